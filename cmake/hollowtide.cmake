@@ -1,0 +1,40 @@
+# Shared helpers for the project's targets.
+
+set(HT_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+
+# ht_library(NAME name [SOURCES ...] [DEPS ...])
+# A library from the .cpp files of the calling folder (not its tests/ subfolder),
+# with the project root on the include path so headers are included by full path,
+# e.g. #include "platform/simengine/fixed_point.h".
+function(ht_library)
+  cmake_parse_arguments(HT "" "NAME" "SOURCES;DEPS" ${ARGN})
+  if(NOT HT_SOURCES)
+    file(GLOB HT_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_library(${HT_NAME} STATIC ${HT_SOURCES})
+  target_include_directories(${HT_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${HT_NAME} PRIVATE ${HT_WARNINGS})
+  target_link_libraries(${HT_NAME} PUBLIC ${HT_DEPS})
+endfunction()
+
+# ht_tests(NAME name [SOURCES ...] [DEPS ...])
+# A GoogleTest executable from the calling folder's tests/*.cpp, registered with ctest.
+function(ht_tests)
+  cmake_parse_arguments(HT "" "NAME" "SOURCES;DEPS" ${ARGN})
+  if(NOT HT_BUILD_TESTS)
+    return()
+  endif()
+  if(NOT HT_SOURCES)
+    file(GLOB HT_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  endif()
+  if(NOT HT_SOURCES)
+    return()
+  endif()
+  add_executable(${HT_NAME} ${HT_SOURCES})
+  target_include_directories(${HT_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${HT_NAME} PRIVATE ${HT_WARNINGS})
+  target_link_libraries(${HT_NAME} PRIVATE ${HT_DEPS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${HT_NAME} PRIVATE HT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${HT_NAME} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+endfunction()

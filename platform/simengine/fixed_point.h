@@ -1,0 +1,259 @@
+// Fixed-point numbers, vectors and quaternions for the match simulation.
+//
+// FP is a signed 64-bit raw value with 16 fractional bits (1.0 == 65536).
+// Every operation is integer arithmetic, so every platform computes the same
+// bits. Products multiply the raw values in 128 bits and shift right by 16
+// keeping the sign (an arithmetic shift, so negative results round toward
+// minus infinity); quotients shift the dividend left by 16 in 128 bits and
+// divide truncating toward zero.
+//
+// Degenerate cases are defined, never a crash:
+//   - x / 0 == 0 (for FP and for every vector divided by an FP),
+//   - Sqrt of a negative number == 0,
+//   - normalising the zero vector gives the zero vector,
+//   - LookRotation with a zero forward vector gives the identity,
+//   - Asin / Acos clamp their argument to [-1, 1].
+//
+// Angles: trigonometric functions take and return radians. Euler angles
+// follow the engine's convention: yaw about y, pitch about x, roll about z,
+// and the rotation applies roll first, then pitch, then yaw (q = y * x * z).
+// Euler() and ToEuler() work in degrees; EulerRadians() in radians.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <string>
+
+namespace ht {
+
+struct FP {
+  static constexpr int kFractionBits = 16;
+  static constexpr int64_t kOneRaw = int64_t{1} << kFractionBits;
+
+  int64_t raw = 0;
+
+  constexpr FP() = default;
+  // Whole numbers convert implicitly: FP x = 3;
+  constexpr FP(int value) : raw(int64_t{value} * kOneRaw) {}
+
+  static constexpr FP FromRaw(int64_t raw_value) {
+    FP r;
+    r.raw = raw_value;
+    return r;
+  }
+  static constexpr FP FromInt(int64_t value) { return FromRaw(value * kOneRaw); }
+  // numerator / denominator, computed in fixed point (denominator 0 gives 0).
+  static constexpr FP FromRatio(int64_t numerator, int64_t denominator) {
+    if (denominator == 0) return FP{};
+    return FromRaw(static_cast<int64_t>((static_cast<__int128>(numerator) << kFractionBits) /
+                                        denominator));
+  }
+  // Parses a decimal text such as "-12.375" exactly (outside the tick: data and tests).
+  // Returns false on malformed text.
+  static bool Parse(const std::string& text, FP& out);
+
+  // Whole part (floor, an arithmetic shift of the raw value).
+  constexpr int64_t AsLong() const { return raw >> kFractionBits; }
+  constexpr int32_t AsInt() const { return static_cast<int32_t>(raw >> kFractionBits); }
+  // Whole part plus 1 when bit 15 of the raw value is set (halves round up).
+  constexpr int32_t AsRoundedInt() const {
+    return static_cast<int32_t>((raw >> kFractionBits) + ((raw >> 15) & 1));
+  }
+  // For diagnostics and tests only; never used by the simulation.
+  std::string ToString() const;
+
+  constexpr FP operator-() const { return FromRaw(-raw); }
+  constexpr FP operator+() const { return *this; }
+  friend constexpr FP operator+(FP a, FP b) { return FromRaw(a.raw + b.raw); }
+  friend constexpr FP operator-(FP a, FP b) { return FromRaw(a.raw - b.raw); }
+  friend constexpr FP operator*(FP a, FP b) {
+    return FromRaw(static_cast<int64_t>((static_cast<__int128>(a.raw) * b.raw) >> kFractionBits));
+  }
+  friend constexpr FP operator/(FP a, FP b) {
+    if (b.raw == 0) return FP{};
+    return FromRaw(static_cast<int64_t>((static_cast<__int128>(a.raw) << kFractionBits) / b.raw));
+  }
+  // Remainder with the sign of the dividend (x % 0 == 0).
+  friend constexpr FP operator%(FP a, FP b) {
+    if (b.raw == 0) return FP{};
+    return FromRaw(a.raw % b.raw);
+  }
+  constexpr FP& operator+=(FP o) { return *this = *this + o; }
+  constexpr FP& operator-=(FP o) { return *this = *this - o; }
+  constexpr FP& operator*=(FP o) { return *this = *this * o; }
+  constexpr FP& operator/=(FP o) { return *this = *this / o; }
+  friend constexpr bool operator==(FP a, FP b) = default;
+  friend constexpr auto operator<=>(FP a, FP b) { return a.raw <=> b.raw; }
+};
+static_assert(sizeof(FP) == 8);
+
+namespace fp {
+inline constexpr FP Zero = FP::FromRaw(0);
+inline constexpr FP One = FP::FromRaw(FP::kOneRaw);
+inline constexpr FP Half = FP::FromRaw(FP::kOneRaw / 2);
+inline constexpr FP Two = FP::FromRaw(2 * FP::kOneRaw);
+inline constexpr FP Pi = FP::FromRaw(205887);        // 3.14159...
+inline constexpr FP PiTimes2 = FP::FromRaw(411775);  // 6.28318...
+inline constexpr FP PiOver2 = FP::FromRaw(102944);   // 1.57079...
+inline constexpr FP Deg2Rad = FP::FromRaw(1143);     // 0.017441 (the engine's factor)
+inline constexpr FP Rad2Deg = FP::FromRaw(3754936);  // 57.2957...
+inline constexpr FP Epsilon = FP::FromRaw(1);
+inline constexpr FP MaxValue = FP::FromRaw(INT64_MAX);
+inline constexpr FP MinValue = FP::FromRaw(INT64_MIN);
+// One hundredth as the rules take it: raw 655, slightly below 0.01.
+inline constexpr FP Hundredth = FP::FromRaw(655);
+}  // namespace fp
+
+// Scalar functions.
+namespace FPMath {
+constexpr FP Abs(FP x) { return x.raw < 0 ? -x : x; }
+constexpr FP Min(FP a, FP b) { return a < b ? a : b; }
+constexpr FP Max(FP a, FP b) { return a > b ? a : b; }
+constexpr FP Clamp(FP x, FP lo, FP hi) { return x < lo ? lo : (x > hi ? hi : x); }
+constexpr FP Clamp01(FP x) { return Clamp(x, fp::Zero, fp::One); }
+constexpr int Sign(FP x) { return x.raw < 0 ? -1 : 1; }  // 0 counts as positive
+constexpr FP Floor(FP x) { return FP::FromRaw(x.raw & ~(FP::kOneRaw - 1)); }
+constexpr FP Ceiling(FP x) { return Floor(FP::FromRaw(x.raw + FP::kOneRaw - 1)); }
+constexpr FP Lerp(FP a, FP b, FP t) { return a + (b - a) * Clamp01(t); }
+constexpr FP LerpUnclamped(FP a, FP b, FP t) { return a + (b - a) * t; }
+// t such that Lerp(a, b, t) == value, clamped to [0, 1]; 0 when a == b.
+FP InverseLerp(FP a, FP b, FP value);
+FP Sqrt(FP x);
+FP Sin(FP radians);
+FP Cos(FP radians);
+FP Tan(FP radians);
+FP Asin(FP x);
+FP Acos(FP x);
+FP Atan(FP x);
+FP Atan2(FP y, FP x);  // in (-Pi, Pi]; Atan2(0, 0) == 0
+// Wraps an angle in radians into (-Pi, Pi].
+FP NormalizeRadians(FP radians);
+// Smallest difference between two angles in degrees, in (-180, 180].
+FP DeltaAngleDegrees(FP from, FP to);
+// Integer division with a defined result for a zero divisor (0).
+constexpr int32_t DivOrZero(int32_t a, int32_t b) {
+  return b == 0 || (a == INT32_MIN && b == -1) ? 0 : a / b;
+}
+}  // namespace FPMath
+
+struct FPVector2 {
+  FP X, Y;
+
+  static constexpr FPVector2 Zero() { return {}; }
+  static constexpr FPVector2 Up() { return {fp::Zero, fp::One}; }
+  static constexpr FPVector2 Right() { return {fp::One, fp::Zero}; }
+
+  friend constexpr FPVector2 operator+(FPVector2 a, FPVector2 b) { return {a.X + b.X, a.Y + b.Y}; }
+  friend constexpr FPVector2 operator-(FPVector2 a, FPVector2 b) { return {a.X - b.X, a.Y - b.Y}; }
+  constexpr FPVector2 operator-() const { return {-X, -Y}; }
+  friend constexpr FPVector2 operator*(FPVector2 a, FP s) { return {a.X * s, a.Y * s}; }
+  friend constexpr FPVector2 operator*(FP s, FPVector2 a) { return {a.X * s, a.Y * s}; }
+  friend constexpr FPVector2 operator/(FPVector2 a, FP s) { return {a.X / s, a.Y / s}; }
+  constexpr FPVector2& operator+=(FPVector2 o) { return *this = *this + o; }
+  constexpr FPVector2& operator-=(FPVector2 o) { return *this = *this - o; }
+  friend constexpr bool operator==(FPVector2, FPVector2) = default;
+
+  static constexpr FP Dot(FPVector2 a, FPVector2 b) { return a.X * b.X + a.Y * b.Y; }
+  // z of the 3D cross product: positive when b is counter-clockwise of a.
+  static constexpr FP Cross(FPVector2 a, FPVector2 b) { return a.X * b.Y - a.Y * b.X; }
+  constexpr FP SqrMagnitude() const { return Dot(*this, *this); }
+  FP Magnitude() const;
+  FPVector2 Normalized() const;
+  static FP Distance(FPVector2 a, FPVector2 b);
+  // Signed angle in radians from a to b, counter-clockwise positive, in (-Pi, Pi].
+  static FP SignedAngleRadians(FPVector2 a, FPVector2 b);
+  // Rotates v counter-clockwise by the given radians.
+  static FPVector2 Rotate(FPVector2 v, FP radians);
+  static FPVector2 Lerp(FPVector2 a, FPVector2 b, FP t);
+  static FPVector2 LerpUnclamped(FPVector2 a, FPVector2 b, FP t);
+};
+
+struct FPVector3 {
+  FP X, Y, Z;
+
+  static constexpr FPVector3 Zero() { return {}; }
+  static constexpr FPVector3 One() { return {fp::One, fp::One, fp::One}; }
+  static constexpr FPVector3 Up() { return {fp::Zero, fp::One, fp::Zero}; }
+  static constexpr FPVector3 Down() { return {fp::Zero, -fp::One, fp::Zero}; }
+  static constexpr FPVector3 Forward() { return {fp::Zero, fp::Zero, fp::One}; }
+  static constexpr FPVector3 Back() { return {fp::Zero, fp::Zero, -fp::One}; }
+  static constexpr FPVector3 Right() { return {fp::One, fp::Zero, fp::Zero}; }
+  static constexpr FPVector3 Left() { return {-fp::One, fp::Zero, fp::Zero}; }
+
+  friend constexpr FPVector3 operator+(FPVector3 a, FPVector3 b) {
+    return {a.X + b.X, a.Y + b.Y, a.Z + b.Z};
+  }
+  friend constexpr FPVector3 operator-(FPVector3 a, FPVector3 b) {
+    return {a.X - b.X, a.Y - b.Y, a.Z - b.Z};
+  }
+  constexpr FPVector3 operator-() const { return {-X, -Y, -Z}; }
+  friend constexpr FPVector3 operator*(FPVector3 a, FP s) { return {a.X * s, a.Y * s, a.Z * s}; }
+  friend constexpr FPVector3 operator*(FP s, FPVector3 a) { return {a.X * s, a.Y * s, a.Z * s}; }
+  friend constexpr FPVector3 operator/(FPVector3 a, FP s) { return {a.X / s, a.Y / s, a.Z / s}; }
+  constexpr FPVector3& operator+=(FPVector3 o) { return *this = *this + o; }
+  constexpr FPVector3& operator-=(FPVector3 o) { return *this = *this - o; }
+  constexpr FPVector3& operator*=(FP s) { return *this = *this * s; }
+  friend constexpr bool operator==(FPVector3, FPVector3) = default;
+
+  static constexpr FP Dot(FPVector3 a, FPVector3 b) { return a.X * b.X + a.Y * b.Y + a.Z * b.Z; }
+  static constexpr FPVector3 Cross(FPVector3 a, FPVector3 b) {
+    return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
+  }
+  static constexpr FPVector3 Scale(FPVector3 a, FPVector3 b) {
+    return {a.X * b.X, a.Y * b.Y, a.Z * b.Z};
+  }
+  constexpr FP SqrMagnitude() const { return Dot(*this, *this); }
+  FP Magnitude() const;
+  FPVector3 Normalized() const;
+  static FP Distance(FPVector3 a, FPVector3 b);
+  static FP SqrDistance(FPVector3 a, FPVector3 b) { return (a - b).SqrMagnitude(); }
+  static FPVector3 Lerp(FPVector3 a, FPVector3 b, FP t);
+  static FPVector3 LerpUnclamped(FPVector3 a, FPVector3 b, FP t);
+  static FPVector3 MoveTowards(FPVector3 current, FPVector3 target, FP maxDistanceDelta);
+  static FPVector3 ClampMagnitude(FPVector3 v, FP maxLength);
+  static FPVector3 Project(FPVector3 v, FPVector3 onNormal);
+  static FPVector3 ProjectOnPlane(FPVector3 v, FPVector3 planeNormal);
+  // Unsigned angle between two vectors in degrees, in [0, 180]; 0 when either is zero.
+  static FP Angle(FPVector3 from, FPVector3 to);
+  // Angle in degrees from `from` to `to`, signed by the side of `axis`.
+  static FP SignedAngle(FPVector3 from, FPVector3 to, FPVector3 axis);
+  // Drops the y component.
+  constexpr FPVector2 XZ() const { return {X, Z}; }
+};
+
+struct FPQuaternion {
+  FP X, Y, Z;
+  FP W = fp::One;
+
+  static constexpr FPQuaternion Identity() { return {}; }
+  friend constexpr bool operator==(FPQuaternion, FPQuaternion) = default;
+
+  // Composition: (a * b) rotates by b first, then by a.
+  friend FPQuaternion operator*(FPQuaternion a, FPQuaternion b);
+  // Rotates a vector.
+  friend FPVector3 operator*(FPQuaternion q, FPVector3 v);
+
+  static FPQuaternion EulerRadians(FP pitchX, FP yawY, FP rollZ);
+  // Euler angles in degrees (x pitch, y yaw, z roll), converted with fp::Deg2Rad.
+  static FPQuaternion Euler(FPVector3 degrees);
+  static FPQuaternion Euler(FP x, FP y, FP z) { return Euler(FPVector3{x, y, z}); }
+  // Euler angles in degrees, each in [0, 360).
+  FPVector3 ToEuler() const;
+  static FPQuaternion AngleAxis(FP degrees, FPVector3 axis);
+  // Rotation whose forward (+z) looks along `forward` with its up near `up`.
+  // A zero forward gives the identity; a forward parallel to up picks a stable frame.
+  static FPQuaternion LookRotation(FPVector3 forward, FPVector3 up = FPVector3::Up());
+  static FP Dot(FPQuaternion a, FPQuaternion b);
+  // Angle in degrees between two rotations, in [0, 180].
+  static FP Angle(FPQuaternion a, FPQuaternion b);
+  // Rotates from `from` toward `to` by at most maxDegreesDelta degrees.
+  static FPQuaternion RotateTowards(FPQuaternion from, FPQuaternion to, FP maxDegreesDelta);
+  static FPQuaternion Slerp(FPQuaternion a, FPQuaternion b, FP t);
+  static FPQuaternion Lerp(FPQuaternion a, FPQuaternion b, FP t);  // normalised
+  static FPQuaternion LerpUnclamped(FPQuaternion a, FPQuaternion b, FP t);
+  FPQuaternion Normalized() const;  // zero quaternion gives the identity
+  FPQuaternion Inverse() const;
+  FPQuaternion Conjugate() const { return {-X, -Y, -Z, W}; }
+};
+
+}  // namespace ht
