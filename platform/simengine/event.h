@@ -1,0 +1,114 @@
+// Simulation events: how a tick tells the client what happened.
+//
+// Systems raise events into the tick's collector. A synced event is raised
+// on verified ticks only (on a predicted tick Raise returns null and records
+// nothing); the others on every tick. After each simulated tick the session
+// hands the collected events to the dispatcher, which delivers each event
+// once: an event is keyed by (tick, id, identity hash, occurrence among equal
+// keys in that tick), and a key already delivered (because the tick was
+// simulated before, as a prediction or in a sync test) is skipped.
+//
+// Delivery order for one event: listeners of every event, then listeners of
+// each ancestor type from the root down, then listeners of the event's own
+// type. Events never change the state; a listener copies what it keeps.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+namespace ht {
+
+class EventBase {
+ public:
+  virtual ~EventBase() = default;
+  virtual int Id() const = 0;
+  virtual bool IsSynced() const = 0;
+  // Identity hash of the event's fields (equal fields, equal hash).
+  virtual uint32_t Hash() const = 0;
+  // Id of the parent event type, or -1 for a direct child of the base.
+  virtual int ParentId() const { return -1; }
+  // Delivery flags: synced 1, server 2, client 4.
+  int Flags() const { return IsSynced() ? 7 : 6; }
+
+  int32_t tick = 0;           // set when raised
+  const void* game = nullptr; // the running game instance, set on delivery
+};
+
+// Per-tick collector. Owns the events raised in the tick being simulated.
+class EventCollector {
+ public:
+  void Begin(int32_t tick, bool verified) {
+    tick_ = tick;
+    verified_ = verified;
+    events_.clear();
+  }
+  // Raises an event of type T built from args; null for a synced type on a
+  // predicted tick.
+  template <class T, class... A>
+  T* Raise(A&&... args) {
+    if (T::kSynced && !verified_) return nullptr;
+    auto e = std::make_unique<T>(std::forward<A>(args)...);
+    e->tick = tick_;
+    T* raw = e.get();
+    events_.push_back(std::move(e));
+    return raw;
+  }
+  // Raises an already built event (same synced rule).
+  EventBase* RaiseEvent(std::unique_ptr<EventBase> e) {
+    if (e->IsSynced() && !verified_) return nullptr;
+    e->tick = tick_;
+    events_.push_back(std::move(e));
+    return events_.back().get();
+  }
+  const std::vector<std::unique_ptr<EventBase>>& Events() const { return events_; }
+  std::vector<std::unique_ptr<EventBase>> Take() { return std::move(events_); }
+  int32_t Tick() const { return tick_; }
+  bool Verified() const { return verified_; }
+
+ private:
+  int32_t tick_ = 0;
+  bool verified_ = false;
+  std::vector<std::unique_ptr<EventBase>> events_;
+};
+
+class EventDispatcher {
+ public:
+  using Listener = std::function<void(const EventBase&)>;
+
+  // Returns a subscription id for Unsubscribe. Id -1 listens to every event.
+  int Subscribe(int eventId, Listener listener);
+  int SubscribeAll(Listener listener) { return Subscribe(-1, std::move(listener)); }
+  template <class T>
+  int Subscribe(std::function<void(const T&)> listener) {
+    return Subscribe(T::kId, [l = std::move(listener)](const EventBase& e) {
+      l(static_cast<const T&>(e));
+    });
+  }
+  void Unsubscribe(int subscription);
+
+  // Delivers the events of one simulated tick; returns how many were new.
+  // `parentOf` maps an event id to its parent id (-1 for none).
+  int Deliver(const std::vector<std::unique_ptr<EventBase>>& events, const void* game);
+  // Forgets delivery keys of ticks before `tick` (they can no longer recur).
+  void ForgetBefore(int32_t tick);
+  size_t RememberedKeys() const { return delivered_.size(); }
+
+ private:
+  struct Entry {
+    int id;
+    int eventId;
+    Listener listener;
+  };
+  void Invoke(int eventId, const EventBase& e);
+  std::vector<Entry> listeners_;
+  int nextId_ = 1;
+  std::set<std::tuple<int32_t, int, uint32_t, int>> delivered_;
+  std::unordered_map<int, int> parentOf_;
+};
+
+}  // namespace ht

@@ -1,0 +1,353 @@
+#include "platform/simengine/frame.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/simengine/command.h"
+
+namespace ht {
+
+Frame::Frame(const SimulationContext* context) { SetContext(context); }
+
+void Frame::SetContext(const SimulationContext* c) {
+  context_ = c;
+  uint32_t size = c ? c->gameGlobalsSize : 0;
+  if (size != gameGlobalsSize_) {
+    gameGlobalsSize_ = size;
+    gameGlobals_.assign((size + 7) / 8, 0);
+  }
+  SyncPoolsWithRegistry();
+}
+
+void Frame::SyncPoolsWithRegistry() {
+  const auto& reg = ComponentRegistry::Instance();
+  while (int(pools_.size()) < reg.Count()) {
+    Pool p;
+    p.size = reg.Info(int(pools_.size())).size;
+    p.strideWords = std::max<uint32_t>(1, (p.size + 7) / 8);
+    pools_.push_back(std::move(p));
+  }
+}
+
+// ---- entities -------------------------------------------------------------------
+
+EntityRef Frame::Create() {
+  int32_t index;
+  if (!freeEntities_.empty()) {
+    index = freeEntities_.back();
+    freeEntities_.pop_back();
+  } else {
+    index = int32_t(entities_.size());
+    entities_.push_back({});
+  }
+  EntitySlot& slot = entities_[size_t(index)];
+  slot.version += 1;
+  slot.alive = 1;
+  ++aliveCount_;
+  return {index, slot.version};
+}
+
+bool Frame::Exists(EntityRef e) const {
+  return e.version != 0 && e.index >= 0 && size_t(e.index) < entities_.size() &&
+         entities_[size_t(e.index)].alive && entities_[size_t(e.index)].version == e.version;
+}
+
+EntityRef Frame::EntityAt(int index) const {
+  if (index < 0 || size_t(index) >= entities_.size() || !entities_[size_t(index)].alive) return {};
+  return {index, entities_[size_t(index)].version};
+}
+
+void Frame::Destroy(EntityRef e) {
+  if (!Exists(e)) return;
+  SyncPoolsWithRegistry();
+  for (int t = 0; t < int(pools_.size()); ++t) RawRemove(t, e);
+  EntitySlot& slot = entities_[size_t(e.index)];
+  slot.alive = 0;
+  --aliveCount_;
+  freeEntities_.push_back(e.index);
+}
+
+// ---- components -------------------------------------------------------------------
+
+void* Frame::RawGet(int typeId, EntityRef e) {
+  return const_cast<void*>(static_cast<const Frame*>(this)->RawGet(typeId, e));
+}
+
+const void* Frame::RawGet(int typeId, EntityRef e) const {
+  if (typeId < 0 || size_t(typeId) >= pools_.size() || !Exists(e)) return nullptr;
+  const Pool& p = pools_[size_t(typeId)];
+  int32_t slot = p.SlotOf(e.index);
+  return slot < 0 ? nullptr : p.SlotPtr(slot);
+}
+
+AddResult Frame::RawAdd(int typeId, EntityRef e, const void* bytes) {
+  if (!Exists(e) || typeId < 0) return AddResult::EntityNotFound;
+  SyncPoolsWithRegistry();
+  if (size_t(typeId) >= pools_.size()) return AddResult::EntityNotFound;
+  Pool& p = pools_[size_t(typeId)];
+  int32_t slot = p.SlotOf(e.index);
+  if (slot >= 0) {
+    std::memcpy(p.SlotPtr(slot), bytes, p.size);
+    return AddResult::Replaced;
+  }
+  if (!p.freeSlots.empty()) {
+    slot = p.freeSlots.back();
+    p.freeSlots.pop_back();
+  } else {
+    slot = p.nextSlot++;
+    if (size_t(slot) / kChunkSlots >= p.chunks.size())
+      p.chunks.emplace_back(size_t(kChunkSlots) * p.strideWords, 0);
+  }
+  if (p.slotOfEntity.size() <= size_t(e.index)) p.slotOfEntity.resize(size_t(e.index) + 1, -1);
+  p.slotOfEntity[size_t(e.index)] = slot;
+  std::memset(p.SlotPtr(slot), 0, size_t(p.strideWords) * 8);
+  std::memcpy(p.SlotPtr(slot), bytes, p.size);
+  ++p.count;
+  return AddResult::Added;
+}
+
+bool Frame::RawRemove(int typeId, EntityRef e) {
+  if (typeId < 0 || size_t(typeId) >= pools_.size() || !Exists(e)) return false;
+  Pool& p = pools_[size_t(typeId)];
+  int32_t slot = p.SlotOf(e.index);
+  if (slot < 0) return false;
+  const auto& info = ComponentRegistry::Instance().Info(typeId);
+  if (info.onRemove) info.onRemove(*this, p.SlotPtr(slot));
+  // The callback may have removed it already (for example by destroying).
+  slot = p.SlotOf(e.index);
+  if (slot < 0) return true;
+  std::memset(p.SlotPtr(slot), 0, size_t(p.strideWords) * 8);
+  p.slotOfEntity[size_t(e.index)] = -1;
+  p.freeSlots.push_back(slot);
+  --p.count;
+  return true;
+}
+
+int Frame::ComponentCount(int typeId) const {
+  if (typeId < 0 || size_t(typeId) >= pools_.size()) return 0;
+  return pools_[size_t(typeId)].count;
+}
+
+// ---- players ----------------------------------------------------------------------
+
+std::span<const uint8_t> Frame::GetPlayerDataBytes(PlayerRef p) const {
+  if (p.Index() < 0 || p.Index() >= kMaxPlayers) return {};
+  return playerData_[size_t(p.Index())];
+}
+
+void Frame::SetPlayerDataBytes(PlayerRef p, std::span<const uint8_t> bytes) {
+  if (p.Index() < 0 || p.Index() >= kMaxPlayers) return;
+  playerData_[size_t(p.Index())].assign(bytes.begin(), bytes.end());
+}
+
+const CommandBase* Frame::GetPlayerCommand(PlayerRef p) const {
+  if (!input_ || p.Index() < 0 || p.Index() >= kMaxPlayers) return nullptr;
+  return input_->decodedCommands[size_t(p.Index())].get();
+}
+
+bool Frame::IsPlayerConnectedThisTick(PlayerRef p) const {
+  if (!input_ || p.Index() < 0 || p.Index() >= kMaxPlayers) return false;
+  return input_->players[size_t(p.Index())].connected;
+}
+
+// ---- whole state --------------------------------------------------------------------
+//
+// Layout: a format tag, the global record (map, connection states, delta
+// time, navigation mask, random state, tick metadata, the game's block,
+// enabled flags, physics settings), the entity table, each component pool
+// in registration order (count, then entity index and bytes by ascending
+// entity index, then the pool's slot bookkeeping), the tick heap and the
+// player records. Slot bookkeeping is part of the state so that a restored
+// frame reuses slots exactly as the original would.
+
+namespace {
+constexpr uint32_t kFormatTag = 0x48544631;  // "HTF1"
+
+template <class Sink>
+void WriteGlobals(Sink& s, const EngineGlobals& g, const std::vector<uint64_t>& game,
+                  uint32_t gameSize) {
+  s.Write(g.map);
+  s.Write(g.connectionStates);
+  s.Write(g.deltaTime);
+  s.Write(g.navRegionMask);
+  s.Write(g.rng);
+  s.Write(g.tick);
+  s.WriteBytes(game.data(), gameSize);
+  s.Write(g.systemsEnabled);
+  s.Write(g.physics);
+}
+
+struct HashSink {
+  StateHasher& h;
+  template <class T>
+  void Write(const T& v) { h.Add(v); }
+  void WriteBytes(const void* d, size_t n) { h.AddBytes(d, n); }
+};
+}  // namespace
+
+void Frame::SerializeBody(ByteWriter& out) const {
+  WriteGlobals(out, global_, gameGlobals_, gameGlobalsSize_);
+  out.Write(uint32_t(entities_.size()));
+  out.WriteBytes(entities_.data(), entities_.size() * sizeof(EntitySlot));
+  out.Write(uint32_t(freeEntities_.size()));
+  out.WriteBytes(freeEntities_.data(), freeEntities_.size() * sizeof(int32_t));
+  out.Write(uint32_t(pools_.size()));
+  for (const Pool& p : pools_) {
+    out.Write(p.size);
+    out.Write(p.count);
+    for (size_t i = 0; i < p.slotOfEntity.size(); ++i) {
+      if (p.slotOfEntity[i] < 0) continue;
+      out.Write(int32_t(i));
+      out.Write(p.slotOfEntity[i]);
+      out.WriteBytes(p.SlotPtr(p.slotOfEntity[i]), p.size);
+    }
+    out.Write(p.nextSlot);
+    out.Write(uint32_t(p.freeSlots.size()));
+    out.WriteBytes(p.freeSlots.data(), p.freeSlots.size() * sizeof(int32_t));
+  }
+  heap_.Serialize(out);
+  for (const auto& d : playerData_) {
+    out.Write(uint32_t(d.size()));
+    out.WriteBytes(d.data(), d.size());
+  }
+}
+
+void Frame::Serialize(ByteWriter& out) const {
+  out.Write(kFormatTag);
+  SerializeBody(out);
+}
+
+void Frame::HashBody(StateHasher& h) const {
+  HashSink s{h};
+  WriteGlobals(s, global_, gameGlobals_, gameGlobalsSize_);
+  h.Add(uint32_t(entities_.size()));
+  h.AddBytes(entities_.data(), entities_.size() * sizeof(EntitySlot));
+  h.AddBytes(freeEntities_.data(), freeEntities_.size() * sizeof(int32_t));
+  for (const Pool& p : pools_) {
+    h.Add(p.count);
+    for (size_t i = 0; i < p.slotOfEntity.size(); ++i) {
+      if (p.slotOfEntity[i] < 0) continue;
+      h.Add(int32_t(i));
+      h.AddBytes(p.SlotPtr(p.slotOfEntity[i]), p.size);
+    }
+  }
+  heap_.Hash(h);
+  for (const auto& d : playerData_) {
+    h.Add(uint32_t(d.size()));
+    h.AddBytes(d.data(), d.size());
+  }
+}
+
+uint64_t Frame::Checksum() const {
+  StateHasher h;
+  HashBody(h);
+  return h.Value();
+}
+
+bool Frame::Deserialize(ByteReader& in) {
+  Frame loaded(context_);
+  if (in.Read<uint32_t>() != kFormatTag) {
+    in.Fail("frame: not a tick state");
+    return false;
+  }
+  EngineGlobals& g = loaded.global_;
+  g.map = in.Read<AssetRef>();
+  g.connectionStates = in.Read<BitSet16>();
+  g.deltaTime = in.Read<FP>();
+  g.navRegionMask = in.Read<uint64_t>();
+  g.rng = in.Read<RNGSession>();
+  g.tick = in.Read<TickMeta>();
+  in.ReadBytes(loaded.gameGlobals_.data(), loaded.gameGlobalsSize_);
+  g.systemsEnabled = in.Read<BitSet1024>();
+  g.physics = in.Read<PhysicsSettings>();
+
+  uint32_t entityCount = in.Read<uint32_t>();
+  if (!in.Ok() || entityCount > in.Remaining() / sizeof(EntitySlot)) {
+    in.Fail("frame: bad entity count");
+    return false;
+  }
+  loaded.entities_.resize(entityCount);
+  in.ReadBytes(loaded.entities_.data(), entityCount * sizeof(EntitySlot));
+  loaded.aliveCount_ = 0;
+  for (const auto& e : loaded.entities_) {
+    if (e.alive != 0 && e.alive != 1) in.Fail("frame: bad entity slot");
+    loaded.aliveCount_ += e.alive;
+  }
+  uint32_t freeCount = in.Read<uint32_t>();
+  if (!in.Ok() || freeCount > entityCount) {
+    in.Fail("frame: bad free list");
+    return false;
+  }
+  loaded.freeEntities_.resize(freeCount);
+  in.ReadBytes(loaded.freeEntities_.data(), freeCount * sizeof(int32_t));
+  for (int32_t idx : loaded.freeEntities_)
+    if (idx < 0 || uint32_t(idx) >= entityCount || loaded.entities_[size_t(idx)].alive)
+      in.Fail("frame: bad free entity");
+
+  uint32_t poolCount = in.Read<uint32_t>();
+  if (!in.Ok() || poolCount != loaded.pools_.size()) {
+    in.Fail("frame: component types differ from this build's");
+    return false;
+  }
+  for (Pool& p : loaded.pools_) {
+    uint32_t size = in.Read<uint32_t>();
+    int32_t count = in.Read<int32_t>();
+    if (!in.Ok() || size != p.size || count < 0 || uint32_t(count) > entityCount) {
+      in.Fail("frame: bad component pool");
+      return false;
+    }
+    std::vector<std::pair<int32_t, int32_t>> placed;
+    for (int32_t k = 0; k < count && in.Ok(); ++k) {
+      int32_t index = in.Read<int32_t>();
+      int32_t slot = in.Read<int32_t>();
+      if (!in.Ok() || index < 0 || uint32_t(index) >= entityCount ||
+          !loaded.entities_[size_t(index)].alive || slot < 0 || slot >= int32_t(entityCount) ||
+          (p.SlotOf(index) >= 0)) {
+        in.Fail("frame: bad component entry");
+        return false;
+      }
+      while (size_t(slot) / kChunkSlots >= p.chunks.size())
+        p.chunks.emplace_back(size_t(kChunkSlots) * p.strideWords, 0);
+      if (p.slotOfEntity.size() <= size_t(index)) p.slotOfEntity.resize(size_t(index) + 1, -1);
+      p.slotOfEntity[size_t(index)] = slot;
+      in.ReadBytes(p.SlotPtr(slot), p.size);
+      placed.emplace_back(slot, index);
+    }
+    p.count = count;
+    p.nextSlot = in.Read<int32_t>();
+    uint32_t freeSlots = in.Read<uint32_t>();
+    if (!in.Ok() || p.nextSlot < 0 || p.nextSlot > int32_t(entityCount) + 1 ||
+        freeSlots > uint32_t(p.nextSlot)) {
+      in.Fail("frame: bad pool slots");
+      return false;
+    }
+    p.freeSlots.resize(freeSlots);
+    in.ReadBytes(p.freeSlots.data(), freeSlots * sizeof(int32_t));
+    while (size_t(std::max(p.nextSlot, 1) - 1) / kChunkSlots >= p.chunks.size() && p.nextSlot > 0)
+      p.chunks.emplace_back(size_t(kChunkSlots) * p.strideWords, 0);
+    std::sort(placed.begin(), placed.end());
+    for (size_t k = 1; k < placed.size(); ++k)
+      if (placed[k].first == placed[k - 1].first) in.Fail("frame: two components share a slot");
+    for (int32_t s : p.freeSlots)
+      if (s < 0 || s >= p.nextSlot) in.Fail("frame: bad free slot");
+    for (auto [slot, index] : placed)
+      if (slot >= p.nextSlot) in.Fail("frame: slot beyond pool");
+  }
+  if (!loaded.heap_.Deserialize(in)) return false;
+  for (auto& d : loaded.playerData_) {
+    uint32_t n = in.Read<uint32_t>();
+    if (!in.Ok() || n > in.Remaining()) {
+      in.Fail("frame: bad player record");
+      return false;
+    }
+    d.resize(n);
+    in.ReadBytes(d.data(), n);
+  }
+  if (!in.Ok()) return false;
+  loaded.input_ = input_;
+  loaded.events_ = events_;
+  *this = std::move(loaded);
+  return true;
+}
+
+}  // namespace ht

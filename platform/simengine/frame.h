@@ -1,0 +1,348 @@
+// The tick state ("frame"): every entity, component, the tick heap, the
+// global record and the stored player records of one simulation tick.
+//
+// A frame is plain data: copying one frame into another, checksumming it and
+// serializing it cover the whole state, so rollback, prediction, snapshots
+// and replays all work on frames. What lives only for the duration of one
+// tick's simulation (the tick's input and commands, the event collector, the
+// engine services) is reached through the frame but not owned by it.
+//
+// Entities and iteration:
+// - Entity slots are reused last-freed-first; a reused slot gets a new
+//   version, so stale references fail Exists().
+// - Every walk over entities (ForEach, Filter) goes by ascending entity
+//   index and tests each entity as it reaches it. Destroying entities or
+//   removing components during a walk is safe: the walk skips what is gone.
+//   Entities created during a walk are visited when their index is above the
+//   walk's position.
+// - Component pointers stay valid until that component is removed or its
+//   entity destroyed; adding other components never moves existing ones.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <tuple>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/simengine/asset_ref.h"
+#include "platform/simengine/bit_set.h"
+#include "platform/simengine/byte_stream.h"
+#include "platform/simengine/component_registry.h"
+#include "platform/simengine/entity.h"
+#include "platform/simengine/fixed_point.h"
+#include "platform/simengine/random.h"
+#include "platform/simengine/tick_heap.h"
+
+namespace ht {
+
+class SystemList;
+class EventCollector;
+class CommandBase;
+struct TickInput;
+
+inline constexpr int kMaxPlayers = 16;
+
+enum class AddResult { Added, Replaced, EntityNotFound };
+
+struct TickMeta {
+  int32_t number = 0;
+  int32_t verified = 0;
+};
+
+struct PhysicsSettings {
+  FPVector3 gravity{fp::Zero, FP::FromInt(-10), fp::Zero};
+};
+
+// The engine's part of the tick-wide global record. The game's part (its
+// input array) is a registered block serialized between tick metadata and
+// the systems' enabled flags.
+struct EngineGlobals {
+  AssetRef map;
+  BitSet16 connectionStates;  // last connection flag seen per player (verified ticks)
+  FP deltaTime;
+  uint64_t navRegionMask = ~uint64_t{0};
+  RNGSession rng;
+  TickMeta tick;
+  BitSet1024 systemsEnabled;
+  PhysicsSettings physics;
+};
+
+// Shared, immutable-during-a-match context of a simulation: its systems,
+// the game's global block layout and the engine services (physics scene,
+// navigation, assets) that systems reach through the frame.
+struct SimulationContext {
+  const SystemList* systems = nullptr;
+  uint32_t gameGlobalsSize = 0;
+  int playerCount = kMaxPlayers;
+  const void* gameConfig = nullptr;  // the game's match set-up, read by its systems
+  std::unordered_map<std::type_index, void*> services;
+
+  template <class T>
+  T* Service() const {
+    auto it = services.find(std::type_index(typeid(T)));
+    return it == services.end() ? nullptr : static_cast<T*>(it->second);
+  }
+  template <class T>
+  void SetService(T* service) {
+    services[std::type_index(typeid(T))] = service;
+  }
+};
+
+class Frame {
+ public:
+  explicit Frame(const SimulationContext* context = nullptr);
+
+  // ---- tick ---------------------------------------------------------------
+  int32_t Number() const { return global_.tick.number; }
+  bool IsVerified() const { return global_.tick.verified != 0; }
+  bool IsPredicted() const { return !IsVerified(); }
+  FP DeltaTime() const { return global_.deltaTime; }
+  RNGSession& RNG() { return global_.rng; }
+  EngineGlobals& Global() { return global_; }
+  const EngineGlobals& Global() const { return global_; }
+  const SimulationContext* Context() const { return context_; }
+  void SetContext(const SimulationContext* c);
+  int PlayerCount() const { return context_ ? context_->playerCount : kMaxPlayers; }
+
+  // The game's global block (e.g. its input array). T must match the size
+  // the simulation registered.
+  template <class T>
+  T& GameGlobals() {
+    static_assert(PlainStateData<T>);
+    return *std::launder(reinterpret_cast<T*>(gameGlobals_.data()));
+  }
+  std::span<uint8_t> GameGlobalBytes() {
+    return {reinterpret_cast<uint8_t*>(gameGlobals_.data()), gameGlobalsSize_};
+  }
+
+  // ---- systems and signals --------------------------------------------------
+  bool SystemIsEnabled(int runtimeIndex) const { return global_.systemsEnabled.IsSet(runtimeIndex); }
+  void SystemEnable(int runtimeIndex) { global_.systemsEnabled.Set(runtimeIndex); }
+  void SystemDisable(int runtimeIndex) { global_.systemsEnabled.Clear(runtimeIndex); }
+  template <class S>
+  void SystemDisable();
+  template <class S>
+  bool SystemIsEnabled() const;
+
+  // Runs, at once and in system-list order, the handler of every enabled
+  // system that implements the signal interface I.
+  template <class I, class... P, class... A>
+  void Signal(void (I::*handler)(Frame&, P...), A&&... args);
+
+  // ---- entities -------------------------------------------------------------
+  EntityRef Create();
+  void Destroy(EntityRef e);
+  bool Exists(EntityRef e) const;
+  int EntityCount() const { return aliveCount_; }
+  int EntityCapacity() const { return int(entities_.size()); }
+  // The live entity in a slot, or none.
+  EntityRef EntityAt(int index) const;
+
+  // ---- components -----------------------------------------------------------
+  template <class T>
+  AddResult Add(EntityRef e, const T& value = T{});
+  template <class T>
+  AddResult Set(EntityRef e, const T& value) { return Add<T>(e, value); }
+  template <class T>
+  bool Has(EntityRef e) const { return RawGet(ComponentTypeId<T>::value, e) != nullptr; }
+  template <class T>
+  T* Get(EntityRef e) {
+    return static_cast<T*>(RawGet(ComponentTypeId<T>::value, e));
+  }
+  template <class T>
+  const T* Get(EntityRef e) const {
+    return static_cast<const T*>(RawGet(ComponentTypeId<T>::value, e));
+  }
+  template <class T>
+  bool TryGet(EntityRef e, T& out) const {
+    const T* p = Get<T>(e);
+    if (p) out = *p;
+    return p != nullptr;
+  }
+  template <class T>
+  bool Remove(EntityRef e) {
+    return RawRemove(ComponentTypeId<T>::value, e);
+  }
+  int ComponentCount(int typeId) const;
+  template <class T>
+  int ComponentCount() const { return ComponentCount(ComponentTypeId<T>::value); }
+  bool HasComponent(int typeId, EntityRef e) const { return RawGet(typeId, e) != nullptr; }
+  void* RawGet(int typeId, EntityRef e);
+  const void* RawGet(int typeId, EntityRef e) const;
+  AddResult RawAdd(int typeId, EntityRef e, const void* bytes);
+  bool RawRemove(int typeId, EntityRef e);
+
+  // Singletons: at most one per type, held by an entity of their own.
+  template <class T>
+  T* GetSingleton() {
+    EntityRef e = SingletonEntity<T>();
+    return e ? Get<T>(e) : nullptr;
+  }
+  template <class T>
+  bool HasSingleton() const { return SingletonEntity<T>().IsValid(); }
+  // Returns the existing singleton, or creates it with `value`.
+  template <class T>
+  T& GetOrAddSingleton(const T& value = T{});
+  template <class T>
+  EntityRef SingletonEntity() const;
+
+  // Calls fn(EntityRef, C&...) for every entity that has all of C, by
+  // ascending entity index.
+  template <class... C, class Fn>
+  void ForEach(Fn&& fn);
+  // The entities that have all of C, by ascending index (a copy: safe to
+  // change the state while walking it).
+  template <class... C>
+  std::vector<EntityRef> Filter() const;
+
+  // ---- tick heap ------------------------------------------------------------
+  TickHeap& Heap() { return heap_; }
+  template <class T>
+  ListHandle<T> AllocateList(uint32_t capacity = 4) {
+    return {heap_.Allocate(0, sizeof(T), capacity)};
+  }
+  template <class K, class V>
+  DictHandle<K, V> AllocateDictionary(uint32_t capacity = 4) {
+    return {heap_.Allocate(sizeof(K), sizeof(V), capacity)};
+  }
+  template <class T>
+  FrameList<T> ResolveList(ListHandle<T> h) { return FrameList<T>(heap_, h); }
+  template <class K, class V>
+  FrameDictionary<K, V> ResolveDictionary(DictHandle<K, V> h) {
+    return FrameDictionary<K, V>(heap_, h);
+  }
+
+  // ---- players --------------------------------------------------------------
+  // The stored player record bytes (empty when none arrived yet).
+  std::span<const uint8_t> GetPlayerDataBytes(PlayerRef p) const;
+  void SetPlayerDataBytes(PlayerRef p, std::span<const uint8_t> bytes);
+  // This tick's command of a player, or null (only during a tick).
+  const CommandBase* GetPlayerCommand(PlayerRef p) const;
+  // Whether the player's client is connected in this tick.
+  bool IsPlayerConnectedThisTick(PlayerRef p) const;
+
+  // ---- per-tick transient, set by the simulation while it runs a tick -------
+  EventCollector& Events() const { return *events_; }
+  void BeginTick(const TickInput* input, EventCollector* events) {
+    input_ = input;
+    events_ = events;
+  }
+  void EndTick() { input_ = nullptr; }
+  const TickInput* CurrentInput() const { return input_; }
+
+  // ---- whole state ----------------------------------------------------------
+  uint64_t Checksum() const;
+  void Serialize(ByteWriter& out) const;
+  // Restores a serialized state; on malformed bytes returns false and leaves
+  // this frame unchanged.
+  bool Deserialize(ByteReader& in);
+  std::vector<uint8_t> Serialize() const {
+    ByteWriter w;
+    Serialize(w);
+    return std::move(w.Bytes());
+  }
+
+ private:
+  static constexpr uint32_t kChunkSlots = 64;
+
+  struct EntitySlot {
+    int32_t version = 0;
+    int32_t alive = 0;
+  };
+
+  struct Pool {
+    uint32_t size = 0;
+    uint32_t strideWords = 0;
+    int32_t count = 0;
+    std::vector<int32_t> slotOfEntity;      // -1 = entity has none
+    std::vector<int32_t> freeSlots;         // reused last-freed-first
+    int32_t nextSlot = 0;
+    std::vector<std::vector<uint64_t>> chunks;  // kChunkSlots components each
+
+    void* SlotPtr(int32_t slot) {
+      return chunks[size_t(slot) / kChunkSlots].data() + (size_t(slot) % kChunkSlots) * strideWords;
+    }
+    const void* SlotPtr(int32_t slot) const {
+      return chunks[size_t(slot) / kChunkSlots].data() + (size_t(slot) % kChunkSlots) * strideWords;
+    }
+    int32_t SlotOf(int32_t index) const {
+      return index >= 0 && size_t(index) < slotOfEntity.size() ? slotOfEntity[size_t(index)] : -1;
+    }
+  };
+
+  void SyncPoolsWithRegistry();
+  void SerializeBody(ByteWriter& out) const;
+  void HashBody(StateHasher& h) const;
+
+  const SimulationContext* context_ = nullptr;
+  EngineGlobals global_;
+  std::vector<uint64_t> gameGlobals_;
+  uint32_t gameGlobalsSize_ = 0;
+  std::vector<EntitySlot> entities_;
+  std::vector<int32_t> freeEntities_;
+  int32_t aliveCount_ = 0;
+  std::vector<Pool> pools_;
+  TickHeap heap_;
+  std::array<std::vector<uint8_t>, kMaxPlayers> playerData_;
+
+  const TickInput* input_ = nullptr;
+  EventCollector* events_ = nullptr;
+};
+
+// ---- templates ---------------------------------------------------------------
+
+template <class T>
+AddResult Frame::Add(EntityRef e, const T& value) {
+  static_assert(PlainStateData<T>);
+  return RawAdd(ComponentTypeId<T>::value, e, &value);
+}
+
+template <class T>
+EntityRef Frame::SingletonEntity() const {
+  int id = ComponentTypeId<T>::value;
+  if (id < 0 || size_t(id) >= pools_.size() || pools_[size_t(id)].count == 0) return {};
+  const Pool& p = pools_[size_t(id)];
+  for (size_t i = 0; i < p.slotOfEntity.size(); ++i)
+    if (p.slotOfEntity[i] >= 0) return EntityRef{int32_t(i), entities_[i].version};
+  return {};
+}
+
+template <class T>
+T& Frame::GetOrAddSingleton(const T& value) {
+  if (T* existing = GetSingleton<T>()) return *existing;
+  EntityRef e = Create();
+  Add<T>(e, value);
+  return *Get<T>(e);
+}
+
+template <class... C, class Fn>
+void Frame::ForEach(Fn&& fn) {
+  for (int32_t i = 0; i < int32_t(entities_.size()); ++i) {
+    if (!entities_[size_t(i)].alive) continue;
+    EntityRef e{i, entities_[size_t(i)].version};
+    std::tuple<C*...> parts{Get<C>(e)...};
+    bool all = true;
+    std::apply([&](auto*... p) { all = ((p != nullptr) && ...); }, parts);
+    if (!all) continue;
+    std::apply([&](auto*... p) { fn(e, *p...); }, parts);
+  }
+}
+
+template <class... C>
+std::vector<EntityRef> Frame::Filter() const {
+  std::vector<EntityRef> out;
+  for (int32_t i = 0; i < int32_t(entities_.size()); ++i) {
+    if (!entities_[size_t(i)].alive) continue;
+    EntityRef e{i, entities_[size_t(i)].version};
+    if ((Has<C>(e) && ...)) out.push_back(e);
+  }
+  return out;
+}
+
+}  // namespace ht
+
+#include "platform/simengine/system.h"

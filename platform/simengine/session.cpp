@@ -1,0 +1,148 @@
+#include "platform/simengine/session.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace ht {
+
+bool ParseSessionKind(const std::string& text, SessionKind& out) {
+  if (text == "local") out = SessionKind::Local;
+  else if (text == "predicted") out = SessionKind::Predicted;
+  else if (text == "synctest") out = SessionKind::SyncTest;
+  else return false;
+  return true;
+}
+
+Session::Session(const Simulation& sim) : sim_(sim), verified_(sim.CreateInitialFrame()) {}
+
+void Session::AddConfirmedInput(const TickInput& input) { pending_.push_back(input); }
+
+void Session::Restore(const Frame& frame) {
+  verified_ = frame;
+  verified_.SetContext(&sim_.Context());
+  pending_.clear();
+}
+
+void Session::AdvanceVerified(TickInput& input) {
+  sim_.Advance(verified_, input, true, collector_);
+  Deliver();
+  // A verified tick is never simulated again, so older keys can go.
+  dispatcher_.ForgetBefore(verified_.Number());
+}
+
+void Session::Deliver() { dispatcher_.Deliver(collector_.Events(), &sim_); }
+
+// ---- local ------------------------------------------------------------------------
+
+void LocalSession::Update(int32_t localTick) {
+  while (!pending_.empty() && verified_.Number() < localTick && !Failed()) {
+    TickInput in = std::move(pending_.front());
+    pending_.pop_front();
+    AdvanceVerified(in);
+  }
+}
+
+// ---- predicted ----------------------------------------------------------------------
+
+PredictedSession::PredictedSession(const Simulation& sim, int inputDelay)
+    : Session(sim), inputDelay_(inputDelay < 0 ? 0 : inputDelay) {}
+
+void PredictedSession::Restore(const Frame& frame) {
+  Session::Restore(frame);
+  predicted_.reset();
+}
+
+void PredictedSession::Update(int32_t localTick) {
+  // Confirmed inputs that have arrived by now advance the verified frame.
+  bool advanced = false;
+  while (!pending_.empty() && verified_.Number() + 1 + inputDelay_ <= localTick) {
+    TickInput in = std::move(pending_.front());
+    pending_.pop_front();
+    for (int p = 0; p < kMaxPlayers; ++p) lastConfirmed_[size_t(p)] = in.players[size_t(p)];
+    AdvanceVerified(in);
+    advanced = true;
+  }
+  // Roll the prediction back onto the new verified frame and run it ahead.
+  if (advanced || !predicted_) {
+    if (predicted_) ++rollbacks_;
+    predicted_ = verified_;
+  }
+  while (predicted_->Number() < localTick) {
+    TickInput guess;
+    for (int p = 0; p < kMaxPlayers; ++p) {
+      auto& g = guess.players[size_t(p)];
+      g.input = lastConfirmed_[size_t(p)].input;
+      g.inputSize = lastConfirmed_[size_t(p)].inputSize;
+      g.connected = lastConfirmed_[size_t(p)].connected;
+    }
+    sim_.Advance(*predicted_, guess, false, collector_);
+    Deliver();
+  }
+}
+
+void PredictedSession::Flush() {
+  while (!pending_.empty()) {
+    TickInput in = std::move(pending_.front());
+    pending_.pop_front();
+    for (int p = 0; p < kMaxPlayers; ++p) lastConfirmed_[size_t(p)] = in.players[size_t(p)];
+    AdvanceVerified(in);
+  }
+  predicted_ = verified_;
+}
+
+// ---- sync test ------------------------------------------------------------------------
+
+void SyncTestSession::Update(int32_t localTick) {
+  while (!pending_.empty() && verified_.Number() < localTick && !Failed()) {
+    TickInput first = pending_.front();
+    pending_.pop_front();
+    TickInput second = first;
+    TickInput third = first;
+
+    const Frame before = verified_;
+    const std::vector<uint8_t> snapshot = before.Serialize();
+
+    sim_.Advance(verified_, first, true, collector_);
+    Deliver();
+    const uint64_t a = verified_.Checksum();
+
+    Frame again = before;
+    sim_.Advance(again, second, true, collector_);
+    Deliver();
+    const uint64_t b = again.Checksum();
+
+    Frame restored(&sim_.Context());
+    ByteReader reader(snapshot);
+    uint64_t c = 0;
+    if (!restored.Deserialize(reader)) {
+      error_ = "synctest: snapshot of tick " + std::to_string(before.Number()) +
+               " does not restore: " + reader.Error();
+      return;
+    }
+    sim_.Advance(restored, third, true, collector_);
+    Deliver();
+    c = restored.Checksum();
+
+    if (a != b || a != c) {
+      char buf[160];
+      std::snprintf(buf, sizeof buf,
+                    "synctest: checksum mismatch at tick %d: first %016" PRIx64
+                    ", again %016" PRIx64 ", from snapshot %016" PRIx64,
+                    verified_.Number(), a, b, c);
+      error_ = buf;
+      return;
+    }
+    dispatcher_.ForgetBefore(verified_.Number());
+  }
+}
+
+std::unique_ptr<Session> MakeSession(SessionKind kind, const Simulation& sim, int inputDelay) {
+  switch (kind) {
+    case SessionKind::Local: return std::make_unique<LocalSession>(sim);
+    case SessionKind::Predicted: return std::make_unique<PredictedSession>(sim, inputDelay);
+    case SessionKind::SyncTest: return std::make_unique<SyncTestSession>(sim);
+  }
+  return nullptr;
+}
+
+}  // namespace ht

@@ -1,0 +1,118 @@
+// Systems and signals.
+//
+// A simulation is a fixed list of systems that run every tick in list order.
+// Systems keep no state of their own: everything lives in the frame, so a
+// rollback restores it. Whether a system is enabled lives in the frame too
+// (the global record's enabled bits, indexed by the system's place in the
+// list).
+//
+// A signal is an interface with one handler whose first parameter is the
+// frame. Raising it (Frame::Signal) runs, at once, the handler of every
+// enabled system implementing the interface, in list order; a signal raised
+// inside a handler completes before the outer walk goes on.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ht {
+
+class Frame;
+
+class SystemBase {
+ public:
+  explicit SystemBase(std::string name) : name_(std::move(name)) {}
+  virtual ~SystemBase() = default;
+  SystemBase(const SystemBase&) = delete;
+  SystemBase& operator=(const SystemBase&) = delete;
+
+  // Once per match, on the first tick, in list order, before the first update.
+  virtual void OnInit(Frame&) {}
+  // Every tick while enabled.
+  virtual void Update(Frame&) {}
+
+  const std::string& Name() const { return name_; }
+  int RuntimeIndex() const { return runtimeIndex_; }
+
+ private:
+  friend class SystemList;
+  std::string name_;
+  int runtimeIndex_ = -1;
+};
+
+namespace detail {
+int NextSignalSlot();
+template <class I>
+int SignalSlot() {
+  static const int slot = NextSignalSlot();
+  return slot;
+}
+}  // namespace detail
+
+class SystemList {
+ public:
+  explicit SystemList(std::vector<std::unique_ptr<SystemBase>> systems);
+
+  int Count() const { return int(systems_.size()); }
+  SystemBase& At(int index) const { return *systems_[size_t(index)]; }
+  // The place of the first system of type S, or -1.
+  template <class S>
+  int IndexOf() const {
+    for (size_t i = 0; i < systems_.size(); ++i)
+      if (dynamic_cast<const S*>(systems_[i].get())) return int(i);
+    return -1;
+  }
+  int IndexOfName(const std::string& name) const;
+
+  // Systems implementing signal interface I, in list order: (index, handler).
+  template <class I>
+  const std::vector<std::pair<int, I*>>& HandlersOf() const {
+    int slot = detail::SignalSlot<I>();
+    if (size_t(slot) >= handlerCache_.size()) handlerCache_.resize(size_t(slot) + 1);
+    auto& entry = handlerCache_[size_t(slot)];
+    if (!entry) {
+      auto list = std::make_shared<std::vector<std::pair<int, I*>>>();
+      for (size_t i = 0; i < systems_.size(); ++i)
+        if (auto* h = dynamic_cast<I*>(systems_[i].get())) list->emplace_back(int(i), h);
+      entry = list;
+    }
+    return *static_cast<const std::vector<std::pair<int, I*>>*>(entry.get());
+  }
+
+ private:
+  std::vector<std::unique_ptr<SystemBase>> systems_;
+  mutable std::vector<std::shared_ptr<void>> handlerCache_;
+};
+
+}  // namespace ht
+
+// Frame's templates that need the system list.
+#include "platform/simengine/frame.h"
+
+namespace ht {
+
+template <class I, class... P, class... A>
+void Frame::Signal(void (I::*handler)(Frame&, P...), A&&... args) {
+  if (!context_ || !context_->systems) return;
+  for (const auto& [index, system] : context_->systems->template HandlersOf<I>()) {
+    if (SystemIsEnabled(index)) (system->*handler)(*this, args...);
+  }
+}
+
+template <class S>
+void Frame::SystemDisable() {
+  if (context_ && context_->systems) {
+    int i = context_->systems->template IndexOf<S>();
+    if (i >= 0) SystemDisable(i);
+  }
+}
+
+template <class S>
+bool Frame::SystemIsEnabled() const {
+  if (!context_ || !context_->systems) return false;
+  int i = context_->systems->template IndexOf<S>();
+  return i >= 0 && SystemIsEnabled(i);
+}
+
+}  // namespace ht

@@ -1,0 +1,90 @@
+#include "platform/simengine/tick_heap.h"
+
+#include <algorithm>
+
+namespace ht {
+
+namespace {
+size_t WordsFor(uint32_t elementSize, uint32_t capacity) {
+  return (size_t(elementSize) * capacity + 7) / 8;
+}
+}  // namespace
+
+uint32_t TickHeap::Allocate(uint32_t keySize, uint32_t valueSize, uint32_t capacity) {
+  Collection c;
+  c.keySize = keySize;
+  c.valueSize = valueSize;
+  c.capacity = capacity;
+  c.keys.assign(WordsFor(keySize, capacity), 0);
+  c.values.assign(WordsFor(valueSize, capacity), 0);
+  collections_.push_back(std::move(c));
+  return uint32_t(collections_.size());
+}
+
+void TickHeap::Reserve(Collection& c, uint32_t needed) {
+  if (needed <= c.capacity) return;
+  uint32_t cap = std::max<uint32_t>(c.capacity * 2, 2);
+  while (cap < needed) cap *= 2;
+  c.capacity = cap;
+  c.keys.resize(WordsFor(c.keySize, cap), 0);
+  c.values.resize(WordsFor(c.valueSize, cap), 0);
+}
+
+// Only the used elements take part: capacity is an allocation detail that a
+// snapshot restores, but two states with equal contents hash alike.
+void TickHeap::Serialize(ByteWriter& out) const {
+  out.Write(uint32_t(collections_.size()));
+  for (const auto& c : collections_) {
+    out.Write(c.keySize);
+    out.Write(c.valueSize);
+    out.Write(c.count);
+    out.Write(c.capacity);
+    out.WriteBytes(c.keys.data(), size_t(c.keySize) * c.count);
+    out.WriteBytes(c.values.data(), size_t(c.valueSize) * c.count);
+  }
+}
+
+bool TickHeap::Deserialize(ByteReader& in) {
+  std::vector<Collection> loaded;
+  uint32_t n = in.Read<uint32_t>();
+  // Every collection takes at least 16 bytes, which bounds a corrupt count.
+  if (!in.Ok() || n > in.Remaining() / 16) {
+    in.Fail("tick heap: bad collection count");
+    return false;
+  }
+  loaded.reserve(n);
+  for (uint32_t i = 0; i < n && in.Ok(); ++i) {
+    Collection c;
+    c.keySize = in.Read<uint32_t>();
+    c.valueSize = in.Read<uint32_t>();
+    c.count = in.Read<uint32_t>();
+    c.capacity = in.Read<uint32_t>();
+    if (!in.Ok() || c.count > c.capacity || c.keySize > 4096 || c.valueSize > 4096 ||
+        uint64_t(c.keySize + c.valueSize) * c.count > in.Remaining() ||
+        uint64_t(c.keySize + c.valueSize) * c.capacity > (uint64_t{64} << 20)) {
+      in.Fail("tick heap: bad collection header");
+      return false;
+    }
+    c.keys.assign(WordsFor(c.keySize, c.capacity), 0);
+    c.values.assign(WordsFor(c.valueSize, c.capacity), 0);
+    in.ReadBytes(c.keys.data(), size_t(c.keySize) * c.count);
+    in.ReadBytes(c.values.data(), size_t(c.valueSize) * c.count);
+    loaded.push_back(std::move(c));
+  }
+  if (!in.Ok()) return false;
+  collections_ = std::move(loaded);
+  return true;
+}
+
+void TickHeap::Hash(StateHasher& h) const {
+  h.Add(uint32_t(collections_.size()));
+  for (const auto& c : collections_) {
+    h.Add(c.keySize);
+    h.Add(c.valueSize);
+    h.Add(c.count);
+    h.AddBytes(c.keys.data(), size_t(c.keySize) * c.count);
+    h.AddBytes(c.values.data(), size_t(c.valueSize) * c.count);
+  }
+}
+
+}  // namespace ht
