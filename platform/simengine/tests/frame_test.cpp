@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/simengine/frame.h"
+#include "toy_game.h"
+
+using namespace ht;
+using toy::Crumb;
+using toy::Score;
+using toy::Walker;
+
+namespace {
+
+class FrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override { toy::RegisterToyComponents(); }
+  Frame f;
+};
+
+TEST_F(FrameTest, StaleReferencesNeverNameTheEntityThatReusesTheSlot) {
+  EntityRef a = f.Create();
+  f.Destroy(a);
+  EntityRef b = f.Create();
+  EXPECT_EQ(a.index, b.index);
+  EXPECT_NE(a.version, b.version);
+  EXPECT_FALSE(f.Exists(a));
+  EXPECT_TRUE(f.Exists(b));
+  EXPECT_FALSE(f.Exists(EntityRef::None()));
+  EXPECT_EQ(f.Add(a, Crumb{}), AddResult::EntityNotFound);
+  EXPECT_EQ(f.Get<Crumb>(a), nullptr);
+}
+
+TEST_F(FrameTest, AddReportsNewOrReplacedAndRemoveForgets) {
+  EntityRef e = f.Create();
+  EXPECT_EQ(f.Add(e, Crumb{FP::FromInt(1), {}}), AddResult::Added);
+  EXPECT_EQ(f.Add(e, Crumb{FP::FromInt(2), {}}), AddResult::Replaced);
+  EXPECT_EQ(f.Get<Crumb>(e)->life, FP::FromInt(2));
+  EXPECT_EQ(f.ComponentCount<Crumb>(), 1);
+  EXPECT_TRUE(f.Remove<Crumb>(e));
+  EXPECT_FALSE(f.Remove<Crumb>(e));
+  EXPECT_FALSE(f.Has<Crumb>(e));
+  EXPECT_TRUE(f.Exists(e));
+}
+
+TEST_F(FrameTest, ComponentPointersSurviveManyLaterAdds) {
+  EntityRef first = f.Create();
+  f.Add(first, Crumb{FP::FromInt(42), {}});
+  Crumb* held = f.Get<Crumb>(first);
+  for (int i = 0; i < 1000; ++i) f.Add(f.Create(), Crumb{FP::FromInt(i), {}});
+  EXPECT_EQ(held, f.Get<Crumb>(first));
+  EXPECT_EQ(held->life, FP::FromInt(42));
+}
+
+TEST_F(FrameTest, WalksGoByIndexAndSurviveDestructionAndCreation) {
+  std::vector<EntityRef> es;
+  for (int i = 0; i < 6; ++i) {
+    es.push_back(f.Create());
+    f.Add(es.back(), Crumb{FP::FromInt(i), {}});
+  }
+  std::vector<int> seen;
+  f.ForEach<Crumb>([&](EntityRef e, Crumb& c) {
+    seen.push_back(c.life.AsInt());
+    if (e == es[1]) f.Destroy(es[2]);         // ahead of the walk: skipped
+    if (e == es[3]) f.Remove<Crumb>(es[0]);   // behind the walk: harmless
+    if (e == es[4]) {
+      EntityRef n = f.Create();               // new slot above: visited
+      f.Add(n, Crumb{FP::FromInt(99), {}});
+    }
+  });
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 3, 4, 5, 99}));
+}
+
+TEST_F(FrameTest, FilterNeedsEveryComponent) {
+  EntityRef a = f.Create(), b = f.Create(), c = f.Create();
+  f.Add(a, Crumb{});
+  f.Add(b, Crumb{});
+  f.Add(b, Walker{});
+  f.Add(c, Walker{});
+  EXPECT_EQ((f.Filter<Crumb, Walker>()), std::vector<EntityRef>{b});
+  int n = 0;
+  f.ForEach<Walker, Crumb>([&](EntityRef, Walker&, Crumb&) { ++n; });
+  EXPECT_EQ(n, 1);
+}
+
+TEST_F(FrameTest, SingletonIsCreatedOnceAndFoundAgain) {
+  EXPECT_FALSE(f.HasSingleton<Score>());
+  f.GetOrAddSingleton<Score>(Score{5, 0});
+  f.GetOrAddSingleton<Score>(Score{9, 0});
+  EXPECT_EQ(f.GetSingleton<Score>()->total, 5);
+  EXPECT_EQ(f.ComponentCount<Score>(), 1);
+}
+
+TEST_F(FrameTest, RemovalCallbackClearsHandlesButKeepsTheCollection) {
+  EntityRef e = f.Create();
+  Walker w;
+  w.crumbs = f.AllocateList<EntityRef>();
+  f.ResolveList(w.crumbs).Add(e);
+  auto handle = w.crumbs;
+  f.Add(e, w);
+  f.Remove<Walker>(e);
+  EXPECT_EQ(f.ResolveList(handle).Count(), 1);  // still on the heap
+  EXPECT_EQ(f.Heap().Size(), 1u);
+}
+
+TEST_F(FrameTest, CopiesAreIndependentAndChecksumFollowsContent) {
+  EntityRef e = f.Create();
+  f.Add(e, Crumb{FP::FromInt(1), {}});
+  Frame copy = f;
+  EXPECT_EQ(copy.Checksum(), f.Checksum());
+  copy.Get<Crumb>(e)->life = FP::FromInt(2);
+  EXPECT_NE(copy.Checksum(), f.Checksum());
+  EXPECT_EQ(f.Get<Crumb>(e)->life, FP::FromInt(1));
+}
+
+TEST_F(FrameTest, SnapshotRoundTripRestoresEverything) {
+  for (int i = 0; i < 20; ++i) {
+    EntityRef e = f.Create();
+    Walker w;
+    w.player = i;
+    w.crumbs = f.AllocateList<EntityRef>(1);
+    f.ResolveList(w.crumbs).Add(e);
+    f.ResolveList(w.crumbs).Add(e);
+    f.Add(e, w);
+    if (i % 3 == 0) f.Destroy(e);
+  }
+  f.GetOrAddSingleton<Score>().total = 77;
+  f.SetPlayerDataBytes(PlayerRef{3}, std::vector<uint8_t>{1, 2, 3});
+  auto bytes = f.Serialize();
+  Frame g;
+  ByteReader r(bytes);
+  ASSERT_TRUE(g.Deserialize(r)) << r.Error();
+  EXPECT_TRUE(r.AtEnd());
+  EXPECT_EQ(g.Checksum(), f.Checksum());
+  EXPECT_EQ(g.Serialize(), bytes);
+  // Restored slots are reused exactly as the original would reuse them.
+  EXPECT_EQ(g.Create(), f.Create());
+}
+
+TEST_F(FrameTest, CorruptSnapshotsAreRejectedAndLeaveTheFrameAlone) {
+  for (int i = 0; i < 10; ++i) f.Add(f.Create(), Crumb{FP::FromInt(i), {}});
+  auto bytes = f.Serialize();
+  Frame target;
+  target.Add(target.Create(), Crumb{FP::FromInt(5), {}});
+  const uint64_t before = target.Checksum();
+  std::mt19937 rng(7);
+  for (size_t cut = 0; cut < bytes.size(); cut += 7) {
+    ByteReader r(std::span<const uint8_t>(bytes.data(), cut));
+    EXPECT_FALSE(target.Deserialize(r));
+  }
+  int accepted = 0;
+  for (int round = 0; round < 300; ++round) {
+    auto bad = bytes;
+    for (int k = 0; k < 4; ++k) bad[rng() % bad.size()] = uint8_t(rng());
+    ByteReader r(bad);
+    Frame scratch;
+    if (scratch.Deserialize(r)) ++accepted;  // may be valid by chance; must not crash
+  }
+  (void)accepted;
+  EXPECT_EQ(target.Checksum(), before);
+}
+
+}  // namespace

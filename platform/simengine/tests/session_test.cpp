@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "toy_game.h"
+
+using namespace ht;
+
+namespace {
+
+struct RunResult {
+  uint64_t checksum = 0;
+  int32_t tick = 0;
+  std::map<std::pair<int, int32_t>, int> eventsByIdAndTick;
+  std::string error;
+};
+
+RunResult RunSession(SessionKind kind, int ticks, int delay = 8, int players = 3) {
+  Simulation sim(toy::MakeToyGame(), SimulationConfig{60, players, 1234, {}, nullptr});
+  auto session = MakeSession(kind, sim, delay);
+  RunResult r;
+  session->Events().SubscribeAll(
+      [&](const EventBase& e) { r.eventsByIdAndTick[{e.Id(), e.tick}]++; });
+  for (int t = 1; t <= ticks; ++t) {
+    session->AddConfirmedInput(toy::ScriptedInput(t, players));
+    session->Update(t);
+  }
+  session->Flush();
+  r.checksum = session->Verified().Checksum();
+  r.tick = session->Verified().Number();
+  r.error = session->Error();
+  return r;
+}
+
+TEST(Sessions, EveryKindReachesTheSameState) {
+  RunResult local = RunSession(SessionKind::Local, 300);
+  RunResult again = RunSession(SessionKind::Local, 300);
+  RunResult predicted = RunSession(SessionKind::Predicted, 300, 8);
+  RunResult predictedNoDelay = RunSession(SessionKind::Predicted, 300, 0);
+  RunResult synctest = RunSession(SessionKind::SyncTest, 300);
+  EXPECT_EQ(local.tick, 300);
+  EXPECT_EQ(local.checksum, again.checksum);
+  EXPECT_EQ(local.checksum, predicted.checksum);
+  EXPECT_EQ(local.checksum, predictedNoDelay.checksum);
+  EXPECT_EQ(local.checksum, synctest.checksum);
+  EXPECT_EQ(synctest.error, "");
+  EXPECT_EQ(predicted.tick, 300);
+}
+
+TEST(Sessions, EventsAreDeliveredOnceAcrossResimulation) {
+  RunResult local = RunSession(SessionKind::Local, 200);
+  RunResult synctest = RunSession(SessionKind::SyncTest, 200);
+  ASSERT_FALSE(local.eventsByIdAndTick.empty());
+  for (const auto& [key, count] : synctest.eventsByIdAndTick) EXPECT_EQ(count, 1);
+  EXPECT_EQ(local.eventsByIdAndTick, synctest.eventsByIdAndTick);
+  // The predicted session re-simulates ticks many times; each event of a
+  // verified tick still arrives once (non-synced ones possibly early).
+  RunResult predicted = RunSession(SessionKind::Predicted, 200, 8);
+  for (const auto& [key, count] : local.eventsByIdAndTick) {
+    EXPECT_GE(predicted.eventsByIdAndTick[key], 1) << "event " << key.first << " tick " << key.second;
+  }
+  for (const auto& [key, count] : predicted.eventsByIdAndTick) {
+    if (key.first == toy::EventScored::kId) EXPECT_EQ(count, 1);  // synced: verified only
+  }
+}
+
+TEST(Sessions, PredictionRunsAheadAndRollsBack) {
+  Simulation sim(toy::MakeToyGame(), SimulationConfig{60, 2, 9, {}, nullptr});
+  PredictedSession s(sim, 5);
+  for (int t = 1; t <= 50; ++t) {
+    s.AddConfirmedInput(toy::ScriptedInput(t, 2));
+    s.Update(t);
+    EXPECT_EQ(s.Predicted().Number(), t);
+    EXPECT_EQ(s.Verified().Number(), std::max(0, t - 5));
+  }
+  EXPECT_GT(s.Rollbacks(), 40);
+}
+
+TEST(Sessions, RestoredSnapshotContinuesToTheSameChecksum) {
+  Simulation sim(toy::MakeToyGame(), SimulationConfig{60, 3, 77, {}, nullptr});
+  LocalSession straight(sim);
+  LocalSession resumed(sim);
+  for (int t = 1; t <= 120; ++t) {
+    straight.AddConfirmedInput(toy::ScriptedInput(t, 3));
+    straight.Update(t);
+    if (t == 60) {
+      auto bytes = straight.Verified().Serialize();
+      Frame restored(&sim.Context());
+      ByteReader r(bytes);
+      ASSERT_TRUE(restored.Deserialize(r)) << r.Error();
+      resumed.Restore(restored);
+    }
+    if (t > 60) {
+      resumed.AddConfirmedInput(toy::ScriptedInput(t, 3));
+      resumed.Update(t);
+    }
+  }
+  EXPECT_EQ(resumed.Verified().Number(), 120);
+  EXPECT_EQ(resumed.Verified().Checksum(), straight.Verified().Checksum());
+}
+
+TEST(Sessions, SyncTestReportsTheTickOfANondeterministicSystem) {
+  static int calls = 0;
+  struct Flaky : SystemBase {
+    Flaky() : SystemBase("Flaky") {}
+    void Update(Frame& f) override {
+      if (f.Number() == 5) f.GetOrAddSingleton<toy::Score>().total += ++calls;
+    }
+  };
+  GameDefinition g = toy::MakeToyGame();
+  auto inner = g.createSystems;
+  g.createSystems = [inner] {
+    auto s = inner();
+    s.push_back(std::make_unique<Flaky>());
+    return s;
+  };
+  Simulation sim(g, SimulationConfig{60, 1, 1, {}, nullptr});
+  SyncTestSession s(sim);
+  for (int t = 1; t <= 10; ++t) {
+    s.AddConfirmedInput(toy::ScriptedInput(t, 1));
+    s.Update(t);
+  }
+  ASSERT_TRUE(s.Failed());
+  EXPECT_NE(s.Error().find("tick 5"), std::string::npos) << s.Error();
+  EXPECT_EQ(s.Verified().Number(), 5);
+}
+
+TEST(Sessions, MalformedCommandsAreDroppedNotFatal) {
+  Simulation sim(toy::MakeToyGame(), SimulationConfig{60, 1, 1, {}, nullptr});
+  LocalSession s(sim);
+  TickInput in = toy::ScriptedInput(1, 1);
+  in.players[0].command = {0x03};  // type number cut short
+  s.AddConfirmedInput(in);
+  TickInput unknown = toy::ScriptedInput(2, 1);
+  unknown.players[0].command = {0x63, 0x00};
+  s.AddConfirmedInput(unknown);
+  s.Update(2);
+  EXPECT_EQ(s.Verified().Number(), 2);
+  EXPECT_EQ(sim.DroppedCommands(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include "platform/simengine/simulation.h"
+
+using namespace ht;
+
+namespace {
+
+std::vector<std::string> trace;
+
+struct ISignalOuter {
+  virtual void OnOuter(Frame& f, int32_t depth) = 0;
+};
+struct ISignalInner {
+  virtual void OnInner(Frame& f, int32_t value) = 0;
+};
+
+struct A : SystemBase, ISignalOuter {
+  A() : SystemBase("A") {}
+  void OnOuter(Frame& f, int32_t d) override {
+    trace.push_back("A.outer" + std::to_string(d));
+    f.Signal(&ISignalInner::OnInner, d * 10);
+  }
+};
+struct B : SystemBase, ISignalInner {
+  B() : SystemBase("B") {}
+  void OnInner(Frame&, int32_t v) override { trace.push_back("B.inner" + std::to_string(v)); }
+};
+struct C : SystemBase, ISignalOuter, ISignalInner {
+  C() : SystemBase("C") {}
+  void OnOuter(Frame&, int32_t d) override { trace.push_back("C.outer" + std::to_string(d)); }
+  void OnInner(Frame&, int32_t v) override { trace.push_back("C.inner" + std::to_string(v)); }
+  void Update(Frame& f) override {
+    if (f.Number() == 1) f.Signal(&ISignalOuter::OnOuter, 1);
+  }
+};
+
+GameDefinition ThreeSystems() {
+  GameDefinition g;
+  g.createSystems = [] {
+    std::vector<std::unique_ptr<SystemBase>> s;
+    s.push_back(std::make_unique<A>());
+    s.push_back(std::make_unique<B>());
+    s.push_back(std::make_unique<C>());
+    return s;
+  };
+  return g;
+}
+
+TEST(Signals, NestedSignalsCompleteBeforeTheOuterWalkGoesOn) {
+  trace.clear();
+  Simulation sim(ThreeSystems(), {});
+  Frame f = sim.CreateInitialFrame();
+  EventCollector ev;
+  TickInput in;
+  sim.Advance(f, in, true, ev);
+  EXPECT_EQ(trace, (std::vector<std::string>{"A.outer1", "B.inner10", "C.inner10", "C.outer1"}));
+}
+
+TEST(Signals, DisabledSystemsGetNoSignalAndNoUpdate) {
+  trace.clear();
+  Simulation sim(ThreeSystems(), {});
+  Frame f = sim.CreateInitialFrame();
+  f.SystemDisable<B>();
+  EXPECT_FALSE(f.SystemIsEnabled<B>());
+  EXPECT_TRUE(f.SystemIsEnabled<C>());
+  EventCollector ev;
+  TickInput in;
+  sim.Advance(f, in, true, ev);
+  EXPECT_EQ(trace, (std::vector<std::string>{"A.outer1", "C.inner10", "C.outer1"}));
+  // The enabled flags are state: a copy carries them.
+  Frame copy = f;
+  EXPECT_FALSE(copy.SystemIsEnabled(1));
+}
+
+struct EvPlain : EventBase {
+  static constexpr int kId = 10;
+  static constexpr bool kSynced = false;
+  explicit EvPlain(int v) : value(v) {}
+  int Id() const override { return kId; }
+  bool IsSynced() const override { return false; }
+  uint32_t Hash() const override { return uint32_t(value); }
+  int value;
+};
+struct EvSynced : EvPlain {
+  static constexpr int kId = 11;
+  static constexpr bool kSynced = true;
+  using EvPlain::EvPlain;
+  int Id() const override { return kId; }
+  bool IsSynced() const override { return true; }
+};
+struct EvParent : EvPlain {
+  static constexpr int kId = 12;
+  using EvPlain::EvPlain;
+  int Id() const override { return kId; }
+};
+struct EvChild : EvPlain {
+  static constexpr int kId = 13;
+  using EvPlain::EvPlain;
+  int Id() const override { return kId; }
+  int ParentId() const override { return EvParent::kId; }
+};
+
+TEST(Events, SyncedEventsAreNotRaisedOnPredictedTicks) {
+  EventCollector c;
+  c.Begin(4, false);
+  EXPECT_EQ(c.Raise<EvSynced>(1), nullptr);
+  EXPECT_NE(c.Raise<EvPlain>(1), nullptr);
+  EXPECT_EQ(c.Events().size(), 1u);
+  c.Begin(4, true);
+  EXPECT_NE(c.Raise<EvSynced>(1), nullptr);
+  EXPECT_EQ(c.Events()[0]->Flags(), 7);
+}
+
+TEST(Events, DeliveryIsOncePerKeyButEqualEventsInOneTickAllArrive) {
+  EventDispatcher d;
+  std::vector<int> got;
+  d.Subscribe<EvPlain>([&](const EvPlain& e) { got.push_back(e.value); });
+  EventCollector c;
+  c.Begin(3, false);
+  c.Raise<EvPlain>(5);
+  c.Raise<EvPlain>(5);
+  EXPECT_EQ(d.Deliver(c.Events(), nullptr), 2);
+  c.Begin(3, true);  // the same tick simulated again, verified now
+  c.Raise<EvPlain>(5);
+  c.Raise<EvPlain>(5);
+  c.Raise<EvPlain>(6);
+  EXPECT_EQ(d.Deliver(c.Events(), nullptr), 1);
+  EXPECT_EQ(got, (std::vector<int>{5, 5, 6}));
+}
+
+TEST(Events, AllListenersThenAncestorsThenOwnType) {
+  EventDispatcher d;
+  std::vector<std::string> order;
+  d.Subscribe(EvChild::kId, [&](const EventBase&) { order.push_back("own"); });
+  d.Subscribe(EvParent::kId, [&](const EventBase&) { order.push_back("parent"); });
+  d.SubscribeAll([&](const EventBase&) { order.push_back("all"); });
+  EventCollector c;
+  c.Begin(1, true);
+  c.Raise<EvChild>(1);
+  d.Deliver(c.Events(), nullptr);
+  EXPECT_EQ(order, (std::vector<std::string>{"all", "parent", "own"}));
+}
+
+TEST(Events, ListenersMayUnsubscribeDuringDelivery) {
+  EventDispatcher d;
+  int calls = 0;
+  int id = 0;
+  id = d.Subscribe(EvPlain::kId, [&](const EventBase&) {
+    ++calls;
+    d.Unsubscribe(id);
+  });
+  EventCollector c;
+  c.Begin(1, true);
+  c.Raise<EvPlain>(1);
+  c.Raise<EvPlain>(2);
+  d.Deliver(c.Events(), nullptr);
+  EXPECT_EQ(calls, 1);
+}
+
+}  // namespace

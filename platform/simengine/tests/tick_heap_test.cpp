@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "platform/simengine/frame.h"
+
+using namespace ht;
+
+TEST(TickHeap, HandlesStartAtOneAndListsGrowByDoubling) {
+  Frame f;
+  auto h = f.AllocateList<int32_t>(0);
+  EXPECT_EQ(h.handle, 1u);
+  auto list = f.ResolveList(h);
+  for (int i = 0; i < 5; ++i) list.Add(i * 10);
+  EXPECT_EQ(list.Count(), 5);
+  EXPECT_EQ(f.Heap().Get(h.handle)->capacity, 8u);  // 0 -> 2 -> 4 -> 8
+  list.RemoveAt(1);
+  EXPECT_EQ(list[1], 20);
+  list.Insert(0, -1);
+  EXPECT_EQ(list[0], -1);
+  EXPECT_EQ(list.IndexOf(40), 4);
+}
+
+TEST(TickHeap, NullOrMistypedHandlesGiveEmptyViews) {
+  Frame f;
+  auto ints = f.AllocateList<int32_t>();
+  FrameList<int32_t> none(f.Heap(), ListHandle<int32_t>{});
+  none.Add(3);
+  EXPECT_EQ(none.Count(), 0);
+  FrameList<int64_t> wrong(f.Heap(), ListHandle<int64_t>{ints.handle});
+  EXPECT_FALSE(wrong.IsValid());
+  FrameList<int32_t> dangling(f.Heap(), ListHandle<int32_t>{99});
+  EXPECT_EQ(dangling.Count(), 0);
+}
+
+TEST(TickHeap, DictionariesKeepInsertionOrderAndUniqueKeys) {
+  Frame f;
+  auto d = f.ResolveDictionary(f.AllocateDictionary<int32_t, FP>(1));
+  EXPECT_TRUE(d.Add(5, FP::FromInt(1)));
+  EXPECT_TRUE(d.Add(2, FP::FromInt(2)));
+  EXPECT_FALSE(d.Add(5, FP::FromInt(3)));
+  d.Set(9, FP::FromInt(4));
+  d.Set(2, FP::FromInt(7));
+  ASSERT_EQ(d.Count(), 3);
+  EXPECT_EQ(d.KeyAt(0), 5);
+  EXPECT_EQ(d.KeyAt(2), 9);
+  EXPECT_EQ(*d.TryGet(2), FP::FromInt(7));
+  EXPECT_TRUE(d.Remove(5));
+  EXPECT_EQ(d.KeyAt(0), 2);
+  EXPECT_EQ(d.TryGet(5), nullptr);
+}
+
+TEST(TickHeap, EqualContentsHashAlikeWhateverTheCapacity) {
+  Frame a, b;
+  auto la = a.ResolveList(a.AllocateList<int32_t>(2));
+  auto lb = b.ResolveList(b.AllocateList<int32_t>(64));
+  la.Add(1);
+  lb.Add(1);
+  EXPECT_EQ(a.Checksum(), b.Checksum());
+}
