@@ -1,0 +1,81 @@
+// Component: the behaviour attached to a GameObject, with the engine's hooks.
+//
+// Hook order for one component:
+//   Awake       once, when it first exists in an active hierarchy (for a loaded scene or
+//               an instantiated prefab: after the whole scene/prefab exists)
+//   OnEnable    each time it becomes enabled in an active hierarchy
+//   Start       once, before its first FixedUpdate/Update, and only once the whole
+//               scene (or prefab) it came with exists
+//   FixedUpdate / Update / LateUpdate   while enabled in an active hierarchy
+//   OnDisable   each time it stops being enabled in an active hierarchy (also on destroy)
+//   OnDestroy   once, if Awake ran
+// Timed sequences started on a component stop when its object leaves the active
+// hierarchy or it is destroyed (not when only the component is disabled).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/object.h"
+#include "platform/engine/sequence.h"
+
+namespace ht {
+
+class GameObject;
+class Transform;
+
+class Component : public Object {
+ public:
+  GameObject* gameObject() const { return owner; }
+  Transform& transform() const;
+  bool enabled() const { return isEnabled; }
+  void SetEnabled(bool value);
+  bool isActiveAndEnabled() const;
+
+  // Lower runs earlier among FixedUpdate/Update/LateUpdate; equal orders run in the
+  // order the components were created.
+  virtual int ExecutionOrder() const { return 0; }
+
+  // Timed sequences owned by this component.
+  SequenceHandle StartSequence(Sequence sequence);
+  void StopSequence(const SequenceHandle& handle);
+  void StopAllSequences();
+
+  // Delayed calls by name: an operation must be defined before it can be invoked.
+  void DefineOperation(std::string name, std::function<void()> operation);
+  void Invoke(std::string_view operationName, float delaySeconds);  // game time
+  void CancelInvoke();
+  void CancelInvoke(std::string_view operationName);
+  bool IsInvoking(std::string_view operationName) const;
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnApplicationFocus(bool hasFocus) { (void)hasFocus; }
+  virtual void OnApplicationPause(bool paused) { (void)paused; }
+  virtual void OnApplicationQuit() {}
+
+ protected:
+  void DestroyNow() override;
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  friend class Lifecycle;
+  friend class SequenceScheduler;
+  GameObject* owner = nullptr;
+  bool isEnabled = true;
+  bool awoken = false;
+  bool started = false;
+  bool enableCalled = false;  // OnEnable ran and OnDisable has not yet
+  std::map<std::string, std::function<void()>, std::less<>> operations;
+};
+
+}  // namespace ht

@@ -1,0 +1,142 @@
+// Internal parts of the engine shared by its source files; game code never includes this.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/sequence.h"
+
+namespace ht {
+
+// Object hooks, the per-frame component list and the release of destroyed objects.
+class Lifecycle {
+ public:
+  void Register(Component* component);
+  // Creation batches (scene builds, prefabs): Awake/OnEnable wait until the batch ends.
+  void BeginBatch() { ++batchDepth; }
+  void EndBatch();
+  bool inBatch() const { return batchDepth > 0; }
+  void NoteCreated(GameObject* object) { if (batchDepth > 0) batchObjects.push_back(object); }
+
+  void Activate(GameObject& object);    // subtree entered the active hierarchy
+  void Deactivate(GameObject& object);  // subtree left it
+  void AwakenAndEnable(Component& component);
+  void Disable(Component& component);
+  void DestroyObject(GameObject& object);
+  void DestroyComponent(Component& component);
+  void Bury(std::shared_ptr<Object> object) { graveyard.push_back(std::move(object)); }
+
+  void RunPendingStarts();
+  void ForEachLive(const std::function<void(Component&)>& call);  // active, enabled, started
+  void EndOfFrame();
+
+ private:
+  struct Entry {
+    std::weak_ptr<Object> weak;
+    Component* component;
+    int order;
+  };
+  std::vector<Entry> components;
+  std::vector<GameObject*> batchObjects;
+  std::vector<std::shared_ptr<Object>> graveyard;
+  int batchDepth = 0;
+};
+
+class SceneSystem {
+ public:
+  SceneSystem();
+  int AddToBuild(std::string name, SceneBuilder builder, int loadFrames);
+  std::optional<int> IndexOf(std::string_view name) const;
+  int buildCount() const { return static_cast<int>(build.size()); }
+  void RequestSingle(int index) { pendingSingle = index; }
+  std::shared_ptr<AsyncOperation> StartLoad(int index, LoadSceneMode mode);
+  std::shared_ptr<AsyncOperation> StartUnload(Scene* scene);
+  void Process();  // once per frame, before the phases
+  void UnloadEverything();
+
+  Scene* active = nullptr;
+  Scene* buildTarget = nullptr;
+  std::vector<std::shared_ptr<Scene>> loaded;
+  std::shared_ptr<Scene> persistent;  // objects kept through single loads
+  Signal<Scene*, LoadSceneMode> loadedSignal;
+  Signal<Scene*> unloadedSignal;
+  Signal<Scene*, Scene*> activeChangedSignal;
+
+  Scene* DefaultSceneFor() const { return buildTarget != nullptr ? buildTarget : active; }
+  void SetActive(Scene* scene);
+
+ private:
+  struct BuildEntry {
+    std::string name;
+    SceneBuilder builder;
+    int loadFrames;
+  };
+  struct Load {
+    std::shared_ptr<AsyncOperation> operation;
+    int index;
+    LoadSceneMode mode;
+    int frames = 0;
+  };
+  struct Unload {
+    std::shared_ptr<AsyncOperation> operation;
+    std::shared_ptr<Scene> scene;
+  };
+  Scene* Build(int index, LoadSceneMode mode);
+  void UnloadNow(const std::shared_ptr<Scene>& scene);
+  std::vector<BuildEntry> build;
+  std::optional<int> pendingSingle;
+  std::vector<Load> loads;
+  std::vector<Unload> unloads;
+  std::vector<std::shared_ptr<Scene>> released;
+  friend class Engine;
+};
+
+struct SequenceRun {
+  Ref<Component> owner;
+  const Component* ownerKey = nullptr;
+  Sequence root;
+  bool stopped = false;
+  bool running = false;
+  bool finished = false;
+};
+
+class SequenceScheduler {
+ public:
+  SequenceHandle Start(Component& owner, Sequence sequence);
+  void Stop(const SequenceHandle& handle);
+  void StopOwnedBy(const Component* owner);
+  void StopAll();
+  void Tick(FramePhase phase);
+  int64_t NextSerial() { return ++serial; }
+  size_t runningCount() const;
+
+  void Invoke(Component& owner, std::string name, double dueTime);
+  void CancelInvoke(const Component* owner, std::optional<std::string_view> name);
+  bool IsInvoking(const Component* owner, std::string_view name) const;
+
+ private:
+  void Advance(SequenceRun& run, FramePhase phase);
+  bool IsReady(const Sequence::Wait& wait, FramePhase phase) const;
+  void Kill(const std::shared_ptr<SequenceRun>& run);
+  void Compact();
+  void RunDueInvokes();
+  struct PendingInvoke {
+    Ref<Component> owner;
+    const Component* ownerKey;
+    std::string name;
+    double due;
+    int64_t serial;
+  };
+  std::vector<std::shared_ptr<SequenceRun>> runs;
+  std::vector<PendingInvoke> invokes;
+  int64_t serial = 0;
+  int64_t phaseStartSerial = 0;
+};
+
+}  // namespace ht

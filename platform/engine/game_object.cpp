@@ -1,0 +1,307 @@
+#include "platform/engine/game_object.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/engine_internal.h"
+#include "platform/engine/log.h"
+
+namespace ht {
+
+namespace {
+int64_t lastInstanceId = 0;
+
+}  // namespace
+
+Object::Object() : instanceId(++lastInstanceId) {}
+
+void Object::Destroy(Object* object) {
+  if (object == nullptr || object->destroyed) return;
+  object->DestroyNow();
+}
+
+// ---- Component ----
+
+Transform& Component::transform() const { return owner->transform(); }
+
+bool Component::isActiveAndEnabled() const {
+  return !destroyed && isEnabled && owner != nullptr && owner->activeInHierarchy();
+}
+
+void Component::SetEnabled(bool value) {
+  if (destroyed || value == isEnabled) return;
+  isEnabled = value;
+  if (owner == nullptr || !owner->activeInHierarchy() || Engine::Current().lifecycle().inBatch()) return;
+  if (value)
+    Engine::Current().lifecycle().AwakenAndEnable(*this);
+  else
+    Engine::Current().lifecycle().Disable(*this);
+}
+
+void Component::DestroyNow() { Engine::Current().lifecycle().DestroyComponent(*this); }
+
+SequenceHandle Component::StartSequence(Sequence sequence) {
+  return Engine::Current().sequences().Start(*this, std::move(sequence));
+}
+void Component::StopSequence(const SequenceHandle& handle) { Engine::Current().sequences().Stop(handle); }
+void Component::StopAllSequences() { Engine::Current().sequences().StopOwnedBy(this); }
+
+void Component::DefineOperation(std::string name, std::function<void()> operation) {
+  operations[std::move(name)] = std::move(operation);
+}
+void Component::Invoke(std::string_view operationName, float delaySeconds) {
+  if (destroyed) return;
+  if (operations.find(operationName) == operations.end()) {
+    EngineLog::Error("Invoke: no operation named '" + std::string(operationName) + "'");
+    return;
+  }
+  auto& engine = Engine::Current();
+  engine.sequences().Invoke(*this, std::string(operationName), engine.time().time + delaySeconds);
+}
+void Component::CancelInvoke() { Engine::Current().sequences().CancelInvoke(this, std::nullopt); }
+void Component::CancelInvoke(std::string_view name) { Engine::Current().sequences().CancelInvoke(this, name); }
+bool Component::IsInvoking(std::string_view name) const {
+  return Engine::Current().sequences().IsInvoking(this, name);
+}
+
+// ---- GameObject ----
+
+GameObject::GameObject() { ownTransform.owner = this; }
+
+GameObject* GameObject::Create(std::string name, Transform* parent) {
+  auto& engine = Engine::Current();
+  if (parent != nullptr) {
+    auto object = std::make_shared<GameObject>();
+    object->name = std::move(name);
+    object->ownerScene = parent->gameObject()->ownerScene;
+    object->ownTransform.parentTransform = parent;
+    parent->children.push_back(object);
+    engine.lifecycle().NoteCreated(object.get());
+    return object.get();
+  }
+  Scene* scene = engine.scenes().DefaultSceneFor();
+  return Create(std::move(name), *scene);
+}
+
+GameObject* GameObject::Create(std::string name, Scene& scene) {
+  auto object = std::make_shared<GameObject>();
+  object->name = std::move(name);
+  object->ownerScene = &scene;
+  scene.roots.push_back(object);
+  Engine::Current().lifecycle().NoteCreated(object.get());
+  return object.get();
+}
+
+bool GameObject::activeInHierarchy() const {
+  for (const Transform* t = &ownTransform; t != nullptr; t = t->parentTransform)
+    if (!t->owner->isActiveSelf || t->owner->destroyed) return false;
+  return true;
+}
+
+void GameObject::SetActive(bool value) {
+  if (destroyed || value == isActiveSelf) return;
+  bool wasActive = activeInHierarchy();
+  isActiveSelf = value;
+  bool nowActive = activeInHierarchy();
+  auto& lifecycle = Engine::Current().lifecycle();
+  if (lifecycle.inBatch() || wasActive == nowActive) return;
+  if (nowActive)
+    lifecycle.Activate(*this);
+  else
+    lifecycle.Deactivate(*this);
+}
+
+void GameObject::Attach(std::shared_ptr<Component> component) {
+  component->owner = this;
+  components.push_back(component);
+  auto& lifecycle = Engine::Current().lifecycle();
+  lifecycle.Register(component.get());
+  if (!lifecycle.inBatch() && activeInHierarchy()) lifecycle.AwakenAndEnable(*component);
+}
+
+void GameObject::DestroyNow() { Engine::Current().lifecycle().DestroyObject(*this); }
+
+std::vector<GameObject*> GameObject::AllRoots() {
+  std::vector<GameObject*> roots;
+  auto& scenes = Engine::Current().scenes();
+  for (const auto& scene : scenes.loaded)
+    for (const auto& r : scene->roots) roots.push_back(r.get());
+  for (const auto& r : scenes.persistent->roots) roots.push_back(r.get());
+  return roots;
+}
+
+GameObject* GameObject::Find(std::string_view nameOrPath) {
+  auto roots = AllRoots();
+  auto slash = nameOrPath.find('/');
+  if (slash != std::string_view::npos) {
+    std::string_view first = nameOrPath.substr(0, slash);
+    for (GameObject* root : roots) {
+      if (root->name != first || !root->activeInHierarchy()) continue;
+      Transform* found = root->ownTransform.Find(nameOrPath.substr(slash + 1));
+      if (found != nullptr && found->owner->activeInHierarchy()) return found->owner;
+    }
+    return nullptr;
+  }
+  std::function<GameObject*(GameObject*)> search = [&](GameObject* object) -> GameObject* {
+    if (!object->isActiveSelf) return nullptr;
+    if (object->name == nameOrPath) return object;
+    for (const auto& child : object->ownTransform.children)
+      if (GameObject* found = search(child.get())) return found;
+    return nullptr;
+  };
+  for (GameObject* root : roots)
+    if (GameObject* found = search(root)) return found;
+  return nullptr;
+}
+
+void GameObject::DontDestroyOnLoad(GameObject* object) {
+  if (object == nullptr || object->destroyed) return;
+  GameObject* root = object->ownTransform.root().owner;
+  auto& scenes = Engine::Current().scenes();
+  Scene* from = root->ownerScene;
+  if (from == scenes.persistent.get()) return;
+  auto& roots = from->roots;
+  auto it = std::find_if(roots.begin(), roots.end(), [&](const auto& r) { return r.get() == root; });
+  if (it == roots.end()) return;
+  scenes.persistent->roots.push_back(*it);
+  roots.erase(it);
+  std::function<void(GameObject*)> move = [&](GameObject* o) {
+    o->ownerScene = scenes.persistent.get();
+    for (const auto& c : o->ownTransform.children) move(c.get());
+  };
+  move(root);
+}
+
+// ---- Transform ----
+
+Transform& Transform::root() {
+  Transform* t = this;
+  while (t->parentTransform != nullptr) t = t->parentTransform;
+  return *t;
+}
+
+Transform* Transform::GetChild(int index) const {
+  if (index < 0 || index >= childCount()) return nullptr;
+  return &children[static_cast<size_t>(index)]->ownTransform;
+}
+
+int Transform::GetSiblingIndex() const {
+  const auto& list = parentTransform != nullptr ? parentTransform->children : owner->ownerScene->roots;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == owner) return static_cast<int>(i);
+  return 0;
+}
+
+void Transform::SetSiblingIndex(int index) {
+  auto& list = parentTransform != nullptr ? parentTransform->children : owner->ownerScene->roots;
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& o) { return o.get() == owner; });
+  if (it == list.end()) return;
+  auto self = *it;
+  list.erase(it);
+  size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), self);
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* current = this;
+  while (!path.empty()) {
+    auto slash = path.find('/');
+    std::string_view step = path.substr(0, slash);
+    const Transform* next = nullptr;
+    for (const auto& child : current->children)
+      if (child->name == step) {
+        next = &child->ownTransform;
+        break;
+      }
+    if (next == nullptr) return nullptr;
+    current = next;
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return const_cast<Transform*>(current);
+}
+
+Transform* Transform::FindDeep(std::string_view name) const {
+  for (const auto& child : children) {
+    if (child->name == name) return &child->ownTransform;
+    if (Transform* found = child->ownTransform.FindDeep(name)) return found;
+  }
+  return nullptr;
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+  for (const Transform* t = this; t != nullptr; t = t->parentTransform)
+    if (t == &other) return true;
+  return false;
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+  if (newParent == parentTransform || owner->destroyed) return;
+  if (newParent != nullptr && newParent->IsChildOf(*this)) {
+    EngineLog::Error("SetParent: an object cannot become a child of its own descendant");
+    return;
+  }
+  Vector3 worldPos = position();
+  Quaternion worldRot = rotation();
+  Vector3 worldScale = lossyScale();
+  bool wasActive = owner->activeInHierarchy();
+
+  auto& from = parentTransform != nullptr ? parentTransform->children : owner->ownerScene->roots;
+  auto it = std::find_if(from.begin(), from.end(), [&](const auto& o) { return o.get() == owner; });
+  std::shared_ptr<GameObject> self = *it;
+  from.erase(it);
+  parentTransform = newParent;
+  Scene* scene = newParent != nullptr ? newParent->owner->ownerScene : owner->ownerScene;
+  (newParent != nullptr ? newParent->children : scene->roots).push_back(self);
+  std::function<void(GameObject*)> setScene = [&](GameObject* o) {
+    o->ownerScene = scene;
+    for (const auto& c : o->ownTransform.children) setScene(c.get());
+  };
+  setScene(owner);
+
+  if (worldPositionStays) {
+    SetRotation(worldRot);
+    SetPosition(worldPos);
+    Vector3 parentScale = newParent != nullptr ? newParent->lossyScale() : Vector3::One();
+    auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+    localScale = {div(worldScale.x, parentScale.x), div(worldScale.y, parentScale.y),
+                  div(worldScale.z, parentScale.z)};
+  }
+  bool nowActive = owner->activeInHierarchy();
+  auto& lifecycle = Engine::Current().lifecycle();
+  if (!lifecycle.inBatch() && wasActive != nowActive) {
+    if (nowActive)
+      lifecycle.Activate(*owner);
+    else
+      lifecycle.Deactivate(*owner);
+  }
+}
+
+Vector3 Transform::position() const {
+  if (parentTransform == nullptr) return localPosition;
+  return parentTransform->TransformPoint(localPosition);
+}
+void Transform::SetPosition(Vector3 world) {
+  localPosition = parentTransform == nullptr ? world : parentTransform->InverseTransformPoint(world);
+}
+Quaternion Transform::rotation() const {
+  if (parentTransform == nullptr) return localRotation;
+  return parentTransform->rotation() * localRotation;
+}
+void Transform::SetRotation(Quaternion world) {
+  localRotation = parentTransform == nullptr ? world : parentTransform->rotation().Inverse() * world;
+}
+Vector3 Transform::lossyScale() const {
+  if (parentTransform == nullptr) return localScale;
+  return Vector3::Scale(parentTransform->lossyScale(), localScale);
+}
+Vector3 Transform::TransformPoint(Vector3 local) const {
+  return position() + rotation() * Vector3::Scale(lossyScale(), local);
+}
+Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+  Vector3 scale = lossyScale();
+  Vector3 v = rotation().Inverse() * (world - position());
+  auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+  return {div(v.x, scale.x), div(v.y, scale.y), div(v.z, scale.z)};
+}
+
+}  // namespace ht

@@ -1,0 +1,145 @@
+// Object hooks in the engine's order, the ordered per-frame component list and the
+// deferred release of destroyed objects.
+#include <algorithm>
+
+#include "platform/engine/engine_internal.h"
+#include "platform/engine/tween.h"
+
+namespace ht {
+
+void Lifecycle::Register(Component* component) {
+  int order = component->ExecutionOrder();
+  auto at = std::upper_bound(components.begin(), components.end(), order,
+                             [](int o, const Entry& e) { return o < e.order; });
+  components.insert(at, Entry{component->weak_from_this(), component, order});
+}
+
+void Lifecycle::EndBatch() {
+  if (--batchDepth > 0) return;
+  auto objects = std::move(batchObjects);
+  batchObjects.clear();
+  for (GameObject* object : objects) {
+    if (object->IsDestroyed() || !object->activeInHierarchy()) continue;
+    auto list = object->components;
+    for (const auto& c : list)
+      if (!c->IsDestroyed()) AwakenAndEnable(*c);
+  }
+}
+
+void Lifecycle::AwakenAndEnable(Component& component) {
+  std::shared_ptr<Object> keep = component.shared_from_this();
+  if (!component.awoken) {
+    component.awoken = true;
+    component.Awake();
+  }
+  if (component.IsDestroyed() || !component.isActiveAndEnabled() || component.enableCalled) return;
+  component.enableCalled = true;
+  component.OnEnable();
+}
+
+void Lifecycle::Disable(Component& component) {
+  if (!component.enableCalled) return;
+  component.enableCalled = false;
+  component.OnDisable();
+}
+
+void Lifecycle::Activate(GameObject& object) {
+  if (object.IsDestroyed() || !object.activeSelf()) return;
+  std::shared_ptr<Object> keep = object.shared_from_this();
+  auto list = object.components;
+  for (const auto& c : list) {
+    if (c->IsDestroyed() || !object.activeInHierarchy()) continue;
+    AwakenAndEnable(*c);
+  }
+  auto children = object.transform().children;
+  for (const auto& child : children)
+    if (object.activeInHierarchy()) Activate(*child);
+}
+
+void Lifecycle::Deactivate(GameObject& object) {
+  std::shared_ptr<Object> keep = object.shared_from_this();
+  auto list = object.components;
+  for (const auto& c : list) {
+    Engine::Current().sequences().StopOwnedBy(c.get());
+    if (!c->IsDestroyed()) Disable(*c);
+  }
+  auto children = object.transform().children;
+  for (const auto& child : children)
+    if (child->activeSelf()) Deactivate(*child);
+}
+
+void Lifecycle::DestroyComponent(Component& component) {
+  if (component.destroyed) return;
+  std::shared_ptr<Object> keep = component.shared_from_this();
+  auto& engine = Engine::Current();
+  engine.sequences().StopOwnedBy(&component);
+  engine.sequences().CancelInvoke(&component, std::nullopt);
+  Disable(component);
+  component.destroyed = true;
+  if (component.awoken) component.OnDestroy();
+  engine.tweens().KillLinkedTo(&component);
+  if (GameObject* owner = component.owner) {
+    auto& list = owner->components;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == &component; });
+    if (it != list.end()) list.erase(it);
+  }
+  Bury(keep);
+}
+
+void Lifecycle::DestroyObject(GameObject& object) {
+  if (object.destroyed) return;
+  std::shared_ptr<Object> keep = object.shared_from_this();
+  auto& engine = Engine::Current();
+  if (object.activeInHierarchy()) Deactivate(object);
+  // Children go first, so that a parent's OnDestroy still finds its components but
+  // never a half-destroyed child.
+  auto children = object.transform().children;
+  for (const auto& child : children) DestroyObject(*child);
+  object.destroyed = true;
+  auto list = object.components;
+  for (const auto& c : list) {
+    engine.sequences().StopOwnedBy(c.get());
+    engine.sequences().CancelInvoke(c.get(), std::nullopt);
+    c->destroyed = true;
+    if (c->awoken) c->OnDestroy();
+    engine.tweens().KillLinkedTo(c.get());
+  }
+  engine.tweens().KillLinkedTo(&object);
+  Transform* parent = object.transform().parent();
+  auto& siblings = parent != nullptr ? parent->children : object.scene()->roots;
+  auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& o) { return o.get() == &object; });
+  if (it != siblings.end()) siblings.erase(it);
+  Bury(keep);
+}
+
+void Lifecycle::RunPendingStarts() {
+  // Start may create components; those get their Start in a later pass.
+  auto snapshot = components;
+  for (const auto& entry : snapshot) {
+    auto alive = entry.weak.lock();
+    if (!alive) continue;
+    Component& c = *entry.component;
+    if (c.started || !c.awoken || !c.isActiveAndEnabled()) continue;
+    c.started = true;
+    c.Start();
+  }
+}
+
+void Lifecycle::ForEachLive(const std::function<void(Component&)>& call) {
+  auto snapshot = components;
+  for (const auto& entry : snapshot) {
+    auto alive = entry.weak.lock();
+    if (!alive) continue;
+    Component& c = *entry.component;
+    if (c.started && c.isActiveAndEnabled()) call(c);
+  }
+}
+
+void Lifecycle::EndOfFrame() {
+  graveyard.clear();
+  components.erase(std::remove_if(components.begin(), components.end(),
+                                  [](const Entry& e) { return e.weak.expired(); }),
+                   components.end());
+}
+
+}  // namespace ht

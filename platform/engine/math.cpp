@@ -1,0 +1,59 @@
+#include "platform/engine/math.h"
+
+#include <cmath>
+
+namespace ht {
+
+float Vector3::Distance(Vector3 a, Vector3 b) {
+  Vector3 d = a - b;
+  return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+Quaternion operator*(Quaternion a, Quaternion b) {
+  return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+          a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+Vector3 operator*(Quaternion q, Vector3 v) {
+  // v' = v + 2w(u x v) + 2u x (u x v), u the vector part
+  Vector3 u{q.x, q.y, q.z};
+  auto cross = [](Vector3 a, Vector3 b) {
+    return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+  };
+  Vector3 t = cross(u, v) * 2.0f;
+  return v + t * q.w + cross(u, t);
+}
+
+Quaternion Quaternion::Euler(float pitchX, float yawY, float rollZ) {
+  constexpr float toHalfRad = 3.14159265358979f / 360.0f;
+  auto axis = [&](float deg, float ax, float ay, float az) {
+    float s = std::sin(deg * toHalfRad), c = std::cos(deg * toHalfRad);
+    return Quaternion{ax * s, ay * s, az * s, c};
+  };
+  return axis(yawY, 0, 1, 0) * axis(pitchX, 1, 0, 0) * axis(rollZ, 0, 0, 1);
+}
+
+std::optional<Color> Color::ParseHtml(std::string_view text) {
+  if (text.size() != 7 && text.size() != 9) return std::nullopt;
+  if (text[0] != '#') return std::nullopt;
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  float channels[4] = {0, 0, 0, 1};
+  for (size_t i = 0; i * 2 + 1 < text.size(); ++i) {
+    int hi = hex(text[1 + i * 2]), lo = hex(text[2 + i * 2]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    channels[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+  }
+  return Color{channels[0], channels[1], channels[2], channels[3]};
+}
+
+bool ApproxEqual(Vector3 a, Vector3 b, float tolerance) {
+  return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
+         std::fabs(a.z - b.z) <= tolerance;
+}
+
+}  // namespace ht

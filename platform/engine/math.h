@@ -1,0 +1,49 @@
+// Small value types of the 3D engine: vectors, rotations and colours (float, as the
+// renderer works in floats; the simulation has its own fixed-point types).
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace ht {
+
+struct Vector2 {
+  float x = 0, y = 0;
+  friend bool operator==(const Vector2&, const Vector2&) = default;
+};
+
+struct Vector3 {
+  float x = 0, y = 0, z = 0;
+  friend bool operator==(const Vector3&, const Vector3&) = default;
+  friend Vector3 operator+(Vector3 a, Vector3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+  friend Vector3 operator-(Vector3 a, Vector3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+  friend Vector3 operator*(Vector3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+  static Vector3 Scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+  static Vector3 Lerp(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
+  static float Distance(Vector3 a, Vector3 b);
+  static constexpr Vector3 Zero() { return {0, 0, 0}; }
+  static constexpr Vector3 One() { return {1, 1, 1}; }
+};
+
+struct Quaternion {
+  float x = 0, y = 0, z = 0, w = 1;
+  friend bool operator==(const Quaternion&, const Quaternion&) = default;
+  friend Quaternion operator*(Quaternion a, Quaternion b);
+  friend Vector3 operator*(Quaternion q, Vector3 v);
+  Quaternion Inverse() const { return {-x, -y, -z, w}; }  // unit quaternions only
+  // Degrees; applied as yaw (y), then pitch (x), then roll (z).
+  static Quaternion Euler(float pitchX, float yawY, float rollZ);
+  static constexpr Quaternion Identity() { return {0, 0, 0, 1}; }
+};
+
+struct Color {
+  float r = 0, g = 0, b = 0, a = 1;
+  friend bool operator==(const Color&, const Color&) = default;
+  static constexpr Color White() { return {1, 1, 1, 1}; }
+  // "#rrggbb" or "#rrggbbaa" (case-insensitive); nothing for any other text.
+  static std::optional<Color> ParseHtml(std::string_view text);
+};
+
+bool ApproxEqual(Vector3 a, Vector3 b, float tolerance = 1e-4f);
+
+}  // namespace ht

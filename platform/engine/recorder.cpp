@@ -1,0 +1,88 @@
+#include "platform/engine/recorder.h"
+
+#include <fmt/core.h>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+
+namespace ht {
+
+std::string FormatValue(float value) { return fmt::format("{}", value); }
+
+void PlatformRecorder::Record(std::string_view channel, std::string_view target, std::string_view call,
+                              std::vector<std::string> values) {
+  log.push_back({std::string(channel), std::string(target), std::string(call), std::move(values)});
+}
+
+std::vector<RecordedCall> PlatformRecorder::Find(std::string_view channel, std::string_view call) const {
+  std::vector<RecordedCall> out;
+  for (const auto& c : log)
+    if (c.channel == channel && (call.empty() || c.call == call)) out.push_back(c);
+  return out;
+}
+
+int PlatformRecorder::Count(std::string_view channel, std::string_view call, std::string_view firstValue) const {
+  int n = 0;
+  for (const auto& c : log)
+    if (c.channel == channel && c.call == call &&
+        (firstValue.empty() || (!c.values.empty() && c.values.front() == firstValue)))
+      ++n;
+  return n;
+}
+
+namespace {
+PlatformRecorder& Rec() { return Engine::Current().recorder(); }
+std::string NameOf(const GameObject* o) { return o != nullptr ? o->name : std::string(); }
+std::string ColorText(Color c) {
+  return fmt::format("{},{},{},{}", c.r, c.g, c.b, c.a);
+}
+}  // namespace
+
+void SoundEngine::PostEvent(std::string_view eventName, const GameObject* on) {
+  Rec().Record("sound", NameOf(on), "PostEvent", {std::string(eventName)});
+}
+void SoundEngine::SetState(std::string_view group, std::string_view state) {
+  Rec().Record("sound", "", "SetState", {std::string(group), std::string(state)});
+}
+void SoundEngine::SetRtpcValue(std::string_view parameter, float value, const GameObject* on) {
+  Rec().Record("sound", NameOf(on), "SetRtpcValue", {std::string(parameter), FormatValue(value)});
+}
+void SoundEngine::Suspend() { Rec().Record("sound", "", "Suspend"); }
+void SoundEngine::WakeUp() { Rec().Record("sound", "", "WakeUp"); }
+
+void Shader::SetGlobalFloat(std::string_view name, float value) {
+  Rec().Record("renderer", "", "SetGlobalFloat", {std::string(name), FormatValue(value)});
+}
+void Shader::SetGlobalColor(std::string_view name, Color value) {
+  Rec().Record("renderer", "", "SetGlobalColor", {std::string(name), ColorText(value)});
+}
+void Shader::SetGlobalVector(std::string_view name, Vector3 v) {
+  Rec().Record("renderer", "", "SetGlobalVector", {std::string(name), fmt::format("{},{},{}", v.x, v.y, v.z)});
+}
+void Shader::EnableKeyword(std::string_view keyword) {
+  Rec().Record("renderer", "", "EnableKeyword", {std::string(keyword)});
+}
+void Shader::DisableKeyword(std::string_view keyword) {
+  Rec().Record("renderer", "", "DisableKeyword", {std::string(keyword)});
+}
+
+void ParticleSystem::Each(bool withChildren, const char* call, bool play, bool stop) {
+  std::vector<ParticleSystem*> systems;
+  if (withChildren)
+    systems = gameObject()->GetComponentsInChildren<ParticleSystem>(true);
+  else
+    systems.push_back(this);
+  for (ParticleSystem* p : systems) {
+    if (play) p->playing = true;
+    if (stop) p->playing = false;
+    Rec().Record("particles", p->gameObject()->name, call);
+  }
+}
+void ParticleSystem::Play(bool withChildren) { Each(withChildren, "Play", true, false); }
+void ParticleSystem::Stop(bool withChildren) { Each(withChildren, "Stop", false, true); }
+void ParticleSystem::Clear(bool withChildren) { Each(withChildren, "Clear", false, false); }
+void ParticleSystem::Emit(int count) {
+  Rec().Record("particles", gameObject()->name, "Emit", {std::to_string(count)});
+}
+
+}  // namespace ht

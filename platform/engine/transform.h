@@ -1,0 +1,57 @@
+// Transform: an object's place in the tree and in space. Every GameObject has exactly one.
+// Placement is kept local to the parent; world values are derived (scale composes per
+// axis, which is exact for the uniform scales the client uses).
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/math.h"
+
+namespace ht {
+
+class GameObject;
+
+class Transform {
+ public:
+  GameObject* gameObject() const { return owner; }
+  Transform* parent() const { return parentTransform; }
+  Transform& root();
+  int childCount() const { return static_cast<int>(children.size()); }
+  Transform* GetChild(int index) const;  // nullptr when out of range
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+
+  // A descendant by path of child names ("Canvas/Panel/Button"), inactive ones included;
+  // the first child of each name wins. nullptr when a step is missing.
+  Transform* Find(std::string_view path) const;
+  // Any descendant (depth first, inactive included) with this exact name.
+  Transform* FindDeep(std::string_view name) const;
+  bool IsChildOf(const Transform& other) const;  // true for itself too
+
+  // Moves under a new parent (nullptr: a root of the object's scene). With
+  // worldPositionStays the world placement is kept, otherwise the local one.
+  void SetParent(Transform* newParent, bool worldPositionStays = true);
+
+  Vector3 localPosition;
+  Quaternion localRotation;
+  Vector3 localScale = Vector3::One();
+
+  Vector3 position() const;
+  void SetPosition(Vector3 world);
+  Quaternion rotation() const;
+  void SetRotation(Quaternion world);
+  Vector3 lossyScale() const;
+  Vector3 TransformPoint(Vector3 local) const;
+  Vector3 InverseTransformPoint(Vector3 world) const;
+
+ private:
+  friend class GameObject;
+  friend class Lifecycle;
+  GameObject* owner = nullptr;
+  Transform* parentTransform = nullptr;
+  std::vector<std::shared_ptr<GameObject>> children;
+};
+
+}  // namespace ht
