@@ -1,6 +1,6 @@
 # Shared helpers for the project's targets.
 
-set(HT_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+set(HT_WARNINGS -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion)
 
 # ht_library(NAME name [SOURCES ...] [DEPS ...])
 # A library from the .cpp files of the calling folder (not its tests/ subfolder),
