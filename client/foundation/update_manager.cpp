@@ -1,0 +1,24 @@
+#include "client/foundation/update_manager.h"
+
+#include "client/foundation/events_manager.h"
+#include "platform/engine/game_object.h"
+
+namespace ht {
+
+void UpdateManager::Awake() {
+  if (instance != nullptr && instance != this) {
+    Object::Destroy(gameObject());
+    return;
+  }
+  instance = this;
+}
+
+void UpdateManager::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void UpdateManager::Update() { EventsManager::CastUpdate(); }
+void UpdateManager::FixedUpdate() { EventsManager::CastFixedUpdate(); }
+void UpdateManager::LateUpdate() { EventsManager::CastLateUpdate(); }
+
+}  // namespace ht
