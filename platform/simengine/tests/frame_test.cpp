@@ -64,8 +64,10 @@ TEST_F(FrameTest, WalksGoByIndexAndSurviveDestructionAndCreation) {
     if (e == es[1]) f.Destroy(es[2]);         // ahead of the walk: skipped
     if (e == es[3]) f.Remove<Crumb>(es[0]);   // behind the walk: harmless
     if (e == es[4]) {
-      EntityRef n = f.Create();               // new slot above: visited
-      f.Add(n, Crumb{FP::FromInt(99), {}});
+      EntityRef reused = f.Create();          // takes freed slot 2, behind: not visited
+      f.Add(reused, Crumb{FP::FromInt(98), {}});
+      EntityRef fresh = f.Create();           // new slot 6, ahead: visited
+      f.Add(fresh, Crumb{FP::FromInt(99), {}});
     }
   });
   EXPECT_EQ(seen, (std::vector<int>{0, 1, 3, 4, 5, 99}));
