@@ -1,7 +1,6 @@
 #include "client/foundation/crypt_manager.h"
 
 #include <openssl/evp.h>
-#include <openssl/md5.h>
 #include <openssl/sha.h>
 
 #include <array>
@@ -153,8 +152,9 @@ void CryptManager::LoadPasswordSetting() {
 
 std::string EasyMD5::Hash(std::string_view text) {
   std::array<uint8_t, 16> digest{};
-  MD5(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest.data());
-  return Hex(digest.data(), digest.size());
+  unsigned int length = 0;
+  EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_md5(), nullptr);
+  return Hex(digest.data(), length);
 }
 
 std::string EasyMD5::Hash(std::istream& stream) {

@@ -1,0 +1,142 @@
+// Small JSON helpers beside the record mapper (nlohmann-json):
+//
+//   JsonText(record)          compact JSON of a record, fields in declaration order
+//   JsonOverwrite(text, obj)  applies a JSON object onto an existing record key by key;
+//                             keys the text lacks leave their fields as they were
+//                             (JsonApply does the same from a parsed tree)
+//   JsonRead<T>(json)         a new record from JSON (missing keys keep their defaults)
+//
+// Records opt in with HT_JSON_RECORD(Type, field, ...) in their own namespace, which
+// writes fields in the listed order and reads only the keys present.
+//
+// SuperJson: text-keyed dictionaries to and from JSON text, a tolerant reader, and the
+// wrapping of bare JSON arrays through the record mapper.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace ht {
+
+using OrderedJson = nlohmann::ordered_json;
+
+// Parses JSON text; throws nlohmann::json::parse_error on malformed text.
+OrderedJson ParseJson(std::string_view text);
+
+template <class T>
+std::string JsonText(const T& record) {
+  OrderedJson j = record;
+  return j.dump();
+}
+
+template <class T>
+void JsonApply(const OrderedJson& json, T& record) {
+  if (!json.is_object()) throw nlohmann::json::type_error::create(302, "not a JSON object", &json);
+  from_json(json, record);
+}
+
+template <class T>
+void JsonOverwrite(std::string_view text, T& record) {
+  JsonApply(ParseJson(text), record);
+}
+
+template <class T>
+T JsonRead(std::string_view text) {
+  T record{};
+  JsonOverwrite(text, record);
+  return record;
+}
+
+namespace json_detail {
+template <class T>
+void ReadIfPresent(const OrderedJson& j, const char* key, T& field) {
+  auto it = j.find(key);
+  if (it != j.end() && !it->is_null()) it->get_to(field);
+}
+}  // namespace json_detail
+
+#define HT_JSON_TO(field) j[#field] = r.field;
+#define HT_JSON_FROM(field) ::ht::json_detail::ReadIfPresent(j, #field, r.field);
+#define HT_JSON_RECORD(Type, ...)                                                     \
+  inline void to_json(::ht::OrderedJson& j, const Type& r) {                         \
+    j = ::ht::OrderedJson::object();                                                  \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(HT_JSON_TO, __VA_ARGS__))                \
+  }                                                                                   \
+  inline void from_json(const ::ht::OrderedJson& j, Type& r) {                       \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(HT_JSON_FROM, __VA_ARGS__))              \
+  }
+
+class SuperJson {
+ public:
+  struct Value;
+  // Entries in insertion order.
+  using Dictionary = std::vector<std::pair<std::string, Value>>;
+  using List = std::vector<Value>;
+  struct Value {
+    std::variant<std::string, Dictionary, List> v;
+    Value() = default;
+    Value(std::string text) : v(std::move(text)) {}
+    Value(const char* text) : v(std::string(text)) {}
+    Value(Dictionary d) : v(std::move(d)) {}
+    Value(List l) : v(std::move(l)) {}
+    bool isText() const { return v.index() == 0; }
+    const std::string& text() const { return std::get<0>(v); }
+    const Dictionary& dictionary() const { return std::get<1>(v); }
+    const List& list() const { return std::get<2>(v); }
+  };
+
+  static constexpr std::string_view seedListJson = R"({"list":[#]})";
+
+  static std::string ToJson(const Dictionary* dic);
+  static std::string DictionaryToJson(const Dictionary& dic);
+  static std::string DictionaryListToJson(const Dictionary& dic);
+  static Dictionary GetDictionaryFromJson(std::string_view json);
+  static Dictionary JsonToDictionary(std::string_view json) { return GetDictionaryFromJson(json); }
+  // Never rejects input; `end` receives the position where reading stopped.
+  static Dictionary ParseJSON(std::string_view json, size_t start, size_t& end);
+  static std::string ReadDic(const Dictionary& dic);
+  static const Value* Find(const Dictionary& dic, std::string_view key);
+
+  template <class T>
+  static std::vector<T> GetListFromJson(std::string_view arrayJson) {
+    std::string seed(seedListJson);
+    seed.replace(seed.find("[#]"), 3, arrayJson);
+    return ParseJson(seed).at("list").template get<std::vector<T>>();
+  }
+  template <class T>
+  static std::string ToJson(const std::vector<T>& list) {
+    OrderedJson wrapped = OrderedJson::object();
+    wrapped["list"] = list;
+    std::string text = wrapped.dump();
+    for (size_t at; (at = text.find("{\"list\":")) != std::string::npos;) text.erase(at, 8);
+    if (auto last = text.rfind('}'); last != std::string::npos) text.erase(last, 1);
+    return text;
+  }
+  // A record from a dictionary of texts, each key setting the field of that name.
+  template <class T>
+  static T GetObject(const Dictionary& dic) {
+    return JsonRead<T>(DictionaryToPlainJson(dic));
+  }
+
+ private:
+  static std::string DictionaryToPlainJson(const Dictionary& dic);
+};
+
+template <class T>
+struct IsGenericList : std::false_type {};
+template <class T, class A>
+struct IsGenericList<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct IsObjectDictionary : std::false_type {};
+template <class K, class V, class C, class A>
+struct IsObjectDictionary<std::map<K, V, C, A>> : std::true_type {};
+
+}  // namespace ht

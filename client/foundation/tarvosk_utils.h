@@ -1,0 +1,169 @@
+// TarvoskUtils: the client's stateless helpers: countdown and date texts, rich-text
+// colours, text filters, tween stopping, hierarchy searches, fixed-point angle
+// arithmetic, list helpers, the sorting of catalogue items, preference flags and the
+// device identifier. The logging operations deliberately do nothing: their output is
+// discarded, so nothing (no request data, no ids) ever reaches a log through them.
+//
+// Durations are std::chrono::milliseconds; dates are system_clock time points read as
+// calendar time without a zone (the server clock is zone-less).
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/math.h"
+#include "platform/engine/tween.h"
+#include "platform/simengine/fixed_point.h"
+
+namespace ht {
+
+class Transform;
+class GameObject;
+
+enum class OrderType { Date = 0, Rarity = 1, Alphabetic = 2, Type = 3 };
+
+class TarvoskUtils {
+ public:
+  using Duration = std::chrono::milliseconds;
+  using DateTime = std::chrono::time_point<std::chrono::system_clock, std::chrono::milliseconds>;
+
+  // Logging: accepted and discarded.
+  static void Log(std::string_view) {}
+  static void Log(std::string_view, const Color&) {}
+  static void Log(std::string_view, std::string_view, const Color&) {}
+  static void LogError(std::string_view) {}
+  static void DrawLine(const Vector3&, const Vector3&, const Color&, float) {}
+  static void ShowMessage(std::string_view, std::string_view) {}
+  static void ShowNoAdAvailable() {}
+
+  // Time and date texts.
+  static std::string FormatTime(Duration duration);
+  static std::string ToDateString(DateTime date);      // "yyyy-MM-dd HH:mm:ss"
+  static std::string ToDateTimeString(DateTime date);  // ... + ".fff"
+  static std::string ToStringDate(DateTime date);      // "yyyy - MM - dd HH: mm:ss"
+  // Reads "yyyy-MM-dd HH:mm:ss"; false when the text is not in that form or not a date.
+  static bool TryParseDateString(std::string_view text, DateTime& out);
+  static int DateToInt(DateTime date);
+  static int GetYearWeek(DateTime date);
+  static bool DatesAreInTheSameWeek(DateTime a, DateTime b);
+  static int CalculateGemCost(Duration duration);
+  static int CalculateGemCost(double minutes);
+
+  // Rich text and colours.
+  static std::string GetHex(int index);
+  static std::string RGBToHex(const Color& color);
+  static Color HexToColor(std::string_view hex);
+  static Color GetColorWithAlpha(Color color, float alpha);
+  static std::string GetStringWithColor(std::string_view text, const Color& color);
+  static std::string GetStringWithColor(std::string_view text, std::string_view hex);
+  static std::string GetStringBold(std::string_view text);
+
+  // Text.
+  static std::string RemoveAllSpecialCharacters(const std::string& text);
+  static std::string RemoveSpecialCharacters(const std::string& text);
+  static std::string MyEscapeURL(std::string_view text);
+  static std::string DecodeString(std::string_view text);  // throws std::invalid_argument
+  static std::string GenerateRandomWord(int length);
+  static float StringToFloat(std::string text);                // throws std::invalid_argument
+  static std::string FloatToString(float value);
+  static Vector2 StringToVector2(std::string_view text);       // throws std::invalid_argument
+  static std::string Md5Sum(std::string_view text);
+  static bool CheckInternet() { return true; }
+
+  // Numbers and angles.
+  static int MathMod(int a, int b);  // b > 0
+  static float Remap(float value, float from1, float to1, float from2, float to2);
+  static float RoundFloatDecimals(float r, float decimals);
+  static Vector2 RoundVector2(Vector2 v, float decimals);
+  static Vector3 RoundVector3(Vector3 v, float decimals);
+  static Vector2 RoundVector(Vector2 v);
+  static FP SimplifyAngle(FP angle);
+  static FP SimplifyEuler(FP angle);
+  static Vector3 SimplifyEuler(Vector3 euler);
+  static FP Lerp180(FP a, FP b, FP t);
+  static float FloatDistance(float a, float b) { return a > b ? a - b : b - a; }
+  static float InverseLerp(Vector3 a, Vector3 b, Vector3 value);
+  static float Eerp(float a, float b, float t);
+  static bool IsLeft(Vector2 a, Vector2 b) { return a.y * b.x - a.x * b.y < 0; }
+  static float DistanceLerp(Vector3 a, Vector3 b, float step);
+  static Vector3 GetProjectionPointRay(Vector3 point, Vector3 origin, Vector3 end);
+  static Vector3 GetProjectionPointSegment(Vector3 point, Vector3 origin, Vector3 end);
+  // Yaw angles in degrees, 0..360.
+  static int GetRotateDirection(float yawA, float yawB);
+  static bool Lotery(float percentage);
+
+  // Objects.
+  static Transform* FindChildByRecursion(Transform* parent, std::string_view name);
+  static void SetLayerRecursively(GameObject* object, int layer);
+  static std::vector<GameObject*> FindAllChild(Transform* parent, std::string_view name);
+
+  // Tweens (a missing handle is ignored).
+  static void StopTween(const TweenHandle& tween);
+  static void StopTweener(const TweenHandle& tweener) { StopTween(tweener); }
+  static void StopTweener(std::string_view identifier);
+  static void StopSequence(const TweenHandle& sequence);
+  static void CleanTweenList(std::vector<TweenHandle>& tweens);
+
+  // Preference flags as the integers 1 and 0.
+  static void SetBool(std::string_view key, bool value);
+  static bool GetBool(std::string_view key);
+  static bool GetBool(std::string_view key, bool defaultValue);
+
+  // The device identifier: kept per installation in the preferences store.
+  static std::string GetDeviceID();
+
+  // Lists.
+  static std::vector<int> ProgressiveList(int size);
+  template <class T>
+  static void Shuffle(std::vector<T>& list) {
+    std::mt19937 generator(
+        static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    for (size_t i = list.size(); i-- > 1;) {
+      std::uniform_int_distribution<size_t> pick(0, i);
+      std::swap(list[i], list[pick(generator)]);
+    }
+  }
+  template <class T>
+  static void ReduceList(std::vector<T>& list, size_t maxItems) {
+    if (list.size() > maxItems) list.resize(maxItems);
+  }
+
+  // Catalogue items (any record with `idItem`, `rarity` and `type`). Date returns the
+  // list as given; Rarity, Type and Alphabetic sort stably; other orders give nothing.
+  template <class Item>
+  static std::vector<Item> SortByOrder(const std::vector<Item>& items, OrderType order) {
+    if (order == OrderType::Date) return items;
+    std::vector<Item> sorted = items;
+    switch (order) {
+      case OrderType::Rarity:
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const Item& a, const Item& b) { return static_cast<int>(a.rarity) < static_cast<int>(b.rarity); });
+        return sorted;
+      case OrderType::Type:
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const Item& a, const Item& b) { return static_cast<int>(a.type) < static_cast<int>(b.type); });
+        return sorted;
+      case OrderType::Alphabetic: {
+        std::vector<std::pair<std::string, Item>> keyed;
+        for (const Item& item : items) keyed.emplace_back(ItemName(item.idItem), item);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
+        sorted.clear();
+        for (auto& k : keyed) sorted.push_back(std::move(k.second));
+        return sorted;
+      }
+      default: return {};
+    }
+  }
+  // The localised name of catalogue item `idItem` ("Item_" + four digits).
+  static std::string ItemName(int idItem);
+  static int CompareText(std::string_view a, std::string_view b);
+};
+
+}  // namespace ht

@@ -1,0 +1,127 @@
+#include "client/foundation/tarvosk_utils.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/preferences.h"
+
+namespace ht {
+namespace {
+
+using std::chrono::milliseconds;
+using TU = TarvoskUtils;
+
+TU::DateTime Date(int y, unsigned mo, unsigned d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
+  using namespace std::chrono;
+  return time_point_cast<milliseconds>(sys_days{year{y} / month{mo} / day{d}} + hours{h} + minutes{mi} +
+                                       seconds{s} + milliseconds{ms});
+}
+
+TEST(TarvoskUtils, FormatTimeRows) {
+  struct Case {
+    int64_t ms;
+    const char* text;
+  } cases[] = {
+      {59'900, "59s"},          {60'000, "1m 0s"},       {3'600'000, "1h 0m"},
+      {86'400'000, "24h"},      {89'940'000, "24h"},     {91'800'000, "1d 1h"},
+      {-5'000, "-5s"},          {3'599'000, "59m 59s"},  {90'000'000, "25h"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TU::FormatTime(milliseconds(c.ms)), c.text) << c.ms;
+}
+
+TEST(TarvoskUtils, DateTexts) {
+  auto date = Date(2024, 3, 7, 5, 4, 9, 12);
+  EXPECT_EQ(TU::ToDateString(date), "2024-03-07 05:04:09");
+  EXPECT_EQ(TU::ToDateTimeString(date), "2024-03-07 05:04:09.012");
+  EXPECT_EQ(TU::ToStringDate(date), "2024 - 03 - 07 05: 04:09");
+  EXPECT_EQ(TU::DateToInt(date), 20240307);
+  TU::DateTime parsed;
+  ASSERT_TRUE(TU::TryParseDateString("2024-03-07 05:04:09", parsed));
+  EXPECT_EQ(TU::ToDateString(parsed), "2024-03-07 05:04:09");
+  for (auto bad : {"2024-02-30 00:00:00", "2024-03-07T05:04:09", "", "2024-03-07 24:00:00"})
+    EXPECT_FALSE(TU::TryParseDateString(bad, parsed)) << bad;
+  // March 2024: the first Monday is the 4th; 7 March is day 67 of the year.
+  EXPECT_EQ(TU::GetYearWeek(date), (67 - 4) / 7);
+  EXPECT_EQ(TU::CalculateGemCost(milliseconds(61 * 60'000)), 7);
+}
+
+TEST(TarvoskUtils, ColoursAndRichText) {
+  EXPECT_EQ(TU::GetStringWithColor("x", Color{1, 0, 0, 1}), "<color=#FF0000>x</color>");
+  EXPECT_EQ(TU::GetStringWithColor("x", Color{1, 0, 0, 0}), "<color=#FF0000>x</color>");
+  EXPECT_EQ(TU::GetStringWithColor("x", "#ff2e90"), "<color=#ff2e90>x</color>");
+  EXPECT_EQ(TU::RGBToHex(Color{2, -1, 0.5f, 1}), "FF0080");
+  EXPECT_EQ(TU::HexToColor("#FF0000"), (Color{1, 0, 0, 1}));
+  EXPECT_EQ(TU::HexToColor("nope"), (Color{0, 0, 0, 0}));
+  EXPECT_EQ(TU::GetHex(11), "B");
+  EXPECT_EQ(TU::GetStringBold("b"), "<b>b</b>");
+}
+
+TEST(TarvoskUtils, TextFilters) {
+  EXPECT_EQ(TU::RemoveAllSpecialCharacters("Jöse_Ñú-日本@#$%&()*+ x.y🎃"), "Jöse_Ñú-日本@#$%&()*+xy");
+  EXPECT_EQ(TU::RemoveAllSpecialCharacters("plain"), "plain");
+  EXPECT_EQ(TU::MyEscapeURL("a b&c"), "a%20b%26c");
+  EXPECT_EQ(TU::DecodeString(R"(caf\u00E9 \n)"), "café \n");
+  EXPECT_THROW(TU::DecodeString(R"(bad\u12)"), std::invalid_argument);
+  EXPECT_FLOAT_EQ(TU::StringToFloat("1,5"), 1.5f);
+  EXPECT_THROW(TU::StringToFloat("x"), std::invalid_argument);
+  EXPECT_EQ(TU::FloatToString(2.5f), "2.5");
+  EXPECT_EQ(TU::StringToVector2("(1.5, 2)"), (Vector2{1.5f, 2}));
+  EXPECT_EQ(TU::GenerateRandomWord(9).size(), 9u);
+}
+
+TEST(TarvoskUtils, NumbersAndAngles) {
+  EXPECT_EQ(TU::MathMod(-1, 5), 4);
+  EXPECT_EQ(TU::MathMod(7, 5), 2);
+  EXPECT_EQ(TU::SimplifyAngle(FP(190)), FP(-170));
+  EXPECT_EQ(TU::SimplifyAngle(FP(-190)), FP(170));
+  EXPECT_EQ(TU::SimplifyAngle(FP(180)), FP(180));
+  // 170 -> -170 passes through 180: the halfway point is 180 (or -180), never 0.
+  FP mid = TU::SimplifyAngle(TU::Lerp180(FP(170), FP(-170), FP::FromRatio(1, 2)));
+  EXPECT_EQ(FPMath::Abs(mid), FP(180));
+  EXPECT_EQ(TU::GetRotateDirection(350, 10), 1);
+  EXPECT_EQ(TU::GetRotateDirection(10, 350), -1);
+  EXPECT_EQ(TU::GetRotateDirection(5, 5), 0);
+  EXPECT_FLOAT_EQ(TU::RoundFloatDecimals(1.239f, 100), 1.23f);
+  EXPECT_EQ(TU::RoundVector({2.5f, 3.5f}), (Vector2{2, 4}));
+}
+
+struct Item {
+  int idItem;
+  int rarity;
+  int type;
+};
+
+TEST(TarvoskUtils, SortByOrderKeepsEqualKeysInInputOrder) {
+  std::vector<Item> items{{10, 2, 0}, {11, 1, 0}, {12, 2, 1}, {13, 0, 1}};
+  auto byRarity = TU::SortByOrder(items, OrderType::Rarity);
+  std::vector<int> ids;
+  for (const auto& i : byRarity) ids.push_back(i.idItem);
+  EXPECT_EQ(ids, (std::vector<int>{13, 11, 10, 12}));
+  EXPECT_EQ(TU::SortByOrder(items, OrderType::Date).front().idItem, 10);
+  EXPECT_TRUE(TU::SortByOrder(items, static_cast<OrderType>(9)).empty());
+  EXPECT_TRUE(TU::SortByOrder(std::vector<Item>{}, OrderType::Type).empty());
+}
+
+TEST(TarvoskUtils, PreferenceFlagsAndDeviceId) {
+  auto dir = std::filesystem::temp_directory_path() / ("ht_utils_" + std::to_string(::getpid()));
+  {
+    EngineSettings settings;
+    settings.userDataDir = dir;
+    Engine engine(settings);
+    EXPECT_FALSE(TU::GetBool("FLAG"));
+    EXPECT_TRUE(TU::GetBool("FLAG", true));
+    TU::SetBool("FLAG", true);
+    EXPECT_TRUE(TU::GetBool("FLAG", false));
+    EXPECT_EQ(PlayerPrefs::GetInt("FLAG"), 1);
+    auto id = TU::GetDeviceID();
+    EXPECT_EQ(id.size(), 32u);
+    EXPECT_EQ(TU::GetDeviceID(), id);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace ht
