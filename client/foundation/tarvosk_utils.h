@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/foundation/structs.h"
 #include "platform/engine/math.h"
 #include "platform/engine/tween.h"
 #include "platform/simengine/fixed_point.h"
@@ -26,7 +27,7 @@ namespace ht {
 class Transform;
 class GameObject;
 
-enum class OrderType { Date = 0, Rarity = 1, Alphabetic = 2, Type = 3 };
+using OrderType = Structs::OrderType;
 
 class TarvoskUtils {
  public:
