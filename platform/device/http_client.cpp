@@ -1,0 +1,118 @@
+#include "platform/device/http_client.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+#include <stdexcept>
+
+namespace ht {
+
+namespace {
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+}  // namespace
+
+size_t HttpRequest::Write(char* data, size_t size, size_t count, void* self) {
+  static_cast<HttpRequest*>(self)->received.append(data, size * count);
+  return size * count;
+}
+
+HttpRequest::~HttpRequest() {
+  if (owner != nullptr) owner->Remove(this);
+  if (easy != nullptr) curl_easy_cleanup(static_cast<CURL*>(easy));
+  if (headers != nullptr) curl_slist_free_all(static_cast<curl_slist*>(headers));
+}
+
+HttpClient::HttpClient() {
+  GlobalInit();
+  multi = curl_multi_init();
+  if (multi == nullptr) throw std::runtime_error("HTTP client unavailable");
+}
+
+HttpClient::~HttpClient() {
+  for (auto& [easy, request] : active) {
+    curl_multi_remove_handle(static_cast<CURLM*>(multi), static_cast<CURL*>(easy));
+    request->owner = nullptr;
+  }
+  curl_multi_cleanup(static_cast<CURLM*>(multi));
+}
+
+HttpClient& HttpClient::Shared() {
+  static HttpClient client;
+  return client;
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Post(const std::string& url, std::string body,
+                                              const std::string& contentType, double timeoutSeconds) {
+  std::shared_ptr<HttpRequest> request(new HttpRequest());
+  CURL* easy = curl_easy_init();
+  if (easy == nullptr) {
+    request->status = HttpRequest::Result::ConnectionError;
+    request->errorText = "cannot create a transfer";
+    return request;
+  }
+  request->easy = easy;
+  request->body = std::move(body);
+  std::string header = "Content-Type: " + contentType;
+  request->headers = curl_slist_append(nullptr, header.c_str());
+  // No "Expect: 100-continue" round trip for larger bodies: the reply is what we wait for.
+  request->headers = curl_slist_append(static_cast<curl_slist*>(request->headers), "Expect:");
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_POST, 1L);
+  curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request->body.data());
+  curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request->body.size()));
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(request->headers));
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpRequest::Write);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  if (timeoutSeconds > 0)
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutSeconds * 1000));
+  if (curl_multi_add_handle(static_cast<CURLM*>(multi), easy) != CURLM_OK) {
+    request->status = HttpRequest::Result::ConnectionError;
+    request->errorText = "cannot start the transfer";
+    return request;
+  }
+  request->owner = this;
+  active[easy] = request.get();
+  return request;
+}
+
+void HttpClient::Poll() {
+  int running = 0;
+  curl_multi_perform(static_cast<CURLM*>(multi), &running);
+  int left = 0;
+  while (CURLMsg* message = curl_multi_info_read(static_cast<CURLM*>(multi), &left)) {
+    if (message->msg != CURLMSG_DONE) continue;
+    auto it = active.find(message->easy_handle);
+    if (it == active.end()) continue;
+    HttpRequest* request = it->second;
+    CURLcode outcome = message->data.result;
+    curl_multi_remove_handle(static_cast<CURLM*>(multi), message->easy_handle);
+    active.erase(it);
+    request->owner = nullptr;
+    if (outcome != CURLE_OK) {
+      request->status = HttpRequest::Result::ConnectionError;
+      request->errorText = curl_easy_strerror(outcome);
+      continue;
+    }
+    curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &request->code);
+    if (request->code >= 400) {
+      request->status = HttpRequest::Result::ProtocolError;
+      request->errorText = "HTTP status " + std::to_string(request->code);
+    } else {
+      request->status = HttpRequest::Result::Success;
+    }
+  }
+}
+
+void HttpClient::Remove(HttpRequest* request) {
+  if (request->easy == nullptr) return;
+  curl_multi_remove_handle(static_cast<CURLM*>(multi), static_cast<CURL*>(request->easy));
+  active.erase(request->easy);
+  request->owner = nullptr;
+}
+
+}  // namespace ht
