@@ -1,0 +1,47 @@
+// hollowtide-sim: runs a headless match simulation and prints its state and
+// events. See SimUsage() for the options.
+#include <iostream>
+
+#include <fmt/format.h>
+
+#include "apps/sim/hollowtide_adapter.h"
+#include "apps/sim/sim_run.h"
+
+int main(int argc, char** argv) {
+  using namespace ht::sim;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto options = ParseSimOptions(args, error);
+  if (!options) {
+    std::cerr << "hollowtide-sim: " << error << "\n" << SimUsage();
+    return 2;
+  }
+  if (options->help) {
+    std::cout << SimUsage();
+    return 0;
+  }
+  std::optional<InputScript> script;
+  if (options->input == InputKind::File) {
+    script = LoadInputScript(options->inputFile, error);
+    if (!script) {
+      std::cerr << "hollowtide-sim: " << error << "\n";
+      return 2;
+    }
+  }
+  GameAdapter game = MakeHollowtideAdapter();
+  SimReport report = RunMatch(*options, game, script ? &*script : nullptr, std::cout);
+  if (!report.error.empty()) std::cerr << "hollowtide-sim: " << report.error << "\n";
+  if (options->json) {
+    nlohmann::json summary;
+    summary["ticks"] = report.ticks;
+    summary["checksum"] = fmt::format("{:016x}", report.checksum);
+    summary["entities"] = report.entities;
+    summary["events"] = report.eventsDelivered;
+    if (!report.error.empty()) summary["error"] = report.error;
+    std::cout << summary.dump() << "\n";
+  } else {
+    std::cout << fmt::format("ticks {}  entities {}  events {}  checksum {:016x}\n", report.ticks,
+                             report.entities, report.eventsDelivered, report.checksum);
+  }
+  return report.error.empty() ? 0 : 1;
+}

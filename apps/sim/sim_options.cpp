@@ -1,0 +1,95 @@
+#include "apps/sim/sim_options.h"
+
+#include <charconv>
+
+namespace ht::sim {
+
+namespace {
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && p == text.data() + text.size();
+}
+}  // namespace
+
+std::string SimUsage() {
+  return "usage: hollowtide-sim [options]\n"
+         "  --ticks N          ticks to simulate (default 600)\n"
+         "  --seed S           the match's random seed (default 1)\n"
+         "  --players N        players sending records and input, 1 to 16 (default 1)\n"
+         "  --input KIND       idle | random | FILE (a JSON-lines script)\n"
+         "  --session KIND     local | predicted | synctest (default local)\n"
+         "  --delay K          input delay of the predicted session, in ticks\n"
+         "  --tick-rate R      ticks per second (default 60)\n"
+         "  --events           print each delivered event as a JSON line\n"
+         "  --json             end with one JSON object holding ticks and checksum\n";
+}
+
+std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error) {
+  SimOptions o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](const char* name) -> const std::string* {
+      if (i + 1 >= args.size()) {
+        error = std::string("missing value for ") + name;
+        return nullptr;
+      }
+      return &args[++i];
+    };
+    auto number = [&](const char* name, auto& out, long long lo, long long hi) {
+      const std::string* v = value(name);
+      if (!v) return false;
+      long long n = 0;
+      if (!ParseNumber(*v, n) || n < lo || n > hi) {
+        error = std::string("bad value for ") + name + ": " + *v;
+        return false;
+      }
+      out = static_cast<std::remove_reference_t<decltype(out)>>(n);
+      return true;
+    };
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--ticks") {
+      if (!number("--ticks", o.ticks, 0, 100'000'000)) return std::nullopt;
+    } else if (a == "--seed") {
+      const std::string* v = value("--seed");
+      if (!v) return std::nullopt;
+      if (!ParseNumber(*v, o.seed)) {
+        error = "bad value for --seed: " + *v;
+        return std::nullopt;
+      }
+    } else if (a == "--players") {
+      if (!number("--players", o.players, 1, 16)) return std::nullopt;
+    } else if (a == "--delay") {
+      if (!number("--delay", o.delay, 0, 600)) return std::nullopt;
+    } else if (a == "--tick-rate") {
+      if (!number("--tick-rate", o.tickRate, 1, 1000)) return std::nullopt;
+    } else if (a == "--input") {
+      const std::string* v = value("--input");
+      if (!v) return std::nullopt;
+      if (*v == "idle") o.input = InputKind::Idle;
+      else if (*v == "random") o.input = InputKind::Random;
+      else {
+        o.input = InputKind::File;
+        o.inputFile = *v;
+      }
+    } else if (a == "--session") {
+      const std::string* v = value("--session");
+      if (!v) return std::nullopt;
+      if (!ParseSessionKind(*v, o.session)) {
+        error = "bad value for --session: " + *v + " (local, predicted or synctest)";
+        return std::nullopt;
+      }
+    } else if (a == "--events") {
+      o.events = true;
+    } else if (a == "--json") {
+      o.json = true;
+    } else {
+      error = "unknown option: " + a;
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+}  // namespace ht::sim

@@ -1,0 +1,33 @@
+// Command-line options of hollowtide-sim.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/simengine/session.h"
+
+namespace ht::sim {
+
+enum class InputKind { Idle, Random, File };
+
+struct SimOptions {
+  int ticks = 600;
+  uint64_t seed = 1;
+  int players = 1;
+  InputKind input = InputKind::Idle;
+  std::string inputFile;
+  SessionKind session = SessionKind::Local;
+  int delay = 0;
+  int tickRate = 60;
+  bool events = false;
+  bool json = false;
+  bool help = false;
+};
+
+// Parses argv; on a bad option returns nothing and sets `error`.
+std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error);
+std::string SimUsage();
+
+}  // namespace ht::sim
