@@ -48,6 +48,10 @@ Engine::~Engine() {
   try {
     sequenceScheduler->StopAll();
     tweenSystem->KillAll(false);
+    // Objects still get OnDisable/OnDestroy; scene listeners hear nothing of the shutdown.
+    sceneSystem->loadedSignal.Clear();
+    sceneSystem->unloadedSignal.Clear();
+    sceneSystem->activeChangedSignal.Clear();
     sceneSystem->UnloadEverything();
     prefs->Save();
   } catch (const std::exception& e) {

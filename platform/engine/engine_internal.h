@@ -88,7 +88,7 @@ class SceneSystem {
     std::shared_ptr<Scene> scene;
   };
   Scene* Build(int index, LoadSceneMode mode);
-  void UnloadNow(const std::shared_ptr<Scene>& scene);
+  void UnloadNow(const std::shared_ptr<Scene>& scene, bool moveActive = true);
   std::vector<BuildEntry> build;
   std::optional<int> pendingSingle;
   std::vector<Load> loads;

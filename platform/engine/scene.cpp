@@ -72,7 +72,7 @@ void SceneSystem::SetActive(Scene* scene) {
   activeChangedSignal.Invoke(previous, scene);
 }
 
-void SceneSystem::UnloadNow(const std::shared_ptr<Scene>& scene) {
+void SceneSystem::UnloadNow(const std::shared_ptr<Scene>& scene, bool moveActive) {
   auto it = std::find(loaded.begin(), loaded.end(), scene);
   if (it == loaded.end()) return;
   auto roots = scene->roots;
@@ -80,14 +80,15 @@ void SceneSystem::UnloadNow(const std::shared_ptr<Scene>& scene) {
   loaded.erase(std::find(loaded.begin(), loaded.end(), scene));
   scene->loaded = false;
   released.push_back(scene);
-  if (active == scene.get()) SetActive(loaded.empty() ? nullptr : loaded.front().get());
+  if (active == scene.get() && moveActive) SetActive(loaded.empty() ? nullptr : loaded.front().get());
   unloadedSignal.Invoke(scene.get());
 }
 
 Scene* SceneSystem::Build(int index, LoadSceneMode mode) {
   if (mode == LoadSceneMode::Single) {
+    // The active scene moves straight to the new one, without passing through none.
     auto open = loaded;
-    for (const auto& s : open) UnloadNow(s);
+    for (const auto& s : open) UnloadNow(s, false);
   }
   auto scene = std::make_shared<Scene>();
   scene->sceneName = build[static_cast<size_t>(index)].name;

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/scene.h"
+#include "platform/engine/tests/test_engine.h"
+
+namespace ht::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class ObjectsTest : public EngineTest {
+ protected:
+  // The engine still writes hooks while shutting down, so it goes before the journal.
+  ~ObjectsTest() override { engine.reset(); }
+  Strings log;
+};
+
+TEST_F(ObjectsTest, HooksRunInEngineOrderAndStartWaitsForTheFrame) {
+  GameObject* a = GameObject::Create("a");
+  a->AddComponent<Journal>(log, "a");
+  EXPECT_EQ(log, (Strings{"a.Awake", "a.OnEnable"}));
+  Frame();
+  EXPECT_EQ(log, (Strings{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.LateUpdate"}));
+  log.clear();
+  a->SetActive(false);
+  Frame();
+  a->SetActive(true);
+  Object::Destroy(a);
+  EXPECT_EQ(log, (Strings{"a.OnDisable", "a.OnEnable", "a.OnDisable", "a.OnDestroy"}));
+}
+
+TEST_F(ObjectsTest, SceneObjectsAwakeAfterTheWholeSceneExistsAndStartOnlyThen) {
+  SceneManager::AddToBuild("level", [&](Scene&) {
+    GameObject* first = GameObject::Create("first");
+    first->AddComponent<Journal>(log, "first");
+    log.push_back("built first");
+    GameObject* second = GameObject::Create("second", &first->transform());
+    second->AddComponent<Journal>(log, "second");
+    log.push_back("built second");
+  });
+  SceneManager::LoadScene("level");
+  EXPECT_TRUE(log.empty()) << "a single load happens on the next frame";
+  Frame();
+  ASSERT_GE(log.size(), 8u);
+  EXPECT_EQ((Strings{log.begin(), log.begin() + 8}),
+            (Strings{"built first", "built second", "first.Awake", "first.OnEnable", "second.Awake",
+                     "second.OnEnable", "first.Start", "second.Start"}));
+}
+
+TEST_F(ObjectsTest, InactiveObjectsDelayAwakeUntilActivated) {
+  GameObject* parent = GameObject::Create("parent");
+  parent->SetActive(false);
+  GameObject* child = GameObject::Create("child", &parent->transform());
+  auto* journal = child->AddComponent<Journal>(log, "child");
+  EXPECT_TRUE(log.empty());
+  journal->SetEnabled(false);
+  parent->SetActive(true);
+  EXPECT_EQ(log, (Strings{"child.Awake"}));
+  journal->SetEnabled(true);
+  EXPECT_EQ(log, (Strings{"child.Awake", "child.OnEnable"}));
+}
+
+TEST_F(ObjectsTest, RefsToDestroyedObjectsCompareEqualToNone) {
+  GameObject* object = GameObject::Create("x");
+  auto* journal = object->AddComponent<Journal>(log, "x");
+  Ref<GameObject> objectRef(object);
+  Ref<Journal> componentRef(journal);
+  EXPECT_FALSE(objectRef == nullptr);
+  Object::Destroy(object);
+  EXPECT_TRUE(objectRef == nullptr);
+  EXPECT_TRUE(componentRef == nullptr) << "components die with their object";
+  EXPECT_THROW((void)objectRef->name, std::logic_error);
+  Frame();  // memory released
+  EXPECT_TRUE(objectRef == nullptr);
+  EXPECT_EQ(GameObject::Find("x"), nullptr);
+}
+
+TEST_F(ObjectsTest, DestroyingAComponentLeavesTheObject) {
+  GameObject* object = GameObject::Create("x");
+  auto* journal = object->AddComponent<Journal>(log, "j");
+  Object::Destroy(journal);
+  EXPECT_EQ(object->GetComponent<Journal>(), nullptr);
+  EXPECT_EQ(log, (Strings{"j.Awake", "j.OnEnable", "j.OnDisable", "j.OnDestroy"}));
+  EXPECT_FALSE(Ref<GameObject>(object) == nullptr);
+}
+
+TEST_F(ObjectsTest, FindsByNameAndPathButOnlyActiveObjectsGlobally) {
+  GameObject* canvas = GameObject::Create("Canvas");
+  GameObject* panel = GameObject::Create("Panel", &canvas->transform());
+  GameObject* button = GameObject::Create("Button", &panel->transform());
+  EXPECT_EQ(canvas->transform().Find("Panel/Button"), &button->transform());
+  EXPECT_EQ(canvas->transform().Find("Panel/Nope"), nullptr);
+  EXPECT_EQ(canvas->transform().FindDeep("Button"), &button->transform());
+  EXPECT_EQ(GameObject::Find("Button"), button);
+  EXPECT_EQ(GameObject::Find("Canvas/Panel/Button"), button);
+  panel->SetActive(false);
+  EXPECT_EQ(GameObject::Find("Button"), nullptr);
+  EXPECT_EQ(canvas->transform().Find("Panel/Button"), &button->transform()) << "local search sees inactive ones";
+}
+
+TEST_F(ObjectsTest, ReparentingKeepsWorldOrLocalPlacement) {
+  GameObject* parent = GameObject::Create("parent");
+  parent->transform().localPosition = {10, 0, 0};
+  parent->transform().localRotation = Quaternion::Euler(0, 90, 0);
+  parent->transform().localScale = {2, 2, 2};
+
+  GameObject* keepsWorld = GameObject::Create("a");
+  keepsWorld->transform().localPosition = {1, 2, 3};
+  keepsWorld->transform().SetParent(&parent->transform(), true);
+  EXPECT_TRUE(ApproxEqual(keepsWorld->transform().position(), {1, 2, 3}));
+  EXPECT_TRUE(ApproxEqual(keepsWorld->transform().lossyScale(), {1, 1, 1}));
+
+  GameObject* keepsLocal = GameObject::Create("b");
+  keepsLocal->transform().localPosition = {1, 0, 0};
+  keepsLocal->transform().SetParent(&parent->transform(), false);
+  EXPECT_TRUE(ApproxEqual(keepsLocal->transform().localPosition, {1, 0, 0}));
+  // yaw 90 turns +x into -z; scale 2 doubles it.
+  EXPECT_TRUE(ApproxEqual(keepsLocal->transform().position(), {10, 0, -2}));
+
+  keepsWorld->transform().SetParent(nullptr, true);
+  EXPECT_TRUE(ApproxEqual(keepsWorld->transform().position(), {1, 2, 3}));
+  EXPECT_EQ(parent->transform().childCount(), 1);
+}
+
+TEST_F(ObjectsTest, ReparentingUnderAnInactiveParentDisables) {
+  GameObject* hidden = GameObject::Create("hidden");
+  hidden->SetActive(false);
+  GameObject* object = GameObject::Create("x");
+  object->AddComponent<Journal>(log, "x");
+  log.clear();
+  object->transform().SetParent(&hidden->transform());
+  EXPECT_EQ(log, (Strings{"x.OnDisable"}));
+  EXPECT_FALSE(object->activeInHierarchy());
+  EXPECT_TRUE(object->activeSelf());
+  object->transform().SetParent(&object->transform());  // refused: its own child
+  EXPECT_EQ(object->transform().parent(), &hidden->transform());
+}
+
+TEST_F(ObjectsTest, UpdatesFollowExecutionOrder) {
+  struct Ordered : Journal {
+    Ordered(Strings& s, std::string n, int o) : Journal(s, std::move(n)), order(o) {}
+    int ExecutionOrder() const override { return order; }
+    int order;
+  };
+  GameObject* o = GameObject::Create("o");
+  o->AddComponent<Ordered>(log, "late", 5);
+  o->AddComponent<Ordered>(log, "early", -5);
+  o->AddComponent<Ordered>(log, "normal", 0);
+  Frame();
+  Strings updates;
+  for (const auto& line : log)
+    if (line.ends_with(".Update")) updates.push_back(line);
+  EXPECT_EQ(updates, (Strings{"early.Update", "normal.Update", "late.Update"}));
+}
+
+TEST_F(ObjectsTest, ComponentsSearchTheTree) {
+  GameObject* root = GameObject::Create("root");
+  GameObject* child = GameObject::Create("child", &root->transform());
+  auto* j = child->AddComponent<Journal>(log, "j");
+  EXPECT_EQ(root->GetComponentInChildren<Journal>(), j);
+  EXPECT_EQ(child->GetComponentInParent<Journal>(), j);
+  EXPECT_EQ(GameObject::FindObjectOfType<Journal>(), j);
+  child->SetActive(false);
+  EXPECT_EQ(root->GetComponentInChildren<Journal>(), nullptr);
+  EXPECT_EQ(root->GetComponentInChildren<Journal>(true), j);
+}
+
+}  // namespace
+}  // namespace ht::test

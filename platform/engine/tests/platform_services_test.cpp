@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/engine/localisation.h"
+#include "platform/engine/recorder.h"
+#include "platform/engine/resources.h"
+#include "platform/engine/tests/test_engine.h"
+
+namespace ht::test {
+namespace {
+
+class PlatformServicesTest : public EngineTest {};
+
+TEST_F(PlatformServicesTest, LocalisationTableFromTheDataFolder) {
+  Localisation& l = Localisation::Current();
+  ASSERT_TRUE(l.LoadFolder(std::filesystem::path(HT_SOURCE_DIR) / "data" / "localisation"));
+  EXPECT_EQ(l.currentLanguage(), "English");
+  EXPECT_EQ(l.GetTerm("ButtonAccept"), "Accept");
+  EXPECT_EQ(l.GetTerm("NoInternetConnection"), "Check your connection, then try again.");
+  EXPECT_EQ(l.GetTerm("ReconnectionSesionExpired"), "The session expired. \"Reconnect\" to play again.");
+  EXPECT_EQ(l.missingTermCount(), 0);
+  ASSERT_TRUE(l.SetLanguage("Spanish"));
+  EXPECT_EQ(l.GetTerm("NoInternetConnectionTitle"), "Sin conexión");
+  EXPECT_EQ(l.GetTerm("ReconnectionSesionExpired"), "ReconnectionSesionExpired") << "empty cell";
+  EXPECT_EQ(l.GetTerm("NoSuchTerm"), "NoSuchTerm");
+  EXPECT_EQ(l.missingTermCount(), 2);
+  EXPECT_FALSE(l.SetLanguage("Klingon"));
+  EXPECT_EQ(l.currentLanguage(), "Spanish");
+}
+
+TEST_F(PlatformServicesTest, BadTablesAreRejectedWithAReason) {
+  auto write = [&](const char* name, const char* text) {
+    auto p = dataDir / name;
+    std::ofstream(p) << text;
+    return p;
+  };
+  Localisation l;
+  auto errors = EngineLog::errorCount();
+  EXPECT_FALSE(l.LoadFile(write("a.csv", "Term,English\nA,a\n")));
+  EXPECT_FALSE(l.LoadFile(write("b.csv", "Key,English\nA,\"open\n")));
+  EXPECT_FALSE(l.LoadFile(dataDir / "missing.csv"));
+  EXPECT_EQ(EngineLog::errorCount(), errors + 3);
+  EXPECT_TRUE(l.LoadFile(write("c.csv", "Key,English\r\nA,\"multi\nline\"\r\n")));
+  EXPECT_EQ(l.GetTerm("A"), "multi\nline");
+}
+
+TEST_F(PlatformServicesTest, ResourcesByPath) {
+  struct Panel : Component {
+    void Awake() override { childrenAtAwake = gameObject()->transform().childCount(); }
+    int childrenAtAwake = -1;
+  };
+  engine->resources().RegisterPrefab("UI/Panels/PanelWait", [](GameObject& root) {
+    root.AddComponent<Panel>();
+    GameObject::Create("Spinner", &root.transform());
+  });
+  engine->resources().RegisterData<std::string>("Version/version", "1.4.2");
+  GameObject* canvas = GameObject::Create("Canvas");
+  GameObject* panel = Resources::Instantiate("UI/Panels/PanelWait", &canvas->transform());
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->name, "PanelWait");
+  EXPECT_EQ(panel->transform().parent(), &canvas->transform());
+  EXPECT_EQ(panel->GetComponent<Panel>()->childrenAtAwake, 1) << "Awake after the whole prefab exists";
+  ASSERT_NE(Resources::Load<std::string>("Version/version"), nullptr);
+  EXPECT_EQ(*Resources::Load<std::string>("Version/version"), "1.4.2");
+  EXPECT_EQ(Resources::Load<int>("Version/version"), nullptr);
+  EXPECT_EQ(Resources::Instantiate("UI/Panels/Nope"), nullptr);
+}
+
+TEST_F(PlatformServicesTest, RecorderKeepsWhatTheSoundParticlesAndRendererWereTold) {
+  GameObject* fx = GameObject::Create("FxRare");
+  auto* root = fx->AddComponent<ParticleSystem>();
+  GameObject::Create("Sparks", &fx->transform())->AddComponent<ParticleSystem>();
+  root->Play();
+  SoundEngine::PostEvent("MusicMenu", fx);
+  SoundEngine::SetRtpcValue("Health", 0.5f, fx);
+  Shader::SetGlobalFloat("_FogDensity", 0.25f);
+  auto& rec = engine->recorder();
+  EXPECT_EQ(rec.Count("particles", "Play"), 2);
+  EXPECT_TRUE(root->isPlaying());
+  EXPECT_EQ(rec.Count("sound", "PostEvent", "MusicMenu"), 1);
+  auto rtpc = rec.Find("sound", "SetRtpcValue");
+  ASSERT_EQ(rtpc.size(), 1u);
+  EXPECT_EQ(rtpc[0].target, "FxRare");
+  EXPECT_EQ(rtpc[0].values, (std::vector<std::string>{"Health", "0.5"}));
+  EXPECT_EQ(rec.Find("renderer")[0].values, (std::vector<std::string>{"_FogDensity", "0.25"}));
+  root->Stop(false);
+  EXPECT_FALSE(root->isPlaying());
+}
+
+}  // namespace
+}  // namespace ht::test
