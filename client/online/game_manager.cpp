@@ -1,0 +1,116 @@
+#include "client/online/game_manager.h"
+
+#include "platform/engine/clock.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/preferences.h"
+#include "platform/engine/resources.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/sequence.h"
+
+namespace ht {
+
+namespace {
+bool ReadPreferenceBool(std::string_view key, bool defaultValue) {
+  if (!PlayerPrefs::HasKey(key)) return defaultValue;
+  return PlayerPrefs::GetFloat(key, 0) == 1.0f;
+}
+
+Sequence UnloadUnusedAssetsSoon() {
+  co_await WaitSeconds(0.5f);
+  Resources::UnloadUnusedAssets();
+}
+}  // namespace
+
+void GameManager::Awake() {
+  if (instance != nullptr && instance != this) {
+    // A reloaded start-up scene brings a copy; the first object and its state stay.
+    duplicate = true;
+    Object::Destroy(gameObject());
+    return;
+  }
+  instance = this;
+}
+
+void GameManager::Start() {
+  if (!duplicate) Setup();
+}
+
+void GameManager::OnDisable() { StopAllSequences(); }
+
+void GameManager::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void GameManager::Setup() {
+  if (hooks.setupDefaultSettings) hooks.setupDefaultSettings();
+  ftueStep = PlayerPrefs::GetInt("FTUE_STEP", 0);
+  seasonIndex = PlayerPrefs::GetInt("SEASON_INDEX", -1);
+  seasonLevelIndex = PlayerPrefs::GetInt("SEASON_LEVEL_INDEX", -1);
+  isSharingNative = false;
+  acceptedTerms = ReadPreferenceBool("PRIVACY_POLICY", false);
+  currentAge = PlayerPrefs::GetInt("SET_AGE", 18);
+}
+
+void GameManager::UpdateGameStepInfo() { PlayerPrefs::SetInt("FTUE_STEP", ftueStep); }
+
+void GameManager::UpdateSeasonInfo(int seasonId, int seasonLevel) {
+  seasonIndex = seasonId;
+  seasonLevelIndex = seasonLevel;
+  PlayerPrefs::SetInt("SEASON_INDEX", seasonIndex);
+  PlayerPrefs::SetInt("SEASON_LEVEL_INDEX", seasonLevelIndex);
+}
+
+void GameManager::LoadScene(const std::string& scene) { SceneManager::LoadScene(scene, LoadSceneMode::Single); }
+
+void GameManager::LoadSceneAdditive(const std::string& scene) {
+  SceneManager::LoadScene(scene, LoadSceneMode::Additive);
+}
+
+void GameManager::ClearUnusedAssets() { StartSequence(UnloadUnusedAssetsSoon()); }
+
+void GameManager::OnApplicationFocus(bool hasFocus) {
+  OnVanish(!hasFocus);
+  if (hasFocus && hooks.refreshCanvases) hooks.refreshCanvases();
+}
+
+void GameManager::OnApplicationPause(bool paused) { OnVanish(paused); }
+
+void GameManager::OnVanish(bool isPaused) {
+  if (isPaused == isStopped) return;
+  isStopped = isPaused;
+  if (isPaused) {
+    if (hooks.suspendSound) hooks.suspendSound();
+    lastExileTime = Time::UtcNow();
+    return;
+  }
+  if (hooks.wakeUpSound) hooks.wakeUpSound();
+  if (lastExileTime == UtcTime::min()) return;
+  const auto away = Time::UtcNow() - lastExileTime;
+  const bool adPlaying = hooks.isAdPlaying && hooks.isAdPlaying();
+  if (away < std::chrono::minutes(1) || gameState == GameState::Tutorial || adPlaying) {
+    lastExileTime = UtcTime::min();
+    return;
+  }
+  lastExileTime = UtcTime::min();
+  if (hooks.forceDisconnect) hooks.forceDisconnect();
+  StopAllSequences();
+  SceneManager::LoadScene(0);
+}
+
+void GlobalDirectors::Awake() {
+  if (instance != nullptr && instance != this) {
+    Object::Destroy(gameObject());
+    return;
+  }
+  instance = this;
+  GameObject::DontDestroyOnLoad(&gameObject()->transform().root() == &gameObject()->transform()
+                                    ? gameObject()
+                                    : gameObject()->transform().root().gameObject());
+  if (geo != nullptr) geo->SetActive(true);
+}
+
+void GlobalDirectors::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+}  // namespace ht

@@ -1,0 +1,91 @@
+// GameVersionManager: the remote configuration read once per start-up from the version
+// service ("version"), and the server clock that the whole game calendar reads. The
+// reply is applied onto the feed fields by name (keys it lacks keep their values); the
+// clock then advances by the frame time every frame while the version is loaded.
+//
+// Settings: the version service's address (HT_VERSION_URL, default
+// "http://127.0.0.1:8080/") and the application's version text.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "client/foundation/json_helpers.h"
+#include "client/foundation/tarvosk_utils.h"
+#include "client/online/webrequest_manager.h"
+#include "platform/engine/component.h"
+
+namespace ht {
+
+class GameVersionManager final : public Component {
+ public:
+  enum class NewsLinkType : int32_t { External = 0, Internal = 1 };
+  enum class NewsInfoType : int32_t { Update = 0, Event = 1, Standard = 2 };
+  struct News {
+    int32_t idNews = 0;
+    std::string title, subtitle, fullInfo, externalLink;
+    NewsLinkType linkType = NewsLinkType::External;
+    NewsInfoType infoType = NewsInfoType::Update;
+    // Kept in the preferences store under "NEWSVIEWED_" + idNews.
+    bool viewed() const;
+    void SetViewed(bool value) const;
+  };
+  struct VersionData {
+    std::string idVersion;  // the application's version
+    std::string language;   // the current language code
+  };
+  using DateTime = TarvoskUtils::DateTime;
+
+  static inline GameVersionManager* instance = nullptr;
+  static inline std::string versionServiceUrl;  // empty: the setting's value
+  static inline std::string applicationVersion = "1.0.0";
+  static std::string VersionServiceUrl();
+
+  // The feed, in its JSON order.
+  int32_t idVersion = 0;
+  std::string versionName, version;
+  int32_t versionData = 0, versionBundle = 0, versionNet = 0;
+  std::string urlWS, netLicense, netZone, netChat;
+  int32_t versionGameplay = 0, versionEconomy = 0, versionCharacters = 0, versionWeapons = 0, versionMaps = 0,
+          versionItems = 0, versionSeasons = 0;
+  bool inMaintenance = false;
+  std::string maintenanceMessage;
+  bool netState = false;
+  std::string netMessage;
+  bool systemMsg = false;
+  std::string systemMessage;
+  std::string currentTimeString;
+  std::vector<News> listNews;
+
+  DateTime currentTime{};
+  bool IsVersionLoaded = false;
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  void LoadGameVersion();
+  void RefreshTime();
+  std::string GetRestTimeTo(DateTime target) const;
+  std::string GetCurrentDate() const;
+  bool HasNewsNotViewed() const;
+
+  // The reply of "version", applied as the request's callback does.
+  void ApplyVersionReply(const WebrequestManager::Response& response);
+
+ private:
+  void OnUpdate();
+  bool subscribed = false;
+  double pendingSeconds = 0;  // frame time not yet whole milliseconds
+};
+
+HT_JSON_RECORD(GameVersionManager::News, idNews, title, subtitle, fullInfo, externalLink, linkType, infoType)
+HT_JSON_RECORD(GameVersionManager::VersionData, idVersion, language)
+HT_JSON_RECORD(GameVersionManager, idVersion, versionName, version, versionData, versionBundle, versionNet, urlWS,
+               netLicense, netZone, netChat, versionGameplay, versionEconomy, versionCharacters, versionWeapons,
+               versionMaps, versionItems, versionSeasons, inMaintenance, maintenanceMessage, netState, netMessage,
+               systemMsg, systemMessage, currentTimeString, listNews)
+
+}  // namespace ht

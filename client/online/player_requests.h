@@ -1,0 +1,150 @@
+// PlayerRequests: the records sent to the backend as the `data` of a request envelope,
+// and two records read from replies. Every record's JSON lists its fields in declaration
+// order without spaces (JsonText); replies are read with JsonRead, keys the reply lacks
+// keeping their defaults. Senders encipher the JSON with CryptManager before sending.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "client/foundation/json_helpers.h"
+
+namespace ht {
+
+struct PlayerRequests {
+  struct RequestLoadPlayer {
+    std::string deviceID, culture, guid, account, nick;
+  };
+  struct RequestDataPlayer {
+    std::string guid, account;
+  };
+  struct RequestPlayer {
+    std::string guid;
+  };
+  struct RequestPlayerDuplicateCoins {
+    std::string guid;
+    int32_t coins = 0;
+  };
+  struct RequestMail {
+    std::string guid;
+    int32_t idMail = 0;
+  };
+  struct RequestFriendRefresh {
+    std::string guid;
+    int32_t type = 0;  // Structs::PlayerSocialType
+  };
+  struct RequestFriend {
+    std::string guid, guidFriend;
+  };
+  struct HandleFriendRequest {
+    std::string guid, guidFriend;
+    bool accept = false;
+  };
+  struct RequestFriendSettings {
+    std::string guid;
+    bool enabledInvite = false, enabledParty = false;
+  };
+  struct RequestBuyPackItem {
+    std::string guid;
+    int32_t idItem = 0;
+  };
+  struct RequestBuyOfferBattle {
+    std::string guid;
+    int32_t idOffer = 0, idSeason = 0;
+  };
+  struct RequestBuyOffer {
+    std::string guid;
+    int32_t idOffer = 0, offerType = 0;
+  };
+  struct RequestOffer {
+    std::string guid;
+    int32_t idOffer = 0;
+  };
+  struct RequestUpdateNickname {
+    std::string guid, nickname;
+  };
+  struct RequestSelectedCharacter {
+    std::string guid;
+    bool isKid = false;
+    int32_t idCharacter = 0;
+  };
+  struct RequestSelectedItem {
+    std::string guid;
+    int32_t idOldItem = 0, idNewItem = 0, itemType = 0, indexCategory = 0;
+  };
+  struct RequestSelectedAvatarBanner {
+    std::string guid;
+    int32_t idOldAvatar = 0, idNewAvatar = 0, idOldBanner = 0, idNewBanner = 0;
+  };
+  struct RequestUpgradeCharacter {
+    std::string guid;
+    int32_t idCharacter = 0;
+    bool useGems = false;
+  };
+  struct RequestUpdateChallenge {
+    int32_t id = 0, progress = 0, type = 0;  // type: PlayerDataBase::ChallengeType
+  };
+  struct RequestFinishGameData {
+    std::string guid;
+    int32_t idMap = 0, totalVictories = 0, totalKills = 0, exp = 0, points = 0, coins = 0, kills = 0,
+            rank = 0, gameMode = 0;  // gameMode: GameExtraData::GameMode, Solo or Duos
+    std::vector<RequestUpdateChallenge> challenges;
+  };
+  struct RequestClaimSeasonReward {
+    std::string guid;
+    int32_t level = 0;
+  };
+  struct RequestRanking {
+    std::string rankName;
+  };
+  struct RequestUpdateListChallenge {
+    std::string guid;
+    std::vector<RequestUpdateChallenge> challenges;
+  };
+  struct RequestDailyReward {
+    std::string guid;
+    int32_t indexReward = 0;
+  };
+  struct RequestSeasonPlayer {
+    std::string guid;
+    int32_t idSeason = 0;
+  };
+
+  struct ResponsePlayerAccount {
+    std::string guid, nickName;
+    int32_t items = 0;
+    std::string seasonNumber, seasonLevel;
+  };
+};
+
+using PR = PlayerRequests;
+HT_JSON_RECORD(PR::RequestLoadPlayer, deviceID, culture, guid, account, nick)
+HT_JSON_RECORD(PR::RequestDataPlayer, guid, account)
+HT_JSON_RECORD(PR::RequestPlayer, guid)
+HT_JSON_RECORD(PR::RequestPlayerDuplicateCoins, guid, coins)
+HT_JSON_RECORD(PR::RequestMail, guid, idMail)
+HT_JSON_RECORD(PR::RequestFriendRefresh, guid, type)
+HT_JSON_RECORD(PR::RequestFriend, guid, guidFriend)
+HT_JSON_RECORD(PR::HandleFriendRequest, guid, guidFriend, accept)
+HT_JSON_RECORD(PR::RequestFriendSettings, guid, enabledInvite, enabledParty)
+HT_JSON_RECORD(PR::RequestBuyPackItem, guid, idItem)
+HT_JSON_RECORD(PR::RequestBuyOfferBattle, guid, idOffer, idSeason)
+HT_JSON_RECORD(PR::RequestBuyOffer, guid, idOffer, offerType)
+HT_JSON_RECORD(PR::RequestOffer, guid, idOffer)
+HT_JSON_RECORD(PR::RequestUpdateNickname, guid, nickname)
+HT_JSON_RECORD(PR::RequestSelectedCharacter, guid, isKid, idCharacter)
+HT_JSON_RECORD(PR::RequestSelectedItem, guid, idOldItem, idNewItem, itemType, indexCategory)
+HT_JSON_RECORD(PR::RequestSelectedAvatarBanner, guid, idOldAvatar, idNewAvatar, idOldBanner, idNewBanner)
+HT_JSON_RECORD(PR::RequestUpgradeCharacter, guid, idCharacter, useGems)
+HT_JSON_RECORD(PR::RequestUpdateChallenge, id, progress, type)
+HT_JSON_RECORD(PR::RequestFinishGameData, guid, idMap, totalVictories, totalKills, exp, points, coins, kills,
+               rank, gameMode, challenges)
+HT_JSON_RECORD(PR::RequestClaimSeasonReward, guid, level)
+HT_JSON_RECORD(PR::RequestRanking, rankName)
+HT_JSON_RECORD(PR::RequestUpdateListChallenge, guid, challenges)
+HT_JSON_RECORD(PR::RequestDailyReward, guid, indexReward)
+HT_JSON_RECORD(PR::RequestSeasonPlayer, guid, idSeason)
+HT_JSON_RECORD(PR::ResponsePlayerAccount, guid, nickName, items, seasonNumber, seasonLevel)
+
+}  // namespace ht

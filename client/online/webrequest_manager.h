@@ -1,0 +1,78 @@
+// WebrequestManager: the one road to the game's servers. A caller passes an address, a
+// method and its already enciphered data; the request waits for the single slot, goes out
+// as an enciphered envelope by HTTP POST, and the deciphered reply envelope reaches the
+// caller's callback. Failures (connection error, HTTP error status, no finished reply
+// within 30 s of game time) are sent again one second later while the shared failure
+// counter is at most Structs::trysWS; after that the request is given up, with the
+// connection error box when the caller asked for it. The callback runs only for a reply.
+//
+//   StartSequence(WebrequestManager::instance->SendRequest(url, "player_load", data,
+//                                                          true, true, callback));
+//
+// Nothing here logs request data, replies or the pass phrase.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "client/foundation/json_helpers.h"
+#include "platform/engine/component.h"
+#include "platform/engine/signal.h"
+
+namespace ht {
+
+class HttpClient;
+
+class WebrequestManager final : public Component {
+ public:
+  enum class CodeErrors : int32_t {
+    NoError = 0,
+    Error = 1,
+    ValidatePending = 2,
+    FriendInviteNoExist = 100,
+    FriendInviteLimit = 101,
+    FriendLimit = 102,
+    FriendNoAllowInvite = 103,
+  };
+  struct WebData {
+    std::string method;
+    std::string data;
+  };
+  struct Response {
+    CodeErrors code = CodeErrors::NoError;
+    std::string data;
+  };
+  using ResponseDelegate = std::function<void(bool val1, const Response& val2)>;
+
+  static constexpr double REQUEST_TIMEOUT = 30;
+  static inline WebrequestManager* instance = nullptr;
+
+  int numTrys = 0;
+  bool runningWebRequest = false;
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  // One request as a timed sequence; nothing is sent before it first runs.
+  Sequence SendRequest(std::string requestURL, std::string method, std::string data, bool reconnectWithError,
+                       bool restartAfterTrys, ResponseDelegate responseAction);
+  void CreateAlertDisconnect();
+
+  // The envelope as it goes on the wire, and a reply body read back (throws on a body
+  // that does not decipher or parse). Shared with the local backend.
+  static std::string EncodeRequest(const std::string& method, const std::string& data);
+  static Response DecodeReply(const std::string& body);
+
+  // Test hook: the HTTP client the transport uses (the process's shared one by default).
+  static inline HttpClient* httpClient = nullptr;
+
+ private:
+  ListenerId pollHook = 0;
+  bool ownsPollHook = false;
+};
+
+HT_JSON_RECORD(WebrequestManager::WebData, method, data)
+HT_JSON_RECORD(WebrequestManager::Response, code, data)
+
+}  // namespace ht
