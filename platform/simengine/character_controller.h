@@ -1,0 +1,44 @@
+// Kinematic character controllers.
+//
+// A controller is a vertical capsule standing on its entity's Transform3D
+// position (the feet), made of spheres stacked from the feet to its height.
+// It collides with the map's static colliders (enabled, non-trigger, in the
+// move's layer mask); entity colliders do not block it, so a character and
+// the navigation agent it stands on never push each other.
+//
+// A move, once per tick:
+//   1. horizontal velocity: toward the direction (normalised) times maxSpeed
+//      by acceleration, or braking toward 0 with no direction; never above
+//      maxSpeed;
+//   2. gravity is added to the velocity;
+//   3. the controller moves by velocity x delta time in small steps, each
+//      followed by pushing it out of what it touches: ground no steeper than
+//      maxSlope holds it up (it is grounded there); steeper ground and walls
+//      push it sideways only, so a steep slope cannot be climbed; a ceiling
+//      stops it rising. Sliding along a wall follows from the push;
+//   4. walking off ground that falls away by up to groundSnap keeps it on
+//      the ground (down slopes); a larger drop is a fall;
+//   5. on steep ground with no walkable ground beneath, it slides down at
+//      no more than maxSlopeSpeed.
+// maxSpeed and the vertical velocity (velocity.Y) may be written between moves.
+#pragma once
+
+#include "platform/simengine/asset_database.h"
+#include "platform/simengine/engine_components.h"
+
+namespace ht {
+
+class Frame;
+
+namespace CharacterController {
+
+// The component initialised from a configuration (velocity zero, not grounded).
+CharacterController3D FromConfig(const CharacterController3DConfig& config);
+// Sets the entity's controller from a configuration (adds or replaces it).
+void Init(Frame& f, EntityRef entity, const CharacterController3DConfig& config);
+// One move of the entity's controller (needs a Transform3D). A layer mask of
+// 0 uses the controller's own mask.
+void Move(Frame& f, EntityRef entity, FPVector3 direction, int32_t layerMask = 0);
+
+}  // namespace CharacterController
+}  // namespace ht

@@ -1,0 +1,139 @@
+#include "platform/simengine/navigation_system.h"
+
+#include <vector>
+
+#include "platform/simengine/character_controller.h"
+#include "platform/simengine/frame.h"
+#include "platform/simengine/map_asset.h"
+
+namespace ht {
+namespace Navigation {
+
+const NavMesh* FindNavMesh(const Frame& f, const std::string& name) {
+  const MapAsset* map = CurrentMap(f);
+  if (!map) return nullptr;
+  int32_t i = map->FindNavMesh(name);
+  return i < 0 ? nullptr : &map->navMeshes[size_t(i)];
+}
+
+void SetTarget(Frame& f, EntityRef agent, FPVector3 target, const NavMesh* mesh) {
+  auto* p = f.Get<NavMeshPathfinder>(agent);
+  const MapAsset* map = CurrentMap(f);
+  if (!p || !map || !mesh) return;
+  int32_t index = -1;
+  for (size_t i = 0; i < map->navMeshes.size(); ++i)
+    if (&map->navMeshes[i] == mesh) index = int32_t(i);
+  if (index < 0) return;
+  p->target = target;
+  p->navMeshIndex = index;
+  p->hasTarget = true;
+  p->searchPending = true;
+  p->isMoving = false;
+}
+
+void Stop(Frame& f, EntityRef agent) {
+  if (auto* p = f.Get<NavMeshPathfinder>(agent)) p->isMoving = false;
+}
+
+void Reset(Frame& f, EntityRef agent) {
+  auto* p = f.Get<NavMeshPathfinder>(agent);
+  if (!p) return;
+  p->hasTarget = false;
+  p->isMoving = false;
+  p->searchPending = false;
+  p->waypointIndex = 0;
+  p->waypointCount = 0;
+  p->target = {};
+  f.ResolveList(p->waypoints).Clear();
+}
+
+int32_t WaypointIndex(Frame& f, EntityRef agent) {
+  auto* p = f.Get<NavMeshPathfinder>(agent);
+  return p ? p->waypointIndex : 0;
+}
+
+int32_t WaypointCount(Frame& f, EntityRef agent) {
+  auto* p = f.Get<NavMeshPathfinder>(agent);
+  return p ? p->waypointCount : 0;
+}
+
+NavWaypoint Waypoint(Frame& f, EntityRef agent, int32_t index) {
+  auto* p = f.Get<NavMeshPathfinder>(agent);
+  if (!p) return {};
+  auto list = f.ResolveList(p->waypoints);
+  return list.InRange(index) && index < p->waypointCount ? list[index] : NavWaypoint{};
+}
+
+}  // namespace Navigation
+
+void NavigationSystem::Update(Frame& f) {
+  const MapAsset* map = CurrentMap(f);
+  std::vector<NavWaypoint> path;
+  for (EntityRef e : f.Filter<NavMeshPathfinder, Transform3D>()) {
+    auto* p = f.Get<NavMeshPathfinder>(e);
+    if (!p) continue;
+    FPVector3 pos = f.Get<Transform3D>(e)->position;
+
+    // 1. Search.
+    if (p->searchPending) {
+      p->searchPending = false;
+      const NavMesh* mesh = map && p->navMeshIndex >= 0 && size_t(p->navMeshIndex) < map->navMeshes.size()
+                                ? &map->navMeshes[size_t(p->navMeshIndex)]
+                                : nullptr;
+      if (!mesh || !mesh->FindPath(pos, p->target, Navigation::kMaxDistanceToMesh, path)) {
+        p->isMoving = false;
+        p->waypointCount = 0;
+        p->waypointIndex = 0;
+        bool reset = false;
+        f.Signal(&ISignalOnNavMeshSearchFailed::OnNavMeshSearchFailed, e, reset);
+        if (reset) Navigation::Reset(f, e);
+      } else {
+        if (p->waypoints.IsNull()) p->waypoints = f.AllocateList<NavWaypoint>(uint32_t(path.size()));
+        auto list = f.ResolveList(p->waypoints);
+        list.Clear();
+        for (const auto& w : path) list.Add(w);
+        p->waypointCount = int32_t(path.size());
+        p->waypointIndex = 0;
+        p->isMoving = true;
+      }
+    }
+
+    // 2. Waypoint reached.
+    p = f.Get<NavMeshPathfinder>(e);
+    if (p && p->isMoving && p->waypointIndex < p->waypointCount) {
+      NavWaypoint w = f.ResolveList(p->waypoints)[p->waypointIndex];
+      FPVector3 d{w.position.X - pos.X, fp::Zero, w.position.Z - pos.Z};
+      if (d.SqrMagnitude() <= p->waypointRadius * p->waypointRadius) {
+        const int32_t index = p->waypointIndex;
+        bool reset = false;
+        f.Signal(&ISignalOnNavMeshWaypointReached::OnNavMeshWaypointReached, e, w.position,
+                 uint8_t(w.flags), reset);
+        p = f.Get<NavMeshPathfinder>(e);
+        if (reset) {
+          Navigation::Reset(f, e);
+        } else if (p && !p->searchPending && p->waypointIndex == index) {
+          // A handler that sent the agent elsewhere has replaced the path; otherwise go on.
+          if (w.flags == kNavWaypointRepath) {
+            p->searchPending = true;
+          } else if (++p->waypointIndex >= p->waypointCount) {
+            p->isMoving = false;
+            p->hasTarget = false;
+          }
+        }
+      }
+    }
+
+    // 3. Walk.
+    p = f.Get<NavMeshPathfinder>(e);
+    if (!p || !f.Has<CharacterController3D>(e) || !f.Has<Transform3D>(e)) continue;
+    FPVector3 direction;
+    if (p->isMoving && p->waypointIndex < p->waypointCount) {
+      NavWaypoint w = f.ResolveList(p->waypoints)[p->waypointIndex];
+      FPVector3 at = f.Get<Transform3D>(e)->position;
+      direction = {w.position.X - at.X, fp::Zero, w.position.Z - at.Z};
+    }
+    CharacterController::Move(f, e, direction, p->layerMask);
+  }
+}
+
+}  // namespace ht

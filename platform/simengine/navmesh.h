@@ -1,0 +1,84 @@
+// A navigation mesh in fixed point: convex walkable polygons joined by
+// shared edges (portals), plus off-mesh links for the crossings that are not
+// walks (a jump over an obstacle, a crouched crossing, a drop).
+//
+// Path finding is A* over polygons (each step costs the distance between the
+// points where the path enters them; links cost their length times their
+// cost factor), then string pulling (the funnel algorithm) over the portals
+// of each stretch between links. Ties in the open list are broken by polygon
+// index, so every client finds the same path.
+//
+// The mesh is immutable during a match and lives in the map asset.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/simengine/engine_components.h"
+#include "platform/simengine/physics_geometry.h"
+
+namespace ht {
+
+// Waypoint flags; a waypoint carries at most one of them.
+enum NavWaypointFlags : int32_t {
+  kNavWaypointTarget = 1,
+  kNavWaypointLinkStart = 2,
+  kNavWaypointLinkEnd = 4,
+  kNavWaypointRepath = 8,  // the path was cut short: search again when reached
+};
+
+enum class NavLinkKind : int32_t { Jump = 0, Crouch = 1, Drop = 2 };
+
+struct NavPortal {
+  int32_t polygon = -1;  // the neighbour
+  FPVector3 a, b;        // the shared stretch of edge
+};
+
+struct NavPolygon {
+  std::vector<int32_t> vertices;  // indices into NavMesh::vertices, convex
+  FPVector3 centroid;
+  FPVector3 normal;  // unit, upward
+  AABB3D bounds;
+  std::vector<NavPortal> portals;
+  std::vector<int32_t> links;  // links starting in this polygon
+};
+
+struct NavLink {
+  std::string name;
+  NavLinkKind kind = NavLinkKind::Jump;
+  FPVector3 start, end;
+  bool bidirectional = false;
+  FP costFactor = fp::One;
+  int32_t startPolygon = -1, endPolygon = -1;  // filled by Build
+};
+
+class NavMesh {
+ public:
+  static constexpr int kMaxWaypoints = 64;
+
+  std::string name;
+  std::vector<FPVector3> vertices;
+  std::vector<NavPolygon> polygons;
+  std::vector<NavLink> links;
+
+  // Orders polygons' vertices, finds portals and places links. Returns an
+  // error text (empty on success).
+  std::string Build();
+
+  // The polygon under (or nearest to, within maxDistance) the point; -1 when
+  // none. `onMesh` receives the point moved onto that polygon's surface.
+  int32_t FindPolygon(FPVector3 p, FP maxDistance, FPVector3* onMesh = nullptr) const;
+  FP HeightAt(int32_t polygon, FP x, FP z) const;
+
+  // A path from `from` to `to` (both moved onto the mesh within
+  // maxDistance). The last waypoint is the target, or a repath waypoint when
+  // the path had more than kMaxWaypoints. False when either end is off the
+  // mesh or no route joins them.
+  bool FindPath(FPVector3 from, FPVector3 to, FP maxDistance, std::vector<NavWaypoint>& out) const;
+
+ private:
+  bool ContainsXZ(int32_t polygon, FPVector3 p) const;
+};
+
+}  // namespace ht

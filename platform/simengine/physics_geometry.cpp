@@ -1,0 +1,494 @@
+#include "platform/simengine/physics_geometry.h"
+
+#include <array>
+
+namespace ht {
+namespace {
+
+constexpr FP kClipMargin = FP::FromInt(1);
+
+FPVector3 Abs3(FPVector3 v) { return {FPMath::Abs(v.X), FPMath::Abs(v.Y), FPMath::Abs(v.Z)}; }
+FP& Axis(FPVector3& v, int i) { return i == 0 ? v.X : (i == 1 ? v.Y : v.Z); }
+FP Axis(const FPVector3& v, int i) { return i == 0 ? v.X : (i == 1 ? v.Y : v.Z); }
+FPVector3 Unit(int i, FP sign) {
+  FPVector3 v;
+  Axis(v, i) = sign;
+  return v;
+}
+FPVector3 NormalOr(FPVector3 v, FPVector3 fallback) {
+  FPVector3 n = v.Normalized();
+  return n == FPVector3::Zero() ? fallback : n;
+}
+
+// Slab test of a ray against the box [-e, e] in its local space.
+// enterAxis is -1 when the origin is inside.
+bool Slab(FPVector3 o, FPVector3 d, FPVector3 e, FP length, FP& t, int& enterAxis,
+          FP& enterSign) {
+  FP tmin = fp::MinValue, tmax = length;
+  enterAxis = -1;
+  enterSign = fp::One;
+  for (int i = 0; i < 3; ++i) {
+    FP oi = Axis(o, i), di = Axis(d, i), ei = Axis(e, i);
+    if (di.raw == 0) {
+      if (oi < -ei || oi > ei) return false;
+      continue;
+    }
+    FP t1 = (-ei - oi) / di, t2 = (ei - oi) / di;
+    FP sign = -fp::One;
+    if (t1 > t2) {
+      std::swap(t1, t2);
+      sign = fp::One;
+    }
+    if (t1 > tmin) {
+      tmin = t1;
+      enterAxis = i;
+      enterSign = sign;
+    }
+    if (t2 < tmax) tmax = t2;
+    if (tmin > tmax) return false;
+  }
+  if (tmax < fp::Zero) return false;
+  if (tmin <= fp::Zero) {
+    enterAxis = -1;
+    t = fp::Zero;
+  } else {
+    t = tmin;
+  }
+  return true;
+}
+
+bool RaySphere(FPVector3 o, FPVector3 d, FP length, FPVector3 c, FP r, FP& t) {
+  FPVector3 oc = o - c;
+  FP b = FPVector3::Dot(oc, d);
+  FP cc = FPVector3::Dot(oc, oc) - r * r;
+  if (cc <= fp::Zero) {
+    t = fp::Zero;
+    return true;
+  }
+  if (b > fp::Zero) return false;
+  FP disc = b * b - cc;
+  if (disc < fp::Zero) return false;
+  t = -b - FPMath::Sqrt(disc);
+  if (t < fp::Zero) t = fp::Zero;
+  return t <= length;
+}
+
+bool RayCapsule(FPVector3 o, FPVector3 d, FP length, FPVector3 a, FPVector3 b, FP r, FP& t) {
+  FPVector3 closest = ClosestPointOnSegment(a, b, o);
+  if (FPVector3::SqrDistance(o, closest) <= r * r) {
+    t = fp::Zero;
+    return true;
+  }
+  bool found = false;
+  FP best = length;
+  FPVector3 ba = b - a, oa = o - a;
+  FP baba = FPVector3::Dot(ba, ba), bard = FPVector3::Dot(ba, d), baoa = FPVector3::Dot(ba, oa);
+  FP rdoa = FPVector3::Dot(d, oa), oaoa = FPVector3::Dot(oa, oa);
+  FP A = baba - bard * bard;
+  if (A > fp::Zero) {
+    FP B = baba * rdoa - baoa * bard;
+    FP C = baba * oaoa - baoa * baoa - r * r * baba;
+    FP h = B * B - A * C;
+    if (h >= fp::Zero) {
+      FP tb = (-B - FPMath::Sqrt(h)) / A;
+      FP y = baoa + tb * bard;
+      if (y > fp::Zero && y < baba && tb >= fp::Zero && tb <= best) {
+        best = tb;
+        found = true;
+      }
+    }
+  }
+  FP tc;
+  if (RaySphere(o, d, length, a, r, tc) && tc <= best) {
+    best = tc;
+    found = true;
+  }
+  if (RaySphere(o, d, length, b, r, tc) && tc <= best) {
+    best = tc;
+    found = true;
+  }
+  if (found) t = best;
+  return found;
+}
+
+// Moves a long ray's origin up to just before the shape's bounds.
+bool Clip(const AABB3D& bounds, FPVector3& o, FPVector3 d, FP& length, FP& shift) {
+  FP enter;
+  if (!bounds.Expanded(kClipMargin).RayEnter(o, d, length, enter)) return false;
+  shift = FPMath::Max(fp::Zero, enter - kClipMargin);
+  o = o + d * shift;
+  length = length - shift;
+  return true;
+}
+
+FP SegmentBoxSqrDistanceLocal(FPVector3 a, FPVector3 b, FPVector3 e) {
+  auto f = [&](FP t) {
+    FPVector3 p = a + (b - a) * t;
+    FPVector3 q{FPMath::Clamp(p.X, -e.X, e.X), FPMath::Clamp(p.Y, -e.Y, e.Y),
+                FPMath::Clamp(p.Z, -e.Z, e.Z)};
+    return FPVector3::SqrDistance(p, q);
+  };
+  FP lo = fp::Zero, hi = fp::One;
+  for (int i = 0; i < 24; ++i) {
+    FP third = (hi - lo) / FP(3);
+    FP m1 = lo + third, m2 = hi - third;
+    if (f(m1) <= f(m2)) {
+      hi = m2;
+    } else {
+      lo = m1;
+    }
+  }
+  return FPMath::Min(FPMath::Min(f(lo), f(hi)), FPMath::Min(f(fp::Zero), f(fp::One)));
+}
+
+bool BoxBox(const WorldShape& a, const WorldShape& b) {
+  std::array<FPVector3, 3> A{a.rotation * FPVector3::Right(), a.rotation * FPVector3::Up(),
+                             a.rotation * FPVector3::Forward()};
+  std::array<FPVector3, 3> B{b.rotation * FPVector3::Right(), b.rotation * FPVector3::Up(),
+                             b.rotation * FPVector3::Forward()};
+  FPVector3 T = b.center - a.center;
+  auto separated = [&](FPVector3 L) {
+    FP ra = fp::Zero, rb = fp::Zero;
+    for (int i = 0; i < 3; ++i) {
+      ra += Axis(a.extents, i) * FPMath::Abs(FPVector3::Dot(A[size_t(i)], L));
+      rb += Axis(b.extents, i) * FPMath::Abs(FPVector3::Dot(B[size_t(i)], L));
+    }
+    return FPMath::Abs(FPVector3::Dot(T, L)) > ra + rb;
+  };
+  for (int i = 0; i < 3; ++i)
+    if (separated(A[size_t(i)]) || separated(B[size_t(i)])) return false;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      FPVector3 L = FPVector3::Cross(A[size_t(i)], B[size_t(j)]);
+      if (L.SqrMagnitude() < FP::FromRaw(64)) continue;  // parallel edges: face axes decide
+      if (separated(L)) return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+// ---- bounds -------------------------------------------------------------------
+
+AABB3D AABB3D::Union(const AABB3D& o) const {
+  return {{FPMath::Min(min.X, o.min.X), FPMath::Min(min.Y, o.min.Y), FPMath::Min(min.Z, o.min.Z)},
+          {FPMath::Max(max.X, o.max.X), FPMath::Max(max.Y, o.max.Y), FPMath::Max(max.Z, o.max.Z)}};
+}
+
+AABB3D AABB3D::Expanded(FP by) const {
+  FPVector3 v{by, by, by};
+  return {min - v, max + v};
+}
+
+FP AABB3D::SurfaceHalf() const {
+  FPVector3 d = max - min;
+  return d.X * d.Y + d.Y * d.Z + d.Z * d.X;
+}
+
+bool AABB3D::RayEnter(FPVector3 origin, FPVector3 dir, FP length, FP& tEnter) const {
+  int axis;
+  FP sign;
+  return Slab(origin - Center(), dir, (max - min) * fp::Half, length, tEnter, axis, sign);
+}
+
+bool AABB3D::OverlapsSphere(FPVector3 c, FP r) const {
+  FPVector3 q{FPMath::Clamp(c.X, min.X, max.X), FPMath::Clamp(c.Y, min.Y, max.Y),
+              FPMath::Clamp(c.Z, min.Z, max.Z)};
+  return FPVector3::SqrDistance(c, q) <= r * r;
+}
+
+WorldShape WorldShape::Place(const Shape3D& local, FPVector3 position, FPQuaternion rotation) {
+  WorldShape w;
+  w.type = local.type;
+  w.rotation = rotation;
+  w.center = position + rotation * local.center;
+  w.extents = local.extents;
+  w.radius = local.radius;
+  return w;
+}
+
+void WorldShape::Segment(FPVector3& a, FPVector3& b) const {
+  FP half = FPMath::Max(fp::Zero, extents.Y - radius);
+  FPVector3 up = rotation * FPVector3{fp::Zero, half, fp::Zero};
+  a = center - up;
+  b = center + up;
+}
+
+AABB3D WorldShape::Bounds() const {
+  switch (type) {
+    case ShapeType3D::Sphere: {
+      FPVector3 r{radius, radius, radius};
+      return {center - r, center + r};
+    }
+    case ShapeType3D::Capsule: {
+      FPVector3 a, b;
+      Segment(a, b);
+      FPVector3 r{radius, radius, radius};
+      AABB3D box{a, a};
+      box = box.Union({b, b});
+      return {box.min - r, box.max + r};
+    }
+    case ShapeType3D::Box: {
+      FPVector3 ax = Abs3(rotation * FPVector3{extents.X, fp::Zero, fp::Zero});
+      FPVector3 ay = Abs3(rotation * FPVector3{fp::Zero, extents.Y, fp::Zero});
+      FPVector3 az = Abs3(rotation * FPVector3{fp::Zero, fp::Zero, extents.Z});
+      FPVector3 h = ax + ay + az;
+      return {center - h, center + h};
+    }
+    default:
+      return {center, center};
+  }
+}
+
+// ---- closest points -------------------------------------------------------------
+
+FPVector3 ClosestPointOnSegment(FPVector3 a, FPVector3 b, FPVector3 p) {
+  FPVector3 ab = b - a;
+  FP len2 = ab.SqrMagnitude();
+  if (len2.raw == 0) return a;
+  FP t = FPMath::Clamp01(FPVector3::Dot(p - a, ab) / len2);
+  return a + ab * t;
+}
+
+FP SegmentSegmentSqrDistance(FPVector3 p1, FPVector3 q1, FPVector3 p2, FPVector3 q2) {
+  FPVector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+  FP a = d1.SqrMagnitude(), e = d2.SqrMagnitude(), f = FPVector3::Dot(d2, r);
+  FP s = fp::Zero, t = fp::Zero;
+  if (a.raw == 0 && e.raw == 0) return r.SqrMagnitude();
+  if (a.raw == 0) {
+    t = FPMath::Clamp01(f / e);
+  } else {
+    FP c = FPVector3::Dot(d1, r);
+    if (e.raw == 0) {
+      s = FPMath::Clamp01(-c / a);
+    } else {
+      FP b = FPVector3::Dot(d1, d2);
+      FP denom = a * e - b * b;
+      s = denom.raw != 0 ? FPMath::Clamp01((b * f - c * e) / denom) : fp::Zero;
+      t = (b * s + f) / e;
+      if (t < fp::Zero) {
+        t = fp::Zero;
+        s = FPMath::Clamp01(-c / a);
+      } else if (t > fp::One) {
+        t = fp::One;
+        s = FPMath::Clamp01((b - c) / a);
+      }
+    }
+  }
+  return FPVector3::SqrDistance(p1 + d1 * s, p2 + d2 * t);
+}
+
+FPVector3 ClosestPoint(const WorldShape& s, FPVector3 p) {
+  switch (s.type) {
+    case ShapeType3D::Sphere: {
+      FPVector3 d = p - s.center;
+      if (d.SqrMagnitude() <= s.radius * s.radius) return p;
+      return s.center + d.Normalized() * s.radius;
+    }
+    case ShapeType3D::Capsule: {
+      FPVector3 a, b;
+      s.Segment(a, b);
+      FPVector3 c = ClosestPointOnSegment(a, b, p);
+      FPVector3 d = p - c;
+      if (d.SqrMagnitude() <= s.radius * s.radius) return p;
+      return c + d.Normalized() * s.radius;
+    }
+    case ShapeType3D::Box: {
+      FPQuaternion inv = s.rotation.Conjugate();
+      FPVector3 l = inv * (p - s.center);
+      FPVector3 e = s.extents;
+      FPVector3 q{FPMath::Clamp(l.X, -e.X, e.X), FPMath::Clamp(l.Y, -e.Y, e.Y),
+                  FPMath::Clamp(l.Z, -e.Z, e.Z)};
+      if (q == l) return p;
+      return s.center + s.rotation * q;
+    }
+    default:
+      return s.center;
+  }
+}
+
+bool SphereOverlap(const WorldShape& s, FPVector3 c, FP r) {
+  return FPVector3::SqrDistance(ClosestPoint(s, c), c) <= r * r;
+}
+
+bool SpherePenetration(const WorldShape& s, FPVector3 c, FP r, FP skin, FPVector3& normal,
+                       FP& depth) {
+  FPVector3 q = ClosestPoint(s, c);
+  FPVector3 d = c - q;
+  FP limit = r + skin;
+  FP d2 = d.SqrMagnitude();
+  if (d2 > limit * limit) return false;
+  if (d2.raw > 0) {
+    FP dist = FPMath::Sqrt(d2);
+    normal = NormalOr(d, FPVector3::Up());
+    depth = r - dist;
+    return true;
+  }
+  // The centre is inside the solid: leave by the nearest face.
+  switch (s.type) {
+    case ShapeType3D::Box: {
+      FPVector3 l = s.rotation.Conjugate() * (c - s.center);
+      int best = 0;
+      FP bestGap = fp::MaxValue;
+      for (int i = 0; i < 3; ++i) {
+        FP gap = Axis(s.extents, i) - FPMath::Abs(Axis(l, i));
+        if (gap < bestGap) {
+          bestGap = gap;
+          best = i;
+        }
+      }
+      FP sign = Axis(l, best) < fp::Zero ? -fp::One : fp::One;
+      normal = s.rotation * Unit(best, sign);
+      depth = r + bestGap;
+      return true;
+    }
+    case ShapeType3D::Capsule: {
+      FPVector3 a, b;
+      s.Segment(a, b);
+      FPVector3 off = c - ClosestPointOnSegment(a, b, c);
+      FP dist = off.Magnitude();
+      normal = NormalOr(off, FPVector3::Up());
+      depth = r + s.radius - dist;
+      return true;
+    }
+    default: {
+      FPVector3 off = c - s.center;
+      FP dist = off.Magnitude();
+      normal = NormalOr(off, FPVector3::Up());
+      depth = r + s.radius - dist;
+      return true;
+    }
+  }
+}
+
+bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
+  if (a.type == ShapeType3D::None || b.type == ShapeType3D::None) return false;
+  if (a.type == ShapeType3D::Sphere) return SphereOverlap(b, a.center, a.radius);
+  if (b.type == ShapeType3D::Sphere) return SphereOverlap(a, b.center, b.radius);
+  if (a.type == ShapeType3D::Capsule && b.type == ShapeType3D::Capsule) {
+    FPVector3 a0, a1, b0, b1;
+    a.Segment(a0, a1);
+    b.Segment(b0, b1);
+    FP r = a.radius + b.radius;
+    return SegmentSegmentSqrDistance(a0, a1, b0, b1) <= r * r;
+  }
+  if (a.type == ShapeType3D::Box && b.type == ShapeType3D::Box) return BoxBox(a, b);
+  const WorldShape& cap = a.type == ShapeType3D::Capsule ? a : b;
+  const WorldShape& box = a.type == ShapeType3D::Capsule ? b : a;
+  FPVector3 s0, s1;
+  cap.Segment(s0, s1);
+  FPQuaternion inv = box.rotation.Conjugate();
+  FP d2 = SegmentBoxSqrDistanceLocal(inv * (s0 - box.center), inv * (s1 - box.center), box.extents);
+  return d2 <= cap.radius * cap.radius;
+}
+
+// ---- casts ---------------------------------------------------------------------
+
+bool RayCast(const WorldShape& s, FPVector3 origin, FPVector3 dir, FP length, CastHit& hit) {
+  FP shift;
+  FPVector3 o = origin;
+  FP len = length;
+  if (!Clip(s.Bounds(), o, dir, len, shift)) return false;
+  FP t;
+  FPVector3 normal;
+  switch (s.type) {
+    case ShapeType3D::Sphere:
+      if (!RaySphere(o, dir, len, s.center, s.radius, t)) return false;
+      normal = NormalOr(o + dir * t - s.center, -dir);
+      break;
+    case ShapeType3D::Capsule: {
+      FPVector3 a, b;
+      s.Segment(a, b);
+      if (!RayCapsule(o, dir, len, a, b, s.radius, t)) return false;
+      FPVector3 p = o + dir * t;
+      normal = NormalOr(p - ClosestPointOnSegment(a, b, p), -dir);
+      break;
+    }
+    case ShapeType3D::Box: {
+      FPQuaternion inv = s.rotation.Conjugate();
+      int axis;
+      FP sign;
+      if (!Slab(inv * (o - s.center), inv * dir, s.extents, len, t, axis, sign)) return false;
+      normal = axis < 0 ? -dir : s.rotation * Unit(axis, sign);
+      break;
+    }
+    default:
+      return false;
+  }
+  if (t.raw == 0 && shift.raw == 0) normal = -dir;
+  hit.distance = t + shift;
+  hit.point = origin + dir * hit.distance;
+  hit.normal = normal;
+  return true;
+}
+
+bool SphereCast(const WorldShape& s, FPVector3 origin, FP radius, FPVector3 dir, FP length,
+                CastHit& hit) {
+  FP shift;
+  FPVector3 o = origin;
+  FP len = length;
+  if (!Clip(s.Bounds().Expanded(radius), o, dir, len, shift)) return false;
+  FP t;
+  switch (s.type) {
+    case ShapeType3D::Sphere:
+      if (!RaySphere(o, dir, len, s.center, s.radius + radius, t)) return false;
+      break;
+    case ShapeType3D::Capsule: {
+      FPVector3 a, b;
+      s.Segment(a, b);
+      if (!RayCapsule(o, dir, len, a, b, s.radius + radius, t)) return false;
+      break;
+    }
+    case ShapeType3D::Box: {
+      FPQuaternion inv = s.rotation.Conjugate();
+      FPVector3 lo = inv * (o - s.center), ld = inv * dir;
+      FPVector3 e = s.extents;
+      if (SphereOverlap(s, o, radius)) {
+        t = fp::Zero;
+        break;
+      }
+      int axis;
+      FP sign;
+      if (!Slab(lo, ld, e + FPVector3{radius, radius, radius}, len, t, axis, sign)) return false;
+      FPVector3 p = lo + ld * t;
+      int outside = 0;
+      for (int i = 0; i < 3; ++i)
+        if (FPMath::Abs(Axis(p, i)) > Axis(e, i)) ++outside;
+      if (outside > 1 || axis < 0) {
+        // Near an edge or corner of the rounded box: the exact surface there is
+        // the edges swept by the radius.
+        bool found = false;
+        FP best = len;
+        for (int i = 0; i < 3; ++i) {
+          int j = (i + 1) % 3, k = (i + 2) % 3;
+          for (int sj = -1; sj <= 1; sj += 2)
+            for (int sk = -1; sk <= 1; sk += 2) {
+              FPVector3 a, b;
+              Axis(a, i) = -Axis(e, i);
+              Axis(b, i) = Axis(e, i);
+              Axis(a, j) = Axis(b, j) = Axis(e, j) * FP(sj);
+              Axis(a, k) = Axis(b, k) = Axis(e, k) * FP(sk);
+              FP te;
+              if (RayCapsule(lo, ld, len, a, b, radius, te) && te <= best) {
+                best = te;
+                found = true;
+              }
+            }
+        }
+        if (!found) return false;
+        t = best;
+      }
+      break;
+    }
+    default:
+      return false;
+  }
+  FPVector3 c = o + dir * t;
+  FPVector3 contact = ClosestPoint(s, c);
+  hit.distance = t + shift;
+  hit.point = contact;
+  hit.normal = NormalOr(c - contact, -dir);
+  return true;
+}
+
+}  // namespace ht

@@ -1,0 +1,68 @@
+// Fixed-point geometry of the physics layer: shapes placed in the world,
+// bounding boxes, ray and swept-sphere casts, closest points, overlap and
+// penetration tests. Pure functions, integer arithmetic only.
+//
+// Rays are given as an origin, a unit direction and a length; a cast that
+// starts inside a shape hits it at distance 0 with the normal facing back
+// along the ray. Long rays are first clipped to the shape's bounding box, so
+// products stay far from the 64-bit range.
+#pragma once
+
+#include "platform/simengine/engine_components.h"
+#include "platform/simengine/fixed_point.h"
+
+namespace ht {
+
+struct AABB3D {
+  FPVector3 min, max;
+
+  bool Overlaps(const AABB3D& o) const {
+    return min.X <= o.max.X && max.X >= o.min.X && min.Y <= o.max.Y && max.Y >= o.min.Y &&
+           min.Z <= o.max.Z && max.Z >= o.min.Z;
+  }
+  AABB3D Union(const AABB3D& o) const;
+  AABB3D Expanded(FP by) const;
+  FPVector3 Center() const { return (min + max) * fp::Half; }
+  FP SurfaceHalf() const;  // half the surface area, for the tree's cost
+  // Entry distance of a ray into the box (0 when the origin is inside); false on a miss.
+  bool RayEnter(FPVector3 origin, FPVector3 dir, FP length, FP& tEnter) const;
+  bool OverlapsSphere(FPVector3 c, FP r) const;
+};
+
+// A shape in world space.
+struct WorldShape {
+  ShapeType3D type = ShapeType3D::None;
+  FPVector3 center;
+  FPQuaternion rotation;
+  FPVector3 extents;  // box half extents; capsule: extents.Y is the half height
+  FP radius;
+
+  static WorldShape Place(const Shape3D& local, FPVector3 position, FPQuaternion rotation);
+  AABB3D Bounds() const;
+  // Capsule core segment end points.
+  void Segment(FPVector3& a, FPVector3& b) const;
+};
+
+struct CastHit {
+  FP distance;
+  FPVector3 point;   // contact point on the shape
+  FPVector3 normal;  // unit, away from the shape
+};
+
+bool RayCast(const WorldShape& s, FPVector3 origin, FPVector3 dir, FP length, CastHit& hit);
+bool SphereCast(const WorldShape& s, FPVector3 origin, FP radius, FPVector3 dir, FP length,
+                CastHit& hit);
+// Closest point of the shape (its solid) to p; p itself when inside.
+FPVector3 ClosestPoint(const WorldShape& s, FPVector3 p);
+bool SphereOverlap(const WorldShape& s, FPVector3 c, FP r);
+// Penetration of a sphere by a shape: normal pushes the sphere out; depth
+// may be negative (a gap smaller than `skin`). False when farther than skin.
+bool SpherePenetration(const WorldShape& s, FPVector3 c, FP r, FP skin, FPVector3& normal,
+                       FP& depth);
+// Whether two shapes overlap (touching counts).
+bool ShapesOverlap(const WorldShape& a, const WorldShape& b);
+
+FPVector3 ClosestPointOnSegment(FPVector3 a, FPVector3 b, FPVector3 p);
+FP SegmentSegmentSqrDistance(FPVector3 p1, FPVector3 q1, FPVector3 p2, FPVector3 q2);
+
+}  // namespace ht

@@ -1,0 +1,306 @@
+#include "platform/simengine/physics_queries.h"
+
+#include <algorithm>
+
+#include "platform/simengine/frame.h"
+#include "platform/simengine/map_asset.h"
+
+namespace ht::Physics3D {
+namespace {
+
+bool InMask(int32_t layerMask, int32_t layer) {
+  return layer >= 0 && layer < 32 && ((uint32_t(layerMask) >> layer) & 1u);
+}
+
+bool HitsEntities(int32_t options) { return (options & (kHitKinematic | kHitDynamic)) != 0; }
+
+bool Before(const Hit3D& a, const Hit3D& b) {
+  if (a.castDistance != b.castDistance) return a.castDistance < b.castDistance;
+  if (a.IsStatic() != b.IsStatic()) return a.IsStatic();
+  if (a.IsStatic()) return a.staticIndex < b.staticIndex;
+  return a.entity.index < b.entity.index;
+}
+
+// The static colliders' state of the frame, or the map's start values.
+class StaticStates {
+ public:
+  explicit StaticStates(Frame& f) : map_(CurrentMap(f)), list_(f.Heap(), {}) {
+    if (auto* s = f.GetSingleton<PhysicsSceneState>()) list_ = f.ResolveList(s->staticColliders);
+  }
+  const PhysicsSceneData* Scene() const { return map_ ? &map_->physics : nullptr; }
+  bool Enabled(int32_t i) const {
+    if (list_.InRange(i)) return list_[i].enabled;
+    return map_->physics.colliders[size_t(i)].enabled;
+  }
+  int32_t Layer(int32_t i) const {
+    if (list_.InRange(i)) return list_[i].layer;
+    return map_->physics.colliders[size_t(i)].layer;
+  }
+  bool Selected(int32_t i, int32_t mask, int32_t options) const {
+    const StaticCollider3D& c = map_->physics.colliders[size_t(i)];
+    if (c.isTrigger && !(options & kHitTriggers)) return false;
+    return Enabled(i) && InMask(mask, Layer(i));
+  }
+
+ private:
+  const MapAsset* map_;
+  FrameList<StaticColliderState> list_;
+};
+
+// Line casts (radius 0) and sphere casts.
+void Cast(Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t mask,
+          int32_t options, bool firstOnly, std::vector<Hit3D>& out) {
+  FP length = translation.Magnitude();
+  if (length.raw == 0) return;
+  FPVector3 dir = translation / length;
+  FP best = length;
+  auto cast = [&](const WorldShape& s, CastHit& h) {
+    return radius.raw == 0 ? RayCast(s, start, dir, firstOnly ? best : length, h)
+                           : SphereCast(s, start, radius, dir, firstOnly ? best : length, h);
+  };
+  StaticStates states(f);
+  if (const PhysicsSceneData* scene = states.Scene(); scene && (options & kHitStatic)) {
+    scene->tree.Ray(start, dir, radius, [&] { return firstOnly ? best : length; },
+                    [&](int32_t i, FP) {
+                      if (!states.Selected(i, mask, options)) return;
+                      const StaticCollider3D& c = scene->colliders[size_t(i)];
+                      CastHit h;
+                      if (!cast(c.world, h)) return;
+                      Hit3D hit;
+                      hit.staticIndex = i;
+                      hit.isTrigger = c.isTrigger;
+                      hit.point = h.point;
+                      hit.normal = h.normal;
+                      hit.castDistance = h.distance;
+                      out.push_back(hit);
+                      if (firstOnly && h.distance < best) best = h.distance;
+                    });
+  }
+  if (HitsEntities(options)) {
+    f.ForEach<PhysicsCollider3D, Transform3D>([&](EntityRef e, PhysicsCollider3D& c, Transform3D& t) {
+      if (!c.enabled || !InMask(mask, c.layer)) return;
+      if (c.isTrigger && !(options & kHitTriggers)) return;
+      WorldShape s = WorldShape::Place(c.shape, t.position, t.rotation);
+      CastHit h;
+      if (!cast(s, h)) return;
+      Hit3D hit;
+      hit.entity = e;
+      hit.isTrigger = c.isTrigger;
+      hit.point = h.point;
+      hit.normal = h.normal;
+      hit.castDistance = h.distance;
+      out.push_back(hit);
+      if (firstOnly && h.distance < best) best = h.distance;
+    });
+  }
+  std::sort(out.begin(), out.end(), Before);
+  if (firstOnly && out.size() > 1) out.resize(1);
+}
+
+void Overlap(Frame& f, FPVector3 center, FP radius, int32_t mask, int32_t options,
+             std::vector<Hit3D>& out) {
+  auto add = [&](const WorldShape& s, Hit3D hit) {
+    FPVector3 p = ClosestPoint(s, center);
+    FP d = FPVector3::Distance(p, center);
+    if (d > radius) return;
+    hit.point = p;
+    FPVector3 n = (center - p).Normalized();
+    hit.normal = n == FPVector3::Zero() ? FPVector3::Up() : n;
+    hit.castDistance = d;
+    out.push_back(hit);
+  };
+  StaticStates states(f);
+  if (const PhysicsSceneData* scene = states.Scene(); scene && (options & kHitStatic)) {
+    AABB3D box{center - FPVector3{radius, radius, radius}, center + FPVector3{radius, radius, radius}};
+    scene->tree.Query(box, [&](int32_t i) {
+      if (!states.Selected(i, mask, options)) return;
+      const StaticCollider3D& c = scene->colliders[size_t(i)];
+      Hit3D hit;
+      hit.staticIndex = i;
+      hit.isTrigger = c.isTrigger;
+      add(c.world, hit);
+    });
+  }
+  if (HitsEntities(options)) {
+    f.ForEach<PhysicsCollider3D, Transform3D>([&](EntityRef e, PhysicsCollider3D& c, Transform3D& t) {
+      if (!c.enabled || !InMask(mask, c.layer)) return;
+      if (c.isTrigger && !(options & kHitTriggers)) return;
+      Hit3D hit;
+      hit.entity = e;
+      hit.isTrigger = c.isTrigger;
+      add(WorldShape::Place(c.shape, t.position, t.rotation), hit);
+    });
+  }
+  std::sort(out.begin(), out.end(), Before);
+}
+
+PhysicsQueryBuffer* Buffer(const Frame& f) {
+  return f.Context() ? f.Context()->Service<PhysicsQueryBuffer>() : nullptr;
+}
+
+int32_t Inject(Frame& f, const PhysicsQuery& q) {
+  PhysicsQueryBuffer* buffer = Buffer(f);
+  if (!buffer) return -1;
+  PhysicsSceneState& s = EnsureSceneState(f);
+  if (s.queryTick != f.Number()) {
+    s.queryTick = f.Number();
+    s.queryCount = 0;
+    s.answeredCount = 0;
+  }
+  int32_t index = s.queryCount++;
+  if (buffer->queries.size() <= size_t(index)) buffer->queries.resize(size_t(index) + 1);
+  buffer->queries[size_t(index)] = q;
+  return index;
+}
+
+}  // namespace
+
+std::vector<Hit3D> Run(Frame& f, const PhysicsQuery& q) {
+  std::vector<Hit3D> out;
+  switch (q.kind) {
+    case QueryKind::LineCast:
+      Cast(f, q.start, q.translation, fp::Zero, q.layerMask, q.options, true, out);
+      break;
+    case QueryKind::LineCastAll:
+      Cast(f, q.start, q.translation, fp::Zero, q.layerMask, q.options, false, out);
+      break;
+    case QueryKind::SphereCast:
+      Cast(f, q.start, q.translation, q.radius, q.layerMask, q.options, false, out);
+      break;
+    case QueryKind::OverlapSphere:
+      Overlap(f, q.start, q.radius, q.layerMask, q.options, out);
+      break;
+  }
+  return out;
+}
+
+std::optional<Hit3D> LineCast(Frame& f, FPVector3 start, FPVector3 end, int32_t layerMask,
+                              int32_t options) {
+  std::vector<Hit3D> out;
+  Cast(f, start, end - start, fp::Zero, layerMask, options, true, out);
+  if (out.empty()) return std::nullopt;
+  return out.front();
+}
+
+std::vector<Hit3D> LineCastAll(Frame& f, FPVector3 start, FPVector3 end, int32_t layerMask,
+                               int32_t options) {
+  std::vector<Hit3D> out;
+  Cast(f, start, end - start, fp::Zero, layerMask, options, false, out);
+  return out;
+}
+
+std::vector<Hit3D> SphereCastAll(Frame& f, FPVector3 center, FP radius, FPVector3 translation,
+                                 int32_t layerMask, int32_t options) {
+  std::vector<Hit3D> out;
+  Cast(f, center, translation, radius, layerMask, options, false, out);
+  return out;
+}
+
+std::vector<Hit3D> OverlapSphere(Frame& f, FPVector3 center, FP radius, int32_t layerMask,
+                                 int32_t options) {
+  std::vector<Hit3D> out;
+  Overlap(f, center, radius, layerMask, options, out);
+  return out;
+}
+
+int32_t AddLineCast(Frame& f, FPVector3 start, FPVector3 end, int32_t layerMask, int32_t options,
+                    bool allHits) {
+  PhysicsQuery q;
+  q.kind = allHits ? QueryKind::LineCastAll : QueryKind::LineCast;
+  q.start = start;
+  q.translation = end - start;
+  q.layerMask = layerMask;
+  q.options = options;
+  return Inject(f, q);
+}
+
+int32_t AddSphereCast(Frame& f, FPVector3 center, FP radius, FPVector3 translation,
+                      int32_t layerMask, int32_t options) {
+  PhysicsQuery q;
+  q.kind = QueryKind::SphereCast;
+  q.start = center;
+  q.translation = translation;
+  q.radius = radius;
+  q.layerMask = layerMask;
+  q.options = options;
+  return Inject(f, q);
+}
+
+int32_t AddOverlapSphere(Frame& f, FPVector3 center, FP radius, int32_t layerMask,
+                         int32_t options) {
+  PhysicsQuery q;
+  q.kind = QueryKind::OverlapSphere;
+  q.start = center;
+  q.radius = radius;
+  q.layerMask = layerMask;
+  q.options = options;
+  return Inject(f, q);
+}
+
+int32_t AnsweredQueryCount(Frame& f) {
+  auto* s = f.GetSingleton<PhysicsSceneState>();
+  if (!s || s->queryTick != f.Number()) return 0;
+  return s->answeredCount;
+}
+
+bool TryGetQueryHits(Frame& f, int32_t index, std::span<const Hit3D>& hits) {
+  PhysicsQueryBuffer* buffer = Buffer(f);
+  if (!buffer || index < 0 || index >= AnsweredQueryCount(f)) return false;
+  if (size_t(index) >= buffer->results.size()) return false;
+  hits = buffer->results[size_t(index)];
+  return true;
+}
+
+void AnswerInjectedQueries(Frame& f) {
+  PhysicsQueryBuffer* buffer = Buffer(f);
+  auto* s = f.GetSingleton<PhysicsSceneState>();
+  if (!buffer || !s || s->queryTick != f.Number()) return;
+  if (buffer->results.size() < size_t(s->queryCount)) buffer->results.resize(size_t(s->queryCount));
+  for (int32_t i = s->answeredCount; i < s->queryCount; ++i)
+    buffer->results[size_t(i)] = Run(f, buffer->queries[size_t(i)]);
+  s = f.GetSingleton<PhysicsSceneState>();
+  s->answeredCount = s->queryCount;
+}
+
+int32_t StaticColliderCount(const Frame& f) {
+  const MapAsset* map = CurrentMap(f);
+  return map ? int32_t(map->physics.colliders.size()) : 0;
+}
+
+PhysicsSceneState& EnsureSceneState(Frame& f) {
+  if (auto* s = f.GetSingleton<PhysicsSceneState>()) return *s;
+  PhysicsSceneState init;
+  const MapAsset* map = CurrentMap(f);
+  if (map && !map->physics.colliders.empty()) {
+    auto list = f.AllocateList<StaticColliderState>(uint32_t(map->physics.colliders.size()));
+    auto view = f.ResolveList(list);
+    for (const auto& c : map->physics.colliders) view.Add({QBoolean(c.enabled), c.layer});
+    init.staticColliders = list;
+  }
+  init.contacts = f.AllocateList<TriggerContact>(8);
+  return f.GetOrAddSingleton<PhysicsSceneState>(init);
+}
+
+bool IsStaticColliderEnabled(Frame& f, int32_t index) {
+  if (index < 0 || index >= StaticColliderCount(f)) return false;
+  return StaticStates(f).Enabled(index);
+}
+
+void SetStaticColliderEnabled(Frame& f, int32_t index, bool enabled) {
+  if (index < 0 || index >= StaticColliderCount(f)) return;
+  auto list = f.ResolveList(EnsureSceneState(f).staticColliders);
+  if (list.InRange(index)) list[index].enabled = enabled;
+}
+
+int32_t StaticColliderLayer(Frame& f, int32_t index) {
+  if (index < 0 || index >= StaticColliderCount(f)) return -1;
+  return StaticStates(f).Layer(index);
+}
+
+void SetStaticColliderLayer(Frame& f, int32_t index, int32_t layer) {
+  if (index < 0 || index >= StaticColliderCount(f) || layer < 0 || layer >= 32) return;
+  auto list = f.ResolveList(EnsureSceneState(f).staticColliders);
+  if (list.InRange(index)) list[index].layer = layer;
+}
+
+}  // namespace ht::Physics3D

@@ -1,0 +1,73 @@
+#include "platform/simengine/physics_scene.h"
+
+#include <algorithm>
+
+namespace ht {
+namespace {
+constexpr int32_t kLeafSize = 4;
+}
+
+void StaticBVH::Build(const std::vector<AABB3D>& boxes) {
+  nodes_.clear();
+  boxes_ = boxes;
+  order_.resize(boxes.size());
+  for (size_t i = 0; i < boxes.size(); ++i) order_[i] = int32_t(i);
+  if (boxes.empty()) return;
+  nodes_.reserve(boxes.size() * 2 / kLeafSize + 2);
+  BuildNode(boxes, 0, int32_t(boxes.size()));
+}
+
+int32_t StaticBVH::BuildNode(const std::vector<AABB3D>& boxes, int32_t first, int32_t count) {
+  int32_t index = int32_t(nodes_.size());
+  nodes_.push_back({});
+  AABB3D bounds = boxes[size_t(order_[size_t(first)])];
+  AABB3D centres{bounds.Center(), bounds.Center()};
+  for (int32_t i = 1; i < count; ++i) {
+    const AABB3D& b = boxes[size_t(order_[size_t(first + i)])];
+    bounds = bounds.Union(b);
+    centres = centres.Union({b.Center(), b.Center()});
+  }
+  nodes_[size_t(index)].bounds = bounds;
+  if (count <= kLeafSize) {
+    nodes_[size_t(index)].first = first;
+    nodes_[size_t(index)].count = count;
+    return index;
+  }
+  FPVector3 extent = centres.max - centres.min;
+  int axis = extent.X >= extent.Y && extent.X >= extent.Z ? 0 : (extent.Y >= extent.Z ? 1 : 2);
+  auto key = [&](int32_t item) {
+    FPVector3 c = boxes[size_t(item)].Center();
+    return axis == 0 ? c.X : (axis == 1 ? c.Y : c.Z);
+  };
+  auto begin = order_.begin() + first;
+  int32_t half = count / 2;
+  // Ties broken by index keep the build independent of the sort's internals.
+  std::nth_element(begin, begin + half, begin + count, [&](int32_t a, int32_t b) {
+    FP ka = key(a), kb = key(b);
+    return ka != kb ? ka < kb : a < b;
+  });
+  int32_t left = BuildNode(boxes, first, half);
+  int32_t right = BuildNode(boxes, first + half, count - half);
+  nodes_[size_t(index)].left = left;
+  nodes_[size_t(index)].right = right;
+  return index;
+}
+
+void PhysicsSceneData::Build() {
+  std::vector<AABB3D> boxes;
+  boxes.reserve(colliders.size());
+  for (auto& c : colliders) {
+    c.world = WorldShape::Place(c.shape, c.position, c.rotation);
+    c.bounds = c.world.Bounds();
+    boxes.push_back(c.bounds);
+  }
+  tree.Build(boxes);
+}
+
+int32_t PhysicsSceneData::FindCollider(const std::string& name) const {
+  for (size_t i = 0; i < colliders.size(); ++i)
+    if (colliders[i].name == name) return int32_t(i);
+  return -1;
+}
+
+}  // namespace ht

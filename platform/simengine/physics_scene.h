@@ -1,0 +1,120 @@
+// The static part of a map's physics: its colliders, addressed by a 32-bit
+// index (their place in the list), and a bounding-volume tree over them so
+// that queries visit only the colliders near them.
+//
+// This data is immutable during a match and lives in the map asset. What
+// changes during a match (each static collider's enabled flag and layer)
+// lives in the frame (PhysicsSceneState, physics_queries.h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/simengine/physics_geometry.h"
+
+namespace ht {
+
+struct StaticCollider3D {
+  std::string name;  // for authoring references; may be empty
+  Shape3D shape;
+  FPVector3 position;
+  FPQuaternion rotation;
+  int32_t layer = 0;
+  bool isTrigger = false;
+  bool enabled = true;  // at the start of a match
+  WorldShape world;     // filled by PhysicsSceneData::Build
+  AABB3D bounds;
+};
+
+// A bounding-volume tree over boxes, built top-down by splitting the
+// longest axis at the median. Visits are deterministic: children in a fixed
+// order, leaves' items in index order.
+class StaticBVH {
+ public:
+  void Build(const std::vector<AABB3D>& boxes);
+  // fn(index) for every item whose box overlaps `box`.
+  template <class Fn>
+  void Query(const AABB3D& box, Fn&& fn) const;
+  // fn(index, enter) for every item whose box the ray enters within
+  // maxLength(); maxLength is re-read so a first-hit search can shrink it.
+  template <class Fn, class Len>
+  void Ray(FPVector3 origin, FPVector3 dir, FP inflate, Len&& maxLength, Fn&& fn) const;
+  int NodeCount() const { return int(nodes_.size()); }
+
+ private:
+  struct Node {
+    AABB3D bounds;
+    int32_t left = -1, right = -1;  // children, or -1 for a leaf
+    int32_t first = 0, count = 0;   // leaf items in order_
+  };
+  int32_t BuildNode(const std::vector<AABB3D>& boxes, int32_t first, int32_t count);
+  std::vector<Node> nodes_;
+  std::vector<int32_t> order_;
+  std::vector<AABB3D> boxes_;
+};
+
+struct PhysicsSceneData {
+  std::vector<StaticCollider3D> colliders;
+  // layerMatrix[a] bit b: layers a and b make trigger contacts.
+  std::array<uint32_t, 32> layerMatrix;
+  StaticBVH tree;
+
+  PhysicsSceneData() { layerMatrix.fill(~uint32_t{0}); }
+  // Places the colliders in the world and builds the tree; call after filling.
+  void Build();
+  // -1 when no collider has that name.
+  int32_t FindCollider(const std::string& name) const;
+  bool LayersInteract(int32_t a, int32_t b) const {
+    return a >= 0 && a < 32 && b >= 0 && b < 32 && ((layerMatrix[size_t(a)] >> b) & 1u);
+  }
+};
+
+// ---- templates ------------------------------------------------------------------
+
+template <class Fn>
+void StaticBVH::Query(const AABB3D& box, Fn&& fn) const {
+  if (nodes_.empty()) return;
+  int32_t stack[64];
+  int top = 0;
+  stack[top++] = 0;
+  while (top > 0) {
+    const Node& n = nodes_[size_t(stack[--top])];
+    if (!n.bounds.Overlaps(box)) continue;
+    if (n.left < 0) {
+      for (int32_t i = 0; i < n.count; ++i) {
+        int32_t item = order_[size_t(n.first + i)];
+        if (boxes_[size_t(item)].Overlaps(box)) fn(item);
+      }
+    } else {
+      stack[top++] = n.right;
+      stack[top++] = n.left;
+    }
+  }
+}
+
+template <class Fn, class Len>
+void StaticBVH::Ray(FPVector3 origin, FPVector3 dir, FP inflate, Len&& maxLength, Fn&& fn) const {
+  if (nodes_.empty()) return;
+  int32_t stack[64];
+  int top = 0;
+  stack[top++] = 0;
+  while (top > 0) {
+    const Node& n = nodes_[size_t(stack[--top])];
+    FP enter;
+    if (!n.bounds.Expanded(inflate).RayEnter(origin, dir, maxLength(), enter)) continue;
+    if (n.left < 0) {
+      for (int32_t i = 0; i < n.count; ++i) {
+        int32_t item = order_[size_t(n.first + i)];
+        if (boxes_[size_t(item)].Expanded(inflate).RayEnter(origin, dir, maxLength(), enter))
+          fn(item, enter);
+      }
+    } else {
+      stack[top++] = n.right;
+      stack[top++] = n.left;
+    }
+  }
+}
+
+}  // namespace ht
