@@ -8,9 +8,10 @@
 //     modulo 2^128, which wraps any angle exactly), then read from a quarter-
 //     wave table of 1025 sines in Q30 with linear interpolation (table error
 //     below 3e-7, results within one raw unit).
-//   - Atan2 (and Atan, Asin, Acos through it): CORDIC vectoring with 31
-//     steps in 64-bit integers on inputs scaled to 60 bits, angles in Q30.
-//   - Vector normalisation and angles between vectors work on copies scaled to
+//   - Atan2 (and Atan, Asin, Acos through it): CORDIC vectoring, 16 steps in
+//     64-bit integers on inputs scaled to 60 bits, then the remaining angle
+//     (below 2^-15) as y / x; angles in Q30, results within one raw unit.
+//   - Vector normalisation and angles between vectors work on unit copies in
 //     Q30 first, so tiny and huge vectors keep their precision and no product
 //     overflows.
 // Composite operations (rotations, quaternion products) sum in 128 bits and
@@ -194,8 +195,10 @@ uint64_t ISqrt64(uint64_t n) {
 
 uint64_t ISqrt128(u128 n) {
   if ((n >> 64) == 0) return ISqrt64(static_cast<uint64_t>(n));
-  const int bits = BitLength(n);
-  u128 x = u128{1} << ((bits + 1) / 2);
+  // Start from the root of the top 62 or 63 bits, rounded up so the iteration
+  // comes down onto the floor from above; it is then one or two steps away.
+  const int shift = (BitLength(n) - 61) & ~1;
+  u128 x = static_cast<u128>(ISqrt64(static_cast<uint64_t>(n >> shift)) + 1) << (shift / 2);
   while (true) {
     const u128 y = (x + n / x) >> 1;
     if (y >= x) return static_cast<uint64_t>(x);
@@ -215,9 +218,10 @@ constexpr int64_t SaturateToInt64(i128 v) {
   return static_cast<int64_t>(v);
 }
 
-// Scales the vector so its largest component has 62 bits, then divides by the
-// length: each result is the component over the length in Q30, truncated
-// toward zero (so the result's length never exceeds one). False for zero.
+// Scales the vector so its largest component has 31 bits (so the square sum
+// of up to four fits 64 bits), then divides by the length: each result is the
+// component over the length in Q30 (absolute error below 2^-29), truncated
+// toward zero so the result's length never exceeds one. False for zero.
 bool NormalizeQ30(const i128* in, int count, int64_t* out) {
   u128 largest = 0;
   for (int i = 0; i < count; ++i) {
@@ -225,16 +229,18 @@ bool NormalizeQ30(const i128* in, int count, int64_t* out) {
     if (a > largest) largest = a;
   }
   if (largest == 0) return false;
-  const int shift = BitLength(largest) - 62;
-  i128 scaled[4];
-  u128 sum = 0;
+  const int shift = BitLength(largest) - 31;
+  int64_t scaled[4];
+  uint64_t sum = 0;
   for (int i = 0; i < count; ++i) {
-    scaled[i] = shift > 0 ? (in[i] >> shift) : (in[i] << -shift);
-    const u128 a = UAbs(scaled[i]);
-    sum += a * a;
+    // Scale the magnitude so a vector and its negation normalise alike.
+    const u128 a = UAbs(in[i]);
+    const auto m = static_cast<int64_t>(shift > 0 ? a >> shift : a << -shift);
+    scaled[i] = in[i] < 0 ? -m : m;
+    sum += static_cast<uint64_t>(scaled[i] * scaled[i]);
   }
-  const auto length = static_cast<i128>(ISqrt128(sum));
-  for (int i = 0; i < count; ++i) out[i] = static_cast<int64_t>((scaled[i] << 30) / length);
+  const auto length = static_cast<int64_t>(ISqrt64(sum));
+  for (int i = 0; i < count; ++i) out[i] = (scaled[i] << 30) / length;
   return true;
 }
 
@@ -298,20 +304,18 @@ int64_t Atan2Q30(i128 y, i128 x) {
     X = -X;
     Y = -Y;
   }
-  for (int i = 0; i < 31; ++i) {
-    const int64_t dx = X >> i;
-    const int64_t dy = Y >> i;
-    if (Y > 0) {
-      X += dy;
-      Y -= dx;
-      angle += kAtanPow2Q30[i];
-    } else {
-      X -= dy;
-      Y += dx;
-      angle -= kAtanPow2Q30[i];
-    }
+  for (int i = 0; i < 16; ++i) {
+    // Turn toward the x axis: clockwise while y > 0. Written without a branch,
+    // since the direction is as good as random and mispredictions dominate.
+    const int64_t flip = -static_cast<int64_t>(Y <= 0);  // 0 or all ones
+    const int64_t dx = ((X >> i) ^ flip) - flip;
+    const int64_t dy = ((Y >> i) ^ flip) - flip;
+    X += dy;
+    Y -= dx;
+    angle += (kAtanPow2Q30[i] ^ flip) - flip;
   }
-  return angle;
+  // The rest is below 2^-15 rad, where atan(y / x) == y / x to within 2^-46.
+  return angle + Y / (X >> 30);
 }
 
 // Q30 radians to an FP angle in (-Pi, Pi] as fp::Pi draws the border.
