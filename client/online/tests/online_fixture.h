@@ -1,0 +1,83 @@
+// An engine per test with the transport on a persistent object, and the local backend
+// served in-process on an ephemeral loopback port (its own threads; the client side
+// stays on the test's thread and moves only when frames run).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "client/foundation/update_manager.h"
+#include "client/online/online_alerts.h"
+#include "client/online/webrequest_manager.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "servers/backend/backend_server.h"
+
+namespace ht::test {
+
+class OnlineTest : public ::testing::Test {
+ protected:
+  OnlineTest() {
+    EngineLog::SetEcho(false);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dataDir = std::filesystem::temp_directory_path() /
+              ("ht-online-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dataDir);
+    std::filesystem::create_directories(dataDir);
+    clock = std::make_shared<ManualDeviceClock>(std::chrono::system_clock::now());
+    EngineSettings settings;
+    settings.userDataDir = dataDir;
+    settings.deviceClock = clock;
+    engine = std::make_unique<Engine>(std::move(settings));
+    OnlineAlerts::shown.clear();
+    OnlineAlerts::show = nullptr;
+    root = GameObject::Create("App");
+    GameObject::DontDestroyOnLoad(root);
+    root->AddComponent<UpdateManager>();
+    transport = root->AddComponent<WebrequestManager>();
+  }
+  ~OnlineTest() override {
+    engine.reset();
+    backends.clear();
+    std::filesystem::remove_all(dataDir);
+  }
+
+  BackendServer& StartBackend(BackendSettings settings = {}) {
+    if (settings.database.empty()) settings.database = dataDir / "backend.db";
+    backends.push_back(std::make_unique<BackendServer>(settings));
+    EXPECT_TRUE(backends.back()->Start()) << backends.back()->lastError();
+    return *backends.back();
+  }
+
+  // Frames of `step` game seconds, with a little real time each so replies can arrive.
+  template <class Done>
+  bool RunUntil(Done done, double step = 0.1, int maxFrames = 3000) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (done()) return true;
+      engine->RunFrame(step);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  }
+  void RunFrames(int count, double step = 0.1) {
+    for (int i = 0; i < count; ++i) {
+      engine->RunFrame(step);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  std::filesystem::path dataDir;
+  std::shared_ptr<ManualDeviceClock> clock;
+  std::unique_ptr<Engine> engine;
+  std::vector<std::unique_ptr<BackendServer>> backends;
+  GameObject* root = nullptr;
+  WebrequestManager* transport = nullptr;
+};
+
+}  // namespace ht::test

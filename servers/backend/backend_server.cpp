@@ -1,0 +1,288 @@
+#include "servers/backend/backend_server.h"
+
+#include <httplib.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "client/foundation/crypt_manager.h"
+
+namespace ht {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string NewGuid() {
+  static std::mutex mutex;
+  static std::mt19937_64 generator{std::random_device{}()};
+  std::lock_guard lock(mutex);
+  return fmt::format("{:016x}{:016x}", generator(), generator());
+}
+
+std::string UtcNowText() {
+  auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  return fmt::format("{:%Y-%m-%d %H:%M:%S}", now);
+}
+
+Json DefaultProfile(const std::string& guid, const std::string& nick) {
+  Json p = Json::object();
+  p["guid"] = guid;
+  p["nickName"] = nick;
+  p["tutorialGame"] = false;
+  p["totalGames"] = 0;
+  p["totalKills"] = 0;
+  p["kidSelected"] = 0;
+  p["horrorSelected"] = 0;
+  p["coinsRemainDay"] = 0;
+  p["expRemainDay"] = 0;
+  p["matchsRemainExp"] = 0;
+  return p;
+}
+
+// The players' store. Every statement is prepared with bound values.
+class PlayerStore {
+ public:
+  ~PlayerStore() {
+    if (db != nullptr) sqlite3_close(db);
+  }
+  bool Open(const std::string& path, std::string& error) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+      error = "cannot open the player database";
+      return false;
+    }
+    const char* schema =
+        "CREATE TABLE IF NOT EXISTS players (guid TEXT PRIMARY KEY, device_id TEXT NOT NULL, "
+        "account TEXT NOT NULL, profile TEXT NOT NULL)";
+    if (sqlite3_exec(db, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+      error = "cannot create the player table";
+      return false;
+    }
+    return true;
+  }
+  bool Find(const std::string& guid, std::string& profile) {
+    std::lock_guard lock(mutex);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT profile FROM players WHERE guid = ?1", -1, &statement, nullptr);
+    sqlite3_bind_text(statement, 1, guid.c_str(), static_cast<int>(guid.size()), SQLITE_TRANSIENT);
+    bool found = sqlite3_step(statement) == SQLITE_ROW;
+    if (found) profile = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+    return found;
+  }
+  bool Insert(const std::string& guid, const std::string& deviceId, const std::string& account,
+              const std::string& profile) {
+    std::lock_guard lock(mutex);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO players (guid, device_id, account, profile) VALUES (?1, ?2, ?3, ?4)", -1,
+                       &statement, nullptr);
+    const std::string* values[] = {&guid, &deviceId, &account, &profile};
+    for (int i = 0; i < 4; ++i)
+      sqlite3_bind_text(statement, i + 1, values[i]->c_str(), static_cast<int>(values[i]->size()), SQLITE_TRANSIENT);
+    bool ok = sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_finalize(statement);
+    return ok;
+  }
+
+ private:
+  sqlite3* db = nullptr;
+  std::mutex mutex;
+};
+
+}  // namespace
+
+struct BackendServer::Impl {
+  BackendSettings settings;
+  httplib::Server server;
+  PlayerStore store;
+  std::mutex mutex;  // settings and faults
+  BackendFault fault = BackendFault::None;
+  int faultCount = 0;
+  int faultDelay = 0;
+
+  std::string Password() {
+    std::lock_guard lock(mutex);
+    return settings.password.empty() ? CryptManager::Password() : settings.password;
+  }
+
+  Json VersionFeed(const std::string& backendUrl) {
+    std::lock_guard lock(mutex);
+    const BackendSettings& s = settings;
+    Json feed = Json::object();
+    feed["idVersion"] = s.idVersion;
+    feed["versionName"] = "local";
+    feed["version"] = "local";
+    feed["versionData"] = s.versionData;
+    feed["versionBundle"] = 1;
+    feed["versionNet"] = 1;
+    feed["urlWS"] = backendUrl;
+    feed["netLicense"] = "local";
+    feed["netZone"] = "eu";
+    feed["netChat"] = "local";
+    for (const char* part : {"versionGameplay", "versionEconomy", "versionCharacters", "versionWeapons",
+                             "versionMaps", "versionItems", "versionSeasons"})
+      feed[part] = 1;
+    feed["inMaintenance"] = s.inMaintenance;
+    feed["maintenanceMessage"] = s.maintenanceMessage;
+    feed["netState"] = s.netState;
+    feed["netMessage"] = s.netMessage;
+    feed["systemMsg"] = s.systemMsg;
+    feed["systemMessage"] = s.systemMessage;
+    feed["currentTimeString"] = s.currentTime.empty() ? UtcNowText() : s.currentTime;
+    feed["listNews"] = Json::array();
+    return feed;
+  }
+
+  // Returns {code, data} for one method, or nothing for a method this server lacks.
+  std::pair<int, std::string> PlayerLoad(const Json& request) {
+    auto text = [&](const char* key) {
+      auto it = request.find(key);
+      return it != request.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    const std::string guid = text("guid");
+    std::string profile;
+    if (!guid.empty() && store.Find(guid, profile)) return {0, profile};
+    // A new player (or an id this server never gave out): a fresh id and profile.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      std::string fresh = NewGuid();
+      profile = DefaultProfile(fresh, text("nick")).dump();
+      if (store.Insert(fresh, text("deviceID"), text("account"), profile)) return {0, profile};
+    }
+    return {1, "{}"};
+  }
+};
+
+BackendServer::BackendServer(BackendSettings settings) : impl(std::make_unique<Impl>()) {
+  impl->settings = std::move(settings);
+}
+
+BackendServer::~BackendServer() { Stop(); }
+
+std::string BackendServer::VersionUrl() const { return fmt::format("http://127.0.0.1:{}/", boundPort); }
+std::string BackendServer::BackendUrl() const { return fmt::format("http://127.0.0.1:{}/ws", boundPort); }
+
+void BackendServer::InjectFault(BackendFault fault, int count, int delayMilliseconds) {
+  std::lock_guard lock(impl->mutex);
+  impl->fault = fault;
+  impl->faultCount = count;
+  impl->faultDelay = delayMilliseconds;
+}
+
+void BackendServer::UpdateSettings(const BackendSettings& settings) {
+  std::lock_guard lock(impl->mutex);
+  int keepPort = impl->settings.port;
+  auto keepDb = impl->settings.database;
+  impl->settings = settings;
+  impl->settings.port = keepPort;
+  impl->settings.database = keepDb;
+}
+
+bool BackendServer::Start() {
+  if (!Bind()) return false;
+  thread = std::thread([this] { impl->server.listen_after_bind(); });
+  while (!impl->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return true;
+}
+
+bool BackendServer::Bind() {
+  std::string dbPath = impl->settings.database.empty() ? ":memory:" : impl->settings.database.string();
+  if (!impl->store.Open(dbPath, error)) return false;
+
+  auto handle = [this](bool versionService) {
+    return [this, versionService](const httplib::Request& req, httplib::Response& res) {
+      ++requests;
+      BackendFault fault = BackendFault::None;
+      int delay = 0;
+      {
+        std::lock_guard lock(impl->mutex);
+        if (impl->faultCount > 0) {
+          fault = impl->fault;
+          delay = impl->faultDelay;
+          --impl->faultCount;
+        }
+      }
+      if (fault == BackendFault::Delay) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+      if (fault == BackendFault::Http500) {
+        res.status = 500;
+        return;
+      }
+      if (fault == BackendFault::Drop) {
+        // Promise a body and close the connection before sending it.
+        res.set_content_provider(64, "text/plain", [](size_t, size_t, httplib::DataSink&) { return false; });
+        return;
+      }
+      if (fault == BackendFault::Garbage) {
+        res.set_content("this is not cipher text", "text/plain");
+        return;
+      }
+
+      const std::string password = impl->Password();
+      std::string method;
+      Json request = Json::object();
+      try {
+        Json envelope = Json::parse(CryptManager::DecryptWith(password, req.body));
+        method = envelope.at("method").get<std::string>();
+        std::string data = CryptManager::DecryptWith(password, envelope.value("data", std::string()));
+        if (!data.empty()) request = Json::parse(data);
+      } catch (const std::exception&) {
+        std::fprintf(stderr, "backend: a request that does not decipher was refused\n");
+        res.status = 400;
+        return;
+      }
+
+      int code = 1;
+      std::string data = "{}";
+      if (versionService && method == "version") {
+        code = 0;
+        data = impl->VersionFeed(BackendUrl()).dump();
+      } else if (versionService && method == "getTime") {
+        code = 0;
+        std::lock_guard lock(impl->mutex);
+        data = impl->settings.currentTime.empty() ? UtcNowText() : impl->settings.currentTime;
+      } else if (!versionService && method == "player_load") {
+        std::tie(code, data) = impl->PlayerLoad(request);
+      } else {
+        std::fprintf(stderr, "backend: unknown method '%s'\n", method.size() <= 64 ? method.c_str() : "(long)");
+      }
+      Json reply = Json::object();
+      reply["code"] = code;
+      reply["data"] = data;
+      res.set_content(CryptManager::EncryptWith(password, reply.dump()), "text/plain");
+    };
+  };
+  // One request per connection, so stopping never waits for an idle keep-alive.
+  impl->server.set_keep_alive_max_count(1);
+  impl->server.Post("/", handle(true));
+  impl->server.Post("/ws", handle(false));
+
+  if (impl->settings.port == 0) {
+    boundPort = impl->server.bind_to_any_port("127.0.0.1");
+  } else {
+    boundPort = impl->server.bind_to_port("127.0.0.1", impl->settings.port) ? impl->settings.port : -1;
+  }
+  if (boundPort <= 0) {
+    error = "cannot listen on 127.0.0.1:" + std::to_string(impl->settings.port);
+    return false;
+  }
+  return true;
+}
+
+bool BackendServer::Run() {
+  if (!Bind()) return false;
+  return impl->server.listen_after_bind();
+}
+
+void BackendServer::Stop() {
+  if (!impl) return;
+  impl->server.stop();
+  if (thread.joinable()) thread.join();
+}
+
+}  // namespace ht

@@ -1,0 +1,72 @@
+// BackendServer: a local stand-in for the game's version service and backend, on
+// loopback only. The version service answers at "/" ("version", "getTime"); the backend
+// at "/ws" (its address is the feed's `urlWS`) answers "player_load". Both speak the game's envelope: the body is
+// the cipher text of {"method","data"} whose data is the cipher text of the request
+// record; the reply is the cipher text of {"code","data"} with plain JSON in data.
+// Players live in SQLite. Neither request data nor deciphered replies are logged.
+//
+// Tests can make the next N requests misbehave (delay, drop, HTTP 500, garbage).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace ht {
+
+struct BackendSettings {
+  int port = 0;                      // 0: any free port
+  std::filesystem::path database;    // SQLite file; ":memory:" for a throw-away store
+  std::string password;              // empty: the cipher's pass phrase setting
+  int32_t idVersion = 1;
+  int32_t versionData = 1;
+  bool inMaintenance = false;
+  std::string maintenanceMessage;
+  bool netState = true;
+  std::string netMessage;
+  bool systemMsg = false;
+  std::string systemMessage;
+  std::string currentTime;           // empty: the machine's UTC time
+};
+
+enum class BackendFault { None, Delay, Drop, Http500, Garbage };
+
+class BackendServer {
+ public:
+  explicit BackendServer(BackendSettings settings);
+  ~BackendServer();
+  BackendServer(const BackendServer&) = delete;
+  BackendServer& operator=(const BackendServer&) = delete;
+
+  // Binds 127.0.0.1 and serves on background threads; false when it cannot bind or the
+  // database cannot be opened (the reason in lastError()).
+  bool Start();
+  // Serves on the calling thread until Stop (the program's main loop).
+  bool Run();
+  void Stop();
+
+  int port() const { return boundPort; }
+  std::string VersionUrl() const;
+  std::string BackendUrl() const;
+  const std::string& lastError() const { return error; }
+
+  void InjectFault(BackendFault fault, int count = 1, int delayMilliseconds = 0);
+  int requestCount() const { return requests.load(); }
+  // Changes the feed for later "version" replies.
+  void UpdateSettings(const BackendSettings& settings);
+
+ private:
+  bool Bind();
+  struct Impl;
+  std::unique_ptr<Impl> impl;
+  int boundPort = 0;
+  std::string error;
+  std::atomic<int> requests{0};
+  std::thread thread;
+};
+
+}  // namespace ht

@@ -1,0 +1,57 @@
+// hollowtide-backend: the local version service and backend on loopback.
+//
+//   hollowtide-backend [--port N] [--db FILE]
+//
+// The cipher's pass phrase comes from HT_CRYPT_PASSWORD (default: the client's), never
+// from the command line, where other users of the machine could read it.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "client/foundation/crypt_manager.h"
+#include "servers/backend/backend_server.h"
+
+namespace {
+ht::BackendServer* running = nullptr;
+void OnSignal(int) {
+  if (running != nullptr) running->Stop();
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  ht::BackendSettings settings;
+  settings.port = 8080;
+  settings.database = "hollowtide-backend.db";
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if ((arg == "--port" || arg == "--db") && i + 1 < argc) {
+      std::string value = argv[++i];
+      if (arg == "--port") {
+        char* end = nullptr;
+        long port = std::strtol(value.c_str(), &end, 10);
+        if (end == value.c_str() || *end != '\0' || port < 1 || port > 65535) {
+          std::fprintf(stderr, "hollowtide-backend: --port needs a number from 1 to 65535\n");
+          return 2;
+        }
+        settings.port = static_cast<int>(port);
+      } else {
+        settings.database = value;
+      }
+    } else {
+      std::fprintf(stderr, "usage: hollowtide-backend [--port N] [--db FILE]\n");
+      return 2;
+    }
+  }
+  ht::CryptManager::LoadPasswordSetting();
+  ht::BackendServer server(settings);
+  running = &server;
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  std::fprintf(stderr, "hollowtide-backend: serving on http://127.0.0.1:%d/\n", settings.port);
+  if (!server.Run()) {
+    std::fprintf(stderr, "hollowtide-backend: %s\n", server.lastError().c_str());
+    return 1;
+  }
+  return 0;
+}
