@@ -12,7 +12,9 @@
 //   - Sqrt of a negative number == 0,
 //   - normalising the zero vector gives the zero vector,
 //   - LookRotation with a zero forward vector gives the identity,
-//   - Asin / Acos clamp their argument to [-1, 1].
+//   - Asin / Acos clamp their argument to [-1, 1],
+//   - Tan at an exact pole (cosine 0) == 0, like a division by zero,
+//   - the inverse of the zero quaternion is the identity.
 //
 // Angles: trigonometric functions take and return radians. Euler angles
 // follow the engine's convention: yaw about y, pitch about x, roll about z,
@@ -239,6 +241,7 @@ struct FPQuaternion {
   static FPQuaternion Euler(FP x, FP y, FP z) { return Euler(FPVector3{x, y, z}); }
   // Euler angles in degrees, each in [0, 360).
   FPVector3 ToEuler() const;
+  // Degrees converted with fp::Deg2Rad, as Euler does; a zero axis gives the identity.
   static FPQuaternion AngleAxis(FP degrees, FPVector3 axis);
   // Rotation whose forward (+z) looks along `forward` with its up near `up`.
   // A zero forward gives the identity; a forward parallel to up picks a stable frame.
