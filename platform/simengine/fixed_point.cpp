@@ -816,10 +816,14 @@ FPQuaternion FPQuaternion::Normalized() const {
 }
 
 FPQuaternion FPQuaternion::Inverse() const {
+  // From 2^46 on, the inverse rounds to zero (and four such squares would overflow the sum).
+  constexpr int64_t kHuge = int64_t{1} << 62;
+  for (FP c : {X, Y, Z, W}) {
+    if (c.raw >= kHuge || c.raw <= -kHuge) return {fp::Zero, fp::Zero, fp::Zero, fp::Zero};
+  }
   const u128 norm = static_cast<u128>(i128{X.raw} * X.raw) + static_cast<u128>(i128{Y.raw} * Y.raw) +
                     static_cast<u128>(i128{Z.raw} * Z.raw) + static_cast<u128>(i128{W.raw} * W.raw);
   if (norm == 0) return Identity();
-  if ((norm >> 126) != 0) return Normalized().Conjugate();  // too long to divide exactly
   const auto n = static_cast<i128>(norm);
   auto part = [&](int64_t raw) {
     return FP::FromRaw(SaturateToInt64((static_cast<i128>(raw) << 32) / n));
