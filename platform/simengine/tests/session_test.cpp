@@ -60,7 +60,9 @@ TEST(Sessions, EventsAreDeliveredOnceAcrossResimulation) {
     EXPECT_GE(predicted.eventsByIdAndTick[key], 1) << "event " << key.first << " tick " << key.second;
   }
   for (const auto& [key, count] : predicted.eventsByIdAndTick) {
-    if (key.first == toy::EventScored::kId) EXPECT_EQ(count, 1);  // synced: verified only
+    if (key.first == toy::EventScored::kId) {
+      EXPECT_EQ(count, 1);  // synced: verified only
+    }
   }
 }
 
