@@ -1,0 +1,128 @@
+#include "simulation/model/input.h"
+
+#include <stdexcept>
+
+#include "platform/simengine/frame.h"
+#include "simulation/model/game_globals.h"
+
+namespace ht {
+
+namespace {
+constexpr int64_t kDegreesRawPerTurn = 360 * FP::kOneRaw;  // 23592960
+constexpr int64_t kDirectionStepRaw = 2286;                // radians per code, about 2 degrees
+constexpr int64_t kCameraScale = 45875;                    // about 0.7 * 65536
+constexpr int64_t kCameraOffset = 181LL * FP::kOneRaw * kCameraScale;
+constexpr int64_t kCameraBase = 180LL * FP::kOneRaw;
+}  // namespace
+
+void InputButton::Update(bool down, int32_t tick) {
+  if (down && !IsDown()) pressTick = tick;
+  else if (!down && IsDown()) releaseTick = tick;
+  updateTick = tick;
+}
+
+InputButton& Input::Button(int i) {
+  switch (i) {
+    case 0: return ButtonAim;
+    case 1: return ButtonCrouch;
+    case 2: return ButtonHealFriend;
+    case 3: return ButtonHorrorAbility;
+    case 4: return ButtonHorrorSummon;
+    case 5: return ButtonMelee;
+    case 6: return ButtonRanged;
+    case 7: return ButtonWeapon;
+  }
+  throw std::out_of_range("button");
+}
+
+uint8_t Input::EncodeDirection(FPVector2 stick) {
+  if (stick.X.raw == 0 && stick.Y.raw == 0) return 0;
+  FP angle = FPVector2::SignedAngleRadians(FPVector2::Up(), stick);
+  int64_t degrees = static_cast<int64_t>((static_cast<__int128>(angle.raw) * fp::Rad2Deg.raw) >> 16);
+  int64_t d = ((degrees + kDegreesRawPerTurn) % kDegreesRawPerTurn + kDegreesRawPerTurn) %
+              kDegreesRawPerTurn;
+  return uint8_t(((d / 2) + FP::kOneRaw) >> 16);
+}
+
+FPVector2 Input::DecodeDirection(uint8_t code) {
+  if (code == 0) return FPVector2::Zero();
+  if (code == 1) return FPVector2::Up();
+  return FPVector2::Rotate(FPVector2::Up(), FP::FromRaw(int64_t(code - 1) * kDirectionStepRaw));
+}
+
+uint8_t Input::EncodeCameraAngle(FP degrees) {
+  return uint8_t(uint64_t((degrees.raw * kCameraScale + kCameraOffset) >> 32) & 0xFF);
+}
+
+FP Input::DecodeCameraAngle(uint8_t byte) {
+  return FP::FromRaw((int64_t(byte) << 32) / kCameraScale - kCameraBase);
+}
+
+FPVector2 Input::DecodeCamera(uint8_t x, uint8_t y) {
+  if (x == 0 && y == 0) return FPVector2::Zero();
+  return {DecodeCameraAngle(x), DecodeCameraAngle(y)};
+}
+
+void Input::SetFullRotation(FPVector2 degrees) {
+  if (degrees.X.raw == 0 && degrees.Y.raw == 0) {
+    AngleX = AngleY = 0;
+    return;
+  }
+  AngleX = EncodeCameraAngle(degrees.X);
+  AngleY = EncodeCameraAngle(degrees.Y);
+}
+
+void WireInput::Serialize(BitStream& s) {
+  s.Serialize(AngleX);
+  s.Serialize(AngleY);
+  s.Serialize(EncodedDirection);
+  s.Serialize(WeaponSlot);
+  for (int b = 0; b < Input::kButtonCount; ++b) {
+    bool down = IsDown(b);
+    s.Serialize(down);
+    if (s.Reading()) SetDown(b, down);
+  }
+}
+
+std::vector<uint8_t> EncodeWireInput(const WireInput& in) {
+  BitStream s = BitStream::ForWriting(Input::kWireBytes);
+  WireInput copy = in;
+  copy.Serialize(s);
+  return s.Bytes();
+}
+
+bool DecodeWireInput(std::span<const uint8_t> bytes, WireInput& out, std::string* error) {
+  if (bytes.size() != size_t(Input::kWireBytes)) {
+    if (error)
+      *error = "input: " + std::to_string(bytes.size()) + " bytes, expected " +
+               std::to_string(Input::kWireBytes);
+    return false;
+  }
+  BitStream s = BitStream::ForReading(bytes);
+  WireInput in;
+  in.Serialize(s);
+  if (!s.Ok()) {
+    if (error) *error = "input: " + s.Error();
+    return false;
+  }
+  out = in;
+  return true;
+}
+
+Input& GetPlayerInput(Frame& f, int player) {
+  if (player < 0 || player >= GameGlobals::kPlayers) throw std::out_of_range("player");
+  return f.GameGlobals<GameGlobals>().input[size_t(player)];
+}
+
+void StoreInput(Frame& f, int player, std::span<const uint8_t> wire) {
+  Input& stored = GetPlayerInput(f, player);
+  WireInput in;
+  if (!wire.empty() && !DecodeWireInput(wire, in, nullptr)) return;
+  stored.AngleX = in.AngleX;
+  stored.AngleY = in.AngleY;
+  stored.EncodedDirection = in.EncodedDirection;
+  stored.WeaponSlot = in.WeaponSlot;
+  for (int b = 0; b < Input::kButtonCount; ++b) stored.Button(b).Update(in.IsDown(b), f.Number());
+}
+
+}  // namespace ht
