@@ -78,7 +78,9 @@ struct NavWaypoint {
 // on the tick heap, so a rollback restores it.
 struct NavMeshPathfinder {
   FPVector3 target;
-  FP waypointRadius = FP::FromRaw(16384);  // 0.25: horizontal distance that counts as reached
+  // Horizontal distance that counts as reached: above a controller's radius, so a
+  // waypoint on a wall corner can be reached.
+  FP waypointRadius = fp::Half;
   ListHandle<NavWaypoint> waypoints;
   int32_t waypointIndex = 0;
   int32_t waypointCount = 0;

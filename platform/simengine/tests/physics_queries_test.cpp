@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/simengine/physics_queries.h"
+#include "platform/simengine/tests/world_fixture.h"
+
+namespace ht {
+namespace {
+using namespace ht::testing;
+
+// Three walls across the x axis at x = 2, 5 and 8 (1 thick), layer 0, 1, 0.
+std::shared_ptr<MapAsset> Walls() {
+  auto m = std::make_shared<MapAsset>();
+  m->name = "walls";
+  AddBox(*m, V(2.5, 0, 0), V(0.5, 2, 2), 0);
+  AddBox(*m, V(5.5, 0, 0), V(0.5, 2, 2), 1);
+  AddBox(*m, V(8.5, 0, 0), V(0.5, 2, 2), 0);
+  AddBox(*m, V(11.5, 0, 0), V(0.5, 2, 2), 0, /*trigger=*/true);
+  return m;
+}
+
+EntityRef AddSphereEntity(Frame& f, FPVector3 at, FP r, int32_t layer = 0) {
+  EntityRef e = f.Create();
+  f.Add<Transform3D>(e, {at, {}});
+  PhysicsCollider3D c;
+  c.shape = Shape3D::Sphere(r);
+  c.layer = layer;
+  f.Add<PhysicsCollider3D>(e, c);
+  return e;
+}
+
+TEST(PhysicsQueries, LineCastAllSortsByDistanceAndCarriesHitDetails) {
+  World w(Walls());
+  Frame f = w.NewFrame();
+  EntityRef ball = AddSphereEntity(f, V(4, 0, 0), F(0.5));
+  auto hits = Physics3D::LineCastAll(f, V(0, 0, 0), V(20, 0, 0), -1, kHitAll);
+  ASSERT_EQ(hits.size(), 5u);
+  EXPECT_EQ(hits[0].staticIndex, 0);
+  EXPECT_EQ(hits[1].entity, ball);
+  EXPECT_EQ(hits[2].staticIndex, 1);
+  EXPECT_EQ(hits[3].staticIndex, 2);
+  EXPECT_EQ(hits[4].staticIndex, 3);
+  EXPECT_TRUE(hits[4].isTrigger);
+  EXPECT_NEAR(D(hits[0].castDistance), 2.0, 1e-3);
+  EXPECT_NEAR(D(hits[1].castDistance), 3.5, 1e-3);
+  EXPECT_NEAR(D(hits[0].point.X), 2.0, 1e-3);
+  EXPECT_NEAR(D(hits[0].normal.X), -1.0, 1e-3);
+  auto first = Physics3D::LineCast(f, V(0, 0, 0), V(20, 0, 0), -1, kHitAll);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->staticIndex, 0);
+  // A line that ends short of everything hits nothing.
+  EXPECT_FALSE(Physics3D::LineCast(f, V(0, 0, 0), V(1.9, 0, 0), -1).has_value());
+}
+
+TEST(PhysicsQueries, EqualDistancesPutStaticBeforeEntityThenLowerIndex) {
+  World w(Walls());
+  Frame f = w.NewFrame();
+  // A sphere whose near side touches the first wall's face at x = 2.
+  AddSphereEntity(f, V(2.5, 0, 0), F(0.5));
+  auto hits = Physics3D::LineCastAll(f, V(0, 0, 0), V(3, 0, 0), -1);
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[0].castDistance, hits[1].castDistance);
+  EXPECT_TRUE(hits[0].IsStatic());
+  EXPECT_FALSE(hits[1].IsStatic());
+}
+
+TEST(PhysicsQueries, DisabledCollidersLayersAndOptionsAreRespected) {
+  World w(Walls());
+  Frame f = w.NewFrame();
+  AddSphereEntity(f, V(4, 0, 0), F(0.5), 3);
+  auto indexes = [&](int32_t mask, int32_t options) {
+    std::vector<int> out;
+    for (const auto& h : Physics3D::LineCastAll(f, V(0, 0, 0), V(20, 0, 0), mask, options))
+      out.push_back(h.IsStatic() ? h.staticIndex : 100 + h.entity.index);
+    return out;
+  };
+  const int ball = 100 + f.Filter<PhysicsCollider3D>()[0].index;
+  EXPECT_EQ(indexes(-1, kHitAll), (std::vector<int>{0, ball, 1, 2, 3}));
+  EXPECT_EQ(indexes(-1, kHitStatic | kHitKinematic), (std::vector<int>{0, ball, 1, 2}));  // no triggers
+  EXPECT_EQ(indexes(-1, kHitStatic | kHitTriggers), (std::vector<int>{0, 1, 2, 3}));     // no entities
+  EXPECT_EQ(indexes(1 << 0, kHitAll), (std::vector<int>{0, 2, 3}));                     // layer 0 only
+  Physics3D::SetStaticColliderEnabled(f, 0, false);
+  EXPECT_EQ(indexes(-1, kHitAll), (std::vector<int>{ball, 1, 2, 3}));
+  Physics3D::SetStaticColliderLayer(f, 1, 0);
+  EXPECT_EQ(indexes(1 << 0, kHitAll), (std::vector<int>{1, 2, 3}));
+  // Indexes outside the map (the rules' "none" is -1) change nothing.
+  Physics3D::SetStaticColliderEnabled(f, -1, false);
+  Physics3D::SetStaticColliderEnabled(f, 99, false);
+  EXPECT_FALSE(Physics3D::IsStaticColliderEnabled(f, 0));
+  EXPECT_TRUE(Physics3D::IsStaticColliderEnabled(f, 1));
+  // The state is in the frame: a copy taken before re-enabling keeps it disabled.
+  Frame copy = f;
+  Physics3D::SetStaticColliderEnabled(f, 0, true);
+  EXPECT_FALSE(Physics3D::IsStaticColliderEnabled(copy, 0));
+  EXPECT_TRUE(Physics3D::IsStaticColliderEnabled(f, 0));
+}
+
+TEST(PhysicsQueries, SphereCastAndOverlap) {
+  World w(Walls());
+  Frame f = w.NewFrame();
+  // A sphere of radius 0.5 swept along x touches the first wall when its centre is at 1.5.
+  auto hits = Physics3D::SphereCastAll(f, V(0, 0, 0), F(0.5), V(4, 0, 0), -1, kHitAllDetailed);
+  ASSERT_FALSE(hits.empty());
+  EXPECT_EQ(hits[0].staticIndex, 0);
+  EXPECT_NEAR(D(hits[0].castDistance), 1.5, 2e-3);
+  EXPECT_NEAR(D(hits[0].point.X), 2.0, 2e-3);
+  // Swept past the wall's top edge (y = 2): the rounded edge is hit later than the face would be.
+  auto edge = Physics3D::SphereCastAll(f, V(0, 2.3, 0), F(0.5), V(4, 0, 0), 1 << 0, kHitAllDetailed);
+  ASSERT_FALSE(edge.empty());
+  double expected = 2.0 - std::sqrt(0.25 - 0.09);  // centre where the sphere meets the edge
+  EXPECT_NEAR(D(edge[0].castDistance), expected, 3e-3);
+  // Overlap: closest points and distances, nearest first.
+  auto over = Physics3D::OverlapSphere(f, V(4.2, 0, 0), F(2.2), -1, kHitAllDetailed);
+  ASSERT_EQ(over.size(), 2u);
+  EXPECT_EQ(over[0].staticIndex, 1);  // face at x = 5
+  EXPECT_NEAR(D(over[0].castDistance), 0.8, 1e-3);
+  EXPECT_NEAR(D(over[0].point.X), 5.0, 1e-3);
+  EXPECT_EQ(over[1].staticIndex, 0);  // face at x = 3
+  EXPECT_NEAR(D(over[1].castDistance), 1.2, 1e-3);
+}
+
+TEST(PhysicsQueries, InjectedQueriesAreAnsweredInTheSameTickOnly) {
+  struct Injector : SystemBase {
+    Injector() : SystemBase("Injector") {}
+    bool inject = true;
+    int32_t index = -1;
+    void Update(Frame& f) override {
+      index = inject ? Physics3D::AddLineCast(f, V(0, 0, 0), V(20, 0, 0), -1, kHitAll, true) : -1;
+    }
+  };
+  std::vector<std::unique_ptr<SystemBase>> before;
+  before.push_back(std::make_unique<Injector>());
+  auto* injector = static_cast<Injector*>(before[0].get());
+  World w(Walls(), std::move(before));
+  Frame f = w.NewFrame();
+  std::vector<size_t> seen;
+  w.Rec().onUpdate = [&](Frame& fr) {
+    std::span<const Hit3D> hits;
+    seen.push_back(Physics3D::TryGetQueryHits(fr, 0, hits) ? hits.size() : 999);
+  };
+  w.Step(f);
+  EXPECT_EQ(injector->index, 0);
+  injector->inject = false;
+  w.Step(f);  // nothing injected: the last tick's index 0 means nothing now
+  EXPECT_EQ(seen, (std::vector<size_t>{4, 999}));
+  // Before the physics step of a tick, nothing is answered yet.
+  injector->inject = true;
+  f.Global().tick.number += 1;
+  Physics3D::AddLineCast(f, V(0, 0, 0), V(20, 0, 0), -1);
+  std::span<const Hit3D> hits;
+  EXPECT_FALSE(Physics3D::TryGetQueryHits(f, 0, hits));
+  Physics3D::AnswerInjectedQueries(f);
+  ASSERT_TRUE(Physics3D::TryGetQueryHits(f, 0, hits));
+  EXPECT_EQ(hits.size(), 1u);  // first hit only
+}
+
+TEST(PhysicsQueries, TreeAnswersLikeABruteForceScan) {
+  auto m = std::make_shared<MapAsset>();
+  m->name = "random";
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> pos(-2000, 2000), size(5, 40), angle(0, 359);
+  for (int i = 0; i < 600; ++i)
+    AddBox(*m, V(pos(rng) / 40.0, pos(rng) / 400.0, pos(rng) / 40.0),
+           V(size(rng) / 40.0, size(rng) / 40.0, size(rng) / 40.0), i % 3, false,
+           FPQuaternion::Euler(FP(0), FP(angle(rng)), FP(0)));
+  World w(m);
+  Frame f = w.NewFrame();
+  for (int q = 0; q < 200; ++q) {
+    FPVector3 a = V(pos(rng) / 40.0, pos(rng) / 400.0, pos(rng) / 40.0);
+    FPVector3 b = V(pos(rng) / 40.0, pos(rng) / 400.0, pos(rng) / 40.0);
+    int32_t mask = q % 2 ? -1 : 0b101;
+    auto hits = Physics3D::LineCastAll(f, a, b, mask, kHitStatic);
+    std::vector<std::pair<FP, int>> brute;
+    FP len = (b - a).Magnitude();
+    FPVector3 dir = (b - a) / len;
+    for (size_t i = 0; i < m->physics.colliders.size(); ++i) {
+      const auto& c = m->physics.colliders[i];
+      if (!((uint32_t(mask) >> c.layer) & 1u)) continue;
+      CastHit h;
+      if (RayCast(c.world, a, dir, len, h)) brute.push_back({h.distance, int(i)});
+    }
+    std::sort(brute.begin(), brute.end());
+    ASSERT_EQ(hits.size(), brute.size()) << "query " << q;
+    for (size_t i = 0; i < hits.size(); ++i) EXPECT_EQ(hits[i].staticIndex, brute[i].second);
+    auto first = Physics3D::LineCast(f, a, b, mask, kHitStatic);
+    EXPECT_EQ(first.has_value(), !brute.empty());
+    if (first) EXPECT_EQ(first->staticIndex, brute[0].second);
+  }
+}
+
+}  // namespace
+}  // namespace ht
