@@ -1,0 +1,25 @@
+#include "simulation/model/hollowtide_game.h"
+
+#include "simulation/model/commands.h"
+#include "simulation/model/game_globals.h"
+#include "simulation/model/input.h"
+#include "simulation/model/runtime_player.h"
+#include "simulation/model/system_setup.h"
+
+namespace ht {
+
+GameDefinition MakeHollowtideGame() {
+  GameDefinition g;
+  g.createSystems = [] { return SystemSetup::CreateSystems(); };
+  g.gameGlobalsSize = uint32_t(sizeof(GameGlobals));
+  g.storeInput = [](Frame& f, int player, std::span<const uint8_t> wire) {
+    StoreInput(f, player, wire);
+  };
+  g.validatePlayerData = [](std::span<const uint8_t> bytes) {
+    return RuntimePlayer::FromByteArray(bytes).has_value();
+  };
+  g.commands = &CommandSetup::Factory();
+  return g;
+}
+
+}  // namespace ht

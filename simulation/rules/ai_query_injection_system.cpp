@@ -1,0 +1,7 @@
+#include "simulation/rules/ai_query_injection_system.h"
+
+namespace ht {
+
+void AIQueryInjectionSystem::Update(Frame&) {}
+
+}  // namespace ht

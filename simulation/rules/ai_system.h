@@ -1,0 +1,23 @@
+// AISystem: bot set-up and behaviour; switches the systems a match does not use off at
+// initialisation. Its rules come with the match rules; for now it holds its place in the system
+// list and in the handler lists of the signals it takes.
+#pragma once
+
+#include "platform/simengine/system.h"
+#include "simulation/model/signals.h"
+#include "simulation/model/system_setup.h"
+
+namespace ht {
+
+class AISystem : public SystemBase, public ISignalOnCharacterDefeated {
+ public:
+  AISystem() : SystemBase("AISystem") {}
+  // Switches off, once per match, the systems the mode does not use.
+  void OnInit(Frame& f) override;
+  void Update(Frame& f) override;
+  void OnCharacterDefeated(Frame& f, EntityRef sourceCharacter, EntityRef defeatedCharacter,
+                           QBoolean showDeadAnim, QBoolean countKillStat,
+                           QBoolean killedByHorror) override;
+};
+
+}  // namespace ht

@@ -1,0 +1,7 @@
+#include "simulation/rules/chest_system.h"
+
+namespace ht {
+
+void ChestSystem::Update(Frame&) {}
+
+}  // namespace ht

@@ -1,0 +1,7 @@
+#include "simulation/rules/heal_system.h"
+
+namespace ht {
+
+void HealSystem::Update(Frame&) {}
+
+}  // namespace ht

@@ -1,0 +1,16 @@
+// HealSystem: heal items in use.
+// Its rules come with the match rules; for now it holds its place in the
+// system list and in the handler lists of the signals it takes.
+#pragma once
+
+#include "platform/simengine/system.h"
+
+namespace ht {
+
+class HealSystem : public SystemBase {
+ public:
+  HealSystem() : SystemBase("HealSystem") {}
+  void Update(Frame& f) override;
+};
+
+}  // namespace ht

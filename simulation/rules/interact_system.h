@@ -1,0 +1,25 @@
+// InteractSystem: interaction with map objects, chests, pickups, floor and wall search.
+// Its rules come with the match rules; for now it holds its place in the
+// system list and in the handler lists of the signals it takes.
+#pragma once
+
+#include "platform/simengine/physics_signals.h"
+#include "platform/simengine/system.h"
+#include "simulation/model/signals.h"
+
+namespace ht {
+
+class InteractSystem : public SystemBase,
+                       public ISignalOnInteract,
+                       public ISignalOnCharacterEndPositionToCloset,
+                       public ISignalOnTriggerEnter3D {
+ public:
+  InteractSystem() : SystemBase("InteractSystem") {}
+  void Update(Frame& f) override;
+  void OnInteract(Frame& f, EntityRef character, EntityRef interactable, QBoolean isLoot,
+                  QBoolean auto_) override;
+  void OnCharacterEndPositionToCloset(Frame& f, EntityRef character, EntityRef closet) override;
+  void OnTriggerEnter3D(Frame& f, TriggerInfo3D info) override;
+};
+
+}  // namespace ht
