@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -116,12 +117,14 @@ struct StreamReader {
 };
 
 struct HashCollector {
-  static constexpr int kMaxFields = 128;
+  // The widest record (CharacterFields) has 133 fields.
+  static constexpr int kMaxFields = 192;
   std::array<std::pair<const char*, uint32_t>, kMaxFields> fields{};
   int count = 0;
   template <class T>
   void operator()(const char* name, const T& field) {
-    if (count < kMaxFields) fields[size_t(count++)] = {name, FieldHash(field)};
+    if (count == kMaxFields) throw std::logic_error("state record with too many fields to hash");
+    fields[size_t(count++)] = {name, FieldHash(field)};
   }
 };
 
