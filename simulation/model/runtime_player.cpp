@@ -26,20 +26,22 @@ void SerializeText(BitStream& s, std::optional<std::string>& text) {
     count = uint16_t(text->size());
   }
   s.Serialize(count);
-  if (s.Reading()) {
-    if (!s.Ok()) return;
-    // Refuse before allocating what the input cannot hold.
-    if (size_t(count) * 8 > s.Bytes().size() * 8 - s.BitPosition()) {
-      s.Fail("player record: text count runs past the end");
-      return;
+  if (s.Writing()) {
+    for (char c : *text) {
+      uint8_t b = uint8_t(c);
+      s.Serialize(b);
     }
-    text.emplace(size_t(count), '\0');
+    return;
   }
+  // Grows only with what was actually read: a count that runs past the end
+  // fails the stream after the last byte there is.
+  std::string read;
   for (size_t i = 0; i < count && s.Ok(); ++i) {
-    uint8_t b = uint8_t((*text)[i]);
+    uint8_t b = 0;
     s.Serialize(b);
-    (*text)[i] = char(b);
+    read += char(b);
   }
+  text = std::move(read);
 }
 
 void SerializeArray(BitStream& s, std::optional<std::vector<int32_t>>& array) {
@@ -58,15 +60,17 @@ void SerializeArray(BitStream& s, std::optional<std::vector<int32_t>>& array) {
     count = uint16_t(array->size());
   }
   s.Serialize(count);
-  if (s.Reading()) {
-    if (!s.Ok()) return;
-    if (size_t(count) * 32 > s.Bytes().size() * 8 - s.BitPosition()) {
-      s.Fail("player record: array count runs past the end");
-      return;
-    }
-    array.emplace(size_t(count), 0);
+  if (s.Writing()) {
+    for (int32_t& v : *array) s.Serialize(v);
+    return;
   }
-  for (size_t i = 0; i < count && s.Ok(); ++i) s.Serialize((*array)[i]);
+  std::vector<int32_t> read;
+  for (size_t i = 0; i < count && s.Ok(); ++i) {
+    int32_t v = 0;
+    s.Serialize(v);
+    read.push_back(v);
+  }
+  array = std::move(read);
 }
 }  // namespace
 
@@ -116,7 +120,7 @@ std::optional<RuntimePlayer> RuntimePlayer::FromByteArray(std::span<const uint8_
   BitStream s = BitStream::ForReading(bytes);
   RuntimePlayer p;
   p.Serialize(s);
-  if (!s.Ok()) return fail(s.Error().empty() ? "player record: truncated" : s.Error());
+  if (!s.Ok()) return fail("player record: " + (s.Error().empty() ? std::string("truncated") : s.Error()));
   if (s.BytesUsed() != bytes.size()) return fail("player record: bytes after the record");
   return p;
 }
