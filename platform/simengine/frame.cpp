@@ -103,6 +103,7 @@ AddResult Frame::RawAdd(int typeId, EntityRef e, const void* bytes) {
   std::memset(p.SlotPtr(slot), 0, size_t(p.strideWords) * 8);
   std::memcpy(p.SlotPtr(slot), bytes, p.size);
   ++p.count;
+  if (p.lowestEntity < 0 || e.index < p.lowestEntity) p.lowestEntity = e.index;
   return AddResult::Added;
 }
 
@@ -120,6 +121,15 @@ bool Frame::RawRemove(int typeId, EntityRef e) {
   p.slotOfEntity[size_t(e.index)] = -1;
   p.freeSlots.push_back(slot);
   --p.count;
+  if (p.lowestEntity == e.index) {
+    p.lowestEntity = -1;
+    for (size_t i = size_t(e.index) + 1; i < p.slotOfEntity.size(); ++i) {
+      if (p.slotOfEntity[i] >= 0) {
+        p.lowestEntity = int32_t(i);
+        break;
+      }
+    }
+  }
   return true;
 }
 
@@ -310,6 +320,7 @@ bool Frame::Deserialize(ByteReader& in) {
         p.chunks.emplace_back(size_t(kChunkSlots) * p.strideWords, 0);
       if (p.slotOfEntity.size() <= size_t(index)) p.slotOfEntity.resize(size_t(index) + 1, -1);
       p.slotOfEntity[size_t(index)] = slot;
+      if (p.lowestEntity < 0 || index < p.lowestEntity) p.lowestEntity = index;
       in.ReadBytes(p.SlotPtr(slot), p.size);
       placed.emplace_back(slot, index);
     }

@@ -261,6 +261,7 @@ class Frame {
     std::vector<int32_t> slotOfEntity;      // -1 = entity has none
     std::vector<int32_t> freeSlots;         // reused last-freed-first
     int32_t nextSlot = 0;
+    int32_t lowestEntity = -1;  // lowest entity index holding one (kept for singletons)
     std::vector<std::vector<uint64_t>> chunks;  // kChunkSlots components each
 
     void* SlotPtr(int32_t slot) {
@@ -306,8 +307,7 @@ EntityRef Frame::SingletonEntity() const {
   int id = ComponentTypeId<T>::value;
   if (id < 0 || size_t(id) >= pools_.size() || pools_[size_t(id)].count == 0) return {};
   const Pool& p = pools_[size_t(id)];
-  for (size_t i = 0; i < p.slotOfEntity.size(); ++i)
-    if (p.slotOfEntity[i] >= 0) return EntityRef{int32_t(i), entities_[i].version};
+  if (p.lowestEntity >= 0) return EntityRef{p.lowestEntity, entities_[size_t(p.lowestEntity)].version};
   return {};
 }
 

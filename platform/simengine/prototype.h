@@ -6,10 +6,9 @@
 // one entity per map entity, then the components, so that references between
 // map entities (by map entity id) resolve whatever their order.
 //
-// Authoring forms implement ComponentPrototype. Materialisation helpers for
-// the common field conversions (entity ids, Euler angles, lists,
-// dictionaries, texts) are below; authoring errors are collected in the
-// context, never thrown.
+// Authoring forms implement ComponentPrototype (the game's forms share their
+// field conversions in simulation/model/authoring.h); authoring errors are
+// collected in the context, never thrown.
 #pragma once
 
 #include <memory>
