@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "simulation/model/game_extra_data.h"
+
 namespace ht {
 namespace {
 
@@ -219,6 +221,24 @@ bool LoadBuiltInCatalogues(const std::string& dataRoot, GameInfoData& normal,
   if (!LoadGameInfoFile(dataRoot + "/" + kGameInfoTutorialFile, t, error)) return false;
   normal = std::move(n);
   tutorial = std::move(t);
+  return true;
+}
+
+bool AddBuiltInCatalogueAssets(AssetDatabase& assets, const std::string& dataRoot,
+                               std::string& error) {
+  auto normal = std::make_shared<GameInfoDataAsset>();
+  auto tutorial = std::make_shared<GameInfoDataAsset>();
+  if (!LoadBuiltInCatalogues(dataRoot, normal->Settings, tutorial->Settings, error)) return false;
+  normal->path = kGameInfoAssetPath;
+  tutorial->path = kGameInfoTutorialAssetPath;
+  for (const char* path : {kGameInfoAssetPath, kGameInfoTutorialAssetPath}) {
+    if (assets.FindByPath(path)) {
+      error = std::string("asset path ") + path + " is already taken";
+      return false;
+    }
+  }
+  assets.Add(normal);
+  assets.Add(tutorial);
   return true;
 }
 

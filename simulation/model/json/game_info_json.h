@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/simengine/asset_database.h"
 #include "simulation/model/game_info_data.h"
 
 namespace ht {
@@ -41,5 +42,14 @@ inline constexpr const char* kGameInfoFile = "catalogue/game_info.json";
 inline constexpr const char* kGameInfoTutorialFile = "catalogue/game_info_tutorial.json";
 bool LoadBuiltInCatalogues(const std::string& dataRoot, GameInfoData& normal,
                            GameInfoData& tutorial, std::string& error);
+
+// Loads the built-in catalogues and adds them to an asset database as
+// GameInfoDataAssets under these paths (their ids derive from the paths, so
+// a set-up asset can name them). Nothing is added when loading fails or a
+// path is taken.
+inline constexpr const char* kGameInfoAssetPath = "catalogue/game_info";
+inline constexpr const char* kGameInfoTutorialAssetPath = "catalogue/game_info_tutorial";
+bool AddBuiltInCatalogueAssets(AssetDatabase& assets, const std::string& dataRoot,
+                               std::string& error);
 
 }  // namespace ht

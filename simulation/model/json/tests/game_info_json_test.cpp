@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "simulation/model/game_extra_data.h"
 #include "simulation/model/game_info_data.h"
 #include "simulation/model/json/game_info_json.h"
 
@@ -169,6 +170,24 @@ TEST_F(BuiltInCatalogues, BadInputIsRefusedNamingFileAndElement) {
     EXPECT_EQ(error.rfind("bad.json: ", 0), 0u) << error;
     EXPECT_EQ(info, normal) << "a refused JSON changed the catalogue: " << c.json;
   }
+}
+
+TEST(GameInfoJson, BuiltInCataloguesBecomeAssetsAMatchCanSetUpWith) {
+  AssetDatabase db;
+  std::string error;
+  ASSERT_TRUE(AddBuiltInCatalogueAssets(db, DataRoot(), error)) << error;
+  GameExtraData setup;
+  setup.gameInfoData.Id = AssetDatabase::IdFromPath(kGameInfoAssetPath);
+  setup.gameInfoTutorialData.Id = AssetDatabase::IdFromPath(kGameInfoTutorialAssetPath);
+  setup.gameMode = GameExtraData::GameMode::Tutorial;
+  ASSERT_EQ(MasterData::SetUpMatch(db, setup), "");
+  EXPECT_EQ(MasterData::gameInfoData->gameplay.maxOxygenTime, FP::FromRaw(6553600000));
+  setup.gameMode = GameExtraData::GameMode::Solo;
+  setup.idMap = 3;  // the first local solo match
+  ASSERT_EQ(MasterData::SetUpMatch(db, setup), "");
+  EXPECT_EQ(MasterData::CurrentMap().idMap, 3);
+  EXPECT_FALSE(AddBuiltInCatalogueAssets(db, DataRoot(), error));  // paths taken
+  MasterData::Clear();
 }
 
 TEST(GameInfoJson, MissingFileIsNamed) {
