@@ -1,6 +1,7 @@
 #include "simulation/model/hollowtide_game.h"
 
 #include "simulation/model/commands.h"
+#include "simulation/model/component_registration.h"
 #include "simulation/model/game_globals.h"
 #include "simulation/model/input.h"
 #include "simulation/model/runtime_player.h"
@@ -9,6 +10,9 @@
 namespace ht {
 
 GameDefinition MakeHollowtideGame() {
+  // Every tick state lays out its pools by the registration, so it must be
+  // complete before the first frame exists (a second call changes nothing).
+  RegisterGameComponents();
   GameDefinition g;
   g.createSystems = [] { return SystemSetup::CreateSystems(); };
   g.gameGlobalsSize = uint32_t(sizeof(GameGlobals));
