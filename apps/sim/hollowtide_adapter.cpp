@@ -1,15 +1,185 @@
 #include "apps/sim/hollowtide_adapter.h"
 
+#include <array>
+
+#include <fmt/format.h>
+
+#include "simulation/model/commands.h"
+#include "simulation/model/events.h"
+#include "simulation/model/hollowtide_game.h"
+#include "simulation/model/input.h"
+#include "simulation/model/runtime_player.h"
+
 namespace ht::sim {
 
-// Filled in with the game's model once its input and command records exist.
+namespace {
+
+// Button names in the input record's storage order.
+const std::array<const char*, Input::kButtonCount> kButtonNames = {
+    "ButtonAim",        "ButtonCrouch", "ButtonHealFriend", "ButtonHorrorAbility",
+    "ButtonHorrorSummon", "ButtonMelee", "ButtonRanged",     "ButtonWeapon"};
+
+std::vector<uint8_t> EncodeControls(const Controls& c, std::string& error) {
+  Input record;
+  record.SetDirection(c.move);
+  record.SetFullRotation(c.camera);
+  WireInput wire;
+  wire.AngleX = record.AngleX;
+  wire.AngleY = record.AngleY;
+  wire.EncodedDirection = record.EncodedDirection;
+  wire.WeaponSlot = c.slot;
+  for (const std::string& name : c.buttons) {
+    size_t i = 0;
+    while (i < kButtonNames.size() && name != kButtonNames[i]) ++i;
+    if (i == kButtonNames.size()) {
+      error = "unknown button \"" + name + "\"";
+      return {};
+    }
+    wire.SetDown(int(i), true);
+  }
+  return EncodeWireInput(wire);
+}
+
+RuntimePlayer ScriptedPlayer(int p) {
+  RuntimePlayer r;
+  r.teamId = fmt::format("player{:02}", p);
+  r.hasTeam = false;
+  r.Nickname = fmt::format("Player {}", p + 1);
+  r.levelKid = 1 + p % 5;
+  r.idKid = p % 6;
+  r.idHorror = 1000 + p % 2;
+  r.autoFire = true;
+  r.autoDoor = true;
+  r.autoAim = true;
+  r.autoEquip = true;
+  r.coinsRemainDay = 500;
+  r.pointsRemainDay = 500;
+  r.expRemainDay = 1000;
+  r.idSkinWeapons = std::vector<int32_t>(6, 0);
+  return r;
+}
+
+bool ReadEntity(const nlohmann::json& j, const char* key, EntityRef& out, std::string& error) {
+  if (!j.contains(key)) return true;
+  const auto& v = j[key];
+  if (v.is_array() && v.size() == 2 && v[0].is_number_integer() && v[1].is_number_integer()) {
+    out = {v[0].get<int32_t>(), v[1].get<int32_t>()};
+    return true;
+  }
+  error = fmt::format("\"{}\" must be [index, version]", key);
+  return false;
+}
+
+template <class T>
+bool ReadField(const nlohmann::json& j, const char* key, T& out, std::string& error) {
+  if (!j.contains(key)) return true;
+  const auto& v = j[key];
+  if constexpr (std::is_same_v<T, bool>) {
+    if (!v.is_boolean()) {
+      error = fmt::format("\"{}\" must be true or false", key);
+      return false;
+    }
+    out = v.get<bool>();
+  } else {
+    if (!v.is_number_integer() || v.get<int64_t>() < std::numeric_limits<T>::min() ||
+        v.get<int64_t>() > std::numeric_limits<T>::max()) {
+      error = fmt::format("\"{}\" must be a whole number in range", key);
+      return false;
+    }
+    out = T(v.get<int64_t>());
+  }
+  return true;
+}
+
+std::unique_ptr<CommandBase> CommandFromJson(const nlohmann::json& j, std::string& e) {
+  const std::string type = j["type"].get<std::string>();
+  if (type == "InitGameCommand") {
+    auto c = std::make_unique<InitGameCommand>();
+    return ReadEntity(j, "character", c->character, e) ? std::move(c) : nullptr;
+  }
+  if (type == "InteractCommand") {
+    auto c = std::make_unique<InteractCommand>();
+    bool ok = ReadEntity(j, "Interactable", c->Interactable, e) && ReadField(j, "isLoot", c->isLoot, e);
+    return ok ? std::move(c) : nullptr;
+  }
+  if (type == "HideCommand") {
+    auto c = std::make_unique<HideCommand>();
+    bool ok = ReadField(j, "hide", c->hide, e) && ReadField(j, "canExit", c->canExit, e);
+    return ok ? std::move(c) : nullptr;
+  }
+  if (type == "MeleeCommand") {
+    auto c = std::make_unique<MeleeCommand>();
+    return ReadField(j, "doingMeleeAttack", c->doingMeleeAttack, e) ? std::move(c) : nullptr;
+  }
+  if (type == "HorrorCommand") {
+    auto c = std::make_unique<HorrorCommand>();
+    return ReadField(j, "doingSkill", c->doingSkill, e) ? std::move(c) : nullptr;
+  }
+  if (type == "TransformationCommand") {
+    auto c = std::make_unique<TransformationCommand>();
+    return ReadField(j, "isTransforming", c->isTransforming, e) ? std::move(c) : nullptr;
+  }
+  if (type == "CheckKillCommand") {
+    auto c = std::make_unique<CheckKillCommand>();
+    bool ok = ReadField(j, "check", c->check, e) && ReadField(j, "endCheck", c->endCheck, e);
+    return ok ? std::move(c) : nullptr;
+  }
+  if (type == "EmojiCommand") {
+    auto c = std::make_unique<EmojiCommand>();
+    bool ok = ReadField(j, "emojiIndex", c->emojiIndex, e) &&
+              ReadField(j, "youtubeIndex", c->youtubeIndex, e) && ReadField(j, "isSpray", c->isSpray, e);
+    return ok ? std::move(c) : nullptr;
+  }
+  if (type == "GesturingCommand") {
+    auto c = std::make_unique<GesturingCommand>();
+    return ReadField(j, "isGesturing", c->isGesturing, e) ? std::move(c) : nullptr;
+  }
+  if (type == "SwitchItemCommand") {
+    auto c = std::make_unique<SwitchItemCommand>();
+    bool ok = ReadField(j, "slotA", c->slotA, e) && ReadField(j, "slotB", c->slotB, e);
+    return ok ? std::move(c) : nullptr;
+  }
+  if (type == "DropItemCommand") {
+    auto c = std::make_unique<DropItemCommand>();
+    return ReadField(j, "slot", c->slot, e) ? std::move(c) : nullptr;
+  }
+  if (type == "SpectatorCommand") {
+    auto c = std::make_unique<SpectatorCommand>();
+    return ReadEntity(j, "spectatingTo", c->spectatingTo, e) ? std::move(c) : nullptr;
+  }
+  if (type == "LeaveGameCommand") {
+    auto c = std::make_unique<LeaveGameCommand>();
+    return ReadField(j, "exit", c->exit, e) ? std::move(c) : nullptr;
+  }
+  if (type == "ControllableWallCommand") {
+    auto c = std::make_unique<ControllableWallCommand>();
+    bool ok = ReadEntity(j, "wall", c->wall, e) && ReadField(j, "active", c->active, e);
+    return ok ? std::move(c) : nullptr;
+  }
+  e = "unknown command type \"" + type + "\"";
+  return nullptr;
+}
+
+}  // namespace
+
 GameAdapter MakeHollowtideAdapter() {
   GameAdapter g;
-  g.encodeInput = [](const Controls&, std::string&) { return std::vector<uint8_t>(5, 0); };
-  g.encodeCommand = [](const nlohmann::json&, std::string& error) {
-    error = "commands are not available yet";
-    return std::vector<uint8_t>{};
+  g.definition = MakeHollowtideGame();
+  g.encodeInput = EncodeControls;
+  g.playerRecord = [](int p) { return RuntimePlayer::ToByteArray(ScriptedPlayer(p)); };
+  g.encodeCommand = [](const nlohmann::json& j, std::string& error) -> std::vector<uint8_t> {
+    auto command = CommandFromJson(j, error);
+    if (!command) return {};
+    return CommandSetup::Factory().Encode(*command);
   };
+  g.describeEvent = [](const EventBase& e) {
+    nlohmann::json j;
+    j["name"] = GetEventType(e.Id()).name;
+    j["synced"] = e.IsSynced();
+    j["hash"] = e.Hash();
+    return j;
+  };
+  for (const char* name : kButtonNames) g.buttonNames.emplace_back(name);
   return g;
 }
 
