@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "apps/sim/hollowtide_adapter.h"
+#include "apps/sim/sim_run.h"
+
+using namespace ht;
+using namespace ht::sim;
+
+namespace {
+
+SimOptions Options(std::vector<std::string> args) {
+  std::string error;
+  auto o = ParseSimOptions(args, error);
+  EXPECT_TRUE(o.has_value()) << error;
+  return o.value_or(SimOptions{});
+}
+
+TEST(SimOptions, BadOptionsAreRefusedWithTheReason) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--ticks"}, "missing value for --ticks"},
+      {{"--ticks", "ten"}, "bad value for --ticks: ten"},
+      {{"--players", "17"}, "bad value for --players: 17"},
+      {{"--players", "0"}, "bad value for --players: 0"},
+      {{"--session", "remote"}, "bad value for --session: remote (local, predicted or synctest)"},
+      {{"--seed", "-1"}, "bad value for --seed: -1"},
+      {{"--frobnicate"}, "unknown option: --frobnicate"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseSimOptions(c.args, error).has_value()) << c.args[0];
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(InputScriptTest, ErrorsNameTheLine) {
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"{\"tick\": 1}\nnot json", "line 2: not a JSON object"},
+      {"{\"player\": 0}", "line 1: \"tick\" must be a whole number from 1"},
+      {"{\"tick\": 0}", "line 1: \"tick\" must be a whole number from 1"},
+      {"{\"tick\": 1, \"player\": 16}", "line 1: \"player\" must be 0 to 15"},
+      {"{\"tick\": 1, \"move\": [1]}", "line 1: \"move\" must be [x, y]"},
+      {"{\"tick\": 1, \"jump\": true}", "line 1: unknown key \"jump\""},
+      {"# comment\n\n{\"tick\": 1, \"command\": {}}",
+       "line 3: \"command\" must be an object with a \"type\""},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseInputScript(c.text, error).has_value()) << c.text;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(InputScriptTest, DecimalsBecomeFixedPointExactly) {
+  std::string error;
+  auto s = ParseInputScript("{\"tick\": 3, \"move\": [0.5, -1], \"camera\": [\"12.25\", 0]}", error);
+  ASSERT_TRUE(s) << error;
+  EXPECT_EQ(s->lines[0].move->X.raw, 32768);
+  EXPECT_EQ(s->lines[0].move->Y, FP::FromInt(-1));
+  EXPECT_EQ(s->lines[0].camera->X.raw, 12 * 65536 + 16384);
+}
+
+SimReport RunSim(const std::vector<std::string>& args, const InputScript* script = nullptr,
+              std::string* events = nullptr) {
+  GameAdapter game = MakeHollowtideAdapter();
+  std::ostringstream out;
+  SimReport r = RunMatch(Options(args), game, script, out);
+  if (events) *events = out.str();
+  return r;
+}
+
+TEST(SimRun, SameOptionsSameChecksumInEverySessionKind) {
+  const std::vector<std::string> base = {"--ticks", "300", "--players", "4", "--input", "random",
+                                         "--seed", "99"};
+  auto with = [&](std::vector<std::string> extra) {
+    auto a = base;
+    a.insert(a.end(), extra.begin(), extra.end());
+    return a;
+  };
+  SimReport local = RunSim(base);
+  SimReport again = RunSim(base);
+  SimReport predicted = RunSim(with({"--session", "predicted", "--delay", "8"}));
+  SimReport synctest = RunSim(with({"--session", "synctest"}));
+  EXPECT_EQ(local.ticks, 300);
+  EXPECT_EQ(local.checksum, again.checksum);
+  EXPECT_EQ(local.checksum, predicted.checksum);
+  EXPECT_EQ(local.checksum, synctest.checksum);
+  EXPECT_EQ(synctest.error, "");
+  // Different random input gives a different match.
+  SimReport other = RunSim({"--ticks", "300", "--players", "4", "--input", "random", "--seed", "98"});
+  EXPECT_NE(other.checksum, local.checksum);
+}
+
+TEST(SimRun, ScriptedCommandsAndButtonsAreChecked) {
+  std::string error;
+  auto bad = ParseInputScript("{\"tick\": 2, \"buttons\": [\"ButtonJump\"]}", error);
+  ASSERT_TRUE(bad);
+  SimReport r = RunSim({"--ticks", "5", "--input", "script"}, &*bad);
+  EXPECT_EQ(r.error, "tick 2: player 0: unknown button \"ButtonJump\"");
+
+  auto unknown = ParseInputScript("{\"tick\": 1, \"command\": {\"type\": \"FlyCommand\"}}", error);
+  ASSERT_TRUE(unknown);
+  r = RunSim({"--ticks", "5", "--input", "script"}, &*unknown);
+  EXPECT_EQ(r.error, "tick 1: bad command: unknown command type \"FlyCommand\"");
+
+  auto absent = ParseInputScript("{\"tick\": 1, \"player\": 3}", error);
+  ASSERT_TRUE(absent);
+  r = RunSim({"--ticks", "5", "--input", "script", "--players", "2"}, &*absent);
+  EXPECT_EQ(r.error, "script names player 3 but only 2 play");
+}
+
+}  // namespace
