@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "client/foundation/crypt_manager.h"
+#include "client/foundation/tarvosk_utils.h"
 
 namespace ht {
 
@@ -109,18 +110,9 @@ std::string SerializationManager::Md5Encrypter(std::string_view strToEncrypt) {
   return EasyMD5::Hash(strToEncrypt);
 }
 
+// The same random word as the utilities give; one generator serves both.
 std::string SerializationManager::GenerateRandomWord(int length) {
-  static constexpr std::string_view kCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static std::mt19937 generator{std::random_device{}()};
-  std::uniform_int_distribution<size_t> pick(0, kCharacters.size() - 1);
-  std::bernoulli_distribution lower(0.5);
-  std::string word;
-  for (int i = 0; i < length; ++i) {
-    char c = kCharacters[pick(generator)];
-    if (lower(generator) && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    word.push_back(c);
-  }
-  return word;
+  return TarvoskUtils::GenerateRandomWord(length);
 }
 
 }  // namespace ht
