@@ -17,9 +17,12 @@ const std::array<EventTypeInfo, kEventTypeCount> kEventTypes = {{
     {2, "EventChangePlayersConnected", false, true, -1, &Make<EventChangePlayersConnected>},
     {3, "EventCharacterOpenChestAction", false, true, -1, &Make<EventCharacterOpenChestAction>},
     {4, "EventCharacterOpenClosetAction", false, true, -1, &Make<EventCharacterOpenClosetAction>},
-    {5, "EventCharacterHideInClosetAction", false, true, -1, &Make<EventCharacterHideInClosetAction>},
-    {6, "EventCharacterHideOutClosetAction", false, true, -1, &Make<EventCharacterHideOutClosetAction>},
-    {7, "EventCharacterHideOutNoOxygenClosetAction", false, true, -1, &Make<EventCharacterHideOutNoOxygenClosetAction>},
+    {5, "EventCharacterHideInClosetAction", false, true, -1,
+     &Make<EventCharacterHideInClosetAction>},
+    {6, "EventCharacterHideOutClosetAction", false, true, -1,
+     &Make<EventCharacterHideOutClosetAction>},
+    {7, "EventCharacterHideOutNoOxygenClosetAction", false, true, -1,
+     &Make<EventCharacterHideOutNoOxygenClosetAction>},
     {8, "EventCharacterEndRecover", false, true, -1, &Make<EventCharacterEndRecover>},
     {9, "EventCharacterFinishFall", false, true, -1, &Make<EventCharacterFinishFall>},
     {10, "EventCharacterJumpAction", true, true, -1, &Make<EventCharacterJumpAction>},
@@ -32,7 +35,8 @@ const std::array<EventTypeInfo, kEventTypeCount> kEventTypes = {{
     {17, "EventCharacterMeleeAttack", false, true, -1, &Make<EventCharacterMeleeAttack>},
     {18, "EventCharacterRangedAttack", false, true, -1, &Make<EventCharacterRangedAttack>},
     {19, "EventCharacterPickItem", true, true, -1, &Make<EventCharacterPickItem>},
-    {20, "EventCharacterRangedAttackTrigger", true, true, -1, &Make<EventCharacterRangedAttackTrigger>},
+    {20, "EventCharacterRangedAttackTrigger", true, true, -1,
+     &Make<EventCharacterRangedAttackTrigger>},
     {21, "EventCharacterCrouchState", true, true, -1, &Make<EventCharacterCrouchState>},
     {22, "EventCharacterUsePOC", true, true, -1, &Make<EventCharacterUsePOC>},
     {23, "EventCharacterAimState", false, true, -1, &Make<EventCharacterAimState>},
@@ -92,7 +96,8 @@ const std::array<EventTypeInfo, kEventTypeCount> kEventTypes = {{
     {77, "EventReInstanceCharacterAI", false, false, -1, &Make<EventReInstanceCharacterAI>},
     {78, "EventSpectatingChange", true, true, -1, &Make<EventSpectatingChange>},
     {79, "EventTryTransformInPortal", false, true, -1, &Make<EventTryTransformInPortal>},
-    {80, "EventOnControllableWallChangeState", false, true, -1, &Make<EventOnControllableWallChangeState>},
+    {80, "EventOnControllableWallChangeState", false, true, -1,
+     &Make<EventOnControllableWallChangeState>},
     {81, "EventOnGetKey", false, true, -1, &Make<EventOnGetKey>},
     {82, "EventOnUseKey", false, true, -1, &Make<EventOnUseKey>},
     {83, "EventOnDyingState", true, true, -1, &Make<EventOnDyingState>},
@@ -106,9 +111,7 @@ const EventTypeInfo& GetEventType(int eventID) {
   return kEventTypes[size_t(eventID)];
 }
 
-int GetParentEventID(int eventID) {
-  return eventID >= 62 && eventID <= 66 ? kPreEventBaseId : -1;
-}
+int GetParentEventID(int eventID) { return eventID >= 62 && eventID <= 66 ? kPreEventBaseId : -1; }
 
 const std::vector<const EventTypeInfo*>& EventTypeTable() {
   static const EventTypeInfo kBase{-1, "EventBase", false, false, -1, nullptr};

@@ -64,7 +64,6 @@ int GetParentEventID(int eventID);
 // id + 1 the type of that id.
 const std::vector<const EventTypeInfo*>& EventTypeTable();
 
-
 class EventLog : public EventBase {
  public:
   static constexpr int kId = 0;
@@ -109,7 +108,8 @@ class EventChangePlayersConnected : public EventBase {
   int32_t currentPlayers{};
   int32_t totalPlayers{};
   EventChangePlayersConnected() = default;
-  EventChangePlayersConnected(int32_t currentPlayers_, int32_t totalPlayers_) : currentPlayers(currentPlayers_), totalPlayers(totalPlayers_) {}
+  EventChangePlayersConnected(int32_t currentPlayers_, int32_t totalPlayers_)
+      : currentPlayers(currentPlayers_), totalPlayers(totalPlayers_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -128,7 +128,8 @@ class EventCharacterOpenChestAction : public EventBase {
   EntityRef character{};
   EntityRef chest{};
   EventCharacterOpenChestAction() = default;
-  EventCharacterOpenChestAction(EntityRef character_, EntityRef chest_) : character(character_), chest(chest_) {}
+  EventCharacterOpenChestAction(EntityRef character_, EntityRef chest_)
+      : character(character_), chest(chest_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -147,7 +148,8 @@ class EventCharacterOpenClosetAction : public EventBase {
   EntityRef character{};
   EntityRef closet{};
   EventCharacterOpenClosetAction() = default;
-  EventCharacterOpenClosetAction(EntityRef character_, EntityRef closet_) : character(character_), closet(closet_) {}
+  EventCharacterOpenClosetAction(EntityRef character_, EntityRef closet_)
+      : character(character_), closet(closet_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -166,7 +168,8 @@ class EventCharacterHideInClosetAction : public EventBase {
   EntityRef character{};
   EntityRef closet{};
   EventCharacterHideInClosetAction() = default;
-  EventCharacterHideInClosetAction(EntityRef character_, EntityRef closet_) : character(character_), closet(closet_) {}
+  EventCharacterHideInClosetAction(EntityRef character_, EntityRef closet_)
+      : character(character_), closet(closet_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -185,7 +188,8 @@ class EventCharacterHideOutClosetAction : public EventBase {
   EntityRef character{};
   EntityRef closet{};
   EventCharacterHideOutClosetAction() = default;
-  EventCharacterHideOutClosetAction(EntityRef character_, EntityRef closet_) : character(character_), closet(closet_) {}
+  EventCharacterHideOutClosetAction(EntityRef character_, EntityRef closet_)
+      : character(character_), closet(closet_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -204,7 +208,8 @@ class EventCharacterHideOutNoOxygenClosetAction : public EventBase {
   EntityRef character{};
   EntityRef closet{};
   EventCharacterHideOutNoOxygenClosetAction() = default;
-  EventCharacterHideOutNoOxygenClosetAction(EntityRef character_, EntityRef closet_) : character(character_), closet(closet_) {}
+  EventCharacterHideOutNoOxygenClosetAction(EntityRef character_, EntityRef closet_)
+      : character(character_), closet(closet_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -258,7 +263,11 @@ class EventCharacterJumpAction : public EventBase {
   FP finalRotation{};
   ObstacleDimensions obstacleDimensions{};
   EventCharacterJumpAction() = default;
-  EventCharacterJumpAction(EntityRef character_, FP finalRotation_, ObstacleDimensions obstacleDimensions_) : character(character_), finalRotation(finalRotation_), obstacleDimensions(obstacleDimensions_) {}
+  EventCharacterJumpAction(EntityRef character_, FP finalRotation_,
+                           ObstacleDimensions obstacleDimensions_)
+      : character(character_),
+        finalRotation(finalRotation_),
+        obstacleDimensions(obstacleDimensions_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -312,7 +321,8 @@ class EventCharacterInitHide : public EventBase {
   EntityRef character{};
   FP finalRotation{};
   EventCharacterInitHide() = default;
-  EventCharacterInitHide(EntityRef character_, FP finalRotation_) : character(character_), finalRotation(finalRotation_) {}
+  EventCharacterInitHide(EntityRef character_, FP finalRotation_)
+      : character(character_), finalRotation(finalRotation_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -367,7 +377,9 @@ class EventCharacterTurnIntoBoss : public EventBase {
   int32_t attackMode{};
   int32_t itemIndex{};
   EventCharacterTurnIntoBoss() = default;
-  EventCharacterTurnIntoBoss(EntityRef character_, QBoolean active_, int32_t attackMode_, int32_t itemIndex_) : character(character_), active(active_), attackMode(attackMode_), itemIndex(itemIndex_) {}
+  EventCharacterTurnIntoBoss(EntityRef character_, QBoolean active_, int32_t attackMode_,
+                             int32_t itemIndex_)
+      : character(character_), active(active_), attackMode(attackMode_), itemIndex(itemIndex_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -388,7 +400,8 @@ class EventCharacterMeleeAttack : public EventBase {
   EntityRef character{};
   QBoolean active{};
   EventCharacterMeleeAttack() = default;
-  EventCharacterMeleeAttack(EntityRef character_, QBoolean active_) : character(character_), active(active_) {}
+  EventCharacterMeleeAttack(EntityRef character_, QBoolean active_)
+      : character(character_), active(active_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -408,7 +421,8 @@ class EventCharacterRangedAttack : public EventBase {
   QBoolean active{};
   QBoolean noAmmo{};
   EventCharacterRangedAttack() = default;
-  EventCharacterRangedAttack(EntityRef character_, QBoolean active_, QBoolean noAmmo_) : character(character_), active(active_), noAmmo(noAmmo_) {}
+  EventCharacterRangedAttack(EntityRef character_, QBoolean active_, QBoolean noAmmo_)
+      : character(character_), active(active_), noAmmo(noAmmo_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -432,7 +446,14 @@ class EventCharacterPickItem : public EventBase {
   int32_t rarity{};
   int32_t lootType{};
   EventCharacterPickItem() = default;
-  EventCharacterPickItem(EntityRef character_, EntityRef interactable_, PickItemType pickId_, int32_t weaponId_, int32_t rarity_, int32_t lootType_) : character(character_), interactable(interactable_), pickId(pickId_), weaponId(weaponId_), rarity(rarity_), lootType(lootType_) {}
+  EventCharacterPickItem(EntityRef character_, EntityRef interactable_, PickItemType pickId_,
+                         int32_t weaponId_, int32_t rarity_, int32_t lootType_)
+      : character(character_),
+        interactable(interactable_),
+        pickId(pickId_),
+        weaponId(weaponId_),
+        rarity(rarity_),
+        lootType(lootType_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -455,7 +476,8 @@ class EventCharacterRangedAttackTrigger : public EventBase {
   EntityRef character{};
   WeaponGameData weapon{};
   EventCharacterRangedAttackTrigger() = default;
-  EventCharacterRangedAttackTrigger(EntityRef character_, WeaponGameData weapon_) : character(character_), weapon(weapon_) {}
+  EventCharacterRangedAttackTrigger(EntityRef character_, WeaponGameData weapon_)
+      : character(character_), weapon(weapon_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -474,7 +496,8 @@ class EventCharacterCrouchState : public EventBase {
   EntityRef character{};
   QBoolean active{};
   EventCharacterCrouchState() = default;
-  EventCharacterCrouchState(EntityRef character_, QBoolean active_) : character(character_), active(active_) {}
+  EventCharacterCrouchState(EntityRef character_, QBoolean active_)
+      : character(character_), active(active_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -510,7 +533,8 @@ class EventCharacterAimState : public EventBase {
   EntityRef character{};
   QBoolean active{};
   EventCharacterAimState() = default;
-  EventCharacterAimState(EntityRef character_, QBoolean active_) : character(character_), active(active_) {}
+  EventCharacterAimState(EntityRef character_, QBoolean active_)
+      : character(character_), active(active_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -533,7 +557,14 @@ class EventCharacterAttackState : public EventBase {
   int32_t aimType{};
   QBoolean force{};
   EventCharacterAttackState() = default;
-  EventCharacterAttackState(EntityRef character_, int32_t attackMode_, int32_t weaponIndex_, FP animSpeed_, int32_t aimType_, QBoolean force_) : character(character_), attackMode(attackMode_), weaponIndex(weaponIndex_), animSpeed(animSpeed_), aimType(aimType_), force(force_) {}
+  EventCharacterAttackState(EntityRef character_, int32_t attackMode_, int32_t weaponIndex_,
+                            FP animSpeed_, int32_t aimType_, QBoolean force_)
+      : character(character_),
+        attackMode(attackMode_),
+        weaponIndex(weaponIndex_),
+        animSpeed(animSpeed_),
+        aimType(aimType_),
+        force(force_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -557,7 +588,8 @@ class EventCharacterSelectWeapon : public EventBase {
   int32_t weaponSlot{};
   int32_t idWeapon{};
   EventCharacterSelectWeapon() = default;
-  EventCharacterSelectWeapon(EntityRef character_, int32_t weaponSlot_, int32_t idWeapon_) : character(character_), weaponSlot(weaponSlot_), idWeapon(idWeapon_) {}
+  EventCharacterSelectWeapon(EntityRef character_, int32_t weaponSlot_, int32_t idWeapon_)
+      : character(character_), weaponSlot(weaponSlot_), idWeapon(idWeapon_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -577,7 +609,8 @@ class EventBossInShock : public EventBase {
   EntityRef character{};
   QBoolean active{};
   EventBossInShock() = default;
-  EventBossInShock(EntityRef character_, QBoolean active_) : character(character_), active(active_) {}
+  EventBossInShock(EntityRef character_, QBoolean active_)
+      : character(character_), active(active_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -597,7 +630,8 @@ class EventActiveAbility : public EventBase {
   QBoolean active{};
   int32_t abilityIndex{};
   EventActiveAbility() = default;
-  EventActiveAbility(EntityRef character_, QBoolean active_, int32_t abilityIndex_) : character(character_), active(active_), abilityIndex(abilityIndex_) {}
+  EventActiveAbility(EntityRef character_, QBoolean active_, int32_t abilityIndex_)
+      : character(character_), active(active_), abilityIndex(abilityIndex_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -633,7 +667,12 @@ class EventPlayerDefeated : public EventBase {
   QBoolean countKillStat{};
   QBoolean killedByHorror{};
   EventPlayerDefeated() = default;
-  EventPlayerDefeated(EntityRef sourcePlayer_, EntityRef defeatedPlayer_, QBoolean countKillStat_, QBoolean killedByHorror_) : sourcePlayer(sourcePlayer_), defeatedPlayer(defeatedPlayer_), countKillStat(countKillStat_), killedByHorror(killedByHorror_) {}
+  EventPlayerDefeated(EntityRef sourcePlayer_, EntityRef defeatedPlayer_, QBoolean countKillStat_,
+                      QBoolean killedByHorror_)
+      : sourcePlayer(sourcePlayer_),
+        defeatedPlayer(defeatedPlayer_),
+        countKillStat(countKillStat_),
+        killedByHorror(killedByHorror_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -654,7 +693,8 @@ class EventCharacterSetHeal : public EventBase {
   EntityRef character{};
   int32_t healIndex{};
   EventCharacterSetHeal() = default;
-  EventCharacterSetHeal(EntityRef character_, int32_t healIndex_) : character(character_), healIndex(healIndex_) {}
+  EventCharacterSetHeal(EntityRef character_, int32_t healIndex_)
+      : character(character_), healIndex(healIndex_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -673,7 +713,8 @@ class EventCharacterUpdateHp : public EventBase {
   EntityRef character{};
   FP healthPoints{};
   EventCharacterUpdateHp() = default;
-  EventCharacterUpdateHp(EntityRef character_, FP healthPoints_) : character(character_), healthPoints(healthPoints_) {}
+  EventCharacterUpdateHp(EntityRef character_, FP healthPoints_)
+      : character(character_), healthPoints(healthPoints_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -692,7 +733,8 @@ class EventCharacterSetWeapon : public EventBase {
   EntityRef character{};
   int32_t weaponIndex{};
   EventCharacterSetWeapon() = default;
-  EventCharacterSetWeapon(EntityRef character_, int32_t weaponIndex_) : character(character_), weaponIndex(weaponIndex_) {}
+  EventCharacterSetWeapon(EntityRef character_, int32_t weaponIndex_)
+      : character(character_), weaponIndex(weaponIndex_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -711,7 +753,8 @@ class EventCharacterDead : public EventBase {
   QBoolean forceDead{};
   EntityRef character{};
   EventCharacterDead() = default;
-  EventCharacterDead(QBoolean forceDead_, EntityRef character_) : forceDead(forceDead_), character(character_) {}
+  EventCharacterDead(QBoolean forceDead_, EntityRef character_)
+      : forceDead(forceDead_), character(character_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -733,7 +776,13 @@ class EventCharacterDoDamage : public EventBase {
   FPVector3 hitPoint{};
   QBoolean headShot{};
   EventCharacterDoDamage() = default;
-  EventCharacterDoDamage(EntityRef sourceCharacter_, EntityRef targetCharacter_, FP amount_, FPVector3 hitPoint_, QBoolean headShot_) : sourceCharacter(sourceCharacter_), targetCharacter(targetCharacter_), amount(amount_), hitPoint(hitPoint_), headShot(headShot_) {}
+  EventCharacterDoDamage(EntityRef sourceCharacter_, EntityRef targetCharacter_, FP amount_,
+                         FPVector3 hitPoint_, QBoolean headShot_)
+      : sourceCharacter(sourceCharacter_),
+        targetCharacter(targetCharacter_),
+        amount(amount_),
+        hitPoint(hitPoint_),
+        headShot(headShot_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -759,7 +808,14 @@ class EventCharacterDoHeal : public EventBase {
   int32_t slot{};
   int32_t healId{};
   EventCharacterDoHeal() = default;
-  EventCharacterDoHeal(EntityRef character_, FP amount_, QBoolean init_, QBoolean end_, int32_t slot_, int32_t healId_) : character(character_), amount(amount_), init(init_), end(end_), slot(slot_), healId(healId_) {}
+  EventCharacterDoHeal(EntityRef character_, FP amount_, QBoolean init_, QBoolean end_,
+                       int32_t slot_, int32_t healId_)
+      : character(character_),
+        amount(amount_),
+        init(init_),
+        end(end_),
+        slot(slot_),
+        healId(healId_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -823,7 +879,18 @@ class EventShotProjectile : public EventBase {
   FP impactArea{};
   FP gravity{};
   EventShotProjectile() = default;
-  EventShotProjectile(EntityRef source_, EntityRef projectile_, int32_t idWeapon_, FPVector3 origin_, FPVector3 impactPoint_, FP speed_, FP distance_, FP impactArea_, FP gravity_) : source(source_), projectile(projectile_), idWeapon(idWeapon_), origin(origin_), impactPoint(impactPoint_), speed(speed_), distance(distance_), impactArea(impactArea_), gravity(gravity_) {}
+  EventShotProjectile(EntityRef source_, EntityRef projectile_, int32_t idWeapon_,
+                      FPVector3 origin_, FPVector3 impactPoint_, FP speed_, FP distance_,
+                      FP impactArea_, FP gravity_)
+      : source(source_),
+        projectile(projectile_),
+        idWeapon(idWeapon_),
+        origin(origin_),
+        impactPoint(impactPoint_),
+        speed(speed_),
+        distance(distance_),
+        impactArea(impactArea_),
+        gravity(gravity_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -850,7 +917,8 @@ class EventCreateInteractableWeapon : public EventBase {
   int32_t rarity{};
   int32_t skin{};
   EventCreateInteractableWeapon() = default;
-  EventCreateInteractableWeapon(EntityRef interactable_, int32_t rarity_, int32_t skin_) : interactable(interactable_), rarity(rarity_), skin(skin_) {}
+  EventCreateInteractableWeapon(EntityRef interactable_, int32_t rarity_, int32_t skin_)
+      : interactable(interactable_), rarity(rarity_), skin(skin_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -871,7 +939,8 @@ class EventBossHitKill : public EventBase {
   EntityRef kidKilled{};
   FP time{};
   EventBossHitKill() = default;
-  EventBossHitKill(EntityRef bossKiller_, EntityRef kidKilled_, FP time_) : bossKiller(bossKiller_), kidKilled(kidKilled_), time(time_) {}
+  EventBossHitKill(EntityRef bossKiller_, EntityRef kidKilled_, FP time_)
+      : bossKiller(bossKiller_), kidKilled(kidKilled_), time(time_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -1011,7 +1080,8 @@ class EventEndGame : public EventBase {
   EntityRef killer{};
   EntityRef killed{};
   EventEndGame() = default;
-  EventEndGame(EndGameType endGameType_, Team winner_, EntityRef killer_, EntityRef killed_) : endGameType(endGameType_), winner(std::move(winner_)), killer(killer_), killed(killed_) {}
+  EventEndGame(EndGameType endGameType_, Team winner_, EntityRef killer_, EntityRef killed_)
+      : endGameType(endGameType_), winner(std::move(winner_)), killer(killer_), killed(killed_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -1033,7 +1103,8 @@ class EventCreateItemByChest : public EventBase {
   EntityRef item{};
   FPVector3 position{};
   EventCreateItemByChest() = default;
-  EventCreateItemByChest(EntityRef chest_, EntityRef item_, FPVector3 position_) : chest(chest_), item(item_), position(position_) {}
+  EventCreateItemByChest(EntityRef chest_, EntityRef item_, FPVector3 position_)
+      : chest(chest_), item(item_), position(position_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -1054,7 +1125,8 @@ class EventEnterVfxLight : public EventBase {
   EntityRef light{};
   EntityRef character{};
   EventEnterVfxLight() = default;
-  EventEnterVfxLight(QBoolean active_, EntityRef light_, EntityRef character_) : active(active_), light(light_), character(character_) {}
+  EventEnterVfxLight(QBoolean active_, EntityRef light_, EntityRef character_)
+      : active(active_), light(light_), character(character_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -1075,7 +1147,8 @@ class EventTriggerVfx : public EventBase {
   QBoolean inTrigger{};
   QBoolean outTrigger{};
   EventTriggerVfx() = default;
-  EventTriggerVfx(EntityRef character_, QBoolean inTrigger_, QBoolean outTrigger_) : character(character_), inTrigger(inTrigger_), outTrigger(outTrigger_) {}
+  EventTriggerVfx(EntityRef character_, QBoolean inTrigger_, QBoolean outTrigger_)
+      : character(character_), inTrigger(inTrigger_), outTrigger(outTrigger_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -1095,7 +1168,8 @@ class EventEmojiAction : public EventBase {
   EntityRef character{};
   int32_t emojiIndex{};
   EventEmojiAction() = default;
-  EventEmojiAction(EntityRef character_, int32_t emojiIndex_) : character(character_), emojiIndex(emojiIndex_) {}
+  EventEmojiAction(EntityRef character_, int32_t emojiIndex_)
+      : character(character_), emojiIndex(emojiIndex_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -1114,7 +1188,8 @@ class EventCharacterEnterEnviroment : public EventBase {
   EntityRef enviroment{};
   EntityRef character{};
   EventCharacterEnterEnviroment() = default;
-  EventCharacterEnterEnviroment(EntityRef enviroment_, EntityRef character_) : enviroment(enviroment_), character(character_) {}
+  EventCharacterEnterEnviroment(EntityRef enviroment_, EntityRef character_)
+      : enviroment(enviroment_), character(character_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -1138,7 +1213,16 @@ class EventCharacterInteractWithDoor : public EventBase {
   FP duration{};
   QBoolean characterIsBoss{};
   EventCharacterInteractWithDoor() = default;
-  EventCharacterInteractWithDoor(EntityRef character_, EntityRef door_, QBoolean open_, FPQuaternion targetRotA_, FPQuaternion targetRotB_, FP duration_, QBoolean characterIsBoss_) : character(character_), door(door_), open(open_), targetRotA(targetRotA_), targetRotB(targetRotB_), duration(duration_), characterIsBoss(characterIsBoss_) {}
+  EventCharacterInteractWithDoor(EntityRef character_, EntityRef door_, QBoolean open_,
+                                 FPQuaternion targetRotA_, FPQuaternion targetRotB_, FP duration_,
+                                 QBoolean characterIsBoss_)
+      : character(character_),
+        door(door_),
+        open(open_),
+        targetRotA(targetRotA_),
+        targetRotB(targetRotB_),
+        duration(duration_),
+        characterIsBoss(characterIsBoss_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -1163,7 +1247,8 @@ class EventCharacterUpdateAmmo : public EventBase {
   int32_t weaponIndex{};
   int32_t currentAmmo{};
   EventCharacterUpdateAmmo() = default;
-  EventCharacterUpdateAmmo(EntityRef character_, int32_t weaponIndex_, int32_t currentAmmo_) : character(character_), weaponIndex(weaponIndex_), currentAmmo(currentAmmo_) {}
+  EventCharacterUpdateAmmo(EntityRef character_, int32_t weaponIndex_, int32_t currentAmmo_)
+      : character(character_), weaponIndex(weaponIndex_), currentAmmo(currentAmmo_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -1183,7 +1268,8 @@ class EventCharacterGetAmmoInWeapon : public EventBase {
   EntityRef character{};
   int32_t weaponId{};
   EventCharacterGetAmmoInWeapon() = default;
-  EventCharacterGetAmmoInWeapon(EntityRef character_, int32_t weaponId_) : character(character_), weaponId(weaponId_) {}
+  EventCharacterGetAmmoInWeapon(EntityRef character_, int32_t weaponId_)
+      : character(character_), weaponId(weaponId_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -1203,7 +1289,8 @@ class EventCharacterGetWeapon : public EventBase {
   int32_t weaponId{};
   int32_t rarity{};
   EventCharacterGetWeapon() = default;
-  EventCharacterGetWeapon(EntityRef character_, int32_t weaponId_, int32_t rarity_) : character(character_), weaponId(weaponId_), rarity(rarity_) {}
+  EventCharacterGetWeapon(EntityRef character_, int32_t weaponId_, int32_t rarity_)
+      : character(character_), weaponId(weaponId_), rarity(rarity_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -1223,7 +1310,8 @@ class EventCharacterReconnect : public EventBase {
   PlayerRef player{};
   EntityRef character{};
   EventCharacterReconnect() = default;
-  EventCharacterReconnect(PlayerRef player_, EntityRef character_) : player(player_), character(character_) {}
+  EventCharacterReconnect(PlayerRef player_, EntityRef character_)
+      : player(player_), character(character_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -1242,7 +1330,8 @@ class EventCharacterDisconnect : public EventBase {
   PlayerRef player{};
   EntityRef character{};
   EventCharacterDisconnect() = default;
-  EventCharacterDisconnect(PlayerRef player_, EntityRef character_) : player(player_), character(character_) {}
+  EventCharacterDisconnect(PlayerRef player_, EntityRef character_)
+      : player(player_), character(character_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -1266,7 +1355,16 @@ class EventSprayRay : public EventBase {
   int32_t youtubeIndex{};
   FPVector3 characterPosition{};
   EventSprayRay() = default;
-  EventSprayRay(EntityRef character_, FPVector3 sprayHitPoint_, FPVector3 sprayHitNormal_, int32_t sprayHitLayer_, int32_t sprayIndex_, int32_t youtubeIndex_, FPVector3 characterPosition_) : character(character_), sprayHitPoint(sprayHitPoint_), sprayHitNormal(sprayHitNormal_), sprayHitLayer(sprayHitLayer_), sprayIndex(sprayIndex_), youtubeIndex(youtubeIndex_), characterPosition(characterPosition_) {}
+  EventSprayRay(EntityRef character_, FPVector3 sprayHitPoint_, FPVector3 sprayHitNormal_,
+                int32_t sprayHitLayer_, int32_t sprayIndex_, int32_t youtubeIndex_,
+                FPVector3 characterPosition_)
+      : character(character_),
+        sprayHitPoint(sprayHitPoint_),
+        sprayHitNormal(sprayHitNormal_),
+        sprayHitLayer(sprayHitLayer_),
+        sprayIndex(sprayIndex_),
+        youtubeIndex(youtubeIndex_),
+        characterPosition(characterPosition_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -1338,7 +1436,13 @@ class EventUpdatePortal : public EventPreEventBase {
   FP currentTimerToAppear{};
   FP currentTimerToEnd{};
   EventUpdatePortal() = default;
-  EventUpdatePortal(EntityRef portal_, FP currentTimerToInit_, FP currentTimerToNotification_, FP currentTimerToAppear_, FP currentTimerToEnd_) : portal(portal_), currentTimerToInit(currentTimerToInit_), currentTimerToNotification(currentTimerToNotification_), currentTimerToAppear(currentTimerToAppear_), currentTimerToEnd(currentTimerToEnd_) {}
+  EventUpdatePortal(EntityRef portal_, FP currentTimerToInit_, FP currentTimerToNotification_,
+                    FP currentTimerToAppear_, FP currentTimerToEnd_)
+      : portal(portal_),
+        currentTimerToInit(currentTimerToInit_),
+        currentTimerToNotification(currentTimerToNotification_),
+        currentTimerToAppear(currentTimerToAppear_),
+        currentTimerToEnd(currentTimerToEnd_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   int ParentId() const override { return kPreEventBaseId; }
@@ -1366,7 +1470,16 @@ class EventCharacterForceUpdateState : public EventPreEventBase {
   int32_t attackMode{};
   int32_t weaponIndex{};
   EventCharacterForceUpdateState() = default;
-  EventCharacterForceUpdateState(EntityRef character_, QBoolean isDead_, QBoolean isBoss_, QBoolean isCrouch_, QBoolean isAim_, int32_t attackMode_, int32_t weaponIndex_) : character(character_), isDead(isDead_), isBoss(isBoss_), isCrouch(isCrouch_), isAim(isAim_), attackMode(attackMode_), weaponIndex(weaponIndex_) {}
+  EventCharacterForceUpdateState(EntityRef character_, QBoolean isDead_, QBoolean isBoss_,
+                                 QBoolean isCrouch_, QBoolean isAim_, int32_t attackMode_,
+                                 int32_t weaponIndex_)
+      : character(character_),
+        isDead(isDead_),
+        isBoss(isBoss_),
+        isCrouch(isCrouch_),
+        isAim(isAim_),
+        attackMode(attackMode_),
+        weaponIndex(weaponIndex_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   int ParentId() const override { return kPreEventBaseId; }
@@ -1393,7 +1506,8 @@ class EventUpdateEndGame : public EventPreEventBase {
   EntityRef killer{};
   EntityRef killed{};
   EventUpdateEndGame() = default;
-  EventUpdateEndGame(EndGameType endGameType_, Team winner_, EntityRef killer_, EntityRef killed_) : endGameType(endGameType_), winner(std::move(winner_)), killer(killer_), killed(killed_) {}
+  EventUpdateEndGame(EndGameType endGameType_, Team winner_, EntityRef killer_, EntityRef killed_)
+      : endGameType(endGameType_), winner(std::move(winner_)), killer(killer_), killed(killed_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   int ParentId() const override { return kPreEventBaseId; }
@@ -1432,7 +1546,8 @@ class EventCharacterNoAmmo : public EventBase {
   EntityRef character{};
   int32_t weaponSlot{};
   EventCharacterNoAmmo() = default;
-  EventCharacterNoAmmo(EntityRef character_, int32_t weaponSlot_) : character(character_), weaponSlot(weaponSlot_) {}
+  EventCharacterNoAmmo(EntityRef character_, int32_t weaponSlot_)
+      : character(character_), weaponSlot(weaponSlot_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -1451,7 +1566,8 @@ class EventCleanCurrentInteractable : public EventBase {
   EntityRef character{};
   EntityRef interactable{};
   EventCleanCurrentInteractable() = default;
-  EventCleanCurrentInteractable(EntityRef character_, EntityRef interactable_) : character(character_), interactable(interactable_) {}
+  EventCleanCurrentInteractable(EntityRef character_, EntityRef interactable_)
+      : character(character_), interactable(interactable_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -1470,7 +1586,8 @@ class EventTutorialTriggerEnter : public EventBase {
   EntityRef character{};
   int32_t trigger{};
   EventTutorialTriggerEnter() = default;
-  EventTutorialTriggerEnter(EntityRef character_, int32_t trigger_) : character(character_), trigger(trigger_) {}
+  EventTutorialTriggerEnter(EntityRef character_, int32_t trigger_)
+      : character(character_), trigger(trigger_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -1506,7 +1623,8 @@ class EventCharacterMsjNoPocs : public EventBase {
   EntityRef character{};
   int32_t pocs{};
   EventCharacterMsjNoPocs() = default;
-  EventCharacterMsjNoPocs(EntityRef character_, int32_t pocs_) : character(character_), pocs(pocs_) {}
+  EventCharacterMsjNoPocs(EntityRef character_, int32_t pocs_)
+      : character(character_), pocs(pocs_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -1559,7 +1677,8 @@ class EventOnGetPx : public EventBase {
   EntityRef character{};
   EntityRef interactable{};
   EventOnGetPx() = default;
-  EventOnGetPx(EntityRef character_, EntityRef interactable_) : character(character_), interactable(interactable_) {}
+  EventOnGetPx(EntityRef character_, EntityRef interactable_)
+      : character(character_), interactable(interactable_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -1579,7 +1698,8 @@ class EventInstanceCharacter : public EventBase {
   EntityRef character{};
   EntityRef spawnPoint{};
   EventInstanceCharacter() = default;
-  EventInstanceCharacter(PlayerRef player_, EntityRef character_, EntityRef spawnPoint_) : player(player_), character(character_), spawnPoint(spawnPoint_) {}
+  EventInstanceCharacter(PlayerRef player_, EntityRef character_, EntityRef spawnPoint_)
+      : player(player_), character(character_), spawnPoint(spawnPoint_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -1618,7 +1738,9 @@ class EventSpectatingChange : public EventBase {
   int32_t oldCount{};
   int32_t newCount{};
   EventSpectatingChange() = default;
-  EventSpectatingChange(EntityRef oldPlayer_, EntityRef newPlayer_, int32_t oldCount_, int32_t newCount_) : oldPlayer(oldPlayer_), newPlayer(newPlayer_), oldCount(oldCount_), newCount(newCount_) {}
+  EventSpectatingChange(EntityRef oldPlayer_, EntityRef newPlayer_, int32_t oldCount_,
+                        int32_t newCount_)
+      : oldPlayer(oldPlayer_), newPlayer(newPlayer_), oldCount(oldCount_), newCount(newCount_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -1656,7 +1778,8 @@ class EventOnControllableWallChangeState : public EventBase {
   EntityRef wall{};
   QBoolean active{};
   EventOnControllableWallChangeState() = default;
-  EventOnControllableWallChangeState(EntityRef wall_, QBoolean active_) : wall(wall_), active(active_) {}
+  EventOnControllableWallChangeState(EntityRef wall_, QBoolean active_)
+      : wall(wall_), active(active_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -1675,7 +1798,8 @@ class EventOnGetKey : public EventBase {
   EntityRef character{};
   int32_t colorId{};
   EventOnGetKey() = default;
-  EventOnGetKey(EntityRef character_, int32_t colorId_) : character(character_), colorId(colorId_) {}
+  EventOnGetKey(EntityRef character_, int32_t colorId_)
+      : character(character_), colorId(colorId_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -1694,7 +1818,8 @@ class EventOnUseKey : public EventBase {
   EntityRef character{};
   EntityRef interactable{};
   EventOnUseKey() = default;
-  EventOnUseKey(EntityRef character_, EntityRef interactable_) : character(character_), interactable(interactable_) {}
+  EventOnUseKey(EntityRef character_, EntityRef interactable_)
+      : character(character_), interactable(interactable_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -1715,7 +1840,8 @@ class EventOnDyingState : public EventBase {
   QBoolean active{};
   QBoolean countKillStat{};
   EventOnDyingState() = default;
-  EventOnDyingState(EntityRef source_, EntityRef target_, QBoolean active_, QBoolean countKillStat_) : source(source_), target(target_), active(active_), countKillStat(countKillStat_) {}
+  EventOnDyingState(EntityRef source_, EntityRef target_, QBoolean active_, QBoolean countKillStat_)
+      : source(source_), target(target_), active(active_), countKillStat(countKillStat_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {
@@ -1739,7 +1865,9 @@ class EventOnHelpingDying : public EventBase {
   QBoolean cancel{};
   QBoolean finish{};
   EventOnHelpingDying() = default;
-  EventOnHelpingDying(EntityRef source_, EntityRef target_, QBoolean init_, QBoolean cancel_, QBoolean finish_) : source(source_), target(target_), init(init_), cancel(cancel_), finish(finish_) {}
+  EventOnHelpingDying(EntityRef source_, EntityRef target_, QBoolean init_, QBoolean cancel_,
+                      QBoolean finish_)
+      : source(source_), target(target_), init(init_), cancel(cancel_), finish(finish_) {}
   int Id() const override { return kId; }
   bool IsSynced() const override { return kSynced; }
   uint32_t Hash() const override {

@@ -31,7 +31,8 @@ struct ISignalOnCharacterDropAll {
 };
 struct ISignalOnCharacterDamage {
   virtual ~ISignalOnCharacterDamage() = default;
-  virtual void OnCharacterDamage(Frame& f, EntityRef sourceCharacter, EntityRef targetCharacter, FP amount, FPVector3 hitPoint) = 0;
+  virtual void OnCharacterDamage(Frame& f, EntityRef sourceCharacter, EntityRef targetCharacter,
+                                 FP amount, FPVector3 hitPoint) = 0;
 };
 struct ISignalOnCharacterHeal {
   virtual ~ISignalOnCharacterHeal() = default;
@@ -47,11 +48,14 @@ struct ISignalOnCharacterDying {
 };
 struct ISignalOnCharacterDefeated {
   virtual ~ISignalOnCharacterDefeated() = default;
-  virtual void OnCharacterDefeated(Frame& f, EntityRef sourceCharacter, EntityRef defeatedCharacter, QBoolean showDeadAnim, QBoolean countKillStat, QBoolean killedByHorror) = 0;
+  virtual void OnCharacterDefeated(Frame& f, EntityRef sourceCharacter, EntityRef defeatedCharacter,
+                                   QBoolean showDeadAnim, QBoolean countKillStat,
+                                   QBoolean killedByHorror) = 0;
 };
 struct ISignalOnInteract {
   virtual ~ISignalOnInteract() = default;
-  virtual void OnInteract(Frame& f, EntityRef character, EntityRef interactable, QBoolean isLoot, QBoolean auto_) = 0;
+  virtual void OnInteract(Frame& f, EntityRef character, EntityRef interactable, QBoolean isLoot,
+                          QBoolean auto_) = 0;
 };
 struct ISignalOnSetMeleeWeapon {
   virtual ~ISignalOnSetMeleeWeapon() = default;
@@ -59,7 +63,8 @@ struct ISignalOnSetMeleeWeapon {
 };
 struct ISignalOnSetRangedWeapon {
   virtual ~ISignalOnSetRangedWeapon() = default;
-  virtual void OnSetRangedWeapon(Frame& f, EntityRef character, EntityRef weapon, int32_t ammunitionAmount, QBoolean auto_) = 0;
+  virtual void OnSetRangedWeapon(Frame& f, EntityRef character, EntityRef weapon,
+                                 int32_t ammunitionAmount, QBoolean auto_) = 0;
 };
 struct ISignalOnSetHealItem {
   virtual ~ISignalOnSetHealItem() = default;
@@ -67,7 +72,8 @@ struct ISignalOnSetHealItem {
 };
 struct ISignalOnSetAmmunition {
   virtual ~ISignalOnSetAmmunition() = default;
-  virtual void OnSetAmmunition(Frame& f, EntityRef character, int32_t weaponId, int32_t ammunitionAmount) = 0;
+  virtual void OnSetAmmunition(Frame& f, EntityRef character, int32_t weaponId,
+                               int32_t ammunitionAmount) = 0;
 };
 struct ISignalOnCollectPieceOfCostume {
   virtual ~ISignalOnCollectPieceOfCostume() = default;
@@ -99,7 +105,8 @@ struct ISignalOnExitBossMode {
 };
 struct ISignalOnCharacterInitJump {
   virtual ~ISignalOnCharacterInitJump() = default;
-  virtual void OnCharacterInitJump(Frame& f, EntityRef character, EntityRef obstacle, FPVector3 point, FPVector3 endAnimationPoint) = 0;
+  virtual void OnCharacterInitJump(Frame& f, EntityRef character, EntityRef obstacle,
+                                   FPVector3 point, FPVector3 endAnimationPoint) = 0;
 };
 struct ISignalOnCharacterEndJump {
   virtual ~ISignalOnCharacterEndJump() = default;
@@ -107,7 +114,8 @@ struct ISignalOnCharacterEndJump {
 };
 struct ISignalOnCharacterPositionToCloset {
   virtual ~ISignalOnCharacterPositionToCloset() = default;
-  virtual void OnCharacterPositionToCloset(Frame& f, EntityRef character, EntityRef closet, FPVector3 point) = 0;
+  virtual void OnCharacterPositionToCloset(Frame& f, EntityRef character, EntityRef closet,
+                                           FPVector3 point) = 0;
 };
 struct ISignalOnCharacterEndPositionToCloset {
   virtual ~ISignalOnCharacterEndPositionToCloset() = default;
@@ -115,7 +123,8 @@ struct ISignalOnCharacterEndPositionToCloset {
 };
 struct ISignalOnCharacterExitCloset {
   virtual ~ISignalOnCharacterExitCloset() = default;
-  virtual void OnCharacterExitCloset(Frame& f, EntityRef character, EntityRef closet, QBoolean kill) = 0;
+  virtual void OnCharacterExitCloset(Frame& f, EntityRef character, EntityRef closet,
+                                     QBoolean kill) = 0;
 };
 struct ISignalOnFriendDying {
   virtual ~ISignalOnFriendDying() = default;
@@ -159,7 +168,8 @@ struct ISignalOnUpdateElements {
 };
 struct ISignalOnSprayRay {
   virtual ~ISignalOnSprayRay() = default;
-  virtual void OnSprayRay(Frame& f, EntityRef character, int32_t sprayIndex, int32_t youtubeIndex) = 0;
+  virtual void OnSprayRay(Frame& f, EntityRef character, int32_t sprayIndex,
+                          int32_t youtubeIndex) = 0;
 };
 struct ISignalOnPx {
   virtual ~ISignalOnPx() = default;
