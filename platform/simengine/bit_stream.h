@@ -44,7 +44,7 @@ class BitStream {
   const std::string& Error() const { return error_; }
   size_t BitPosition() const { return pos_; }
   size_t BytesUsed() const { return (pos_ + 7) / 8; }
-  // Bytes written so far (writing) or the whole input (reading).
+  // The bytes written so far, or (reading) the bytes consumed so far.
   std::vector<uint8_t> Bytes() const {
     std::vector<uint8_t> out(buffer_.begin(), buffer_.begin() + std::min(buffer_.size(), BytesUsed()));
     return out;
