@@ -1,6 +1,220 @@
 #include "simulation/rules/character_status_system.h"
 
+#include <string>
+#include <vector>
+
+#include "platform/simengine/asset_database.h"
+#include "platform/simengine/character_controller.h"
+#include "platform/simengine/map_asset.h"
+#include "platform/simengine/prototype.h"
+#include "simulation/model/abilities.h"
+#include "simulation/model/bot_components.h"
+#include "simulation/model/character_fields.h"
+#include "simulation/model/events.h"
+#include "simulation/model/game_extra_data.h"
+#include "simulation/model/loot_zone_spawn.h"
+#include "simulation/model/runtime_player.h"
+#include "simulation/model/singletons.h"
+#include "simulation/model/tarvosk_tools.h"
+#include "simulation/rules/teams_system.h"
+
 namespace ht {
+
+namespace {
+
+using Character = GameInfoData::Character;
+
+// Bots' looks, by kid id (catalogue skin ids).
+const std::vector<int32_t> kBotKidSkins[6] = {
+    {0, 23, 58, 59, 114, 115, 116, 130, 131, 132, 175, 225},
+    {1, 42, 60, 61, 117, 118, 119, 133, 134, 135, 176, 224},
+    {2, 50, 62, 63, 120, 121, 122, 136, 137, 177, 226},
+    {3, 33, 56, 57, 123, 124, 125, 138, 139, 178, 227},
+    {339, 340, 341, 342, 348, 364, 329, 331, 332},
+    {330, 333, 334, 343, 344, 345, 346, 347, 359, 369},
+};
+constexpr int32_t kBotBackpacks[25] = {13,  21,  27,  32,  39,  47,  52,  70,  71,
+                                       72,  73,  74,  75,  113, 172, 173, 174, 180,
+                                       190, 191, 200, 204, 208, 211, 220};
+constexpr std::array<int32_t, 6> kBotWeaponSkins = {5, 6, 7, 8, 9, 385};
+constexpr int32_t kBotHorror = 1000;
+constexpr int32_t kBotHorrorSkin = 4;
+// Tutorial bots by bot number: kid (also its skin) and nickname.
+constexpr int32_t kTutorialKids[4] = {3, 2, 0, 0};
+constexpr const char* kTutorialNames[4] = {"Ostley", "Tessaly", "Dovik", "Dovik"};
+constexpr int32_t kTutorialBackpack = 13;
+
+constexpr FP kSpawnSideOffset = fp::Half;
+constexpr FP kBotSpeedFactor = FP::FromRaw(62259);  // 0.95
+constexpr int64_t kBotWorkStepRaw = 6553;           // 0.1 s per bot number
+
+const GameInfoData* Catalogue() { return MasterData::gameInfoData.get(); }
+
+// A record the catalogue lacks (a player record may name any id) falls back
+// to the first of its list, so the seat still gets a playable character.
+const Character* KidRecord(int32_t id) {
+  const GameInfoData* info = Catalogue();
+  if (!info) return nullptr;
+  if (const Character* c = info->GetKid(id)) return c;
+  return info->listCharacters.empty() ? nullptr : &info->listCharacters.front();
+}
+const Character* HorrorRecord(int32_t id) {
+  const GameInfoData* info = Catalogue();
+  if (!info) return nullptr;
+  if (const Character* c = info->GetHorror(id)) return c;
+  return info->listHorrors.empty() ? nullptr : &info->listHorrors.front();
+}
+
+template <class T>
+const T* FindAsset(Frame& f, AssetRefT<T> ref) {
+  const AssetDatabase* assets = Assets(f);
+  return assets ? assets->Get(ref) : nullptr;
+}
+
+EntityRef CreateFrom(Frame& f, EntityPrototypeRef ref) {
+  if (const EntityPrototypeAsset* proto = FindAsset(f, ref))
+    return CreateFromPrototype(f, proto->prototype);
+  return f.Create();
+}
+
+template <class T>
+void EnsureComponent(Frame& f, EntityRef e) {
+  if (!f.Has<T>(e)) f.Add<T>(e);
+}
+
+// Initialises an entity's kinematic controller from a configuration asset
+// (the engine's defaults when the set-up names none), with the given movement.
+void InitController(Frame& f, EntityRef e, CharacterController3DConfigRef ref, FP maxSpeed,
+                    FP acceleration, FP braking, FP maxSlope, FP maxSlopeSpeed) {
+  CharacterController3DConfig config;
+  if (const CharacterController3DConfig* authored = FindAsset(f, ref)) config = *authored;
+  const GameInfoData* info = Catalogue();
+  config.gravity = FPVector3{fp::Zero, info ? info->gameplay.gravity : config.gravity.Y, fp::Zero};
+  config.maxSpeed = maxSpeed;
+  config.acceleration = acceleration;
+  config.braking = braking;
+  config.maxSlope = maxSlope;
+  config.maxSlopeSpeed = maxSlopeSpeed;
+  CharacterController::Init(f, e, config);
+}
+
+template <class T>
+void AddAbility(Frame& f, EntityRef character, FP p1, FP p2, FP p3) {
+  if (f.Has<T>(character)) return;
+  T ability{};
+  ability.parameters.Param1 = p1;
+  ability.parameters.Param2 = p2;
+  ability.parameters.Param3 = p3;
+  f.Add<T>(character, ability);
+}
+
+// The set-up values from a player's record.
+CharacterSetupData FromRecord(const RuntimePlayer& r) {
+  CharacterSetupData d;
+  d.teamId = r.TeamIdText();
+  d.hasTeam = r.hasTeam;
+  d.levelKid = r.levelKid;
+  d.levelHorror = r.levelKid;
+  d.idKid = r.idKid;
+  d.idHorror = r.idHorror;
+  d.skinKid = r.idSkinKid;
+  d.skinHorror = r.idSkinHorror;
+  d.skinBackpack = r.idSkinBackpack;
+  if (r.idSkinWeapons) {
+    const size_t n = std::min(r.idSkinWeapons->size(), d.skinWeapons.size());
+    for (size_t i = 0; i < n; ++i) d.skinWeapons[i] = (*r.idSkinWeapons)[i];
+    d.skinWeaponCount = int32_t(n);
+  }
+  d.idAvatar = r.idAvatar;
+  d.idBanner = r.idBanner;
+  d.nickname = r.NicknameText();
+  d.autoFire = r.autoFire;
+  d.autoDoor = r.autoDoor;
+  d.autoAim = r.autoAim;
+  d.autoEquip = r.autoEquip;
+  d.expRemain = r.expRemainDay;
+  d.coinsRemain = r.coinsRemainDay;
+  d.pointsRemain = r.pointsRemainDay;
+  d.expX2 = r.expX2;
+  d.totalGames = r.totalGames;
+  d.horrorPass = r.horrorPass;
+  return d;
+}
+
+// The set-up values a character already carries.
+CharacterSetupData FromCharacter(const CharacterFields& c) {
+  CharacterSetupData d;
+  d.teamId = c.teamId;
+  d.hasTeam = c.hasTeam;
+  d.idKid = c.skins.idKid;
+  d.idHorror = c.skins.idHorror;
+  d.skinKid = c.skins.skinKid;
+  d.skinHorror = c.skins.skinBoss;
+  d.skinBackpack = c.skins.skinBackpack;
+  d.skinWeapons = c.skins.skinWeapons;
+  d.skinWeaponCount = int32_t(d.skinWeapons.size());
+  d.idAvatar = c.skins.idAvatar;
+  d.idBanner = c.skins.idBanner;
+  d.nickname = c.nickName;
+  d.levelKid = c.levelKid;
+  d.levelHorror = c.levelHorror;
+  d.autoFire = c.autoFire;
+  d.autoDoor = c.autoDoor;
+  d.autoAim = c.autoAim;
+  d.autoEquip = c.autoEquip;
+  d.expRemain = c.expRemain;
+  d.coinsRemain = c.coinsRemain;
+  d.pointsRemain = c.pointsRemain;
+  d.expX2 = c.expX2;
+  d.totalGames = c.totalGames;
+  d.horrorPass = c.horrorPass;
+  return d;
+}
+
+// The attack mode and view index of the item in the selected slot.
+void CurrentItemLooks(Frame& f, const CharacterFields& c, int32_t& attackMode, int32_t& index) {
+  attackMode = 0;
+  index = 0;
+  auto slots = f.ResolveList(c.inventorySlotsPtr);
+  if (!slots.InRange(c.selectedItem)) return;
+  const Inventory& item = slots[c.selectedItem];
+  if (item.itemType == InventoryType::Weapon) {
+    const GameInfoData* info = Catalogue();
+    const WeaponGameData& w = item.weapon.weaponGameData;
+    if (info && w.id >= 0 && size_t(w.id) < info->listWeapons.size())
+      attackMode = info->listWeapons[size_t(w.id)].attackMode;
+    index = w.weaponSkinIndex;
+  } else if (item.itemType == InventoryType::Heal) {
+    attackMode = item.heal.healMode;
+    index = item.heal.healId;
+  }
+}
+
+// A rejoining player's character: rebuild its view and, when its match is
+// over, replay the end.
+void Rejoin(Frame& f, PlayerRef player, EntityRef character) {
+  CharacterFields* c = f.Get<CharacterFields>(character);
+  c->connected = false;
+  int32_t attackMode = 0;
+  int32_t weaponIndex = 0;
+  CurrentItemLooks(f, *c, attackMode, weaponIndex);
+  f.Events().Raise<EventInstanceCharacter>(player, character, c->spawnPoint);
+  if (auto* e = f.Events().Raise<EventCharacterForceUpdateState>(
+          character, c->isKilled, c->isBoss, c->isCrouch, c->isAim, attackMode, weaponIndex))
+    e->entity = character;
+  if (c->isAim) f.Signal(&ISignalOnInputPressAim::OnInputPressAim, character);
+  const SingletonGameController* controller = f.GetSingleton<SingletonGameController>();
+  const bool ended = controller && controller->ended;
+  if (!c->isKilled && !ended) return;
+  const SingletonPortal* portal = f.GetSingleton<SingletonPortal>();
+  const EndGameType type = portal && portal->portalOpened ? EndGameType::EnterPortal
+                           : ended                        ? EndGameType::KillLast
+                                                          : EndGameType::KillMe;
+  const Team winner = ended ? controller->winner : TeamsSystem::GetTeam(f, c->killer);
+  f.Events().Raise<EventUpdateEndGame>(type, winner, c->killer, character);
+}
+
+}  // namespace
 
 void CharacterStatusSystem::Update(Frame&) {}
 void CharacterStatusSystem::OnCharacterDamage(Frame&, EntityRef, EntityRef, FP, FPVector3) {}
@@ -8,12 +222,418 @@ void CharacterStatusSystem::OnCharacterHeal(Frame&, EntityRef, FP, int32_t) {}
 void CharacterStatusSystem::OnCharacterDefeated(Frame&, EntityRef, EntityRef, QBoolean, QBoolean,
                                                 QBoolean) {}
 void CharacterStatusSystem::OnCollectPieceOfCostume(Frame&, EntityRef) {}
-void CharacterStatusSystem::OnSetupCharacter(Frame&, PlayerRef) {}
 void CharacterStatusSystem::OnCharacterSetInvulnerable(Frame&, EntityRef, QBoolean) {}
 void CharacterStatusSystem::OnSprayRay(Frame&, EntityRef, int32_t, int32_t) {}
 void CharacterStatusSystem::OnCharacterTurnIntoKid(Frame&, EntityRef) {}
 void CharacterStatusSystem::OnInputPressHealFriend(Frame&, EntityRef) {}
 void CharacterStatusSystem::OnInputPressHorrorSummon(Frame&, EntityRef) {}
 void CharacterStatusSystem::OnInputPressHorrorAbility(Frame&, EntityRef) {}
+
+// ---- creating characters -------------------------------------------------------
+
+EntityRef CharacterStatusSystem::CreateProtoCharacter(Frame& f) {
+  const EntityRef e = CreateFrom(f, MasterData::gameExtraData.prototypeCharacter);
+  // Every character carries these whatever its prototype holds.
+  EnsureComponent<Transform3D>(f, e);
+  EnsureComponent<PhysicsCollider3D>(f, e);
+  EnsureComponent<CharacterFields>(f, e);
+  EnsureComponent<PortalHunter>(f, e);
+  EnsureComponent<Parkour>(f, e);
+  EnsureComponent<IABehaviour>(f, e);
+  f.Get<IABehaviour>(e)->handleByIA = true;
+  CharacterFields* c = f.Get<CharacterFields>(e);
+  c->connected = false;
+  c->spawnPoint = {};
+  InitCharacterInventorySlots(f, e, kInventorySlots);
+  InitCharacterAmmoInventory(f, e);
+  InitCurrentInteractableDic(f, e);
+  return e;
+}
+
+void CharacterStatusSystem::InitCharacterInventorySlots(Frame& f, EntityRef character,
+                                                        int32_t amount) {
+  const ListHandle<Inventory> list = f.AllocateList<Inventory>(kInventoryCapacity);
+  CharacterFields* c = f.Get<CharacterFields>(character);
+  if (!c) return;
+  c->inventorySlotsPtr = list;
+  c->amountOfInventorySlots = amount;
+  auto slots = f.ResolveList(list);
+  for (int32_t i = 0; i < amount; ++i) {
+    Inventory slot{};
+    slot.slot = i;
+    slots.Add(slot);
+  }
+}
+
+void CharacterStatusSystem::InitCharacterAmmoInventory(Frame& f, EntityRef character) {
+  const ListHandle<Ammunition> list = f.AllocateList<Ammunition>(kInventoryCapacity);
+  if (CharacterFields* c = f.Get<CharacterFields>(character)) c->ammunitionInventoryPtr = list;
+}
+
+void CharacterStatusSystem::InitCurrentInteractableDic(Frame& f, EntityRef character) {
+  const auto dict = f.AllocateDictionary<EntityRef, QBoolean>(kInventoryCapacity);
+  if (CharacterFields* c = f.Get<CharacterFields>(character)) c->currentInteractablesPtr = dict;
+}
+
+// ---- player set-up ---------------------------------------------------------------
+
+void CharacterStatusSystem::OnSetupCharacter(Frame& f, PlayerRef player) {
+  if (!player.IsValid()) return;
+  for (EntityRef e : f.Filter<CharacterFields>()) {
+    if (f.Get<CharacterFields>(e)->Player == player) {
+      Rejoin(f, player, e);
+      return;
+    }
+  }
+  // The record is needed below; without one there is nothing to set up.
+  if (!GetRuntimePlayer(f, player)) return;
+
+  EntityRef character;
+  if (MasterData::gameExtraData.enableIA) {
+    for (EntityRef e : f.Filter<CharacterFields, IABehaviour>()) {
+      if (f.Get<IABehaviour>(e)->handleByIA) {
+        character = e;
+        break;
+      }
+    }
+    if (!character) return;
+  } else {
+    character = CreateProtoCharacter(f);
+  }
+  EnsureComponent<IABehaviour>(f, character);
+  f.Get<IABehaviour>(character)->handleByIA = false;
+  SetCharacterFields(f, character, player, false, true);
+  SetSpawn(f, character);
+  f.Events().Raise<EventInstanceCharacter>(player, character,
+                                           f.Get<CharacterFields>(character)->spawnPoint);
+}
+
+void CharacterStatusSystem::SetCharacterFields(Frame& f, EntityRef character, PlayerRef player,
+                                               bool isBoss, bool initSetup) {
+  const CharacterFields* c = f.Get<CharacterFields>(character);
+  if (!c) return;
+  CharacterSetupData data;
+  if (initSetup) {
+    const std::optional<RuntimePlayer> record = GetRuntimePlayer(f, player);
+    if (!record) return;
+    data = FromRecord(*record);
+  } else {
+    data = FromCharacter(*c);
+  }
+  SetCharacterData(f, player, character, data, isBoss, initSetup);
+}
+
+void CharacterStatusSystem::SetCharacterData(Frame& f, PlayerRef player, EntityRef character,
+                                             const CharacterSetupData& d, bool isBoss,
+                                             bool initSetup) {
+  CharacterFields* c = f.Get<CharacterFields>(character);
+  if (!c) return;
+  c->teamId = d.teamId;
+  c->hasTeam = d.hasTeam;
+  c->skins.idKid = d.idKid;
+  c->skins.idHorror = d.idHorror;
+  c->skins.skinBackpack = d.skinBackpack;
+  c->skins.skinKid = d.skinKid;
+  c->skins.skinBoss = d.skinHorror;
+  for (int32_t i = 0; i < d.skinWeaponCount && i < int32_t(c->skins.skinWeapons.size()); ++i)
+    c->skins.skinWeapons[size_t(i)] = d.skinWeapons[size_t(i)];
+  c->skins.idAvatar = d.idAvatar;
+  c->skins.idBanner = d.idBanner;
+  c->nickName = d.nickname;
+  c->levelHorror = d.levelHorror;
+  c->levelKid = d.levelKid;
+  c->autoFire = d.autoFire;
+  c->autoDoor = d.autoDoor;
+  c->autoEquip = d.autoEquip;
+  c->autoAim = d.autoAim;
+  c->expRemain = d.expRemain;
+  c->coinsRemain = d.coinsRemain;
+  c->pointsRemain = d.pointsRemain;
+  c->expX2 = d.expX2;
+  c->totalGames = d.totalGames;
+  c->horrorPass = d.horrorPass;
+
+  if (initSetup) {
+    c->stat_Kills = 0;
+    c->stat_KillsHorror = 0;
+    c->stat_Summons = 0;
+    c->stat_TotalPOC = 0;
+    c->stat_GetChest = 0;
+    c->stat_UpgradeMelee = false;
+    c->stat_EscapePortal = false;
+    c->stat_GetSpecialCoin = false;
+    c->spectatingTo = {};
+    TeamsSystem::MakeTeam(f, character);
+  }
+
+  const Character* horror = HorrorRecord(d.idHorror);
+  const Character* record = isBoss ? horror : KidRecord(d.idKid);
+  if (!record || !horror) return;
+  const GameInfoData::CharacterProgression progression = record->GetProgression(d.levelKid, isBoss);
+  const GameInfoData::CharacterProgression horrorProgression =
+      horror->GetProgression(d.levelHorror, isBoss);
+
+  c->maxHealthPoints = progression.health;
+  c->damageMelee = progression.melee;
+  c->speedFactorMelee = record->factorSpeedMelee;
+  c->Player = player;
+  c->damageFactorRanged = progression.factorRanged;
+  if (!isBoss && initSetup) c->currentHealthPoints = c->maxHealthPoints;
+  c->isBoss = isBoss;
+  c->inShock = false;
+  c->currentUnFillShockTime = fp::Zero;
+  c->currentTimeToInitUnFillShock = fp::Zero;
+
+  c->baseMaxSpeed = progression.speed;
+  c->maxSpeed = progression.speed;
+  c->acceleration = record->acceleration;
+  c->braking = record->braking;
+  c->maxSlope = record->maxSlope;
+  c->maxSlopeSpeed = record->maxSlopeSpeed;
+  const GameExtraData& setup = MasterData::gameExtraData;
+  InitController(f, character, isBoss ? setup.BossControllerConfig : setup.CharacterControllerConfig,
+                 progression.speed, record->acceleration, record->braking, record->maxSlope,
+                 record->maxSlopeSpeed);
+
+  EnsureComponent<PhysicsCollider3D>(f, character);
+  UpdateColliderCrouch(*c, *f.Get<PhysicsCollider3D>(character));
+
+  c->selectedItem = isBoss ? 0 : c->lastSelectedItem;
+  c->autofireQueryIndex = -1;
+  c->currentShockPoints = fp::Zero;
+  c->currentShockTime = fp::Zero;
+  c->currentBossTime = isBoss ? c->damageMelee : fp::Zero;
+  c->currentCooldowmTime = fp::Zero;
+
+  c->ability1 = int32_t(record->ability1);
+  c->ability1Param1 = progression.p1A1;
+  c->ability1Param2 = progression.p2A1;
+  c->ability1Param3 = progression.p3A1;
+  c->ability2 = int32_t(record->ability2);
+  c->hasAbility2 = record->HasAbility2(d.levelKid);
+  c->ability2Param1 = progression.p1A2;
+  c->ability2Param2 = progression.p2A2;
+  c->ability2Param3 = progression.p3A2;
+  c->abilityBoss = int32_t(horror->ability1);
+  c->abilityBossParam1 = horrorProgression.p1A1;
+  c->abilityBossParam2 = horrorProgression.p2A1;
+  c->abilityBossParam3 = horrorProgression.p3A1;
+
+  ClearAbilities(f, character);
+  if (isBoss) {
+    AddBossAbility(f, character, c->abilityBoss, c->abilityBossParam1, c->abilityBossParam2,
+                   c->abilityBossParam3);
+  } else {
+    AddCharacterAbility(f, character, int32_t(record->ability1), c->ability1Param1,
+                        c->ability1Param2, c->ability1Param3);
+    if (c->hasAbility2)
+      AddCharacterAbility(f, character, int32_t(record->ability2), c->ability2Param1,
+                          c->ability2Param2, c->ability2Param3);
+    const IABehaviour* bot = f.Get<IABehaviour>(character);
+    if (initSetup && !(bot && bot->handleByIA))
+      f.Signal(&ISignalOnCheckInitSkills::OnCheckInitSkills, character);
+    auto slots = f.ResolveList(c->inventorySlotsPtr);
+    const bool gunsmith = f.Has<AbilityMasterGunsmith>(character);
+    if (gunsmith && slots.Count() == 4) {
+      c->amountOfInventorySlots = 5;
+      Inventory extra{};
+      extra.slot = 4;
+      slots.Add(extra);
+    } else if (!gunsmith && slots.Count() >= 5) {
+      c->amountOfInventorySlots = 4;
+      slots.RemoveAt(slots.Count() - 1);
+    }
+  }
+
+  f.Signal(&ISignalOnSetMeleeWeapon::OnSetMeleeWeapon, character);
+  f.Signal(&ISignalOnCharacterEndSetup::OnCharacterEndSetup, character);
+}
+
+void CharacterStatusSystem::SetSpawn(Frame& f, EntityRef character) {
+  CharacterFields* c = f.Get<CharacterFields>(character);
+  if (!c) return;
+  if (c->spawnPoint && TarvoskTools::GetSpawnTeam(f, character) == c->spawnPoint) return;
+  bool firstSpawn = true;
+  EntityRef spawn = TarvoskTools::GetSpawnPosition(f, character, firstSpawn);
+  if (!f.Has<Transform3D>(spawn)) {
+    // Every point is claimed: the character shares the map's first spawn
+    // point (on the second side) rather than standing wherever it was made.
+    const std::vector<EntityRef> points = f.Filter<SpawnComponent, Transform3D>();
+    if (points.empty()) return;
+    spawn = points.front();
+    firstSpawn = false;
+  }
+  const Transform3D at = *f.Get<Transform3D>(spawn);
+  EnsureComponent<Transform3D>(f, character);
+  Transform3D* t = f.Get<Transform3D>(character);
+  t->rotation = at.rotation;
+  const FPVector3 side = firstSpawn ? FPVector3::Left() : FPVector3::Right();
+  t->position = at.position + (at.rotation * side) * kSpawnSideOffset;
+  c = f.Get<CharacterFields>(character);
+  c->spawnPoint = spawn;
+  const FPVector3 euler = at.rotation.ToEuler();
+  c->fullRotation = FPVector2{euler.Y, euler.X};
+}
+
+// ---- bots -------------------------------------------------------------------------
+
+void CharacterStatusSystem::SetCharacterIA(Frame& f, int32_t IAid, EntityRef character) {
+  CharacterFields* c = f.Get<CharacterFields>(character);
+  if (!c) return;
+  const GameInfoData* info = Catalogue();
+  const GameExtraData& setup = MasterData::gameExtraData;
+
+  std::vector<int32_t> avatars;
+  std::vector<int32_t> banners;
+  if (info) {
+    for (const GameInfoData::Item& item : info->listItems) {
+      if (item.type == GameInfoData::ItemType::Avatar) avatars.push_back(item.idItem);
+      if (item.type == GameInfoData::ItemType::Banner) banners.push_back(item.idItem);
+    }
+  }
+  RNGSession& rng = f.RNG();
+  const auto names = TarvoskTools::GetIANames();
+  const int32_t nameIndex = rng.Next(0, int32_t(names.size()));
+  int32_t kid = rng.Next(0, 6);
+  const std::vector<int32_t>& skins = kBotKidSkins[kid];
+  int32_t skin = skins[size_t(rng.Next(0, int32_t(skins.size())))];
+  int32_t backpack = kBotBackpacks[rng.Next(0, 25)];
+  const int32_t avatarIndex = rng.Next(0, int32_t(avatars.size()));
+  const int32_t bannerIndex = rng.Next(0, int32_t(banners.size()));
+  QString32 nickname =
+      names.empty() ? QString32{} : QString32::CutUtf8(names[size_t(nameIndex)]);
+  const int32_t avatar = avatars.empty() ? 0 : avatars[size_t(avatarIndex)];
+  const int32_t banner = banners.empty() ? 0 : banners[size_t(bannerIndex)];
+
+  if (setup.gameMode == GameExtraData::GameMode::Tutorial && IAid >= 0 && IAid < 4) {
+    kid = kTutorialKids[IAid];
+    skin = kid;
+    nickname = QString32::CutUtf8(kTutorialNames[IAid]);
+    backpack = kTutorialBackpack;
+  }
+
+  const int32_t level = setup.idIASetup == 0   ? rng.Next(1, 8)
+                        : setup.idIASetup == 1 ? rng.Next(9, 22)
+                                               : rng.Next(22, 30);
+  f.Events().Raise<EventLog>("IA LEVEL" + std::to_string(level));
+
+  CharacterSetupData d;
+  d.teamId = TarvoskTools::CreateTeamID(f);
+  d.hasTeam = false;
+  d.idKid = kid;
+  d.idHorror = kBotHorror;
+  d.skinKid = skin;
+  d.skinHorror = kBotHorrorSkin;
+  d.skinBackpack = backpack;
+  d.skinWeapons = kBotWeaponSkins;
+  d.skinWeaponCount = int32_t(kBotWeaponSkins.size());
+  d.idAvatar = avatar;
+  d.idBanner = banner;
+  d.nickname = nickname;
+  d.levelKid = level;
+  d.levelHorror = level;
+  d.autoFire = true;
+  d.autoDoor = true;
+  d.autoAim = false;
+  d.autoEquip = true;
+  SetCharacterData(f, PlayerRef{}, character, d, false, true);
+  SetSpawn(f, character);
+
+  c = f.Get<CharacterFields>(character);
+  const Transform3D at = f.Has<Transform3D>(character) ? *f.Get<Transform3D>(character) : Transform3D{};
+  const EntityRef agent = CreateFrom(f, setup.prototypeAgent);
+  EnsureComponent<Transform3D>(f, agent);
+  *f.Get<Transform3D>(agent) = at;
+  InitController(f, agent, setup.AgentControllerConfig, c->maxSpeed, c->acceleration, c->braking,
+                 c->maxSlope, c->maxSlopeSpeed);
+
+  // A set-up record without a profile for its bots leaves them the defaults.
+  const bool hasProfile = info && setup.idIASetup >= 0 &&
+                          size_t(setup.idIASetup) < info->gameplay.aiSetup.size();
+  const GameInfoData::AISetup profile =
+      hasProfile ? info->gameplay.aiSetup[size_t(setup.idIASetup)] : GameInfoData::AISetup{};
+  EnsureComponent<IABehaviour>(f, character);
+  IABehaviour* bot = f.Get<IABehaviour>(character);
+  bot->enemyQueryIndex = -1;
+  bot->agent = agent;
+  bot->chestQueryIndex = -1;
+  bot->chestsOpened = 0;
+  bot->lastTargetPos = FPVector3::Zero();
+  bot->hasToMove = true;
+  bot->hasTarget = false;
+  bot->lookAroundTime = FP::FromInt(4);
+  bot->waitingTimer = rng.Next(profile.minInitWaitTime, profile.maxInitWaitTime);
+  if (SingletonGameController* controller = f.GetSingleton<SingletonGameController>())
+    controller->aiInGame = int16_t(controller->aiInGame + 1);
+  bot->ready = true;
+
+  if (setup.gameMode != GameExtraData::GameMode::Duos) {
+    const FP p = rng.Next(profile.minPercentInitHpReduction, profile.maxPercentInitHpReduction);
+    if (hasProfile) c->currentHealthPoints = c->maxHealthPoints * (p * fp::Hundredth);
+  }
+  bot->aiWorkTimer = FP::FromRaw(int64_t{IAid} * kBotWorkStepRaw);
+  c->baseMaxSpeed = c->baseMaxSpeed * kBotSpeedFactor;
+  c->maxSpeed = c->maxSpeed * kBotSpeedFactor;
+  bot->handleByIA = true;
+  EnsureComponent<IAAgent>(f, agent);
+  f.Get<IAAgent>(agent)->iaPlayer = character;
+}
+
+// ---- collider and abilities ----------------------------------------------------
+
+void CharacterStatusSystem::UpdateColliderCrouch(const CharacterFields& fields,
+                                                 PhysicsCollider3D& collider) {
+  const Character* record = fields.isBoss ? HorrorRecord(fields.skins.idHorror)
+                                          : KidRecord(fields.skins.idKid);
+  if (!record) return;
+  const GameInfoData::MyFPVector3& center =
+      fields.isCrouch ? record->shapeCrouchCenter : record->shapeCenter;
+  const GameInfoData::MyFPVector3& extents =
+      fields.isCrouch ? record->shapeCrouchExtents : record->shapeExtents;
+  collider.shape = Shape3D::Box(extents.ToFPVector3(), center.ToFPVector3());
+}
+
+void CharacterStatusSystem::ClearAbilities(Frame& f, EntityRef character) {
+  f.Remove<AbilityParkour>(character);
+  f.Remove<AbilitySurviveInstint>(character);
+  f.Remove<AbilityMasterAmmo>(character);
+  f.Remove<AbilityMasterGunsmith>(character);
+  f.Remove<AbilitySlippery>(character);
+  f.Remove<AbilityDailyFruit>(character);
+  f.Remove<AbilityCanOnlyBeOne>(character);
+  f.Remove<AbilityDevilPact>(character);
+  f.Remove<AbilityMadeInChina>(character);
+  f.Remove<AbilityFirstTimes>(character);
+  f.Remove<AbilityAutoRegeneration>(character);
+  f.Remove<AbilityByLegs>(character);
+}
+
+void CharacterStatusSystem::AddCharacterAbility(Frame& f, EntityRef character, int32_t ability,
+                                                FP p1, FP p2, FP p3) {
+  switch (ability) {
+    case 0: AddAbility<AbilityParkour>(f, character, p1, p2, p3); break;
+    case 1: AddAbility<AbilitySurviveInstint>(f, character, p1, p2, p3); break;
+    case 2: AddAbility<AbilityMasterAmmo>(f, character, p1, p2, p3); break;
+    case 3: AddAbility<AbilityMasterGunsmith>(f, character, p1, p2, p3); break;
+    case 4: AddAbility<AbilitySlippery>(f, character, p1, p2, p3); break;
+    case 5: AddAbility<AbilityDailyFruit>(f, character, p1, p2, p3); break;
+    case 6: AddAbility<AbilityCanOnlyBeOne>(f, character, p1, p2, p3); break;
+    case 7: AddAbility<AbilityDevilPact>(f, character, p1, p2, p3); break;
+    case 8: AddAbility<AbilityMadeInChina>(f, character, p1, p2, p3); break;
+    case 9: AddAbility<AbilityFirstTimes>(f, character, p1, p2, p3); break;
+    case 10: AddAbility<AbilityAutoRegeneration>(f, character, p1, p2, p3); break;
+    case 11: AddAbility<AbilityByLegs>(f, character, p1, p2, p3); break;
+    default: break;
+  }
+}
+
+void CharacterStatusSystem::AddBossAbility(Frame& f, EntityRef character, int32_t ability, FP p1,
+                                           FP p2, FP p3) {
+  switch (ability) {
+    case 0: AddAbility<AbilityLookingForSacrifices>(f, character, p1, p2, p3); break;
+    case 1: AddAbility<AbilityLetsLowerTheTemperature>(f, character, p1, p2, p3); break;
+    default: break;
+  }
+}
 
 }  // namespace ht

@@ -1,6 +1,11 @@
-// ConnectionSystem: players leaving, disconnecting and reconnecting.
-// Its rules come with the match rules; for now it holds its place in the
-// system list and in the handler lists of the signals it takes.
+// ConnectionSystem: players dropping out, coming back and leaving.
+//
+// A player whose client drops out keeps its character for the catalogue's
+// player time-to-live plus 5 seconds and can come back to it; a player who
+// leaves for good, or whose time runs out, loses its character, which then
+// counts as killed. When such a loss leaves at most one character standing
+// in a running match, the match ends at once. A match that has not started
+// yet is not ended by a player leaving: the others still get their match.
 #pragma once
 
 #include "platform/simengine/engine_signals.h"
@@ -15,12 +20,19 @@ class ConnectionSystem : public SystemBase,
                          public ISignalOnPlayerConnected,
                          public ISignalOnPlayerDisconnected {
  public:
+  static constexpr int32_t kExtraGraceSeconds = 5;
+
   ConnectionSystem() : SystemBase("ConnectionSystem") {}
   void Update(Frame& f) override;
   void OnUpdateElements(Frame& f) override;
   void OnPlayerExit(Frame& f, EntityRef character) override;
   void OnPlayerConnected(Frame& f, PlayerRef player) override;
   void OnPlayerDisconnected(Frame& f, PlayerRef player) override;
+
+  // Ends a running match when at most one character is left unkilled.
+  static void CheckEndGameByDisconnection(Frame& f, EntityRef disconnectedCharacter);
+  static void UpdateDoors(Frame& f);
+  static void UpdateElements(Frame& f);
 };
 
 }  // namespace ht

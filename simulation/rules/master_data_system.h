@@ -1,7 +1,13 @@
-// MasterDataSystem: loads the match set-up record and the catalogue into the master data.
-// Its rules come with the match rules; for now it holds its place in the
-// system list and in the handler lists of the signals it takes.
+// MasterDataSystem: makes the match's set-up record and catalogue reachable
+// through MasterData before any later system initialises.
+//
+// The running map names the set-up asset; the catalogue is its tutorial or
+// its normal one by the mode. A simulation whose map or assets do not name a
+// usable set-up keeps what MasterData already holds (tools and tests set it
+// up directly), and the reason is kept for diagnostics.
 #pragma once
+
+#include <string>
 
 #include "platform/simengine/system.h"
 
@@ -10,7 +16,14 @@ namespace ht {
 class MasterDataSystem : public SystemBase {
  public:
   MasterDataSystem() : SystemBase("MasterDataSystem") {}
+  void OnInit(Frame& f) override;
   void Update(Frame& f) override;
+  // Why the last initialisation kept MasterData as it was; empty when it loaded.
+  const std::string& LastError() const { return error_; }
+
+ private:
+  // Diagnostics only; no tick reads it.
+  std::string error_;
 };
 
 }  // namespace ht

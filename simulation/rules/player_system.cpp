@@ -1,8 +1,13 @@
 #include "simulation/rules/player_system.h"
 
+#include "simulation/model/signals.h"
+
 namespace ht {
 
 void PlayerSystem::Update(Frame&) {}
-void PlayerSystem::OnPlayerDataSet(Frame&, PlayerRef) {}
+
+void PlayerSystem::OnPlayerDataSet(Frame& f, PlayerRef player) {
+  f.Signal(&ISignalOnSetupCharacter::OnSetupCharacter, player);
+}
 
 }  // namespace ht

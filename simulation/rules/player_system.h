@@ -1,6 +1,4 @@
-// PlayerSystem: player records arriving in the match.
-// Its rules come with the match rules; for now it holds its place in the
-// system list and in the handler lists of the signals it takes.
+// PlayerSystem: turns each arriving player record into a character set-up.
 #pragma once
 
 #include "platform/simengine/engine_signals.h"

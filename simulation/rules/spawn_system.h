@@ -1,6 +1,5 @@
-// SpawnSystem: spawn points.
-// Its rules come with the match rules; for now it holds its place in the
-// system list and in the handler lists of the signals it takes.
+// SpawnSystem: frees every spawn point at the start of a match, so the
+// character set-up can claim them team by team.
 #pragma once
 
 #include "platform/simengine/system.h"
@@ -10,6 +9,7 @@ namespace ht {
 class SpawnSystem : public SystemBase {
  public:
   SpawnSystem() : SystemBase("SpawnSystem") {}
+  void OnInit(Frame& f) override;
   void Update(Frame& f) override;
 };
 
