@@ -47,12 +47,17 @@ class CommandFactory {
   std::vector<Maker> makers_;
 };
 
+inline constexpr uint8_t kInputReplacedByServer = 4;
+
 // One player's input for one tick, as the session delivers it.
 struct PlayerTickInput {
   static constexpr int kMaxInputBytes = 16;
   std::array<uint8_t, kMaxInputBytes> input{};  // the game's encoded input record
   uint8_t inputSize = 0;
   bool connected = false;
+  // Engine input flags; kInputReplacedByServer marks a verified tick whose
+  // input the server stood in with because the player's own did not arrive.
+  uint8_t flags = 0;
   std::vector<uint8_t> command;     // encoded command attached to this tick, or empty
   std::vector<uint8_t> playerData;  // player record bytes arriving this tick, or empty
 

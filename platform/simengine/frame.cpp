@@ -160,6 +160,11 @@ bool Frame::IsPlayerConnectedThisTick(PlayerRef p) const {
   return input_->players[size_t(p.Index())].connected;
 }
 
+uint8_t Frame::PlayerInputFlags(PlayerRef p) const {
+  if (!input_ || p.Index() < 0 || p.Index() >= kMaxPlayers) return 0;
+  return input_->players[size_t(p.Index())].flags;
+}
+
 // ---- whole state --------------------------------------------------------------------
 //
 // Layout: a format tag, the global record (map, connection states, delta

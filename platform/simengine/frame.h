@@ -224,6 +224,8 @@ class Frame {
   const CommandBase* GetPlayerCommand(PlayerRef p) const;
   // Whether the player's client is connected in this tick.
   bool IsPlayerConnectedThisTick(PlayerRef p) const;
+  // The engine's input flags of the player in this tick (command.h), 0 outside a tick.
+  uint8_t PlayerInputFlags(PlayerRef p) const;
 
   // ---- per-tick transient, set by the simulation while it runs a tick -------
   EventCollector& Events() const { return *events_; }

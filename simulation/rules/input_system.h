@@ -1,6 +1,12 @@
-// InputSystem: turns the stored button edges into input signals.
-// Its rules come with the match rules; for now it holds its place in the
-// system list and in the handler lists of the signals it takes.
+// InputSystem: turns each player's stored button edges into the input
+// signals, once per tick, so that the systems acting on buttons never read
+// the input themselves. Stick and camera are left to MovementSystem.
+//
+// Per character with a player, in entity order, at most one signal per row:
+// weapon slot, crouch, heal friend, aim, horror summon, horror ability, then
+// melee and ranged (press, else release). Only edges count. A weapon-slot
+// press naming a slot outside the character's inventory is ignored: the byte
+// comes from another client.
 #pragma once
 
 #include "platform/simengine/system.h"

@@ -1,11 +1,244 @@
 #include "simulation/rules/interact_command_system.h"
 
+#include <iostream>
+#include <string>
+
+#include "platform/simengine/event.h"
+#include "simulation/model/character_fields.h"
+#include "simulation/model/commands.h"
+#include "simulation/model/events.h"
+#include "simulation/model/game_extra_data.h"
+#include "simulation/model/interactable_helper.h"
+#include "simulation/model/interactables.h"
+#include "simulation/model/loot_zone_spawn.h"
+
 namespace ht {
 
-void InteractCommandSystem::Update(Frame&) {}
-void InteractCommandSystem::OnCreateInteractable(Frame&, EntityRef) {}
-void InteractCommandSystem::OnTriggerEnter3D(Frame&, TriggerInfo3D) {}
-void InteractCommandSystem::OnTriggerStay3D(Frame&, TriggerInfo3D) {}
-void InteractCommandSystem::OnTriggerExit3D(Frame&, TriggerInfo3D) {}
+namespace {
+
+// Half a second: the horror's hit check stays open this long after the
+// attack animation reports its end.
+constexpr FP kBossCheckHitWindow = FP::FromRaw(32768);
+
+// Diagnostics only; nothing in the match depends on them.
+void LogError(const std::string& message) { std::cerr << message << '\n'; }
+
+std::string EntityText(EntityRef e) {
+  return "Entity:" + std::to_string(e.index) + ":" + std::to_string(e.version);
+}
+
+bool SlotInInventory(Frame& f, const CharacterFields& c, int32_t slot) {
+  return f.ResolveList(c.inventorySlots()).InRange(slot);
+}
+
+// Removes the interactable from the character's list and tells the client.
+void RemoveCurrentInteractable(Frame& f, EntityRef character, EntityRef interactable) {
+  CharacterFields* c = f.Get<CharacterFields>(character);
+  if (!c) return;
+  auto list = f.ResolveDictionary(c->currentInteractables());
+  if (QBoolean* entry = list.TryGet(interactable)) {
+    *entry = false;
+    list.Remove(interactable);
+    f.Events().Raise<EventCleanCurrentInteractable>(character, interactable);
+  }
+}
+
+// The entity a contact touched: a static collider stands for the
+// interactable that owns it.
+EntityRef TouchedEntity(const TriggerInfo3D& info) {
+  if (!info.IsStatic()) return info.other;
+  auto it = MasterData::interactables.find(info.staticIndex);
+  return it == MasterData::interactables.end() ? EntityRef{} : it->second;
+}
+
+bool HorrorMayUse(Frame& f, EntityRef touched) {
+  return f.Has<InteractableDoorFields>(touched) || f.Has<InteractableDoubleDoorFields>(touched) ||
+         f.Has<InteractableHideoutFields>(touched) || f.Has<InteractablePX>(touched) ||
+         f.Has<InteractableKey>(touched);
+}
+
+// Contact steps shared by stay and exit: the character and the interactable
+// behind the contact, or false when the contact is none of this system's.
+bool ResolveContact(Frame& f, const TriggerInfo3D& info, EntityRef& character,
+                    EntityRef& touched, EntityRef& interactable) {
+  character = info.entity;
+  touched = TouchedEntity(info);
+  if (!f.Exists(touched) || f.Has<Collectable>(touched)) return false;
+  if (!f.Has<InteractableFields>(touched) && !f.Has<LootArea>(touched)) return false;
+  const CharacterFields* c = f.Get<CharacterFields>(character);
+  if (!c) return false;
+  if (c->isBoss && !HorrorMayUse(f, touched)) return false;
+  if (c->isKilled || c->isDying) return false;
+  interactable = f.Has<InteractableFields>(touched) ? touched : f.Get<LootArea>(touched)->interactable;
+  return f.Exists(interactable) && f.Has<InteractableFields>(interactable);
+}
+
+void ContactUpdate(Frame& f, const TriggerInfo3D& info) {
+  EntityRef character, touched, interactable;
+  if (!ResolveContact(f, info, character, touched, interactable)) return;
+  if (f.Has<InteractableFields>(touched) && f.Has<InteractableChest>(touched) &&
+      !f.Has<InteractableHideoutFields>(touched) && f.Get<InteractableFields>(touched)->IsUsed) {
+    f.Get<InteractableFields>(touched)->CanInteract = false;
+    return;
+  }
+  if (!InteractableHelper::CheckRay(f, character, interactable)) return;
+  f.Get<InteractableFields>(interactable)->CanInteract = true;
+  auto list = f.ResolveDictionary(f.Get<CharacterFields>(character)->currentInteractables());
+  if (QBoolean* entry = list.TryGet(interactable)) {
+    *entry = true;
+  } else if (list.Count() < InteractCommandSystem::kMaxCurrentInteractables) {
+    list.Add(interactable, true);
+  }
+}
+
+}  // namespace
+
+void InteractCommandSystem::Update(Frame& f) {
+  for (EntityRef character : f.Filter<CharacterFields>()) {
+    CharacterFields* c = f.Get<CharacterFields>(character);
+    if (!c) continue;
+    const CommandBase* command = c->Player.IsValid() ? f.GetPlayerCommand(c->Player) : nullptr;
+
+    if (auto* init = dynamic_cast<const InitGameCommand*>(command)) {
+      if (CharacterFields* named = f.Exists(init->character)
+                                       ? f.Get<CharacterFields>(init->character)
+                                       : nullptr) {
+        named->connected = true;
+        f.Signal(&ISignalOnCharacterConnected::OnCharacterConnected, character);
+      }
+    }
+    if (auto* leave = dynamic_cast<const LeaveGameCommand*>(command)) {
+      if (leave->exit) f.Signal(&ISignalOnPlayerExit::OnPlayerExit, character);
+    }
+    if (auto* emoji = dynamic_cast<const EmojiCommand*>(command)) {
+      if (emoji->isSpray)
+        f.Signal(&ISignalOnSprayRay::OnSprayRay, character, emoji->emojiIndex,
+                 emoji->youtubeIndex);
+      else
+        f.Events().Raise<EventEmojiAction>(character, emoji->emojiIndex);
+    }
+    // Handlers above may have changed the state: fetch again before writing.
+    if (auto* gesture = dynamic_cast<const GesturingCommand*>(command)) {
+      if ((c = f.Get<CharacterFields>(character))) c->isGesturing = gesture->isGesturing;
+    }
+    if (auto* spectate = dynamic_cast<const SpectatorCommand*>(command)) {
+      c = f.Get<CharacterFields>(character);
+      if (c && f.Exists(spectate->spectatingTo) && f.Has<CharacterFields>(spectate->spectatingTo))
+        UpdateSpectators(f, character, c->spectatingTo, spectate->spectatingTo);
+    }
+    if (auto* sw = dynamic_cast<const SwitchItemCommand*>(command)) {
+      c = f.Get<CharacterFields>(character);
+      if (c && SlotInInventory(f, *c, sw->slotA) && SlotInInventory(f, *c, sw->slotB))
+        f.Signal(&ISignalOnSwitchItem::OnSwitchItem, character, int32_t(sw->slotA),
+                 int32_t(sw->slotB));
+    }
+    if (auto* drop = dynamic_cast<const DropItemCommand*>(command)) {
+      c = f.Get<CharacterFields>(character);
+      if (c && SlotInInventory(f, *c, drop->slot))
+        f.Signal(&ISignalOnDropItem::OnDropItem, character, int32_t(drop->slot));
+    }
+    if (auto* transform = dynamic_cast<const TransformationCommand*>(command)) {
+      if ((c = f.Get<CharacterFields>(character))) {
+        c->isTransforming = transform->isTransforming;
+        f.Signal(&ISignalOnCharacterSetInvulnerable::OnCharacterSetInvulnerable, character,
+                 QBoolean(transform->isTransforming));
+      }
+    }
+    if (auto* melee = dynamic_cast<const MeleeCommand*>(command)) {
+      if ((c = f.Get<CharacterFields>(character))) c->meleeAtkIsPlaying = melee->doingMeleeAttack;
+    }
+    if (auto* horror = dynamic_cast<const HorrorCommand*>(command)) {
+      if ((c = f.Get<CharacterFields>(character))) c->isHorrorSkillPlaying = horror->doingSkill;
+    }
+    if (auto* check = dynamic_cast<const CheckKillCommand*>(command)) {
+      if ((c = f.Get<CharacterFields>(character)) && check->endCheck)
+        c->bossAttackTimer = kBossCheckHitWindow;
+    }
+
+    c = f.Get<CharacterFields>(character);
+    if (!c) continue;
+    if (c->isBoss && c->bossIsCheckingHit && c->bossAttackTimer > fp::Zero) {
+      c->bossAttackTimer -= f.DeltaTime();
+      if (c->bossAttackTimer <= fp::Zero) {
+        c->bossAttackTimer = fp::Zero;
+        c->bossIsCheckingHit = false;
+      }
+    }
+
+    if (auto* interact = dynamic_cast<const InteractCommand*>(command)) {
+      const Parkour* parkour = f.Get<Parkour>(character);
+      const bool jumping = parkour && parkour->jumping;
+      if (!jumping && (!c->isHidingBlock || c->hidingCanExit)) {
+        EntityRef target = interact->Interactable;
+        if (!f.Exists(target) || !f.Has<InteractableFields>(target)) {
+          LogError("Error controlado. No existe esta Entidad para InteractCommandSystem: " +
+                   EntityText(target));
+          continue;
+        }
+        if (f.Get<InteractableFields>(target)->CanInteract && !c->isKilled && !c->isDying)
+          f.Signal(&ISignalOnInteract::OnInteract, character, target, QBoolean(interact->isLoot),
+                   QBoolean(false));
+      }
+    }
+    if (auto* hide = dynamic_cast<const HideCommand*>(command)) {
+      if ((c = f.Get<CharacterFields>(character))) {
+        c->hidingCanExit = hide->canExit;
+        c->isHidingBlock = hide->hide;
+      }
+    }
+    if (auto* wall = dynamic_cast<const ControllableWallCommand*>(command)) {
+      if (f.Exists(wall->wall) && f.Has<ControllableWall>(wall->wall))
+        f.Signal(&ISignalOnControllableWall::OnControllableWall, wall->wall,
+                 QBoolean(wall->active));
+    }
+  }
+}
+
+void InteractCommandSystem::OnCreateInteractable(Frame&, EntityRef) {
+  // The loot area of a new interactable is made by the interaction rules
+  // (InteractSystem::CreateLootArea); until they exist a dropped item has none.
+}
+
+void InteractCommandSystem::OnTriggerEnter3D(Frame& f, TriggerInfo3D info) { ContactUpdate(f, info); }
+
+void InteractCommandSystem::OnTriggerStay3D(Frame& f, TriggerInfo3D info) { ContactUpdate(f, info); }
+
+void InteractCommandSystem::OnTriggerExit3D(Frame& f, TriggerInfo3D info) {
+  EntityRef character, touched, interactable;
+  if (!ResolveContact(f, info, character, touched, interactable)) return;
+  // Counted while the leaving character's own entry is still listed.
+  const bool stillUsable = CheckCanInteract(f, interactable);
+  f.Get<InteractableFields>(interactable)->CanInteract = stillUsable;
+  RemoveCurrentInteractable(f, character, interactable);
+}
+
+void InteractCommandSystem::UpdateSpectators(Frame& f, EntityRef current, EntityRef old,
+                                             EntityRef next) {
+  if (CharacterFields* c = f.Get<CharacterFields>(current)) c->spectatingTo = next;
+  int32_t oldCount = 0, newCount = 0;
+  f.ForEach<CharacterFields>([&](EntityRef e, CharacterFields& c) {
+    if (c.spectatingTo == e) return;
+    if (c.spectatingTo == old) ++oldCount;
+    else if (c.spectatingTo == next) ++newCount;
+  });
+  f.Events().Raise<EventSpectatingChange>(old, next, oldCount, newCount);
+}
+
+bool InteractCommandSystem::CheckCanInteract(Frame& f, EntityRef interactable) {
+  bool usable = false;
+  f.ForEach<CharacterFields>([&](EntityRef, CharacterFields& c) {
+    if (usable) return;
+    const QBoolean* entry = f.ResolveDictionary(c.currentInteractables()).TryGet(interactable);
+    usable = entry && *entry;
+  });
+  return usable;
+}
+
+void InteractCommandSystem::ForgetInteractable(Frame& f, EntityRef interactable) {
+  for (EntityRef character : f.Filter<CharacterFields>()) {
+    if (InteractableFields* i = f.Get<InteractableFields>(interactable)) i->CanInteract = false;
+    RemoveCurrentInteractable(f, character, interactable);
+  }
+}
 
 }  // namespace ht
