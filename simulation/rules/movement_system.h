@@ -1,6 +1,13 @@
-// MovementSystem: movement, jumps over obstacles and walking into closets.
-// Its rules come with the match rules; for now it holds its place in the
-// system list and in the handler lists of the signals it takes.
+// MovementSystem: walks every player's character from its stick and camera,
+// with the speed factors of its state, turns it toward the camera's yaw,
+// detects landings and puts a character that fell out of the world back on
+// the last ground seen below it. Crouch and aim toggle here.
+//
+// While a character jumps over an obstacle or walks to a closet, the same
+// pass drives that scripted motion instead (phase 1: walk to the approach
+// point while turning; phase 2, jumps only: the vault timed by the match's
+// jump curve), so every client computes the same positions. Bots are steered
+// by the bot movement but fall and run scripted motions here like everyone.
 #pragma once
 
 #include "platform/simengine/system.h"
@@ -27,6 +34,14 @@ class MovementSystem : public SystemBase,
                              QBoolean kill) override;
   void OnInputPressCrouch(Frame& f, EntityRef character) override;
   void OnInputPressAim(Frame& f, EntityRef character) override;
+
+  // The stick response: at least stickMinSpeed once pushed, rising linearly
+  // to full speed at stickMaxBegin; the direction is kept.
+  static FPVector2 SetAnalogicStick(FPVector2 value);
+  // Only the yaw, brought into [0, 360] by at most one turn.
+  static FPVector3 SimplifyEulerY(FPVector3 euler);
+  // distance x (1 / speed), the reciprocal taken first; 0 for a speed of 0.
+  static FP LerpDurationFor(FP distance, FP speed);
 };
 
 }  // namespace ht
