@@ -1,0 +1,167 @@
+// Button edges become input signals: which, in what order, for whom.
+#include "simulation/rules/input_system.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/simengine/simulation.h"
+#include "simulation/model/character_fields.h"
+#include "simulation/model/hollowtide_game.h"
+#include "simulation/model/signals.h"
+#include "simulation/model/input.h"
+
+namespace ht {
+namespace {
+
+enum Button { kAim, kCrouch, kHealFriend, kHorrorAbility, kHorrorSummon, kMelee, kRanged, kWeapon };
+
+// Records the input signals with the character's index.
+struct InputProbe : SystemBase,
+                    ISignalOnInputPressWeaponSlot,
+                    ISignalOnInputPressCrouch,
+                    ISignalOnInputPressHealFriend,
+                    ISignalOnInputPressAim,
+                    ISignalOnInputPressHorrorSummon,
+                    ISignalOnInputPressHorrorAbility,
+                    ISignalOnInputPressAttackMelee,
+                    ISignalOnInputPressAttackRanged {
+  InputProbe() : SystemBase("InputProbe") {}
+  std::vector<std::string> log;
+  void Note(EntityRef c, const std::string& what) {
+    log.push_back("e" + std::to_string(c.index) + " " + what);
+  }
+  void OnInputPressWeaponSlot(Frame&, EntityRef c, uint8_t slot) override {
+    Note(c, "slot " + std::to_string(slot));
+  }
+  void OnInputPressCrouch(Frame&, EntityRef c) override { Note(c, "crouch"); }
+  void OnInputPressHealFriend(Frame&, EntityRef c) override { Note(c, "heal"); }
+  void OnInputPressAim(Frame&, EntityRef c) override { Note(c, "aim"); }
+  void OnInputPressHorrorSummon(Frame&, EntityRef c) override { Note(c, "summon"); }
+  void OnInputPressHorrorAbility(Frame&, EntityRef c) override { Note(c, "ability"); }
+  void OnInputPressAttackMelee(Frame&, EntityRef c, QBoolean p) override {
+    Note(c, p ? "melee down" : "melee up");
+  }
+  void OnInputPressAttackRanged(Frame&, EntityRef c, QBoolean p) override {
+    Note(c, p ? "ranged down" : "ranged up");
+  }
+};
+
+class InputEdgesTest : public ::testing::Test {
+ protected:
+  InputEdgesTest() {
+    GameDefinition game = MakeHollowtideGame();
+    game.createSystems = [] {
+      std::vector<std::unique_ptr<SystemBase>> list;
+      list.push_back(std::make_unique<InputSystem>());
+      list.push_back(std::make_unique<InputProbe>());
+      return list;
+    };
+    sim_ = std::make_unique<Simulation>(std::move(game), SimulationConfig{});
+    f_ = sim_->CreateInitialFrame();
+    probe_ = dynamic_cast<InputProbe*>(&sim_->Systems().At(1));
+  }
+
+  // A character of player index p (or a bot for -1) holding `slots` inventory slots.
+  EntityRef AddCharacter(int p, int slots = 4) {
+    EntityRef e = f_.Create();
+    CharacterFields c;
+    if (p >= 0) c.Player = PlayerRef::FromIndex(p);
+    auto list = f_.AllocateList<Inventory>(8);
+    for (int i = 0; i < slots; ++i) f_.ResolveList(list).Add(Inventory{});
+    c.inventorySlots(list);
+    f_.Add(e, c);
+    return e;
+  }
+
+  void Tick() {
+    TickInput in;
+    for (int p = 0; p < kMaxPlayers; ++p) {
+      auto bytes = EncodeWireInput(wire_[size_t(p)]);
+      std::copy(bytes.begin(), bytes.end(), in.players[size_t(p)].input.begin());
+      in.players[size_t(p)].inputSize = uint8_t(bytes.size());
+    }
+    EventCollector events;
+    sim_->Advance(f_, in, true, events);
+  }
+  std::vector<std::string> TickLog() {
+    probe_->log.clear();
+    Tick();
+    return probe_->log;
+  }
+
+  std::unique_ptr<Simulation> sim_;
+  Frame f_;
+  InputProbe* probe_ = nullptr;
+  std::array<WireInput, kMaxPlayers> wire_{};
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(InputEdgesTest, EveryButtonInTableOrder) {
+  EntityRef kid = AddCharacter(0);
+  wire_[0].WeaponSlot = 2;
+  for (int b = 0; b < Input::kButtonCount; ++b) wire_[0].SetDown(b, true);
+  std::string e = "e" + std::to_string(kid.index) + " ";
+  EXPECT_EQ(TickLog(), (Log{e + "slot 2", e + "crouch", e + "heal", e + "aim", e + "summon",
+                            e + "ability", e + "melee down", e + "ranged down"}));
+  // Held: nothing more. Released: only melee and ranged report it.
+  EXPECT_EQ(TickLog(), Log{});
+  wire_[0] = WireInput{};
+  EXPECT_EQ(TickLog(), (Log{e + "melee up", e + "ranged up"}));
+  EXPECT_EQ(TickLog(), Log{});
+}
+
+TEST_F(InputEdgesTest, HeldWeaponButtonSelectsTheSlotOfItsFirstTick) {
+  EntityRef kid = AddCharacter(0);
+  wire_[0].SetDown(kWeapon, true);
+  wire_[0].WeaponSlot = 1;
+  Log all;
+  for (int i = 0; i < 10; ++i) {
+    for (auto& s : TickLog()) all.push_back(s);
+    wire_[0].WeaponSlot = 3;  // changing the byte while held selects nothing
+  }
+  EXPECT_EQ(all, Log{"e" + std::to_string(kid.index) + " slot 1"});
+}
+
+TEST_F(InputEdgesTest, BotsAreSkippedAndEachPlayerReadsItsOwnInput) {
+  EntityRef bot = AddCharacter(-1);
+  EntityRef second = AddCharacter(1);
+  wire_[0].SetDown(kCrouch, true);  // index 0's edges belong to no character here
+  wire_[1].SetDown(kAim, true);
+  EXPECT_EQ(TickLog(), Log{"e" + std::to_string(second.index) + " aim"});
+  (void)bot;
+}
+
+TEST_F(InputEdgesTest, DyingAndDefeatedCharactersStillRaiseTheirEdges) {
+  EntityRef kid = AddCharacter(0);
+  f_.Get<CharacterFields>(kid)->isDying = true;
+  f_.Get<CharacterFields>(kid)->isKilled = true;
+  wire_[0].SetDown(kMelee, true);
+  EXPECT_EQ(TickLog(), Log{"e" + std::to_string(kid.index) + " melee down"});
+}
+
+TEST_F(InputEdgesTest, SlotOutsideTheInventoryIsIgnored) {
+  struct Case {
+    int slots;
+    uint8_t slot;
+    bool raised;
+  } cases[] = {{4, 0, true}, {4, 3, true}, {4, 4, false}, {5, 4, true}, {4, 255, false}, {0, 0, false}};
+  for (const Case& c : cases) {
+    Frame fresh = sim_->CreateInitialFrame();
+    f_ = fresh;
+    AddCharacter(0, c.slots);
+    wire_[0] = WireInput{};
+    wire_[0].WeaponSlot = c.slot;
+    wire_[0].SetDown(kWeapon, true);
+    wire_[0].SetDown(kCrouch, true);
+    Log log = TickLog();
+    // The rest of the tick's edges are raised either way.
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.size(), c.raised ? 2u : 1u) << "slots " << c.slots << " slot " << int(c.slot);
+  }
+}
+
+}  // namespace
+}  // namespace ht
