@@ -72,7 +72,8 @@ void GameControllerSystem::OnCharacterConnected(Frame& f, EntityRef) {
 
 void GameControllerSystem::CheckStart(Frame& f) {
   SingletonGameController* controller = f.GetSingleton<SingletonGameController>();
-  if (!controller || controller->ended) return;
+  // Without its catalogue a match has no waiting time and no data to start with.
+  if (!controller || controller->ended || !MasterData::gameInfoData) return;
   const GameExtraData& setup = MasterData::gameExtraData;
 
   int32_t currentPlayers = 0;
