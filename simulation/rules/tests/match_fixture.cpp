@@ -189,6 +189,7 @@ void MatchFixture::Tick(int count) {
       pi.inputSize = uint8_t(std::min(wire.size(), pi.input.size()));
       std::copy_n(wire.begin(), pi.inputSize, pi.input.begin());
     }
+    history_.push_back(in);
     EventCollector collector;
     sim_->Advance(frame_, in, true, collector);
     for (auto& e : collector.Take()) events_.push_back(std::move(e));
@@ -217,6 +218,17 @@ void MatchFixture::Join(int p, std::optional<RuntimePlayer> record) {
   init.character = CharacterOf(p);
   SendCommand(p, init);
   Tick(2);
+}
+
+uint64_t MatchFixture::ReplayChecksum(SessionKind kind, int inputDelay) {
+  auto session = MakeSession(kind, *sim_, inputDelay);
+  for (size_t t = 0; t < history_.size(); ++t) {
+    session->AddConfirmedInput(history_[t]);
+    session->Update(int32_t(t + 1));
+    if (session->Failed()) return 0;
+  }
+  session->Flush();
+  return session->Failed() ? 0 : session->Verified().Checksum();
 }
 
 EntityRef MatchFixture::CharacterOf(int p) {

@@ -16,6 +16,7 @@
 #include "platform/simengine/command.h"
 #include "platform/simengine/engine_services.h"
 #include "platform/simengine/event.h"
+#include "platform/simengine/session.h"
 #include "platform/simengine/simulation.h"
 #include "simulation/model/game_extra_data.h"
 #include "simulation/model/input.h"
@@ -79,6 +80,11 @@ class MatchFixture {
   // counted the player.
   void Join(int p, std::optional<RuntimePlayer> record = std::nullopt);
 
+  // Replays every tick given so far (not RunInTick's changes) through a
+  // fresh session of that kind; the verified checksum at the end, or 0 when
+  // the session failed.
+  uint64_t ReplayChecksum(SessionKind kind, int inputDelay = 3);
+
   Frame& F() { return frame_; }
   const Simulation& Sim() const { return *sim_; }
   const MatchOptions& Options() const { return options_; }
@@ -112,6 +118,7 @@ class MatchFixture {
   std::array<WireInput, kMaxPlayers> inputs_{};
   std::array<bool, kMaxPlayers> connected_{};
   std::vector<std::unique_ptr<EventBase>> events_;
+  std::vector<TickInput> history_;
 };
 
 }  // namespace ht::testing

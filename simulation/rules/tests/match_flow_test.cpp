@@ -267,6 +267,32 @@ TEST(MatchFlowTest, APlayerLeavingBeforeTheStartDoesNotEndTheMatch) {
   EXPECT_TRUE(Controller(m).started);
 }
 
+TEST(MatchFlowTest, SameChecksumInEverySessionKind) {
+  MatchOptions o;
+  o.mode = GameExtraData::GameMode::Duos;
+  o.playersInTeam = 2;
+  o.totalPlayers = 3;
+  o.tickRate = 16;
+  o.editCatalogue = [](GameInfoData& info) {
+    SetWaitStart(info, 1);
+    info.gameplay.playerTTL = 1;
+  };
+  MatchFixture m(o);
+  m.Join(0);
+  m.Join(1);
+  m.SetConnected(2, true);
+  m.SendRecord(2, MatchFixture::Record(2));
+  m.TickSeconds(fp::One);
+  ASSERT_TRUE(m.F().GetSingleton<SingletonGameController>()->started);
+  m.SetConnected(1, false);
+  m.TickSeconds(FP::FromInt(7));
+  ASSERT_TRUE(m.Get<CharacterFields>(m.CharacterOf(1))->isKilled);
+  const uint64_t direct = m.F().Checksum();
+  EXPECT_EQ(m.ReplayChecksum(SessionKind::Local), direct);
+  EXPECT_EQ(m.ReplayChecksum(SessionKind::Predicted), direct);
+  EXPECT_EQ(m.ReplayChecksum(SessionKind::SyncTest), direct);
+}
+
 // ---- ranks --------------------------------------------------------------------------
 
 struct RankedMatch {
