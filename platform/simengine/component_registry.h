@@ -20,6 +20,13 @@
 namespace ht {
 
 class Frame;
+struct EntityRef;
+
+// Raise the component-added and component-removed signals of component_signals.h.
+template <class T>
+void NotifyComponentAdded(Frame& f, EntityRef e, void* component);
+template <class T>
+void NotifyComponentRemoved(Frame& f, EntityRef e, void* component);
 
 enum class ComponentFlags : uint32_t { None = 0, Singleton = 1 };
 
@@ -29,6 +36,9 @@ struct ComponentTypeInfo {
   bool singleton = false;
   // Runs on the component's bytes just before it is removed (clears handles).
   void (*onRemove)(Frame&, void* component) = nullptr;
+  // Signal the systems that react to the type being added or removed.
+  void (*notifyAdded)(Frame&, EntityRef, void*) = nullptr;
+  void (*notifyRemoved)(Frame&, EntityRef, void*) = nullptr;
 };
 
 template <class T>
@@ -51,6 +61,8 @@ class ComponentRegistry {
     info.size = uint32_t(sizeof(T));
     info.singleton = flags == ComponentFlags::Singleton;
     info.onRemove = onRemove;
+    info.notifyAdded = &NotifyComponentAdded<T>;
+    info.notifyRemoved = &NotifyComponentRemoved<T>;
     types_.push_back(info);
     ComponentTypeId<T>::value = int(types_.size()) - 1;
     return ComponentTypeId<T>::value;

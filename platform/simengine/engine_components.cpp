@@ -1,5 +1,7 @@
 #include "platform/simengine/engine_components.h"
 
+#include "platform/simengine/frame.h"  // the component signals registration names
+
 #include "platform/simengine/component_registry.h"
 
 namespace ht {

@@ -61,6 +61,7 @@ void Frame::Destroy(EntityRef e) {
   if (!Exists(e)) return;
   SyncPoolsWithRegistry();
   for (int t = 0; t < int(pools_.size()); ++t) RawRemove(t, e);
+  if (!Exists(e)) return;  // a removal handler destroyed it already
   EntitySlot& slot = entities_[size_t(e.index)];
   slot.alive = 0;
   --aliveCount_;
@@ -104,32 +105,38 @@ AddResult Frame::RawAdd(int typeId, EntityRef e, const void* bytes) {
   std::memcpy(p.SlotPtr(slot), bytes, p.size);
   ++p.count;
   if (p.lowestEntity < 0 || e.index < p.lowestEntity) p.lowestEntity = e.index;
+  const auto& info = ComponentRegistry::Instance().Info(typeId);
+  if (info.notifyAdded) info.notifyAdded(*this, e, p.SlotPtr(slot));
   return AddResult::Added;
 }
 
+// The component leaves the entity first and its slot is recycled last, so
+// the handlers of the removal see the entity without it (a nested removal or
+// destruction finds nothing to remove) while still reading its values.
 bool Frame::RawRemove(int typeId, EntityRef e) {
   if (typeId < 0 || size_t(typeId) >= pools_.size() || !Exists(e)) return false;
-  Pool& p = pools_[size_t(typeId)];
-  int32_t slot = p.SlotOf(e.index);
+  int32_t slot = pools_[size_t(typeId)].SlotOf(e.index);
   if (slot < 0) return false;
-  const auto& info = ComponentRegistry::Instance().Info(typeId);
-  if (info.onRemove) info.onRemove(*this, p.SlotPtr(slot));
-  // The callback may have removed it already (for example by destroying).
-  slot = p.SlotOf(e.index);
-  if (slot < 0) return true;
-  std::memset(p.SlotPtr(slot), 0, size_t(p.strideWords) * 8);
-  p.slotOfEntity[size_t(e.index)] = -1;
-  p.freeSlots.push_back(slot);
-  --p.count;
-  if (p.lowestEntity == e.index) {
-    p.lowestEntity = -1;
-    for (size_t i = size_t(e.index) + 1; i < p.slotOfEntity.size(); ++i) {
-      if (p.slotOfEntity[i] >= 0) {
-        p.lowestEntity = int32_t(i);
-        break;
+  {
+    Pool& p = pools_[size_t(typeId)];
+    p.slotOfEntity[size_t(e.index)] = -1;
+    --p.count;
+    if (p.lowestEntity == e.index) {
+      p.lowestEntity = -1;
+      for (size_t i = size_t(e.index) + 1; i < p.slotOfEntity.size(); ++i) {
+        if (p.slotOfEntity[i] >= 0) {
+          p.lowestEntity = int32_t(i);
+          break;
+        }
       }
     }
   }
+  const auto& info = ComponentRegistry::Instance().Info(typeId);
+  if (info.notifyRemoved) info.notifyRemoved(*this, e, pools_[size_t(typeId)].SlotPtr(slot));
+  if (info.onRemove) info.onRemove(*this, pools_[size_t(typeId)].SlotPtr(slot));
+  Pool& p = pools_[size_t(typeId)];
+  std::memset(p.SlotPtr(slot), 0, size_t(p.strideWords) * 8);
+  p.freeSlots.push_back(slot);
   return true;
 }
 

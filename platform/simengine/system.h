@@ -116,3 +116,5 @@ bool Frame::SystemIsEnabled() const {
 }
 
 }  // namespace ht
+
+#include "platform/simengine/component_signals.h"

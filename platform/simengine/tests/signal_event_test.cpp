@@ -159,3 +159,47 @@ TEST(Events, ListenersMayUnsubscribeDuringDelivery) {
 }
 
 }  // namespace
+
+#include "toy_game.h"
+
+namespace {
+
+struct CrumbWatcher : SystemBase,
+                      ISignalOnComponentAdded<toy::Crumb>,
+                      ISignalOnComponentRemoved<toy::Crumb> {
+  CrumbWatcher() : SystemBase("CrumbWatcher") {}
+  void OnAdded(Frame&, EntityRef, toy::Crumb* c) override {
+    trace.push_back("added " + std::to_string(c->life.AsInt()));
+  }
+  void OnRemoved(Frame& f, EntityRef e, toy::Crumb* c) override {
+    trace.push_back("removed " + std::to_string(c->life.AsInt()));
+    f.Destroy(e);  // destroying from inside the removal must be safe
+  }
+};
+
+TEST(ComponentSignals, AddedOnlyWhenNewRemovedWhileStillReadable) {
+  toy::RegisterToyComponents();
+  trace.clear();
+  GameDefinition g;
+  g.createSystems = [] {
+    std::vector<std::unique_ptr<SystemBase>> s;
+    s.push_back(std::make_unique<CrumbWatcher>());
+    return s;
+  };
+  Simulation sim(g, {});
+  Frame f = sim.CreateInitialFrame();
+  EntityRef a = f.Create();
+  f.Add(a, toy::Crumb{FP::FromInt(1), {}});
+  f.Add(a, toy::Crumb{FP::FromInt(2), {}});  // replaced: no signal
+  f.Add(a, toy::Walker{});
+  f.Remove<toy::Crumb>(a);
+  EXPECT_FALSE(f.Exists(a));
+  EntityRef b = f.Create();
+  f.Add(b, toy::Crumb{FP::FromInt(3), {}});
+  f.SystemDisable(0);
+  f.Destroy(b);
+  EXPECT_EQ(trace, (std::vector<std::string>{"added 1", "removed 2", "added 3"}));
+  EXPECT_EQ(f.EntityCount(), 0);
+}
+
+}  // namespace
