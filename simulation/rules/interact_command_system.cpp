@@ -234,6 +234,16 @@ bool InteractCommandSystem::CheckCanInteract(Frame& f, EntityRef interactable) {
   return usable;
 }
 
+void InteractCommandSystem::OnRemoved(Frame& f, EntityRef interactable,
+                                      InteractableFields* removed) {
+  removed->CanInteract = false;
+  ForgetInteractable(f, interactable);
+}
+
+void InteractCommandSystem::OnRemoved(Frame& f, EntityRef, LootAreaGenerator* removed) {
+  if (f.Exists(removed->lootArea)) f.Destroy(removed->lootArea);
+}
+
 void InteractCommandSystem::ForgetInteractable(Frame& f, EntityRef interactable) {
   for (EntityRef character : f.Filter<CharacterFields>()) {
     if (InteractableFields* i = f.Get<InteractableFields>(interactable)) i->CanInteract = false;

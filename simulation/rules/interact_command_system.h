@@ -15,6 +15,8 @@
 
 #include "platform/simengine/physics_signals.h"
 #include "platform/simengine/system.h"
+#include "simulation/model/interactables.h"
+#include "simulation/model/loot_zone_spawn.h"
 #include "simulation/model/signals.h"
 
 namespace ht {
@@ -23,7 +25,9 @@ class InteractCommandSystem : public SystemBase,
                               public ISignalOnCreateInteractable,
                               public ISignalOnTriggerEnter3D,
                               public ISignalOnTriggerStay3D,
-                              public ISignalOnTriggerExit3D {
+                              public ISignalOnTriggerExit3D,
+                              public ISignalOnComponentRemoved<InteractableFields>,
+                              public ISignalOnComponentRemoved<LootAreaGenerator> {
  public:
   static constexpr int32_t kMaxCurrentInteractables = 6;
 
@@ -33,6 +37,10 @@ class InteractCommandSystem : public SystemBase,
   void OnTriggerEnter3D(Frame& f, TriggerInfo3D info) override;
   void OnTriggerStay3D(Frame& f, TriggerInfo3D info) override;
   void OnTriggerExit3D(Frame& f, TriggerInfo3D info) override;
+  // An interactable stops being one: no character lists it any more.
+  void OnRemoved(Frame& f, EntityRef interactable, InteractableFields* removed) override;
+  // A loot generator's area goes with it.
+  void OnRemoved(Frame& f, EntityRef generator, LootAreaGenerator* removed) override;
 
   // Points `current` at `next` and tells the client how many characters now
   // watch `old` and `next` (event SpectatingChange).
