@@ -447,10 +447,11 @@ TEST_F(CommandDispatchTest, LootAreasAndStaticCollidersStandForTheirInteractable
   EXPECT_TRUE(List(kid).ContainsKey(chest));
   EXPECT_FALSE(List(kid).ContainsKey(area));
 
-  // A loot area whose interactable is gone is ignored.
+  // A destroyed interactable leaves every list, and its loot area, whose
+  // interactable is gone, does not bring it back.
   f_.Destroy(chest);
   Tick();
-  EXPECT_EQ(List(kid).Count(), 1);
+  EXPECT_EQ(List(kid).Count(), 0);
 }
 
 }  // namespace
