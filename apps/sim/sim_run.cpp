@@ -54,8 +54,13 @@ class InputDriver {
         error = fmt::format("tick {}: player {}: {}", tick, p, why);
         return false;
       }
-      pi.inputSize = uint8_t(std::min(wire.size(), pi.input.size()));
-      std::copy_n(wire.begin(), pi.inputSize, pi.input.begin());
+      if (c.connected) {
+        pi.inputSize = uint8_t(std::min(wire.size(), pi.input.size()));
+        std::copy_n(wire.begin(), pi.inputSize, pi.input.begin());
+      } else {
+        // A client that is away sends nothing; the relay stands in for it.
+        pi.flags = kInputReplacedByServer;
+      }
       pi.command = std::move(commands[size_t(p)]);
       // Every client sends its record once the simulation starts.
       if (tick == 1 && game_.playerRecord) pi.playerData = game_.playerRecord(p);
