@@ -175,7 +175,7 @@ class SetupReader {
   void ReadMasks(const json& j, LayerSetup& out) {
     Element("layerMasks");
     if (j.is_null()) return Missing("layerMasks");
-    if (!ctx_.CheckFields(j, {"cameraFollowMask", "interactableItemsFloorMask", "interactableRayHit",
+    if (!ctx_.CheckFields(j, {"about", "cameraFollowMask", "interactableItemsFloorMask", "interactableRayHit",
                               "autoAimLayermask", "seePlayerLayermask", "movementLayermask",
                               "jumpLayermask", "bulletLayermask", "sprayLayermask",
                               "checkChestLayermask"}))
@@ -435,6 +435,11 @@ GameContent LoadGameContent(const std::string& dataRoot) {
     MapLoadResult loaded = LoadMapFile(full, reader.Readers());
     for (auto& e : loaded.errors) content.errors.push_back(std::move(e));
     if (!loaded.Ok()) continue;
+    if (!loaded.map->userAsset.IsNull() && loaded.map->userAsset.id != setup->id) {
+      content.errors.push_back(files[i] + ": userAsset: names another asset than " +
+                               kMatchSetupAssetPath);
+      continue;
+    }
     loaded.map->id = 0;
     loaded.map->path = WithoutSuffix(files[i], ".map.json");
     loaded.map->userAsset = AssetRef{setup->id};

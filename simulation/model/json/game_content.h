@@ -7,9 +7,10 @@
 //     configurations that setup/match_setup.json names;
 //   - every map of the catalogue's listMaps whose file the set-up names and
 //     which exists (a map not written yet is skipped with a note);
-//   - one GameExtraDataAsset (path "setup/match_setup") built from the set-up
-//     file: layer masks, controllers, jump curve, prototypes, the map list
-//     indexed like listMaps. Every loaded map names it as its user asset.
+//   - one GameExtraDataAsset (path "setup/match") built from the set-up file:
+//     layer masks, controllers, jump curve, prototypes, the map list indexed
+//     like listMaps. Every loaded map names it as its user asset (a map file
+//     that names another asset is an error).
 // Asset paths are relative to the data folder (a prototype file
 // "prototypes/character.json" is the asset "prototypes/character", a map
 // file "maps/x/x.map.json" the asset "maps/x/x"), so asset ids do not depend
@@ -36,7 +37,7 @@
 namespace ht {
 
 inline constexpr const char* kMatchSetupFile = "setup/match_setup.json";
-inline constexpr const char* kMatchSetupAssetPath = "setup/match_setup";
+inline constexpr const char* kMatchSetupAssetPath = "setup/match";
 
 struct GameContent {
   AssetDatabase assets;

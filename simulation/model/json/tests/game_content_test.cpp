@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -144,18 +145,25 @@ TEST(GameContentLoad, LayerMasksControllersAndJumpAreUsable) {
   ASSERT_TRUE(content.Ok()) << Joined(content.errors);
   const GameExtraData& s = content.setup->Settings;
   const LayerSetup& l = s.layerSetup;
-  const int32_t trigger = 1 << 0, character = 1 << 8, ceiling = 1 << 13;
-  // Loot areas are made on layer 0 by the rules: no query may stop at them.
+  const int32_t world = 1 << 0, interaction = 1 << 3, door = 1 << 4, furniture = 1 << 5,
+                zone = 1 << 6, character = 1 << 8, ceiling = 1 << 13;
+  // Trigger layers would stop shots, sight and the camera at every pickup and zone.
   for (int32_t mask : {l.cameraFollowMask, l.interactableItemsFloorMask, l.interactableRayHit,
                        l.autoAimLayermask, l.seePlayerLayermask, l.movementLayermask,
                        l.jumpLayermask, l.bulletLayermask, l.sprayLayermask, l.checkChestLayermask}) {
     EXPECT_NE(mask, 0);
-    EXPECT_EQ(mask & trigger, 0) << mask;
+    EXPECT_EQ(mask & (interaction | zone), 0) << mask;
   }
-  // Shots, sight, aim and the interaction ray must reach characters; walking must not
-  // collide with them, and the crouch ceiling is added by the movement rules alone.
+  // The interaction ray starts inside the interactable's own loot area (layer 0),
+  // door blocker or body; any of those in its mask would refuse every interaction.
+  EXPECT_EQ(l.interactableRayHit & (world | door | furniture), 0);
+  // Shots, sight, aim and the interaction ray must reach characters; walls stop
+  // shots and sight; walking must not collide with characters, and the crouch
+  // ceiling is added by the movement rules alone.
   for (int32_t mask : {l.bulletLayermask, l.seePlayerLayermask, l.autoAimLayermask, l.interactableRayHit})
     EXPECT_NE(mask & character, 0) << mask;
+  for (int32_t mask : {l.bulletLayermask, l.seePlayerLayermask, l.movementLayermask, l.cameraFollowMask})
+    EXPECT_NE(mask & world, 0) << mask;
   EXPECT_EQ(l.movementLayermask & (character | ceiling), 0);
 
   const auto* kid = content.assets.Get(s.CharacterControllerConfig);
@@ -173,6 +181,27 @@ TEST(GameContentLoad, LayerMasksControllersAndJumpAreUsable) {
   ASSERT_FALSE(s.jumpCurve.keys.empty());
   for (int i = 0; i <= 20; ++i)
     EXPECT_GT(s.jumpCurve.Evaluate(FP::FromRaw(FP::kOneRaw * i / 20)), fp::Zero) << i;
+}
+
+// The masks only work when the maps put their colliders on the layers the
+// set-up names.
+TEST(GameContentLoad, MapsUseOnlyTheSetUpsLayers) {
+  GameContent content = LoadGameContent(kDataRoot);
+  ASSERT_TRUE(content.Ok()) << Joined(content.errors);
+  const nlohmann::json setup = nlohmann::json::parse(ReadText(kDataRoot + "/" + kMatchSetupFile));
+  std::set<int32_t> named;
+  for (const auto& [name, layer] : setup["layers"].items()) named.insert(layer["number"].get<int32_t>());
+  for (const MapAssetRef ref : content.setup->Settings.listMapAssets) {
+    const MapAsset* map = content.assets.Get(ref);
+    if (!map) continue;
+    SCOPED_TRACE(map->path);
+    for (const StaticCollider3D& c : map->physics.colliders)
+      EXPECT_TRUE(named.count(c.layer)) << "static collider " << c.name << " on layer " << c.layer;
+    for (const EntityPrototype& e : map->entities)
+      for (const auto& form : e.components)
+        if (const auto* c = dynamic_cast<const PlainComponentPrototype<PhysicsCollider3D>*>(form.get()))
+          EXPECT_TRUE(named.count(c->Value().layer)) << "entity " << e.name << " on layer " << c->Value().layer;
+  }
 }
 
 // ---- prototypes -------------------------------------------------------------------
@@ -452,12 +481,29 @@ TEST_F(BrokenContentTest, MapsNotWrittenYetAreNotedNotFailed) {
 }
 
 TEST_F(BrokenContentTest, ABrokenMapIsAnError) {
+  const std::string map = "maps/tutorial_house/tutorial_house.map.json";
   fs::create_directories(root_ / "maps/tutorial_house");
-  WriteText(Path("maps/tutorial_house/tutorial_house.map.json"), "{\"name\": 3}");
+  WriteText(Path(map), "{\"name\": 3}");
   GameContent content = LoadGameContent(root_.string());
   EXPECT_FALSE(content.Ok());
   EXPECT_NE(Joined(content.errors).find("tutorial_house.map.json"), std::string::npos)
       << Joined(content.errors);
+
+  // A map that names another set-up would run its match on a different record.
+  for (const char* f : {"test.plan.txt", "test.entities.json"})
+    fs::copy_file(kDataRoot + "/maps/test/" + f, root_ / "maps/tutorial_house" / f,
+                  fs::copy_options::overwrite_existing);
+  auto j = nlohmann::json::parse(ReadText(kDataRoot + "/maps/test/test.map.json"));
+  j["userAsset"] = "setup/other";
+  WriteText(Path(map), j.dump());
+  content = LoadGameContent(root_.string());
+  EXPECT_FALSE(content.Ok());
+  EXPECT_NE(Joined(content.errors).find("userAsset"), std::string::npos) << Joined(content.errors);
+  j["userAsset"] = kMatchSetupAssetPath;
+  WriteText(Path(map), j.dump());
+  content = LoadGameContent(root_.string());
+  EXPECT_TRUE(content.Ok()) << Joined(content.errors);
+  EXPECT_NE(content.setup->Settings.listMapAssets[0].id, 0u);
 }
 
 // ---- match set-up ---------------------------------------------------------------------
