@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "client/foundation/crypt_manager.h"
+#include "platform/engine/localisation.h"
+#include "servers/backend/catalogue_parts.h"
 
 namespace ht {
 
@@ -102,6 +104,7 @@ struct BackendServer::Impl {
   BackendSettings settings;
   httplib::Server server;
   PlayerStore store;
+  CatalogueParts catalogue;  // read once at start, then only read
   std::mutex mutex;  // settings and faults
   BackendFault fault = BackendFault::None;
   int faultCount = 0;
@@ -179,9 +182,11 @@ void BackendServer::UpdateSettings(const BackendSettings& settings) {
   std::lock_guard lock(impl->mutex);
   int keepPort = impl->settings.port;
   auto keepDb = impl->settings.database;
+  auto keepDataRoot = impl->settings.dataRoot;
   impl->settings = settings;
   impl->settings.port = keepPort;
   impl->settings.database = keepDb;
+  impl->settings.dataRoot = keepDataRoot;
 }
 
 bool BackendServer::Start() {
@@ -194,6 +199,11 @@ bool BackendServer::Start() {
 bool BackendServer::Bind() {
   std::string dbPath = impl->settings.database.empty() ? ":memory:" : impl->settings.database.string();
   if (!impl->store.Open(dbPath, error)) return false;
+  const auto dataRoot = impl->settings.dataRoot.empty() ? Localisation::DataDir() : impl->settings.dataRoot;
+  if (std::string why; !impl->catalogue.Load(dataRoot, why)) {
+    error = "cannot read the catalogue: " + why;
+    return false;
+  }
 
   auto handle = [this](bool versionService) {
     return [this, versionService](const httplib::Request& req, httplib::Response& res) {
@@ -225,12 +235,14 @@ bool BackendServer::Bind() {
 
       const std::string password = impl->Password();
       std::string method;
+      std::string requestText;
       Json request = Json::object();
       try {
         Json envelope = Json::parse(CryptManager::DecryptWith(password, req.body));
         method = envelope.at("method").get<std::string>();
-        std::string data = CryptManager::DecryptWith(password, envelope.value("data", std::string()));
-        if (!data.empty()) request = Json::parse(data);
+        requestText = CryptManager::DecryptWith(password, envelope.value("data", std::string()));
+        // Every method but "game_info" sends a JSON record; that one sends a plain list.
+        if (method != "game_info" && !requestText.empty()) request = Json::parse(requestText);
       } catch (const std::exception&) {
         std::fprintf(stderr, "backend: a request that does not decipher was refused\n");
         res.status = 400;
@@ -248,6 +260,16 @@ bool BackendServer::Bind() {
         data = impl->settings.currentTime.empty() ? UtcNowText() : impl->settings.currentTime;
       } else if (!versionService && method == "player_load") {
         std::tie(code, data) = impl->PlayerLoad(request);
+      } else if (!versionService && method == "game_info") {
+        std::string why;
+        if (impl->catalogue.Answer(requestText, data, why)) {
+          code = 0;
+        } else {
+          std::fprintf(stderr, "backend: game_info asked for an unknown catalogue part\n");
+          Json failure = Json::object();
+          failure["error"] = why;
+          data = failure.dump();
+        }
       } else {
         std::fprintf(stderr, "backend: unknown method '%s'\n", method.size() <= 64 ? method.c_str() : "(long)");
       }

@@ -1,9 +1,11 @@
 // BackendServer: a local stand-in for the game's version service and backend, on
 // loopback only. The version service answers at "/" ("version", "getTime"); the backend
-// at "/ws" (its address is the feed's `urlWS`) answers "player_load". Both speak the game's envelope: the body is
-// the cipher text of {"method","data"} whose data is the cipher text of the request
-// record; the reply is the cipher text of {"code","data"} with plain JSON in data.
-// Players live in SQLite. Neither request data nor deciphered replies are logged.
+// at "/ws" (its address is the feed's `urlWS`) answers "player_load" and "game_info".
+// Both speak the game's envelope: the body is the cipher text of {"method","data"} whose
+// data is the cipher text of the request record (for "game_info" the plain list of
+// catalogue parts, see catalogue_parts.h); the reply is the cipher text of
+// {"code","data"} with plain JSON in data. Players live in SQLite; the catalogue is the
+// built-in one of the data folder. Neither request data nor deciphered replies are logged.
 //
 // Tests can make the next N requests misbehave (delay, drop, HTTP 500, garbage).
 #pragma once
@@ -22,6 +24,7 @@ struct BackendSettings {
   int port = 0;                      // 0: any free port
   std::filesystem::path database;    // SQLite file; ":memory:" for a throw-away store
   std::string password;              // empty: the cipher's pass phrase setting
+  std::filesystem::path dataRoot;    // holds catalogue/game_info.json; empty: the game's data folder
   int32_t idVersion = 1;
   int32_t versionData = 1;
   bool inMaintenance = false;
@@ -42,8 +45,8 @@ class BackendServer {
   BackendServer(const BackendServer&) = delete;
   BackendServer& operator=(const BackendServer&) = delete;
 
-  // Binds 127.0.0.1 and serves on background threads; false when it cannot bind or the
-  // database cannot be opened (the reason in lastError()).
+  // Binds 127.0.0.1 and serves on background threads; false when it cannot bind, the
+  // database cannot be opened or the catalogue cannot be read (the reason in lastError()).
   bool Start();
   // Serves on the calling thread until Stop (the program's main loop).
   bool Run();
@@ -56,7 +59,7 @@ class BackendServer {
 
   void InjectFault(BackendFault fault, int count = 1, int delayMilliseconds = 0);
   int requestCount() const { return requests.load(); }
-  // Changes the feed for later "version" replies.
+  // Changes the feed for later "version" replies (the port, database and data folder stay).
   void UpdateSettings(const BackendSettings& settings);
 
  private:

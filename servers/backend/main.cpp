@@ -3,7 +3,9 @@
 //   hollowtide-backend [--port N] [--db FILE]
 //
 // The cipher's pass phrase comes from HT_CRYPT_PASSWORD (default: the client's), never
-// from the command line, where other users of the machine could read it.
+// from the command line, where other users of the machine could read it. The catalogue
+// that "game_info" hands out is catalogue/game_info.json of the game's data folder
+// (HT_DATA_DIR, else "data" under the working directory).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
