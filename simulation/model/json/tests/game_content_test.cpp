@@ -146,7 +146,7 @@ TEST(GameContentLoad, LayerMasksControllersAndJumpAreUsable) {
   const GameExtraData& s = content.setup->Settings;
   const LayerSetup& l = s.layerSetup;
   const int32_t world = 1 << 0, interaction = 1 << 3, door = 1 << 4, furniture = 1 << 5,
-                zone = 1 << 6, character = 1 << 8, ceiling = 1 << 13;
+                zone = 1 << 6, character = 1 << 1, ceiling = 1 << 13;
   // Trigger layers would stop shots, sight and the camera at every pickup and zone.
   for (int32_t mask : {l.cameraFollowMask, l.interactableItemsFloorMask, l.interactableRayHit,
                        l.autoAimLayermask, l.seePlayerLayermask, l.movementLayermask,
@@ -410,7 +410,7 @@ TEST_F(BrokenContentTest, EachProblemNamesItsFileAndElement) {
       {"two layers share a number",
        [](BrokenContentTest& t) {
          auto j = t.Setup();
-         j["layers"]["Extra"] = 8;
+         j["layers"]["Extra"] = 4;
          t.WriteSetup(j);
        },
        {"match_setup.json", "layers.Extra", "already"}},
