@@ -590,8 +590,9 @@ TEST_F(ContentTest, PrepareMatchRefusesImpossibleMatchesAndChangesNothing) {
 
 // ---- a match built from the content ------------------------------------------------------
 
-uint64_t RunMatch(GameContent& content, Mode mode, SessionKind kind, int ticks, std::string& error) {
-  PreparedMatch match = PrepareMatch(content, 0, mode, 1, {0, false, 42, 60});
+uint64_t RunMatch(GameContent& content, int32_t mapIndex, Mode mode, SessionKind kind, int ticks,
+                  std::string& error) {
+  PreparedMatch match = PrepareMatch(content, mapIndex, mode, 1, {0, false, 42, 60});
   if (!match.Ok()) {
     error = match.error;
     return 0;
@@ -638,18 +639,30 @@ uint64_t RunMatch(GameContent& content, Mode mode, SessionKind kind, int ticks, 
 }
 
 TEST_F(ContentTest, AMatchOnTheTestMapRunsTheSameInLocalAndSyncTestSessions) {
-  // Map 0 is the test map unless the tutorial map exists; run on the test map either way.
+  // Map 0 becomes the test map whether or not the tutorial map exists.
   std::string error;
   ASSERT_TRUE(AddMap(*content_, 0, TestMap("maps/test/test@run"), error)) << error;
   for (Mode mode : {Mode::Private, Mode::Solo}) {
     SCOPED_TRACE(int(mode));
-    const uint64_t local = RunMatch(*content_, mode, SessionKind::Local, 60, error);
+    const uint64_t local = RunMatch(*content_, 0, mode, SessionKind::Local, 60, error);
     ASSERT_TRUE(error.empty()) << error;
-    const uint64_t synctest = RunMatch(*content_, mode, SessionKind::SyncTest, 60, error);
+    const uint64_t synctest = RunMatch(*content_, 0, mode, SessionKind::SyncTest, 60, error);
     ASSERT_TRUE(error.empty()) << error;
     EXPECT_NE(local, 0u);
     EXPECT_EQ(local, synctest);
   }
+}
+
+TEST_F(ContentTest, TheFirstLocalSoloMapRunsTheSameInLocalAndSyncTestSessions) {
+  const GameExtraData& s = content_->setup->Settings;
+  if (s.listMapAssets.size() <= 3 || !content_->assets.Get(s.listMapAssets[3]))
+    GTEST_SKIP() << "map 3 is not written yet";
+  std::string error;
+  const uint64_t local = RunMatch(*content_, 3, Mode::Private, SessionKind::Local, 60, error);
+  ASSERT_TRUE(error.empty()) << error;
+  const uint64_t synctest = RunMatch(*content_, 3, Mode::Private, SessionKind::SyncTest, 60, error);
+  ASSERT_TRUE(error.empty()) << error;
+  EXPECT_EQ(local, synctest);
 }
 
 }  // namespace
