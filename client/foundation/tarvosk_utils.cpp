@@ -489,6 +489,34 @@ std::vector<int> TarvoskUtils::ProgressiveList(int size) {
   return list;
 }
 
+std::vector<GameInfoData::Item> TarvoskUtils::SortByOrder(const std::vector<GameInfoData::Item>& items,
+                                                         OrderType order) {
+  using Item = GameInfoData::Item;
+  std::vector<Item> sorted = items;
+  switch (order) {
+    case OrderType::Date:
+      return sorted;
+    case OrderType::Rarity:
+      std::stable_sort(sorted.begin(), sorted.end(), [](const Item& a, const Item& b) { return a.rarity < b.rarity; });
+      return sorted;
+    case OrderType::Type:
+      std::stable_sort(sorted.begin(), sorted.end(), [](const Item& a, const Item& b) { return a.type < b.type; });
+      return sorted;
+    case OrderType::Alphabetic: {
+      // Each name is looked up once, not once per comparison.
+      std::vector<std::pair<std::string, Item>> keyed;
+      for (const Item& item : items) keyed.emplace_back(ItemName(item.idItem), item);
+      std::stable_sort(keyed.begin(), keyed.end(),
+                       [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
+      sorted.clear();
+      for (auto& k : keyed) sorted.push_back(std::move(k.second));
+      return sorted;
+    }
+    default:
+      return {};
+  }
+}
+
 std::string TarvoskUtils::ItemName(int idItem) {
   return Localisation::Current().GetTerm(fmt::format("Item_{:04}", idItem));
 }

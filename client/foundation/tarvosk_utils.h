@@ -21,6 +21,7 @@
 #include "platform/engine/math.h"
 #include "platform/engine/tween.h"
 #include "platform/simengine/fixed_point.h"
+#include "simulation/model/game_info_data.h"
 
 namespace ht {
 
@@ -135,33 +136,10 @@ class TarvoskUtils {
     if (list.size() > maxItems) list.resize(maxItems);
   }
 
-  // Catalogue items (any record with `idItem`, `rarity` and `type`). Date returns the
-  // list as given; Rarity, Type and Alphabetic sort stably; other orders give nothing.
-  template <class Item>
-  static std::vector<Item> SortByOrder(const std::vector<Item>& items, OrderType order) {
-    if (order == OrderType::Date) return items;
-    std::vector<Item> sorted = items;
-    switch (order) {
-      case OrderType::Rarity:
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const Item& a, const Item& b) { return static_cast<int>(a.rarity) < static_cast<int>(b.rarity); });
-        return sorted;
-      case OrderType::Type:
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const Item& a, const Item& b) { return static_cast<int>(a.type) < static_cast<int>(b.type); });
-        return sorted;
-      case OrderType::Alphabetic: {
-        std::vector<std::pair<std::string, Item>> keyed;
-        for (const Item& item : items) keyed.emplace_back(ItemName(item.idItem), item);
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
-        sorted.clear();
-        for (auto& k : keyed) sorted.push_back(std::move(k.second));
-        return sorted;
-      }
-      default: return {};
-    }
-  }
+  // Catalogue items in an order: Date returns the list as given; Rarity, Type and
+  // Alphabetic sort stably (equal keys keep their input order); other orders give nothing.
+  static std::vector<GameInfoData::Item> SortByOrder(const std::vector<GameInfoData::Item>& items,
+                                                     OrderType order);
   // The localised name of catalogue item `idItem` ("Item_" + four digits).
   static std::string ItemName(int idItem);
   static int CompareText(std::string_view a, std::string_view b);

@@ -1,7 +1,7 @@
 // PlayerRequests: the records sent to the backend as the `data` of a request envelope,
 // and two records read from replies. Every record's JSON lists its fields in declaration
 // order without spaces (JsonText); replies are read with JsonRead, keys the reply lacks
-// keeping their defaults. Senders encipher the JSON with CryptManager before sending.
+// keeping their defaults. Enumerations of the game's model travel as their numbers. Senders encipher the JSON with CryptManager before sending.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "client/foundation/json_helpers.h"
+#include "simulation/model/game_extra_data.h"
+#include "simulation/model/game_info_data.h"
 
 namespace ht {
 
@@ -71,7 +73,9 @@ struct PlayerRequests {
   };
   struct RequestSelectedItem {
     std::string guid;
-    int32_t idOldItem = 0, idNewItem = 0, itemType = 0, indexCategory = 0;
+    int32_t idOldItem = 0, idNewItem = 0;
+    GameInfoData::ItemType itemType = GameInfoData::ItemType::Kid;  // Kid or Horror for a character skin
+    int32_t indexCategory = 0;
   };
   struct RequestSelectedAvatarBanner {
     std::string guid;
@@ -88,7 +92,8 @@ struct PlayerRequests {
   struct RequestFinishGameData {
     std::string guid;
     int32_t idMap = 0, totalVictories = 0, totalKills = 0, exp = 0, points = 0, coins = 0, kills = 0,
-            rank = 0, gameMode = 0;  // gameMode: GameExtraData::GameMode, Solo or Duos
+            rank = 0;
+    GameExtraData::GameMode gameMode = GameExtraData::GameMode::Solo;  // only Solo or Duos is sent
     std::vector<RequestUpdateChallenge> challenges;
   };
   struct RequestClaimSeasonReward {

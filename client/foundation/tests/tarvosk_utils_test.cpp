@@ -88,21 +88,31 @@ TEST(TarvoskUtils, NumbersAndAngles) {
   EXPECT_EQ(TU::RoundVector({2.5f, 3.5f}), (Vector2{2, 4}));
 }
 
-struct Item {
-  int idItem;
-  int rarity;
-  int type;
-};
+GameInfoData::Item CatalogueItem(int32_t id, GameInfoData::Rarity rarity, GameInfoData::ItemType type) {
+  GameInfoData::Item item;
+  item.idItem = id;
+  item.rarity = rarity;
+  item.type = type;
+  return item;
+}
+
+std::vector<int32_t> Ids(const std::vector<GameInfoData::Item>& items) {
+  std::vector<int32_t> ids;
+  for (const auto& i : items) ids.push_back(i.idItem);
+  return ids;
+}
 
 TEST(TarvoskUtils, SortByOrderKeepsEqualKeysInInputOrder) {
-  std::vector<Item> items{{10, 2, 0}, {11, 1, 0}, {12, 2, 1}, {13, 0, 1}};
-  auto byRarity = TU::SortByOrder(items, OrderType::Rarity);
-  std::vector<int> ids;
-  for (const auto& i : byRarity) ids.push_back(i.idItem);
-  EXPECT_EQ(ids, (std::vector<int>{13, 11, 10, 12}));
-  EXPECT_EQ(TU::SortByOrder(items, OrderType::Date).front().idItem, 10);
+  using R = GameInfoData::Rarity;
+  using T = GameInfoData::ItemType;
+  const std::vector<GameInfoData::Item> items{CatalogueItem(10, R::Epic, T::Kid), CatalogueItem(11, R::Rare, T::Banner),
+                                              CatalogueItem(12, R::Epic, T::None), CatalogueItem(13, R::Common, T::Kid)};
+  EXPECT_EQ(Ids(TU::SortByOrder(items, OrderType::Rarity)), (std::vector<int32_t>{13, 11, 10, 12}));
+  // None (-1) sorts before every real type.
+  EXPECT_EQ(Ids(TU::SortByOrder(items, OrderType::Type)), (std::vector<int32_t>{12, 10, 13, 11}));
+  EXPECT_EQ(Ids(TU::SortByOrder(items, OrderType::Date)), (std::vector<int32_t>{10, 11, 12, 13}));
   EXPECT_TRUE(TU::SortByOrder(items, static_cast<OrderType>(9)).empty());
-  EXPECT_TRUE(TU::SortByOrder(std::vector<Item>{}, OrderType::Type).empty());
+  EXPECT_TRUE(TU::SortByOrder({}, OrderType::Type).empty());
 }
 
 TEST(TarvoskUtils, PreferenceFlagsAndDeviceId) {
