@@ -4,7 +4,12 @@
 
 #include <fmt/format.h>
 
+#include <cstdlib>
+
+#include "simulation/model/character_fields.h"
 #include "simulation/model/commands.h"
+#include "simulation/model/json/game_content.h"
+#include "simulation/model/singletons.h"
 #include "simulation/model/events.h"
 #include "simulation/model/hollowtide_game.h"
 #include "simulation/model/input.h"
@@ -160,6 +165,98 @@ std::unique_ptr<CommandBase> CommandFromJson(const nlohmann::json& j, std::strin
   return nullptr;
 }
 
+std::string DataDir(const SimOptions& o) {
+  if (!o.dataDir.empty()) return o.dataDir;
+  if (const char* env = std::getenv("HT_DATA_DIR"); env && *env) return env;
+  return HT_DEFAULT_DATA_DIR;
+}
+
+bool ParseMode(const std::string& text, GameExtraData::GameMode& mode) {
+  if (text == "solo") mode = GameExtraData::GameMode::Solo;
+  else if (text == "duos") mode = GameExtraData::GameMode::Duos;
+  else if (text == "private") mode = GameExtraData::GameMode::Private;
+  else if (text == "tutorial") mode = GameExtraData::GameMode::Tutorial;
+  else return false;
+  return true;
+}
+
+// The content and the prepared match outlive the simulation built on them.
+struct MatchHolder {
+  GameContent content;
+  PreparedMatch prepared;
+};
+
+class HeldSimulation : public Simulation {
+ public:
+  HeldSimulation(GameDefinition game, SimulationConfig config, std::shared_ptr<MatchHolder> holder)
+      : Simulation(std::move(game), config), holder_(std::move(holder)) {}
+
+ private:
+  std::shared_ptr<MatchHolder> holder_;
+};
+
+std::unique_ptr<Simulation> CreateMatch(const GameDefinition& game, const SimOptions& o,
+                                        std::string& error) {
+  GameExtraData::GameMode mode{};
+  if (!ParseMode(o.mode, mode)) {
+    error = "unknown mode " + o.mode;
+    return nullptr;
+  }
+  auto holder = std::make_shared<MatchHolder>();
+  holder->content = LoadGameContent(DataDir(o));
+  if (!holder->content.Ok()) {
+    error = "game content in " + DataDir(o) + " does not load: " +
+            (holder->content.errors.empty() ? std::string("no match set-up")
+                                            : holder->content.errors.front());
+    return nullptr;
+  }
+  MatchStartOptions start;
+  start.seed = o.seed;
+  start.tickRate = o.tickRate;
+  holder->prepared = PrepareMatch(holder->content, o.map, mode, o.players, start);
+  if (!holder->prepared.Ok()) {
+    error = holder->prepared.error;
+    return nullptr;
+  }
+  SimulationConfig config = holder->prepared.config;
+  auto sim = std::make_unique<HeldSimulation>(game, config, holder);
+  holder->prepared.Install(*sim);
+  return sim;
+}
+
+EntityRef CharacterOf(const Frame& f, int p) {
+  EntityRef found;
+  for (EntityRef e : f.Filter<CharacterFields>()) {
+    if (f.Get<CharacterFields>(e)->Player == PlayerRef::FromIndex(p)) {
+      found = e;
+      break;
+    }
+  }
+  return found;
+}
+
+void DescribeMatch(const Frame& f, nlohmann::json& j) {
+  auto& frame = const_cast<Frame&>(f);
+  const SingletonGameController* gc = frame.GetSingleton<SingletonGameController>();
+  j["started"] = gc && gc->started;
+  j["ended"] = gc && gc->ended;
+  j["characters"] = f.ComponentCount<CharacterFields>();
+  if (!gc || !gc->ended) return;
+  j["winner"] = gc->winner.teamId.ToString();
+  nlohmann::json ranks = nlohmann::json::array();
+  for (EntityRef e : f.Filter<CharacterFields>()) {
+    const CharacterFields* c = f.Get<CharacterFields>(e);
+    nlohmann::json r;
+    r["character"] = {e.index, e.version};
+    r["player"] = c->Player.IsValid() ? nlohmann::json(c->Player.Index()) : nlohmann::json(nullptr);
+    r["nickName"] = c->nickName.ToString();
+    r["teamId"] = c->teamId.ToString();
+    r["rank"] = c->stat_Rank;
+    ranks.push_back(r);
+  }
+  j["ranks"] = ranks;
+}
+
 }  // namespace
 
 GameAdapter MakeHollowtideAdapter() {
@@ -180,6 +277,23 @@ GameAdapter MakeHollowtideAdapter() {
     return j;
   };
   for (const char* name : kButtonNames) g.buttonNames.emplace_back(name);
+  g.createSimulation = [definition = g.definition](const SimOptions& o, std::string& error) {
+    return CreateMatch(definition, o, error);
+  };
+  g.characterOf = CharacterOf;
+  g.initGameCommand = [](EntityRef character) {
+    InitGameCommand c;
+    c.character = character;
+    return CommandSetup::Factory().Encode(c);
+  };
+  g.observeEvent = [](const EventBase& e, nlohmann::json& match) {
+    if (e.Id() == EventEndGame::kId) {
+      const auto& end = static_cast<const EventEndGame&>(e);
+      // Every defeat raises one; the last one is the match's own end.
+      match["endType"] = static_cast<int>(end.endGameType);
+    }
+  };
+  g.describeMatch = DescribeMatch;
   return g;
 }
 

@@ -37,11 +37,13 @@ int main(int argc, char** argv) {
     summary["checksum"] = fmt::format("{:016x}", report.checksum);
     summary["entities"] = report.entities;
     summary["events"] = report.eventsDelivered;
+    for (auto it = report.match.begin(); it != report.match.end(); ++it) summary[it.key()] = it.value();
     if (!report.error.empty()) summary["error"] = report.error;
     std::cout << summary.dump() << "\n";
   } else {
     std::cout << fmt::format("ticks {}  entities {}  events {}  checksum {:016x}\n", report.ticks,
                              report.entities, report.eventsDelivered, report.checksum);
+    if (!report.match.empty()) std::cout << "match " << report.match.dump() << "\n";
   }
   return report.error.empty() ? 0 : 1;
 }

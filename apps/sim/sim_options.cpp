@@ -21,6 +21,9 @@ std::string SimUsage() {
          "  --session KIND     local | predicted | synctest (default local)\n"
          "  --delay K          input delay of the predicted session, in ticks\n"
          "  --tick-rate R      ticks per second (default 60)\n"
+         "  --map ID           the catalogue's map index (default 3)\n"
+         "  --mode MODE        solo | duos | private | tutorial (default private)\n"
+         "  --data DIR         the data folder (default $HT_DATA_DIR, else the source tree's)\n"
          "  --events           print each delivered event as a JSON line\n"
          "  --json             end with one JSON object holding ticks and checksum\n";
 }
@@ -64,6 +67,20 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
       if (!number("--delay", o.delay, 0, 600)) return std::nullopt;
     } else if (a == "--tick-rate") {
       if (!number("--tick-rate", o.tickRate, 1, 1000)) return std::nullopt;
+    } else if (a == "--map") {
+      if (!number("--map", o.map, 0, 1000)) return std::nullopt;
+    } else if (a == "--mode") {
+      const std::string* v = value("--mode");
+      if (!v) return std::nullopt;
+      if (*v != "solo" && *v != "duos" && *v != "private" && *v != "tutorial") {
+        error = "bad value for --mode: " + *v + " (solo, duos, private or tutorial)";
+        return std::nullopt;
+      }
+      o.mode = *v;
+    } else if (a == "--data") {
+      const std::string* v = value("--data");
+      if (!v) return std::nullopt;
+      o.dataDir = *v;
     } else if (a == "--input") {
       const std::string* v = value("--input");
       if (!v) return std::nullopt;

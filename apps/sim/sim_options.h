@@ -21,6 +21,9 @@ struct SimOptions {
   SessionKind session = SessionKind::Local;
   int delay = 0;
   int tickRate = 60;
+  int map = 3;                  // the catalogue's map index
+  std::string mode = "private"; // solo | duos | private | tutorial
+  std::string dataDir;          // the data folder; empty: HT_DATA_DIR or the source tree's
   bool events = false;
   bool json = false;
   bool help = false;

@@ -1,5 +1,6 @@
 #include "apps/sim/sim_run.h"
 
+#include <array>
 #include <random>
 
 #include <fmt/format.h>
@@ -16,7 +17,7 @@ class InputDriver {
     controls_.resize(size_t(o.players));
   }
 
-  bool Next(int32_t tick, TickInput& in, std::string& error) {
+  bool Next(int32_t tick, const Frame& verified, TickInput& in, std::string& error) {
     in = TickInput{};
     std::vector<std::vector<uint8_t>> commands(size_t(options_.players));
     if (options_.input == InputKind::Random) Randomise();
@@ -61,9 +62,21 @@ class InputDriver {
         // A client that is away sends nothing; the relay stands in for it.
         pi.flags = kInputReplacedByServer;
       }
+      ClientState& client = clients_[size_t(p)];
+      if (c.connected && !client.wasConnected) {
+        // (Re)joining: the record goes out, the view waits for its character.
+        if (game_.playerRecord) pi.playerData = game_.playerRecord(p);
+        client.initSent = false;
+      } else if (c.connected && !client.initSent && game_.characterOf && game_.initGameCommand &&
+                 commands[size_t(p)].empty()) {
+        EntityRef character = game_.characterOf(verified, p);
+        if (character) {
+          commands[size_t(p)] = game_.initGameCommand(character);
+          client.initSent = true;
+        }
+      }
+      client.wasConnected = c.connected;
       pi.command = std::move(commands[size_t(p)]);
-      // Every client sends its record once the simulation starts.
-      if (tick == 1 && game_.playerRecord) pi.playerData = game_.playerRecord(p);
     }
     return true;
   }
@@ -88,22 +101,34 @@ class InputDriver {
   const InputScript* script_;
   std::mt19937_64 rng_;
   std::vector<Controls> controls_;
+  struct ClientState {
+    bool wasConnected = false;
+    bool initSent = false;
+  };
+  std::array<ClientState, kMaxPlayers> clients_{};
   size_t next_ = 0;
 };
 
 }  // namespace
 
 SimReport RunMatch(const SimOptions& options, const GameAdapter& game, const InputScript* script,
-                   std::ostream& out) {
+                   std::ostream& out, const std::function<void(const Frame&)>& onVerified) {
   SimReport report;
-  SimulationConfig config;
-  config.tickRate = options.tickRate;
-  config.playerCount = options.players;
-  config.seed = options.seed;
-  Simulation sim(game.definition, config);
-  auto session = MakeSession(options.session, sim, options.delay);
+  std::unique_ptr<Simulation> sim;
+  if (game.createSimulation) {
+    sim = game.createSimulation(options, report.error);
+    if (!sim) return report;
+  } else {
+    SimulationConfig config;
+    config.tickRate = options.tickRate;
+    config.playerCount = options.players;
+    config.seed = options.seed;
+    sim = std::make_unique<Simulation>(game.definition, config);
+  }
+  auto session = MakeSession(options.session, *sim, options.delay);
   session->Events().SubscribeAll([&](const EventBase& e) {
     ++report.eventsDelivered;
+    if (game.observeEvent) game.observeEvent(e, report.match);
     if (!options.events) return;
     nlohmann::json line = game.describeEvent ? game.describeEvent(e) : nlohmann::json::object();
     line["tick"] = e.tick;
@@ -112,18 +137,22 @@ SimReport RunMatch(const SimOptions& options, const GameAdapter& game, const Inp
   });
 
   InputDriver driver(options, game, script);
+  const int32_t ahead = options.session == SessionKind::Predicted ? options.delay : 0;
   for (int32_t t = 1; t <= options.ticks; ++t) {
     TickInput in;
-    if (!driver.Next(t, in, report.error)) return report;
+    if (!driver.Next(t, session->Verified(), in, report.error)) return report;
     session->AddConfirmedInput(in);
-    session->Update(t);
+    session->Update(t + ahead);
     if (session->Failed()) break;
+    if (onVerified) onVerified(session->Verified());
   }
   if (!session->Failed()) session->Flush();
+  if (onVerified && ahead > 0 && !session->Failed()) onVerified(session->Verified());
   report.error = session->Error();
   report.ticks = session->Verified().Number();
   report.checksum = session->Verified().Checksum();
   report.entities = session->Verified().EntityCount();
+  if (game.describeMatch) game.describeMatch(session->Verified(), report.match);
   return report;
 }
 

@@ -1,6 +1,14 @@
 // Runs one headless match for hollowtide-sim: builds the simulation, feeds
 // each tick's input (idle, random or scripted) through the chosen session,
 // and reports the state and the delivered events.
+//
+// Each scripted player acts as a client does: it sends its record in the
+// first tick (and again when it comes back after being away) and, once its
+// character exists, InitGameCommand naming it. A client decides from the
+// verified state of the previous tick, which every session kind reaches
+// before the client's next input is needed (the predicted session runs its
+// prediction `delay` ticks further ahead), so every session kind sees the
+// same inputs and reaches the same checksum.
 #pragma once
 
 #include <functional>
@@ -29,6 +37,18 @@ struct GameAdapter {
   std::function<nlohmann::json(const EventBase&)> describeEvent;
   // The names of all buttons, for random input.
   std::vector<std::string> buttonNames;
+
+  // Builds the match's simulation (map, mode, content); null + error when
+  // the match cannot be set up. Without it the driver builds a bare one.
+  std::function<std::unique_ptr<Simulation>(const SimOptions&, std::string& error)> createSimulation;
+  // The character a player's record claimed in a frame, or none.
+  std::function<EntityRef(const Frame&, int p)> characterOf;
+  // The command a client sends once its character's view exists.
+  std::function<std::vector<uint8_t>(EntityRef character)> initGameCommand;
+  // Sees every delivered event (to note the match's outcome in `match`).
+  std::function<void(const EventBase&, nlohmann::json& match)> observeEvent;
+  // Adds the match's outcome to the final JSON object.
+  std::function<void(const Frame&, nlohmann::json&)> describeMatch;
 };
 
 struct SimReport {
@@ -36,11 +56,14 @@ struct SimReport {
   uint64_t checksum = 0;
   int entities = 0;
   int eventsDelivered = 0;
+  nlohmann::json match = nlohmann::json::object();  // from GameAdapter::describeMatch
   std::string error;  // a failed session (for example a sync-test mismatch)
 };
 
 // Runs the match; event lines (with --events) go to `out` as they arrive.
+// `onVerified` (tests) sees the verified state after every tick.
 SimReport RunMatch(const SimOptions& options, const GameAdapter& game, const InputScript* script,
-                   std::ostream& out);
+                   std::ostream& out,
+                   const std::function<void(const Frame&)>& onVerified = {});
 
 }  // namespace ht::sim
