@@ -7,24 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/simengine/engine_components.h"
-#include "platform/simengine/engine_services.h"
-#include "platform/simengine/map_asset.h"
 #include "platform/simengine/physics_system.h"
-#include "platform/simengine/simulation.h"
 #include "simulation/model/character_fields.h"
 #include "simulation/model/commands.h"
 #include "simulation/model/events.h"
 #include "simulation/model/game_extra_data.h"
-#include "simulation/model/hollowtide_game.h"
 #include "simulation/model/interactables.h"
 #include "simulation/model/loot_zone_spawn.h"
 #include "simulation/model/signals.h"
+#include "simulation/rules/tests/system_rig.h"
 
 namespace ht {
 namespace {
 
-constexpr int32_t kCharacterLayer = 3;
+constexpr int32_t kCharacterLayer = testing::kRigCharacterLayer;
 constexpr int32_t kInteractableLayer = 4;
 
 struct CommandProbe : SystemBase,
@@ -63,61 +59,27 @@ struct CommandProbe : SystemBase,
 
 using Log = std::vector<std::string>;
 
-class CommandDispatchTest : public ::testing::Test {
+class CommandDispatchTest : public testing::SystemRig {
  protected:
   CommandDispatchTest() {
-    map_ = std::make_shared<MapAsset>();
-    map_->name = "dispatch";
-    map_->path = "test/dispatch";
-    map_->physics.Build();
-    db_.Add(map_);
-    services_.assets = &db_;
-    saved_ = MasterData::gameExtraData;
     MasterData::gameExtraData.layerSetup.interactableRayHit = 1 << kCharacterLayer;
     MasterData::interactables.clear();
-
-    GameDefinition game = MakeHollowtideGame();
-    game.createSystems = [] {
-      std::vector<std::unique_ptr<SystemBase>> list;
-      list.push_back(std::make_unique<PhysicsSystem>());
-      list.push_back(std::make_unique<InteractCommandSystem>());
-      list.push_back(std::make_unique<CommandProbe>());
-      return list;
-    };
-    SimulationConfig config;
-    config.map = {map_->id};
-    sim_ = std::make_unique<Simulation>(std::move(game), config);
-    services_.Install(sim_->MutableContext());
-    f_ = sim_->CreateInitialFrame();
-    probe_ = dynamic_cast<CommandProbe*>(&sim_->Systems().At(2));
-  }
-  ~CommandDispatchTest() override {
-    MasterData::gameExtraData = saved_;
-    MasterData::interactables.clear();
+    Start(testing::RigMap("dispatch", false),
+          testing::Systems<PhysicsSystem, InteractCommandSystem, CommandProbe>());
+    probe_ = System<CommandProbe>(2);
   }
 
   EntityRef AddCharacter(int p, FPVector3 at = {}, int slots = 4) {
-    EntityRef e = f_.Create();
-    f_.Add(e, Transform3D{at, {}});
-    PhysicsCollider3D collider;
-    collider.shape = Shape3D::Capsule(FP::FromRaw(19661), FP::FromInt(2), {fp::Zero, fp::One, fp::Zero});
-    collider.layer = kCharacterLayer;
-    f_.Add(e, collider);
-    CharacterFields c;
-    if (p >= 0) c.Player = PlayerRef::FromIndex(p);
-    c.connected = true;
-    auto list = f_.AllocateList<Inventory>(8);
-    for (int i = 0; i < slots; ++i) f_.ResolveList(list).Add(Inventory{});
-    c.inventorySlots(list);
-    c.currentInteractables(f_.AllocateDictionary<EntityRef, QBoolean>(8));
-    f_.Add(e, c);
-    f_.Add(e, Parkour{});
-    return e;
+    return AddRigCharacter(
+        {.player = p,
+         .at = at,
+         .slots = slots,
+         .shape = Shape3D::Capsule(FP::FromRaw(19661), FP::FromInt(2), {fp::Zero, fp::One, fp::Zero})},
+        [this](CharacterFields& c) { c.currentInteractables(f_.AllocateDictionary<EntityRef, QBoolean>(8)); });
   }
   // An interactable with a trigger sphere of radius 1 at `at`.
   EntityRef AddInteractable(FPVector3 at, bool canInteract = false) {
-    EntityRef e = f_.Create();
-    f_.Add(e, Transform3D{at, {}});
+    EntityRef e = AddAt(at);
     PhysicsCollider3D trigger;
     trigger.shape = Shape3D::Sphere(fp::One);
     trigger.layer = kInteractableLayer;
@@ -129,7 +91,6 @@ class CommandDispatchTest : public ::testing::Test {
     f_.Add(e, i);
     return e;
   }
-  CharacterFields& C(EntityRef e) { return *f_.Get<CharacterFields>(e); }
   auto List(EntityRef e) { return f_.ResolveDictionary(C(e).currentInteractables()); }
 
   // One tick, with player index p sending `command` (if any).
@@ -137,26 +98,11 @@ class CommandDispatchTest : public ::testing::Test {
     TickInput in;
     if (command) in.players[size_t(p)].command = CommandSetup::Factory().Encode(*command);
     probe_->log.clear();
-    events_.Begin(0, true);
-    sim_->Advance(f_, in, true, events_);
+    Advance(in);
     return probe_->log;
   }
-  template <class T>
-  std::vector<const T*> Raised() const {
-    std::vector<const T*> out;
-    for (const auto& e : events_.Events())
-      if (e->Id() == T::kId) out.push_back(static_cast<const T*>(e.get()));
-    return out;
-  }
 
-  std::shared_ptr<MapAsset> map_;
-  AssetDatabase db_;
-  EngineServices services_;
-  GameExtraData saved_;
-  std::unique_ptr<Simulation> sim_;
-  Frame f_;
   CommandProbe* probe_ = nullptr;
-  EventCollector events_;
 };
 
 std::string E(EntityRef e) { return CommandProbe::E(e); }

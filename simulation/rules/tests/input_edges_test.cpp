@@ -8,9 +8,9 @@
 
 #include "platform/simengine/simulation.h"
 #include "simulation/model/character_fields.h"
-#include "simulation/model/hollowtide_game.h"
 #include "simulation/model/signals.h"
 #include "simulation/model/input.h"
+#include "simulation/rules/tests/system_rig.h"
 
 namespace ht {
 namespace {
@@ -48,53 +48,31 @@ struct InputProbe : SystemBase,
   }
 };
 
-class InputEdgesTest : public ::testing::Test {
+class InputEdgesTest : public testing::SystemRig {
  protected:
   InputEdgesTest() {
-    GameDefinition game = MakeHollowtideGame();
-    game.createSystems = [] {
-      std::vector<std::unique_ptr<SystemBase>> list;
-      list.push_back(std::make_unique<InputSystem>());
-      list.push_back(std::make_unique<InputProbe>());
-      return list;
-    };
-    sim_ = std::make_unique<Simulation>(std::move(game), SimulationConfig{});
-    f_ = sim_->CreateInitialFrame();
-    probe_ = dynamic_cast<InputProbe*>(&sim_->Systems().At(1));
+    Start(nullptr, testing::Systems<InputSystem, InputProbe>());
+    probe_ = System<InputProbe>(1);
   }
 
-  // A character of player index p (or a bot for -1) holding `slots` inventory slots.
+  // A character of player index p (or a bot for -1) holding `slots` inventory
+  // slots: the fields alone, which is all the input rules read.
   EntityRef AddCharacter(int p, int slots = 4) {
     EntityRef e = f_.Create();
     CharacterFields c;
     if (p >= 0) c.Player = PlayerRef::FromIndex(p);
-    auto list = f_.AllocateList<Inventory>(8);
-    for (int i = 0; i < slots; ++i) f_.ResolveList(list).Add(Inventory{});
-    c.inventorySlots(list);
+    c.inventorySlots(InventoryOf(slots));
     f_.Add(e, c);
     return e;
   }
 
-  void Tick() {
-    TickInput in;
-    for (int p = 0; p < kMaxPlayers; ++p) {
-      auto bytes = EncodeWireInput(wire_[size_t(p)]);
-      std::copy(bytes.begin(), bytes.end(), in.players[size_t(p)].input.begin());
-      in.players[size_t(p)].inputSize = uint8_t(bytes.size());
-    }
-    EventCollector events;
-    sim_->Advance(f_, in, true, events);
-  }
   std::vector<std::string> TickLog() {
     probe_->log.clear();
     Tick();
     return probe_->log;
   }
 
-  std::unique_ptr<Simulation> sim_;
-  Frame f_;
   InputProbe* probe_ = nullptr;
-  std::array<WireInput, kMaxPlayers> wire_{};
 };
 
 using Log = std::vector<std::string>;

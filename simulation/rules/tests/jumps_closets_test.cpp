@@ -4,19 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/simengine/character_controller.h"
-#include "platform/simengine/engine_components.h"
-#include "platform/simengine/engine_services.h"
-#include "platform/simengine/map_asset.h"
 #include "platform/simengine/physics_system.h"
-#include "platform/simengine/simulation.h"
 #include "simulation/model/character_fields.h"
 #include "simulation/model/events.h"
 #include "simulation/model/game_extra_data.h"
-#include "simulation/model/hollowtide_game.h"
 #include "simulation/model/interactables.h"
 #include "simulation/model/loot_zone_spawn.h"
 #include "simulation/rules/movement_system.h"
+#include "simulation/rules/tests/system_rig.h"
 
 namespace ht {
 namespace {
@@ -37,65 +32,26 @@ struct ScriptProbe : SystemBase,
   }
 };
 
-class JumpsClosetsTest : public ::testing::Test {
+class JumpsClosetsTest : public testing::SystemRig {
  protected:
   JumpsClosetsTest() {
-    map_ = std::make_shared<MapAsset>();
-    map_->name = "jumps";
-    map_->path = "test/jumps";
-    StaticCollider3D floor;
-    floor.shape = Shape3D::Box({FP::FromInt(20), fp::Half, FP::FromInt(20)});
-    floor.position = {fp::Zero, -fp::Half, fp::Zero};
-    map_->physics.colliders.push_back(floor);
-    map_->physics.Build();
-    db_.Add(map_);
-    services_.assets = &db_;
-    saved_ = MasterData::gameExtraData;
     MasterData::gameExtraData.layerSetup.movementLayermask = 1;
     // A flat curve: the vault runs at (jumpDuration + its own duration) per second.
     MasterData::gameExtraData.jumpCurve.keys = {{fp::Zero, fp::One, fp::Zero, fp::Zero},
                                                 {fp::One, fp::One, fp::Zero, fp::Zero}};
     MasterData::gameExtraData.jumpDuration = fp::One;
-
-    GameDefinition game = MakeHollowtideGame();
-    game.createSystems = [] {
-      std::vector<std::unique_ptr<SystemBase>> list;
-      list.push_back(std::make_unique<PhysicsSystem>());
-      list.push_back(std::make_unique<MovementSystem>());
-      list.push_back(std::make_unique<ScriptProbe>());
-      return list;
-    };
-    SimulationConfig config;
-    config.map = {map_->id};
-    sim_ = std::make_unique<Simulation>(std::move(game), config);
-    services_.Install(sim_->MutableContext());
-    f_ = sim_->CreateInitialFrame();
-    movement_ = dynamic_cast<MovementSystem*>(&sim_->Systems().At(1));
-    probe_ = dynamic_cast<ScriptProbe*>(&sim_->Systems().At(2));
-    kid_ = AddCharacter();
+    Start(testing::RigMap("jumps", true), testing::Systems<PhysicsSystem, MovementSystem, ScriptProbe>());
+    movement_ = System<MovementSystem>(1);
+    probe_ = System<ScriptProbe>(2);
+    kid_ = AddRigCharacter({.player = 0,
+                            .shape = Shape3D::Box({fp::Half, fp::One, fp::Half}, {fp::Zero, fp::One, fp::Zero}),
+                            .controller = true},
+                           [](CharacterFields& c) { c.maxSpeed = FP::FromInt(4); });
     Tick();  // standing
   }
-  ~JumpsClosetsTest() override { MasterData::gameExtraData = saved_; }
 
-  EntityRef AddCharacter() {
-    EntityRef e = f_.Create();
-    f_.Add(e, Transform3D{});
-    PhysicsCollider3D collider;
-    collider.shape = Shape3D::Box({fp::Half, fp::One, fp::Half}, {fp::Zero, fp::One, fp::Zero});
-    collider.layer = 3;
-    f_.Add(e, collider);
-    f_.Add(e, CharacterController::FromConfig(CharacterController3DConfig{}));
-    CharacterFields c;
-    c.Player = PlayerRef::FromIndex(0);
-    c.connected = true;
-    c.maxSpeed = FP::FromInt(4);
-    f_.Add(e, c);
-    f_.Add(e, Parkour{});
-    return e;
-  }
   EntityRef AddObstacle(FPVector3 at, FP toPointSpeed, FP toPointAnimSpeed) {
-    EntityRef e = f_.Create();
-    f_.Add(e, Transform3D{at, {}});
+    EntityRef e = AddAt(at);
     InteractableObstacleFields o;
     o.toPointSpeed = toPointSpeed;
     o.toPointAnimSpeed = toPointAnimSpeed;
@@ -104,38 +60,27 @@ class JumpsClosetsTest : public ::testing::Test {
     return e;
   }
   EntityRef AddCloset(FPVector3 at, bool open) {
-    EntityRef e = f_.Create();
-    f_.Add(e, Transform3D{at, {}});
+    EntityRef e = AddAt(at);
     InteractableHideoutFields h;
     h.isOpen = open;
     h.toPointSpeed = FP::FromInt(2);
     f_.Add(e, h);
     return e;
   }
+  // The scripted motion needs no player input.
   void Tick(int count = 1) {
     for (int n = 0; n < count; ++n) {
       TickInput in;
-      events_.Begin(0, true);
-      sim_->Advance(f_, in, true, events_);
-      for (const auto& e : events_.Events()) raised_.push_back(e->Id());
+      Advance(in);
     }
   }
-  int Count(int id) const { return int(std::count(raised_.begin(), raised_.end(), id)); }
   Parkour& P() { return *f_.Get<Parkour>(kid_); }
-  Transform3D& T() { return *f_.Get<Transform3D>(kid_); }
-  CharacterFields& C() { return *f_.Get<CharacterFields>(kid_); }
+  Transform3D& T() { return SystemRig::T(kid_); }
+  CharacterFields& C() { return SystemRig::C(kid_); }
 
-  std::shared_ptr<MapAsset> map_;
-  AssetDatabase db_;
-  EngineServices services_;
-  GameExtraData saved_;
-  std::unique_ptr<Simulation> sim_;
-  Frame f_;
   MovementSystem* movement_ = nullptr;
   ScriptProbe* probe_ = nullptr;
   EntityRef kid_;
-  EventCollector events_;
-  std::vector<int> raised_;
 };
 
 TEST_F(JumpsClosetsTest, AJumpWalksToTheApproachPointThenVaultsToTheLandingPoint) {

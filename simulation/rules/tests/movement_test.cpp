@@ -6,20 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/simengine/character_controller.h"
-#include "platform/simengine/engine_components.h"
-#include "platform/simengine/engine_services.h"
-#include "platform/simengine/map_asset.h"
 #include "platform/simengine/physics_system.h"
-#include "platform/simengine/simulation.h"
 #include "simulation/model/character_fields.h"
 #include "simulation/model/events.h"
 #include "simulation/model/game_extra_data.h"
-#include "simulation/model/hollowtide_game.h"
 #include "simulation/model/input.h"
 #include "simulation/model/loot_zone_spawn.h"
 #include "simulation/model/singletons.h"
 #include "simulation/rules/input_system.h"
+#include "simulation/rules/tests/system_rig.h"
 
 namespace ht {
 namespace {
@@ -27,22 +22,9 @@ namespace {
 FP F(double v) { return FP::FromRaw(int64_t(v * 65536.0 + (v < 0 ? -0.5 : 0.5))); }
 double D(FP v) { return double(v.raw) / 65536.0; }
 
-// A floor whose top is y = 0 over x and z in [-20, 20], on layer 0.
-class MovementTest : public ::testing::Test {
+class MovementTest : public testing::SystemRig {
  protected:
   MovementTest() {
-    map_ = std::make_shared<MapAsset>();
-    map_->name = "movement";
-    map_->path = "test/movement";
-    StaticCollider3D floor;
-    floor.shape = Shape3D::Box({FP::FromInt(20), fp::Half, FP::FromInt(20)});
-    floor.position = {fp::Zero, -fp::Half, fp::Zero};
-    map_->physics.colliders.push_back(floor);
-    map_->physics.Build();
-    db_.Add(map_);
-    services_.assets = &db_;
-    savedSetup_ = MasterData::gameExtraData;
-    savedInfo_ = MasterData::gameInfoData;
     MasterData::gameExtraData.layerSetup.movementLayermask = 1;
     auto info = std::make_shared<GameInfoData>();
     auto& g = info->gameplay;
@@ -59,79 +41,25 @@ class MovementTest : public ::testing::Test {
     g.shockMoveFactor = F(0.5);
     if (tune_) tune_(g);
     MasterData::gameInfoData = info;
-
-    GameDefinition game = MakeHollowtideGame();
-    game.createSystems = [] {
-      std::vector<std::unique_ptr<SystemBase>> list;
-      list.push_back(std::make_unique<PhysicsSystem>());
-      list.push_back(std::make_unique<InputSystem>());
-      list.push_back(std::make_unique<MovementSystem>());
-      return list;
-    };
-    SimulationConfig config;
-    config.map = {map_->id};
-    sim_ = std::make_unique<Simulation>(std::move(game), config);
-    services_.Install(sim_->MutableContext());
-    f_ = sim_->CreateInitialFrame();
-  }
-  ~MovementTest() override {
-    MasterData::gameExtraData = savedSetup_;
-    MasterData::gameInfoData = savedInfo_;
+    Start(testing::RigMap("movement", true),
+          testing::Systems<PhysicsSystem, InputSystem, MovementSystem>());
   }
 
   EntityRef AddCharacter(int p, FPVector3 at = {}) {
-    EntityRef e = f_.Create();
-    f_.Add(e, Transform3D{at, {}});
-    PhysicsCollider3D collider;
-    collider.shape = Shape3D::Box({F(0.3), fp::One, F(0.3)}, {fp::Zero, fp::One, fp::Zero});
-    collider.layer = 3;  // characters are outside the movement mask
-    f_.Add(e, collider);
-    CharacterController3DConfig config;
-    f_.Add(e, CharacterController::FromConfig(config));
-    CharacterFields c;
-    if (p >= 0) c.Player = PlayerRef::FromIndex(p);
-    c.connected = true;
-    c.maxSpeed = FP::FromInt(4);
-    c.selectedItem = 1;
-    auto list = f_.AllocateList<Inventory>(8);
-    for (int i = 0; i < 4; ++i) f_.ResolveList(list).Add(Inventory{});
-    c.inventorySlots(list);
-    f_.Add(e, c);
-    f_.Add(e, Parkour{});
-    return e;
+    // Characters are outside the movement mask.
+    return AddRigCharacter({.player = p,
+                            .at = at,
+                            .slots = 4,
+                            .shape = Shape3D::Box({F(0.3), fp::One, F(0.3)}, {fp::Zero, fp::One, fp::Zero}),
+                            .controller = true},
+                           [](CharacterFields& c) {
+                             c.maxSpeed = FP::FromInt(4);
+                             c.selectedItem = 1;
+                           });
   }
-  CharacterFields& C(EntityRef e) { return *f_.Get<CharacterFields>(e); }
-  Transform3D& T(EntityRef e) { return *f_.Get<Transform3D>(e); }
-  CharacterController3D& K(EntityRef e) { return *f_.Get<CharacterController3D>(e); }
-
-  void Tick(int count = 1, uint8_t flags = 0) {
-    for (int n = 0; n < count; ++n) {
-      TickInput in;
-      for (int p = 0; p < kMaxPlayers; ++p) {
-        auto bytes = EncodeWireInput(wire_[size_t(p)]);
-        std::copy(bytes.begin(), bytes.end(), in.players[size_t(p)].input.begin());
-        in.players[size_t(p)].inputSize = uint8_t(bytes.size());
-        in.players[size_t(p)].flags = flags;
-      }
-      events_.Begin(0, true);
-      sim_->Advance(f_, in, true, events_);
-      for (const auto& e : events_.Events()) raised_.push_back(e->Id());
-    }
-  }
-  int Count(int id) const { return int(std::count(raised_.begin(), raised_.end(), id)); }
   void Stick(int p, FPVector2 v) { wire_[size_t(p)].EncodedDirection = Input::EncodeDirection(v); }
 
   static inline std::function<void(GameInfoData::Gameplay&)> tune_;
-  std::shared_ptr<MapAsset> map_;
-  AssetDatabase db_;
-  EngineServices services_;
-  GameExtraData savedSetup_;
-  std::shared_ptr<const GameInfoData> savedInfo_;
-  std::unique_ptr<Simulation> sim_;
-  Frame f_;
-  EventCollector events_;
-  std::array<WireInput, kMaxPlayers> wire_{};
-  std::vector<int> raised_;
 };
 
 TEST_F(MovementTest, StickResponse) {
