@@ -40,11 +40,15 @@ class EventBase {
 };
 
 // Per-tick collector. Owns the events raised in the tick being simulated.
+// Event objects are recycled: the events of the previous tick go back to a
+// pool by type when the next tick begins, so raising allocates nothing once
+// every type has been seen.
 class EventCollector {
  public:
   void Begin(int32_t tick, bool verified) {
     tick_ = tick;
     verified_ = verified;
+    for (auto& e : events_) pool_[e->Id()].push_back(std::move(e));
     events_.clear();
   }
   // Raises an event of type T built from args; null for a synced type on a
@@ -52,9 +56,18 @@ class EventCollector {
   template <class T, class... A>
   T* Raise(A&&... args) {
     if (T::kSynced && !verified_) return nullptr;
-    auto e = std::make_unique<T>(std::forward<A>(args)...);
+    std::unique_ptr<EventBase> e;
+    auto& free = pool_[T::kId];
+    if (!free.empty()) {
+      e = std::move(free.back());
+      free.pop_back();
+      *static_cast<T*>(e.get()) = T(std::forward<A>(args)...);
+    } else {
+      e = std::make_unique<T>(std::forward<A>(args)...);
+    }
     e->tick = tick_;
-    T* raw = e.get();
+    e->game = nullptr;
+    T* raw = static_cast<T*>(e.get());
     events_.push_back(std::move(e));
     return raw;
   }
@@ -74,6 +87,7 @@ class EventCollector {
   int32_t tick_ = 0;
   bool verified_ = false;
   std::vector<std::unique_ptr<EventBase>> events_;
+  std::unordered_map<int, std::vector<std::unique_ptr<EventBase>>> pool_;
 };
 
 class EventDispatcher {

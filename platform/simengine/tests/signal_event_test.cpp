@@ -203,3 +203,21 @@ TEST(ComponentSignals, AddedOnlyWhenNewRemovedWhileStillReadable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Events, ObjectsAreRecycledFromTickToTickWithFreshFields) {
+  EventCollector c;
+  c.Begin(1, true);
+  EvPlain* first = c.Raise<EvPlain>(5);
+  c.Begin(2, true);
+  EvPlain* second = c.Raise<EvPlain>(6);
+  EXPECT_EQ(first, second) << "the object of the previous tick is reused";
+  EXPECT_EQ(second->value, 6);
+  EXPECT_EQ(second->tick, 2);
+  EXPECT_EQ(second->game, nullptr);
+  EvPlain* third = c.Raise<EvPlain>(7);  // none free in this tick: a new one
+  EXPECT_NE(third, second);
+}
+
+}  // namespace
