@@ -6,17 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/simengine/engine_components.h"
 #include "platform/simengine/io/map_loader.h"
 #include "platform/simengine/io/prototype_readers.h"
-#include "simulation/model/bot_components.h"
 #include "simulation/model/character_fields.h"
 #include "simulation/model/commands.h"
 #include "simulation/model/hollowtide_game.h"
+#include "simulation/model/json/game_content.h"
 #include "simulation/model/json/game_info_json.h"
 #include "simulation/model/json/prototype_readers.h"
-#include "simulation/model/loot_zone_spawn.h"
-#include "simulation/model/singletons.h"
 
 namespace ht::testing {
 
@@ -35,74 +32,19 @@ std::string ReadText(const std::string& path) {
 
 double Number(FP v) { return double(v.raw) / double(FP::kOneRaw); }
 
-template <class T>
-void AddPlain(EntityPrototype& proto, const char* name, const T& value) {
-  proto.components.push_back(std::make_shared<PlainComponentPrototype<T>>(name, value));
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const auto& l : lines) all += l + "\n";
+  return all;
 }
 
-template <class T>
-AssetRefT<T> AddAsset(AssetDatabase& assets, std::shared_ptr<T> asset, const std::string& path) {
-  asset->path = path;
-  if (!assets.Add(asset)) throw std::runtime_error("asset path taken: " + path);
-  return AssetRefT<T>{asset->id};
-}
-
-}  // namespace
-
-MatchFixture::MatchFixture(MatchOptions options) : options_(std::move(options)) {
-  GameDefinition game = MakeHollowtideGame();
-
-  auto normal = std::make_shared<GameInfoDataAsset>();
-  auto tutorial = std::make_shared<GameInfoDataAsset>();
-  std::string error;
-  if (!LoadBuiltInCatalogues(kDataRoot, normal->Settings, tutorial->Settings, error))
-    throw std::runtime_error(error);
-  if (options_.editCatalogue) {
-    options_.editCatalogue(normal->Settings);
-    options_.editCatalogue(tutorial->Settings);
-  }
-  const auto normalRef = AddAsset(assets_, normal, kGameInfoAssetPath);
-  const auto tutorialRef = AddAsset(assets_, tutorial, kGameInfoTutorialAssetPath);
-
-  auto character = std::make_shared<EntityPrototypeAsset>();
-  character->prototype.name = "character";
-  AddPlain(character->prototype, "Transform3D", Transform3D{});
-  AddPlain(character->prototype, "PhysicsCollider3D", PhysicsCollider3D{});
-  AddPlain(character->prototype, "CharacterFields", CharacterFields{});
-  AddPlain(character->prototype, "PortalHunter", PortalHunter{});
-  AddPlain(character->prototype, "Parkour", Parkour{});
-  AddPlain(character->prototype, "IABehaviour", IABehaviour{});
-  auto agent = std::make_shared<EntityPrototypeAsset>();
-  agent->prototype.name = "agent";
-  AddPlain(agent->prototype, "Transform3D", Transform3D{});
-  AddPlain(agent->prototype, "IAAgent", IAAgent{});
-
-  auto setupAsset = std::make_shared<GameExtraDataAsset>();
-  GameExtraData& setup = setupAsset->Settings;
-  setup.idMap = options_.idMap;
-  setup.gameMode = options_.mode;
-  setup.totalPlayers = options_.totalPlayers;
-  setup.playersInTeam = options_.playersInTeam;
-  setup.idIASetup = options_.idIASetup;
-  setup.doRandomSpawns = options_.doRandomSpawns;
-  setup.enableIA = options_.enableIA;
-  setup.gameInfoData = {normalRef.id};
-  setup.gameInfoTutorialData = {tutorialRef.id};
-  setup.prototypeCharacter = AddAsset(assets_, character, "prototypes/character");
-  setup.prototypeAgent = AddAsset(assets_, agent, "prototypes/agent");
-  setup.CharacterControllerConfig =
-      AddAsset(assets_, std::make_shared<CharacterController3DConfig>(), "config/kid");
-  setup.BossControllerConfig =
-      AddAsset(assets_, std::make_shared<CharacterController3DConfig>(), "config/horror");
-  setup.AgentControllerConfig =
-      AddAsset(assets_, std::make_shared<CharacterController3DConfig>(), "config/agent");
-
-  // The test map with its own entities, the spawn points and the test's extras.
+// The test map with its own entities, the spawn points and the test's extras.
+std::shared_ptr<MapAsset> LoadTestMap(const MatchOptions& options) {
   nlohmann::json mapJson = nlohmann::json::parse(ReadText(kMapDir + "/test.map.json"));
   nlohmann::json entities =
       nlohmann::json::parse(ReadText(kMapDir + "/test.entities.json"))["entities"];
-  for (size_t i = 0; i < options_.spawns.size(); ++i) {
-    const MatchOptions::Spawn& s = options_.spawns[i];
+  for (size_t i = 0; i < options.spawns.size(); ++i) {
+    const MatchOptions::Spawn& s = options.spawns[i];
     entities.push_back(
         {{"name", "spawn" + std::to_string(i)},
          {"components",
@@ -111,31 +53,58 @@ MatchFixture::MatchFixture(MatchOptions options) : options_(std::move(options)) 
              {"rotation", {0, Number(s.yaw), 0}}}},
            {"SpawnComponent", nlohmann::json::object()}}}});
   }
-  for (const auto& e : nlohmann::json::parse(options_.extraEntitiesJson)) entities.push_back(e);
+  for (const auto& e : nlohmann::json::parse(options.extraEntitiesJson)) entities.push_back(e);
   mapJson.erase("entitiesFile");
   mapJson["entities"] = entities;
   PrototypeReaderRegistry readers;
   RegisterEngineReaders(readers);
   RegisterPrototypeReaders(readers);
   MapLoadResult loaded = LoadMapJson(mapJson.dump(), "test.map.json", kMapDir, readers);
-  if (!loaded.Ok()) {
-    std::string all;
-    for (const auto& e : loaded.errors) all += e + "\n";
-    throw std::runtime_error("test map: " + all);
+  if (!loaded.Ok()) throw std::runtime_error("test map: " + Joined(loaded.errors));
+  loaded.map->path = "maps/test";
+  return loaded.map;
+}
+
+// The content owns its catalogues as const; they are made mutable, and a
+// test edits them only before its simulation exists.
+void EditCatalogue(GameContent& content, const char* path,
+                   const std::function<void(GameInfoData&)>& edit) {
+  const auto* asset = dynamic_cast<const GameInfoDataAsset*>(content.assets.FindByPath(path));
+  if (!asset) throw std::runtime_error(std::string("no catalogue at ") + path);
+  edit(const_cast<GameInfoDataAsset*>(asset)->Settings);
+}
+
+}  // namespace
+
+MatchFixture::MatchFixture(MatchOptions options)
+    : options_(std::move(options)), content_(LoadGameContent(kDataRoot)) {
+  if (!content_.Ok()) throw std::runtime_error("game content: " + Joined(content_.errors));
+  if (options_.editCatalogue) {
+    EditCatalogue(content_, kGameInfoAssetPath, options_.editCatalogue);
+    EditCatalogue(content_, kGameInfoTutorialAssetPath, options_.editCatalogue);
   }
-  const uint64_t setupId = AddAsset(assets_, setupAsset, "setup/match").id;
-  loaded.map->userAsset = AssetRef{setupId};
-  const MapAssetRef mapRef = AddAsset(assets_, loaded.map, "maps/test");
-  // Only the map list still needs the map's id; the asset holds the record by value.
-  setupAsset->Settings.listMapAssets = {mapRef};
+  std::string error;
+  if (!AddMap(content_, options_.idMap, LoadTestMap(options_), error))
+    throw std::runtime_error("test map: " + error);
+
+  // The options as they stand, not as a client would derive them from the
+  // mode: tests pick bots, teams and seats freely.
+  GameExtraData& setup = content_.setup->Settings;
+  setup.idMap = options_.idMap;
+  setup.gameMode = options_.mode;
+  setup.totalPlayers = options_.totalPlayers;
+  setup.playersInTeam = options_.playersInTeam;
+  setup.idIASetup = options_.idIASetup;
+  setup.doRandomSpawns = options_.doRandomSpawns;
+  setup.enableIA = options_.enableIA;
 
   SimulationConfig config;
   config.tickRate = options_.tickRate;
   config.playerCount = 8;
   config.seed = options_.seed;
-  config.map = AssetRef{mapRef.id};
-  sim_ = std::make_unique<Simulation>(std::move(game), config);
-  services_.assets = &assets_;
+  config.map = AssetRef{setup.listMapAssets[size_t(options_.idMap)].id};
+  sim_ = std::make_unique<Simulation>(MakeHollowtideGame(), config);
+  services_.assets = &content_.assets;
   services_.Install(sim_->MutableContext());
   frame_ = sim_->CreateInitialFrame();
 }

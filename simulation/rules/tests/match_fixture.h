@@ -1,6 +1,7 @@
 // A match on the test map, driven tick by tick from a test: the game's
-// simulation with its assets (catalogues, the match set-up, the map with
-// spawn points, character and agent prototypes), player records, inputs,
+// simulation on the game's own content (catalogues, the match set-up,
+// prototypes, loaded from data/ for each fixture) with the test map and its
+// spawn points standing at the set-up's map index, player records, inputs,
 // commands and connection flags queued for the next tick, and the events
 // every tick raised. Every tick is verified, as in a local match.
 #pragma once
@@ -20,6 +21,7 @@
 #include "platform/simengine/simulation.h"
 #include "simulation/model/game_extra_data.h"
 #include "simulation/model/input.h"
+#include "simulation/model/json/game_content.h"
 #include "simulation/model/runtime_player.h"
 
 namespace ht::testing {
@@ -88,7 +90,7 @@ class MatchFixture {
   Frame& F() { return frame_; }
   const Simulation& Sim() const { return *sim_; }
   const MatchOptions& Options() const { return options_; }
-  const AssetDatabase& Assets() const { return assets_; }
+  const AssetDatabase& Assets() const { return content_.assets; }
   // The character whose Player is player index p; none when there is none.
   EntityRef CharacterOf(int p);
   std::vector<EntityRef> Characters();
@@ -110,7 +112,7 @@ class MatchFixture {
 
  private:
   MatchOptions options_;
-  AssetDatabase assets_;
+  GameContent content_;  // the game's content from data/, with the test map
   EngineServices services_;
   std::unique_ptr<Simulation> sim_;
   Frame frame_;
