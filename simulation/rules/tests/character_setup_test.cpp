@@ -222,10 +222,11 @@ TEST(CharacterSetupTest, RejoiningPlayerGetsItsCharactersViewBack) {
 }
 
 TEST(CharacterSetupTest, RecordsThatGetNoCharacter) {
-  // With bots on, a record finds no free seat.
+  // With bots on and a map without seats, a record finds no free seat.
   MatchOptions o;
   o.enableIA = true;
   o.mode = GameExtraData::GameMode::Solo;
+  o.editCatalogue = [](GameInfoData& info) { info.listMaps[0].maxPlayers = 0; };
   MatchFixture m(o);
   m.SendRecord(0, MatchFixture::Record(0));
   m.Tick();

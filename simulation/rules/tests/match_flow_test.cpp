@@ -121,12 +121,19 @@ TEST(MatchFlowTest, ChangePlayersConnectedOnlyWhenTheCountChanges) {
   EXPECT_EQ(changes[1]->totalPlayers, 3);
 }
 
-// Seats reserved for bots as the bot system makes them at its initialisation.
+// The map offers `count` seats; the bot system makes one character per seat
+// at its initialisation.
+void SeatsOnMap(MatchOptions& o, int count) {
+  auto edit = o.editCatalogue;
+  const int32_t map = o.idMap;
+  o.editCatalogue = [edit, map, count](GameInfoData& info) {
+    if (edit) edit(info);
+    info.listMaps[size_t(map)].maxPlayers = count;
+  };
+}
 void ReserveSeats(MatchFixture& m, int count) {
   m.Tick();  // initialisation
-  m.RunInTick([&](Frame& f) {
-    for (int i = 0; i < count; ++i) CharacterStatusSystem::CreateProtoCharacter(f);
-  });
+  EXPECT_EQ(int(m.Characters().size()), count) << "one character per seat";
 }
 
 TEST(MatchFlowTest, FreeSeatsBecomeBotsNumberedInIterationOrder) {
@@ -135,6 +142,7 @@ TEST(MatchFlowTest, FreeSeatsBecomeBotsNumberedInIterationOrder) {
   o.enableIA = true;
   o.totalPlayers = 4;
   o.editCatalogue = [](GameInfoData& info) { SetWaitStart(info, 1); };
+  SeatsOnMap(o, 4);
   MatchFixture m(o);
   ReserveSeats(m, 4);
   m.Join(0);
@@ -171,6 +179,7 @@ TEST(MatchFlowTest, DuosBotsStartAtFullHealth) {
   o.playersInTeam = 2;
   o.enableIA = true;
   o.totalPlayers = 1;
+  SeatsOnMap(o, 3);
   MatchFixture m(o);
   ReserveSeats(m, 3);
   m.Join(0);
@@ -187,6 +196,7 @@ TEST(MatchFlowTest, TutorialBotsTakeTheirFixedLooksAfterTheSameDraws) {
     o.mode = mode;
     o.enableIA = true;
     o.totalPlayers = 1;
+    SeatsOnMap(o, 3);
     MatchFixture m(o);
     ReserveSeats(m, 3);
     m.Join(0);
