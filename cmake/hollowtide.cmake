@@ -37,7 +37,8 @@ function(ht_tests)
   endif()
   add_executable(${HT_NAME} ${HT_SOURCES})
   target_include_directories(${HT_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_options(${HT_NAME} PRIVATE ${HT_WARNINGS})
+  # GoogleTest's assertion macros are if/else statements; a bare `if (x) EXPECT_...` is fine.
+  target_compile_options(${HT_NAME} PRIVATE ${HT_WARNINGS} -Wno-dangling-else)
   target_link_libraries(${HT_NAME} PRIVATE ${HT_DEPS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${HT_NAME} PRIVATE HT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${HT_NAME} DISCOVERY_MODE PRE_TEST

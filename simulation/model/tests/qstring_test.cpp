@@ -21,10 +21,9 @@ TEST(QStringTest, CapacityIsExactAndLongerTextIsRefused) {
 }
 
 TEST(QStringTest, NullAndEmptyGiveTheAllZeroRecord) {
-  QString24 zero;
-  std::memset(&zero, 0, sizeof zero);
+  unsigned char zero[sizeof(QString24)] = {};
   for (QString24 q : {QString24(static_cast<const char*>(nullptr)), QString24(""), QString24(u"")})
-    EXPECT_EQ(std::memcmp(&q, &zero, sizeof q), 0);
+    EXPECT_EQ(std::memcmp(&q, zero, sizeof q), 0);
 }
 
 TEST(QStringTest, EqualityIgnoresBytesPastTheCount) {

@@ -52,8 +52,6 @@ std::string Joined(const std::vector<std::string>& lines) {
   return all;
 }
 
-double Number(FP v) { return double(v.raw) / double(FP::kOneRaw); }
-
 // The test map with four spawn points, so characters and bots can be placed.
 std::shared_ptr<MapAsset> TestMap(const std::string& assetPath) {
   const std::string dir = kDataRoot + "/maps/test";

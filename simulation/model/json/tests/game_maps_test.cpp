@@ -463,8 +463,8 @@ TEST_P(GameMapsTest, MatchSetUpOnTheMapRoundTripsThroughASnapshot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, GameMapsTest, ::testing::ValuesIn(MapIndex()),
-                         [](const ::testing::TestParamInfo<MapEntry>& info) {
-                           return info.param.path.substr(0, info.param.path.find('/'));
+                         [](const ::testing::TestParamInfo<MapEntry>& entry) {
+                           return entry.param.path.substr(0, entry.param.path.find('/'));
                          });
 
 }  // namespace
