@@ -10,6 +10,7 @@
 #include "simulation/model/commands.h"
 #include "simulation/model/json/game_content.h"
 #include "simulation/model/singletons.h"
+#include "simulation/model/state_print.h"
 #include "simulation/model/events.h"
 #include "simulation/model/hollowtide_game.h"
 #include "simulation/model/input.h"
@@ -294,6 +295,7 @@ GameAdapter MakeHollowtideAdapter() {
     }
   };
   g.describeMatch = DescribeMatch;
+  g.printState = PrintState;
   return g;
 }
 

@@ -25,6 +25,7 @@ std::string SimUsage() {
          "  --mode MODE        solo | duos | private | tutorial (default private)\n"
          "  --data DIR         the data folder (default $HT_DATA_DIR, else the source tree's)\n"
          "  --events           print each delivered event as a JSON line\n"
+         "  --state            print the final verified state, one entity per JSON line\n"
          "  --json             end with one JSON object holding ticks and checksum\n";
 }
 
@@ -99,6 +100,8 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
       }
     } else if (a == "--events") {
       o.events = true;
+    } else if (a == "--state") {
+      o.state = true;
     } else if (a == "--json") {
       o.json = true;
     } else {

@@ -25,6 +25,7 @@ struct SimOptions {
   std::string mode = "private"; // solo | duos | private | tutorial
   std::string dataDir;          // the data folder; empty: HT_DATA_DIR or the source tree's
   bool events = false;
+  bool state = false;  // print the final verified state, one entity per line
   bool json = false;
   bool help = false;
 };

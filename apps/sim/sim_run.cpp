@@ -153,6 +153,7 @@ SimReport RunMatch(const SimOptions& options, const GameAdapter& game, const Inp
   report.checksum = session->Verified().Checksum();
   report.entities = session->Verified().EntityCount();
   if (game.describeMatch) game.describeMatch(session->Verified(), report.match);
+  if (options.state && game.printState) out << game.printState(session->Verified());
   return report;
 }
 

@@ -47,6 +47,8 @@ struct GameAdapter {
   std::function<std::vector<uint8_t>(EntityRef character)> initGameCommand;
   // Sees every delivered event (to note the match's outcome in `match`).
   std::function<void(const EventBase&, nlohmann::json& match)> observeEvent;
+  // The whole state as text, for --state.
+  std::function<std::string(const Frame&)> printState;
   // Adds the match's outcome to the final JSON object.
   std::function<void(const Frame&, nlohmann::json&)> describeMatch;
 };

@@ -39,6 +39,8 @@ struct ComponentTypeInfo {
   // Signal the systems that react to the type being added or removed.
   void (*notifyAdded)(Frame&, EntityRef, void*) = nullptr;
   void (*notifyRemoved)(Frame&, EntityRef, void*) = nullptr;
+  // The component as a JSON object, for diagnostics (set by the game).
+  std::string (*print)(const void* component) = nullptr;
 };
 
 template <class T>
@@ -76,6 +78,9 @@ class ComponentRegistry {
     return ComponentTypeId<T>::value >= 0;
   }
   int Count() const { return int(types_.size()); }
+  void SetPrinter(int id, std::string (*print)(const void*)) {
+    if (id >= 0 && id < Count()) types_[size_t(id)].print = print;
+  }
   const ComponentTypeInfo& Info(int id) const { return types_[size_t(id)]; }
   // -1 when no type has that name.
   int FindByName(const std::string& name) const;

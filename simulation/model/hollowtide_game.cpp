@@ -5,6 +5,7 @@
 #include "simulation/model/game_globals.h"
 #include "simulation/model/input.h"
 #include "simulation/model/runtime_player.h"
+#include "simulation/model/state_print.h"
 #include "simulation/model/system_setup.h"
 
 namespace ht {
@@ -13,6 +14,7 @@ GameDefinition MakeHollowtideGame() {
   // Every tick state lays out its pools by the registration, so it must be
   // complete before the first frame exists (a second call changes nothing).
   RegisterGameComponents();
+  RegisterStatePrinters();
   GameDefinition g;
   g.createSystems = [] { return SystemSetup::CreateSystems(); };
   g.gameGlobalsSize = uint32_t(sizeof(GameGlobals));

@@ -139,3 +139,34 @@ TEST(MatchScenarios, EveryScriptedRunGivesOneChecksumInEverySessionKind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MatchScenarios, TheFinalStatePrintsAsOneJsonObjectPerEntity) {
+  std::string error;
+  auto options = ParseSimOptions(
+      {"--ticks", "30", "--players", "2", "--map", "3", "--state", "--data", HT_SOURCE_DIR "/data"},
+      error);
+  ASSERT_TRUE(options) << error;
+  GameAdapter game = MakeHollowtideAdapter();
+  std::ostringstream out;
+  SimReport r = RunMatch(*options, game, nullptr, out);
+  ASSERT_EQ(r.error, "");
+  std::istringstream lines(out.str());
+  std::string line;
+  int entities = 0;
+  std::vector<std::string> nicknames;
+  while (std::getline(lines, line)) {
+    auto j = nlohmann::json::parse(line);  // throws on a malformed line
+    ++entities;
+    const auto& components = j.at("components");
+    if (components.contains("CharacterFields")) {
+      nicknames.push_back(components["CharacterFields"].at("nickName"));
+      EXPECT_EQ(components.at("Transform3D").at("position").size(), 3u);
+    }
+  }
+  EXPECT_EQ(entities, r.entities);
+  EXPECT_EQ(nicknames, (std::vector<std::string>{"Player 1", "Player 2"}));
+}
+
+}  // namespace
