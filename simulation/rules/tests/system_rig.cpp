@@ -62,20 +62,20 @@ ListHandle<Inventory> SystemRig::InventoryOf(int slots) {
   return list;
 }
 
-EntityRef SystemRig::AddRigCharacter(const RigCharacter& spec,
+EntityRef SystemRig::AddRigCharacter(const RigCharacter& wanted,
                                      const std::function<void(CharacterFields&)>& edit) {
-  EntityRef e = AddAt(spec.at);
-  if (spec.shape) {
+  EntityRef e = AddAt(wanted.at);
+  if (wanted.shape) {
     PhysicsCollider3D collider;
-    collider.shape = *spec.shape;
+    collider.shape = *wanted.shape;
     collider.layer = kRigCharacterLayer;
     f_.Add(e, collider);
   }
-  if (spec.controller) f_.Add(e, CharacterController::FromConfig(CharacterController3DConfig{}));
+  if (wanted.controller) f_.Add(e, CharacterController::FromConfig(CharacterController3DConfig{}));
   CharacterFields c;
-  if (spec.player >= 0) c.Player = PlayerRef::FromIndex(spec.player);
+  if (wanted.player >= 0) c.Player = PlayerRef::FromIndex(wanted.player);
   c.connected = true;
-  if (spec.slots >= 0) c.inventorySlots(InventoryOf(spec.slots));
+  if (wanted.slots >= 0) c.inventorySlots(InventoryOf(wanted.slots));
   if (edit) edit(c);
   f_.Add(e, c);
   f_.Add(e, Parkour{});

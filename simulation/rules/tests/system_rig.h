@@ -71,9 +71,9 @@ class SystemRig : public ::testing::Test {
   // An entity with a Transform3D at `at`.
   EntityRef AddAt(FPVector3 at);
   // A connected character with Transform3D, the collider and controller the
-  // spec asks for, CharacterFields and Parkour; `edit` changes the fields
+  // description asks for, CharacterFields and Parkour; `edit` changes the fields
   // after the inventory is made and before they are added.
-  EntityRef AddRigCharacter(const RigCharacter& spec,
+  EntityRef AddRigCharacter(const RigCharacter& wanted,
                             const std::function<void(CharacterFields&)>& edit = {});
   // A list of `slots` empty inventory slots, with room for 8.
   ListHandle<Inventory> InventoryOf(int slots);
