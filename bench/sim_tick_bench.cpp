@@ -1,5 +1,5 @@
-// One tick of a 16-player match state, with every player's input and a
-// player record on the first tick; the systems are the game's full list.
+// One tick of a 16-player private match on map 3 (the game's content), with
+// every player's input; the systems are the game's full list.
 #include <benchmark/benchmark.h>
 
 #include "apps/sim/hollowtide_adapter.h"
@@ -10,10 +10,18 @@ namespace {
 
 void BM_SixteenPlayerTick(benchmark::State& state) {
   sim::GameAdapter game = sim::MakeHollowtideAdapter();
-  SimulationConfig config;
-  config.playerCount = 16;
-  Simulation simulation(game.definition, config);
-  Frame frame = simulation.CreateInitialFrame();
+  sim::SimOptions options;
+  options.players = 16;
+  options.map = 3;
+  options.mode = "private";
+  options.dataDir = HT_SOURCE_DIR "/data";
+  std::string error;
+  auto simulation = game.createSimulation(options, error);
+  if (!simulation) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  Frame frame = simulation->CreateInitialFrame();
   EventCollector events;
   TickInput input;
   for (int p = 0; p < 16; ++p) {
@@ -27,10 +35,18 @@ void BM_SixteenPlayerTick(benchmark::State& state) {
     std::copy(wire.begin(), wire.end(), input.players[size_t(p)].input.begin());
     input.players[size_t(p)].playerData = game.playerRecord(p);
   }
-  simulation.Advance(frame, input, true, events);
+  simulation->Advance(frame, input, true, events);
   for (auto& p : input.players) p.playerData.clear();
+  // The clients' InitGameCommand, so the match starts.
+  for (int p = 0; p < 16; ++p) {
+    EntityRef character = game.characterOf(frame, p);
+    if (character) input.players[size_t(p)].command = game.initGameCommand(character);
+  }
+  simulation->Advance(frame, input, true, events);
+  for (auto& p : input.players) p.command.clear();
+  for (int i = 0; i < 60; ++i) simulation->Advance(frame, input, true, events);
   for (auto _ : state) {
-    simulation.Advance(frame, input, true, events);
+    simulation->Advance(frame, input, true, events);
     benchmark::DoNotOptimize(frame.Number());
   }
 }

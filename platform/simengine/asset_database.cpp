@@ -20,9 +20,15 @@ bool AssetDatabase::Add(std::shared_ptr<AssetBase> asset) {
   return true;
 }
 
+// The rules ask for the running map many times per tick: the last asset
+// found is kept. Assets are never removed or replaced, so it stays right.
 const AssetBase* AssetDatabase::Find(uint64_t id) const {
+  if (id != 0 && id == lastId_) return last_;
   auto it = assets_.find(id);
-  return it == assets_.end() ? nullptr : it->second.get();
+  if (it == assets_.end()) return nullptr;
+  lastId_ = id;
+  last_ = it->second.get();
+  return last_;
 }
 
 }  // namespace ht

@@ -72,6 +72,8 @@ class AssetDatabase {
 
  private:
   std::unordered_map<uint64_t, std::shared_ptr<AssetBase>> assets_;
+  mutable uint64_t lastId_ = 0;
+  mutable const AssetBase* last_ = nullptr;
 };
 
 }  // namespace ht

@@ -7,6 +7,11 @@
 
 namespace ht {
 
+int SimulationContext::NextServiceSlot() {
+  static int next = 0;
+  return next++;
+}
+
 Frame::Frame(const SimulationContext* context) { SetContext(context); }
 
 void Frame::SetContext(const SimulationContext* c) {

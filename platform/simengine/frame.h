@@ -79,16 +79,28 @@ struct SimulationContext {
   uint32_t gameGlobalsSize = 0;
   int playerCount = kMaxPlayers;
   const void* gameConfig = nullptr;  // the game's match set-up, read by its systems
-  std::unordered_map<std::type_index, void*> services;
+  // Engine services by type, found through a per-type slot number (a lookup
+  // the rules make many times per tick, so no hashing).
+  std::vector<void*> serviceSlots;
 
   template <class T>
   T* Service() const {
-    auto it = services.find(std::type_index(typeid(T)));
-    return it == services.end() ? nullptr : static_cast<T*>(it->second);
+    const size_t slot = size_t(ServiceSlot<T>());
+    return slot < serviceSlots.size() ? static_cast<T*>(serviceSlots[slot]) : nullptr;
   }
   template <class T>
   void SetService(T* service) {
-    services[std::type_index(typeid(T))] = service;
+    const size_t slot = size_t(ServiceSlot<T>());
+    if (serviceSlots.size() <= slot) serviceSlots.resize(slot + 1, nullptr);
+    serviceSlots[slot] = service;
+  }
+
+ private:
+  static int NextServiceSlot();
+  template <class T>
+  static int ServiceSlot() {
+    static const int slot = NextServiceSlot();
+    return slot;
   }
 };
 
