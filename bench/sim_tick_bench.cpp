@@ -8,22 +8,29 @@ using namespace ht;
 
 namespace {
 
-void BM_SixteenPlayerTick(benchmark::State& state) {
+struct WarmMatch {
   sim::GameAdapter game = sim::MakeHollowtideAdapter();
+  std::unique_ptr<Simulation> simulation;
+  Frame frame;
+  EventCollector events;
+  TickInput input;
+};
+
+// A 16-player private match on map 3, started and one second in.
+bool MakeWarmMatch(WarmMatch& m, std::string& error) {
+  sim::GameAdapter& game = m.game;
   sim::SimOptions options;
   options.players = 16;
   options.map = 3;
   options.mode = "private";
   options.dataDir = HT_SOURCE_DIR "/data";
-  std::string error;
-  auto simulation = game.createSimulation(options, error);
-  if (!simulation) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  Frame frame = simulation->CreateInitialFrame();
-  EventCollector events;
-  TickInput input;
+  m.simulation = game.createSimulation(options, error);
+  if (!m.simulation) return false;
+  auto& simulation = m.simulation;
+  Frame& frame = m.frame;
+  frame = simulation->CreateInitialFrame();
+  EventCollector& events = m.events;
+  TickInput& input = m.input;
   for (int p = 0; p < 16; ++p) {
     sim::Controls c;
     c.move = {fp::Half, fp::One};
@@ -45,11 +52,64 @@ void BM_SixteenPlayerTick(benchmark::State& state) {
   simulation->Advance(frame, input, true, events);
   for (auto& p : input.players) p.command.clear();
   for (int i = 0; i < 60; ++i) simulation->Advance(frame, input, true, events);
+  return true;
+}
+
+void BM_SixteenPlayerTick(benchmark::State& state) {
+  WarmMatch m;
+  std::string error;
+  if (!MakeWarmMatch(m, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
   for (auto _ : state) {
-    simulation->Advance(frame, input, true, events);
-    benchmark::DoNotOptimize(frame.Number());
+    m.simulation->Advance(m.frame, m.input, true, m.events);
+    benchmark::DoNotOptimize(m.frame.Number());
   }
 }
 BENCHMARK(BM_SixteenPlayerTick);
+
+void BM_MatchFrameCopy(benchmark::State& state) {
+  WarmMatch m;
+  std::string error;
+  if (!MakeWarmMatch(m, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  Frame copy = m.frame;
+  for (auto _ : state) {
+    copy = m.frame;
+    benchmark::DoNotOptimize(copy);
+  }
+}
+BENCHMARK(BM_MatchFrameCopy);
+
+void BM_MatchChecksum(benchmark::State& state) {
+  WarmMatch m;
+  std::string error;
+  if (!MakeWarmMatch(m, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(m.frame.Checksum());
+}
+BENCHMARK(BM_MatchChecksum);
+
+void BM_MatchSnapshotRoundTrip(benchmark::State& state) {
+  WarmMatch m;
+  std::string error;
+  if (!MakeWarmMatch(m, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  Frame restored(&m.simulation->Context());
+  for (auto _ : state) {
+    auto bytes = m.frame.Serialize();
+    ByteReader r(bytes);
+    benchmark::DoNotOptimize(restored.Deserialize(r));
+  }
+  state.counters["bytes"] = double(m.frame.Serialize().size());
+}
+BENCHMARK(BM_MatchSnapshotRoundTrip);
 
 }  // namespace
