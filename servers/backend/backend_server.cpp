@@ -296,8 +296,9 @@ bool BackendServer::Bind() {
   return true;
 }
 
-bool BackendServer::Run() {
+bool BackendServer::Run(const std::function<void(int port)>& onListening) {
   if (!Bind()) return false;
+  if (onListening) onListening(boundPort);
   return impl->server.listen_after_bind();
 }
 

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -49,7 +50,8 @@ class BackendServer {
   // database cannot be opened or the catalogue cannot be read (the reason in lastError()).
   bool Start();
   // Serves on the calling thread until Stop (the program's main loop).
-  bool Run();
+  // Binds, calls `onListening` with the bound port, then serves until Stop.
+  bool Run(const std::function<void(int port)>& onListening = {});
   void Stop();
 
   int port() const { return boundPort; }

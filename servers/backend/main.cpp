@@ -50,8 +50,9 @@ int main(int argc, char** argv) {
   running = &server;
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
-  std::fprintf(stderr, "hollowtide-backend: serving on http://127.0.0.1:%d/\n", settings.port);
-  if (!server.Run()) {
+  if (!server.Run([](int port) {
+        std::fprintf(stderr, "hollowtide-backend: serving on http://127.0.0.1:%d/\n", port);
+      })) {
     std::fprintf(stderr, "hollowtide-backend: %s\n", server.lastError().c_str());
     return 1;
   }
