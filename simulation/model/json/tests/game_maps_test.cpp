@@ -55,17 +55,21 @@ json ReadJson(const std::string& path) {
 
 struct MapEntry {
   int32_t idMap;
-  std::string name;
   std::string path;  // below data/maps
 };
 
 void PrintTo(const MapEntry& e, std::ostream* os) { *os << e.path; }
 
+// The match set-up's map list, in the catalogue's listMaps order.
 std::vector<MapEntry> MapIndex() {
   std::vector<MapEntry> out;
-  const json doc = ReadJson(kMapsRoot + "/maps.json");
-  for (const auto& e : doc["maps"])
-    out.push_back({e["idMap"].get<int32_t>(), e["name"].get<std::string>(), e["map"].get<std::string>()});
+  const json doc = ReadJson(kDataRoot + "/setup/match_setup.json");
+  const std::string prefix = "maps/";
+  for (const auto& e : doc["maps"]) {
+    std::string path = e.get<std::string>();
+    EXPECT_EQ(path.rfind(prefix, 0), 0u) << path;
+    out.push_back({int32_t(out.size()), path.substr(prefix.size())});
+  }
   return out;
 }
 
@@ -142,7 +146,6 @@ TEST(GameMapIndex, FollowsTheCatalogueMapList) {
     ASSERT_EQ(index.size(), maps.size());
     for (size_t i = 0; i < index.size(); ++i) {
       EXPECT_EQ(index[i].idMap, int32_t(i));
-      EXPECT_EQ(index[i].name, maps[i].name);
       // The folder and the map's own name are the same word, so a map is named one way everywhere.
       const std::string folder = index[i].path.substr(0, index[i].path.find('/'));
       EXPECT_EQ(index[i].path, folder + "/" + folder + ".map.json");
