@@ -307,9 +307,14 @@ bool Frame::Deserialize(ByteReader& in) {
   }
   loaded.freeEntities_.resize(freeCount);
   in.ReadBytes(loaded.freeEntities_.data(), freeCount * sizeof(int32_t));
-  for (int32_t idx : loaded.freeEntities_)
-    if (idx < 0 || uint32_t(idx) >= entityCount || loaded.entities_[size_t(idx)].alive)
-      in.Fail("frame: bad free entity");
+  {
+    // A slot listed twice would be handed out to two entities.
+    std::vector<uint8_t> listed(entityCount, 0);
+    for (int32_t idx : loaded.freeEntities_)
+      if (idx < 0 || uint32_t(idx) >= entityCount || loaded.entities_[size_t(idx)].alive ||
+          listed[size_t(idx)]++)
+        in.Fail("frame: bad free entity");
+  }
 
   uint32_t poolCount = in.Read<uint32_t>();
   if (!in.Ok() || poolCount != loaded.pools_.size()) {
@@ -323,7 +328,7 @@ bool Frame::Deserialize(ByteReader& in) {
       in.Fail("frame: bad component pool");
       return false;
     }
-    std::vector<std::pair<int32_t, int32_t>> placed;
+    std::vector<int32_t> placed;  // the slots the components occupy
     for (int32_t k = 0; k < count && in.Ok(); ++k) {
       int32_t index = in.Read<int32_t>();
       int32_t slot = in.Read<int32_t>();
@@ -339,7 +344,7 @@ bool Frame::Deserialize(ByteReader& in) {
       p.slotOfEntity[size_t(index)] = slot;
       if (p.lowestEntity < 0 || index < p.lowestEntity) p.lowestEntity = index;
       in.ReadBytes(p.SlotPtr(slot), p.size);
-      placed.emplace_back(slot, index);
+      placed.push_back(slot);
     }
     p.count = count;
     p.nextSlot = in.Read<int32_t>();
@@ -351,15 +356,15 @@ bool Frame::Deserialize(ByteReader& in) {
     }
     p.freeSlots.resize(freeSlots);
     in.ReadBytes(p.freeSlots.data(), freeSlots * sizeof(int32_t));
-    while (size_t(std::max(p.nextSlot, 1) - 1) / kChunkSlots >= p.chunks.size() && p.nextSlot > 0)
+    while (p.chunks.size() * kChunkSlots < size_t(p.nextSlot))
       p.chunks.emplace_back(size_t(kChunkSlots) * p.strideWords, 0);
-    std::sort(placed.begin(), placed.end());
-    for (size_t k = 1; k < placed.size(); ++k)
-      if (placed[k].first == placed[k - 1].first) in.Fail("frame: two components share a slot");
-    for (int32_t s : p.freeSlots)
-      if (s < 0 || s >= p.nextSlot) in.Fail("frame: bad free slot");
-    for (auto [slot, index] : placed)
-      if (slot >= p.nextSlot) in.Fail("frame: slot beyond pool");
+    // Every slot below nextSlot is either a component's or free, never both
+    // and never twice, or a later add would overwrite a live component.
+    std::vector<uint8_t> taken(size_t(p.nextSlot), 0);
+    for (int32_t slot : placed)
+      if (slot >= p.nextSlot || taken[size_t(slot)]++) in.Fail("frame: bad component slot");
+    for (int32_t slot : p.freeSlots)
+      if (slot < 0 || slot >= p.nextSlot || taken[size_t(slot)]++) in.Fail("frame: bad free slot");
   }
   if (!loaded.heap_.Deserialize(in)) return false;
   for (auto& d : loaded.playerData_) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "platform/simengine/frame.h"
@@ -160,6 +161,34 @@ TEST_F(FrameTest, CorruptSnapshotsAreRejectedAndLeaveTheFrameAlone) {
   }
   (void)accepted;
   EXPECT_EQ(target.Checksum(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FrameSnapshot, AFreeListNamingASlotTwiceIsRefused) {
+  Frame f;
+  EntityRef a = f.Create();
+  f.Create();
+  f.Destroy(a);  // the free list now holds slot 0 once
+  auto bytes = f.Serialize();
+  // The free list follows the format tag, the global record and the entity table.
+  const size_t globals = sizeof(AssetRef) + sizeof(BitSet16) + sizeof(FP) + sizeof(uint64_t) +
+                         sizeof(RNGSession) + sizeof(TickMeta) + sizeof(BitSet1024) +
+                         sizeof(PhysicsSettings);
+  const size_t freeCountAt = 4 + globals + 4 + 2 * 8;
+  uint32_t count;
+  std::memcpy(&count, &bytes[freeCountAt], 4);
+  ASSERT_EQ(count, 1u);
+  count = 2;
+  std::memcpy(&bytes[freeCountAt], &count, 4);
+  const uint8_t slotZero[4] = {0, 0, 0, 0};
+  bytes.insert(bytes.begin() + long(freeCountAt + 4), slotZero, slotZero + 4);
+  Frame g;
+  ByteReader r(bytes);
+  EXPECT_FALSE(g.Deserialize(r));
+  EXPECT_EQ(r.Error(), "frame: bad free entity");
 }
 
 }  // namespace
