@@ -67,8 +67,10 @@ struct PlayerTickInput {
 struct TickInput {
   int32_t tick = 0;
   std::array<PlayerTickInput, kMaxPlayers> players{};
-  // Decoded commands, filled by the simulation when it runs the tick.
+  // Filled by the simulation when it runs the tick: the decoded commands and
+  // which players' records were valid and stored.
   std::array<std::shared_ptr<CommandBase>, kMaxPlayers> decodedCommands{};
+  std::array<bool, kMaxPlayers> playerDataStored{};
 };
 
 }  // namespace ht

@@ -12,15 +12,8 @@ void PlayerConnectionSystem::Update(Frame& f) {
   if (!input) return;
   for (int p = 0; p < f.PlayerCount(); ++p) {
     const PlayerRef player = PlayerRef::FromIndex(p);
-    const auto& in = input->players[size_t(p)];
-    // Only records that were stored (valid) raise the signal.
-    if (!in.playerData.empty()) {
-      auto stored = f.GetPlayerDataBytes(player);
-      if (stored.size() == in.playerData.size() &&
-          std::equal(stored.begin(), stored.end(), in.playerData.begin())) {
-        f.Signal(&ISignalOnPlayerDataSet::OnPlayerDataSet, player);
-      }
-    }
+    // Only records that were valid, and so stored, raise the signal.
+    if (input->playerDataStored[size_t(p)]) f.Signal(&ISignalOnPlayerDataSet::OnPlayerDataSet, player);
   }
   if (!f.IsVerified()) return;
   BitSet16& last = f.Global().connectionStates;

@@ -52,14 +52,18 @@ void PredictedSession::Restore(const Frame& frame) {
   predicted_.reset();
 }
 
+void PredictedSession::AdvanceOnNextConfirmed() {
+  TickInput in = std::move(pending_.front());
+  pending_.pop_front();
+  lastConfirmed_ = in.players;
+  AdvanceVerified(in);
+}
+
 void PredictedSession::Update(int32_t localTick) {
   // Confirmed inputs that have arrived by now advance the verified frame.
   bool advanced = false;
   while (!pending_.empty() && verified_.Number() + 1 + inputDelay_ <= localTick) {
-    TickInput in = std::move(pending_.front());
-    pending_.pop_front();
-    for (int p = 0; p < kMaxPlayers; ++p) lastConfirmed_[size_t(p)] = in.players[size_t(p)];
-    AdvanceVerified(in);
+    AdvanceOnNextConfirmed();
     advanced = true;
   }
   // Roll the prediction back onto the new verified frame and run it ahead.
@@ -81,12 +85,7 @@ void PredictedSession::Update(int32_t localTick) {
 }
 
 void PredictedSession::Flush() {
-  while (!pending_.empty()) {
-    TickInput in = std::move(pending_.front());
-    pending_.pop_front();
-    for (int p = 0; p < kMaxPlayers; ++p) lastConfirmed_[size_t(p)] = in.players[size_t(p)];
-    AdvanceVerified(in);
-  }
+  while (!pending_.empty()) AdvanceOnNextConfirmed();
   predicted_ = verified_;
 }
 
@@ -113,7 +112,6 @@ void SyncTestSession::Update(int32_t localTick) {
 
     Frame restored(&sim_.Context());
     ByteReader reader(snapshot);
-    uint64_t c = 0;
     if (!restored.Deserialize(reader)) {
       error_ = "synctest: snapshot of tick " + std::to_string(before.Number()) +
                " does not restore: " + reader.Error();
@@ -121,7 +119,7 @@ void SyncTestSession::Update(int32_t localTick) {
     }
     sim_.Advance(restored, third, true, collector_);
     Deliver();
-    c = restored.Checksum();
+    const uint64_t c = restored.Checksum();
 
     if (a != b || a != c) {
       char buf[160];

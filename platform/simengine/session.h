@@ -86,6 +86,9 @@ class PredictedSession : public Session {
   int Rollbacks() const { return rollbacks_; }
 
  private:
+  // Advances the verified frame with the oldest confirmed input.
+  void AdvanceOnNextConfirmed();
+
   int inputDelay_;
   std::optional<Frame> predicted_;
   std::array<PlayerTickInput, kMaxPlayers> lastConfirmed_{};

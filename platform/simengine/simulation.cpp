@@ -55,9 +55,11 @@ void Simulation::Advance(Frame& f, TickInput& input, bool verified, EventCollect
     if (p < config_.playerCount && game_.storeInput) {
       game_.storeInput(f, p, std::span<const uint8_t>(in.input.data(), in.inputSize));
     }
+    input.playerDataStored[size_t(p)] = false;
     if (!in.playerData.empty()) {
       bool valid = !game_.validatePlayerData || game_.validatePlayerData(in.playerData);
       if (valid) f.SetPlayerDataBytes(PlayerRef::FromIndex(p), in.playerData);
+      input.playerDataStored[size_t(p)] = valid;
     }
   }
 
