@@ -237,8 +237,7 @@ EntityRef CharacterOf(const Frame& f, int p) {
 }
 
 void DescribeMatch(const Frame& f, nlohmann::json& j) {
-  auto& frame = const_cast<Frame&>(f);
-  const SingletonGameController* gc = frame.GetSingleton<SingletonGameController>();
+  const SingletonGameController* gc = f.GetSingleton<SingletonGameController>();
   j["started"] = gc && gc->started;
   j["ended"] = gc && gc->ended;
   j["characters"] = f.ComponentCount<CharacterFields>();

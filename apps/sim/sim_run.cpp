@@ -82,11 +82,15 @@ class InputDriver {
   }
 
  private:
+  // A raw fixed-point value in [-1, 1]. The mapping is ours rather than a
+  // standard distribution's, whose draws differ between standard libraries,
+  // so the same seed gives the same match everywhere.
+  int64_t UnitRaw() { return int64_t(rng_() % 131073) - 65536; }
+
   void Randomise() {
     for (auto& c : controls_) {
-      std::uniform_int_distribution<int> d(-65536, 65536);
-      if (rng_() % 8 == 0) c.move = {FP::FromRaw(d(rng_)), FP::FromRaw(d(rng_))};
-      if (rng_() % 4 == 0) c.camera = {FP::FromRaw(d(rng_) * 180), FP::FromRaw(d(rng_) * 30)};
+      if (rng_() % 8 == 0) c.move = {FP::FromRaw(UnitRaw()), FP::FromRaw(UnitRaw())};
+      if (rng_() % 4 == 0) c.camera = {FP::FromRaw(UnitRaw() * 180), FP::FromRaw(UnitRaw() * 30)};
       if (rng_() % 16 == 0) c.slot = uint8_t(rng_() % 5);
       if (rng_() % 6 == 0) {
         c.buttons.clear();

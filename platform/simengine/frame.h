@@ -195,6 +195,11 @@ class Frame {
     return e ? Get<T>(e) : nullptr;
   }
   template <class T>
+  const T* GetSingleton() const {
+    EntityRef e = SingletonEntity<T>();
+    return e ? Get<T>(e) : nullptr;
+  }
+  template <class T>
   bool HasSingleton() const { return SingletonEntity<T>().IsValid(); }
   // Returns the existing singleton, or creates it with `value`.
   template <class T>

@@ -38,8 +38,7 @@ Observed Play(std::vector<std::string> args, const std::string& script = "") {
   GameAdapter game = MakeHollowtideAdapter();
   Observed o;
   std::ostringstream out;
-  o.report = RunMatch(*options, game, parsed ? &*parsed : nullptr, out, [&](const Frame& cf) {
-    Frame& f = const_cast<Frame&>(cf);
+  o.report = RunMatch(*options, game, parsed ? &*parsed : nullptr, out, [&](const Frame& f) {
     if (o.spawnPoints.empty())
       for (EntityRef e : f.Filter<SpawnComponent, Transform3D>())
         o.spawnPoints.push_back(f.Get<Transform3D>(e)->position);
