@@ -43,8 +43,6 @@ class SetupReader {
       : content_(content), dataRoot_(dataRoot) {
     ctx_.file = kMatchSetupFile;
     ctx_.errors = &content.errors;
-    RegisterEngineReaders(readers_);
-    RegisterPrototypeReaders(readers_);
   }
 
   void Read(const json& j, GameExtraData& setup) {
@@ -87,7 +85,7 @@ class SetupReader {
     return files;
   }
 
-  const PrototypeReaderRegistry& Readers() const { return readers_; }
+  const PrototypeReaderRegistry& Readers() const { return GameReaders(); }
 
  private:
   static const json& Field(const json& j, const char* name) {
@@ -287,7 +285,7 @@ class SetupReader {
     std::string rel;
     if (!ReadPath(v, rel)) return {};
     if (auto it = prototypes_.find(rel); it != prototypes_.end()) return it->second;
-    PrototypeLoadResult loaded = LoadEntityPrototypeFile(dataRoot_ + "/" + rel, readers_);
+    PrototypeLoadResult loaded = LoadEntityPrototypeFile(dataRoot_ + "/" + rel, GameReaders());
     for (auto& e : loaded.errors) content_.errors.push_back(std::move(e));
     EntityPrototypeRef ref;
     if (loaded.prototype) {
@@ -352,7 +350,6 @@ class SetupReader {
   GameContent& content_;
   std::string dataRoot_;
   PrototypeReadContext ctx_;
-  PrototypeReaderRegistry readers_;
   std::map<std::string, int32_t> layers_;
   std::map<std::string, EntityPrototypeRef> prototypes_;
 };

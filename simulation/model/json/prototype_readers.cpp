@@ -248,4 +248,14 @@ void RegisterPrototypeReaders(PrototypeReaderRegistry& registry) {
   Add<WeaponFields_Prototype>(registry);
 }
 
+const PrototypeReaderRegistry& GameReaders() {
+  static const PrototypeReaderRegistry readers = [] {
+    PrototypeReaderRegistry r;
+    RegisterEngineReaders(r);
+    RegisterPrototypeReaders(r);
+    return r;
+  }();
+  return readers;
+}
+
 }  // namespace ht

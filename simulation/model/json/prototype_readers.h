@@ -27,4 +27,8 @@ namespace ht {
 // component's name ("InteractableDoorFields").
 void RegisterPrototypeReaders(PrototypeReaderRegistry& registry);
 
+// The readers a game map or prototype file needs: the engine's and the
+// game's, registered once per process.
+const PrototypeReaderRegistry& GameReaders();
+
 }  // namespace ht

@@ -56,10 +56,7 @@ std::shared_ptr<MapAsset> LoadTestMap(const MatchOptions& options) {
   for (const auto& e : nlohmann::json::parse(options.extraEntitiesJson)) entities.push_back(e);
   mapJson.erase("entitiesFile");
   mapJson["entities"] = entities;
-  PrototypeReaderRegistry readers;
-  RegisterEngineReaders(readers);
-  RegisterPrototypeReaders(readers);
-  MapLoadResult loaded = LoadMapJson(mapJson.dump(), "test.map.json", kMapDir, readers);
+  MapLoadResult loaded = LoadMapJson(mapJson.dump(), "test.map.json", kMapDir, GameReaders());
   if (!loaded.Ok()) throw std::runtime_error("test map: " + Joined(loaded.errors));
   loaded.map->path = "maps/test";
   return loaded.map;

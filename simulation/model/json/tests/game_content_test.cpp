@@ -67,10 +67,7 @@ std::shared_ptr<MapAsset> TestMap(const std::string& assetPath) {
                           {"SpawnComponent", nlohmann::json::object()}}}});
   map.erase("entitiesFile");
   map["entities"] = entities;
-  PrototypeReaderRegistry readers;
-  RegisterEngineReaders(readers);
-  RegisterPrototypeReaders(readers);
-  MapLoadResult loaded = LoadMapJson(map.dump(), "test.map.json", dir, readers);
+  MapLoadResult loaded = LoadMapJson(map.dump(), "test.map.json", dir, GameReaders());
   EXPECT_TRUE(loaded.Ok()) << Joined(loaded.errors);
   if (loaded.map) loaded.map->path = assetPath;
   return loaded.map;

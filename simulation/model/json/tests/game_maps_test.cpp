@@ -73,15 +73,7 @@ std::vector<MapEntry> MapIndex() {
   return out;
 }
 
-const PrototypeReaderRegistry& Readers() {
-  static PrototypeReaderRegistry readers = [] {
-    PrototypeReaderRegistry r;
-    RegisterEngineReaders(r);
-    RegisterPrototypeReaders(r);
-    return r;
-  }();
-  return readers;
-}
+const PrototypeReaderRegistry& Readers() { return GameReaders(); }
 
 const GameInfoData& Catalogue(bool tutorial) {
   static GameInfoData normal, tutorialCopy;
