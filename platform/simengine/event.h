@@ -71,13 +71,6 @@ class EventCollector {
     events_.push_back(std::move(e));
     return raw;
   }
-  // Raises an already built event (same synced rule).
-  EventBase* RaiseEvent(std::unique_ptr<EventBase> e) {
-    if (e->IsSynced() && !verified_) return nullptr;
-    e->tick = tick_;
-    events_.push_back(std::move(e));
-    return events_.back().get();
-  }
   const std::vector<std::unique_ptr<EventBase>>& Events() const { return events_; }
   std::vector<std::unique_ptr<EventBase>> Take() { return std::move(events_); }
   int32_t Tick() const { return tick_; }
@@ -110,7 +103,6 @@ class EventDispatcher {
   int Deliver(const std::vector<std::unique_ptr<EventBase>>& events, const void* game);
   // Forgets delivery keys of ticks before `tick` (they can no longer recur).
   void ForgetBefore(int32_t tick);
-  size_t RememberedKeys() const { return delivered_.size(); }
 
  private:
   struct Entry {

@@ -127,9 +127,6 @@ class Frame {
     static_assert(PlainStateData<T>);
     return *std::launder(reinterpret_cast<T*>(gameGlobals_.data()));
   }
-  std::span<uint8_t> GameGlobalBytes() {
-    return {reinterpret_cast<uint8_t*>(gameGlobals_.data()), gameGlobalsSize_};
-  }
 
   // ---- systems and signals --------------------------------------------------
   bool SystemIsEnabled(int runtimeIndex) const { return global_.systemsEnabled.IsSet(runtimeIndex); }

@@ -54,7 +54,6 @@ class Session {
   const std::string& Error() const { return error_; }
   // Replaces the verified state (a snapshot restored on rejoin).
   virtual void Restore(const Frame& frame);
-  int32_t ConfirmedInputsPending() const { return int32_t(pending_.size()); }
 
  protected:
   void AdvanceVerified(TickInput& input);

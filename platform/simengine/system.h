@@ -63,7 +63,6 @@ class SystemList {
       if (dynamic_cast<const S*>(systems_[i].get())) return int(i);
     return -1;
   }
-  int IndexOfName(const std::string& name) const;
 
   // Systems implementing signal interface I, in list order: (index, handler).
   template <class I>
