@@ -5,13 +5,13 @@
 // subscribed. Free functions have no target; a callable can be given an explicit
 // identity (target pointer and an operation number) where no member function exists.
 //
-// A handler list is immutable: subscribe and unsubscribe build a new list and swap it in
-// with compare-and-swap, and a raise walks the list it read at its start without
-// allocating. An empty list is stored as no list at all.
+// A handler list is immutable: subscribe and unsubscribe build a new list and put it in
+// place, and a raise walks the list it read at its start without allocating, so
+// listeners may subscribe and unsubscribe while it runs. An empty list is stored as no
+// list at all. The client is single-threaded, so nothing here is locked.
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -84,27 +84,20 @@ class HubEvent<HubHandler<Args...>> {
     });
   }
   void Raise(Args... args) const {
-    std::shared_ptr<const List> list = handlers.load();
+    std::shared_ptr<const List> list = handlers;
     if (!list) return;
     for (const Handler& handler : *list) handler(args...);
   }
-  bool HasHandlers() const { return handlers.load() != nullptr; }
-  size_t Count() const {
-    auto list = handlers.load();
-    return list ? list->size() : 0;
-  }
-  void Clear() { handlers.store(nullptr); }
+  bool HasHandlers() const { return handlers != nullptr; }
+  size_t Count() const { return handlers ? handlers->size() : 0; }
+  void Clear() { handlers = nullptr; }
 
  private:
   template <class Build>
   void Change(Build build) {
-    std::shared_ptr<const List> current = handlers.load();
-    for (;;) {
-      std::shared_ptr<const List> next = build(current);
-      if (handlers.compare_exchange_weak(current, next)) return;
-    }
+    handlers = build(handlers);
   }
-  std::atomic<std::shared_ptr<const List>> handlers;
+  std::shared_ptr<const List> handlers;
 };
 
 }  // namespace ht
