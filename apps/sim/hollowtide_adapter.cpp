@@ -6,15 +6,15 @@
 
 #include <cstdlib>
 
+#include "simulation/game/hollowtide_game.h"
 #include "simulation/model/character_fields.h"
 #include "simulation/model/commands.h"
+#include "simulation/model/events.h"
+#include "simulation/model/input.h"
 #include "simulation/model/json/game_content.h"
+#include "simulation/model/runtime_player.h"
 #include "simulation/model/singletons.h"
 #include "simulation/model/state_print.h"
-#include "simulation/model/events.h"
-#include "simulation/model/hollowtide_game.h"
-#include "simulation/model/input.h"
-#include "simulation/model/runtime_player.h"
 
 namespace ht::sim {
 

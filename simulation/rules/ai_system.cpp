@@ -1,6 +1,12 @@
 #include "simulation/rules/ai_system.h"
 
+#include "platform/simengine/navigation_system.h"
 #include "simulation/model/game_extra_data.h"
+#include "simulation/rules/ai_aim_system.h"
+#include "simulation/rules/ai_attack_system.h"
+#include "simulation/rules/ai_movement_system.h"
+#include "simulation/rules/ai_target_system.h"
+#include "simulation/rules/ai_target_tutorial_system.h"
 #include "simulation/rules/character_status_system.h"
 
 namespace ht {
@@ -19,5 +25,22 @@ void AISystem::OnInit(Frame& f) {
 
 void AISystem::Update(Frame&) {}
 void AISystem::OnCharacterDefeated(Frame&, EntityRef, EntityRef, QBoolean, QBoolean, QBoolean) {}
+
+void ApplyMatchSwitching(Frame& f, bool enableIA, GameExtraData::GameMode gameMode) {
+  const bool tutorial = gameMode == GameExtraData::GameMode::Tutorial;
+  if (!enableIA) {
+    if (!tutorial) f.SystemDisable<AITargetTutorialSystem>();
+    f.SystemDisable<AIMovementSystem>();
+    f.SystemDisable<AITargetSystem>();
+    f.SystemDisable<AIAimSystem>();
+    f.SystemDisable<AIAttackSystem>();
+    f.SystemDisable<NavigationSystem>();
+  } else if (tutorial) {
+    f.SystemDisable<AITargetSystem>();
+    f.SystemDisable<AIAttackSystem>();
+  } else {
+    f.SystemDisable<AITargetTutorialSystem>();
+  }
+}
 
 }  // namespace ht

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "platform/simengine/system.h"
+#include "simulation/model/game_extra_data.h"
 #include "simulation/model/signals.h"
-#include "simulation/model/system_setup.h"
 
 namespace ht {
 
@@ -19,5 +19,13 @@ class AISystem : public SystemBase, public ISignalOnCharacterDefeated {
                            QBoolean showDeadAnim, QBoolean countKillStat,
                            QBoolean killedByHorror) override;
 };
+
+// Switches off, once per match, what the mode does not use. With bots off:
+// navigation and the bot movement, target, aim and attack systems (and the
+// tutorial target system outside the tutorial). With bots on: the normal
+// target and attack systems in the tutorial, the tutorial target system
+// elsewhere. AISystem and the bot query injection always stay on; nothing
+// is switched back on.
+void ApplyMatchSwitching(Frame& f, bool enableIA, GameExtraData::GameMode gameMode);
 
 }  // namespace ht

@@ -19,7 +19,6 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/simengine/io/prototype_readers.h"
-#include "simulation/model/component_registration.h"
 
 namespace ht {
 

@@ -3,8 +3,8 @@
 
 #include "platform/simengine/engine_components.h"
 #include "platform/simengine/frame.h"
+#include "simulation/game/component_registration.h"
 #include "simulation/model/character_fields.h"
-#include "simulation/model/component_registration.h"
 #include "simulation/model/game_extra_data.h"
 #include "simulation/model/heal_items.h"
 #include "simulation/model/interactable_helper.h"

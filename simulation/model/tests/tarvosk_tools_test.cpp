@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/simengine/frame.h"
+#include "simulation/game/component_registration.h"
 #include "simulation/model/character_fields.h"
-#include "simulation/model/component_registration.h"
 #include "simulation/model/game_extra_data.h"
 #include "simulation/model/loot_zone_spawn.h"
 #include "simulation/model/qstring.h"

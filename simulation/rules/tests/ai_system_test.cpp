@@ -6,8 +6,8 @@
 
 #include <set>
 
+#include "simulation/game/hollowtide_game.h"
 #include "simulation/model/game_extra_data.h"
-#include "simulation/model/hollowtide_game.h"
 
 namespace ht {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "platform/simengine/io/map_loader.h"
 #include "platform/simengine/io/prototype_readers.h"
+#include "simulation/game/hollowtide_game.h"
 #include "simulation/model/character_fields.h"
 #include "simulation/model/commands.h"
-#include "simulation/model/hollowtide_game.h"
 #include "simulation/model/json/game_content.h"
 #include "simulation/model/json/game_info_json.h"
 #include "simulation/model/json/prototype_readers.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "simulation/model/hollowtide_game.h"
+#include "simulation/game/hollowtide_game.h"
 #include "simulation/model/loot_zone_spawn.h"
 #include "simulation/model/weapons.h"
 

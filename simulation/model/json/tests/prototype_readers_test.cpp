@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/simengine/frame.h"
+#include "simulation/game/component_registration.h"
 #include "simulation/model/character_fields.h"
-#include "simulation/model/component_registration.h"
 #include "simulation/model/interactables.h"
 #include "simulation/model/json/prototype_readers.h"
 #include "simulation/model/singletons.h"

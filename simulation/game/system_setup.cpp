@@ -1,4 +1,4 @@
-#include "simulation/model/system_setup.h"
+#include "simulation/game/system_setup.h"
 
 #include "platform/simengine/engine_systems.h"
 #include "platform/simengine/frame.h"
@@ -92,23 +92,6 @@ std::vector<std::string> SystemSetup::SystemNames() {
   std::vector<std::string> names;
   for (const auto& s : CreateSystems()) names.push_back(s->Name());
   return names;
-}
-
-void ApplyMatchSwitching(Frame& f, bool enableIA, GameExtraData::GameMode gameMode) {
-  const bool tutorial = gameMode == GameExtraData::GameMode::Tutorial;
-  if (!enableIA) {
-    if (!tutorial) f.SystemDisable<AITargetTutorialSystem>();
-    f.SystemDisable<AIMovementSystem>();
-    f.SystemDisable<AITargetSystem>();
-    f.SystemDisable<AIAimSystem>();
-    f.SystemDisable<AIAttackSystem>();
-    f.SystemDisable<NavigationSystem>();
-  } else if (tutorial) {
-    f.SystemDisable<AITargetSystem>();
-    f.SystemDisable<AIAttackSystem>();
-  } else {
-    f.SystemDisable<AITargetTutorialSystem>();
-  }
 }
 
 }  // namespace ht

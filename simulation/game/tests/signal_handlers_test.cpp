@@ -5,8 +5,8 @@
 #include "platform/simengine/engine_signals.h"
 #include "platform/simengine/navigation_system.h"
 #include "platform/simengine/physics_signals.h"
+#include "simulation/game/system_setup.h"
 #include "simulation/model/signals.h"
-#include "simulation/model/system_setup.h"
 
 namespace ht {
 namespace {

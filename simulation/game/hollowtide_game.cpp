@@ -1,12 +1,12 @@
-#include "simulation/model/hollowtide_game.h"
+#include "simulation/game/hollowtide_game.h"
 
+#include "simulation/game/component_registration.h"
+#include "simulation/game/system_setup.h"
 #include "simulation/model/commands.h"
-#include "simulation/model/component_registration.h"
 #include "simulation/model/game_globals.h"
 #include "simulation/model/input.h"
 #include "simulation/model/runtime_player.h"
 #include "simulation/model/state_print.h"
-#include "simulation/model/system_setup.h"
 
 namespace ht {
 

@@ -1,4 +1,4 @@
-#include "simulation/model/system_setup.h"
+#include "simulation/game/system_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,12 @@
 
 #include "platform/simengine/frame.h"
 #include "platform/simengine/navigation_system.h"
+#include "simulation/game/hollowtide_game.h"
 #include "simulation/model/game_globals.h"
-#include "simulation/model/hollowtide_game.h"
 #include "simulation/model/input.h"
 #include "simulation/model/runtime_player.h"
 #include "simulation/model/signals.h"
+#include "simulation/rules/ai_system.h"
 
 namespace ht {
 namespace {

@@ -1,4 +1,4 @@
-#include "simulation/model/component_registration.h"
+#include "simulation/game/component_registration.h"
 
 #include "platform/simengine/component_registry.h"
 #include "platform/simengine/engine_components.h"

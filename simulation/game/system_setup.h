@@ -1,5 +1,4 @@
-// The match simulation's fixed list of 39 systems and the per-match
-// switching of the systems a mode does not use.
+// The match simulation's fixed list of 39 systems.
 //
 // The list order is the execution order of every tick and the order in
 // which signal handlers run. Positions 0 and 4 to 7 are the engine's own
@@ -11,7 +10,6 @@
 #include <vector>
 
 #include "platform/simengine/system.h"
-#include "simulation/model/game_extra_data.h"
 
 namespace ht {
 
@@ -26,13 +24,5 @@ struct SystemSetup {
   // The system names in list order (diagnostics and tests).
   static std::vector<std::string> SystemNames();
 };
-
-// Switches off, once per match, what the mode does not use. With bots off:
-// navigation and the bot movement, target, aim and attack systems (and the
-// tutorial target system outside the tutorial). With bots on: the normal
-// target and attack systems in the tutorial, the tutorial target system
-// elsewhere. AISystem and the bot query injection always stay on; nothing
-// is switched back on.
-void ApplyMatchSwitching(Frame& f, bool enableIA, GameExtraData::GameMode gameMode);
 
 }  // namespace ht
