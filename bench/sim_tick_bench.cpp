@@ -1,12 +1,42 @@
-// One tick of a 16-player private match on map 3 (the game's content), with
-// every player's input; the systems are the game's full list.
+// A started 16-player private match on map 3 (the game's content), with the
+// game's full system list:
+// - one tick on random input (the driver's kind of random controls, drawn
+//   ahead so drawing costs nothing in the loop), with the heap allocations
+//   each tick makes and how many times real time (60 ticks a second) it runs;
+// - the frame copy and the checksum, each beside a memcpy of the frame's
+//   live bytes (its snapshot size) in the same run;
+// - the snapshot round trip.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <random>
+
 #include "apps/sim/hollowtide_adapter.h"
+
+// Every heap allocation of the process is counted, so a benchmark can say
+// how many its loop made.
+namespace {
+size_t g_allocations = 0;
+}
+void* operator new(size_t n) {
+  ++g_allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 using namespace ht;
 
 namespace {
+
+constexpr int kPlayers = 16;
+constexpr int kInputTicks = 512;
 
 struct WarmMatch {
   sim::GameAdapter game = sim::MakeHollowtideAdapter();
@@ -14,44 +44,78 @@ struct WarmMatch {
   Frame frame;
   EventCollector events;
   TickInput input;
+  // kInputTicks ticks of every player's encoded random controls.
+  std::vector<std::array<PlayerTickInput, kMaxPlayers>> script;
 };
 
-// A 16-player private match on map 3, started and one second in.
+int64_t UnitRaw(std::mt19937_64& rng) { return int64_t(rng() % 131073) - 65536; }
+
+// Random controls as hollowtide-sim draws them: each player keeps its
+// controls and changes each part now and then.
+void DrawScript(WarmMatch& m) {
+  std::mt19937_64 rng(12);
+  std::vector<sim::Controls> controls(kPlayers);
+  for (int t = 0; t < kInputTicks; ++t) {
+    std::array<PlayerTickInput, kMaxPlayers> tick{};
+    for (int p = 0; p < kPlayers; ++p) {
+      sim::Controls& c = controls[size_t(p)];
+      if (rng() % 8 == 0) c.move = {FP::FromRaw(UnitRaw(rng)), FP::FromRaw(UnitRaw(rng))};
+      if (rng() % 4 == 0) c.camera = {FP::FromRaw(UnitRaw(rng) * 180), FP::FromRaw(UnitRaw(rng) * 30)};
+      if (rng() % 16 == 0) c.slot = uint8_t(rng() % 5);
+      if (rng() % 6 == 0) {
+        c.buttons.clear();
+        for (const auto& b : m.game.buttonNames)
+          if (rng() % 5 == 0) c.buttons.push_back(b);
+      }
+      std::string error;
+      auto wire = m.game.encodeInput(c, error);
+      auto& in = tick[size_t(p)];
+      in.connected = true;
+      in.inputSize = uint8_t(wire.size());
+      std::copy(wire.begin(), wire.end(), in.input.begin());
+    }
+    m.script.push_back(tick);
+  }
+}
+
+// Copies a tick of the script into the input without allocating.
+void UseScriptTick(WarmMatch& m, int t) {
+  const auto& tick = m.script[size_t(t) % m.script.size()];
+  for (int p = 0; p < kMaxPlayers; ++p) {
+    auto& in = m.input.players[size_t(p)];
+    in.input = tick[size_t(p)].input;
+    in.inputSize = tick[size_t(p)].inputSize;
+    in.connected = tick[size_t(p)].connected;
+  }
+}
+
+// A 16-player private match on map 3, started and two seconds in.
 bool MakeWarmMatch(WarmMatch& m, std::string& error) {
   sim::GameAdapter& game = m.game;
   sim::SimOptions options;
-  options.players = 16;
+  options.players = kPlayers;
   options.map = 3;
   options.mode = "private";
   options.dataDir = HT_SOURCE_DIR "/data";
   m.simulation = game.createSimulation(options, error);
   if (!m.simulation) return false;
-  auto& simulation = m.simulation;
-  Frame& frame = m.frame;
-  frame = simulation->CreateInitialFrame();
-  EventCollector& events = m.events;
-  TickInput& input = m.input;
-  for (int p = 0; p < 16; ++p) {
-    sim::Controls c;
-    c.move = {fp::Half, fp::One};
-    c.buttons = {"ButtonAim"};
-    std::string error;
-    auto wire = game.encodeInput(c, error);
-    input.players[size_t(p)].connected = true;
-    input.players[size_t(p)].inputSize = uint8_t(wire.size());
-    std::copy(wire.begin(), wire.end(), input.players[size_t(p)].input.begin());
-    input.players[size_t(p)].playerData = game.playerRecord(p);
-  }
-  simulation->Advance(frame, input, true, events);
-  for (auto& p : input.players) p.playerData.clear();
+  DrawScript(m);
+  m.frame = m.simulation->CreateInitialFrame();
+  UseScriptTick(m, 0);
+  for (int p = 0; p < kPlayers; ++p) m.input.players[size_t(p)].playerData = game.playerRecord(p);
+  m.simulation->Advance(m.frame, m.input, true, m.events);
+  for (auto& p : m.input.players) p.playerData.clear();
   // The clients' InitGameCommand, so the match starts.
-  for (int p = 0; p < 16; ++p) {
-    EntityRef character = game.characterOf(frame, p);
-    if (character) input.players[size_t(p)].command = game.initGameCommand(character);
+  for (int p = 0; p < kPlayers; ++p) {
+    EntityRef character = game.characterOf(m.frame, p);
+    if (character) m.input.players[size_t(p)].command = game.initGameCommand(character);
   }
-  simulation->Advance(frame, input, true, events);
-  for (auto& p : input.players) p.command.clear();
-  for (int i = 0; i < 60; ++i) simulation->Advance(frame, input, true, events);
+  m.simulation->Advance(m.frame, m.input, true, m.events);
+  for (auto& p : m.input.players) p.command.clear();
+  for (int i = 0; i < 120; ++i) {
+    UseScriptTick(m, i);
+    m.simulation->Advance(m.frame, m.input, true, m.events);
+  }
   return true;
 }
 
@@ -62,46 +126,71 @@ void BM_SixteenPlayerTick(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  for (auto _ : state) {
+  // A round through the whole script first, so every buffer has grown.
+  for (int t = 0; t < kInputTicks; ++t) {
+    UseScriptTick(m, t);
     m.simulation->Advance(m.frame, m.input, true, m.events);
+  }
+  int t = 0;
+  size_t allocations = 0;
+  for (auto _ : state) {
+    UseScriptTick(m, t++);
+    const size_t before = g_allocations;
+    m.simulation->Advance(m.frame, m.input, true, m.events);
+    allocations += g_allocations - before;
     benchmark::DoNotOptimize(m.frame.Number());
   }
+  state.counters["allocs_per_tick"] = benchmark::Counter(double(allocations) / double(state.iterations()));
+  // Real time runs 60 ticks a second: 1/60 s divided by the time of a tick.
+  state.counters["x_real_time"] =
+      benchmark::Counter(double(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SixteenPlayerTick);
 
+WarmMatch& TheMatch() {
+  static WarmMatch m;
+  static bool made = [] {
+    std::string error;
+    return MakeWarmMatch(m, error);
+  }();
+  (void)made;
+  return m;
+}
+
 void BM_MatchFrameCopy(benchmark::State& state) {
-  WarmMatch m;
-  std::string error;
-  if (!MakeWarmMatch(m, error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  WarmMatch& m = TheMatch();
   Frame copy = m.frame;
   for (auto _ : state) {
     copy = m.frame;
     benchmark::DoNotOptimize(copy);
   }
+  state.counters["live_bytes"] = double(m.frame.Serialize().size());
 }
 BENCHMARK(BM_MatchFrameCopy);
 
 void BM_MatchChecksum(benchmark::State& state) {
-  WarmMatch m;
-  std::string error;
-  if (!MakeWarmMatch(m, error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  WarmMatch& m = TheMatch();
   for (auto _ : state) benchmark::DoNotOptimize(m.frame.Checksum());
 }
 BENCHMARK(BM_MatchChecksum);
 
-void BM_MatchSnapshotRoundTrip(benchmark::State& state) {
-  WarmMatch m;
-  std::string error;
-  if (!MakeWarmMatch(m, error)) {
-    state.SkipWithError(error.c_str());
-    return;
+// The yardstick of the two above: a memcpy of as many bytes as the frame's
+// snapshot holds (its live state plus a few bytes of bookkeeping).
+void BM_MatchLiveBytesMemcpy(benchmark::State& state) {
+  WarmMatch& m = TheMatch();
+  const size_t n = m.frame.Serialize().size();
+  std::vector<uint8_t> from(n, 1), to(n, 0);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), n);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
   }
+  state.counters["bytes"] = double(n);
+}
+BENCHMARK(BM_MatchLiveBytesMemcpy);
+
+void BM_MatchSnapshotRoundTrip(benchmark::State& state) {
+  WarmMatch& m = TheMatch();
   Frame restored(&m.simulation->Context());
   for (auto _ : state) {
     auto bytes = m.frame.Serialize();

@@ -1,5 +1,6 @@
 #include "platform/simengine/character_controller.h"
 
+#include <array>
 #include <vector>
 
 #include "platform/simengine/frame.h"
@@ -20,27 +21,98 @@ struct Contacts {
   FPVector3 steepNormal;
 };
 
-std::vector<FP> SphereHeights(const CharacterController3D& c) {
-  std::vector<FP> ys;
-  FP r = c.radius;
-  FP top = FPMath::Max(r, c.height - r);
-  ys.push_back(r);
-  FP y = r + r;
-  while (y < top) {
-    ys.push_back(y);
-    y += r;
+// The heights of the capsule's spheres above the feet, lowest first.
+class SphereHeights {
+ public:
+  explicit SphereHeights(const CharacterController3D& c) {
+    FP r = c.radius;
+    FP top = FPMath::Max(r, c.height - r);
+    Push(r);
+    FP y = r + r;
+    while (y < top) {
+      Push(y);
+      y += r;
+    }
+    if (top > r) Push(top);
   }
-  if (top > r) ys.push_back(top);
-  return ys;
-}
+  size_t size() const { return count_; }
+  FP operator[](size_t i) const { return i < kInline ? inline_[i] : more_[i - kInline]; }
+
+ private:
+  static constexpr size_t kInline = 16;
+  void Push(FP y) {
+    if (count_ < kInline) inline_[count_] = y;
+    else more_.push_back(y);  // only for capsules far taller than wide
+    ++count_;
+  }
+  std::array<FP, kInline> inline_{};
+  size_t count_ = 0;
+  std::vector<FP> more_;
+};
 
 bool InMask(int32_t mask, int32_t layer) {
   return layer >= 0 && layer < 32 && ((uint32_t(mask) >> layer) & 1u);
 }
 
+// The static colliders that can block one move: those in the region the
+// move can reach, found by one tree query and filtered once (solid,
+// enabled, in the layer mask). Each sphere test then takes the candidates
+// whose bounds touch its box, which are exactly, and in the same order,
+// those a tree query of that box would give: the tree's visit order is one
+// fixed order over its items. A sphere pushed out of the region queries the
+// tree itself.
+class Candidates {
+ public:
+  Candidates(Frame& f, const PhysicsSceneData& scene, int32_t mask, const AABB3D& region)
+      : f_(f), scene_(scene), mask_(mask), states_(f), region_(region) {
+    items_.clear();
+    scene.tree.Query(region, [&](int32_t i) {
+      if (Solid(i)) items_.push_back(i);
+    });
+  }
+  // fn(index) for each solid collider whose bounds overlap box.
+  template <class Fn>
+  void ForEach(const AABB3D& box, Fn&& fn) {
+    if (Contains(region_, box)) {
+      for (int32_t i : items_)
+        if (scene_.colliders[size_t(i)].bounds.Overlaps(box)) fn(i);
+      return;
+    }
+    outside_.clear();
+    scene_.tree.Query(box, [&](int32_t i) { outside_.push_back(i); });
+    for (int32_t i : outside_)
+      if (Solid(i)) fn(i);
+  }
+  bool Covers(const AABB3D& box) const { return Contains(region_, box); }
+  const std::vector<int32_t>& Items() const { return items_; }
+  int32_t Mask() const { return mask_; }
+  Frame& frame() { return f_; }
+
+ private:
+  static bool Contains(const AABB3D& outer, const AABB3D& inner) {
+    return outer.min.X <= inner.min.X && outer.min.Y <= inner.min.Y && outer.min.Z <= inner.min.Z &&
+           outer.max.X >= inner.max.X && outer.max.Y >= inner.max.Y && outer.max.Z >= inner.max.Z;
+  }
+  bool Solid(int32_t i) const {
+    return !scene_.colliders[size_t(i)].isTrigger && states_.Enabled(i) &&
+           InMask(mask_, states_.Layer(i));
+  }
+
+  Frame& f_;
+  const PhysicsSceneData& scene_;
+  int32_t mask_;
+  Physics3D::StaticColliderStates states_;
+  AABB3D region_;
+  // Kept from move to move so a warm match does not allocate.
+  static thread_local std::vector<int32_t> items_;
+  static thread_local std::vector<int32_t> outside_;
+};
+thread_local std::vector<int32_t> Candidates::items_;
+thread_local std::vector<int32_t> Candidates::outside_;
+
 // Pushes the controller out of the static colliders it overlaps.
-Contacts Resolve(Frame& f, const PhysicsSceneData& scene, CharacterController3D& c,
-                 FPVector3& pos, int32_t mask, FP cosMaxSlope, const std::vector<FP>& ys) {
+Contacts Resolve(Candidates& candidates, const PhysicsSceneData& scene, CharacterController3D& c,
+                 FPVector3& pos, FP cosMaxSlope, const SphereHeights& ys) {
   Contacts out;
   for (int iter = 0; iter < kPushIterations; ++iter) {
     bool pushed = false;
@@ -48,16 +120,12 @@ Contacts Resolve(Frame& f, const PhysicsSceneData& scene, CharacterController3D&
       FPVector3 centre = pos + FPVector3{fp::Zero, ys[si], fp::Zero};
       AABB3D box{centre - FPVector3{c.radius, c.radius, c.radius},
                  centre + FPVector3{c.radius, c.radius, c.radius}};
-      std::vector<int32_t> candidates;
-      scene.tree.Query(box.Expanded(kSkin), [&](int32_t i) { candidates.push_back(i); });
-      for (int32_t i : candidates) {
+      candidates.ForEach(box.Expanded(kSkin), [&](int32_t i) {
         const StaticCollider3D& s = scene.colliders[size_t(i)];
-        if (s.isTrigger || !Physics3D::IsStaticColliderEnabled(f, i)) continue;
-        if (!InMask(mask, Physics3D::StaticColliderLayer(f, i))) continue;
         centre = pos + FPVector3{fp::Zero, ys[si], fp::Zero};
         FPVector3 n;
         FP depth;
-        if (!SpherePenetration(s.world, centre, c.radius, kSkin, n, depth)) continue;
+        if (!SpherePenetration(s.world, centre, c.radius, kSkin, n, depth)) return;
         bool bottom = si == 0;
         if (n.Y >= cosMaxSlope && bottom) {
           out.walkable = true;
@@ -68,14 +136,14 @@ Contacts Resolve(Frame& f, const PhysicsSceneData& scene, CharacterController3D&
             pushed = true;
           }
           if (c.velocity.Y < fp::Zero) c.velocity.Y = fp::Zero;
-          continue;
+          return;
         }
-        if (depth <= fp::Zero) continue;
+        if (depth <= fp::Zero) return;
         if (n.Y > fp::Zero) {
           // Too steep to stand on: a wall that only pushes sideways.
           FPVector3 h{n.X, fp::Zero, n.Z};
           FP len = h.Magnitude();
-          if (len.raw == 0) continue;
+          if (len.raw == 0) return;
           if (bottom) {
             out.steep = true;
             out.steepNormal = n;
@@ -90,11 +158,50 @@ Contacts Resolve(Frame& f, const PhysicsSceneData& scene, CharacterController3D&
           if (into < fp::Zero) c.velocity -= n * into;
         }
         pushed = true;
-      }
+      });
     }
     if (!pushed) break;
   }
   return out;
+}
+
+// The nearest walkable ground a sphere of radius r swept from centre by
+// `down` meets among the solid static colliders (the order of a sphere cast:
+// distance, then collider index); false when none.
+bool FindGroundBelow(Candidates& candidates, const PhysicsSceneData& scene, FPVector3 centre, FP r,
+                     FPVector3 down, FP cosMaxSlope, Hit3D& ground) {
+  FP length = down.Magnitude();
+  if (length.raw == 0) return false;
+  FPVector3 dir = down / length;
+  AABB3D sweep{centre - FPVector3{r, r, r}, centre + FPVector3{r, r, r}};
+  sweep = sweep.Union({sweep.min + down, sweep.max + down});
+  if (!candidates.Covers(sweep.Expanded(r))) {
+    auto hits = Physics3D::SphereCastAll(candidates.frame(), centre, r, down, candidates.Mask(),
+                                         kHitStatic);
+    for (const Hit3D& h : hits) {
+      if (h.isTrigger || h.normal.Y < cosMaxSlope) continue;
+      ground = h;
+      return true;
+    }
+    return false;
+  }
+  bool found = false;
+  for (int32_t i : candidates.Items()) {
+    const StaticCollider3D& s = scene.colliders[size_t(i)];
+    FP enter;
+    if (!s.bounds.Expanded(r).RayEnter(centre, dir, length, enter)) continue;
+    CastHit h;
+    if (!SphereCast(s.world, centre, r, dir, length, h)) continue;
+    if (h.normal.Y < cosMaxSlope) continue;
+    if (found && (h.distance > ground.castDistance ||
+                  (h.distance == ground.castDistance && i > ground.staticIndex)))
+      continue;
+    found = true;
+    ground.staticIndex = i;
+    ground.normal = h.normal;
+    ground.castDistance = h.distance;
+  }
+  return found;
 }
 
 }  // namespace
@@ -152,18 +259,27 @@ void Move(Frame& f, EntityRef entity, FPVector3 direction, int32_t layerMask) {
   }
   const PhysicsSceneData& scene = map->physics;
   FP cosMaxSlope = FPMath::Cos(c->maxSlope * fp::Deg2Rad);
-  std::vector<FP> ys = SphereHeights(*c);
+  SphereHeights ys(*c);
+
+  // Everything the move can touch: the capsule at its start and end, the
+  // ground snap below, and a radius of slack for the pushes.
+  FPVector3 travel = c->velocity * dt;
+  FP reach = c->radius + c->radius + kSkin;
+  FP top = ys[ys.size() - 1];
+  AABB3D region{pos - FPVector3{reach, reach + c->groundSnap, reach},
+                pos + FPVector3{reach, top + reach, reach}};
+  region = region.Union({region.min + travel, region.max + travel});
+  Candidates candidates(f, scene, layerMask, region);
 
   // 3. Move in steps no longer than half the radius.
-  FPVector3 step = c->velocity * dt;
-  FP length = step.Magnitude();
+  FP length = travel.Magnitude();
   FP maxStep = FPMath::Max(c->radius * fp::Half, FP::FromRaw(FP::kOneRaw / 20));
   int n = 1;
   if (length > maxStep) n = std::min(kMaxSubsteps, int((length / maxStep).AsInt()) + 1);
   Contacts contacts;
   for (int i = 0; i < n; ++i) {
     pos += (c->velocity * dt) / FP(n);
-    Contacts k = Resolve(f, scene, *c, pos, layerMask, cosMaxSlope, ys);
+    Contacts k = Resolve(candidates, scene, *c, pos, cosMaxSlope, ys);
     contacts.walkable |= k.walkable;
     if (k.walkable) contacts.groundNormal = k.groundNormal;
     if (k.steep) {
@@ -175,15 +291,13 @@ void Move(Frame& f, EntityRef entity, FPVector3 direction, int32_t layerMask) {
   // 4. Follow the ground down.
   if (!contacts.walkable && wasGrounded && c->velocity.Y <= fp::Zero && c->groundSnap > fp::Zero) {
     FPVector3 centre = pos + FPVector3{fp::Zero, c->radius, fp::Zero};
-    auto hits = Physics3D::SphereCastAll(f, centre, c->radius, {fp::Zero, -c->groundSnap, fp::Zero},
-                                         layerMask, kHitStatic);
-    for (const Hit3D& h : hits) {
-      if (h.isTrigger || h.normal.Y < cosMaxSlope) continue;
+    Hit3D h;
+    if (FindGroundBelow(candidates, scene, centre, c->radius, {fp::Zero, -c->groundSnap, fp::Zero},
+                        cosMaxSlope, h)) {
       pos.Y -= h.castDistance;
       contacts.walkable = true;
       contacts.groundNormal = h.normal;
       c->velocity.Y = fp::Zero;
-      break;
     }
   }
 

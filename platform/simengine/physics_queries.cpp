@@ -21,31 +21,7 @@ bool Before(const Hit3D& a, const Hit3D& b) {
   return a.entity.index < b.entity.index;
 }
 
-// The static colliders' state of the frame, or the map's start values.
-class StaticStates {
- public:
-  explicit StaticStates(Frame& f) : map_(CurrentMap(f)), list_(f.Heap(), {}) {
-    if (auto* s = f.GetSingleton<PhysicsSceneState>()) list_ = f.ResolveList(s->staticColliders);
-  }
-  const PhysicsSceneData* Scene() const { return map_ ? &map_->physics : nullptr; }
-  bool Enabled(int32_t i) const {
-    if (list_.InRange(i)) return list_[i].enabled;
-    return map_->physics.colliders[size_t(i)].enabled;
-  }
-  int32_t Layer(int32_t i) const {
-    if (list_.InRange(i)) return list_[i].layer;
-    return map_->physics.colliders[size_t(i)].layer;
-  }
-  bool Selected(int32_t i, int32_t mask, int32_t options) const {
-    const StaticCollider3D& c = map_->physics.colliders[size_t(i)];
-    if (c.isTrigger && !(options & kHitTriggers)) return false;
-    return Enabled(i) && InMask(mask, Layer(i));
-  }
-
- private:
-  const MapAsset* map_;
-  FrameList<StaticColliderState> list_;
-};
+using StaticStates = StaticColliderStates;
 
 // Line casts (radius 0) and sphere casts.
 void Cast(Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t mask,
@@ -154,6 +130,29 @@ int32_t Inject(Frame& f, const PhysicsQuery& q) {
 }
 
 }  // namespace
+
+StaticColliderStates::StaticColliderStates(Frame& f) : map_(CurrentMap(f)), list_(f.Heap(), {}) {
+  if (auto* s = f.GetSingleton<PhysicsSceneState>()) list_ = f.ResolveList(s->staticColliders);
+  listCount_ = list_.Count();
+}
+
+const PhysicsSceneData* StaticColliderStates::Scene() const { return map_ ? &map_->physics : nullptr; }
+
+bool StaticColliderStates::Enabled(int32_t i) const {
+  if (i >= 0 && i < listCount_) return list_[i].enabled;
+  return map_->physics.colliders[size_t(i)].enabled;
+}
+
+int32_t StaticColliderStates::Layer(int32_t i) const {
+  if (i >= 0 && i < listCount_) return list_[i].layer;
+  return map_->physics.colliders[size_t(i)].layer;
+}
+
+bool StaticColliderStates::Selected(int32_t i, int32_t mask, int32_t options) const {
+  const StaticCollider3D& c = map_->physics.colliders[size_t(i)];
+  if (c.isTrigger && !(options & kHitTriggers)) return false;
+  return Enabled(i) && InMask(mask, Layer(i));
+}
 
 std::vector<Hit3D> Run(Frame& f, const PhysicsQuery& q) {
   std::vector<Hit3D> out;

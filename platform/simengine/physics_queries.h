@@ -28,10 +28,13 @@
 
 #include "platform/simengine/engine_components.h"
 #include "platform/simengine/fixed_point.h"
+#include "platform/simengine/tick_heap.h"
 
 namespace ht {
 
 class Frame;
+class MapAsset;
+struct PhysicsSceneData;
 
 enum QueryOptions : int32_t {
   kHitStatic = 1,
@@ -113,6 +116,26 @@ bool IsStaticColliderEnabled(Frame& f, int32_t index);
 void SetStaticColliderEnabled(Frame& f, int32_t index, bool enabled);
 int32_t StaticColliderLayer(Frame& f, int32_t index);
 void SetStaticColliderLayer(Frame& f, int32_t index, int32_t layer);
+
+// The static colliders' enabled flags and layers in a frame (the map's
+// start values until the frame has its own copy), found once for the many
+// look-ups of one query or move. Valid while the frame's heap is unchanged.
+class StaticColliderStates {
+ public:
+  explicit StaticColliderStates(Frame& f);
+  const MapAsset* Map() const { return map_; }
+  const PhysicsSceneData* Scene() const;
+  // i must be a valid collider index of the map.
+  bool Enabled(int32_t i) const;
+  int32_t Layer(int32_t i) const;
+  // Enabled, in the mask, and a trigger only when the options take triggers.
+  bool Selected(int32_t i, int32_t layerMask, int32_t options) const;
+
+ private:
+  const MapAsset* map_;
+  FrameList<StaticColliderState> list_;
+  int32_t listCount_ = 0;
+};
 
 }  // namespace Physics3D
 }  // namespace ht
