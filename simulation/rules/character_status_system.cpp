@@ -6,12 +6,14 @@
 #include "platform/simengine/asset_database.h"
 #include "platform/simengine/character_controller.h"
 #include "platform/simengine/map_asset.h"
+#include "platform/simengine/physics_queries.h"
 #include "platform/simengine/prototype.h"
 #include "simulation/model/abilities.h"
 #include "simulation/model/bot_components.h"
 #include "simulation/model/character_fields.h"
 #include "simulation/model/events.h"
 #include "simulation/model/game_extra_data.h"
+#include "simulation/model/interactables.h"
 #include "simulation/model/loot_zone_spawn.h"
 #include "simulation/model/runtime_player.h"
 #include "simulation/model/singletons.h"
@@ -216,18 +218,477 @@ void Rejoin(Frame& f, PlayerRef player, EntityRef character) {
 
 }  // namespace
 
-void CharacterStatusSystem::Update(Frame&) {}
-void CharacterStatusSystem::OnCharacterDamage(Frame&, EntityRef, EntityRef, FP, FPVector3) {}
-void CharacterStatusSystem::OnCharacterHeal(Frame&, EntityRef, FP, int32_t) {}
-void CharacterStatusSystem::OnCharacterDefeated(Frame&, EntityRef, EntityRef, QBoolean, QBoolean,
-                                                QBoolean) {}
-void CharacterStatusSystem::OnCollectPieceOfCostume(Frame&, EntityRef) {}
-void CharacterStatusSystem::OnCharacterSetInvulnerable(Frame&, EntityRef, QBoolean) {}
-void CharacterStatusSystem::OnSprayRay(Frame&, EntityRef, int32_t, int32_t) {}
-void CharacterStatusSystem::OnCharacterTurnIntoKid(Frame&, EntityRef) {}
-void CharacterStatusSystem::OnInputPressHealFriend(Frame&, EntityRef) {}
-void CharacterStatusSystem::OnInputPressHorrorSummon(Frame&, EntityRef) {}
-void CharacterStatusSystem::OnInputPressHorrorAbility(Frame&, EntityRef) {}
+// ---- status per tick ---------------------------------------------------------------
+
+namespace {
+
+// Counts a timer down by dt while it is above 0; true in the tick it reaches
+// 0 or less (it is then set to 0).
+bool RunDown(FP& timer, FP dt) {
+  if (timer <= fp::Zero) return false;
+  timer -= dt;
+  if (timer > fp::Zero) return false;
+  timer = fp::Zero;
+  return true;
+}
+
+const GameInfoData::Gameplay* Gameplay() {
+  const GameInfoData* info = Catalogue();
+  return info ? &info->gameplay : nullptr;
+}
+
+// The horror's shock capacity (its catalogue maxHealth).
+FP ShockCapacity(const CharacterFields& c) {
+  const Character* horror = HorrorRecord(c.skins.idHorror);
+  return horror ? horror->maxHealth : fp::Zero;
+}
+
+bool MatchEnded(Frame& f) {
+  const SingletonGameController* controller = f.GetSingleton<SingletonGameController>();
+  return controller && controller->ended;
+}
+
+FP WholeSeconds(int32_t seconds) { return FP::FromRaw(int64_t{seconds} << 16); }
+
+// The drain of a horror's shock bar once its delay has run out: the bar
+// falls linearly to empty over the remaining drain time. A capacity or a
+// drain time of 0 would make the shares below meaningless (x / 0 is 0 in
+// fixed point, which would freeze the bar), so such a bar empties at once.
+void DrainShock(CharacterFields& c, FP max, FP unFill, FP dt) {
+  if (c.inShock || c.currentShockPoints <= fp::Zero || c.currentUnFillShockTime <= fp::Zero) return;
+  c.currentUnFillShockTime = FPMath::Max(fp::Zero, c.currentUnFillShockTime - dt);
+  if (max <= fp::Zero || unFill <= fp::Zero) {
+    c.currentShockPoints = fp::Zero;
+  } else {
+    c.currentShockPoints = c.currentShockPoints -
+                           max * ((c.currentShockPoints / max) - (c.currentUnFillShockTime / unFill));
+  }
+  if (c.currentShockPoints <= fp::Zero) {
+    c.currentShockPoints = fp::Zero;
+    c.inShock = false;
+  }
+}
+
+void OxygenStep(Frame& f, EntityRef e, CharacterFields& c, const GameInfoData::Gameplay& g, FP dt) {
+  if (c.currentOxygenTime <= fp::Zero) return;
+  if (!c.isHide) {
+    c.currentOxygenTime += dt;
+    if (c.currentOxygenTime >= g.maxOxygenTime || c.isKilled || c.isDying)
+      c.currentOxygenTime = fp::Zero;
+    return;
+  }
+  c.currentOxygenTime -= dt;
+  if (c.currentOxygenTime > fp::Zero) return;
+  c.currentOxygenTime = fp::Zero;
+  c.currentRecoverTime = g.maxRecoverTime;
+  Parkour* parkour = f.Get<Parkour>(e);
+  const EntityRef hideout = parkour ? parkour->currentInteractable : EntityRef{};
+  if (!f.Exists(hideout)) return;
+  if (auto* h = f.Get<InteractableHideoutFields>(hideout)) {
+    h->isOccupied = false;
+    h->characterHided = {};
+    h->isOpen = true;
+  }
+  c.isHide = false;
+  parkour->goingToThePoint = false;
+  f.Signal(&ISignalOnCharacterSetInvulnerable::OnCharacterSetInvulnerable, e, QBoolean(false));
+  f.Signal(&ISignalOnCharacterExitCloset::OnCharacterExitCloset, e, hideout, QBoolean(false));
+  f.Events().Raise<EventCharacterHideOutNoOxygenClosetAction>(e, hideout);
+}
+
+// Step 10: the nearest dying teammate within reach becomes the one to help.
+void DyingFriendStep(Frame& f, EntityRef e, const GameInfoData::Gameplay& g) {
+  CharacterFields* c = f.Get<CharacterFields>(e);
+  const Team team = TeamsSystem::GetTeam(f, e);
+  auto members = f.ResolveList(team.listPlayers);
+  if (!members.IsValid()) return;
+  const FPVector3 at = f.Has<Transform3D>(e) ? f.Get<Transform3D>(e)->position : FPVector3{};
+  EntityRef nearest;
+  FP best = fp::MaxValue;
+  for (int32_t i = 0; i < members.Count(); ++i) {
+    const EntityRef m = members[i];
+    if (m == e) continue;
+    const CharacterFields* mc = f.Get<CharacterFields>(m);
+    if (!mc || mc->isKilled || !mc->isDying) continue;
+    const FPVector3 mp = f.Has<Transform3D>(m) ? f.Get<Transform3D>(m)->position : FPVector3{};
+    const FP d = FPVector3::SqrDistance(at, mp);
+    if (d < best) {
+      best = d;
+      nearest = m;
+    }
+  }
+  if (nearest && nearest != c->dyingFriend && best <= g.maxDistanceHealFriend) {
+    c->dyingFriend = nearest;
+  } else if (c->dyingFriend && (!nearest || best > g.maxDistanceHealFriend)) {
+    if (c->isHealingToFriend) {
+      c->isHealingToFriend = false;
+      f.Events().Raise<EventOnHelpingDying>(e, c->dyingFriend, QBoolean(false), QBoolean(true),
+                                            QBoolean(false));
+      if (CharacterFields* friendFields = f.Get<CharacterFields>(c->dyingFriend)) {
+        friendFields->isHealingByFriend = false;
+        friendFields->friendHealing = {};
+      }
+    }
+    c->dyingFriend = {};
+    c->isHealingToFriend = false;
+  }
+}
+
+}  // namespace
+
+FPVector3 CharacterStatusSystem::GetAim(Frame& f, CharacterFields& c) {
+  const Character* record = c.isBoss ? HorrorRecord(c.skins.idHorror) : KidRecord(c.skins.idKid);
+  if (!record) return {};
+  const FP y = c.isCrouch ? record->aimCrouchY : record->aimPositionY;
+  c.aimUIPosition = FPVector2::LerpUnclamped(c.aimUIPosition, FPVector2{record->aimPositionX, y},
+                                             f.DeltaTime() * FP::FromInt(8));
+  return {record->aimPositionX, y, record->shapeExtents.z + FP::FromRaw(9828)};
+}
+
+void CharacterStatusSystem::Update(Frame& f) {
+  const GameInfoData::Gameplay* gameplay = Gameplay();
+  if (!gameplay) return;
+  const GameInfoData::Gameplay& g = *gameplay;
+  const FP dt = f.DeltaTime();
+  for (EntityRef e : f.Filter<CharacterFields>()) {
+    CharacterFields* c = f.Get<CharacterFields>(e);
+    if (!c) continue;
+    c->ghostTimer = FPMath::Max(fp::Zero, c->ghostTimer - dt);
+    if (RunDown(c->dropTimer, dt)) f.Signal(&ISignalOnCharacterDropAll::OnCharacterDropAll, e);
+    if (!(c = f.Get<CharacterFields>(e))) continue;
+    if (const Transform3D* t = f.Get<Transform3D>(e)) {
+      const Transform3D at = *t;
+      c->aimPosition = at.position + at.rotation * GetAim(f, *c);
+    }
+    if (c->isKilled) continue;
+
+    if (RunDown(c->currentTransformTimer, dt)) OnCharacterTurnIntoBoss(f, e);
+    if (c->isBoss) {
+      c->currentCooldowmTime = FPMath::Max(fp::Zero, c->currentCooldowmTime - dt);
+      if (RunDown(c->currentShockTime, dt)) {
+        c->inShock = false;
+        c->currentShockPoints = fp::Zero;
+        f.Events().Raise<EventBossInShock>(e, QBoolean(false));
+      }
+      if (RunDown(c->currentBossTime, dt)) OnCharacterTurnIntoKid(f, e);
+    }
+    // Turning back above leaves a kid: only a horror's bar drains.
+    if (c->isBoss) {
+      const FP max = ShockCapacity(*c);
+      if (c->currentTimeToInitUnFillShock > fp::Zero) {
+        if (RunDown(c->currentTimeToInitUnFillShock, dt)) {
+          c->currentUnFillShockTime = (c->currentShockPoints / max) * g.unFillShockTime;
+          // Without a capacity or a drain time there is nothing to drain over
+          // (x / 0 is 0): the bar empties at once instead of staying full.
+          if (c->currentUnFillShockTime <= fp::Zero && !c->inShock) c->currentShockPoints = fp::Zero;
+        }
+      } else {
+        DrainShock(*c, max, g.unFillShockTime, dt);
+      }
+    }
+
+    OxygenStep(f, e, *c, g, dt);
+    if (RunDown(c->currentRecoverTime, dt)) f.Events().Raise<EventCharacterEndRecover>(e);
+
+    if (c->isDying && !c->isHealingByFriend && RunDown(c->timeDying, dt)) {
+      c->isDying = false;
+      f.Signal(&ISignalOnCharacterDefeated::OnCharacterDefeated, c->killer, e, QBoolean(false),
+               QBoolean(false), QBoolean(false));
+      if (c->isAim) f.Signal(&ISignalOnInputPressAim::OnInputPressAim, e);
+    }
+
+    if (!c->isDying && !c->isHide) DyingFriendStep(f, e, g);
+
+    if (c->isHealingByFriend && c->isDying && RunDown(c->timeHealingByFriend, dt)) {
+      const EntityRef helper = c->friendHealing;
+      if (CharacterFields* h = f.Get<CharacterFields>(helper)) h->isHealingToFriend = false;
+      c->isHealingByFriend = false;
+      c->isDying = false;
+      c->isCrouch = false;
+      c->currentHealthPoints = c->maxHealthPoints * g.factorHealthRecoverByHeal;
+      f.Events().Raise<EventOnHelpingDying>(helper, e, QBoolean(false), QBoolean(false),
+                                            QBoolean(true));
+      f.Events().Raise<EventOnDyingState>(EntityRef{}, e, QBoolean(false), QBoolean(false));
+      f.Signal(&ISignalOnFriendFinishHeal::OnFriendFinishHeal, helper);
+    }
+  }
+}
+
+// ---- damage, dying and defeat ------------------------------------------------------
+
+void CharacterStatusSystem::OnCharacterDamage(Frame& f, EntityRef sourceCharacter,
+                                              EntityRef targetCharacter, FP amount,
+                                              FPVector3 hitPoint) {
+  if (MatchEnded(f)) return;
+  CharacterFields* source = f.Get<CharacterFields>(sourceCharacter);
+  CharacterFields* target = f.Get<CharacterFields>(targetCharacter);
+  const GameInfoData::Gameplay* g = Gameplay();
+  if (!source || !target || !g) return;
+  if (source->isKilled || source->isDying || target->isKilled || target->isDying) return;
+  if (target->isHide || target->currentTransformTimer > fp::Zero) return;
+  if (source->teamId == target->teamId) return;
+
+  if (const auto* one = f.Get<AbilityCanOnlyBeOne>(sourceCharacter)) {
+    if (one->parameters.Param3 > fp::Zero) amount = amount * (fp::One + one->parameters.Param2);
+  } else if (const auto* first = f.Get<AbilityFirstTimes>(sourceCharacter)) {
+    if (first->parameters.Param3 > fp::Zero) amount = amount * (fp::One + first->parameters.Param1);
+  }
+
+  const GameInfoData* info = Catalogue();
+  const Character* record =
+      info->GetCharacter(target->isBoss ? target->skins.idHorror : target->skins.idKid);
+  const FP neck = record ? (target->isCrouch ? record->neckHeightCrouch : record->neckHeight)
+                         : fp::Zero;
+  const FP base = f.Has<Transform3D>(targetCharacter) ? f.Get<Transform3D>(targetCharacter)->position.Y
+                                                      : fp::Zero;
+  const bool headShot = record && hitPoint.Y >= base + neck;
+  if (headShot) amount = amount * g->headShotFactor;
+
+  const FP capacity = ShockCapacity(*target);
+  if (target->isBoss) {
+    if (target->currentShockPoints < capacity) target->currentShockPoints += amount;
+    f.Events().Raise<EventCharacterDoDamage>(sourceCharacter, targetCharacter, amount, hitPoint,
+                                             QBoolean(headShot));
+    target->currentTimeToInitUnFillShock = g->timeToInitUnFillShock;
+  } else if (!source->isBoss) {
+    target->currentHealthPoints =
+        FPMath::Clamp(target->currentHealthPoints - amount, fp::Zero, target->maxHealthPoints);
+    f.Events().Raise<EventCharacterDoDamage>(sourceCharacter, targetCharacter, amount, hitPoint,
+                                             QBoolean(headShot));
+    if (target->currentHealthPoints <= fp::Zero && !target->isDying) {
+      DoDyingCharacter(f, sourceCharacter, targetCharacter);
+      if ((source = f.Get<CharacterFields>(sourceCharacter))) source->stat_Kills += 1;
+    }
+  }
+  if ((target = f.Get<CharacterFields>(targetCharacter)) && target->isBoss &&
+      target->currentShockPoints >= capacity && !target->inShock) {
+    target->inShock = true;
+    target->currentShockTime = g->timeShockHorror;
+    f.Signal(&ISignalOnBossInShock::OnBossInShock, sourceCharacter, targetCharacter);
+    f.Events().Raise<EventBossInShock>(targetCharacter, QBoolean(true));
+  }
+}
+
+void CharacterStatusSystem::DoDyingCharacter(Frame& f, EntityRef source, EntityRef target) {
+  CharacterFields* t = f.Get<CharacterFields>(target);
+  const GameInfoData::Gameplay* g = Gameplay();
+  if (!t || !g) return;
+  t->isDying = true;
+  t->killer = source;
+  t->dropTimer = fp::Half;
+  t->timeDying = WholeSeconds(g->timeDying);
+  t->ghostTimer = fp::One;
+  if (t->isHealingToFriend) {
+    t->isHealingToFriend = false;
+    if (CharacterFields* friendFields = f.Get<CharacterFields>(t->dyingFriend))
+      friendFields->isHealingByFriend = false;
+  }
+  f.Signal(&ISignalOnCharacterDying::OnCharacterDying, source, target);
+}
+
+void CharacterStatusSystem::OnCharacterDefeated(Frame& f, EntityRef sourceCharacter,
+                                                EntityRef defeatedCharacter, QBoolean showDeadAnim,
+                                                QBoolean countKillStat, QBoolean killedByHorror) {
+  CharacterFields* d = f.Get<CharacterFields>(defeatedCharacter);
+  if (!d) return;
+  d->isDying = false;
+  // Taken once: each defeat below may change who is dying.
+  for (EntityRef friendDying : TeamsSystem::GetFriendsDying(f, defeatedCharacter)) {
+    const CharacterFields* fc = f.Get<CharacterFields>(friendDying);
+    if (!fc) continue;
+    f.Signal(&ISignalOnCharacterDefeated::OnCharacterDefeated, fc->killer, friendDying,
+             QBoolean(false), QBoolean(false), QBoolean(false));
+  }
+  d->isKilled = true;
+  d->killer = sourceCharacter;
+  d->killedByHorror = killedByHorror;
+  f.Events().Raise<EventPlayerDefeated>(sourceCharacter, defeatedCharacter, countKillStat,
+                                        killedByHorror);
+  const GameInfoData::Gameplay* g = Gameplay();
+  CharacterFields* s = f.Get<CharacterFields>(sourceCharacter);
+  if (killedByHorror) {
+    if (s && g) {
+      const FP full = s->damageMelee;
+      const FP gain = FPMath::Clamp(full * g->timeRechargeFactorHorror, fp::Zero, full);
+      s->currentBossTime = FPMath::Clamp(s->currentBossTime + gain, fp::Zero, full);
+      s->stat_Kills += 1;
+      s->stat_KillsHorror += 1;
+    }
+  } else {
+    f.Events().Raise<EventCharacterDead>(showDeadAnim, defeatedCharacter);
+  }
+  f.Remove<PhysicsCollider3D>(defeatedCharacter);
+}
+
+void CharacterStatusSystem::OnCharacterHeal(Frame& f, EntityRef character, FP amount,
+                                            int32_t healId) {
+  CharacterFields* c = f.Get<CharacterFields>(character);
+  if (!c) return;
+  c->currentHealthPoints = FPMath::Min(c->maxHealthPoints, c->currentHealthPoints + amount);
+  f.Events().Raise<EventCharacterDoHeal>(character, amount, QBoolean(false), QBoolean(true),
+                                         c->selectedItem, healId);
+}
+
+void CharacterStatusSystem::OnInputPressHealFriend(Frame& f, EntityRef character) {
+  CharacterFields* c = f.Get<CharacterFields>(character);
+  const GameInfoData::Gameplay* g = Gameplay();
+  if (!c || !g || c->isKilled || c->isDying || c->isBoss || c->isHealingToFriend) return;
+  CharacterFields* dying = f.Get<CharacterFields>(c->dyingFriend);
+  if (!dying || !dying->isDying || dying->isHealingByFriend) return;
+  c->isHealingToFriend = true;
+  dying->isHealingByFriend = true;
+  dying->friendHealing = character;
+  dying->timeHealingByFriend = WholeSeconds(g->timeHealFriend);
+  f.Events().Raise<EventOnHelpingDying>(character, c->dyingFriend, QBoolean(true), QBoolean(false),
+                                        QBoolean(false));
+}
+
+void CharacterStatusSystem::OnCharacterSetInvulnerable(Frame& f, EntityRef character,
+                                                       QBoolean invulnerable) {
+  if (PhysicsCollider3D* collider = f.Get<PhysicsCollider3D>(character))
+    collider->layer = invulnerable ? 17 : 9;
+}
+
+// ---- the horror ---------------------------------------------------------------------
+
+void CharacterStatusSystem::OnCollectPieceOfCostume(Frame& f, EntityRef character) {
+  if (CharacterFields* c = f.Get<CharacterFields>(character)) {
+    c->pieceOfCostumeCount += 1;
+    c->stat_TotalPOC += 1;
+  }
+}
+
+bool CharacterStatusSystem::CheckBossExist(Frame& f, EntityRef character) {
+  const CharacterFields* asker = f.Get<CharacterFields>(character);
+  if (!asker) return false;
+  bool found = false;
+  f.ForEach<CharacterFields>([&](EntityRef, CharacterFields& c) {
+    if (c.teamId == asker->teamId) return;
+    if (c.isBoss || c.isTransforming || c.currentTransformTimer > fp::Zero) found = true;
+  });
+  return found;
+}
+
+void CharacterStatusSystem::OnInputPressHorrorSummon(Frame& f, EntityRef character) {
+  CharacterFields* c = f.Get<CharacterFields>(character);
+  const GameInfoData::Gameplay* g = Gameplay();
+  if (!c || !g) return;
+  if (c->currentTransformTimer > fp::Zero || c->isDying) return;
+  const bool otherHorror = CheckBossExist(f, character);
+  const int32_t pieces = MasterData::CurrentMap().piecesHorror;
+  const Parkour* parkour = f.Get<Parkour>(character);
+  const bool jumping = parkour && parkour->jumping;
+  if (!c->isBoss && c->pieceOfCostumeCount >= pieces && !otherHorror && !c->isKilled && !jumping) {
+    const PortalHunter* hunter = f.Get<PortalHunter>(character);
+    if ((hunter && hunter->inPortal) || c->isHide) {
+      f.Events().Raise<EventTryTransformInPortal>(character);
+      return;
+    }
+    if (c->isCrouch) {
+      c->isCrouch = false;
+      f.Events().Raise<EventCharacterCrouchState>(character, QBoolean(false));
+    }
+    if (c->isAim) {
+      c->isAim = false;
+      f.Events().Raise<EventCharacterAimState>(character, QBoolean(false));
+    }
+    c->stat_Summons += 1;
+    const IABehaviour* bot = f.Get<IABehaviour>(character);
+    const bool tutorialBot = bot && bot->handleByIA &&
+                             MasterData::gameExtraData.gameMode == GameExtraData::GameMode::Tutorial;
+    c->currentTransformTimer = tutorialBot ? FP::FromRaw(6553600000) : g->horrorTransform;
+    f.Events().Raise<EventCharacterInitTurnIntoBoss>(character);
+    return;
+  }
+  if (c->isBoss) {
+    c->currentBossTime = FP::FromRaw(65);
+  } else if (c->pieceOfCostumeCount < pieces) {
+    f.Events().Raise<EventCharacterMsjNoPocs>(character, pieces - c->pieceOfCostumeCount);
+  } else if (otherHorror) {
+    f.Events().Raise<EventCharacterMsjOtherHorror>(character);
+  }
+}
+
+void CharacterStatusSystem::CleanInteractableDic(Frame& f, EntityRef character) {
+  if (const CharacterFields* c = f.Get<CharacterFields>(character))
+    f.ResolveDictionary(c->currentInteractablesPtr).Clear();
+}
+
+void CharacterStatusSystem::OnCharacterTurnIntoBoss(Frame& f, EntityRef character) {
+  CharacterFields* c = f.Get<CharacterFields>(character);
+  if (!c) return;
+  c->pieceOfCostumeCount -= MasterData::CurrentMap().piecesHorror;
+  c->lastTransformItem = c->selectedItem;
+  c->isCrouch = c->isAim = c->isMeleeAttacking = c->isRangedAttacking = false;
+  c->isHorrorSkillPlaying = c->bossIsCheckingHit = c->bossCheckHit = false;
+  SetCharacterFields(f, character, c->Player, true, false);
+  int32_t attackMode = 0;
+  int32_t itemIndex = 0;
+  CurrentItemLooks(f, *c, attackMode, itemIndex);
+  CleanInteractableDic(f, character);
+  f.Events().Raise<EventCharacterTurnIntoBoss>(character, QBoolean(true), attackMode, itemIndex);
+  f.Events().Raise<EventCharacterUsePOC>(character);
+  f.Signal(&ISignalOnEnterBossMode::OnEnterBossMode, character);
+}
+
+void CharacterStatusSystem::OnCharacterTurnIntoKid(Frame& f, EntityRef character) {
+  CharacterFields* c = f.Get<CharacterFields>(character);
+  if (!c) return;
+  c->currentBossTime = fp::Zero;
+  c->isCrouch = c->isAim = c->isMeleeAttacking = c->isRangedAttacking = false;
+  c->isHorrorSkillPlaying = false;
+  SetCharacterFields(f, character, c->Player, false, false);
+  c->bossIsCheckingHit = false;
+  c->bossCheckHit = false;
+  int32_t attackMode = 0;
+  int32_t itemIndex = 0;
+  CurrentItemLooks(f, *c, attackMode, itemIndex);
+  CleanInteractableDic(f, character);
+  f.Events().Raise<EventCharacterTurnIntoBoss>(character, QBoolean(false), attackMode, itemIndex);
+  f.Signal(&ISignalOnExitBossMode::OnExitBossMode, character);
+}
+
+void CharacterStatusSystem::OnInputPressHorrorAbility(Frame& f, EntityRef character) {
+  CharacterFields* c = f.Get<CharacterFields>(character);
+  if (!c || !c->isBoss || c->currentCooldowmTime != fp::Zero) return;
+  f.Signal(&ISignalOnActiveHorrorAbility::OnActiveHorrorAbility, character);
+  if ((c = f.Get<CharacterFields>(character))) c->currentCooldowmTime = c->abilityBossParam2;
+}
+
+void CharacterStatusSystem::OnSprayRay(Frame& f, EntityRef character, int32_t sprayIndex,
+                                       int32_t youtubeIndex) {
+  SprayRay(f, character, sprayIndex, youtubeIndex);
+}
+
+void CharacterStatusSystem::SprayRay(Frame& f, EntityRef character, int32_t sprayIndex,
+                                     int32_t youtubeIndex) {
+  CharacterFields* c = f.Get<CharacterFields>(character);
+  if (!c) return;
+  c->sprayHitLayer = -1;
+  const FPVector3 direction =
+      (FPQuaternion::Euler(-c->fullRotation.Y, c->fullRotation.X, fp::Zero) * FPVector3::Forward())
+          .Normalized();
+  const FPVector3 start = c->aimPosition;
+  std::vector<Hit3D> hits =
+      Physics3D::LineCastAll(f, start, start + direction * FP::FromInt(10),
+                             MasterData::gameExtraData.layerSetup.sprayLayermask, kHitAllDetailed);
+  if (!hits.empty()) {
+    const Hit3D& hit = hits.front();  // sorted by distance from the start
+    c->sprayHitPoint = hit.point;
+    c->sprayHitNormal = hit.normal;
+    if (!hit.IsStatic()) {
+      if (const PhysicsCollider3D* collider = f.Get<PhysicsCollider3D>(hit.entity))
+        c->sprayHitLayer = collider->layer;
+    } else if (hit.staticIndex < Physics3D::StaticColliderCount(f)) {
+      c->sprayHitLayer = Physics3D::StaticColliderLayer(f, hit.staticIndex);
+    }
+  }
+  const FPVector3 position =
+      f.Has<Transform3D>(character) ? f.Get<Transform3D>(character)->position : FPVector3{};
+  f.Events().Raise<EventSprayRay>(character, c->sprayHitPoint, c->sprayHitNormal, c->sprayHitLayer,
+                                  sprayIndex, youtubeIndex, position);
+}
+
 
 // ---- creating characters -------------------------------------------------------
 

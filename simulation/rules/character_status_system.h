@@ -1,6 +1,13 @@
 // CharacterStatusSystem: character set-up, status per tick, damage, dying,
 // defeat, the horror transformation and shock.
 //
+// Damage enters through the signal OnCharacterDamage (melee hits and
+// projectiles raise it with no team filter; this system decides what a hit
+// does), healing through OnCharacterHeal, a defeat through
+// OnCharacterDefeated. Kids go down at 0 health and stay dying until a
+// teammate helps them up, the dying time runs out or no teammate is left;
+// the horror never loses health, its shock bar fills and a full bar stuns it.
+//
 // The set-up creates character entities and writes their CharacterFields:
 // a player's character when the player's record arrives (a rejoining player
 // finds its character again and only gets the events that rebuild its view),
@@ -83,6 +90,18 @@ class CharacterStatusSystem : public SystemBase,
   void OnInputPressHealFriend(Frame& f, EntityRef character) override;
   void OnInputPressHorrorSummon(Frame& f, EntityRef character) override;
   void OnInputPressHorrorAbility(Frame& f, EntityRef character) override;
+
+  // The per-tick aim offset in the character's local space (the start of its
+  // line of fire); also eases aimUIPosition towards it.
+  static FPVector3 GetAim(Frame& f, CharacterFields& fields);
+  // Another team's horror is in play (or a transformation is under way).
+  static bool CheckBossExist(Frame& f, EntityRef character);
+  // Puts a kid down: dying, drop and ghost timers started, the team rules asked.
+  static void DoDyingCharacter(Frame& f, EntityRef source, EntityRef target);
+  // The transformation time ran out: the kid becomes the horror.
+  static void OnCharacterTurnIntoBoss(Frame& f, EntityRef character);
+  static void CleanInteractableDic(Frame& f, EntityRef character);
+  static void SprayRay(Frame& f, EntityRef character, int32_t sprayIndex, int32_t youtubeIndex);
 
   // A character reserved for a bot: not connected, no spawn point, with
   // its inventory, ammunition and interactable collections.

@@ -131,9 +131,11 @@ TEST(TeamsTest, DyingKidWithoutAnAbleTeammateIsDefeatedAtOnce) {
       f.Signal(&ISignalOnCharacterDying::OnCharacterDying, d.c[2], d.c[0]);
     });
     EXPECT_TRUE(d.m.Events<EventOnDyingState>().empty());
-    // The controller heard the defeat.
-    ASSERT_EQ(d.m.Events<EventEndGame>().size(), 1u) << teammateKilled;
-    EXPECT_EQ(d.m.Events<EventEndGame>()[0]->killed, d.c[0]);
+    // The controller heard the defeat; a dying teammate is defeated with it,
+    // first.
+    ASSERT_EQ(d.m.Events<EventEndGame>().size(), teammateKilled ? 1u : 2u) << teammateKilled;
+    EXPECT_EQ(d.m.Events<EventEndGame>().back()->killed, d.c[0]);
+    EXPECT_TRUE(d.F(1).isKilled);
   }
 }
 
