@@ -1,6 +1,8 @@
-// AutofireQueryInjectionSystem: automatic fire and aim queries, handed to the physics step ahead.
-// Its rules come with the match rules; for now it holds its place in the
-// system list and in the handler lists of the signals it takes.
+// AutofireQueryInjectionSystem: before the physics step, clears every
+// character's aim findings and, for a character holding a ranged weapon,
+// works out the point it aims at along its camera direction and asks for the
+// line of fire (automatic fire) and, with aim assistance on, a sphere cast
+// along it. WeaponSystem::RaycastHit reads the answers in the weapon pass.
 #pragma once
 
 #include "platform/simengine/system.h"

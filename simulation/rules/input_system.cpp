@@ -7,15 +7,6 @@
 
 namespace ht {
 
-namespace {
-
-bool SlotInInventory(Frame& f, EntityRef character, int32_t slot) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
-  return c && f.ResolveList(c->inventorySlots()).InRange(slot);
-}
-
-}  // namespace
-
 void InputSystem::Update(Frame& f) {
   const int32_t tick = f.Number();
   for (EntityRef character : f.Filter<CharacterFields>()) {
@@ -24,7 +15,9 @@ void InputSystem::Update(Frame& f) {
     // A copy: handlers may change the state, never this tick's input.
     const Input input = GetPlayerInput(f, c->Player.Index());
 
-    if (input.ButtonWeapon.WasPressed(tick) && SlotInInventory(f, character, input.WeaponSlot))
+    // Any slot number: the weapon rules end attacks and an unfinished heal
+    // first and check the number against the inventory themselves.
+    if (input.ButtonWeapon.WasPressed(tick))
       f.Signal(&ISignalOnInputPressWeaponSlot::OnInputPressWeaponSlot, character,
                input.WeaponSlot);
     if (input.ButtonCrouch.WasPressed(tick))

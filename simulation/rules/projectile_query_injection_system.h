@@ -1,6 +1,6 @@
-// ProjectileQueryInjectionSystem: projectile line casts, handed to the physics step ahead.
-// Its rules come with the match rules; for now it holds its place in the
-// system list and in the handler lists of the signals it takes.
+// ProjectileQueryInjectionSystem: before the physics step, one line cast per
+// live projectile along the path it flies this tick (first hit only); the
+// physics step answers them in the same tick and ProjectileSystem reads them.
 #pragma once
 
 #include "platform/simengine/system.h"

@@ -120,12 +120,13 @@ TEST_F(InputEdgesTest, DyingAndDefeatedCharactersStillRaiseTheirEdges) {
   EXPECT_EQ(TickLog(), Log{"e" + std::to_string(kid.index) + " melee down"});
 }
 
-TEST_F(InputEdgesTest, SlotOutsideTheInventoryIsIgnored) {
+// The press is raised whatever the slot number: the weapon rules clear the
+// attack flags and an unfinished heal before they test the number.
+TEST_F(InputEdgesTest, WeaponSlotPressIsRaisedForAnySlot) {
   struct Case {
     int slots;
     uint8_t slot;
-    bool raised;
-  } cases[] = {{4, 0, true}, {4, 3, true}, {4, 4, false}, {5, 4, true}, {4, 255, false}, {0, 0, false}};
+  } cases[] = {{4, 0}, {4, 3}, {4, 4}, {5, 4}, {4, 255}, {0, 0}};
   for (const Case& c : cases) {
     Frame fresh = sim_->CreateInitialFrame();
     f_ = fresh;
@@ -134,10 +135,7 @@ TEST_F(InputEdgesTest, SlotOutsideTheInventoryIsIgnored) {
     wire_[0].WeaponSlot = c.slot;
     wire_[0].SetDown(kWeapon, true);
     wire_[0].SetDown(kCrouch, true);
-    Log log = TickLog();
-    // The rest of the tick's edges are raised either way.
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.size(), c.raised ? 2u : 1u) << "slots " << c.slots << " slot " << int(c.slot);
+    EXPECT_EQ(TickLog().size(), 2u) << "slots " << c.slots << " slot " << int(c.slot);
   }
 }
 
