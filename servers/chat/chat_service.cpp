@@ -1,0 +1,300 @@
+#include "servers/chat/chat_service.h"
+
+#include <enet/enet.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "platform/net/chat_wire.h"
+
+namespace ht {
+
+using chatwire::Op;
+using chatwire::Writer;
+
+namespace {
+
+bool ValidId(const std::string& id) {
+  if (id.empty() || id.size() > chatwire::kMaxIdBytes) return false;
+  for (unsigned char c : id)
+    if (c < 0x21 || c == 0x7f || c == '|') return false;  // printable, no separator, no blanks
+  return true;
+}
+
+}  // namespace
+
+ChatService::ChatService(ChatServiceSettings s) : settings(s) {}
+
+ChatService::~ChatService() {
+  if (host) enet_host_destroy(host);
+}
+
+double ChatService::Now() const {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool ChatService::Start() {
+  if (host) return true;
+  if (enet_initialize() != 0) {
+    error = "ENet could not start";
+    return false;
+  }
+  ENetAddress address{};
+  enet_address_set_host_ip(&address, "127.0.0.1");
+  address.port = settings.port;
+  host = enet_host_create(&address, settings.maxConnections, 1, 0, 0);
+  if (!host) {
+    error = "cannot listen on 127.0.0.1:" + std::to_string(settings.port);
+    return false;
+  }
+  ENetAddress bound{};
+  boundPort = enet_socket_get_address(host->socket, &bound) == 0 ? bound.port : settings.port;
+  return true;
+}
+
+void ChatService::Stop() {
+  if (!host) return;
+  for (auto& [peer, session] : sessions)
+    enet_peer_disconnect(peer, static_cast<enet_uint32>(chatwire::DropReason::ServerShutdown));
+  enet_host_flush(host);
+  enet_host_destroy(host);
+  host = nullptr;
+  sessions.clear();
+  users.clear();
+  channelMembers.clear();
+  watchers.clear();
+}
+
+void ChatService::Drop(const char* why) {
+  ++dropped;
+  std::fprintf(stderr, "hollowtide-chat: frame dropped (%s)\n", why);
+}
+
+void ChatService::Poll(uint32_t timeoutMs) {
+  if (!host) return;
+  ENetEvent event;
+  uint32_t wait = timeoutMs;
+  while (enet_host_service(host, &event, wait) > 0) {
+    wait = 0;
+    switch (event.type) {
+      case ENET_EVENT_TYPE_CONNECT: {
+        auto session = std::make_unique<Session>();
+        session->peer = event.peer;
+        session->connectedAt = Now();
+        enet_peer_timeout(event.peer, 0, settings.timeoutMinimumMs, settings.timeoutMaximumMs);
+        sessions[event.peer] = std::move(session);
+        break;
+      }
+      case ENET_EVENT_TYPE_RECEIVE: {
+        auto found = sessions.find(event.peer);
+        if (found != sessions.end()) Handle(*found->second, event.packet->data, event.packet->dataLength);
+        enet_packet_destroy(event.packet);
+        break;
+      }
+      case ENET_EVENT_TYPE_DISCONNECT: {
+        auto found = sessions.find(event.peer);
+        if (found != sessions.end()) {
+          Leave(*found->second);
+          sessions.erase(found);
+        }
+        break;
+      }
+      case ENET_EVENT_TYPE_NONE: break;
+    }
+  }
+  // Connections that never said who they are do not hold a slot for long.
+  const double now = Now();
+  for (auto& [peer, session] : sessions)
+    if (!session->welcomed && now - session->connectedAt > settings.helloTimeoutSeconds)
+      enet_peer_disconnect(peer, static_cast<enet_uint32>(chatwire::DropReason::Refused));
+  enet_host_flush(host);
+}
+
+void ChatService::Send(Session& session, const std::vector<uint8_t>& frame) {
+  ENetPacket* packet = enet_packet_create(frame.data(), frame.size(), ENET_PACKET_FLAG_RELIABLE);
+  if (packet && enet_peer_send(session.peer, 0, packet) != 0) enet_packet_destroy(packet);
+}
+
+void ChatService::Handle(Session& session, const uint8_t* data, size_t size) {
+  chatwire::Reader in(data, size);
+  const Op op = in.ReadOp();
+  if (!in.ok()) return Drop("unknown operation");
+  if (!session.welcomed && op != Op::Hello) return Drop("operation before hello");
+  switch (op) {
+    case Op::Hello: {
+      std::string appId = in.Text(chatwire::kMaxIdBytes);
+      in.Text(chatwire::kMaxIdBytes);  // the app version: not checked here
+      std::string userId = in.Text(chatwire::kMaxIdBytes);
+      if (!in.Done()) return Drop("unreadable hello");
+      if (session.welcomed) return Drop("second hello");
+      return Hello(session, appId, userId);
+    }
+    case Op::Subscribe: {
+      in.Int();  // history length: no history is kept
+      std::vector<std::string> names = in.List();
+      if (!in.Done()) return Drop("unreadable subscribe");
+      for (const auto& name : names) SubscribeTo(session, name);
+      return;
+    }
+    case Op::Unsubscribe: {
+      std::vector<std::string> names = in.List();
+      if (!in.Done()) return Drop("unreadable unsubscribe");
+      for (const auto& name : names) UnsubscribeFrom(session, name, true);
+      return;
+    }
+    case Op::Publish: {
+      std::string channel = in.Text(chatwire::kMaxIdBytes);
+      std::string text = in.Text();
+      if (!in.Done()) return Drop("unreadable publish");
+      if (!session.channels.count(channel)) {
+        Send(session, Writer(Op::Error).Int(static_cast<int32_t>(Op::Publish)).Text("not subscribed").data());
+        return;
+      }
+      const auto frame = Writer(Op::ChannelMessage).Text(channel).Text(session.userId).Text(text).data();
+      for (Session* member : channelMembers[channel]) Send(*member, frame);
+      return;
+    }
+    case Op::SendPrivate: {
+      std::string target = in.Text(chatwire::kMaxIdBytes);
+      std::string text = in.Text();
+      if (!in.Done()) return Drop("unreadable private message");
+      const auto frame = Writer(Op::PrivateMessage).Text(session.userId).Text(target).Text(text).data();
+      std::set<Session*> receivers;
+      if (auto found = users.find(target); found != users.end()) receivers = found->second.sessions;
+      // The sender's own connections get the service's copy of what was sent.
+      for (Session* own : users[session.userId].sessions) receivers.insert(own);
+      for (Session* receiver : receivers) Send(*receiver, frame);
+      return;
+    }
+    case Op::SetStatus: {
+      const int32_t status = in.Int();
+      const bool hasMessage = in.Int() != 0;
+      std::string message = in.Text();
+      if (!in.Done()) return Drop("unreadable status");
+      return SetStatus(session, status, hasMessage, message);
+    }
+    case Op::AddFriends:
+    case Op::RemoveFriends: {
+      std::vector<std::string> list = in.List();
+      if (!in.Done()) return Drop("unreadable friend list");
+      for (const auto& user : list) {
+        if (op == Op::AddFriends) AddFriend(session, user);
+        else RemoveFriend(session, user);
+      }
+      return;
+    }
+    default: return Drop("operation the service does not take");
+  }
+}
+
+void ChatService::Hello(Session& session, const std::string& appId, const std::string& userId) {
+  (void)appId;
+  if (!ValidId(userId)) {
+    Send(session, Writer(Op::Refused).Int(0).data());
+    enet_peer_disconnect_later(session.peer, static_cast<enet_uint32>(chatwire::DropReason::Refused));
+    return;
+  }
+  session.userId = userId;
+  session.welcomed = true;
+  users[userId].sessions.insert(&session);
+  Send(session, Writer(Op::Welcome).Text(userId).data());
+}
+
+bool ChatService::UserInChannel(const std::string& user, const std::string& channel, const Session* except) const {
+  auto members = channelMembers.find(channel);
+  if (members == channelMembers.end()) return false;
+  for (const Session* member : members->second)
+    if (member != except && member->userId == user) return true;
+  return false;
+}
+
+void ChatService::SubscribeTo(Session& session, const std::string& channel) {
+  if (!ValidId(channel)) {
+    Send(session, Writer(Op::Error).Int(static_cast<int32_t>(Op::Subscribe)).Text("bad channel name").data());
+    return;
+  }
+  if (!session.channels.count(channel)) {
+    if (session.channels.size() >= settings.maxChannelsPerConnection) {
+      Send(session, Writer(Op::Error).Int(static_cast<int32_t>(Op::Subscribe)).Text("too many channels").data());
+      return;
+    }
+    const bool userWasThere = UserInChannel(session.userId, channel, &session);
+    session.channels.insert(channel);
+    auto& members = channelMembers[channel];
+    if (!userWasThere) {
+      const auto joined = Writer(Op::UserSubscribed).Text(channel).Text(session.userId).data();
+      for (Session* member : members) Send(*member, joined);
+    }
+    members.insert(&session);
+  }
+  std::set<std::string> names;
+  for (const Session* member : channelMembers[channel]) names.insert(member->userId);
+  Send(session, Writer(Op::Subscribed).Text(channel).List({names.begin(), names.end()}).data());
+}
+
+void ChatService::UnsubscribeFrom(Session& session, const std::string& channel, bool tellSession) {
+  if (!session.channels.erase(channel)) return;
+  auto& members = channelMembers[channel];
+  members.erase(&session);
+  if (!UserInChannel(session.userId, channel, nullptr)) {
+    const auto left = Writer(Op::UserUnsubscribed).Text(channel).Text(session.userId).data();
+    for (Session* member : members) Send(*member, left);
+  }
+  if (members.empty()) channelMembers.erase(channel);
+  if (tellSession) Send(session, Writer(Op::Unsubscribed).Text(channel).data());
+}
+
+void ChatService::SendStatus(Session& to, const std::string& user) {
+  auto found = users.find(user);
+  if (found == users.end()) {
+    Send(to, Writer(Op::StatusUpdate).Text(user).Int(0).Int(0).Text("").data());
+    return;
+  }
+  const User& state = found->second;
+  Send(to, Writer(Op::StatusUpdate).Text(user).Int(state.status).Int(state.hasMessage ? 1 : 0).Text(state.message).data());
+}
+
+void ChatService::SetStatus(Session& session, int32_t status, bool hasMessage, const std::string& message) {
+  User& user = users[session.userId];
+  user.status = status;
+  user.hasMessage = hasMessage;
+  user.message = hasMessage ? message : std::string();
+  if (auto found = watchers.find(session.userId); found != watchers.end())
+    for (Session* watcher : found->second) SendStatus(*watcher, session.userId);
+}
+
+void ChatService::AddFriend(Session& session, const std::string& user) {
+  if (!ValidId(user) || session.friends.count(user)) return;
+  if (session.friends.size() >= settings.maxFriendsPerConnection) {
+    Send(session, Writer(Op::Error).Int(static_cast<int32_t>(Op::AddFriends)).Text("too many friends").data());
+    return;
+  }
+  session.friends.insert(user);
+  watchers[user].insert(&session);
+  SendStatus(session, user);
+}
+
+void ChatService::RemoveFriend(Session& session, const std::string& user) {
+  if (!session.friends.erase(user)) return;
+  auto found = watchers.find(user);
+  if (found == watchers.end()) return;
+  found->second.erase(&session);
+  if (found->second.empty()) watchers.erase(found);
+}
+
+void ChatService::Leave(Session& session) {
+  for (const auto& channel : std::set<std::string>(session.channels)) UnsubscribeFrom(session, channel, false);
+  for (const auto& user : std::set<std::string>(session.friends)) RemoveFriend(session, user);
+  if (!session.welcomed) return;
+  auto found = users.find(session.userId);
+  if (found == users.end()) return;
+  found->second.sessions.erase(&session);
+  if (!found->second.sessions.empty()) return;
+  users.erase(found);
+  // The last connection of this user is gone: everyone following it sees it offline.
+  if (auto watching = watchers.find(session.userId); watching != watchers.end())
+    for (Session* watcher : watching->second) SendStatus(*watcher, session.userId);
+}
+
+}  // namespace ht

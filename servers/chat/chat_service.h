@@ -1,0 +1,96 @@
+// ChatService: the chat service for local play and tests, on 127.0.0.1 only, over ENet
+// (one reliable ordered channel per connection, ENet's connection time-outs). It holds
+// everything in memory in this one process: who is connected under which user id, the
+// public channels and their subscribers, each connection's friend list and each user's
+// presence status. Nothing is written to disk and channels keep no history.
+//
+// Trust: a connection names its user id once, in its hello; the service stamps that id as
+// the sender of everything the connection sends afterwards and never reads a sender from
+// a message. Several connections may use one user id (the same account on two devices):
+// private messages reach all of them, and the user's status is the last one any of them
+// set, until the last one leaves (then 0).
+//
+// Single-threaded: Poll() does all the work; main.cpp loops on it, tests may too.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+struct _ENetHost;
+struct _ENetPeer;
+
+namespace ht {
+
+struct ChatServiceSettings {
+  uint16_t port = 0;  // 0: any free port (read it back with port())
+  size_t maxConnections = 4000;
+  uint32_t timeoutMinimumMs = 2000;  // ENet time-out of a silent connection
+  uint32_t timeoutMaximumMs = 5000;
+  double helloTimeoutSeconds = 5;    // a connection that has not said who it is is dropped
+  size_t maxChannelsPerConnection = 32;
+  size_t maxFriendsPerConnection = 1024;
+};
+
+class ChatService {
+ public:
+  explicit ChatService(ChatServiceSettings settings = {});
+  ~ChatService();
+  ChatService(const ChatService&) = delete;
+  ChatService& operator=(const ChatService&) = delete;
+
+  bool Start();  // binds 127.0.0.1:port; false with lastError() when that fails
+  void Stop();   // tells every connection goodbye and closes the port
+  // Serves what arrived, waiting at most timeoutMs for the first event.
+  void Poll(uint32_t timeoutMs);
+
+  uint16_t port() const { return boundPort; }
+  const std::string& lastError() const { return error; }
+  size_t connectionCount() const { return sessions.size(); }
+  int64_t droppedFrames() const { return dropped; }
+
+ private:
+  struct Session {
+    _ENetPeer* peer = nullptr;
+    std::string userId;  // empty until the hello
+    bool welcomed = false;
+    double connectedAt = 0;
+    std::set<std::string> channels;
+    std::set<std::string> friends;
+  };
+  struct User {
+    std::set<Session*> sessions;
+    int32_t status = 0;
+    bool hasMessage = false;
+    std::string message;
+  };
+
+  void Handle(Session& session, const uint8_t* data, size_t size);
+  void Hello(Session& session, const std::string& appId, const std::string& userId);
+  void SubscribeTo(Session& session, const std::string& channel);
+  void UnsubscribeFrom(Session& session, const std::string& channel, bool tellSession);
+  void SetStatus(Session& session, int32_t status, bool hasMessage, const std::string& message);
+  void AddFriend(Session& session, const std::string& user);
+  void RemoveFriend(Session& session, const std::string& user);
+  void Leave(Session& session);
+  void Send(Session& session, const std::vector<uint8_t>& frame);
+  void SendStatus(Session& to, const std::string& user);
+  bool UserInChannel(const std::string& user, const std::string& channel, const Session* except) const;
+  void Drop(const char* why);
+  double Now() const;
+
+  ChatServiceSettings settings;
+  _ENetHost* host = nullptr;
+  uint16_t boundPort = 0;
+  std::string error;
+  int64_t dropped = 0;
+  std::map<_ENetPeer*, std::unique_ptr<Session>> sessions;
+  std::map<std::string, User> users;
+  std::map<std::string, std::set<Session*>> channelMembers;
+  std::map<std::string, std::set<Session*>> watchers;  // user -> sessions with the user as friend
+};
+
+}  // namespace ht

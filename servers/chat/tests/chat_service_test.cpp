@@ -1,0 +1,245 @@
+// The chat client layer against the chat service, both polled on the test's thread.
+#include <enet/enet.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/net/chat_client.h"
+#include "platform/net/chat_wire.h"
+#include "servers/chat/chat_service.h"
+
+namespace ht {
+namespace {
+
+struct Recorder : ChatClientListener {
+  std::vector<std::string> lines;
+  bool connected = false;
+  ChatDisconnectCause cause = ChatDisconnectCause::None;
+  void OnConnected() override { connected = true; lines.push_back("connected"); }
+  void OnDisconnected(ChatDisconnectCause c) override {
+    connected = false;
+    cause = c;
+    lines.push_back(std::string("disconnected ") + ToString(c));
+  }
+  void OnGetMessages(const std::string& channel, const std::vector<std::string>& senders,
+                     const std::vector<std::string>& messages) override {
+    for (size_t i = 0; i < senders.size(); ++i) lines.push_back("public " + channel + " " + senders[i] + " " + messages[i]);
+  }
+  void OnPrivateMessage(const std::string& sender, const std::string& message, const std::string& channel) override {
+    lines.push_back("private " + sender + "->" + channel + " " + message);
+  }
+  void OnSubscribed(const std::vector<std::string>& channels, const std::vector<bool>&) override {
+    for (const auto& c : channels) lines.push_back("subscribed " + c);
+  }
+  void OnStatusUpdate(const std::string& user, int32_t status, bool gotMessage, const std::string& message) override {
+    lines.push_back("status " + user + " " + std::to_string(status) + (gotMessage ? " " + message : ""));
+  }
+  void OnUserSubscribed(const std::string& channel, const std::string& user) override {
+    lines.push_back("joined " + channel + " " + user);
+  }
+  void OnUserUnsubscribed(const std::string& channel, const std::string& user) override {
+    lines.push_back("left " + channel + " " + user);
+  }
+  bool Saw(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+  size_t Count(const std::string& line) const { return std::count(lines.begin(), lines.end(), line); }
+};
+
+struct Peer {
+  Recorder rec;
+  std::unique_ptr<ChatClient> client;
+  Peer() {
+    ChatClientSettings settings;
+    settings.timeoutMinimumMs = 300;
+    settings.timeoutMaximumMs = 600;
+    client = std::make_unique<ChatClient>(rec, settings);
+  }
+};
+
+class ChatServiceTest : public ::testing::Test {
+ protected:
+  ChatServiceTest() {
+    ChatServiceSettings settings;
+    settings.timeoutMinimumMs = 300;
+    settings.timeoutMaximumMs = 600;
+    service = std::make_unique<ChatService>(settings);
+    EXPECT_TRUE(service->Start()) << service->lastError();
+    address = "127.0.0.1:" + std::to_string(service->port());
+  }
+
+  Peer& Add(const std::string& user) {
+    peers.push_back(std::make_unique<Peer>());
+    Peer& peer = *peers.back();
+    EXPECT_TRUE(peer.client->Connect(address, "app", "1.0", user));
+    EXPECT_TRUE(PumpUntil([&] { return peer.rec.connected; })) << user;
+    return peer;
+  }
+
+  void PumpOnce() {
+    if (service) service->Poll(0);
+    for (auto& peer : peers) peer->client->Service();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  bool PumpUntil(const std::function<bool()>& done, int maxMs = 3000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+    while (std::chrono::steady_clock::now() < until) {
+      if (done()) return true;
+      PumpOnce();
+    }
+    return done();
+  }
+  void Settle(int passes = 30) {
+    for (int i = 0; i < passes; ++i) PumpOnce();
+  }
+
+  std::unique_ptr<ChatService> service;
+  std::string address;
+  std::vector<std::unique_ptr<Peer>> peers;
+};
+
+TEST_F(ChatServiceTest, ChannelsCarryTheAuthenticatedSenderToEverySubscriber) {
+  Peer& a = Add("ALICE");
+  Peer& b = Add("BOB");
+  a.client->Subscribe({"GlobalGame"});
+  ASSERT_TRUE(PumpUntil([&] { return a.rec.Saw("subscribed GlobalGame"); }));
+  b.client->Subscribe({"GlobalGame"});
+  ASSERT_TRUE(PumpUntil([&] { return b.rec.Saw("subscribed GlobalGame") && a.rec.Saw("joined GlobalGame BOB"); }));
+  EXPECT_EQ(b.client->PublicChannel("GlobalGame")->subscribers, (std::set<std::string>{"ALICE", "BOB"}));
+  EXPECT_EQ(a.client->PublicChannel("GlobalGame")->subscribers, (std::set<std::string>{"ALICE", "BOB"}));
+  EXPECT_EQ(a.client->PublicChannel("Other"), nullptr);
+
+  b.client->PublishMessage("GlobalGame", "4|ALICE");
+  ASSERT_TRUE(PumpUntil([&] { return a.rec.Saw("public GlobalGame BOB 4|ALICE") && b.rec.Saw("public GlobalGame BOB 4|ALICE"); }));
+
+  // Publishing where one is not subscribed reaches no one.
+  a.client->PublishMessage("Elsewhere", "x");
+  Settle();
+  EXPECT_FALSE(b.rec.Saw("public Elsewhere ALICE x"));
+
+  // A late subscriber gets no history.
+  Peer& c = Add("CAROL");
+  c.client->Subscribe({"GlobalGame"});
+  ASSERT_TRUE(PumpUntil([&] { return c.rec.Saw("subscribed GlobalGame"); }));
+  Settle();
+  EXPECT_EQ(c.rec.Count("public GlobalGame BOB 4|ALICE"), 0u);
+
+  c.client->Disconnect();
+  ASSERT_TRUE(PumpUntil([&] { return a.rec.Saw("left GlobalGame CAROL"); }));
+  EXPECT_EQ(c.rec.cause, ChatDisconnectCause::DisconnectByClientLogic);
+  EXPECT_EQ(a.client->PublicChannel("GlobalGame")->subscribers.count("CAROL"), 0u);
+}
+
+TEST_F(ChatServiceTest, PrivateMessagesReachTheTargetAndCopyBackToEveryOwnDevice) {
+  Peer& a = Add("ALICE");
+  Peer& a2 = Add("ALICE");
+  Peer& b = Add("BOB");
+  Peer& c = Add("CAROL");
+  a.client->SendPrivateMessage("BOB", "6|");
+  ASSERT_TRUE(PumpUntil([&] {
+    return b.rec.Saw("private ALICE->BOB 6|") && a.rec.Saw("private ALICE->BOB 6|") && a2.rec.Saw("private ALICE->BOB 6|");
+  }));
+  Settle();
+  EXPECT_EQ(b.rec.Count("private ALICE->BOB 6|"), 1u);
+  EXPECT_EQ(c.rec.lines, std::vector<std::string>{"connected"});
+}
+
+TEST_F(ChatServiceTest, FriendStatusFansOutAndFallsToZeroWhenTheLastDeviceLeaves) {
+  Peer& a = Add("ALICE");
+  Peer& b = Add("BOB");
+  b.client->AddFriends({"ALICE", "NOBODY"});
+  ASSERT_TRUE(PumpUntil([&] { return b.rec.Saw("status ALICE 0") && b.rec.Saw("status NOBODY 0"); }));
+  for (int status : {2, 5, 6}) {
+    a.client->SetOnlineStatus(status, "conn-1");
+    const std::string line = "status ALICE " + std::to_string(status) + " conn-1";
+    ASSERT_TRUE(PumpUntil([&] { return b.rec.Saw(line); })) << line;
+  }
+  a.client->SetOnlineStatus(2);
+  ASSERT_TRUE(PumpUntil([&] { return b.rec.Saw("status ALICE 2"); }));
+
+  // A second device of the same account; the first leaves: the user is still online.
+  Peer& a2 = Add("ALICE");
+  a2.client->SetOnlineStatus(2, "conn-2");
+  ASSERT_TRUE(PumpUntil([&] { return b.rec.Saw("status ALICE 2 conn-2"); }));
+  a.client->Disconnect();
+  Settle(60);
+  EXPECT_EQ(b.rec.Count("status ALICE 0"), 1u);  // only the answer to AddFriends
+  a2.client->Disconnect();
+  ASSERT_TRUE(PumpUntil([&] { return b.rec.Count("status ALICE 0") == 2; }));
+
+  // Removed friends are no longer followed.
+  b.client->RemoveFriends({"NOBODY"});
+  Peer& n = Add("NOBODY");
+  n.client->SetOnlineStatus(2, "x");
+  Settle();
+  EXPECT_FALSE(b.rec.Saw("status NOBODY 2 x"));
+}
+
+TEST_F(ChatServiceTest, DisconnectCausesTellWhoEndedTheConnection) {
+  // A user id the service refuses.
+  Peer& bad = *peers.emplace_back(std::make_unique<Peer>());
+  ASSERT_TRUE(bad.client->Connect(address, "app", "1.0", "has|bar"));
+  ASSERT_TRUE(PumpUntil([&] { return bad.rec.cause != ChatDisconnectCause::None; }));
+  EXPECT_EQ(bad.rec.cause, ChatDisconnectCause::InvalidAuthentication);
+
+  // An address that does not read.
+  Peer& noAddress = *peers.emplace_back(std::make_unique<Peer>());
+  EXPECT_FALSE(noAddress.client->Connect("no-port", "app", "1.0", "X"));
+  ASSERT_TRUE(PumpUntil([&] { return noAddress.rec.cause != ChatDisconnectCause::None; }));
+  EXPECT_EQ(noAddress.rec.cause, ChatDisconnectCause::InvalidAddress);
+
+  // The service shuts down: its clients see it closing the connection.
+  Peer& a = Add("ALICE");
+  service->Stop();
+  ASSERT_TRUE(PumpUntil([&] { return a.rec.cause != ChatDisconnectCause::None; }));
+  EXPECT_EQ(a.rec.cause, ChatDisconnectCause::DisconnectByServerLogic);
+
+  // Nothing listens any more: a connection attempt gives up.
+  service.reset();
+  Peer& late = *peers.emplace_back(std::make_unique<Peer>());
+  ASSERT_TRUE(late.client->Connect(address, "app", "1.0", "LATE"));
+  ASSERT_TRUE(PumpUntil([&] { return late.rec.cause != ChatDisconnectCause::None; }, 5000));
+  EXPECT_EQ(late.rec.cause, ChatDisconnectCause::ExceptionOnConnect);
+}
+
+TEST_F(ChatServiceTest, UnreadableFramesAreDroppedAndTheConnectionLives) {
+  Peer& b = Add("BOB");
+  ENetHost* raw = enet_host_create(nullptr, 1, 1, 0, 0);
+  ASSERT_NE(raw, nullptr);
+  ENetAddress target{};
+  enet_address_set_host_ip(&target, "127.0.0.1");
+  target.port = service->port();
+  ENetPeer* peer = enet_host_connect(raw, &target, 1, 0);
+  auto rawPump = [&] {
+    ENetEvent event;
+    while (enet_host_service(raw, &event, 0) > 0)
+      if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+  };
+  ASSERT_TRUE(PumpUntil([&] { rawPump(); return peer->state == ENET_PEER_STATE_CONNECTED; }));
+  auto sendRaw = [&](const std::vector<uint8_t>& bytes) {
+    enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+    enet_host_flush(raw);
+  };
+  // Before the hello, then a hello with a length running past the frame, then a
+  // private message with a claimed sender field tacked on.
+  sendRaw(chatwire::Writer(chatwire::Op::Publish).Text("GlobalGame").Text("x").data());
+  std::vector<uint8_t> shortHello = chatwire::Writer(chatwire::Op::Hello).Text("app").Text("1").Text("MALLORY").data();
+  shortHello.resize(shortHello.size() - 2);
+  sendRaw(shortHello);
+  sendRaw({0xEE});
+  sendRaw(chatwire::Writer(chatwire::Op::Hello).Text("app").Text("1").Text("MALLORY").data());
+  sendRaw(chatwire::Writer(chatwire::Op::SendPrivate).Text("BOB").Text("hi").Text("ALICE").data());
+  sendRaw(chatwire::Writer(chatwire::Op::SendPrivate).Text("BOB").Text("5|Kid|T").data());
+  ASSERT_TRUE(PumpUntil([&] { rawPump(); return b.rec.Saw("private MALLORY->BOB 5|Kid|T"); }));
+  EXPECT_EQ(service->droppedFrames(), 4);
+  for (const auto& line : b.rec.lines) EXPECT_EQ(line.find("ALICE"), std::string::npos) << line;
+  enet_peer_reset(peer);
+  enet_host_destroy(raw);
+}
+
+}  // namespace
+}  // namespace ht
