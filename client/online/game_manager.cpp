@@ -1,5 +1,8 @@
 #include "client/online/game_manager.h"
 
+#include "client/foundation/app_phase.h"
+#include "client/foundation/game_settings.h"
+
 #include "platform/engine/clock.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/preferences.h"
@@ -8,6 +11,10 @@
 #include "platform/engine/sequence.h"
 
 namespace ht {
+
+static_assert(static_cast<int32_t>(GameManager::GameState::GameOver) == static_cast<int32_t>(AppPhase::GameOver) &&
+                  static_cast<int32_t>(GameManager::GameState::Tutorial) == static_cast<int32_t>(AppPhase::Tutorial),
+              "the foundation's view of the app phase must match the phase's values");
 
 namespace {
 bool ReadPreferenceBool(std::string_view key, bool defaultValue) {
@@ -29,6 +36,11 @@ void GameManager::Awake() {
     return;
   }
   instance = this;
+  // Foundation code (settings, frame-rate measure, lights) reads the phase through this.
+  AppPhaseSource::read = [] {
+    return instance != nullptr ? static_cast<AppPhase>(instance->gameState) : AppPhase::Splash;
+  };
+  AppPhaseSource::appObject = [] { return instance != nullptr ? instance->gameObject() : nullptr; };
 }
 
 void GameManager::Start() {
@@ -42,7 +54,10 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::Setup() {
-  if (hooks.setupDefaultSettings) hooks.setupDefaultSettings();
+  if (hooks.setupDefaultSettings)
+    hooks.setupDefaultSettings();
+  else
+    GameSettings::SetupDefaultSettings();
   ftueStep = PlayerPrefs::GetInt("FTUE_STEP", 0);
   seasonIndex = PlayerPrefs::GetInt("SEASON_INDEX", -1);
   seasonLevelIndex = PlayerPrefs::GetInt("SEASON_LEVEL_INDEX", -1);

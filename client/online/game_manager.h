@@ -5,7 +5,7 @@
 // keeps itself and the holder of the persistent directors alive across scene loads.
 //
 // Neighbours not built here are reached through the hooks below; each defaults to
-// doing nothing.
+// doing nothing, except the settings defaults, which default to GameSettings's.
 #pragma once
 
 #include <chrono>
@@ -27,7 +27,7 @@ class GameManager final : public Component {
   using UtcTime = std::chrono::system_clock::time_point;
 
   struct Hooks {
-    std::function<void()> setupDefaultSettings;  // fills missing user settings
+    std::function<void()> setupDefaultSettings;  // fills missing user settings; none: GameSettings's
     std::function<void()> suspendSound;
     std::function<void()> wakeUpSound;
     std::function<bool()> isAdPlaying;

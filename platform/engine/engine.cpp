@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/engine/device.h"
 #include "platform/engine/engine_internal.h"
 #include "platform/engine/localisation.h"
 #include "platform/engine/log.h"
@@ -42,6 +43,15 @@ Engine::Engine(EngineSettings settings)
   platformRecorder = std::make_unique<PlatformRecorder>();
   tweenSystem = std::make_unique<TweenSystem>();
   localisationTables = std::make_unique<Localisation>();
+  if (settings.device) {
+    State<Device>().Apply(*settings.device);
+  } else if (const char* file = std::getenv("HT_DEVICE_PROFILE"); file != nullptr && *file != '\0') {
+    try {
+      State<Device>().Apply(DeviceProfile::LoadFile(file));
+    } catch (const std::exception& e) {
+      EngineLog::Error(std::string("device profile: ") + e.what() + "; using the default device");
+    }
+  }
 }
 
 Engine::~Engine() {

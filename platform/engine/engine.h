@@ -17,8 +17,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <typeindex>
 
 #include "platform/engine/clock.h"
 #include "platform/engine/signal.h"
@@ -36,6 +39,8 @@ class Lifecycle;
 
 enum class FramePhase { Input, FixedUpdate, Update, Sequences, Animation, LateUpdate, EndOfFrame };
 
+struct DeviceProfile;
+
 struct EngineSettings {
   // Folder of the preferences file. Empty: $HT_USER_DATA_DIR, else
   // $XDG_DATA_HOME/hollowtide, else $HOME/.local/share/hollowtide.
@@ -43,6 +48,9 @@ struct EngineSettings {
   double fixedDeltaTime = 0.02;
   int maxFixedStepsPerFrame = 8;  // keeps a long frame from stalling the loop
   std::shared_ptr<DeviceClock> deviceClock;  // null: SystemDeviceClock
+  // The device the client runs on. Empty: the profile file named by $HT_DEVICE_PROFILE,
+  // else DeviceProfile's defaults.
+  std::shared_ptr<const DeviceProfile> device;
 };
 
 class Engine {
@@ -86,10 +94,20 @@ class Engine {
   SequenceScheduler& sequences() { return *sequenceScheduler; }
   Lifecycle& lifecycle() { return *objectLifecycle; }
 
+  // The state object of one platform concern (device, quality, lighting, canvases, ...),
+  // created on first use and kept until the engine and all its objects are gone.
+  template <class T>
+  T& State() {
+    auto& slot = states[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
+
  private:
   void RunHooks(FramePhase phase);
   void RunComponents(FramePhase phase);
 
+  std::map<std::type_index, std::shared_ptr<void>> states;  // first member: destroyed last
   FrameTime frameTime;
   int maxFixedSteps;
   std::shared_ptr<DeviceClock> clock;

@@ -4,6 +4,25 @@
 
 namespace ht {
 
+Color Color::Lerp(Color a, Color b, float t) {
+  t = t < 0 ? 0 : (t > 1 ? 1 : t);
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+Color Gradient::Evaluate(float t) const {
+  if (keys.empty()) return Color::White();
+  if (t <= keys.front().time) return keys.front().color;
+  for (size_t i = 1; i < keys.size(); ++i) {
+    const Key& a = keys[i - 1];
+    const Key& b = keys[i];
+    if (t <= b.time) {
+      float span = b.time - a.time;
+      return span <= 0 ? b.color : Color::Lerp(a.color, b.color, (t - a.time) / span);
+    }
+  }
+  return keys.back().color;
+}
+
 float Vector3::Distance(Vector3 a, Vector3 b) {
   Vector3 d = a - b;
   return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);

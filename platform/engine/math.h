@@ -4,12 +4,27 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace ht {
 
 struct Vector2 {
   float x = 0, y = 0;
   friend bool operator==(const Vector2&, const Vector2&) = default;
+};
+
+struct Vector4 {
+  float x = 0, y = 0, z = 0, w = 0;
+  friend bool operator==(const Vector4&, const Vector4&) = default;
+};
+
+// A screen or UI rectangle: x, y its lower left corner.
+struct Rect {
+  float x = 0, y = 0, width = 0, height = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+  float xMax() const { return x + width; }
+  float yMax() const { return y + height; }
+  bool Contains(Vector2 p) const { return p.x >= x && p.x < xMax() && p.y >= y && p.y < yMax(); }
 };
 
 struct Vector3 {
@@ -42,6 +57,19 @@ struct Color {
   static constexpr Color White() { return {1, 1, 1, 1}; }
   // "#rrggbb" or "#rrggbbaa" (case-insensitive); nothing for any other text.
   static std::optional<Color> ParseHtml(std::string_view text);
+  // Component-wise blend, t clamped to 0..1.
+  static Color Lerp(Color a, Color b, float t);
+};
+
+// A colour gradient: keys at times 0..1, blended linearly between them; before the first
+// key its colour, after the last key its colour, and white without keys.
+struct Gradient {
+  struct Key {
+    float time;
+    Color color;
+  };
+  std::vector<Key> keys;  // ascending times
+  Color Evaluate(float t) const;
 };
 
 bool ApproxEqual(Vector3 a, Vector3 b, float tolerance = 1e-4f);

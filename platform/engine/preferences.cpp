@@ -145,6 +145,13 @@ std::string PreferencesStore::GetString(std::string_view key, std::string_view d
   return v != nullptr ? *v : std::string(defaultValue);
 }
 bool PreferencesStore::HasKey(std::string_view key) const { return values.find(key) != values.end(); }
+PreferenceType PreferencesStore::TypeOf(std::string_view key) const {
+  auto it = values.find(key);
+  if (it == values.end()) return PreferenceType::None;
+  if (std::holds_alternative<int32_t>(it->second)) return PreferenceType::Int;
+  if (std::holds_alternative<float>(it->second)) return PreferenceType::Float;
+  return PreferenceType::String;
+}
 void PreferencesStore::DeleteKey(std::string_view key) {
   auto it = values.find(key);
   if (it == values.end()) return;
@@ -190,6 +197,7 @@ std::string PlayerPrefs::GetString(std::string_view key, std::string_view d) {
   return Engine::Current().preferences().GetString(key, d);
 }
 bool PlayerPrefs::HasKey(std::string_view key) { return Engine::Current().preferences().HasKey(key); }
+PreferenceType PlayerPrefs::TypeOf(std::string_view key) { return Engine::Current().preferences().TypeOf(key); }
 void PlayerPrefs::DeleteKey(std::string_view key) { Engine::Current().preferences().DeleteKey(key); }
 void PlayerPrefs::DeleteAll() { Engine::Current().preferences().DeleteAll(); }
 bool PlayerPrefs::Save() { return Engine::Current().preferences().Save(); }

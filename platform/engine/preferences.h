@@ -17,6 +17,8 @@
 
 namespace ht {
 
+enum class PreferenceType { None, Int, Float, String };
+
 class PreferencesStore {
  public:
   // Loads the file if it exists. A file that cannot be read as a store is moved aside
@@ -30,6 +32,7 @@ class PreferencesStore {
   float GetFloat(std::string_view key, float defaultValue = 0) const;
   std::string GetString(std::string_view key, std::string_view defaultValue = "") const;
   bool HasKey(std::string_view key) const;
+  PreferenceType TypeOf(std::string_view key) const;  // None when missing
   void DeleteKey(std::string_view key);
   void DeleteAll();
 
@@ -56,6 +59,7 @@ class PlayerPrefs {
   static float GetFloat(std::string_view key, float defaultValue = 0);
   static std::string GetString(std::string_view key, std::string_view defaultValue = "");
   static bool HasKey(std::string_view key);
+  static PreferenceType TypeOf(std::string_view key);
   static void DeleteKey(std::string_view key);
   static void DeleteAll();
   static bool Save();

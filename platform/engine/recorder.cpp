@@ -33,9 +33,6 @@ int PlatformRecorder::Count(std::string_view channel, std::string_view call, std
 namespace {
 PlatformRecorder& Rec() { return Engine::Current().recorder(); }
 std::string NameOf(const GameObject* o) { return o != nullptr ? o->name : std::string(); }
-std::string ColorText(Color c) {
-  return fmt::format("{},{},{},{}", c.r, c.g, c.b, c.a);
-}
 }  // namespace
 
 void SoundEngine::PostEvent(std::string_view eventName, const GameObject* on) {
@@ -49,22 +46,6 @@ void SoundEngine::SetRtpcValue(std::string_view parameter, float value, const Ga
 }
 void SoundEngine::Suspend() { Rec().Record("sound", "", "Suspend"); }
 void SoundEngine::WakeUp() { Rec().Record("sound", "", "WakeUp"); }
-
-void Shader::SetGlobalFloat(std::string_view name, float value) {
-  Rec().Record("renderer", "", "SetGlobalFloat", {std::string(name), FormatValue(value)});
-}
-void Shader::SetGlobalColor(std::string_view name, Color value) {
-  Rec().Record("renderer", "", "SetGlobalColor", {std::string(name), ColorText(value)});
-}
-void Shader::SetGlobalVector(std::string_view name, Vector3 v) {
-  Rec().Record("renderer", "", "SetGlobalVector", {std::string(name), fmt::format("{},{},{}", v.x, v.y, v.z)});
-}
-void Shader::EnableKeyword(std::string_view keyword) {
-  Rec().Record("renderer", "", "EnableKeyword", {std::string(keyword)});
-}
-void Shader::DisableKeyword(std::string_view keyword) {
-  Rec().Record("renderer", "", "DisableKeyword", {std::string(keyword)});
-}
 
 void ParticleSystem::Each(bool withChildren, const char* call, bool play, bool stop) {
   std::vector<ParticleSystem*> systems;

@@ -9,6 +9,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
+#include "platform/engine/shader.h"  // Shader once lived here
 
 namespace ht {
 
@@ -43,16 +44,6 @@ class SoundEngine {
   static void SetRtpcValue(std::string_view parameter, float value, const GameObject* on = nullptr);
   static void Suspend();
   static void WakeUp();
-};
-
-// Global shader values and keywords.
-class Shader {
- public:
-  static void SetGlobalFloat(std::string_view name, float value);
-  static void SetGlobalColor(std::string_view name, Color value);
-  static void SetGlobalVector(std::string_view name, Vector3 value);
-  static void EnableKeyword(std::string_view keyword);
-  static void DisableKeyword(std::string_view keyword);
 };
 
 class ParticleSystem : public Component {

@@ -1,0 +1,33 @@
+#include "platform/engine/material.h"
+
+namespace ht {
+
+namespace {
+template <class Map>
+auto Lookup(const Map& map, std::string_view key) -> std::optional<typename Map::mapped_type> {
+  auto it = map.find(key);
+  if (it == map.end()) return std::nullopt;
+  return it->second;
+}
+}  // namespace
+
+std::shared_ptr<Material> Material::Instantiate(const Material& original) {
+  auto copy = std::make_shared<Material>(original);
+  copy->name = original.name + " (Instance)";
+  return copy;
+}
+
+std::optional<float> Material::GetFloat(std::string_view p) const { return Lookup(floats, p); }
+std::optional<Color> Material::GetColor(std::string_view p) const { return Lookup(colors, p); }
+std::optional<Vector4> Material::GetVector(std::string_view p) const { return Lookup(vectors, p); }
+bool Material::HasProperty(std::string_view p) const {
+  return floats.find(p) != floats.end() || colors.find(p) != colors.end() || vectors.find(p) != vectors.end();
+}
+void Material::DisableKeyword(std::string_view keyword) {
+  if (auto it = keywords.find(keyword); it != keywords.end()) keywords.erase(it);
+}
+
+std::optional<float> MaterialPropertyBlock::GetFloat(std::string_view p) const { return Lookup(floats, p); }
+std::optional<Color> MaterialPropertyBlock::GetColor(std::string_view p) const { return Lookup(colors, p); }
+
+}  // namespace ht

@@ -1,0 +1,64 @@
+// Materials: a shader with named float, colour and vector properties and local keywords.
+// Materials are shared by value handles (std::shared_ptr); a renderer's own copy is made
+// with Instantiate, so changing it leaves every other user of the original untouched.
+// MaterialPropertyBlock: values one renderer lays over its shared materials without
+// copying them.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/math.h"
+#include "platform/engine/shader.h"
+
+namespace ht {
+
+class Material {
+ public:
+  explicit Material(std::string materialName, const Shader* materialShader = nullptr)
+      : name(std::move(materialName)), shader(materialShader) {}
+  static std::shared_ptr<Material> Instantiate(const Material& original);  // name + " (Instance)"
+
+  std::string name;
+  const Shader* shader;  // null: the renderer's error shader
+  int32_t renderQueue = -1;
+
+  void SetFloat(std::string_view property, float value) { floats[std::string(property)] = value; }
+  void SetColor(std::string_view property, Color value) { colors[std::string(property)] = value; }
+  void SetVector(std::string_view property, Vector4 value) { vectors[std::string(property)] = value; }
+  // nothing when the property was never set
+  std::optional<float> GetFloat(std::string_view property) const;
+  std::optional<Color> GetColor(std::string_view property) const;
+  std::optional<Vector4> GetVector(std::string_view property) const;
+  bool HasProperty(std::string_view property) const;
+
+  void EnableKeyword(std::string_view keyword) { keywords.emplace(keyword); }
+  void DisableKeyword(std::string_view keyword);
+  bool IsKeywordEnabled(std::string_view keyword) const { return keywords.find(keyword) != keywords.end(); }
+
+ private:
+  std::map<std::string, float, std::less<>> floats;
+  std::map<std::string, Color, std::less<>> colors;
+  std::map<std::string, Vector4, std::less<>> vectors;
+  std::set<std::string, std::less<>> keywords;
+};
+
+class MaterialPropertyBlock {
+ public:
+  void SetFloat(std::string_view property, float value) { floats[std::string(property)] = value; }
+  void SetColor(std::string_view property, Color value) { colors[std::string(property)] = value; }
+  std::optional<float> GetFloat(std::string_view property) const;
+  std::optional<Color> GetColor(std::string_view property) const;
+  bool isEmpty() const { return floats.empty() && colors.empty(); }
+  void Clear() { floats.clear(); colors.clear(); }
+
+ private:
+  std::map<std::string, float, std::less<>> floats;
+  std::map<std::string, Color, std::less<>> colors;
+};
+
+}  // namespace ht

@@ -1,0 +1,36 @@
+#include "platform/engine/renderer.h"
+
+#include "platform/engine/engine.h"
+
+namespace ht {
+
+void Renderer::SetSharedMaterial(std::shared_ptr<Material> material) {
+  if (sharedMaterials.empty())
+    sharedMaterials.push_back(std::move(material));
+  else
+    sharedMaterials[0] = std::move(material);
+  ownsFirstMaterial = false;
+}
+
+Material* Renderer::material() {
+  if (sharedMaterials.empty() || !sharedMaterials[0]) return nullptr;
+  if (!ownsFirstMaterial) {
+    sharedMaterials[0] = Material::Instantiate(*sharedMaterials[0]);
+    ownsFirstMaterial = true;
+  }
+  return sharedMaterials[0].get();
+}
+
+SortingLayers& SortingLayers::Current() { return Engine::Current().State<SortingLayers>(); }
+
+int32_t SortingLayers::Add(std::string name) {
+  names.push_back(std::move(name));
+  return static_cast<int32_t>(names.size()) - 1;
+}
+
+std::string SortingLayers::NameOf(int32_t id) const {
+  if (id < 0 || id >= static_cast<int32_t>(names.size())) return {};
+  return names[id];
+}
+
+}  // namespace ht

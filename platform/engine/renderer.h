@@ -1,0 +1,68 @@
+// Renderers: the components that draw an object with its materials. Each has a sorting
+// layer and an order inside it (used by sprites, particles and UI-bound effects), a
+// baked lightmap slot (index -1: none) with the scale and offset of its part of the
+// lightmap, and a flag set when static batching took it over.
+//
+//   sharedMaterials   the assets, shared with every other user
+//   material()        this renderer's own copy of the first material, made on first use
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/material.h"
+#include "platform/engine/math.h"
+
+namespace ht {
+
+class Renderer : public Component {
+ public:
+  std::vector<std::shared_ptr<Material>> sharedMaterials;
+  std::shared_ptr<Material> sharedMaterial() const { return sharedMaterials.empty() ? nullptr : sharedMaterials[0]; }
+  void SetSharedMaterial(std::shared_ptr<Material> material);
+  Material* material();  // null when the renderer has no material
+
+  int32_t sortingLayerID = 0;  // 0: the default layer
+  int32_t sortingOrder = 0;
+  int32_t lightmapIndex = -1;
+  Vector4 lightmapScaleOffset{1, 1, 0, 0};
+  bool isPartOfStaticBatch = false;
+  bool allowOcclusionWhenDynamic = true;
+
+  void SetPropertyBlock(const MaterialPropertyBlock& block) { properties = block; }
+  const MaterialPropertyBlock& GetPropertyBlock() const { return properties; }
+
+ private:
+  MaterialPropertyBlock properties;
+  bool ownsFirstMaterial = false;
+};
+
+class MeshRenderer : public Renderer {
+ public:
+  std::string meshName;  // the mesh it draws
+};
+class SkinnedMeshRenderer : public Renderer {
+ public:
+  std::string meshName;
+};
+class SpriteRenderer : public Renderer {
+ public:
+  std::string spriteName;
+  Color color = Color::White();
+};
+class ParticleSystemRenderer : public Renderer {};
+
+// Sorting layers by id, in drawing order; id 0 is "Default".
+class SortingLayers {
+ public:
+  static SortingLayers& Current();
+  int32_t Add(std::string name);  // the new layer's id
+  std::string NameOf(int32_t id) const;  // empty for an unknown id
+
+ private:
+  std::vector<std::string> names{"Default"};
+};
+
+}  // namespace ht
