@@ -1,0 +1,491 @@
+#include "client/online/network_director.h"
+
+#include <algorithm>
+
+#include "client/foundation/events_manager.h"
+#include "client/online/game_version_manager.h"
+#include "platform/engine/clock.h"
+#include "platform/engine/log.h"
+#include "platform/engine/preferences.h"
+
+namespace ht {
+
+namespace {
+// The director's diagnostic lines go to the engine log so tests and operators
+// can see refusals; none of them carries the user id or the authentication answer.
+void Log(const std::string& line) { EngineLog::Info("NetworkDirector: " + line); }
+void LogError(const std::string& line) { EngineLog::Error("NetworkDirector: " + line); }
+
+std::string Trim(const std::string& s) {
+  const auto a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return {};
+  const auto b = s.find_last_not_of(" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+}  // namespace
+
+void NetworkDirector::Awake() {
+  if (instance == nullptr) instance = this;
+}
+
+void NetworkDirector::OnDestroy() {
+  Unsuscribe();
+  if (instance == this) instance = nullptr;
+}
+
+void NetworkDirector::OnEnable() {
+  if (subscribed_) return;
+  subscribed_ = true;
+  EventsManager::OnUpdate.Subscribe(EventsManager::ActionEvent(this, &NetworkDirector::OnUpdate));
+  EventsManager::OnChangeAmountPlayers.Subscribe(
+      EventsManager::ActionEventInt(this, &NetworkDirector::OnChangeAmountPlayers));
+}
+
+void NetworkDirector::OnDisable() {
+  if (!subscribed_) return;
+  subscribed_ = false;
+  EventsManager::OnUpdate.Unsubscribe(EventsManager::ActionEvent(this, &NetworkDirector::OnUpdate));
+  EventsManager::OnChangeAmountPlayers.Unsubscribe(
+      EventsManager::ActionEventInt(this, &NetworkDirector::OnChangeAmountPlayers));
+}
+
+void NetworkDirector::OnUpdate() {
+  if (Client && Client->IsConnected()) Client->Service();
+  if (retryJoinAt_ >= 0 && Time::GameTime() >= retryJoinAt_) {
+    retryJoinAt_ = -1;
+    JoinCreateRoom();
+  }
+}
+
+void NetworkDirector::OnChangeAmountPlayers(int32_t count) { MasterData::gameExtraData.totalPlayers = count; }
+
+void NetworkDirector::Suscribe() {
+  if (Client && !callbacksOn_) {
+    Client->AddCallbackTarget(this);
+    callbacksOn_ = true;
+  }
+}
+void NetworkDirector::Unsuscribe() {
+  if (Client && callbacksOn_) Client->RemoveCallbackTarget(this);
+  callbacksOn_ = false;
+}
+
+const GameInfoData* NetworkDirector::Catalogue() const {
+  if (catalogue) return catalogue.get();
+  return MasterData::gameInfoData.get();
+}
+
+int32_t NetworkDirector::currentPlayers() const {
+  return Client && Client->InRoom() ? Client->CurrentRoom()->PlayerCount() : 0;
+}
+
+room::MatchmakingValues NetworkDirector::Values() const {
+  room::MatchmakingValues v;
+  if (auto* feed = GameVersionManager::instance) {
+    v.versionData = feed->versionData;
+    v.versionNet = feed->versionNet;
+  }
+  v.mapMode = PlayerPrefs::GetInt("MAPSELECTION", 2);
+  v.gameMode = int32_t(profile.gameModeSelected);
+  v.totalGames = profile.totalGames;
+  v.currentRank = profile.currentRank;
+  if (const auto* info = Catalogue()) v.initGames = info->gameplay.initGames;
+  return v;
+}
+
+// ---- connecting ------------------------------------------------------------------
+
+void NetworkDirector::EnterConnect() {
+  settings.appIdRealtime = GameVersionManager::instance ? GameVersionManager::instance->netLicense : "";
+  settings.playerTtlSeconds = 0;  // no rejoin until the match has begun
+  Log("Init Connect...");
+  Connect();
+}
+
+void NetworkDirector::Connect() {
+  currentState = States::Connect;
+  forceDisconnect = false;
+  friendInfoDuo = mp::FriendInfo{};
+  if (profile.guid.empty()) {
+    LogError("Error: User name not set.");
+    return;
+  }
+  mp::AppSettings app = settings;
+  if (Client) {
+    Unsuscribe();
+    Client->Disconnect(DisconnectCause::DisconnectByClientLogic);
+  }
+  Client = std::make_shared<mp::MultiplayerClient>();
+  Client->UserId = profile.guid;
+  Client->NickName = profile.nickName;
+  if (Trim(app.appIdRealtime).empty()) {
+    LogError("Error: the real-time application id is not set");
+    return;
+  }
+  app.fixedRegion = profile.gameModeSelected == GameMode::Solo && GameVersionManager::instance
+                        ? Trim(GameVersionManager::instance->netZone)
+                        : std::string("eu");
+  app.appVersion = appVersion;
+  Log("Using app version '" + appVersion + "'");
+  if (!Client->ConnectUsingSettings(app)) {
+    LogError("Failed to connect with app settings: '" + app.ToString() + "'");
+    return;
+  }
+  Suscribe();
+  currentState = States::Connecting;
+}
+
+void NetworkDirector::Disconnect() {
+  if (Client) Client->Disconnect(DisconnectCause::DisconnectByClientLogic);
+}
+
+void NetworkDirector::DisconnectLogic() { Disconnect(); }
+
+void NetworkDirector::OnConnected() { Log("Connected to the multiplayer service"); }
+
+void NetworkDirector::OnConnectedToMaster() {
+  EventsManager::CastConnect();
+  // The user id is not logged: it is the player's account key.
+  Log("Connected to master in region " + Client->CurrentRegion());
+  Client->UserId = profile.guid;
+  Client->NickName = profile.nickName;
+  if (currentState == States::Connecting) JoinCreateRoom();
+}
+
+void NetworkDirector::OnCustomAuthenticationResponse(const std::map<std::string, std::string>& data) {
+  // The answer holds the user's ticket: only how many values came is logged.
+  Log("Custom authentication answered with " + std::to_string(data.size()) + " values");
+}
+
+void NetworkDirector::OnCustomAuthenticationFailed(const std::string&) {
+  LogError("Custom authentication failed");
+}
+
+void NetworkDirector::OnDisconnected(DisconnectCause cause) {
+  Log(std::string("Disconnected in state ") + std::to_string(int(currentState)) + ", cause " + ToString(cause));
+  Unsuscribe();
+  if (currentState == States::Connecting || currentState == States::Room) currentState = States::Connect;
+  else if (currentState == States::GameFinished) {
+    levelStartedSended = false;
+    PlayerPrefs::SetString("lastRoom", "");
+  }
+  EventsManager::CastDisconnect(cause);
+}
+
+// ---- matchmaking -----------------------------------------------------------------
+
+void NetworkDirector::JoinCreateRoom() {
+  if (!Client) return;
+  const GameInfoData* info = Catalogue();
+  const room::MatchmakingValues v = Values();
+
+  joinParams_ = mp::JoinRandomParams{};
+  joinParams_.lobby = myLobby;
+  joinParams_.sqlFilter = room::BuildLobbyFilter(v);
+  joinParams_.matching = mp::MatchmakingMode::FillRoom;
+  lastFilter_ = joinParams_.sqlFilter;
+  Log("SQL LOBBY FILTER: " + lastFilter_);
+
+  const int32_t mapCount = info ? int32_t(info->listMaps.size()) : 0;
+  const int32_t idMap = room::ChooseMapIndex(v.mapMode, mapCount, [&](uint32_t n) { return rng_() % n; });
+  MasterData::gameExtraData.idMap = idMap;
+  Log("SET MAP " + std::to_string(idMap));
+
+  enterParams_ = mp::EnterRoomParams{};
+  enterParams_.lobby = myLobby;
+  auto& o = enterParams_.options;
+  o.isVisible = true;
+  o.isOpen = true;
+  o.publishUserId = true;
+  const int32_t maxPlayers =
+      info && idMap >= 0 && idMap < mapCount ? info->listMaps[size_t(idMap)].maxPlayers : 0;
+  o.maxPlayers = uint8_t(std::clamp(maxPlayers, 0, 255));
+  o.plugins = {serverPlugin};
+  o.customProperties = room::BuildRoomProperties(v, idMap);
+  o.lobbyProperties = room::LobbyPropertyKeys();
+  o.playerTtlMs = 0;
+  o.emptyRoomTtlMs = info ? info->gameplay.playerTTL * 1000 : 0;
+
+  const GameMode mode = profile.gameModeSelected;
+  if (mode == GameMode::Duos && profile.partnerLinked && !profile.partnerGuid.empty()) {
+    joinParams_.expectedUsers = {profile.partnerGuid};
+    enterParams_.expectedUsers = {profile.partnerGuid};
+  }
+  Log("Starting matchmaking " + std::to_string(int(mode)));
+
+  if (mode == GameMode::Duos && profile.partnerLinked && profile.partnerIsMaster) {
+    Log("DO JOIN FRIEND");
+    if (friendInfoDuo.userId == profile.partnerGuid && friendInfoDuo.isOnline && !friendInfoDuo.room.empty()) {
+      mp::EnterRoomParams byName = enterParams_;
+      byName.roomName = friendInfoDuo.room;
+      byName.expectedUsers.clear();
+      if (!Client->OpJoinRoom(byName)) {
+        LogError("Failed to send join operation");
+        DisconnectLogic();
+      }
+    } else if (!Client->OpFindFriends({profile.partnerGuid})) {
+      LogError("Failed to send join random operation");
+      DisconnectLogic();
+    }
+    return;
+  }
+  if (mode == GameMode::Solo || mode == GameMode::Duos) {
+    Log("DO RANDOM MATCH");
+    if (!Client->OpJoinRandomOrCreateRoom(joinParams_, enterParams_)) {
+      LogError("Failed to send join random operation");
+      DisconnectLogic();
+    }
+    return;
+  }
+  if (mode == GameMode::Private) {
+    mp::EnterRoomParams named = enterParams_;
+    named.roomName = privateGameID;
+    const bool sent = isMasterPrivateGame ? Client->OpCreateRoom(named) : Client->OpJoinRoom(named);
+    if (!sent) {
+      LogError("Failed to send create private room");
+      DisconnectLogic();
+    }
+  }
+  // Tutorial: nothing is sent.
+}
+
+void NetworkDirector::OnFriendListUpdate(const std::vector<mp::FriendInfo>& friends) {
+  if (profile.gameModeSelected != GameMode::Duos) return;
+  for (const auto& f : friends)
+    if (f.userId == profile.partnerGuid && !f.room.empty()) friendInfoDuo = f;
+  // Ask again (or join the partner's room) half a second from now.
+  retryJoinAt_ = Time::GameTime() + 0.5;
+}
+
+void NetworkDirector::OnCreatedRoom() { Log("Room created"); }
+
+void NetworkDirector::OnCreateRoomFailed(mp::ErrorCode code, const std::string& message) {
+  Log("Create room failed " + std::to_string(int(code)) + ": " + message);
+  if (currentState == States::Connecting) DisconnectLogic();
+}
+
+void NetworkDirector::OnJoinRoomFailed(mp::ErrorCode code, const std::string& message) {
+  Log("Join room failed " + std::to_string(int(code)) + ": " + message);
+  if (currentState != States::Connecting) return;
+  if (profile.gameModeSelected == GameMode::Private && !isMasterPrivateGame) Log("toast PrivateGameRoomFull");
+  DisconnectLogic();
+}
+
+void NetworkDirector::OnJoinRandomFailed(mp::ErrorCode code, const std::string& message) {
+  if (currentState != States::Connecting) return;
+  if (code == mp::ErrorCode::NoRandomMatchFound) {
+    if (!Client->OpCreateRoom(enterParams_)) {
+      LogError("Error: Failed to send join or create room operation");
+      DisconnectLogic();
+    }
+    return;
+  }
+  LogError("Error: Join random failed " + std::to_string(int(code)) + ": " + message);
+  DisconnectLogic();
+}
+
+void NetworkDirector::OnLeftRoom() {
+  Log("Left Room");
+  if (currentState == States::Connecting) DisconnectLogic();
+}
+
+void NetworkDirector::OnJoinedRoom() {
+  const mp::Room& r = *Client->CurrentRoom();
+  Log("Joined room " + r.name + " as actor " + std::to_string(Client->LocalPlayer()->actorNumber) + ", " +
+      std::to_string(r.PlayerCount()) + " players");
+  auto c6 = r.customProperties.find("C6");
+  int64_t idMap = -1;
+  if (c6 == r.customProperties.end() || !c6->second.AsInteger(idMap)) {
+    LogError("Error: Failed to read the map guid during start");
+    DisconnectLogic();
+    return;
+  }
+  // The creator's map replaces our own choice, but only a map the catalogue holds.
+  const GameInfoData* info = Catalogue();
+  const int64_t mapCount = info ? int64_t(info->listMaps.size()) : 0;
+  if (idMap < 0 || idMap >= mapCount) {
+    LogError("Error: the room's map " + std::to_string(idMap) + " is not in the catalogue");
+    DisconnectLogic();
+    return;
+  }
+  MasterData::gameExtraData.idMap = int32_t(idMap);
+  Log("SET MAP " + std::to_string(idMap));
+  if (currentState == States::Connecting || currentState == States::Reconnecting) {
+    currentState = States::Room;
+    PlayerPrefs::SetString("lastRoom", r.name);
+  }
+  if (currentState == States::Room) OnEnter();
+  EventsManager::CastChangeAmontPlayers(currentPlayers());
+}
+
+void NetworkDirector::OnEnter() {
+  const mp::Room& r = *Client->CurrentRoom();
+  if (r.customProperties.count("STARTED") != 0) {
+    Log("Game already running");
+    EventsManager::CastStartGame();
+    int64_t ia = 0;
+    if (auto it = r.customProperties.find("idIASetup"); it != r.customProperties.end()) it->second.AsInteger(ia);
+    StartSimGame(gameIsLocal, gameHasIA, gameRandomSpawn, int32_t(ia));
+    currentState = States::InGame;
+    return;
+  }
+  CheckRoomConnection();
+}
+
+void NetworkDirector::CheckRoomConnection() {
+  if (currentState != States::Room) return;
+  if (!Client || !Client->InRoom()) DisconnectLogic();
+}
+
+void NetworkDirector::OnPlayerEnteredRoom(const mp::Player& player) {
+  Log("Player entered: actor " + std::to_string(player.actorNumber));
+  EventsManager::CastChangeAmontPlayers(currentPlayers());
+  CheckRoomConnection();
+}
+
+void NetworkDirector::OnPlayerLeftRoom(const mp::Player& player) {
+  Log("Player left: actor " + std::to_string(player.actorNumber));
+  EventsManager::CastChangeAmontPlayers(currentPlayers());
+  CheckRoomConnection();
+}
+
+void NetworkDirector::OnMasterClientSwitched(const mp::Player& player) {
+  Log("Master client is now actor " + std::to_string(player.actorNumber));
+  CheckRoomConnection();
+}
+
+void NetworkDirector::OnRoomPropertiesUpdate(const mp::Properties&) {
+  Log("Room properties changed");
+  CheckRoomConnection();
+}
+
+void NetworkDirector::OnPlayerPropertiesUpdate(const mp::Player& player, const mp::Properties&) {
+  Log("Player properties changed: actor " + std::to_string(player.actorNumber));
+}
+
+// ---- the master's announcements and room events ---------------------------------
+
+void NetworkDirector::PrepareGame() {
+  if (!Client || !Client->InRoom() || !Client->IsMasterClient()) return;
+  Client->OpSetRoomProperties({}, mp::kSetVisible | mp::kSetOpen, false, false);
+  if (!Client->OpRaiseEvent(uint8_t(room::NetEventCode::PrepareGame), {}, mp::ReceiverGroup::All))
+    LogError("Failed to send start game event");
+}
+
+void NetworkDirector::StartGame() {
+  if (levelStartedSended || !Client || !Client->InRoom() || !Client->IsMasterClient()) return;
+  if (!Client->OpRaiseEvent(uint8_t(room::NetEventCode::StartGame), {}, mp::ReceiverGroup::All)) {
+    LogError("Failed to send start game event");
+    return;
+  }
+  levelStartedSended = true;
+}
+
+void NetworkDirector::OnEvent(uint8_t code, const std::vector<uint8_t>& payload, int32_t sender) {
+  if (!Client || !Client->InRoom()) return;
+  const mp::Room& r = *Client->CurrentRoom();
+  const auto ev = room::NetEventCode(code);
+  if ((ev == room::NetEventCode::PrepareGame || ev == room::NetEventCode::StartGame) && sender != r.masterClientId) {
+    // Any member can send any code; only the master may prepare or start the match.
+    EngineLog::Warning("NetworkDirector: ignored room event " + std::to_string(code) + " from actor " +
+                       std::to_string(sender) + ", not the master client");
+    return;
+  }
+  switch (ev) {
+    case room::NetEventCode::Emoji: {
+      auto values = room::ReadParams(payload, {room::ParamType::Int});
+      if (!values) return;  // a malformed payload is ignored
+      const int32_t id = std::get<int32_t>((*values)[0]);
+      Log("Recibido Emoji: " + std::to_string(id));
+      emojis_.push_back(id);
+      return;
+    }
+    case room::NetEventCode::StartGame: {
+      MasterData::gameExtraData.totalPlayers = r.PlayerCount();
+      if (Client->IsMasterClient()) {
+        mp::Properties marks;
+        marks["STARTED"] = mp::PropertyValue(true);
+        marks["PLAYERS"] = mp::PropertyValue(uint8_t(std::clamp(r.PlayerCount(), 0, 255)));
+        Client->OpSetRoomProperties(marks, mp::kSetVisible, false, r.isOpen);
+      }
+      EventsManager::CastStartGame();
+      int64_t ia = 0;
+      if (auto it = r.customProperties.find("idIASetup"); it != r.customProperties.end()) it->second.AsInteger(ia);
+      StartSimGame(gameIsLocal, gameHasIA, gameRandomSpawn, int32_t(ia));
+      currentState = States::InGame;
+      return;
+    }
+    case room::NetEventCode::PrepareGame:
+      EventsManager::CastPrepareGame();
+      return;
+    default:
+      return;
+  }
+}
+
+void NetworkDirector::SendEmoji(int32_t emojiId) {
+  if (!Client || !Client->InRoom()) return;
+  if (Client->OpRaiseEvent(uint8_t(room::NetEventCode::Emoji), room::WriteParams({emojiId}), mp::ReceiverGroup::All))
+    Log("Enviado Emoji: " + std::to_string(emojiId));
+  else
+    LogError("Failed to send emoji " + std::to_string(emojiId) + " event");
+}
+
+void NetworkDirector::SendReadyToPlay() {
+  if (!Client || !Client->InRoom()) return;
+  Log("SEND READY TO PLAY");
+  if (!Client->OpRaiseEvent(uint8_t(room::NetEventCode::ReadyToPlay), {}, mp::ReceiverGroup::All))
+    LogError("Failed to send start game event");
+}
+
+void NetworkDirector::SetPlayerData(const PlayerData& data) {
+  if (!Client || !Client->InRoom()) return;
+  SetPlayerProperties("playerData", mp::PropertyValue(room::ToJson(data)));
+}
+
+std::optional<NetworkDirector::PlayerData> NetworkDirector::GetPlayerData(const mp::Player& player) const {
+  return room::PlayerDataFromJson(GetPlayerProperty(player, "playerData"));
+}
+
+void NetworkDirector::SetPlayerProperties(const std::string& key, const mp::PropertyValue& value) {
+  if (Client && Client->InRoom()) Client->OpSetPlayerProperties({{key, value}});
+}
+
+std::string NetworkDirector::GetPlayerProperty(const mp::Player& player, const std::string& key) const {
+  auto it = player.customProperties.find(key);
+  return it == player.customProperties.end() ? std::string() : it->second.ToText();
+}
+
+void NetworkDirector::SetRoomProperties(const std::string& key, int32_t value) {
+  if (Client && Client->InRoom()) Client->OpSetRoomProperties({{key, mp::PropertyValue(value)}});
+}
+
+std::string NetworkDirector::GetRoomProperty(const std::string& key) const {
+  if (!Client || !Client->InRoom()) return {};
+  const auto& p = Client->CurrentRoom()->customProperties;
+  auto it = p.find(key);
+  return it == p.end() ? std::string() : it->second.ToText();
+}
+
+void NetworkDirector::SetPlayerTTL() {
+  if (!Client || !Client->InRoom()) return;
+  const GameInfoData* info = Catalogue();
+  const int32_t ttl = info ? info->gameplay.playerTTL : 0;
+  settings.playerTtlSeconds = ttl;
+  Client->OpSetRoomProperties({}, mp::kSetPlayerTtl, true, true, ttl * 1000);
+}
+
+void NetworkDirector::StartSimGame(bool isLocal, bool enableIA, bool randomSpawn, int32_t idIASetup) {
+  GameExtraData& x = MasterData::gameExtraData;
+  x.gameMode = profile.gameModeSelected;
+  x.doRandomSpawns = randomSpawn;
+  x.enableIA = enableIA;
+  x.playersInTeam = profile.gameModeSelected == GameMode::Duos ? 2 : 1;
+  x.idIASetup = idIASetup;
+  gameHasIA = enableIA;
+  gameRandomSpawn = randomSpawn;
+  gameIsLocal = isLocal;
+  if (simulationStarter) simulationStarter(isLocal, enableIA, randomSpawn, idIASetup);
+}
+
+}  // namespace ht

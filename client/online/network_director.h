@@ -1,0 +1,148 @@
+// NetworkDirector: the client's online-play director. It owns the one
+// multiplayer service client, connects it with the player's guid as user id,
+// matchmakes into a room that fits the player's mode, map range and versions
+// (or creates one), follows the room (players, master client, properties) and,
+// on the master client, closes the room and announces the prepare (109) and
+// start (110) of the match to every member.
+//
+// What it reads of the rest of the client comes through narrow inputs: the
+// version feed (GameVersionManager::instance), the catalogue (`catalogue`, by
+// default the last match's), and the player's profile and party
+// (`NetworkDirector::profile`, filled by the profile layer). Starting the
+// simulation itself goes to `simulationStarter`.
+//
+// Serviced once per frame from the hub's OnUpdate; no threads.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "client/online/room_protocol.h"
+#include "platform/engine/component.h"
+#include "platform/net/multiplayer_client.h"
+#include "simulation/model/game_extra_data.h"
+
+namespace ht {
+
+// What matchmaking needs of the player's profile, selections and party.
+struct MatchmakingProfile {
+  std::string guid;
+  std::string nickName;
+  int32_t totalGames = 0;
+  int32_t currentRank = 0;
+  GameExtraData::GameMode gameModeSelected = GameExtraData::GameMode::Solo;
+  // The duo party (the partner record of the friends layer).
+  bool partnerLinked = false;
+  bool partnerIsMaster = false;  // this client accepted the partner's invitation
+  std::string partnerGuid;
+};
+
+
+class NetworkDirector final : public Component, public mp::MultiplayerCallbacks {
+ public:
+  enum class States : int32_t { Connect = 0, Connecting = 1, Room = 2, InGame = 3, Reconnecting = 4, GameFinished = 5 };
+  using GameMode = GameExtraData::GameMode;
+  using PlayerData = room::PlayerData;
+
+  using Profile = MatchmakingProfile;
+
+  static inline NetworkDirector* instance = nullptr;
+  static inline std::shared_ptr<mp::MultiplayerClient> Client;
+  static inline Profile profile;
+  // The service's address and transport; EnterConnect fills the application id.
+  static inline mp::AppSettings settings;
+
+  States currentState = States::Connect;
+  bool levelStartedSended = false;
+  bool gameIsLocal = false, gameHasIA = false, gameRandomSpawn = false;
+  std::string appVersion = "1";
+  bool forceDisconnect = false;
+  std::string privateGameID;
+  bool isMasterPrivateGame = false;
+  mp::FriendInfo friendInfoDuo;
+  mp::Lobby myLobby{room::kLobbyName, true};
+  std::string serverPlugin = "HollowtideRelay";
+  // The catalogue matchmaking reads; null: the last match's (MasterData).
+  std::shared_ptr<const GameInfoData> catalogue;
+  // Starts the match's simulation (isLocal, enableIA, randomSpawn, idIASetup).
+  std::function<void(bool, bool, bool, int32_t)> simulationStarter;
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  void EnterConnect();
+  void Connect();
+  void Disconnect();
+  void PrepareGame();
+  void StartGame();
+  void SendEmoji(int32_t emojiId);
+  void SendReadyToPlay();
+  void SetPlayerData(const PlayerData& data);
+  std::optional<PlayerData> GetPlayerData(const mp::Player& player) const;
+  void SetPlayerProperties(const std::string& key, const mp::PropertyValue& value);
+  std::string GetPlayerProperty(const mp::Player& player, const std::string& key) const;
+  void SetRoomProperties(const std::string& key, int32_t value);
+  std::string GetRoomProperty(const std::string& key) const;
+  // Opens the rejoin window once the match has begun: the room keeps a
+  // dropped member's seat for the catalogue's playerTTL.
+  void SetPlayerTTL();
+  // The match set-up, then `simulationStarter`.
+  void StartSimGame(bool isLocal, bool enableIA, bool randomSpawn, int32_t idIASetup);
+
+  int32_t currentPlayers() const;
+  // What the last matchmaking built (tests and the lobby screen).
+  const std::string& LastLobbyFilter() const { return lastFilter_; }
+  const mp::EnterRoomParams& LastEnterParams() const { return enterParams_; }
+  // Emoji ids received, in order (the lobby's bubbles show them).
+  const std::vector<int32_t>& ReceivedEmojis() const { return emojis_; }
+
+  // Service callbacks.
+  void OnConnected() override;
+  void OnConnectedToMaster() override;
+  void OnDisconnected(DisconnectCause cause) override;
+  void OnCustomAuthenticationResponse(const std::map<std::string, std::string>& data) override;
+  void OnCustomAuthenticationFailed(const std::string& message) override;
+  void OnFriendListUpdate(const std::vector<mp::FriendInfo>& friends) override;
+  void OnCreatedRoom() override;
+  void OnCreateRoomFailed(mp::ErrorCode code, const std::string& message) override;
+  void OnJoinedRoom() override;
+  void OnJoinRoomFailed(mp::ErrorCode code, const std::string& message) override;
+  void OnJoinRandomFailed(mp::ErrorCode code, const std::string& message) override;
+  void OnLeftRoom() override;
+  void OnPlayerEnteredRoom(const mp::Player& player) override;
+  void OnPlayerLeftRoom(const mp::Player& player) override;
+  void OnRoomPropertiesUpdate(const mp::Properties& changed) override;
+  void OnPlayerPropertiesUpdate(const mp::Player& player, const mp::Properties& changed) override;
+  void OnMasterClientSwitched(const mp::Player& player) override;
+  void OnEvent(uint8_t code, const std::vector<uint8_t>& payload, int32_t sender) override;
+
+ private:
+  void OnUpdate();
+  void OnChangeAmountPlayers(int32_t count);
+  void JoinCreateRoom();
+  void OnEnter();
+  void CheckRoomConnection();
+  void DisconnectLogic();
+  void Suscribe();
+  void Unsuscribe();
+  const GameInfoData* Catalogue() const;
+  room::MatchmakingValues Values() const;
+
+  bool subscribed_ = false;
+  bool callbacksOn_ = false;
+  mp::JoinRandomParams joinParams_;
+  mp::EnterRoomParams enterParams_;
+  std::string lastFilter_;
+  double retryJoinAt_ = -1;  // game time of the next partner search, -1: none
+  std::vector<int32_t> emojis_;
+  std::mt19937 rng_{std::random_device{}()};
+};
+
+}  // namespace ht

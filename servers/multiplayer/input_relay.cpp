@@ -1,0 +1,89 @@
+#include "servers/multiplayer/input_relay.h"
+
+#include <algorithm>
+
+namespace ht::mp {
+
+RelayRoom::RelayRoom(int playerCount, uint64_t seed)
+    : playerCount_(std::clamp(playerCount, 1, kMaxSeats)), seed_(seed) {}
+
+int RelayRoom::SeatOf(int32_t actor) const {
+  for (int s = 0; s < playerCount_; ++s)
+    if (seats_[size_t(s)].actor == actor) return s;
+  return -1;
+}
+
+int RelayRoom::Join(int32_t actor) {
+  int s = SeatOf(actor);
+  if (s < 0) {
+    for (int i = 0; i < playerCount_ && s < 0; ++i)
+      if (seats_[size_t(i)].actor == 0) s = i;
+    if (s < 0) return -1;
+    seats_[size_t(s)].actor = actor;
+  }
+  seats_[size_t(s)].active = true;
+  return s;
+}
+
+void RelayRoom::SetActive(int32_t actor, bool active) {
+  const int s = SeatOf(actor);
+  if (s < 0) return;
+  seats_[size_t(s)].active = active;
+  if (!active) seats_[size_t(s)].pending.clear();
+}
+
+bool RelayRoom::AnyActive() const {
+  return std::any_of(seats_.begin(), seats_.begin() + playerCount_, [](const Seat& s) { return s.active; });
+}
+
+bool RelayRoom::AllJoined(const std::vector<int32_t>& activeActors) const {
+  return std::all_of(activeActors.begin(), activeActors.end(), [&](int32_t a) {
+    const int s = SeatOf(a);
+    return s >= 0 && seats_[size_t(s)].active;
+  });
+}
+
+RelayRoom::Submit RelayRoom::SubmitInput(int32_t actor, int32_t tick, RelayPlayerInput input) {
+  const int s = SeatOf(actor);
+  if (s < 0 || !seats_[size_t(s)].active) return Submit::NotSeated;
+  if (tick <= lastTick_) {
+    ++late_;
+    return Submit::Late;
+  }
+  if (tick > lastTick_ + kMaxTicksAhead) return Submit::TooEarly;
+  auto& pending = seats_[size_t(s)].pending;
+  if (pending.count(tick) != 0) return Submit::Duplicate;
+  input.connected = true;
+  input.flags = 0;
+  pending.emplace(tick, std::move(input));
+  return Submit::Accepted;
+}
+
+const std::vector<uint8_t>& RelayRoom::ConfirmNext() {
+  const int32_t tick = ++lastTick_;
+  WireWriter w(uint8_t(ServerMsg::RelayTick));
+  w.I32(tick).U8(uint8_t(playerCount_));
+  for (int i = 0; i < playerCount_; ++i) {
+    Seat& seat = seats_[size_t(i)];
+    auto it = seat.pending.find(tick);
+    if (it != seat.pending.end()) {
+      w.Player(it->second);
+      seat.last = std::move(it->second);
+      seat.last.command.clear();
+      seat.last.playerData.clear();
+    } else {
+      RelayPlayerInput stand;
+      stand.input = seat.last.input;
+      stand.connected = seat.active;
+      stand.flags = kRelayInputReplaced;
+      if (seat.active) ++replaced_;
+      w.Player(stand);
+    }
+    // Anything at or before the confirmed tick can no longer be used.
+    while (!seat.pending.empty() && seat.pending.begin()->first <= tick) seat.pending.erase(seat.pending.begin());
+  }
+  history_.push_back(std::move(w.MutableBytes()));
+  return history_.back();
+}
+
+}  // namespace ht::mp

@@ -1,0 +1,65 @@
+// InputRelay room logic of the multiplayer service, kept apart from sockets:
+// each tick it confirms every player's input. A player whose input for the
+// tick has arrived gets it; a player whose input is late or missing gets its
+// last input again, flagged as replaced (without its command or record, which
+// must not run twice); a seat without an active member is confirmed as not
+// connected. The confirmed tick is encoded once and sent as is to every
+// member; every encoded tick is kept so a rejoining player can catch up.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "platform/net/multiplayer_wire.h"
+
+namespace ht::mp {
+
+class RelayRoom {
+ public:
+  static constexpr int kMaxSeats = 16;
+  // Inputs more than this many ticks ahead of the last confirmed one are
+  // refused, so a client cannot make the relay hold unbounded input.
+  static constexpr int32_t kMaxTicksAhead = 600;
+
+  RelayRoom(int playerCount, uint64_t seed);
+
+  // The seat of `actor` (kept for it on rejoin), or -1 when all are taken.
+  int Join(int32_t actor);
+  int SeatOf(int32_t actor) const;
+  // An active seat is confirmed as connected.
+  void SetActive(int32_t actor, bool active);
+  bool AnyActive() const;
+  bool AllJoined(const std::vector<int32_t>& activeActors) const;
+
+  enum class Submit { Accepted, Late, TooEarly, NotSeated, Duplicate };
+  Submit SubmitInput(int32_t actor, int32_t tick, RelayPlayerInput input);
+
+  // Confirms the next tick and returns its encoded message.
+  const std::vector<uint8_t>& ConfirmNext();
+
+  int32_t LastTick() const { return lastTick_; }
+  // The encoded message of confirmed tick t (1 ≤ t ≤ LastTick()).
+  const std::vector<uint8_t>& Encoded(int32_t t) const { return history_[size_t(t - 1)]; }
+  uint64_t Seed() const { return seed_; }
+  int PlayerCount() const { return playerCount_; }
+  int64_t Replaced() const { return replaced_; }
+  int64_t LateDropped() const { return late_; }
+
+ private:
+  struct Seat {
+    int32_t actor = 0;  // 0: free
+    bool active = false;
+    RelayPlayerInput last;
+    std::map<int32_t, RelayPlayerInput> pending;  // by tick
+  };
+  int playerCount_;
+  uint64_t seed_;
+  std::array<Seat, kMaxSeats> seats_{};
+  int32_t lastTick_ = 0;
+  std::vector<std::vector<uint8_t>> history_;
+  int64_t replaced_ = 0, late_ = 0;
+};
+
+}  // namespace ht::mp

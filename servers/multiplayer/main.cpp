@@ -1,0 +1,63 @@
+// hollowtide-multiplayer: the local real-time multiplayer service with each
+// room's input relay, on 127.0.0.1 only.
+//
+//   hollowtide-multiplayer [--port N] [--relay-rate TICKS_PER_SECOND]
+//
+// It prints "hollowtide-multiplayer: listening on 127.0.0.1:PORT" once ready
+// (with --port 0 the port is a free one), then serves until SIGINT or SIGTERM.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "servers/multiplayer/multiplayer_server.h"
+
+namespace {
+ht::mp::MultiplayerServer* running = nullptr;
+void OnSignal(int) {
+  if (running != nullptr) running->Stop();
+}
+bool ParseInt(const std::string& text, long low, long high, long& out) {
+  char* end = nullptr;
+  out = std::strtol(text.c_str(), &end, 10);
+  return end != text.c_str() && *end == '\0' && out >= low && out <= high;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  ht::mp::MultiplayerServerSettings settings;
+  settings.port = 5055;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    long value = 0;
+    if (arg == "--port" && i + 1 < argc) {
+      if (!ParseInt(argv[++i], 0, 65535, value)) {
+        std::fprintf(stderr, "hollowtide-multiplayer: --port needs a number from 0 to 65535\n");
+        return 2;
+      }
+      settings.port = uint16_t(value);
+    } else if (arg == "--relay-rate" && i + 1 < argc) {
+      if (!ParseInt(argv[++i], 1, 1000, value)) {
+        std::fprintf(stderr, "hollowtide-multiplayer: --relay-rate needs a number from 1 to 1000\n");
+        return 2;
+      }
+      settings.relayTickRate = int(value);
+    } else {
+      std::fprintf(stderr, "usage: hollowtide-multiplayer [--port N] [--relay-rate TICKS_PER_SECOND]\n");
+      return 2;
+    }
+  }
+  settings.log = [](const std::string& line) { std::fprintf(stderr, "hollowtide-multiplayer: %s\n", line.c_str()); };
+  ht::mp::MultiplayerServer server(settings);
+  if (!server.Start()) {
+    std::fprintf(stderr, "hollowtide-multiplayer: %s\n", server.LastError().c_str());
+    return 1;
+  }
+  running = &server;
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  std::printf("hollowtide-multiplayer: listening on 127.0.0.1:%u\n", unsigned(server.Port()));
+  std::fflush(stdout);
+  server.Run();
+  return 0;
+}

@@ -1,0 +1,638 @@
+#include "servers/multiplayer/multiplayer_server.h"
+
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "platform/net/multiplayer_filter.h"
+#include "platform/net/multiplayer_wire.h"
+#include "servers/multiplayer/input_relay.h"
+
+namespace ht::mp {
+
+namespace {
+
+using Clock = MultiplayerServer::Clock;
+
+struct Client;
+
+struct Actor {
+  int32_t number = 0;
+  std::string userId, nickname;
+  Properties properties;
+  Client* client = nullptr;  // null while inactive
+  Clock::time_point inactiveSince{};
+};
+
+struct RoomData {
+  std::string app;  // the application, version and region the room belongs to
+  std::string name, lobby;
+  RoomOptions options;
+  std::vector<std::string> expectedUsers;
+  std::map<int32_t, Actor> actors;
+  int32_t nextActor = 1;
+  int32_t master = 0;
+  uint64_t order = 0;  // creation order, for stable matchmaking
+  Clock::time_point emptySince{};
+  std::unique_ptr<RelayRoom> relay;
+  bool relayTicking = false;
+  Clock::time_point relayFirstJoin{}, relayEpoch{};
+  int32_t relayEpochTick = 0;
+
+  int ActiveCount() const {
+    return int(std::count_if(actors.begin(), actors.end(), [](const auto& a) { return a.second.client != nullptr; }));
+  }
+  const Actor* FindUser(const std::string& userId) const {
+    for (const auto& [n, a] : actors)
+      if (a.userId == userId) return &a;
+    return nullptr;
+  }
+  // Seats in use: members (active or kept) and expected users not yet in.
+  int SeatsTaken() const {
+    int n = int(actors.size());
+    for (const auto& u : expectedUsers)
+      if (FindUser(u) == nullptr) ++n;
+    return n;
+  }
+  bool HasSeatFor(const std::string& userId, int extra) const {
+    if (options.maxPlayers == 0) return true;
+    int taken = SeatsTaken();
+    // An expected user takes the seat kept for it.
+    if (std::find(expectedUsers.begin(), expectedUsers.end(), userId) != expectedUsers.end() &&
+        FindUser(userId) == nullptr)
+      --taken;
+    return taken + 1 + extra <= options.maxPlayers;
+  }
+  Properties LobbyProperties() const {
+    Properties p;
+    for (const auto& k : options.lobbyProperties) {
+      auto it = options.customProperties.find(k);
+      if (it != options.customProperties.end()) p[k] = it->second;
+    }
+    return p;
+  }
+};
+
+struct Client {
+  ENetPeer* peer = nullptr;
+  bool authenticated = false;
+  std::string app, userId, nickname;
+  RoomData* room = nullptr;
+  int32_t actor = 0;
+};
+
+}  // namespace
+
+struct MultiplayerServer::Impl {
+  MultiplayerServerSettings settings;
+  ENetHost* host = nullptr;
+  std::string error;
+  std::atomic<bool> stop{false};
+  std::map<std::string, std::unique_ptr<RoomData>> rooms;  // by app + '\n' + name
+  std::map<ENetPeer*, std::unique_ptr<Client>> clients;
+  uint64_t roomOrder = 0;
+  std::mt19937_64 rng{std::random_device{}()};
+  MultiplayerServerStats stats;
+  Clock::time_point lastExpiry{};
+
+  ~Impl() {
+    if (host != nullptr) enet_host_destroy(host);
+  }
+
+  void Log(const std::string& line) const {
+    if (settings.log) settings.log(line);
+  }
+
+  static std::string RoomKey(const std::string& app, const std::string& name) { return app + '\n' + name; }
+
+  // ---- sending ----
+  void SendBytes(Client& c, const std::vector<uint8_t>& bytes, uint8_t channel = kChannelRoom) {
+    if (c.peer == nullptr) return;
+    ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (p != nullptr && enet_peer_send(c.peer, channel, p) != 0) enet_packet_destroy(p);
+  }
+  void Send(Client& c, const WireWriter& w, uint8_t channel = kChannelRoom) { SendBytes(c, w.Bytes(), channel); }
+  // One packet shared by every receiver.
+  void Broadcast(RoomData& room, const std::vector<uint8_t>& bytes, int32_t except = 0,
+                 uint8_t channel = kChannelRoom) {
+    ENetPacket* p = nullptr;
+    for (auto& [n, a] : room.actors) {
+      if (a.client == nullptr || a.client->peer == nullptr || n == except) continue;
+      if (p == nullptr) p = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+      if (p == nullptr) return;
+      enet_peer_send(a.client->peer, channel, p);
+    }
+    if (p != nullptr && p->referenceCount == 0) enet_packet_destroy(p);
+  }
+  void Fail(Client& c, ClientMsg op, ErrorCode code, const std::string& message) {
+    WireWriter w(uint8_t(ServerMsg::OperationFailed));
+    w.U8(uint8_t(op)).I32(int32_t(code)).Text(message);
+    Send(c, w);
+  }
+
+  RoomState StateOf(const RoomData& r) const {
+    RoomState s;
+    s.name = r.name;
+    s.maxPlayers = r.options.maxPlayers;
+    s.isVisible = r.options.isVisible;
+    s.isOpen = r.options.isOpen;
+    s.playerTtlMs = r.options.playerTtlMs;
+    s.emptyRoomTtlMs = r.options.emptyRoomTtlMs;
+    s.masterActor = r.master;
+    s.properties = r.options.customProperties;
+    s.expectedUsers = r.expectedUsers;
+    for (const auto& [n, a] : r.actors) s.actors.push_back(ActorOf(r, a));
+    return s;
+  }
+  static ActorState ActorOf(const RoomData& r, const Actor& a) {
+    ActorState s;
+    s.actorNumber = a.number;
+    s.userId = r.options.publishUserId ? a.userId : std::string();
+    s.nickname = a.nickname;
+    s.inactive = a.client == nullptr;
+    s.properties = a.properties;
+    return s;
+  }
+
+  // ---- membership ----
+  void PickMaster(RoomData& r) {
+    auto current = r.actors.find(r.master);
+    if (current != r.actors.end() && current->second.client != nullptr) return;
+    int32_t next = 0;
+    for (const auto& [n, a] : r.actors)
+      if (a.client != nullptr) {
+        next = n;
+        break;
+      }
+    if (next == 0 || next == r.master) return;
+    r.master = next;
+    WireWriter w(uint8_t(ServerMsg::MasterChanged));
+    w.I32(next);
+    Broadcast(r, w.Bytes());
+  }
+
+  void Enter(Client& c, RoomData& r, bool created, bool rejoin) {
+    Actor* actor = nullptr;
+    if (rejoin) {
+      for (auto& [n, a] : r.actors)
+        if (a.userId == c.userId && a.client == nullptr) actor = &a;
+    }
+    if (actor == nullptr) {
+      Actor a;
+      a.number = r.nextActor++;
+      a.userId = c.userId;
+      a.nickname = c.nickname;
+      actor = &r.actors.emplace(a.number, std::move(a)).first->second;
+    }
+    actor->client = &c;
+    actor->nickname = c.nickname;
+    c.room = &r;
+    c.actor = actor->number;
+    r.expectedUsers.erase(std::remove(r.expectedUsers.begin(), r.expectedUsers.end(), c.userId),
+                          r.expectedUsers.end());
+    if (r.master == 0) r.master = actor->number;
+    {
+      WireWriter w(uint8_t(ServerMsg::PlayerEntered));
+      w.Actor(ActorOf(r, *actor));
+      Broadcast(r, w.Bytes(), actor->number);
+    }
+    WireWriter w(uint8_t(ServerMsg::JoinedRoom));
+    w.Bool(created).Room(StateOf(r)).I32(actor->number);
+    Send(c, w);
+    PickMaster(r);
+    if (r.relay) r.relay->SetActive(actor->number, false);  // until it joins the relay again
+  }
+
+  // The member leaves (or drops); with `keepSeat` its seat is kept for the room's player time-to-live.
+  void Leave(Client& c, bool keepSeat) {
+    RoomData* r = c.room;
+    if (r == nullptr) return;
+    auto it = r->actors.find(c.actor);
+    c.room = nullptr;
+    c.actor = 0;
+    if (it == r->actors.end()) return;
+    const int32_t number = it->first;
+    const bool inactive = keepSeat && r->options.playerTtlMs != 0;
+    if (r->relay) r->relay->SetActive(number, false);
+    if (inactive) {
+      it->second.client = nullptr;
+      it->second.inactiveSince = Clock::now();
+    } else {
+      r->actors.erase(it);
+    }
+    WireWriter w(uint8_t(ServerMsg::PlayerLeft));
+    w.I32(number).Bool(inactive);
+    Broadcast(*r, w.Bytes());
+    if (r->ActiveCount() == 0) r->emptySince = Clock::now();
+    PickMaster(*r);
+  }
+
+  RoomData* Create(Client& c, const EnterRoomParams& p, ErrorCode& code) {
+    std::string name = p.roomName;
+    if (name.empty()) {
+      do {
+        name = std::to_string(rng() % 1000000000000ull);
+      } while (rooms.count(RoomKey(c.app, name)) != 0);
+    }
+    if (name.size() > 128) {
+      code = ErrorCode::InvalidOperation;
+      return nullptr;
+    }
+    if (rooms.count(RoomKey(c.app, name)) != 0) {
+      code = ErrorCode::GameIdAlreadyExists;
+      return nullptr;
+    }
+    auto r = std::make_unique<RoomData>();
+    r->app = c.app;
+    r->name = name;
+    r->lobby = p.lobby.name;
+    r->options = p.options;
+    r->expectedUsers = p.expectedUsers;
+    r->order = ++roomOrder;
+    if (!r->HasSeatFor(c.userId, 0)) {
+      code = ErrorCode::GameFull;
+      return nullptr;
+    }
+    RoomData* raw = r.get();
+    rooms.emplace(RoomKey(c.app, name), std::move(r));
+    return raw;
+  }
+
+  RoomData* FindRandom(Client& c, const JoinRandomParams& j, const LobbyFilter& filter) {
+    RoomData* best = nullptr;
+    for (auto& [key, r] : rooms) {
+      if (r->app != c.app || r->lobby != j.lobby.name || !r->options.isVisible || !r->options.isOpen) continue;
+      if (r->ActiveCount() == 0) continue;
+      if (r->FindUser(c.userId) != nullptr) continue;
+      if (!r->HasSeatFor(c.userId, int(j.expectedUsers.size()))) continue;
+      if (!filter.Matches(r->LobbyProperties())) continue;
+      // Fill the room: the fullest first, then the oldest.
+      if (best == nullptr || r->ActiveCount() > best->ActiveCount() ||
+          (r->ActiveCount() == best->ActiveCount() && r->order < best->order))
+        best = r.get();
+    }
+    return best;
+  }
+
+  // ---- messages ----
+  void OnMessage(Client& c, const uint8_t* data, size_t size) {
+    WireReader r(std::span<const uint8_t>(data, size));
+    if (!r.Ok()) return;
+    const auto type = ClientMsg(r.Type());
+    if (type == ClientMsg::Authenticate) {
+      Authenticate(c, r);
+      return;
+    }
+    if (!c.authenticated) {
+      Fail(c, type, ErrorCode::NotAuthenticated, "not authenticated");
+      return;
+    }
+    switch (type) {
+      case ClientMsg::JoinRandomOrCreate:
+      case ClientMsg::JoinRandom: {
+        JoinRandomParams j;
+        j.lobby.name = r.Text();
+        j.lobby.sqlFilters = r.Bool();
+        j.sqlFilter = r.Text();
+        j.matching = MatchmakingMode(r.U8());
+        j.expectedUsers = r.Texts();
+        EnterRoomParams e;
+        if (type == ClientMsg::JoinRandomOrCreate) e = ReadEnter(r);
+        if (!r.Ok() || c.room != nullptr) return Fail(c, type, ErrorCode::InvalidOperation, "bad request");
+        std::string why;
+        auto filter = LobbyFilter::Parse(j.sqlFilter, why);
+        if (!filter) return Fail(c, type, ErrorCode::InvalidFilter, why);
+        if (RoomData* room = FindRandom(c, j, *filter)) {
+          for (const auto& u : j.expectedUsers)
+            if (room->FindUser(u) == nullptr &&
+                std::find(room->expectedUsers.begin(), room->expectedUsers.end(), u) == room->expectedUsers.end())
+              room->expectedUsers.push_back(u);
+          return Enter(c, *room, false, false);
+        }
+        if (type == ClientMsg::JoinRandom) return Fail(c, type, ErrorCode::NoRandomMatchFound, "no match found");
+        e.lobby = j.lobby;
+        ErrorCode code = ErrorCode::Ok;
+        RoomData* room = Create(c, e, code);
+        if (room == nullptr) return Fail(c, type, code, "cannot create the room");
+        return Enter(c, *room, true, false);
+      }
+      case ClientMsg::CreateRoom: {
+        EnterRoomParams e = ReadEnter(r);
+        if (!r.Ok() || c.room != nullptr) return Fail(c, type, ErrorCode::InvalidOperation, "bad request");
+        ErrorCode code = ErrorCode::Ok;
+        RoomData* room = Create(c, e, code);
+        if (room == nullptr) return Fail(c, type, code, "cannot create the room");
+        return Enter(c, *room, true, false);
+      }
+      case ClientMsg::JoinRoom: {
+        const std::string name = r.Text();
+        const bool rejoin = r.Bool();
+        const auto expected = r.Texts();
+        if (!r.Ok() || c.room != nullptr) return Fail(c, type, ErrorCode::InvalidOperation, "bad request");
+        auto it = rooms.find(RoomKey(c.app, name));
+        if (it == rooms.end()) return Fail(c, type, ErrorCode::GameDoesNotExist, "game does not exist");
+        RoomData& room = *it->second;
+        const Actor* known = room.FindUser(c.userId);
+        if (known != nullptr && known->client != nullptr)
+          return Fail(c, type, ErrorCode::JoinFailedFoundActiveJoiner, "already in the room");
+        if (known != nullptr) return Enter(c, room, false, true);  // its kept seat
+        if (rejoin) return Fail(c, type, ErrorCode::JoinFailedWithRejoinerNotFound, "no seat to rejoin");
+        if (!room.options.isOpen) return Fail(c, type, ErrorCode::GameClosed, "game closed");
+        if (!room.HasSeatFor(c.userId, int(expected.size()))) return Fail(c, type, ErrorCode::GameFull, "game full");
+        for (const auto& u : expected)
+          if (room.FindUser(u) == nullptr) room.expectedUsers.push_back(u);
+        return Enter(c, room, false, false);
+      }
+      case ClientMsg::LeaveRoom: {
+        const bool inactive = r.Bool();
+        if (!r.Ok() || c.room == nullptr) return Fail(c, type, ErrorCode::InvalidOperation, "not in a room");
+        Leave(c, inactive);
+        Send(c, WireWriter(uint8_t(ServerMsg::LeftRoom)));
+        return;
+      }
+      case ClientMsg::SetRoomProperties: {
+        Properties props = r.Props();
+        const uint8_t flags = r.U8();
+        const bool visible = r.Bool(), open = r.Bool();
+        const int32_t ttl = r.I32();
+        if (!r.Ok() || c.room == nullptr) return Fail(c, type, ErrorCode::InvalidOperation, "not in a room");
+        RoomData& room = *c.room;
+        for (const auto& [k, v] : props) room.options.customProperties[k] = v;
+        if (flags & kSetVisible) room.options.isVisible = visible;
+        if (flags & kSetOpen) room.options.isOpen = open;
+        if (flags & kSetPlayerTtl) room.options.playerTtlMs = ttl;
+        WireWriter w(uint8_t(ServerMsg::RoomPropertiesChanged));
+        w.Props(props).Bool(room.options.isVisible).Bool(room.options.isOpen).I32(room.options.playerTtlMs);
+        Broadcast(room, w.Bytes());
+        return;
+      }
+      case ClientMsg::SetPlayerProperties: {
+        Properties props = r.Props();
+        if (!r.Ok() || c.room == nullptr) return Fail(c, type, ErrorCode::InvalidOperation, "not in a room");
+        // A member writes its own properties only; the actor is the sender's, never one it names.
+        Actor& a = c.room->actors.at(c.actor);
+        for (const auto& [k, v] : props) a.properties[k] = v;
+        WireWriter w(uint8_t(ServerMsg::PlayerPropertiesChanged));
+        w.I32(a.number).Props(props);
+        Broadcast(*c.room, w.Bytes());
+        return;
+      }
+      case ClientMsg::RaiseEvent: {
+        const uint8_t code = r.U8();
+        const auto receivers = ReceiverGroup(r.U8());
+        auto payload = r.Blob();
+        if (!r.Ok() || c.room == nullptr) return Fail(c, type, ErrorCode::InvalidOperation, "not in a room");
+        WireWriter w(uint8_t(ServerMsg::Event));
+        w.U8(code).I32(c.actor).Blob(payload);
+        RoomData& room = *c.room;
+        if (receivers == ReceiverGroup::MasterClient) {
+          auto it = room.actors.find(room.master);
+          if (it != room.actors.end() && it->second.client != nullptr) Send(*it->second.client, w);
+        } else {
+          Broadcast(room, w.Bytes(), receivers == ReceiverGroup::Others ? c.actor : 0);
+        }
+        return;
+      }
+      case ClientMsg::FindFriends: {
+        const auto ids = r.Texts();
+        if (!r.Ok()) return;
+        WireWriter w(uint8_t(ServerMsg::FriendList));
+        w.Var(ids.size());
+        for (const auto& id : ids) {
+          const Client* found = nullptr;
+          for (const auto& [peer, other] : clients)
+            if (other->authenticated && other->app == c.app && other->userId == id &&
+                (found == nullptr || other->room != nullptr))
+              found = other.get();
+          w.Text(id).Bool(found != nullptr).Text(found != nullptr && found->room ? found->room->name : "");
+        }
+        Send(c, w);
+        return;
+      }
+      case ClientMsg::RelayJoin: {
+        const int32_t held = r.I32();
+        if (!r.Ok() || c.room == nullptr) return Fail(c, type, ErrorCode::InvalidOperation, "not in a room");
+        RoomData& room = *c.room;
+        if (!room.relay) {
+          const int count = room.options.maxPlayers == 0 ? RelayRoom::kMaxSeats
+                                                         : std::min<int>(room.options.maxPlayers, RelayRoom::kMaxSeats);
+          // The room's one seed: every member simulates the same match from it.
+          room.relay = std::make_unique<RelayRoom>(count, rng() % 2147483647ull);
+          room.relayFirstJoin = Clock::now();
+        }
+        const int seat = room.relay->Join(c.actor);
+        if (seat < 0) return Fail(c, type, ErrorCode::GameFull, "no free seat in the match");
+        WireWriter w(uint8_t(ServerMsg::RelayStarted));
+        w.U64(room.relay->Seed()).U8(uint8_t(seat)).U8(uint8_t(room.relay->PlayerCount())).I32(settings.relayTickRate);
+        Send(c, w, kChannelRelay);
+        // The confirmed ticks it lacks, in order, before any new one.
+        for (int32_t t = std::max(held, 0) + 1; t <= room.relay->LastTick(); ++t)
+          SendBytes(c, room.relay->Encoded(t), kChannelRelay);
+        return;
+      }
+      case ClientMsg::RelayInput: {
+        const int32_t tick = r.I32();
+        RelayPlayerInput in;
+        in.input = r.Blob(kMaxRelayInputBytes);
+        in.command = r.Blob();
+        in.playerData = r.Blob();
+        if (!r.Ok() || c.room == nullptr || !c.room->relay) return;
+        // The seat is the sender's own, found from its connection.
+        if (c.room->relay->SubmitInput(c.actor, tick, std::move(in)) == RelayRoom::Submit::Late)
+          ++stats.lateInputs;
+        return;
+      }
+      default:
+        Fail(c, type, ErrorCode::InvalidOperation, "unknown operation");
+    }
+  }
+
+  static EnterRoomParams ReadEnter(WireReader& r) {
+    EnterRoomParams e;
+    e.roomName = r.Text();
+    e.lobby.name = r.Text();
+    e.lobby.sqlFilters = r.Bool();
+    e.options = r.Options();
+    e.expectedUsers = r.Texts();
+    return e;
+  }
+
+  void Authenticate(Client& c, WireReader& r) {
+    const std::string appId = r.Text(), version = r.Text(), region = r.Text();
+    std::string userId = r.Text(), nick = r.Text();
+    WireWriter w(uint8_t(ServerMsg::AuthResult));
+    if (!r.Ok() || c.authenticated || appId.empty() || userId.empty() || userId.size() > 256) {
+      w.Bool(false).Text("authentication failed: an application id and a user id are needed").Var(0);
+      Send(c, w);
+      return;
+    }
+    c.authenticated = true;
+    // Clients of another application, version or region never meet.
+    c.app = appId + '\n' + version + '\n' + region;
+    c.userId = std::move(userId);
+    c.nickname = std::move(nick);
+    char ticket[17];
+    std::snprintf(ticket, sizeof ticket, "%016llx", static_cast<unsigned long long>(rng()));
+    w.Bool(true).Text("").Var(2).Text("UserId").Text(c.userId).Text("Ticket").Text(ticket);
+    Send(c, w);
+  }
+
+  // ---- time ----
+  void RunRelays(Clock::time_point now) {
+    const auto period = std::chrono::nanoseconds(1000000000LL / std::max(settings.relayTickRate, 1));
+    for (auto& [key, room] : rooms) {
+      RelayRoom* relay = room->relay.get();
+      if (relay == nullptr) continue;
+      if (!relay->AnyActive()) {
+        room->relayTicking = false;  // frozen until a member is back
+        continue;
+      }
+      if (!room->relayTicking) {
+        std::vector<int32_t> active;
+        for (const auto& [n, a] : room->actors)
+          if (a.client != nullptr) active.push_back(n);
+        const bool everyone = relay->AllJoined(active);
+        if (!everyone && relay->LastTick() == 0 && now - room->relayFirstJoin < settings.relayStartWait) continue;
+        room->relayTicking = true;
+        room->relayEpoch = now;
+        room->relayEpochTick = relay->LastTick();
+      }
+      // Tick t is due `t` periods after the epoch; a late poll catches up, at most a second's worth at once.
+      int budget = std::max(settings.relayTickRate, 1);
+      while (budget-- > 0 &&
+             room->relayEpoch + period * (relay->LastTick() + 1 - room->relayEpochTick) <= now) {
+        const auto& bytes = relay->ConfirmNext();
+        ++stats.relayTicks;
+        Broadcast(*room, bytes, 0, kChannelRelay);
+      }
+    }
+  }
+
+  Clock::time_point NextDue() const {
+    auto best = Clock::time_point::max();
+    const auto period = std::chrono::nanoseconds(1000000000LL / std::max(settings.relayTickRate, 1));
+    for (const auto& [key, room] : rooms)
+      if (room->relay && room->relayTicking)
+        best = std::min(best, room->relayEpoch + period * (room->relay->LastTick() + 1 - room->relayEpochTick));
+    return best;
+  }
+
+  void Expire(Clock::time_point now) {
+    for (auto it = rooms.begin(); it != rooms.end();) {
+      RoomData& r = *it->second;
+      for (auto a = r.actors.begin(); a != r.actors.end();) {
+        const bool expired = a->second.client == nullptr && r.options.playerTtlMs > 0 &&
+                             now - a->second.inactiveSince >= std::chrono::milliseconds(r.options.playerTtlMs);
+        if (!expired) {
+          ++a;
+          continue;
+        }
+        const int32_t number = a->first;
+        a = r.actors.erase(a);
+        WireWriter w(uint8_t(ServerMsg::PlayerLeft));
+        w.I32(number).Bool(false);
+        Broadcast(r, w.Bytes());
+      }
+      const bool empty = r.actors.empty() ||
+                         (r.ActiveCount() == 0 && r.options.playerTtlMs == 0);
+      if (r.ActiveCount() == 0 && empty && now - r.emptySince >= std::chrono::milliseconds(r.options.emptyRoomTtlMs))
+        it = rooms.erase(it);
+      else
+        ++it;
+    }
+  }
+
+  void OnDisconnect(ENetPeer* peer) {
+    auto it = clients.find(peer);
+    if (it == clients.end()) return;
+    Client& c = *it->second;
+    c.peer = nullptr;
+    Leave(c, true);
+    clients.erase(it);
+  }
+};
+
+MultiplayerServer::MultiplayerServer(MultiplayerServerSettings settings) : impl_(std::make_unique<Impl>()) {
+  impl_->settings = std::move(settings);
+}
+MultiplayerServer::~MultiplayerServer() = default;
+
+bool MultiplayerServer::Start() {
+  if (enet_initialize() != 0) {
+    impl_->error = "ENet did not initialise";
+    return false;
+  }
+  ENetAddress address{};
+  enet_address_set_host_ip(&address, "127.0.0.1");
+  address.port = impl_->settings.port;
+  impl_->host = enet_host_create(&address, impl_->settings.maxClients, kChannelCount, 0, 0);
+  if (impl_->host == nullptr) {
+    impl_->error = "cannot listen on 127.0.0.1:" + std::to_string(impl_->settings.port);
+    return false;
+  }
+  return true;
+}
+
+uint16_t MultiplayerServer::Port() const { return impl_->host != nullptr ? impl_->host->address.port : 0; }
+const std::string& MultiplayerServer::LastError() const { return impl_->error; }
+
+void MultiplayerServer::Poll(std::chrono::milliseconds maxWait) {
+  Impl& s = *impl_;
+  if (s.host == nullptr) return;
+  auto now = Clock::now();
+  const auto due = s.NextDue();
+  auto wait = maxWait;
+  if (due != Clock::time_point::max())
+    wait = std::min(wait, std::chrono::duration_cast<std::chrono::milliseconds>(due > now ? due - now : Clock::duration(0)));
+  ENetEvent ev;
+  int rc = enet_host_service(s.host, &ev, enet_uint32(std::max<int64_t>(wait.count(), 0)));
+  while (rc > 0) {
+    switch (ev.type) {
+      case ENET_EVENT_TYPE_CONNECT: {
+        auto c = std::make_unique<Client>();
+        c->peer = ev.peer;
+        enet_peer_timeout(ev.peer, 0, 5000, 15000);
+        s.clients[ev.peer] = std::move(c);
+        break;
+      }
+      case ENET_EVENT_TYPE_RECEIVE: {
+        auto it = s.clients.find(ev.peer);
+        if (it != s.clients.end()) s.OnMessage(*it->second, ev.packet->data, ev.packet->dataLength);
+        enet_packet_destroy(ev.packet);
+        break;
+      }
+      case ENET_EVENT_TYPE_DISCONNECT: s.OnDisconnect(ev.peer); break;
+      case ENET_EVENT_TYPE_NONE: break;
+    }
+    rc = enet_host_check_events(s.host, &ev);
+  }
+  now = Clock::now();
+  s.RunRelays(now);
+  if (now - s.lastExpiry >= std::chrono::milliseconds(50)) {
+    s.lastExpiry = now;
+    s.Expire(now);
+  }
+  enet_host_flush(s.host);
+}
+
+void MultiplayerServer::Run() {
+  while (!impl_->stop.load()) Poll(std::chrono::milliseconds(5));
+}
+
+void MultiplayerServer::Stop() { impl_->stop.store(true); }
+
+MultiplayerServerStats MultiplayerServer::Stats() const {
+  MultiplayerServerStats st = impl_->stats;
+  st.rooms = int64_t(impl_->rooms.size());
+  st.clients = int64_t(impl_->clients.size());
+  for (const auto& [k, r] : impl_->rooms)
+    if (r->relay) st.replacedInputs += r->relay->Replaced();
+  return st;
+}
+
+}  // namespace ht::mp

@@ -1,0 +1,85 @@
+#include "servers/multiplayer/input_relay.h"
+
+#include <gtest/gtest.h>
+
+namespace ht::mp {
+namespace {
+
+RelayPlayerInput In(uint8_t value, std::vector<uint8_t> command = {}) {
+  RelayPlayerInput p;
+  p.input = {value, value};
+  p.command = std::move(command);
+  return p;
+}
+
+std::vector<RelayPlayerInput> Decode(const std::vector<uint8_t>& bytes, int32_t& tick) {
+  WireReader r(bytes);
+  tick = r.I32();
+  const int n = r.U8();
+  std::vector<RelayPlayerInput> out;
+  for (int i = 0; i < n; ++i) out.push_back(r.Player());
+  EXPECT_TRUE(r.Ok());
+  return out;
+}
+
+TEST(RelayRoom, ConfirmsEachTickReplacingLateAndMissingInputWithTheLastOne) {
+  RelayRoom relay(3, 42);
+  EXPECT_EQ(relay.Join(10), 0);
+  EXPECT_EQ(relay.Join(20), 1);
+  // Seat 2 has no member: confirmed as not connected.
+  EXPECT_EQ(relay.SubmitInput(10, 1, In(1, {9})), RelayRoom::Submit::Accepted);
+  EXPECT_EQ(relay.SubmitInput(20, 1, In(5)), RelayRoom::Submit::Accepted);
+  EXPECT_EQ(relay.SubmitInput(10, 2, In(2)), RelayRoom::Submit::Accepted);
+  int32_t tick = 0;
+  auto t1 = Decode(relay.ConfirmNext(), tick);
+  EXPECT_EQ(tick, 1);
+  EXPECT_EQ(t1[0].input, (std::vector<uint8_t>{1, 1}));
+  EXPECT_EQ(t1[0].command, (std::vector<uint8_t>{9}));
+  EXPECT_TRUE(t1[0].connected);
+  EXPECT_EQ(t1[0].flags, 0);
+  EXPECT_FALSE(t1[2].connected);
+  // Tick 2: seat 1 sent nothing -> its tick-1 input, flagged; no command repeated.
+  auto t2 = Decode(relay.ConfirmNext(), tick);
+  EXPECT_EQ(tick, 2);
+  EXPECT_EQ(t2[0].input, (std::vector<uint8_t>{2, 2}));
+  EXPECT_TRUE(t2[0].command.empty());
+  EXPECT_EQ(t2[1].input, (std::vector<uint8_t>{5, 5}));
+  EXPECT_EQ(t2[1].flags, kRelayInputReplaced);
+  EXPECT_TRUE(t2[1].connected);
+  // Its input for tick 2 arriving now is too late and changes nothing.
+  EXPECT_EQ(relay.SubmitInput(20, 2, In(6)), RelayRoom::Submit::Late);
+  EXPECT_EQ(relay.LateDropped(), 1);
+  // Seat 0's lost command is not repeated on a replaced tick either.
+  auto t3 = Decode(relay.ConfirmNext(), tick);
+  EXPECT_EQ(t3[0].input, (std::vector<uint8_t>{2, 2}));
+  EXPECT_EQ(t3[0].flags, kRelayInputReplaced);
+  EXPECT_TRUE(t3[0].command.empty());
+  EXPECT_EQ(relay.Replaced(), 3);  // seat 1 at ticks 2 and 3, seat 0 at tick 3
+  // Every confirmed tick is kept as sent.
+  Decode(relay.Encoded(2), tick);
+  EXPECT_EQ(tick, 2);
+}
+
+TEST(RelayRoom, SeatsBelongToActorsAndOnlySeatedActiveActorsSubmit) {
+  RelayRoom relay(2, 7);
+  EXPECT_EQ(relay.Join(1), 0);
+  EXPECT_EQ(relay.Join(2), 1);
+  EXPECT_EQ(relay.Join(3), -1);  // full
+  EXPECT_EQ(relay.SubmitInput(3, 1, In(1)), RelayRoom::Submit::NotSeated);
+  relay.SetActive(1, false);
+  EXPECT_EQ(relay.SubmitInput(1, 1, In(1)), RelayRoom::Submit::NotSeated);
+  int32_t tick = 0;
+  auto t1 = Decode(relay.ConfirmNext(), tick);
+  EXPECT_FALSE(t1[0].connected);
+  // A returning actor gets its own seat back.
+  EXPECT_EQ(relay.Join(1), 0);
+  EXPECT_EQ(relay.SubmitInput(1, 2, In(3)), RelayRoom::Submit::Accepted);
+  EXPECT_EQ(relay.SubmitInput(1, 2, In(4)), RelayRoom::Submit::Duplicate);
+  EXPECT_EQ(relay.SubmitInput(1, 2 + RelayRoom::kMaxTicksAhead, In(4)), RelayRoom::Submit::TooEarly);
+  auto t2 = Decode(relay.ConfirmNext(), tick);
+  EXPECT_EQ(t2[0].input, (std::vector<uint8_t>{3, 3}));
+  EXPECT_TRUE(t2[0].connected);
+}
+
+}  // namespace
+}  // namespace ht::mp

@@ -1,0 +1,230 @@
+// The service in-process with clients on the same thread: each pump polls the
+// service and then every client, so no threads are needed.
+#include "servers/multiplayer/multiplayer_server.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "platform/net/multiplayer_client.h"
+
+namespace ht::mp {
+namespace {
+
+struct Recorder : MultiplayerCallbacks {
+  int masterReached = 0, joined = 0, created = 0, left = 0;
+  std::vector<std::pair<ErrorCode, std::string>> failures;
+  std::vector<DisconnectCause> disconnects;
+  std::vector<std::pair<uint8_t, int32_t>> events;
+  std::vector<FriendInfo> friends;
+  void OnConnectedToMaster() override { ++masterReached; }
+  void OnCreatedRoom() override { ++created; }
+  void OnJoinedRoom() override { ++joined; }
+  void OnLeftRoom() override { ++left; }
+  void OnJoinRandomFailed(ErrorCode c, const std::string& m) override { failures.emplace_back(c, "random " + m); }
+  void OnJoinRoomFailed(ErrorCode c, const std::string& m) override { failures.emplace_back(c, "join " + m); }
+  void OnCreateRoomFailed(ErrorCode c, const std::string& m) override { failures.emplace_back(c, "create " + m); }
+  void OnDisconnected(DisconnectCause c) override { disconnects.push_back(c); }
+  void OnEvent(uint8_t code, const std::vector<uint8_t>&, int32_t sender) override { events.emplace_back(code, sender); }
+  void OnFriendListUpdate(const std::vector<FriendInfo>& f) override { friends = f; }
+};
+
+struct TestClient {
+  MultiplayerClient client;
+  Recorder rec;
+};
+
+class MultiplayerServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MultiplayerServerSettings s;
+    s.relayTickRate = 200;
+    server = std::make_unique<MultiplayerServer>(s);
+    ASSERT_TRUE(server->Start()) << server->LastError();
+  }
+
+  TestClient& Connect(const std::string& user, const std::string& version = "1") {
+    auto c = std::make_unique<TestClient>();
+    c->client.UserId = user;
+    c->client.NickName = "nick-" + user;
+    c->client.AddCallbackTarget(&c->rec);
+    AppSettings app;
+    app.appIdRealtime = "app";
+    app.appVersion = version;
+    app.fixedRegion = "eu";
+    app.port = server->Port();
+    EXPECT_TRUE(c->client.ConnectUsingSettings(app));
+    TestClient& ref = *c;
+    clients.push_back(std::move(c));
+    EXPECT_TRUE(PumpUntil([&] { return ref.rec.masterReached > 0; }));
+    return ref;
+  }
+
+  bool PumpUntil(const std::function<bool()>& done, int maxRounds = 4000) {
+    for (int i = 0; i < maxRounds; ++i) {
+      if (done()) return true;
+      server->Poll(std::chrono::milliseconds(1));
+      for (auto& c : clients) c->client.Service();
+    }
+    return done();
+  }
+
+  static JoinRandomParams Filter(const std::string& f) {
+    JoinRandomParams j;
+    j.lobby.name = "horrorLobby";
+    j.sqlFilter = f;
+    return j;
+  }
+  static EnterRoomParams Create(int32_t mode, uint8_t maxPlayers = 4, const std::string& name = "") {
+    EnterRoomParams e;
+    e.roomName = name;
+    e.lobby.name = "horrorLobby";
+    e.options.maxPlayers = maxPlayers;
+    e.options.publishUserId = true;
+    e.options.customProperties = {{"C1", PropertyValue("12")}, {"C4", PropertyValue(mode)}};
+    e.options.lobbyProperties = {"C1", "C4"};
+    return e;
+  }
+
+  std::unique_ptr<MultiplayerServer> server;
+  std::vector<std::unique_ptr<TestClient>> clients;
+};
+
+TEST_F(MultiplayerServerTest, RandomJoinMeetsOnlyMatchingRoomsOfTheSameVersionAndFillsTheFullestFirst) {
+  auto& a = Connect("a");
+  ASSERT_TRUE(a.client.OpJoinRandomOrCreateRoom(Filter("C1 = '12' and C4 = 0"), Create(0)));
+  ASSERT_TRUE(PumpUntil([&] { return a.client.InRoom(); }));
+  EXPECT_EQ(a.rec.created, 1);
+  const std::string roomA = a.client.CurrentRoom()->name;
+
+  // Another mode, another application version: their own rooms.
+  auto& duo = Connect("duo");
+  ASSERT_TRUE(duo.client.OpJoinRandomOrCreateRoom(Filter("C1 = '12' and C4 = 1"), Create(1)));
+  auto& old = Connect("old", "0");
+  ASSERT_TRUE(old.client.OpJoinRandomOrCreateRoom(Filter("C1 = '12' and C4 = 0"), Create(0)));
+  ASSERT_TRUE(PumpUntil([&] { return duo.client.InRoom() && old.client.InRoom(); }));
+  EXPECT_NE(duo.client.CurrentRoom()->name, roomA);
+  EXPECT_NE(old.client.CurrentRoom()->name, roomA);
+
+  // A second room of mode 0 with one player, then joiners go to the fuller one (a's, once b is in).
+  auto& b = Connect("b");
+  ASSERT_TRUE(b.client.OpJoinRandomRoom(Filter("C1 = '12' and C4 = 0")));
+  ASSERT_TRUE(PumpUntil([&] { return b.client.InRoom(); }));
+  EXPECT_EQ(b.client.CurrentRoom()->name, roomA);
+  EXPECT_EQ(b.client.CurrentRoom()->masterClientId, 1);
+  EXPECT_FALSE(b.client.IsMasterClient());
+  EXPECT_TRUE(PumpUntil([&] { return a.client.CurrentRoom()->PlayerCount() == 2; }));
+
+  // No match at all: a plain random join fails with the no-match code.
+  auto& c = Connect("c");
+  ASSERT_TRUE(c.client.OpJoinRandomRoom(Filter("C1 = '99'")));
+  ASSERT_TRUE(PumpUntil([&] { return !c.rec.failures.empty(); }));
+  EXPECT_EQ(c.rec.failures[0].first, ErrorCode::NoRandomMatchFound);
+  // A filter that does not parse is refused, not evaluated.
+  ASSERT_TRUE(c.client.OpJoinRandomRoom(Filter("C1 = '12' or 1 = 1")));
+  ASSERT_TRUE(PumpUntil([&] { return c.rec.failures.size() == 2; }));
+  EXPECT_EQ(c.rec.failures[1].first, ErrorCode::InvalidFilter);
+}
+
+TEST_F(MultiplayerServerTest, FullClosedAndReservedSeats) {
+  auto& a = Connect("a");
+  EnterRoomParams e = Create(0, 2, "duo-room");
+  e.expectedUsers = {"partner"};
+  ASSERT_TRUE(a.client.OpCreateRoom(e));
+  ASSERT_TRUE(PumpUntil([&] { return a.client.InRoom(); }));
+  // The second seat is kept for the partner: a stranger finds the room full.
+  auto& s = Connect("stranger");
+  EnterRoomParams join;
+  join.roomName = "duo-room";
+  ASSERT_TRUE(s.client.OpJoinRoom(join));
+  ASSERT_TRUE(PumpUntil([&] { return !s.rec.failures.empty(); }));
+  EXPECT_EQ(s.rec.failures[0].first, ErrorCode::GameFull);
+  ASSERT_TRUE(s.client.OpJoinRandomRoom(Filter("C4 = 0")));
+  ASSERT_TRUE(PumpUntil([&] { return s.rec.failures.size() == 2; }));
+  EXPECT_EQ(s.rec.failures[1].first, ErrorCode::NoRandomMatchFound);
+  auto& p = Connect("partner");
+  ASSERT_TRUE(p.client.OpJoinRoom(join));
+  ASSERT_TRUE(PumpUntil([&] { return p.client.InRoom(); }));
+  // The same name again cannot be created; a missing room does not exist.
+  ASSERT_TRUE(s.client.OpCreateRoom(Create(0, 2, "duo-room")));
+  ASSERT_TRUE(PumpUntil([&] { return s.rec.failures.size() == 3; }));
+  EXPECT_EQ(s.rec.failures[2].first, ErrorCode::GameIdAlreadyExists);
+  join.roomName = "nowhere";
+  ASSERT_TRUE(s.client.OpJoinRoom(join));
+  ASSERT_TRUE(PumpUntil([&] { return s.rec.failures.size() == 4; }));
+  EXPECT_EQ(s.rec.failures[3].first, ErrorCode::GameDoesNotExist);
+}
+
+TEST_F(MultiplayerServerTest, EventsReachTheGroupAskedForAndFriendsAreFoundInTheirRoom) {
+  auto& a = Connect("a");
+  ASSERT_TRUE(a.client.OpCreateRoom(Create(2, 4, "private-1")));
+  ASSERT_TRUE(PumpUntil([&] { return a.client.InRoom(); }));
+  auto& b = Connect("b");
+  ASSERT_TRUE(b.client.OpFindFriends({"a", "nobody"}));
+  ASSERT_TRUE(PumpUntil([&] { return b.rec.friends.size() == 2; }));
+  EXPECT_TRUE(b.rec.friends[0].isOnline);
+  EXPECT_EQ(b.rec.friends[0].room, "private-1");
+  EXPECT_FALSE(b.rec.friends[1].isOnline);
+  EnterRoomParams join;
+  join.roomName = b.rec.friends[0].room;
+  ASSERT_TRUE(b.client.OpJoinRoom(join));
+  ASSERT_TRUE(PumpUntil([&] { return b.client.InRoom(); }));
+
+  ASSERT_TRUE(b.client.OpRaiseEvent(112, {12, 0, 0, 0}, ReceiverGroup::All));
+  ASSERT_TRUE(b.client.OpRaiseEvent(111, {}, ReceiverGroup::Others));
+  ASSERT_TRUE(PumpUntil([&] { return a.rec.events.size() == 2 && b.rec.events.size() == 1; }));
+  EXPECT_EQ(a.rec.events[0], (std::pair<uint8_t, int32_t>{112, 2}));
+  EXPECT_EQ(a.rec.events[1], (std::pair<uint8_t, int32_t>{111, 2}));
+  EXPECT_EQ(b.rec.events[0], (std::pair<uint8_t, int32_t>{112, 2}));  // the sender too
+}
+
+TEST_F(MultiplayerServerTest, ALeftSeatIsKeptForThePlayerTimeToLiveThenRejoinFails) {
+  auto& a = Connect("a");
+  EnterRoomParams e = Create(0, 4, "ttl-room");
+  e.options.playerTtlMs = 400;
+  ASSERT_TRUE(a.client.OpCreateRoom(e));
+  ASSERT_TRUE(PumpUntil([&] { return a.client.InRoom(); }));
+  auto& b = Connect("b");
+  EnterRoomParams join;
+  join.roomName = "ttl-room";
+  ASSERT_TRUE(b.client.OpJoinRoom(join));
+  ASSERT_TRUE(PumpUntil([&] { return b.client.InRoom() && a.client.CurrentRoom()->PlayerCount() == 2; }));
+  const int32_t actorB = b.client.LocalPlayer()->actorNumber;
+
+  // b drops; its seat stays (inactive) and a rejoin gets the same actor back.
+  b.client.Disconnect();
+  ASSERT_TRUE(PumpUntil([&] { return a.client.CurrentRoom()->PlayerCount() == 1; }));
+  EXPECT_TRUE(a.client.CurrentRoom()->players.at(actorB).isInactive);
+  ASSERT_TRUE(b.client.ReconnectAndRejoin());
+  ASSERT_TRUE(PumpUntil([&] { return b.client.InRoom(); }));
+  EXPECT_EQ(b.client.LocalPlayer()->actorNumber, actorB);
+
+  // Leaving for longer than the time-to-live frees the seat: a rejoin finds no seat.
+  ASSERT_TRUE(b.client.OpLeaveRoom(true));
+  ASSERT_TRUE(PumpUntil([&] { return b.rec.left == 1; }));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+  PumpUntil([&] { return std::chrono::steady_clock::now() > until; }, 1000000);
+  EXPECT_EQ(a.client.CurrentRoom()->players.count(actorB), 0u);
+  ASSERT_TRUE(b.client.OpRejoinRoom("ttl-room"));
+  ASSERT_TRUE(PumpUntil([&] { return !b.rec.failures.empty(); }));
+  EXPECT_EQ(b.rec.failures.back().first, ErrorCode::JoinFailedWithRejoinerNotFound);
+}
+
+TEST_F(MultiplayerServerTest, TheMasterRoleMovesWhenTheMasterLeaves) {
+  auto& a = Connect("a");
+  ASSERT_TRUE(a.client.OpCreateRoom(Create(0, 4, "m")));
+  ASSERT_TRUE(PumpUntil([&] { return a.client.InRoom(); }));
+  auto& b = Connect("b");
+  EnterRoomParams join;
+  join.roomName = "m";
+  ASSERT_TRUE(b.client.OpJoinRoom(join));
+  ASSERT_TRUE(PumpUntil([&] { return b.client.InRoom(); }));
+  EXPECT_TRUE(a.client.IsMasterClient());
+  ASSERT_TRUE(a.client.OpLeaveRoom(false));
+  ASSERT_TRUE(PumpUntil([&] { return b.client.IsMasterClient(); }));
+}
+
+}  // namespace
+}  // namespace ht::mp
