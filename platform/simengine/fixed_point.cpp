@@ -655,6 +655,24 @@ FPQuaternion operator*(FPQuaternion a, FPQuaternion b) {
 }
 
 FPVector3 operator*(FPQuaternion q, FPVector3 v) {
+  // Components below 2^30 (any rotation of sane size): the matrix entries fit
+  // 64 bits, so each product is one 64 x 64 multiplication. The sums are the
+  // same integers as below, so the result is too.
+  constexpr int64_t kSmall = int64_t{1} << 30;
+  auto small = [](FP c) { return c.raw < kSmall && c.raw > -kSmall; };
+  if (small(q.X) && small(q.Y) && small(q.Z) && small(q.W)) {
+    const int64_t x = q.X.raw, y = q.Y.raw, z = q.Z.raw, w = q.W.raw;
+    constexpr int64_t kOne = int64_t{1} << 32;
+    const int64_t xx = x * x, yy = y * y, zz = z * z;
+    const int64_t xy = x * y, xz = x * z, yz = y * z, wx = w * x, wy = w * y, wz = w * z;
+    const int64_t vx = v.X.raw, vy = v.Y.raw, vz = v.Z.raw;
+    auto dot = [](int64_t a, int64_t b, int64_t c, int64_t px, int64_t py, int64_t pz) {
+      return i128{a} * px + i128{b} * py + i128{c} * pz;
+    };
+    return {RoundedToFP(dot(kOne - 2 * (yy + zz), 2 * (xy - wz), 2 * (xz + wy), vx, vy, vz), 32),
+            RoundedToFP(dot(2 * (xy + wz), kOne - 2 * (xx + zz), 2 * (yz - wx), vx, vy, vz), 32),
+            RoundedToFP(dot(2 * (xz - wy), 2 * (yz + wx), kOne - 2 * (xx + yy), vx, vy, vz), 32)};
+  }
   const i128 x = q.X.raw, y = q.Y.raw, z = q.Z.raw, w = q.W.raw;
   constexpr i128 kOneQ32 = i128{1} << 32;
   const i128 xx = x * x, yy = y * y, zz = z * z;

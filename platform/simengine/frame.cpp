@@ -12,6 +12,24 @@ int SimulationContext::NextServiceSlot() {
   return next++;
 }
 
+namespace {
+// Spare storage of finished selections, for the next ones.
+thread_local std::vector<std::vector<EntityRef>> spareSelections;
+}  // namespace
+
+EntitySelection::EntitySelection() {
+  if (!spareSelections.empty()) {
+    items_.swap(spareSelections.back());
+    spareSelections.pop_back();
+  }
+}
+
+EntitySelection::~EntitySelection() {
+  if (items_.capacity() == 0) return;
+  items_.clear();
+  spareSelections.push_back(std::move(items_));
+}
+
 Frame::Frame(const SimulationContext* context) { SetContext(context); }
 
 void Frame::SetContext(const SimulationContext* c) {
@@ -52,11 +70,6 @@ EntityRef Frame::Create() {
   return {index, slot.version};
 }
 
-bool Frame::Exists(EntityRef e) const {
-  return e.version != 0 && e.index >= 0 && size_t(e.index) < entities_.size() &&
-         entities_[size_t(e.index)].alive && entities_[size_t(e.index)].version == e.version;
-}
-
 EntityRef Frame::EntityAt(int index) const {
   if (index < 0 || size_t(index) >= entities_.size() || !entities_[size_t(index)].alive) return {};
   return {index, entities_[size_t(index)].version};
@@ -74,17 +87,6 @@ void Frame::Destroy(EntityRef e) {
 }
 
 // ---- components -------------------------------------------------------------------
-
-void* Frame::RawGet(int typeId, EntityRef e) {
-  return const_cast<void*>(static_cast<const Frame*>(this)->RawGet(typeId, e));
-}
-
-const void* Frame::RawGet(int typeId, EntityRef e) const {
-  if (typeId < 0 || size_t(typeId) >= pools_.size() || !Exists(e)) return nullptr;
-  const Pool& p = pools_[size_t(typeId)];
-  int32_t slot = p.SlotOf(e.index);
-  return slot < 0 ? nullptr : p.SlotPtr(slot);
-}
 
 AddResult Frame::RawAdd(int typeId, EntityRef e, const void* bytes) {
   if (!Exists(e) || typeId < 0) return AddResult::EntityNotFound;

@@ -19,6 +19,7 @@
 //   entity destroyed; adding other components never moves existing ones.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -104,6 +105,40 @@ struct SimulationContext {
   }
 };
 
+// The entities a Filter found, by ascending index: a snapshot, so the state
+// may change while it is walked. Its storage is reused from selection to
+// selection, so a warm simulation does not allocate for it.
+class EntitySelection {
+ public:
+  using value_type = EntityRef;
+  using iterator = const EntityRef*;
+  using const_iterator = const EntityRef*;
+
+  EntitySelection();
+  ~EntitySelection();
+  EntitySelection(EntitySelection&& o) noexcept : items_(std::move(o.items_)) {}
+  EntitySelection& operator=(EntitySelection&& o) noexcept {
+    items_.swap(o.items_);
+    return *this;
+  }
+  EntitySelection(const EntitySelection&) = delete;
+  EntitySelection& operator=(const EntitySelection&) = delete;
+
+  const EntityRef* begin() const { return items_.data(); }
+  const EntityRef* end() const { return items_.data() + items_.size(); }
+  size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  const EntityRef& operator[](size_t i) const { return items_[i]; }
+  operator std::vector<EntityRef>() const { return items_; }
+  friend bool operator==(const EntitySelection& a, const std::vector<EntityRef>& b) {
+    return a.items_ == b;
+  }
+
+ private:
+  friend class Frame;
+  std::vector<EntityRef> items_;
+};
+
 class Frame {
  public:
   explicit Frame(const SimulationContext* context = nullptr);
@@ -145,7 +180,10 @@ class Frame {
   // ---- entities -------------------------------------------------------------
   EntityRef Create();
   void Destroy(EntityRef e);
-  bool Exists(EntityRef e) const;
+  bool Exists(EntityRef e) const {
+    return e.version != 0 && e.index >= 0 && size_t(e.index) < entities_.size() &&
+           entities_[size_t(e.index)].alive && entities_[size_t(e.index)].version == e.version;
+  }
   int EntityCount() const { return aliveCount_; }
   int EntityCapacity() const { return int(entities_.size()); }
   // The live entity in a slot, or none.
@@ -180,8 +218,15 @@ class Frame {
   template <class T>
   int ComponentCount() const { return ComponentCount(ComponentTypeId<T>::value); }
   bool HasComponent(int typeId, EntityRef e) const { return RawGet(typeId, e) != nullptr; }
-  void* RawGet(int typeId, EntityRef e);
-  const void* RawGet(int typeId, EntityRef e) const;
+  void* RawGet(int typeId, EntityRef e) {
+    return const_cast<void*>(static_cast<const Frame*>(this)->RawGet(typeId, e));
+  }
+  const void* RawGet(int typeId, EntityRef e) const {
+    if (typeId < 0 || size_t(typeId) >= pools_.size() || !Exists(e)) return nullptr;
+    const Pool& p = pools_[size_t(typeId)];
+    int32_t slot = p.SlotOf(e.index);
+    return slot < 0 ? nullptr : p.SlotPtr(slot);
+  }
   AddResult RawAdd(int typeId, EntityRef e, const void* bytes);
   bool RawRemove(int typeId, EntityRef e);
 
@@ -211,7 +256,7 @@ class Frame {
   // The entities that have all of C, by ascending index (a copy: safe to
   // change the state while walking it).
   template <class... C>
-  std::vector<EntityRef> Filter() const;
+  EntitySelection Filter() const;
 
   // ---- tick heap ------------------------------------------------------------
   TickHeap& Heap() { return heap_; }
@@ -292,6 +337,8 @@ class Frame {
   };
 
   void SyncPoolsWithRegistry();
+  template <class... C>
+  int RarestPool() const;
   void SerializeBody(ByteWriter& out) const;
   void HashBody(StateHasher& h) const;
 
@@ -335,10 +382,28 @@ T& Frame::GetOrAddSingleton(const T& value) {
   return *Get<T>(e);
 }
 
+// Walks go by ascending index over the span of entities that hold the
+// rarest of the wanted components (its pool's lowest holder up to the end of
+// its index), not over every entity; each step re-reads the span, so
+// entities created during the walk are still visited.
+template <class... C>
+int Frame::RarestPool() const {
+  const int ids[] = {ComponentTypeId<C>::value...};
+  int rarest = -1;
+  for (int id : ids) {
+    if (id < 0 || size_t(id) >= pools_.size() || pools_[size_t(id)].count == 0) return -1;
+    if (rarest < 0 || pools_[size_t(id)].count < pools_[size_t(rarest)].count) rarest = id;
+  }
+  return rarest;
+}
+
 template <class... C, class Fn>
 void Frame::ForEach(Fn&& fn) {
-  for (int32_t i = 0; i < int32_t(entities_.size()); ++i) {
-    if (!entities_[size_t(i)].alive) continue;
+  const int rarest = RarestPool<C...>();
+  if (rarest < 0) return;
+  for (int32_t i = std::max(0, pools_[size_t(rarest)].lowestEntity);
+       size_t(i) < pools_[size_t(rarest)].slotOfEntity.size(); ++i) {
+    if (pools_[size_t(rarest)].slotOfEntity[size_t(i)] < 0 || !entities_[size_t(i)].alive) continue;
     EntityRef e{i, entities_[size_t(i)].version};
     std::tuple<C*...> parts{Get<C>(e)...};
     bool all = true;
@@ -349,12 +414,15 @@ void Frame::ForEach(Fn&& fn) {
 }
 
 template <class... C>
-std::vector<EntityRef> Frame::Filter() const {
-  std::vector<EntityRef> out;
-  for (int32_t i = 0; i < int32_t(entities_.size()); ++i) {
-    if (!entities_[size_t(i)].alive) continue;
+EntitySelection Frame::Filter() const {
+  EntitySelection out;
+  const int rarest = RarestPool<C...>();
+  if (rarest < 0) return out;
+  const Pool& p = pools_[size_t(rarest)];
+  for (int32_t i = std::max(0, p.lowestEntity); size_t(i) < p.slotOfEntity.size(); ++i) {
+    if (p.slotOfEntity[size_t(i)] < 0 || !entities_[size_t(i)].alive) continue;
     EntityRef e{i, entities_[size_t(i)].version};
-    if ((Has<C>(e) && ...)) out.push_back(e);
+    if ((Has<C>(e) && ...)) out.items_.push_back(e);
   }
   return out;
 }

@@ -141,11 +141,9 @@ FP SegmentBoxSqrDistanceLocal(FPVector3 a, FPVector3 b, FPVector3 e) {
   return FPMath::Min(FPMath::Min(f(lo), f(hi)), FPMath::Min(f(fp::Zero), f(fp::One)));
 }
 
-bool BoxBox(const WorldShape& a, const WorldShape& b) {
-  std::array<FPVector3, 3> A{a.rotation * FPVector3::Right(), a.rotation * FPVector3::Up(),
-                             a.rotation * FPVector3::Forward()};
-  std::array<FPVector3, 3> B{b.rotation * FPVector3::Right(), b.rotation * FPVector3::Up(),
-                             b.rotation * FPVector3::Forward()};
+bool BoxBox(const WorldShape& a, const WorldShape& b, const BoxAxes& axesA, const BoxAxes& axesB) {
+  const std::array<FPVector3, 3>& A = axesA.axis;
+  const std::array<FPVector3, 3>& B = axesB.axis;
   FPVector3 T = b.center - a.center;
   auto separated = [&](FPVector3 L) {
     FP ra = fp::Zero, rb = fp::Zero;
@@ -372,7 +370,7 @@ bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
     FP r = a.radius + b.radius;
     return SegmentSegmentSqrDistance(a0, a1, b0, b1) <= r * r;
   }
-  if (a.type == ShapeType3D::Box && b.type == ShapeType3D::Box) return BoxBox(a, b);
+  if (a.type == ShapeType3D::Box && b.type == ShapeType3D::Box) return BoxBox(a, b, AxesOf(a), AxesOf(b));
   const WorldShape& cap = a.type == ShapeType3D::Capsule ? a : b;
   const WorldShape& box = a.type == ShapeType3D::Capsule ? b : a;
   FPVector3 s0, s1;
@@ -380,6 +378,45 @@ bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
   FPQuaternion inv = box.rotation.Conjugate();
   FP d2 = SegmentBoxSqrDistanceLocal(inv * (s0 - box.center), inv * (s1 - box.center), box.extents);
   return d2 <= cap.radius * cap.radius;
+}
+
+BoxAxes AxesOf(const WorldShape& s) {
+  return {{s.rotation * FPVector3::Right(), s.rotation * FPVector3::Up(),
+           s.rotation * FPVector3::Forward()}};
+}
+
+bool ShapesOverlap(const WorldShape& a, const BoxAxes& axesA, const WorldShape& b,
+                   const BoxAxes& axesB) {
+  if (a.type == ShapeType3D::Box && b.type == ShapeType3D::Box) return BoxBox(a, b, axesA, axesB);
+  return ShapesOverlap(a, b);
+}
+
+AABB3D LooseBounds(const Shape3D& s, FPVector3 position, FPQuaternion rotation) {
+  FP extent;
+  switch (s.type) {
+    case ShapeType3D::Sphere: extent = FPMath::Abs(s.radius); break;
+    case ShapeType3D::Capsule:
+      extent = FPMath::Max(fp::Zero, s.extents.Y - s.radius) + FPMath::Abs(s.radius);
+      break;
+    case ShapeType3D::Box:
+      extent = FPMath::Abs(s.extents.X) + FPMath::Abs(s.extents.Y) + FPMath::Abs(s.extents.Z);
+      break;
+    default: extent = fp::Zero; break;
+  }
+  // Sums of absolute values bound the lengths; a unit rotation keeps them.
+  FP reach = extent + FPMath::Abs(s.center.X) + FPMath::Abs(s.center.Y) + FPMath::Abs(s.center.Z);
+  FP n = rotation.X * rotation.X + rotation.Y * rotation.Y + rotation.Z * rotation.Z +
+         rotation.W * rotation.W;
+  const FP near = FP::FromRaw(FP::kOneRaw / 64);
+  if (FPMath::Abs(n - fp::One) <= near) {
+    reach = reach + reach / FP(8);
+  } else {
+    // Not a unit quaternion: each entry of its matrix is at most 1 + 2n.
+    reach = reach * FP(3) * (fp::One + n + n);
+  }
+  reach = reach + FP::FromRaw(FP::kOneRaw / 256);
+  FPVector3 r{reach, reach, reach};
+  return {position - r, position + r};
 }
 
 // ---- casts ---------------------------------------------------------------------

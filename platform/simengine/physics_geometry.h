@@ -8,6 +8,8 @@
 // products stay far from the 64-bit range.
 #pragma once
 
+#include <array>
+
 #include "platform/simengine/engine_components.h"
 #include "platform/simengine/fixed_point.h"
 
@@ -61,6 +63,18 @@ bool SpherePenetration(const WorldShape& s, FPVector3 c, FP r, FP skin, FPVector
                        FP& depth);
 // Whether two shapes overlap (touching counts).
 bool ShapesOverlap(const WorldShape& a, const WorldShape& b);
+// A shape's rotation applied to x, y and z, found once for the many overlap
+// tests one shape takes part in; the overload gives ShapesOverlap's answer.
+struct BoxAxes {
+  std::array<FPVector3, 3> axis;
+};
+BoxAxes AxesOf(const WorldShape& s);
+bool ShapesOverlap(const WorldShape& a, const BoxAxes& axesA, const WorldShape& b,
+                   const BoxAxes& axesB);
+// A box holding everything an entity collider can cover when placed at
+// (position, rotation), found without rotating anything: queries pass over
+// far colliders without placing them.
+AABB3D LooseBounds(const Shape3D& s, FPVector3 position, FPQuaternion rotation);
 
 FPVector3 ClosestPointOnSegment(FPVector3 a, FPVector3 b, FPVector3 p);
 FP SegmentSegmentSqrDistance(FPVector3 p1, FPVector3 q1, FPVector3 p2, FPVector3 q2);

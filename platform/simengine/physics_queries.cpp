@@ -56,6 +56,11 @@ void Cast(Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t m
     f.ForEach<PhysicsCollider3D, Transform3D>([&](EntityRef e, PhysicsCollider3D& c, Transform3D& t) {
       if (!c.enabled || !InMask(mask, c.layer)) return;
       if (c.isTrigger && !(options & kHitTriggers)) return;
+      FP enter;
+      if (!LooseBounds(c.shape, t.position, t.rotation)
+               .Expanded(radius)
+               .RayEnter(start, dir, firstOnly ? best : length, enter))
+        return;
       WorldShape s = WorldShape::Place(c.shape, t.position, t.rotation);
       CastHit h;
       if (!cast(s, h)) return;
@@ -101,6 +106,7 @@ void Overlap(Frame& f, FPVector3 center, FP radius, int32_t mask, int32_t option
     f.ForEach<PhysicsCollider3D, Transform3D>([&](EntityRef e, PhysicsCollider3D& c, Transform3D& t) {
       if (!c.enabled || !InMask(mask, c.layer)) return;
       if (c.isTrigger && !(options & kHitTriggers)) return;
+      if (!LooseBounds(c.shape, t.position, t.rotation).OverlapsSphere(center, radius)) return;
       Hit3D hit;
       hit.entity = e;
       hit.isTrigger = c.isTrigger;

@@ -59,6 +59,7 @@ void PhysicsSceneData::Build() {
   for (auto& c : colliders) {
     c.world = WorldShape::Place(c.shape, c.position, c.rotation);
     c.bounds = c.world.Bounds();
+    c.axes = AxesOf(c.world);
     boxes.push_back(c.bounds);
   }
   tree.Build(boxes);

@@ -25,6 +25,7 @@ struct StaticCollider3D {
   bool isTrigger = false;
   bool enabled = true;  // at the start of a match
   WorldShape world;     // filled by PhysicsSceneData::Build
+  BoxAxes axes;         // of world, for overlap tests
   AABB3D bounds;
 };
 

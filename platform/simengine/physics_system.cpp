@@ -22,8 +22,21 @@ struct Placed {
   EntityRef entity;
   const PhysicsCollider3D* collider;
   WorldShape shape;
+  BoxAxes axes;
   AABB3D bounds;
 };
+
+enum class Phase { Enter, Stay, Exit };
+
+// The step's working lists, kept from tick to tick so a warm match does not
+// allocate. Signal handlers may run queries but never a physics step, so
+// one set per thread is enough.
+struct TriggerScratch {
+  std::vector<Placed> movers, triggers;
+  std::vector<TriggerContact> now, before;
+  std::vector<std::pair<Phase, TriggerContact>> events;
+};
+thread_local TriggerScratch scratch;
 
 }  // namespace
 
@@ -41,41 +54,46 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
   PhysicsSceneData defaults;
   const PhysicsSceneData& layers = scene ? *scene : defaults;
 
-  std::vector<Placed> movers, triggers;
+  TriggerScratch& w = scratch;
+  w.movers.clear();
+  w.triggers.clear();
   f.ForEach<PhysicsCollider3D, Transform3D>([&](EntityRef e, PhysicsCollider3D& c, Transform3D& t) {
     if (!c.enabled || c.shape.type == ShapeType3D::None) return;
-    Placed p{e, &c, WorldShape::Place(c.shape, t.position, t.rotation), {}};
+    Placed p{e, &c, WorldShape::Place(c.shape, t.position, t.rotation), {}, {}};
     p.bounds = p.shape.Bounds();
-    (c.isTrigger ? triggers : movers).push_back(p);
+    if (p.shape.type == ShapeType3D::Box) p.axes = AxesOf(p.shape);
+    (c.isTrigger ? w.triggers : w.movers).push_back(p);
   });
 
-  std::vector<TriggerContact> now;
-  for (const Placed& m : movers) {
-    for (const Placed& t : triggers) {
+  Physics3D::StaticColliderStates states(f);
+  std::vector<TriggerContact>& now = w.now;
+  now.clear();
+  for (const Placed& m : w.movers) {
+    for (const Placed& t : w.triggers) {
       if (t.entity == m.entity) continue;
       if (!layers.LayersInteract(m.collider->layer, t.collider->layer)) continue;
-      if (!m.bounds.Overlaps(t.bounds) || !ShapesOverlap(m.shape, t.shape)) continue;
+      if (!m.bounds.Overlaps(t.bounds) || !ShapesOverlap(m.shape, m.axes, t.shape, t.axes)) continue;
       now.push_back({m.entity, t.entity, -1, 0});
     }
     if (!scene) continue;
-    std::vector<int32_t> touched;
+    // Contacts are sorted below, so the tree's visit order does not matter.
     scene->tree.Query(m.bounds, [&](int32_t i) {
       const StaticCollider3D& s = scene->colliders[size_t(i)];
-      if (!s.isTrigger || !Physics3D::IsStaticColliderEnabled(f, i)) return;
-      if (!layers.LayersInteract(m.collider->layer, Physics3D::StaticColliderLayer(f, i))) return;
-      if (ShapesOverlap(m.shape, s.world)) touched.push_back(i);
+      if (!s.isTrigger || !states.Enabled(i)) return;
+      if (!layers.LayersInteract(m.collider->layer, states.Layer(i))) return;
+      if (ShapesOverlap(m.shape, m.axes, s.world, s.axes)) now.push_back({m.entity, EntityRef{}, i, 0});
     });
-    for (int32_t i : touched) now.push_back({m.entity, EntityRef{}, i, 0});
   }
   std::sort(now.begin(), now.end(),
             [](const TriggerContact& a, const TriggerContact& b) { return Key(a) < Key(b); });
 
   auto& state = *f.GetSingleton<PhysicsSceneState>();
   auto kept = f.ResolveList(state.contacts);
-  std::vector<TriggerContact> before(kept.begin(), kept.end());
+  std::vector<TriggerContact>& before = w.before;
+  before.assign(kept.begin(), kept.end());
 
-  enum class Phase { Enter, Stay, Exit };
-  std::vector<std::pair<Phase, TriggerContact>> events;
+  std::vector<std::pair<Phase, TriggerContact>>& events = w.events;
+  events.clear();
   size_t i = 0, j = 0;
   while (i < now.size() || j < before.size()) {
     if (j >= before.size() || (i < now.size() && Key(now[i]) < Key(before[j]))) {
