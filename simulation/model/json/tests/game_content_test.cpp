@@ -140,18 +140,18 @@ TEST(GameContentLoad, LayerMasksControllersAndJumpAreUsable) {
   ASSERT_TRUE(content.Ok()) << Joined(content.errors);
   const GameExtraData& s = content.setup->Settings;
   const LayerSetup& l = s.layerSetup;
-  const int32_t world = 1 << 0, interaction = 1 << 3, door = 1 << 4, furniture = 1 << 5,
-                zone = 1 << 6, character = 1 << 1, ceiling = 1 << 13;
+  const int32_t lootArea = 1 << 0, interaction = 1 << 3, door = 1 << 4, furniture = 1 << 5,
+                zone = 1 << 6, character = 1 << 1, world = 1 << 8, ceiling = 1 << 13;
   // Trigger layers would stop shots, sight and the camera at every pickup and zone.
   for (int32_t mask : {l.cameraFollowMask, l.interactableItemsFloorMask, l.interactableRayHit,
                        l.autoAimLayermask, l.seePlayerLayermask, l.movementLayermask,
                        l.jumpLayermask, l.bulletLayermask, l.sprayLayermask, l.checkChestLayermask}) {
     EXPECT_NE(mask, 0);
-    EXPECT_EQ(mask & (interaction | zone), 0) << mask;
+    EXPECT_EQ(mask & (interaction | zone | lootArea), 0) << mask;
   }
-  // The interaction ray starts inside the interactable's own loot area (layer 0),
-  // door blocker or body; any of those in its mask would refuse every interaction.
-  EXPECT_EQ(l.interactableRayHit & (world | door | furniture), 0);
+  // The interaction ray starts inside the interactable's door blocker or body;
+  // either in its mask would refuse every interaction.
+  EXPECT_EQ(l.interactableRayHit & (door | furniture), 0);
   // Shots, sight, aim and the interaction ray must reach characters; walls stop
   // shots and sight; walking must not collide with characters, and the crouch
   // ceiling is added by the movement rules alone.
