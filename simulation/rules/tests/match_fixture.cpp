@@ -71,6 +71,17 @@ void EditCatalogue(GameContent& content, const char* path,
   edit(const_cast<GameInfoDataAsset*>(asset)->Settings);
 }
 
+// The test's script as the last system of the list.
+class ScriptSystem : public SystemBase {
+ public:
+  explicit ScriptSystem(std::function<void(Frame&)> script)
+      : SystemBase("ScriptSystem"), script_(std::move(script)) {}
+  void Update(Frame& f) override { script_(f); }
+
+ private:
+  std::function<void(Frame&)> script_;
+};
+
 }  // namespace
 
 MatchFixture::MatchFixture(MatchOptions options)
@@ -100,7 +111,15 @@ MatchFixture::MatchFixture(MatchOptions options)
   config.playerCount = 8;
   config.seed = options_.seed;
   config.map = AssetRef{setup.listMapAssets[size_t(options_.idMap)].id};
-  sim_ = std::make_unique<Simulation>(MakeHollowtideGame(), config);
+  GameDefinition game = MakeHollowtideGame();
+  if (options_.script) {
+    game.createSystems = [make = game.createSystems, script = options_.script] {
+      auto systems = make();
+      systems.push_back(std::make_unique<ScriptSystem>(script));
+      return systems;
+    };
+  }
+  sim_ = std::make_unique<Simulation>(std::move(game), config);
   services_.assets = &content_.assets;
   services_.Install(sim_->MutableContext());
   frame_ = sim_->CreateInitialFrame();

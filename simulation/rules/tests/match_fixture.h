@@ -49,6 +49,10 @@ struct MatchOptions {
   std::string extraEntitiesJson = "[]";
   // Changes to the loaded catalogues before the match starts.
   std::function<void(GameInfoData&)> editCatalogue;
+  // Runs at the end of every tick, after the game's systems, as a system of
+  // the match would: part of the simulation, so replays in any session kind
+  // run it too. It must decide from the frame alone (its tick number, say).
+  std::function<void(Frame&)> script;
 };
 
 class MatchFixture {
