@@ -4,6 +4,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/ui_layout.h"
 
 namespace ht {
 
@@ -39,7 +40,10 @@ Canvas* Canvas::SortingSource() {
 int32_t Canvas::effectiveSortingLayerID() { return SortingSource()->sortingLayerID; }
 int32_t Canvas::effectiveSortingOrder() { return SortingSource()->sortingOrder; }
 
-void Canvas::ForceUpdateCanvases() { ++Engine::Current().State<CanvasUpdates>().forced; }
+void Canvas::ForceUpdateCanvases() {
+  ++Engine::Current().State<CanvasUpdates>().forced;
+  UILayout::Rebuild();
+}
 int64_t Canvas::forceUpdateCount() { return Engine::Current().State<CanvasUpdates>().forced; }
 
 float CanvasScaler::ScaleFor(Vector2 screen) const {
