@@ -155,6 +155,8 @@ void ChatDirector::OnDisconnected(ChatDisconnectCause cause) {
     const double delay = reconnectDelay;
     reconnectDelay = std::min(reconnectDelay * 2, reconnectDelayMax);
     EngineLog::Info(fmt::format("chat reconnect in {:.2f} s", delay));
+    lastWait = delay;
+    ++scheduledReconnects;
     reconnect = StartSequence(ReconnectAfter(delay));
   } else {
     forceDisconect = false;

@@ -76,8 +76,11 @@ class ChatDirector final : public Component, public ChatClientListener, public M
   int32_t GetOnlineUsers(const std::string& channel) const;
   bool GetStateOnlineUser(const std::string& channel, const std::string& id) const;
   const ChatClient* chatClient() const { return client.get(); }
-  // The wait before the next automatic reconnect (grows with every failed one).
+  // The wait before the next automatic reconnect (grows with every failed one), and how
+  // many reconnects were scheduled so far with the wait of the last one.
   double nextReconnectDelay() const { return reconnectDelay; }
+  int32_t reconnectsScheduled() const { return scheduledReconnects; }
+  double lastReconnectWait() const { return lastWait; }
 
   // Messages.
   void EvaluateMessage(const std::string& sender, const std::string& text);
@@ -130,8 +133,9 @@ class ChatDirector final : public Component, public ChatClientListener, public M
   std::unique_ptr<ChatClient> client;
   std::vector<std::unique_ptr<ChatClient>> retired;  // freed on the next tick, not inside their callbacks
   double reconnectDelay = 0;
+  double lastWait = 0;
+  int32_t scheduledReconnects = 0;
   SequenceHandle reconnect;
-  bool sameAccountShown = false;
 };
 
 }  // namespace ht

@@ -1,0 +1,328 @@
+// Several clients as separate processes (hollowtide-chat-peer) against a running
+// hollowtide-chat on a free loopback port: presence, friend requests, the duo party, the
+// same account on two devices, maintenance and coming back after the service dropped.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace ht {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Process {
+ public:
+  explicit Process(std::vector<std::string> args) {
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, toChild[1]);
+    posix_spawn_file_actions_addclose(&actions, fromChild[0]);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(toChild[0]);
+    close(fromChild[1]);
+    input = toChild[1];
+    output = fromChild[0];
+    fcntl(output, F_SETFL, fcntl(output, F_GETFL) | O_NONBLOCK);
+    signal(SIGPIPE, SIG_IGN);
+  }
+  ~Process() { Stop(SIGTERM); }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  void Stop(int signalNumber) {
+    if (pid > 0) {
+      kill(pid, signalNumber);
+      waitpid(pid, nullptr, 0);
+      pid = -1;
+    }
+    if (input >= 0) close(input);
+    if (output >= 0) close(output);
+    input = output = -1;
+  }
+
+  void Send(const std::string& command) {
+    const std::string line = command + "\n";
+    ASSERT_EQ(write(input, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  }
+
+  void Read() {
+    if (output < 0) return;
+    char chunk[4096];
+    ssize_t got;
+    while ((got = read(output, chunk, sizeof chunk)) > 0) {
+      partial.append(chunk, static_cast<size_t>(got));
+      for (size_t cut; (cut = partial.find('\n')) != std::string::npos;) {
+        lines.push_back(partial.substr(0, cut));
+        partial.erase(0, cut + 1);
+      }
+    }
+  }
+
+  // The index of the first line from `from` on that contains `text`, or -1.
+  int Find(const std::string& text, size_t from = 0) {
+    Read();
+    for (size_t i = from; i < lines.size(); ++i)
+      if (lines[i].find(text) != std::string::npos) return static_cast<int>(i);
+    return -1;
+  }
+  int Count(const std::string& text) {
+    Read();
+    int count = 0;
+    for (const auto& line : lines) count += line.find(text) != std::string::npos;
+    return count;
+  }
+  // Waits for a line holding `text` (from line `from` on); returns its index or -1.
+  int WaitFor(const std::string& text, size_t from = 0, int timeoutMs = 8000) {
+    const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < until) {
+      const int at = Find(text, from);
+      if (at >= 0) return at;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return -1;
+  }
+  // Sends a command and waits until the peer has run it.
+  void Do(const std::string& command) {
+    const size_t mark = lines.size();
+    Send(command);
+    const std::string word = command.substr(0, command.find(' '));
+    ASSERT_GE(WaitFor("done " + word, mark), 0) << command;
+  }
+  std::string Dump() {
+    Read();
+    std::string all;
+    for (const auto& line : lines) all += "  " + line + "\n";
+    return all;
+  }
+
+  std::vector<std::string> lines;
+
+ private:
+  pid_t pid = -1;
+  int input = -1, output = -1;
+  std::string partial;
+};
+
+uint16_t FreeUdpPort() {
+  const int s = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+  close(s);
+  return ntohs(address.sin_port);
+}
+
+class ChatPeersTest : public ::testing::Test {
+ protected:
+  ChatPeersTest() : port(FreeUdpPort()) { StartService(); }
+
+  void StartService() {
+    service = std::make_unique<Process>(std::vector<std::string>{HT_CHAT_SERVICE_BIN, "--port", std::to_string(port)});
+    ASSERT_GE(service->WaitFor("listening on 127.0.0.1:" + std::to_string(port)), 0) << service->Dump();
+  }
+
+  Process& Peer(const std::string& guid, const std::string& nick, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args{HT_CHAT_PEER_BIN, "--address", "127.0.0.1:" + std::to_string(port), "--guid", guid,
+                                  "--nick", nick, "--operators", "OPS"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    peers.push_back(std::make_unique<Process>(args));
+    Process& peer = *peers.back();
+    EXPECT_GE(peer.WaitFor("ready " + guid), 0);
+    return peer;
+  }
+  Process& Online(const std::string& guid, const std::string& nick, std::vector<std::string> extra = {}) {
+    Process& peer = Peer(guid, nick, std::move(extra));
+    peer.Send("connect");
+    EXPECT_GE(peer.WaitFor("hub OnChatConnect"), 0) << peer.Dump();
+    return peer;
+  }
+
+  uint16_t port;
+  std::unique_ptr<Process> service;
+  std::vector<std::unique_ptr<Process>> peers;
+};
+
+TEST_F(ChatPeersTest, PresenceReachesFriendsAndAFriendRequestIsSentAcceptedAndShown) {
+  Process& a = Online("ALICE", "Alice");
+  Process& b = Online("BOB", "Bob");
+  Process& c = Online("CAROL", "Carol");
+  b.Do("friend-add ALICE Alice 3");
+  c.Do("friend-add ALICE Alice 3");
+  for (Process* follower : {&b, &c}) ASSERT_GE(follower->WaitFor("hub OnChangeFriendStatus ALICE 2"), 0);
+  for (int status : {5, 6}) {
+    a.Do("status " + std::to_string(status));
+    for (Process* follower : {&b, &c})
+      ASSERT_GE(follower->WaitFor("hub OnChangeFriendStatus ALICE " + std::to_string(status)), 0) << follower->Dump();
+  }
+  a.Do("disconnect");
+  for (Process* follower : {&b, &c}) ASSERT_GE(follower->WaitFor("hub OnChangeFriendStatus ALICE 0"), 0);
+  EXPECT_EQ(a.WaitFor("reconnect-wait", 0, 300), -1) << "an asked-for disconnect does not reconnect";
+
+  // Bob asks Carol to be friends on the public channel; only Carol takes it.
+  b.Do("invite-friend CAROL");
+  ASSERT_GE(c.WaitFor("hub OnInviteFriend BOB Bob 11 12"), 0) << c.Dump();
+  ASSERT_GE(c.WaitFor("toast Bob sent you a friend request"), 0);
+  c.Do("accept-friend BOB");
+  ASSERT_GE(b.WaitFor("toast CAROL accepted your friend request"), 0) << b.Dump();
+  ASSERT_GE(b.WaitFor("friend-added CAROL"), 0);
+  ASSERT_GE(b.WaitFor("hub OnChangeFriendStatus CAROL 2"), 0) << "the new friend is shown online";
+  ASSERT_GE(c.WaitFor("hub OnChangeFriendStatus BOB 2"), 0);
+  b.Do("friends");
+  EXPECT_GE(b.Find("friends CAROL:0 ALICE:3"), 0) << b.Dump();
+  EXPECT_EQ(b.Count("hub OnInviteFriend"), 0) << "the sender ignores its own request";
+}
+
+TEST_F(ChatPeersTest, TheDuoFlowFromInvitationToPlayAndBackOut) {
+  Process& a = Online("ALICE", "Alice");
+  Process& b = Online("BOB", "Bob");
+  Process& c = Online("CAROL", "Carol");
+  a.Do("friend-add BOB Bob 1");
+  b.Do("friend-add ALICE Alice 1");
+  c.Do("friend-add ALICE Alice 1");
+  c.Do("friend-add BOB Bob 1");
+
+  // A refused invitation first.
+  a.Do("duo-invite BOB");
+  ASSERT_GE(b.WaitFor("hub OnDuoSendInvite ALICE Alice ALICE"), 0) << b.Dump();
+  a.Do("duo-invite BOB");
+  EXPECT_GE(a.Find("toast You cannot invite anyone"), 0) << "one invitation at a time";
+  b.Do("duo-refuse ALICE");
+  ASSERT_GE(a.WaitFor("hub OnDuoSendCancelInvite BOB"), 0);
+
+  a.Do("duo-invite BOB");
+  ASSERT_GE(b.WaitFor("hub OnDuoSendInvite ALICE Alice ALICE", static_cast<size_t>(b.Find("OnDuoSendInvite") + 1)), 0);
+  b.Do("duo-accept ALICE ALICE");
+  ASSERT_GE(b.WaitFor("partner ALICE master=1"), 0) << b.Dump();
+  ASSERT_GE(a.WaitFor("hub OnDuoSendAcceptInvite BOB"), 0);
+  ASSERT_GE(a.WaitFor("partner BOB master=0"), 0) << a.Dump();
+  for (const char* who : {"ALICE", "BOB"}) ASSERT_GE(c.WaitFor(std::string("hub OnChangeFriendStatus ") + who + " 5"), 0);
+  a.Do("state");
+  EXPECT_GE(a.Find("linked=1 partner=BOB ready=0 team=ALICE mode=1"), 0) << a.Dump();
+  b.Do("state");
+  EXPECT_GE(b.Find("linked=1 partner=ALICE ready=0 team=ALICE mode=1"), 0) << b.Dump();
+
+  a.Do("duo-update 2 5 9");
+  ASSERT_GE(b.WaitFor("hub OnDuoUpdateFriend 2 5 9"), 0);
+  b.Do("duo-ready");
+  ASSERT_GE(a.WaitFor("hub OnDuoSendReady"), 0);
+  a.Do("state");
+  EXPECT_GE(a.Find("ready=1"), 0);
+  // Carol is no partner: her "play" is dropped by Bob.
+  c.Do("send-private BOB 10|");
+  a.Do("duo-play");
+  ASSERT_GE(b.WaitFor("hub OnDuoSendPlay"), 0);
+  ASSERT_GE(b.WaitFor("matchmaking following ALICE"), 0);
+  EXPECT_EQ(b.Count("hub OnDuoSendPlay"), 1) << b.Dump();
+
+  // The leader leaves: the party is dissolved on both sides.
+  a.Do("duo-leave");
+  ASSERT_GE(b.WaitFor("hub OnDuoSendCancelGroup ALICE"), 0);
+  ASSERT_GE(b.WaitFor("party dissolved"), 0);
+  b.Do("state");
+  EXPECT_GE(b.Find("linked=0 partner= ready=1 team=BOB"), 0) << b.Dump();
+  ASSERT_GE(c.WaitFor("hub OnChangeFriendStatus BOB 2", static_cast<size_t>(c.Find("OnChangeFriendStatus BOB 5"))), 0);
+}
+
+TEST_F(ChatPeersTest, TheSameAccountOnASecondDeviceIsNoticed) {
+  Process& first = Online("ALICE", "Alice");
+  Process& second = Online("ALICE", "Alice");
+  ASSERT_GE(first.WaitFor("alert GameMessageWarningTitle SameAccountWarningText"), 0) << first.Dump();
+  second.Do("state");
+  first.Do("state");
+  EXPECT_EQ(second.Count("alert"), 0) << second.Dump();
+  EXPECT_EQ(first.Count("alert"), 1);
+}
+
+TEST_F(ChatPeersTest, MaintenanceFromAnOperatorAtZeroOneTwentyAndOneEightySeconds) {
+  Process& ops = Peer("OPS", "Operator");
+  Process& b = Online("BOB", "Bob");
+  Process& c = Online("CAROL", "Carol");
+  ops.Send("maintenance-screen");
+  ASSERT_GE(ops.WaitFor("maintenance-button shown"), 0) << ops.Dump();
+  c.Send("maintenance-screen");
+  c.Do("state");
+  EXPECT_EQ(c.Find("maintenance-button shown"), -1) << "no button for a player";
+
+  // Anyone else's notices are ignored.
+  c.Do("send-maintenance 3");
+  c.Do("send-maintenance-exit");
+  c.Do("invite-friend BOB");  // a marker behind them on the same channel
+  ASSERT_GE(b.WaitFor("hub OnInviteFriend CAROL"), 0);
+  b.Do("state");
+  EXPECT_GE(b.Find("state netState=1"), 0) << b.Dump();
+  EXPECT_EQ(b.Count("toast Maintenance"), 0);
+  EXPECT_EQ(b.Count("restart"), 0);
+
+  ops.Do("maintenance-start");
+  ops.Do("advance 1");
+  ASSERT_GE(b.WaitFor("toast Maintenance starts in 3 minutes"), 0) << b.Dump();
+  ops.Do("advance 118");  // 119 s after the press
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(b.Count("toast Maintenance starts in 1 minutes"), 0);
+  ops.Do("advance 2");
+  ASSERT_GE(b.WaitFor("toast Maintenance starts in 1 minutes"), 0) << b.Dump();
+  ops.Do("advance 58");  // 179 s
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(b.Count("restart"), 0);
+  ops.Do("advance 2");
+  ASSERT_GE(b.WaitFor("restart"), 0) << b.Dump();
+  ASSERT_GE(c.WaitFor("restart"), 0);
+  b.Do("state");
+  EXPECT_GE(b.Find("state netState=0"), 0);
+  EXPECT_EQ(b.Count("toast Maintenance"), 2);
+}
+
+TEST_F(ChatPeersTest, ADroppedServiceComesBackAndClientsReconnectWithAGrowingBackOff) {
+  const std::vector<std::string> fast{"--backoff-first", "0.2", "--backoff-max", "0.8", "--timeout-ms", "300"};
+  Process& a = Online("ALICE", "Alice", fast);
+  Process& b = Online("BOB", "Bob", fast);
+  b.Do("friend-add ALICE Alice 1");
+  ASSERT_GE(b.WaitFor("hub OnChangeFriendStatus ALICE 2"), 0);
+
+  service->Stop(SIGKILL);
+  ASSERT_GE(a.WaitFor("hub OnChatDisconnect"), 0) << a.Dump();
+  // Attempts against nothing: the waits double up to the cap.
+  ASSERT_GE(a.WaitFor("reconnect-wait 0.80", 0, 15000), 0) << a.Dump();
+  ASSERT_GE(a.WaitFor("reconnect-wait 0.80", static_cast<size_t>(a.Find("reconnect-wait 0.80") + 1), 15000), 0);
+  std::vector<std::string> waits;
+  for (const auto& line : a.lines)
+    if (line.rfind("reconnect-wait", 0) == 0) waits.push_back(line.substr(15));
+  ASSERT_GE(waits.size(), 4u);
+  EXPECT_EQ((std::vector<std::string>(waits.begin(), waits.begin() + 4)),
+            (std::vector<std::string>{"0.20", "0.40", "0.80", "0.80"}));
+
+  const size_t markA = a.lines.size(), markB = b.lines.size();
+  StartService();
+  ASSERT_GE(a.WaitFor("hub OnChatConnect", markA, 15000), 0) << a.Dump();
+  ASSERT_GE(b.WaitFor("hub OnChatConnect", markB, 15000), 0) << b.Dump();
+  ASSERT_GE(b.WaitFor("hub OnChangeFriendStatus ALICE 2", markB, 15000), 0) << b.Dump();
+}
+
+}  // namespace
+}  // namespace ht
