@@ -1,0 +1,374 @@
+// hollowtide-mp-client: a headless game client for tests of the multiplayer
+// road. It runs the client's NetworkDirector on the engine stand-in against a
+// running hollowtide-multiplayer, matchmakes with the given profile, and (as
+// the lobby screen does) has the master prepare the match once the room is
+// full and every member ask for the start; with --match-ticks it then plays
+// the match through the room's input relay in the networked session.
+//
+// Each step is one JSON line on stdout: "connected", "joined" (room, actor,
+// master, filter, room properties), "prepared", "started", "checksum",
+// "rejoined", "alone" (--wait-ms ran out before the room filled), "error".
+//
+//   hollowtide-mp-client --port N --user ID [--mode solo|duos|private]
+//     [--version-data N] [--version-net N] [--app-version V] [--games N]
+//     [--rank N] [--map-mode 1|2] [--room-size N] [--partner GUID]
+//     [--join-partner] [--private-room NAME] [--private-master]
+//     [--match-ticks N] [--late-from T --late-to T] [--drop-after-start-ms M
+//     --rejoin-after-ms R] [--wait-ms M] [--timeout-ms M] [--data DIR]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "apps/sim/hollowtide_adapter.h"
+#include "client/foundation/events_manager.h"
+#include "client/foundation/update_manager.h"
+#include "client/online/game_version_manager.h"
+#include "client/online/network_director.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/preferences.h"
+#include "simulation/model/json/game_content.h"
+
+namespace {
+
+using namespace ht;
+using Clock = std::chrono::steady_clock;
+
+void Emit(nlohmann::json line) {
+  std::cout << line.dump() << std::endl;
+}
+
+[[noreturn]] void Die(const std::string& why, int code = 1) {
+  Emit({{"event", "error"}, {"message", why}});
+  std::exit(code);
+}
+
+nlohmann::json PropsJson(const mp::Properties& p) {
+  nlohmann::json j = nlohmann::json::object();
+  for (const auto& [k, v] : p) {
+    if (auto* s = std::get_if<std::string>(&v.value)) j[k] = *s;
+    else if (auto* b = std::get_if<bool>(&v.value)) j[k] = *b;
+    else {
+      int64_t n = 0;
+      v.AsInteger(n);
+      j[k] = n;
+    }
+  }
+  return j;
+}
+
+struct Options {
+  uint16_t port = 0;
+  std::string user, mode = "solo", appVersion = "1", partner, privateRoom, dataDir;
+  int versionData = 1, versionNet = 1, games = 10, rank = 0, mapMode = 2, roomSize = 0;
+  bool joinPartner = false, privateMaster = false;
+  int matchTicks = 0, lateFrom = 0, lateTo = -1;
+  int dropAfterStartMs = -1, rejoinAfterMs = 0, waitMs = -1, timeoutMs = 30000;
+};
+
+Options Parse(int argc, char** argv) {
+  Options o;
+  std::map<std::string, std::string> values;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--join-partner") o.joinPartner = true;
+    else if (arg == "--private-master") o.privateMaster = true;
+    else if (arg.rfind("--", 0) == 0 && i + 1 < argc) values[arg.substr(2)] = argv[++i];
+    else Die("bad argument " + arg, 2);
+  }
+  auto num = [&](const char* key, int& out) {
+    auto it = values.find(key);
+    if (it == values.end()) return;
+    char* end = nullptr;
+    const long v = std::strtol(it->second.c_str(), &end, 10);
+    if (end == it->second.c_str() || *end != '\0') Die(std::string("--") + key + " needs a number", 2);
+    out = int(v);
+    values.erase(it);
+  };
+  auto text = [&](const char* key, std::string& out) {
+    auto it = values.find(key);
+    if (it == values.end()) return;
+    out = it->second;
+    values.erase(it);
+  };
+  int port = 0;
+  num("port", port);
+  o.port = uint16_t(port);
+  text("user", o.user);
+  text("mode", o.mode);
+  text("app-version", o.appVersion);
+  text("partner", o.partner);
+  text("private-room", o.privateRoom);
+  text("data", o.dataDir);
+  num("version-data", o.versionData);
+  num("version-net", o.versionNet);
+  num("games", o.games);
+  num("rank", o.rank);
+  num("map-mode", o.mapMode);
+  num("room-size", o.roomSize);
+  num("match-ticks", o.matchTicks);
+  num("late-from", o.lateFrom);
+  num("late-to", o.lateTo);
+  num("drop-after-start-ms", o.dropAfterStartMs);
+  num("rejoin-after-ms", o.rejoinAfterMs);
+  num("wait-ms", o.waitMs);
+  num("timeout-ms", o.timeoutMs);
+  if (!values.empty()) Die("unknown option --" + values.begin()->first, 2);
+  if (o.port == 0 || o.user.empty()) Die("--port and --user are needed", 2);
+  return o;
+}
+
+// Holds this client's input for ticks in [from, to] until the relay has
+// confirmed them, so the relay confirms them without it (a slow link).
+class LateRelay final : public InputRelay {
+ public:
+  LateRelay(mp::MultiplayerClient& c, int from, int to) : c_(c), from_(from), to_(to) {}
+  int LocalPlayerIndex() const override { return c_.LocalPlayerIndex(); }
+  bool SendInput(int32_t tick, const PlayerTickInput& input) override {
+    if (tick >= from_ && tick <= to_) {
+      held_.emplace_back(tick, input);
+      return true;
+    }
+    return c_.SendInput(tick, input);
+  }
+  bool NextConfirmed(TickInput& out) override { return c_.NextConfirmed(out); }
+  void Flush() {
+    while (!held_.empty() && c_.RelayLastTick() >= held_.front().first) {
+      c_.SendInput(held_.front().first, held_.front().second);
+      held_.pop_front();
+      ++sentLate_;
+    }
+  }
+  int SentLate() const { return sentLate_; }
+
+ private:
+  mp::MultiplayerClient& c_;
+  int from_, to_;
+  std::deque<std::pair<int32_t, PlayerTickInput>> held_;
+  int sentLate_ = 0;
+};
+
+// Records the client's own callbacks for the drop-and-rejoin step.
+struct RejoinWatch : mp::MultiplayerCallbacks {
+  bool joined = false;
+  std::string failure;
+  void OnJoinedRoom() override { joined = true; }
+  void OnJoinRoomFailed(mp::ErrorCode code, const std::string& m) override {
+    failure = std::to_string(int(code)) + " " + m;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options o = Parse(argc, argv);
+  EngineLog::SetEcho(false);
+  const auto userDir = std::filesystem::temp_directory_path() /
+                       ("ht-mp-client-" + o.user + "-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(userDir);
+  struct Cleanup {
+    std::filesystem::path dir;
+    ~Cleanup() { std::filesystem::remove_all(dir); }
+  } cleanup{userDir};
+
+  const std::string dataDir = !o.dataDir.empty() ? o.dataDir
+                              : std::getenv("HT_DATA_DIR") ? std::getenv("HT_DATA_DIR")
+                                                           : HT_DEFAULT_DATA_DIR;
+  GameContent content = LoadGameContent(dataDir);
+  if (!content.Ok()) Die("game content does not load from " + dataDir);
+  auto catalogue = std::make_shared<GameInfoData>(*content.Catalogue(GameExtraData::GameMode::Solo));
+  // A smaller room for tests: every map holds this many players.
+  if (o.roomSize > 0)
+    for (auto& m : catalogue->listMaps) m.maxPlayers = o.roomSize;
+
+  EngineSettings es;
+  es.userDataDir = userDir;
+  Engine engine(std::move(es));
+  GameObject* root = GameObject::Create("Directors");
+  GameObject::DontDestroyOnLoad(root);
+  root->AddComponent<UpdateManager>();
+  auto* feed = root->AddComponent<GameVersionManager>();
+  feed->versionData = o.versionData;
+  feed->versionNet = o.versionNet;
+  feed->netLicense = "hollowtide-test-app";
+  feed->netZone = "eu";
+  PlayerPrefs::SetInt("MAPSELECTION", o.mapMode);
+
+  NetworkDirector::settings = mp::AppSettings{};
+  NetworkDirector::settings.port = o.port;
+  auto& profile = NetworkDirector::profile;
+  profile.guid = o.user;
+  profile.nickName = "nick-" + o.user;
+  profile.totalGames = o.games;
+  profile.currentRank = o.rank;
+  profile.gameModeSelected = o.mode == "duos"      ? GameExtraData::GameMode::Duos
+                             : o.mode == "private" ? GameExtraData::GameMode::Private
+                                                   : GameExtraData::GameMode::Solo;
+  profile.partnerGuid = o.partner;
+  profile.partnerLinked = !o.partner.empty();
+  profile.partnerIsMaster = o.joinPartner;
+
+  auto* director = root->AddComponent<NetworkDirector>();
+  director->appVersion = o.appVersion;
+  director->catalogue = catalogue;
+  director->privateGameID = o.privateRoom;
+  director->isMasterPrivateGame = o.privateMaster;
+  bool startAsked = false;
+  // The room as it was when the start arrived (later events of the same frame may change it).
+  nlohmann::json startLine;
+  director->simulationStarter = [&](bool, bool, bool, int32_t idIASetup) {
+    startAsked = true;
+    auto c = NetworkDirector::Client;
+    startLine = {{"event", "started"}, {"room", c->CurrentRoom()->name}, {"players", director->currentPlayers()},
+                 {"master", c->IsMasterClient()}, {"map", MasterData::gameExtraData.idMap},
+                 {"totalPlayers", MasterData::gameExtraData.totalPlayers}, {"idIASetup", idIASetup}};
+  };
+
+  bool prepared = false, connected = false;
+  EventsManager::OnConnect.Subscribe(EventsManager::ActionEvent(&connected, 1, [&] { connected = true; }));
+  EventsManager::OnPrepareGame.Subscribe(EventsManager::ActionEvent(&prepared, 1, [&] { prepared = true; }));
+
+  director->EnterConnect();
+  const auto began = Clock::now();
+  auto elapsedMs = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count(); };
+  auto frame = [&] {
+    engine.RunFrame(1.0 / 60.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (elapsedMs() > o.timeoutMs) Die("timed out", 3);
+  };
+
+  bool reportedConnect = false, reportedJoin = false, reportedPrepare = false;
+  double lastStartCall = -100;
+  while (!startAsked) {
+    frame();
+    auto client = NetworkDirector::Client;
+    if (connected && !reportedConnect) {
+      reportedConnect = true;
+      Emit({{"event", "connected"}});
+    }
+    if (director->currentState == NetworkDirector::States::Room && !reportedJoin) {
+      reportedJoin = true;
+      const mp::Room& r = *client->CurrentRoom();
+      Emit({{"event", "joined"}, {"room", r.name}, {"actor", client->LocalPlayer()->actorNumber},
+            {"master", client->IsMasterClient()}, {"filter", director->LastLobbyFilter()},
+            {"properties", PropsJson(r.customProperties)}, {"maxPlayers", r.maxPlayers}});
+    }
+    if (director->currentState == NetworkDirector::States::Connect && reportedConnect && !client->IsConnected())
+      Die("disconnected: " + std::string(ToString(client->LastDisconnectCause())));
+    // The lobby screen's part: the master prepares a full room; everybody then asks for the start.
+    if (reportedJoin && client->InRoom() && client->IsMasterClient() && !reportedPrepare &&
+        director->currentPlayers() >= client->CurrentRoom()->maxPlayers) {
+      director->PrepareGame();
+      reportedPrepare = true;
+    }
+    if (prepared && Time::GameTime() - lastStartCall >= 5.0) {
+      lastStartCall = Time::GameTime();
+      director->StartGame();
+    }
+    if (o.waitMs >= 0 && reportedJoin && !prepared && elapsedMs() > o.waitMs) {
+      Emit({{"event", "alone"}, {"room", client->CurrentRoom()->name}, {"players", director->currentPlayers()}});
+      director->Disconnect();
+      for (int i = 0; i < 20; ++i) frame();
+      return 0;
+    }
+  }
+  auto client = NetworkDirector::Client;
+  Emit(startLine);
+  // The match has begun: from now on a dropped seat is kept.
+  director->SetPlayerTTL();
+
+  if (o.dropAfterStartMs >= 0) {
+    const auto until = elapsedMs() + o.dropAfterStartMs;
+    while (elapsedMs() < until) frame();
+    const int32_t actor = client->LocalPlayer()->actorNumber;
+    // A lost connection, not a leave.
+    client->Disconnect(DisconnectCause::ClientTimeout);
+    while (client->IsConnected()) frame();
+    const auto rejoinAt = elapsedMs() + o.rejoinAfterMs;
+    while (elapsedMs() < rejoinAt) frame();
+    RejoinWatch watch;
+    client->AddCallbackTarget(&watch);
+    if (!client->ReconnectAndRejoin()) Die("rejoin refused");
+    while (!watch.joined && watch.failure.empty()) {
+      frame();
+      client->Service();
+      if (!client->IsConnected() && !watch.joined) Die("dropped while rejoining");
+    }
+    client->RemoveCallbackTarget(&watch);
+    if (!watch.joined) {
+      Emit({{"event", "rejoin-failed"}, {"reason", watch.failure}});
+      return 0;
+    }
+    Emit({{"event", "rejoined"}, {"room", client->CurrentRoom()->name}, {"actor", client->LocalPlayer()->actorNumber},
+          {"sameActor", client->LocalPlayer()->actorNumber == actor}, {"players", client->CurrentRoom()->PlayerCount()}});
+  }
+
+  if (o.matchTicks > 0) {
+    if (!client->OpRelayJoin(0)) Die("relay join refused");
+    while (!client->RelayReady()) frame();
+    sim::SimOptions so;
+    so.players = client->RelayPlayerCount();
+    so.seed = client->RelaySeed();  // the room's seed, the same for every member
+    so.map = MasterData::gameExtraData.idMap;
+    so.mode = o.mode == "private" ? "private" : o.mode == "duos" ? "duos" : "solo";
+    so.dataDir = dataDir;
+    const sim::GameAdapter game = sim::MakeHollowtideAdapter();
+    std::string error;
+    auto simulation = game.createSimulation(so, error);
+    if (!simulation) Die("no simulation: " + error);
+    LateRelay relay(*client, o.lateFrom, o.lateTo);
+    NetworkedSession session(*simulation, relay, 4);
+    session.StopAt(o.matchTicks);
+    const int me = client->LocalPlayerIndex();
+    bool recordSent = false, initSent = false;
+    while (session.Verified().Number() < o.matchTicks) {
+      frame();
+      relay.Flush();
+      session.Update();
+      if (session.Failed()) Die("session failed: " + session.Error());
+      while (session.InputDue()) {
+        const int32_t t = session.NextInputTick();
+        // A scripted player: walks a square and turns, slot by slot.
+        sim::Controls c;
+        const int phase = (t / 120 + me) % 4;
+        c.move = {FP::FromRaw(phase == 0 ? 65536 : phase == 2 ? -65536 : 0),
+                  FP::FromRaw(phase == 1 ? 65536 : phase == 3 ? -65536 : 0)};
+        c.camera = {FP::FromRaw(int64_t((t * 3) % 360) * 65536), FP::FromRaw(0)};
+        PlayerTickInput in;
+        auto wire = game.encodeInput(c, error);
+        in.inputSize = uint8_t(std::min(wire.size(), in.input.size()));
+        std::copy_n(wire.begin(), in.inputSize, in.input.begin());
+        in.connected = true;
+        if (!recordSent) {
+          in.playerData = game.playerRecord(me);
+          recordSent = true;
+        } else if (!initSent) {
+          EntityRef character = game.characterOf(session.Verified(), me);
+          if (character) {
+            in.command = game.initGameCommand(character);
+            initSent = true;
+          }
+        }
+        if (!session.SendInput(in)) break;
+      }
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(session.Verified().Checksum()));
+    Emit({{"event", "checksum"}, {"tick", session.Verified().Number()}, {"checksum", hex},
+          {"seed", client->RelaySeed()}, {"player", me}, {"replacedOwn", session.ReplacedOwnInputs()},
+          {"sentLate", relay.SentLate()}});
+  }
+  director->Disconnect();
+  for (int i = 0; i < 30 && client->IsConnected(); ++i) frame();
+  return 0;
+}

@@ -1,0 +1,195 @@
+// The multiplayer road end to end: hollowtide-multiplayer on a free loopback
+// port and several hollowtide-mp-client processes against it, each a whole
+// headless client (engine, NetworkDirector, networked session).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+struct Process {
+  pid_t pid = -1;
+  FILE* out = nullptr;
+};
+
+Process Spawn(const std::vector<std::string>& args) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    close(fds[1]);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  return {pid, fdopen(fds[0], "r")};
+}
+
+// Every JSON line until the process ends, and its exit status.
+std::vector<nlohmann::json> Finish(Process& p, int& status) {
+  std::vector<nlohmann::json> lines;
+  char buf[8192];
+  while (fgets(buf, sizeof buf, p.out) != nullptr) {
+    auto j = nlohmann::json::parse(buf, nullptr, false);
+    if (!j.is_discarded()) lines.push_back(j);
+  }
+  fclose(p.out);
+  waitpid(p.pid, &status, 0);
+  return lines;
+}
+
+const nlohmann::json* Find(const std::vector<nlohmann::json>& lines, const std::string& event) {
+  for (const auto& l : lines)
+    if (l.value("event", "") == event) return &l;
+  return nullptr;
+}
+
+class MultiplayerRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server = Spawn({HT_MP_SERVER, "--port", "0", "--relay-rate", "240"});
+    ASSERT_GT(server.pid, 0);
+    char line[256];
+    ASSERT_NE(fgets(line, sizeof line, server.out), nullptr);
+    unsigned p = 0;
+    ASSERT_EQ(std::sscanf(line, "hollowtide-multiplayer: listening on 127.0.0.1:%u", &p), 1) << line;
+    port = std::to_string(p);
+  }
+  void TearDown() override {
+    if (server.pid > 0) {
+      kill(server.pid, SIGTERM);
+      int status = 0;
+      Finish(server, status);
+    }
+  }
+
+  Process Client(const std::string& user, std::vector<std::string> extra) {
+    std::vector<std::string> args = {HT_MP_CLIENT, "--port", port, "--user", user, "--timeout-ms", "60000"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return Spawn(args);
+  }
+
+  // Runs the clients together and returns each one's lines (by user).
+  std::map<std::string, std::vector<nlohmann::json>> RunAll(
+      const std::vector<std::pair<std::string, std::vector<std::string>>>& clients) {
+    std::vector<std::pair<std::string, Process>> running;
+    for (const auto& [user, extra] : clients) {
+      running.emplace_back(user, Client(user, extra));
+      // In order of arrival, so the first one creates the room.
+      usleep(150 * 1000);
+    }
+    std::map<std::string, std::vector<nlohmann::json>> out;
+    for (auto& [user, proc] : running) {
+      int status = 0;
+      out[user] = Finish(proc, status);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << user << " ended with " << status;
+    }
+    return out;
+  }
+
+  Process server;
+  std::string port;
+};
+
+TEST_F(MultiplayerRoad, ClientsMeetOnlyWhenVersionsAndModesMatchThenFillAndTheMasterStarts) {
+  // Two that match, and three that each differ in one thing: data version, mode, application version.
+  auto two = RunAll({{"a", {"--room-size", "2"}},
+                     {"b", {"--room-size", "2"}},
+                     {"c", {"--room-size", "2", "--version-data", "2", "--wait-ms", "3000"}},
+                     {"d", {"--room-size", "2", "--mode", "duos", "--wait-ms", "3000"}},
+                     {"e", {"--room-size", "2", "--app-version", "0", "--wait-ms", "3000"}}});
+  const auto* ja = Find(two["a"], "joined");
+  const auto* jb = Find(two["b"], "joined");
+  ASSERT_TRUE(ja && jb);
+  EXPECT_EQ((*ja)["room"], (*jb)["room"]);
+  EXPECT_TRUE((*ja)["master"]);
+  EXPECT_FALSE((*jb)["master"]);
+  for (const char* u : {"a", "b"}) {
+    const auto* s = Find(two[u], "started");
+    ASSERT_TRUE(s) << u;
+    EXPECT_EQ((*s)["players"], 2);
+    EXPECT_EQ((*s)["totalPlayers"], 2);
+  }
+  std::set<std::string> rooms = {(*ja)["room"].get<std::string>()};
+  for (const char* u : {"c", "d", "e"}) {
+    const auto* alone = Find(two[u], "alone");
+    ASSERT_TRUE(alone) << u;
+    EXPECT_EQ((*alone)["players"], 1) << u;
+    EXPECT_FALSE(Find(two[u], "started")) << u;
+    EXPECT_TRUE(rooms.insert((*alone)["room"].get<std::string>()).second) << u << " shares a room";
+  }
+
+  // Four of the same kind fill one room of four; one master, everybody starts.
+  auto four = RunAll({{"p1", {"--room-size", "4"}}, {"p2", {"--room-size", "4"}},
+                      {"p3", {"--room-size", "4"}}, {"p4", {"--room-size", "4"}}});
+  std::set<std::string> fourRooms;
+  int masters = 0;
+  for (auto& [user, lines] : four) {
+    const auto* j = Find(lines, "joined");
+    const auto* s = Find(lines, "started");
+    ASSERT_TRUE(j && s) << user;
+    fourRooms.insert((*j)["room"].get<std::string>());
+    masters += (*s)["master"].get<bool>() ? 1 : 0;
+    EXPECT_EQ((*s)["players"], 4) << user;
+  }
+  EXPECT_EQ(fourRooms.size(), 1u);
+  EXPECT_EQ(masters, 1);
+}
+
+TEST_F(MultiplayerRoad, ADuoMemberFindsItsPartnersRoomAndJoinsIt) {
+  auto out = RunAll({{"leader", {"--mode", "duos", "--room-size", "2", "--partner", "member"}},
+                     {"member", {"--mode", "duos", "--room-size", "2", "--partner", "leader", "--join-partner"}}});
+  const auto* l = Find(out["leader"], "started");
+  const auto* m = Find(out["member"], "started");
+  ASSERT_TRUE(l && m);
+  EXPECT_EQ((*l)["room"], (*m)["room"]);
+}
+
+TEST_F(MultiplayerRoad, ADroppedPlayersSeatIsKeptAndItRejoinsWithinTheTimeToLive) {
+  auto out = RunAll({{"stay", {"--room-size", "2", "--drop-after-start-ms", "1500", "--rejoin-after-ms", "0"}},
+                     {"drop", {"--room-size", "2", "--drop-after-start-ms", "200", "--rejoin-after-ms", "600"}}});
+  const auto* r = Find(out["drop"], "rejoined");
+  ASSERT_TRUE(r);
+  EXPECT_TRUE((*r)["sameActor"]);
+  EXPECT_EQ((*r)["room"], (*Find(out["stay"], "started"))["room"]);
+}
+
+TEST_F(MultiplayerRoad, TwoClientsPlayOneMatchThroughTheRelayEvenWhenOneSendsLate) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lateArgs;
+  } cases[] = {{"on time", {}}, {"late for two seconds", {"--late-from", "300", "--late-to", "420"}}};
+  for (const auto& c : cases) {
+    std::vector<std::string> lateClient = {"--room-size", "2", "--match-ticks", "960"};
+    lateClient.insert(lateClient.end(), c.lateArgs.begin(), c.lateArgs.end());
+    auto out = RunAll({{"one", {"--room-size", "2", "--match-ticks", "960"}}, {"two", lateClient}});
+    const auto* a = Find(out["one"], "checksum");
+    const auto* b = Find(out["two"], "checksum");
+    ASSERT_TRUE(a && b) << c.name;
+    EXPECT_EQ((*a)["tick"], 960) << c.name;
+    EXPECT_EQ((*a)["checksum"], (*b)["checksum"]) << c.name;
+    EXPECT_EQ((*a)["seed"], (*b)["seed"]) << c.name;
+    EXPECT_NE((*a)["player"], (*b)["player"]) << c.name;
+    if (!c.lateArgs.empty()) {
+      // Every held input arrived after its tick was confirmed without it.
+      EXPECT_GE((*b)["sentLate"].get<int>(), 100) << c.name;
+      EXPECT_GE((*b)["replacedOwn"].get<int>(), (*b)["sentLate"].get<int>()) << c.name;
+    }
+  }
+}
+
+}  // namespace
