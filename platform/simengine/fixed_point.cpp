@@ -655,6 +655,8 @@ FPQuaternion operator*(FPQuaternion a, FPQuaternion b) {
 }
 
 FPVector3 operator*(FPQuaternion q, FPVector3 v) {
+  // The identity (most of a map's colliders): the sums below give v itself.
+  if (q.X.raw == 0 && q.Y.raw == 0 && q.Z.raw == 0 && q.W.raw == FP::kOneRaw) return v;
   // Components below 2^30 (any rotation of sane size): the matrix entries fit
   // 64 bits, so each product is one 64 x 64 multiplication. The sums are the
   // same integers as below, so the result is too.
