@@ -5,15 +5,21 @@
 //   each tick makes and how many times real time (60 ticks a second) it runs;
 // - the frame copy and the checksum, each beside a memcpy of the frame's
 //   live bytes (its snapshot size) in the same run;
-// - the snapshot round trip.
+// - the snapshot round trip;
+// - one 60 Hz frame of each session kind on the started match: the local
+//   session, the predicted one (8 ticks of input delay) with input that
+//   never changes, and with input that changes every tick, so every frame
+//   rolls 8 ticks back; each as a share of the frame's 16.7 ms.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <random>
 
 #include "apps/sim/hollowtide_adapter.h"
+#include "platform/simengine/session.h"
 
 // Every heap allocation of the process is counted, so a benchmark can say
 // how many its loop made.
@@ -200,5 +206,59 @@ void BM_MatchSnapshotRoundTrip(benchmark::State& state) {
   state.counters["bytes"] = double(m.frame.Serialize().size());
 }
 BENCHMARK(BM_MatchSnapshotRoundTrip);
+
+// One frame: the confirmed input of one more tick arrives and the session
+// updates to the next local tick. `changing` alternates two inputs, so
+// each is a wrong guess.
+void RunSessionFrames(benchmark::State& state, SessionKind kind, bool changing) {
+  WarmMatch& m = TheMatch();
+  constexpr int kDelay = 8;
+  auto session = MakeSession(kind, *m.simulation, kDelay);
+  session->Restore(m.frame);
+  int32_t local = m.frame.Number();
+  TickInput steady = m.input;
+  auto inputOf = [&](int32_t tick) {
+    TickInput in = steady;
+    if (changing) {
+      const auto& t = m.script[size_t(tick % 2)];
+      for (int p = 0; p < kMaxPlayers; ++p) {
+        in.players[size_t(p)].input = t[size_t(p)].input;
+        in.players[size_t(p)].inputSize = t[size_t(p)].inputSize;
+      }
+    }
+    return in;
+  };
+  for (int i = 0; i < 64; ++i) {  // warm: the prediction is running ahead
+    ++local;
+    session->AddConfirmedInput(inputOf(local));
+    session->Update(local);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    ++local;
+    session->AddConfirmedInput(inputOf(local));
+    session->Update(local);
+    benchmark::DoNotOptimize(session->Predicted().Number());
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (auto* p = dynamic_cast<PredictedSession*>(session.get()))
+    state.counters["rollbacks_per_frame"] =
+        benchmark::Counter(double(p->Rollbacks()) / double(state.iterations() + 64));
+  // Share of a 60 Hz frame (1/60 s) one frame's work takes.
+  state.counters["pct_of_60Hz_frame"] = 100.0 * 60.0 * seconds / double(state.iterations());
+}
+
+void BM_SessionFrameLocal(benchmark::State& state) { RunSessionFrames(state, SessionKind::Local, false); }
+BENCHMARK(BM_SessionFrameLocal);
+
+void BM_SessionFramePredictedSteadyInput(benchmark::State& state) {
+  RunSessionFrames(state, SessionKind::Predicted, false);
+}
+BENCHMARK(BM_SessionFramePredictedSteadyInput);
+
+void BM_SessionFramePredictedRollback8EveryFrame(benchmark::State& state) {
+  RunSessionFrames(state, SessionKind::Predicted, true);
+}
+BENCHMARK(BM_SessionFramePredictedRollback8EveryFrame);
 
 }  // namespace

@@ -49,36 +49,64 @@ PredictedSession::PredictedSession(const Simulation& sim, int inputDelay)
 
 void PredictedSession::Restore(const Frame& frame) {
   Session::Restore(frame);
-  predicted_.reset();
+  ahead_ = false;
+  guesses_.clear();
+  guessWrong_ = false;
+}
+
+bool PredictedSession::Matches(const GuessedInput& guess, const PlayerTickInput& confirmed) {
+  return confirmed.command.empty() && confirmed.playerData.empty() && confirmed.flags == 0 &&
+         confirmed.connected == guess.connected && confirmed.inputSize == guess.inputSize &&
+         confirmed.input == guess.input;
 }
 
 void PredictedSession::AdvanceOnNextConfirmed() {
   TickInput in = std::move(pending_.front());
   pending_.pop_front();
+  const int32_t tick = verified_.Number() + 1;
+  while (!guesses_.empty() && guesses_.front().tick < tick) guesses_.pop_front();
+  if (!guesses_.empty() && guesses_.front().tick == tick) {
+    for (int p = 0; p < kMaxPlayers && !guessWrong_; ++p)
+      if (!Matches(guesses_.front().players[size_t(p)], in.players[size_t(p)])) guessWrong_ = true;
+    guesses_.pop_front();
+  } else if (ahead_ && predicted_->Number() >= tick) {
+    guessWrong_ = true;  // predicted without a kept guess: cannot tell
+  }
   lastConfirmed_ = in.players;
   AdvanceVerified(in);
 }
 
 void PredictedSession::Update(int32_t localTick) {
   // Confirmed inputs that have arrived by now advance the verified frame.
-  bool advanced = false;
-  while (!pending_.empty() && verified_.Number() + 1 + inputDelay_ <= localTick) {
+  while (!pending_.empty() && verified_.Number() + 1 + inputDelay_ <= localTick)
     AdvanceOnNextConfirmed();
-    advanced = true;
+  // A wrong guess throws the prediction away; so does a verified frame that
+  // has caught up with it (nothing of it is ahead any more).
+  if (ahead_ && guessWrong_) ++rollbacks_;
+  if (ahead_ && (guessWrong_ || predicted_->Number() <= verified_.Number())) {
+    ahead_ = false;
+    guesses_.clear();
   }
-  // Roll the prediction back onto the new verified frame and run it ahead.
-  if (advanced || !predicted_) {
-    if (predicted_) ++rollbacks_;
-    predicted_ = verified_;
+  guessWrong_ = false;
+  if (verified_.Number() >= localTick) return;
+  if (!ahead_) {
+    // Copied into the kept frame, whose storage is reused.
+    if (predicted_) *predicted_ = verified_;
+    else predicted_ = verified_;
+    ahead_ = true;
   }
   while (predicted_->Number() < localTick) {
     TickInput guess;
+    Guess kept;
+    kept.tick = predicted_->Number() + 1;
     for (int p = 0; p < kMaxPlayers; ++p) {
       auto& g = guess.players[size_t(p)];
       g.input = lastConfirmed_[size_t(p)].input;
       g.inputSize = lastConfirmed_[size_t(p)].inputSize;
       g.connected = lastConfirmed_[size_t(p)].connected;
+      kept.players[size_t(p)] = {g.input, g.inputSize, g.connected};
     }
+    guesses_.push_back(kept);
     sim_.Advance(*predicted_, guess, false, collector_);
     Deliver();
   }
@@ -86,7 +114,9 @@ void PredictedSession::Update(int32_t localTick) {
 
 void PredictedSession::Flush() {
   while (!pending_.empty()) AdvanceOnNextConfirmed();
-  predicted_ = verified_;
+  ahead_ = false;
+  guesses_.clear();
+  guessWrong_ = false;
 }
 
 // ---- sync test ------------------------------------------------------------------------

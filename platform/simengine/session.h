@@ -4,11 +4,13 @@
 // - LocalSession: every tick is verified as soon as its input is given
 //   (local matches and the tutorial).
 // - PredictedSession: a verified frame advances on confirmed inputs; a
-//   predicted frame runs ahead to the local tick on predicted inputs (each
-//   player's last confirmed input, no commands, no records) and is rolled
-//   back to the verified frame and simulated again whenever confirmed inputs
-//   arrive. Confirmed inputs for tick t become available at local tick
-//   t + inputDelay, as they would after travelling the network.
+//   predicted frame runs ahead to the local tick on guessed inputs (each
+//   player's last confirmed input, no commands, no records). The guesses are
+//   kept and compared with the confirmed inputs as they arrive; only when
+//   one differs is the prediction rolled back to the verified frame and
+//   simulated again, so a right guess costs no re-simulation. Confirmed
+//   inputs for tick t become available at local tick t + inputDelay, as they
+//   would after travelling the network.
 // - SyncTestSession: every tick is simulated, rolled back (through a copy
 //   and through a serialized snapshot) and simulated again; the checksums
 //   must agree, and a mismatch stops the session with a report naming the tick.
@@ -79,18 +81,37 @@ class PredictedSession : public Session {
   PredictedSession(const Simulation& sim, int inputDelay);
   void Update(int32_t localTick) override;
   void Flush() override;
-  const Frame& Predicted() const override { return predicted_ ? *predicted_ : verified_; }
+  // The verified frame while nothing is predicted beyond it.
+  const Frame& Predicted() const override { return ahead_ ? *predicted_ : verified_; }
   void Restore(const Frame& frame) override;
   int InputDelay() const { return inputDelay_; }
+  // Times the prediction was thrown away for a wrong guess.
   int Rollbacks() const { return rollbacks_; }
 
  private:
-  // Advances the verified frame with the oldest confirmed input.
+  // What a guess gives each player: the parts a confirmed input must match.
+  struct GuessedInput {
+    std::array<uint8_t, PlayerTickInput::kMaxInputBytes> input{};
+    uint8_t inputSize = 0;
+    bool connected = false;
+  };
+  struct Guess {
+    int32_t tick = 0;
+    std::array<GuessedInput, kMaxPlayers> players{};
+  };
+
+  // Advances the verified frame with the oldest confirmed input, noting
+  // whether the prediction had guessed it.
   void AdvanceOnNextConfirmed();
+  static bool Matches(const GuessedInput& guess, const PlayerTickInput& confirmed);
 
   int inputDelay_;
-  std::optional<Frame> predicted_;
+  std::optional<Frame> predicted_;  // kept once made, so its storage is reused
+  bool ahead_ = false;              // predicted_ holds a prediction
   std::array<PlayerTickInput, kMaxPlayers> lastConfirmed_{};
+  // The guesses of the predicted ticks after the verified frame, oldest first.
+  std::deque<Guess> guesses_;
+  bool guessWrong_ = false;  // a confirmed input differed from its guess
   int rollbacks_ = 0;
 };
 

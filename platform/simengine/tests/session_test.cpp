@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "toy_game.h"
@@ -76,6 +77,51 @@ TEST(Sessions, PredictionRunsAheadAndRollsBack) {
     EXPECT_EQ(s.Verified().Number(), std::max(0, t - 5));
   }
   EXPECT_GT(s.Rollbacks(), 40);
+}
+
+// Input that stays the same except in the ticks listed, where player 0 turns.
+TickInput SteadyInput(const std::vector<int32_t>& changes, int32_t tick) {
+  TickInput in;
+  for (int p = 0; p < 2; ++p) {
+    auto& pi = in.players[size_t(p)];
+    pi.connected = true;
+    pi.inputSize = 4;
+    pi.input[0] = uint8_t(p == 0 && std::count(changes.begin(), changes.end(), tick) ? 90 : 7);
+  }
+  return in;
+}
+
+TEST(Sessions, PredictionRollsBackOnlyFromAWrongGuess) {
+  struct Case {
+    std::vector<int32_t> changes;
+    // The guess of the first ticks (no input yet) is wrong once; a turn is
+    // guessed wrong twice, when it starts and when it ends.
+    int rollbacks;
+  };
+  for (const Case& c : {Case{{}, 1}, Case{{20}, 3}, Case{{20, 21, 22}, 3}, Case{{20, 40}, 5}}) {
+    Simulation sim(toy::MakeToyGame(), SimulationConfig{60, 2, 9, {}, nullptr});
+    PredictedSession s(sim, 6);
+    LocalSession local(sim);
+    for (int t = 1; t <= 60; ++t) {
+      s.AddConfirmedInput(SteadyInput(c.changes, t));
+      s.Update(t);
+      local.AddConfirmedInput(SteadyInput(c.changes, t));
+      local.Update(t);
+      // The kept prediction is what simulating the guesses (the last
+      // confirmed input, none before the first) from the verified frame gives now.
+      Frame fresh = s.Verified();
+      EventCollector events;
+      const int32_t v = s.Verified().Number();
+      while (fresh.Number() < t) {
+        TickInput guess = v > 0 ? SteadyInput(c.changes, v) : TickInput{};
+        sim.Advance(fresh, guess, false, events);
+      }
+      ASSERT_EQ(s.Predicted().Checksum(), fresh.Checksum()) << "tick " << t;
+    }
+    s.Flush();
+    EXPECT_EQ(s.Rollbacks(), c.rollbacks) << "changes " << c.changes.size();
+    EXPECT_EQ(s.Verified().Checksum(), local.Verified().Checksum());
+  }
 }
 
 TEST(Sessions, RestoredSnapshotContinuesToTheSameChecksum) {
