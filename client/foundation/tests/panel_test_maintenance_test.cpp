@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -30,7 +31,7 @@ class MaintenanceBroadcasterTest : public ::testing::Test {
   MaintenanceBroadcasterTest() {
     EngineLog::SetEcho(false);
     EngineSettings settings;
-    settings.userDataDir = std::filesystem::temp_directory_path() / "ht-maintenance-panel";
+    settings.userDataDir = std::filesystem::temp_directory_path() / ("ht-maintenance-panel-" + std::to_string(::getpid()));
     engine = std::make_unique<Engine>(std::move(settings));
     MaintenanceChat::instance = &chat;
     GameObject* screen = GameObject::Create("PanelTestMaintenance");

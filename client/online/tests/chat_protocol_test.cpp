@@ -1,6 +1,7 @@
 // The chat message texts and what a receiver makes of each, without a network: messages
 // go straight into the director's evaluation, as the chat callbacks hand them over.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -79,7 +80,7 @@ class ChatReceiverTest : public ::testing::Test {
   ChatReceiverTest() {
     EngineLog::SetEcho(false);
     EngineSettings settings;
-    settings.userDataDir = std::filesystem::temp_directory_path() / "ht-chat-protocol";
+    settings.userDataDir = std::filesystem::temp_directory_path() / ("ht-chat-protocol-" + std::to_string(::getpid()));
     engine = std::make_unique<Engine>(std::move(settings));
     Localisation::Current().LoadFolder(std::filesystem::path(HT_SOURCE_DIR) / "data" / "localisation");
     root = GameObject::Create("App");

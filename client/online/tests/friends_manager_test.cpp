@@ -127,5 +127,19 @@ TEST(FriendsManager, APartyFormsOnlyWhenThePartnersDataArrivesForTheSamePartner)
   FriendsManager::partyLink = {};
 }
 
+TEST(FriendsManager, ReadsTheProfileJsonByFieldName) {
+  const auto fm = JsonRead<FriendsManager>(R"({"TeamId":"ME","friendDuo":{"guid":"P","linked":true},
+      "listFriends":[{"nick":"Ann","guid":"A","games":4,"weaponSkin":[1,2],"trophies":9}],
+      "listPendingFriend":[{"guid":"Q"}]})");
+  EXPECT_EQ(fm.TeamId, "ME");
+  EXPECT_TRUE(fm.friendDuo.linked);
+  ASSERT_EQ(fm.listFriends.size(), 1u);
+  EXPECT_EQ(fm.listFriends[0].nick, "Ann");
+  EXPECT_EQ(fm.listFriends[0].weaponSkin, (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(fm.listFriends[0].trophies, 9);
+  EXPECT_TRUE(fm.ExistFriend(Type::PendingFriend, "Q"));
+  EXPECT_TRUE(fm.pendingParty().guid.empty()) << "a new record has no pending invitation";
+}
+
 }  // namespace
 }  // namespace ht
