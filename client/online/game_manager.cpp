@@ -41,6 +41,10 @@ void GameManager::Awake() {
     return instance != nullptr ? static_cast<AppPhase>(instance->gameState) : AppPhase::Splash;
   };
   AppPhaseSource::appObject = [] { return instance != nullptr ? instance->gameObject() : nullptr; };
+  AppPhaseSource::backKeyButtons = []() -> std::optional<BackKeyButtons> {
+    if (instance == nullptr) return std::nullopt;
+    return BackKeyButtons{instance->listButtonBack, instance->currentButtonBackSelected};
+  };
 }
 
 void GameManager::Start() {

@@ -57,6 +57,16 @@ class Text : public Graphic {
   std::string PlainText() const;
 };
 
+// A label drawn by the text-mesh renderer: a font asset, style flags and auto-sizing.
+class TextMeshLabel : public Text {
+ public:
+  enum StyleFlags : int32_t { Normal = 0, Bold = 1, Italic = 2, Underline = 4, UpperCase = 16, SmallCaps = 64 };
+  std::string fontAsset;
+  int32_t styleFlags = Normal;
+  bool enableAutoSizing = false;
+  float fontSizeMax = 72;
+};
+
 class CanvasGroup : public Component {
  public:
   float alpha = 1;
