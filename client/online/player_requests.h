@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/foundation/json_helpers.h"
+#include "client/profile/player_data_base.h"
 #include "simulation/model/game_extra_data.h"
 #include "simulation/model/game_info_data.h"
 
@@ -121,6 +122,12 @@ struct PlayerRequests {
     int32_t items = 0;
     std::string seasonNumber, seasonLevel;
   };
+  // The kills lootbox after it was opened or refreshed.
+  struct ResponseLootboxKills {
+    std::string refreshTime;
+    int32_t kid = 0, maxKills = 0, amountKidRefresh = 0, amountRefresh = 0;
+    PlayerDataRewards::LootboxInfo lootbox;
+  };
 };
 
 using PR = PlayerRequests;
@@ -151,5 +158,6 @@ HT_JSON_RECORD(PR::RequestUpdateListChallenge, guid, challenges)
 HT_JSON_RECORD(PR::RequestDailyReward, guid, indexReward)
 HT_JSON_RECORD(PR::RequestSeasonPlayer, guid, idSeason)
 HT_JSON_RECORD(PR::ResponsePlayerAccount, guid, nickName, items, seasonNumber, seasonLevel)
+HT_JSON_RECORD(PR::ResponseLootboxKills, refreshTime, kid, maxKills, amountKidRefresh, amountRefresh, lootbox)
 
 }  // namespace ht

@@ -1,5 +1,7 @@
 #include "client/online/webrequest_manager.h"
 
+#include <random>
+
 #include <fmt/format.h>
 
 #include "client/foundation/crypt_manager.h"
@@ -46,8 +48,14 @@ void WebrequestManager::OnDestroy() {
   if (instance == this) instance = nullptr;
 }
 
-std::string WebrequestManager::EncodeRequest(const std::string& method, const std::string& data) {
-  return CryptManager::EncryptString(JsonText(WebData{method, data}));
+std::string WebrequestManager::EncodeRequest(const std::string& method, const std::string& data,
+                                             const std::string& requestId) {
+  return CryptManager::EncryptString(JsonText(WebData{method, data, requestId}));
+}
+
+std::string WebrequestManager::NewRequestId() {
+  static std::mt19937_64 generator{std::random_device{}()};
+  return fmt::format("{:016x}", generator());
 }
 
 WebrequestManager::Response WebrequestManager::DecodeReply(const std::string& body) {
@@ -56,7 +64,9 @@ WebrequestManager::Response WebrequestManager::DecodeReply(const std::string& bo
 
 Sequence WebrequestManager::SendRequest(std::string requestURL, std::string method, std::string data,
                                         bool reconnectWithError, bool restartAfterTrys,
-                                        ResponseDelegate responseAction) {
+                                        ResponseDelegate responseAction, std::function<void()> onGivenUp,
+                                        std::string requestId) {
+  if (requestId.empty()) requestId = NewRequestId();
   // 1. Wait for the slot.
   while (runningWebRequest) co_await WaitFrame();
   runningWebRequest = true;
@@ -64,7 +74,7 @@ Sequence WebrequestManager::SendRequest(std::string requestURL, std::string meth
 
   // 2. Build and send.
   std::shared_ptr<HttpRequest> request =
-      Http().Post(requestURL, EncodeRequest(method, data), "application/json", REQUEST_TIMEOUT);
+      Http().Post(requestURL, EncodeRequest(method, data, requestId), "application/json", REQUEST_TIMEOUT);
   double timer = 0;
   co_await WaitFrame();
 
@@ -100,12 +110,14 @@ Sequence WebrequestManager::SendRequest(std::string requestURL, std::string meth
       WebrequestManager* transport = instance != nullptr ? instance : this;
       transport->StartSequence(transport->SendRequest(std::move(requestURL), std::move(method), std::move(data),
                                                       reconnectWithError, restartAfterTrys,
-                                                      std::move(responseAction)));
+                                                      std::move(responseAction), std::move(onGivenUp),
+                                                      std::move(requestId)));
       co_return;
     }
     numTrys = 0;
     EngineLog::Warning(fmt::format("backend request '{}' given up after repeated failures", method));
     if (restartAfterTrys) CreateAlertDisconnect();
+    if (onGivenUp) onGivenUp();
     co_return;
   }
 
@@ -118,12 +130,15 @@ Sequence WebrequestManager::SendRequest(std::string requestURL, std::string meth
       // The content stays out of the log; the method says which exchange broke.
       EngineLog::Warning(fmt::format("backend reply to '{}' could not be read (not deciphered or not JSON)",
                                      method));
+      if (onGivenUp) onGivenUp();
       co_return;
     }
     if (responseAction) responseAction(true, response);
     numTrys = 0;
+    co_return;
   }
-  // 7. Anything else ends quietly.
+  // 7. Anything else ends quietly, without a reply.
+  if (onGivenUp) onGivenUp();
 }
 
 void WebrequestManager::CreateAlertDisconnect() {

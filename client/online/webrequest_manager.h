@@ -4,7 +4,12 @@
 // caller's callback. Failures (connection error, HTTP error status, no finished reply
 // within 30 s of game time) are sent again one second later while the shared failure
 // counter is at most Structs::trysWS; after that the request is given up, with the
-// connection error box when the caller asked for it. The callback runs only for a reply.
+// connection error box when the caller asked for it. The callback runs only for a reply;
+// `onGivenUp`, when given, runs when the request is given up.
+//
+// Every request carries a request id in its envelope, the same in each repeat, so the
+// backend can tell a repeat of a request it already carried out (whose reply was lost)
+// from a new one.
 //
 //   StartSequence(WebrequestManager::instance->SendRequest(url, "player_load", data,
 //                                                          true, true, callback));
@@ -38,6 +43,7 @@ class WebrequestManager final : public Component {
   struct WebData {
     std::string method;
     std::string data;
+    std::string requestId;  // the same in every repeat of one request
   };
   struct Response {
     CodeErrors code = CodeErrors::NoError;
@@ -56,12 +62,16 @@ class WebrequestManager final : public Component {
 
   // One request as a timed sequence; nothing is sent before it first runs.
   Sequence SendRequest(std::string requestURL, std::string method, std::string data, bool reconnectWithError,
-                       bool restartAfterTrys, ResponseDelegate responseAction);
+                       bool restartAfterTrys, ResponseDelegate responseAction,
+                       std::function<void()> onGivenUp = {}, std::string requestId = {});
   void CreateAlertDisconnect();
 
   // The envelope as it goes on the wire, and a reply body read back (throws on a body
   // that does not decipher or parse). Shared with the local backend.
-  static std::string EncodeRequest(const std::string& method, const std::string& data);
+  static std::string EncodeRequest(const std::string& method, const std::string& data,
+                                   const std::string& requestId = {});
+  // A fresh request id: 16 random hexadecimal digits.
+  static std::string NewRequestId();
   static Response DecodeReply(const std::string& body);
 
   // Test hook: the HTTP client the transport uses (the process's shared one by default).
@@ -72,7 +82,7 @@ class WebrequestManager final : public Component {
   bool ownsPollHook = false;
 };
 
-HT_JSON_RECORD(WebrequestManager::WebData, method, data)
+HT_JSON_RECORD(WebrequestManager::WebData, method, data, requestId)
 HT_JSON_RECORD(WebrequestManager::Response, code, data)
 
 }  // namespace ht

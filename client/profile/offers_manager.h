@@ -1,10 +1,17 @@
-// The player's offers. For now only what the client event hub passes through: the offer
-// record and the offer kinds.
+// OffersManager: the shop's offers for this player, in eleven groups, as the profile
+// JSON carries them, and the repricing of an offer by the fragments already owned.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "client/foundation/json_helpers.h"
+#include "simulation/model/game_info_data.h"
 
 namespace ht {
+
+class ItemsManager;
 
 class OffersManager {
  public:
@@ -13,12 +20,49 @@ class OffersManager {
     SpecialOffer = 5, SoulPointsOffer = 6, ExclusiveOffer = 7, SpecialSkin = 8, DailyOffer = 9,
     PackGems = 10, PackCoins = 11, Lootboxes = 12
   };
+  enum class CostType : int32_t { Money = 0, Gems = 1, Coins = 2, Videos = 3, Free = 4 };
 
-  // One offer of the player.
+  struct OfferReward {
+    GameInfoData::RewardType offerRewardType = GameInfoData::RewardType::Item;
+    int32_t idReward = 0;    // item id for an item reward
+    int32_t amount = 0;      // for an item: fragments
+    int32_t amountCost = 0;  // this content's part of the offer's price
+    bool backedOwned = false;  // the player owns the item complete
+  };
   struct OfferPlayer {
     int32_t idOffer = 0;
     OfferType offerType = OfferType::HeaderOffer;
+    std::vector<OfferReward> listRewards;
+    CostType costType = CostType::Money;
+    int32_t amountCost = 0, amountDiscount = 0, amountCostFull = 0, amountCostRemain = 0;
+    bool firstTimeDouble = false, purchased = false, hasSeen = false;
   };
+  struct GroupOffers {
+    std::vector<OfferPlayer> listOffers;
+    std::string dateFinish;
+    int32_t amountVideoRefresh = 0;
+  };
+
+  GroupOffers headerOffer, eventOffer, battlePassOffer, specialOffer, soulPointsOffer, packSkinsOffer,
+      exclusiveOffers, dailyOffers, lootboxOffers, packGems, packCoins;
+
+  // The first offer of the coin packs (of the lootbox offers) is free or paid by videos
+  // and not taken yet.
+  bool CoinsFreeAvailable() const;
+  bool LootboxFreeAvailable() const;
+  // The first special offer of that kind not taken yet; null when none.
+  OfferPlayer* GetOfferByType(OfferType offerType);
+  // The second special offer (the group holds at least two); null when it does not.
+  OfferPlayer* GetSpecialOfferByUser();
+  // Item contents cost only the fragments still missing; the offer's price follows.
+  static void UpdateOffersByFrags(GroupOffers& groupOffers, const ItemsManager& itemsManager);
 };
+
+HT_JSON_RECORD(OffersManager::OfferReward, offerRewardType, idReward, amount, amountCost, backedOwned)
+HT_JSON_RECORD(OffersManager::OfferPlayer, idOffer, offerType, listRewards, costType, amountCost, amountDiscount,
+               amountCostFull, amountCostRemain, firstTimeDouble, purchased, hasSeen)
+HT_JSON_RECORD(OffersManager::GroupOffers, listOffers, dateFinish, amountVideoRefresh)
+HT_JSON_RECORD(OffersManager, headerOffer, eventOffer, battlePassOffer, specialOffer, soulPointsOffer,
+               packSkinsOffer, exclusiveOffers, dailyOffers, lootboxOffers, packGems, packCoins)
 
 }  // namespace ht

@@ -14,6 +14,8 @@
 #include "client/foundation/crypt_manager.h"
 #include "platform/engine/localisation.h"
 #include "servers/backend/catalogue_parts.h"
+#include "servers/backend/profile_methods.h"
+#include "simulation/model/json/game_info_json.h"
 
 namespace ht {
 
@@ -21,89 +23,17 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string NewGuid() {
-  static std::mutex mutex;
-  static std::mt19937_64 generator{std::random_device{}()};
-  std::lock_guard lock(mutex);
-  return fmt::format("{:016x}{:016x}", generator(), generator());
-}
-
 std::string UtcNowText() {
   auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   return fmt::format("{:%Y-%m-%d %H:%M:%S}", now);
 }
-
-Json DefaultProfile(const std::string& guid, const std::string& nick) {
-  Json p = Json::object();
-  p["guid"] = guid;
-  p["nickName"] = nick;
-  p["tutorialGame"] = false;
-  p["totalGames"] = 0;
-  p["totalKills"] = 0;
-  p["kidSelected"] = 0;
-  p["horrorSelected"] = 0;
-  p["coinsRemainDay"] = 0;
-  p["expRemainDay"] = 0;
-  p["matchsRemainExp"] = 0;
-  return p;
-}
-
-// The players' store. Every statement is prepared with bound values.
-class PlayerStore {
- public:
-  ~PlayerStore() {
-    if (db != nullptr) sqlite3_close(db);
-  }
-  bool Open(const std::string& path, std::string& error) {
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
-      error = "cannot open the player database";
-      return false;
-    }
-    const char* schema =
-        "CREATE TABLE IF NOT EXISTS players (guid TEXT PRIMARY KEY, device_id TEXT NOT NULL, "
-        "account TEXT NOT NULL, profile TEXT NOT NULL)";
-    if (sqlite3_exec(db, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-      error = "cannot create the player table";
-      return false;
-    }
-    return true;
-  }
-  bool Find(const std::string& guid, std::string& profile) {
-    std::lock_guard lock(mutex);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT profile FROM players WHERE guid = ?1", -1, &statement, nullptr);
-    sqlite3_bind_text(statement, 1, guid.c_str(), static_cast<int>(guid.size()), SQLITE_TRANSIENT);
-    bool found = sqlite3_step(statement) == SQLITE_ROW;
-    if (found) profile = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-    sqlite3_finalize(statement);
-    return found;
-  }
-  bool Insert(const std::string& guid, const std::string& deviceId, const std::string& account,
-              const std::string& profile) {
-    std::lock_guard lock(mutex);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO players (guid, device_id, account, profile) VALUES (?1, ?2, ?3, ?4)", -1,
-                       &statement, nullptr);
-    const std::string* values[] = {&guid, &deviceId, &account, &profile};
-    for (int i = 0; i < 4; ++i)
-      sqlite3_bind_text(statement, i + 1, values[i]->c_str(), static_cast<int>(values[i]->size()), SQLITE_TRANSIENT);
-    bool ok = sqlite3_step(statement) == SQLITE_DONE;
-    sqlite3_finalize(statement);
-    return ok;
-  }
-
- private:
-  sqlite3* db = nullptr;
-  std::mutex mutex;
-};
 
 }  // namespace
 
 struct BackendServer::Impl {
   BackendSettings settings;
   httplib::Server server;
-  PlayerStore store;
+  ProfileMethods profiles;
   CatalogueParts catalogue;  // read once at start, then only read
   std::mutex mutex;  // settings and faults
   BackendFault fault = BackendFault::None;
@@ -129,9 +59,9 @@ struct BackendServer::Impl {
     feed["netLicense"] = "local";
     feed["netZone"] = "eu";
     feed["netChat"] = "local";
-    for (const char* part : {"versionGameplay", "versionEconomy", "versionCharacters", "versionWeapons",
-                             "versionMaps", "versionItems", "versionSeasons"})
-      feed[part] = 1;
+    const char* const parts[] = {"versionGameplay", "versionEconomy", "versionCharacters", "versionWeapons",
+                                 "versionMaps", "versionItems", "versionSeasons"};
+    for (size_t i = 0; i < s.partVersions.size(); ++i) feed[parts[i]] = s.partVersions[i];
     feed["inMaintenance"] = s.inMaintenance;
     feed["maintenanceMessage"] = s.maintenanceMessage;
     feed["netState"] = s.netState;
@@ -143,23 +73,6 @@ struct BackendServer::Impl {
     return feed;
   }
 
-  // Returns {code, data} for one method, or nothing for a method this server lacks.
-  std::pair<int, std::string> PlayerLoad(const Json& request) {
-    auto text = [&](const char* key) {
-      auto it = request.find(key);
-      return it != request.end() && it->is_string() ? it->get<std::string>() : std::string();
-    };
-    const std::string guid = text("guid");
-    std::string profile;
-    if (!guid.empty() && store.Find(guid, profile)) return {0, profile};
-    // A new player (or an id this server never gave out): a fresh id and profile.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      std::string fresh = NewGuid();
-      profile = DefaultProfile(fresh, text("nick")).dump();
-      if (store.Insert(fresh, text("deviceID"), text("account"), profile)) return {0, profile};
-    }
-    return {1, "{}"};
-  }
 };
 
 BackendServer::BackendServer(BackendSettings settings) : impl(std::make_unique<Impl>()) {
@@ -198,12 +111,15 @@ bool BackendServer::Start() {
 
 bool BackendServer::Bind() {
   std::string dbPath = impl->settings.database.empty() ? ":memory:" : impl->settings.database.string();
-  if (!impl->store.Open(dbPath, error)) return false;
+  if (!impl->profiles.Open(dbPath, error)) return false;
   const auto dataRoot = impl->settings.dataRoot.empty() ? Localisation::DataDir() : impl->settings.dataRoot;
-  if (std::string why; !impl->catalogue.Load(dataRoot, why)) {
+  GameInfoData rules;
+  if (std::string why; !impl->catalogue.Load(dataRoot, why) ||
+                       !LoadGameInfoFile((dataRoot / kGameInfoFile).string(), rules, why)) {
     error = "cannot read the catalogue: " + why;
     return false;
   }
+  impl->profiles.SetCatalogue(rules);
 
   auto handle = [this](bool versionService) {
     return [this, versionService](const httplib::Request& req, httplib::Response& res) {
@@ -236,10 +152,13 @@ bool BackendServer::Bind() {
       const std::string password = impl->Password();
       std::string method;
       std::string requestText;
+      std::string requestId;
       Json request = Json::object();
       try {
         Json envelope = Json::parse(CryptManager::DecryptWith(password, req.body));
         method = envelope.at("method").get<std::string>();
+        if (auto id = envelope.find("requestId"); id != envelope.end() && id->is_string() && id->size() <= 64)
+          requestId = id->get<std::string>();
         requestText = CryptManager::DecryptWith(password, envelope.value("data", std::string()));
         // Every method but "game_info" sends a JSON record; that one sends a plain list.
         if (method != "game_info" && !requestText.empty()) request = Json::parse(requestText);
@@ -258,8 +177,16 @@ bool BackendServer::Bind() {
         code = 0;
         std::lock_guard lock(impl->mutex);
         data = impl->settings.currentTime.empty() ? UtcNowText() : impl->settings.currentTime;
-      } else if (!versionService && method == "player_load") {
-        std::tie(code, data) = impl->PlayerLoad(request);
+      } else if (!versionService && ProfileMethods::Handles(method)) {
+        const ProfileMethods::Reply reply = impl->profiles.Call(method, request, requestId);
+        code = reply.code;
+        data = reply.data;
+        if (fault == BackendFault::DropAfterApply) {
+          // Carried out, but the reply never arrives: the client's repeat must not
+          // apply it again.
+          res.set_content_provider(64, "text/plain", [](size_t, size_t, httplib::DataSink&) { return false; });
+          return;
+        }
       } else if (!versionService && method == "game_info") {
         std::string why;
         if (impl->catalogue.Answer(requestText, data, why)) {

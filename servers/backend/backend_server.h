@@ -1,6 +1,7 @@
 // BackendServer: a local stand-in for the game's version service and backend, on
 // loopback only. The version service answers at "/" ("version", "getTime"); the backend
-// at "/ws" (its address is the feed's `urlWS`) answers "player_load" and "game_info".
+// at "/ws" (its address is the feed's `urlWS`) answers "game_info" and the player methods
+// (profile_methods.h).
 // Both speak the game's envelope: the body is the cipher text of {"method","data"} whose
 // data is the cipher text of the request record (for "game_info" the plain list of
 // catalogue parts, see catalogue_parts.h); the reply is the cipher text of
@@ -10,6 +11,7 @@
 // Tests can make the next N requests misbehave (delay, drop, HTTP 500, garbage).
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +30,9 @@ struct BackendSettings {
   std::filesystem::path dataRoot;    // holds catalogue/game_info.json; empty: the game's data folder
   int32_t idVersion = 1;
   int32_t versionData = 1;
+  // The data versions of the catalogue's parts in the feed: gameplay, economy,
+  // characters, weapons, maps, items, seasons.
+  std::array<int32_t, 7> partVersions{1, 1, 1, 1, 1, 1, 1};
   bool inMaintenance = false;
   std::string maintenanceMessage;
   bool netState = true;
@@ -37,7 +42,8 @@ struct BackendSettings {
   std::string currentTime;           // empty: the machine's UTC time
 };
 
-enum class BackendFault { None, Delay, Drop, Http500, Garbage };
+// DropAfterApply: a player method is carried out and its reply is then lost.
+enum class BackendFault { None, Delay, Drop, Http500, Garbage, DropAfterApply };
 
 class BackendServer {
  public:

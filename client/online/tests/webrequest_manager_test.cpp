@@ -178,7 +178,10 @@ TEST_F(OnlineTest, PlayerLoadProfileSurvivesABackendRestart) {
                                                     Record(got)));
     ASSERT_TRUE(RunUntil([&] { return got.calls == 1; }));
     guid = ParseJson(got.last.data).at("guid").get<std::string>();
-    EXPECT_EQ(guid.size(), 32u);
+    // 11 upper-case letters and digits: the id fits the simulation's team id and the
+    // services' user ids whole.
+    EXPECT_EQ(guid.size(), 11u);
+    EXPECT_EQ(guid.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"), std::string::npos) << guid;
     backends.clear();  // stop it
   }
   BackendSettings settings;

@@ -1,0 +1,230 @@
+// PlayerManager: the object, the start-up load, the common call and the per-frame tick.
+#include "client/profile/player_manager.h"
+
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "client/foundation/crypt_manager.h"
+#include "client/foundation/events_manager.h"
+#include "client/foundation/tarvosk_utils.h"
+#include "client/online/game_manager.h"
+#include "client/online/game_version_manager.h"
+#include "client/profile/game_info_manager.h"
+#include "platform/engine/clock.h"
+#include "platform/engine/log.h"
+#include "platform/engine/preferences.h"
+
+namespace ht {
+
+namespace {
+
+std::string DecipherPref(std::string_view key) {
+  const std::string stored = PlayerPrefs::GetString(key, "");
+  try {
+    return CryptManager::DecryptString(stored);
+  } catch (const CryptError&) {
+    // A value this client cannot read is as good as none: the backend hands out a
+    // fresh identity rather than the client sending garbage as one.
+    EngineLog::Warning(fmt::format("the stored '{}' could not be deciphered; it is ignored", key));
+    return {};
+  }
+}
+
+}  // namespace
+
+void PlayerManager::Awake() {
+  if (instance != nullptr && instance != this) return;
+  instance = this;
+  isPlayerLoaded = false;
+}
+
+void PlayerManager::Start() {
+  horrorPassPopUpDate = PlayerPrefs::GetString("HP_POPUPDATE", "0001-01-01 00:00:00");
+}
+
+void PlayerManager::OnEnable() {
+  if (subscribed) return;
+  EventsManager::OnUpdate.Subscribe({this, &PlayerManager::DoUpdate});
+  EventsManager::OnUpdateShopItem.Subscribe({this, &PlayerManager::OnUpdateShopItem});
+  subscribed = true;
+}
+
+void PlayerManager::OnDisable() {
+  if (!subscribed) return;
+  EventsManager::OnUpdate.Unsubscribe({this, &PlayerManager::DoUpdate});
+  EventsManager::OnUpdateShopItem.Unsubscribe({this, &PlayerManager::OnUpdateShopItem});
+  subscribed = false;
+}
+
+void PlayerManager::OnDestroy() {
+  OnDisable();
+  if (instance == this) instance = nullptr;
+}
+
+void PlayerManager::gameModeSelected(GameMode mode) {
+  _gameModeSelected = mode;
+  PlayerPrefs::SetInt("GAMEMODESELECTED", static_cast<int32_t>(mode));
+}
+Structs::PopUpTurn PlayerManager::popUpTurn() const {
+  return static_cast<Structs::PopUpTurn>(PlayerPrefs::GetInt("POPUPTURN", 0));
+}
+void PlayerManager::popUpTurn(Structs::PopUpTurn turn) { PlayerPrefs::SetInt("POPUPTURN", static_cast<int32_t>(turn)); }
+int32_t PlayerManager::popUpSpecialOfferIndex() const { return PlayerPrefs::GetInt("POPUP_SPECIALOFFERINDEX", 0); }
+void PlayerManager::popUpSpecialOfferIndex(int32_t index) { PlayerPrefs::SetInt("POPUP_SPECIALOFFERINDEX", index); }
+int32_t PlayerManager::lastLevelBoxAds() const { return PlayerPrefs::GetInt("LAST_LEVELBOXADS", 0); }
+void PlayerManager::lastLevelBoxAds(int32_t count) { PlayerPrefs::SetInt("LAST_LEVELBOXADS", count); }
+
+std::string PlayerManager::DeviceCulture() {
+  // "en_GB.UTF-8" -> "en-GB"; the C and POSIX locales name no culture.
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    std::string name(value);
+    name = name.substr(0, name.find_first_of(".@"));
+    if (name == "C" || name == "POSIX") break;
+    for (char& c : name)
+      if (c == '_') c = '-';
+    return name;
+  }
+  return "en-US";
+}
+
+bool PlayerManager::Succeeded(const Response& response, std::string_view method) {
+  if (response.code == WebrequestManager::CodeErrors::NoError) return true;
+  EngineLog::Warning(fmt::format("the backend refused '{}' (code {}); the profile is left as it was", method,
+                                 static_cast<int>(response.code)));
+  return false;
+}
+
+// ---- start-up load ---------------------------------------------------------------------------
+
+void PlayerManager::LoadPlayer() {
+  isPlayerLoaded = false;
+  data.guid = DecipherPref("GUIDPLAYER");
+  data.account = DecipherPref("ACCOUNTPLAYER");
+  data.deviceID = TarvoskUtils::GetDeviceID();
+  data.culture = DeviceCulture();
+  GetPlayer();
+}
+
+void PlayerManager::GetPlayer() {
+  const PlayerRequests::RequestLoadPlayer request{data.deviceID, data.culture, data.guid, data.account, data.nickName};
+  CallWebService("player_load", CryptManager::EncryptString(JsonText(request)),
+                 [this](bool, const Response& response) {
+                   if (!Succeeded(response, "player_load")) {
+                     // Start-up cannot go on without a profile; the player restarts or
+                     // writes to support from the connection box.
+                     if (WebrequestManager::instance != nullptr) WebrequestManager::instance->CreateAlertDisconnect();
+                     return;
+                   }
+                   LoadJsonPlayer(response.data);
+                   isPlayerLoaded = true;
+                 },
+                 true, false);
+}
+
+void PlayerManager::LoadJsonPlayer(const std::string& json) {
+  try {
+    JsonOverwrite(json, data);
+  } catch (const std::exception&) {
+    EngineLog::Warning("the profile answer could not be read; the profile is left as it was");
+    return;
+  }
+  PlayerPrefs::SetString("GUIDPLAYER", CryptManager::EncryptString(data.guid));
+  PlayerPrefs::SetString("ACCOUNTPLAYER", CryptManager::EncryptString(data.account));
+  if (!data.tutorialGame) {
+    gameModeSelected(GameMode::Tutorial);
+  } else {
+    auto stored = static_cast<GameMode>(PlayerPrefs::GetInt("GAMEMODESELECTED", 0));
+    if (stored == GameMode::Private || stored == GameMode::Tutorial) stored = GameMode::Solo;
+    gameModeSelected(stored);
+  }
+  GameInfoManager::dataExtra().idMap = data.tutorialGame ? 3 : 0;
+  data.friendsManager.TeamId = data.guid;
+  BakedRewards(data.offersManager.headerOffer);
+  BakedRewards(data.offersManager.eventOffer);
+  BakedRewards(data.offersManager.packSkinsOffer);
+}
+
+// ---- the common call -------------------------------------------------------------------------
+
+void PlayerManager::CallWebService(const std::string& method, const std::string& dataEnc, ResponseDelegate callback,
+                                   bool restartAfterTry, bool withPanelWait) {
+  ++numTrys;
+  if (withPanelWait) ProfileScreens::Get().ShowWait();
+  WebrequestManager* transport = WebrequestManager::instance;
+  if (transport == nullptr) {
+    EngineLog::Error(fmt::format("no backend transport for '{}'", method));
+    if (withPanelWait) ProfileScreens::Get().HideWait();
+    return;
+  }
+  const std::string url = GameVersionManager::instance != nullptr ? GameVersionManager::instance->urlWS : "";
+  auto handler = [this, withPanelWait, callback = std::move(callback)](bool, const Response& response) {
+    if (withPanelWait) ProfileScreens::Get().HideWait();
+    numTrys = 0;
+    if (callback) callback(true, response);
+  };
+  // A request given up takes its overlay down; the operation's handler never runs.
+  auto givenUp = [withPanelWait] {
+    if (withPanelWait) ProfileScreens::Get().HideWait();
+  };
+  StartSequence(transport->SendRequest(url, method, dataEnc, true, restartAfterTry, std::move(handler),
+                                       std::move(givenUp)));
+}
+
+// ---- per-frame tick and the mission pool -----------------------------------------------------
+
+void PlayerManager::DoUpdate() {
+  const GameManager* game = GameManager::instance;
+  if (game == nullptr) return;
+  const bool inMenu = game->gameState == GameManager::GameState::Menu;
+  const bool inMatch = game->gameState == GameManager::GameState::Game && matchRunning && matchRunning();
+  if (!inMenu && !inMatch) return;
+  timeSendChallenge -= Time::DeltaTime();
+  if (timeSendChallenge <= 0 && !poolChallenges.empty()) {
+    UploadChallenges();
+    timeSendChallenge = CONST_TIME_SEND_CHALLENGE;
+  }
+}
+
+void PlayerManager::AddChallengeToPool(const PlayerDataBase::Challenge& challenge,
+                                       PlayerDataBase::ChallengeType type) {
+  if (poolChallenges.empty()) timeSendChallenge = CONST_TIME_SEND_CHALLENGE;
+  poolChallenges[&challenge] = {type, challenge.id, challenge.progress};
+}
+
+std::vector<PlayerRequests::RequestUpdateChallenge> PlayerManager::TakePool() {
+  std::vector<PlayerRequests::RequestUpdateChallenge> list;
+  for (const auto& [record, pooled] : poolChallenges)
+    list.push_back({pooled.id, pooled.progress, static_cast<int32_t>(pooled.type)});
+  poolChallenges.clear();
+  return list;
+}
+
+void PlayerManager::UploadChallenges() {
+  PlayerRequests::RequestUpdateListChallenge request{data.guid, TakePool()};
+  CallWebService("player_updatechallenge", CryptManager::EncryptString(JsonText(request)),
+                 [this](bool, const Response& response) {
+                   if (!Succeeded(response, "player_updatechallenge")) return;
+                   try {
+                     JsonOverwrite(response.data, data.seasonManager.currentSeason);
+                   } catch (const std::exception&) {
+                     EngineLog::Warning("the season answer could not be read");
+                     return;
+                   }
+                   EventsManager::CastChangeSeason();
+                 },
+                 false, false);
+}
+
+void PlayerManager::CheckSkinIds() const {
+  const auto* kid = data.charactersManager.GetKid(data.kidSelected);
+  const auto weapons = data.itemsManager.GetSkinWeapons();
+  EngineLog::Info(fmt::format("profile: kid {} (level {}), horror {}, skins kid {} horror {} bag {}, weapons {}",
+                              data.kidSelected, kid != nullptr ? kid->level : 0, data.horrorSelected,
+                              data.itemsManager.GetSkinKid(), data.itemsManager.GetSkinHorror(),
+                              data.itemsManager.GetSkinBagpack(), fmt::join(weapons, ",")));
+}
+
+}  // namespace ht

@@ -1,0 +1,631 @@
+#include "servers/backend/profile_methods.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <random>
+
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+
+#include "platform/simengine/fixed_point.h"
+
+namespace ht {
+
+namespace {
+
+using Json = ProfileMethods::Json;
+constexpr int32_t kDailyExpAllowance = 5000;  // the catalogue names no daily experience limit
+constexpr int32_t kDoubleExpMatches = 3;
+constexpr int32_t kDefaultHorror = 1000;
+constexpr int kRankRewardGemsBase = 10, kRankRewardCoinsBase = 75, kRankRewardPointsBase = 50;
+
+// ---- SQLite, every value bound ---------------------------------------------------------------
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &statement, nullptr); }
+  ~Statement() { sqlite3_finalize(statement); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  Statement& Bind(int index, const std::string& text) {
+    sqlite3_bind_text(statement, index, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  Statement& Bind(int index, int64_t value) {
+    sqlite3_bind_int64(statement, index, value);
+    return *this;
+  }
+  bool Row() { return statement != nullptr && sqlite3_step(statement) == SQLITE_ROW; }
+  bool Done() { return statement != nullptr && sqlite3_step(statement) == SQLITE_DONE; }
+  std::string Text(int column) {
+    const auto* text = sqlite3_column_text(statement, column);
+    return text != nullptr ? reinterpret_cast<const char*>(text) : "";
+  }
+  int64_t Int(int column) { return sqlite3_column_int64(statement, column); }
+
+ private:
+  sqlite3_stmt* statement = nullptr;
+};
+
+std::string Text(const Json& j, const char* key) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+bool Int(const Json& j, const char* key, int32_t& out) {
+  auto it = j.find(key);
+  if (it == j.end() || !it->is_number_integer()) return false;
+  const auto value = it->get<int64_t>();
+  if (value < INT32_MIN || value > INT32_MAX) return false;
+  out = static_cast<int32_t>(value);
+  return true;
+}
+int32_t Get(const Json& j, const char* key) { return j.is_object() ? j.value(key, 0) : 0; }
+
+Json* FindById(Json& list, const char* idKey, int32_t id) {
+  if (!list.is_array()) return nullptr;
+  for (auto& entry : list)
+    if (Get(entry, idKey) == id) return &entry;
+  return nullptr;
+}
+
+int32_t TotalTrophies(const Json& profile) {
+  int32_t sum = 0;
+  for (const auto& kid : profile["charactersManager"]["listKids"]) sum += Get(kid, "totalTrophies");
+  return sum;
+}
+
+int32_t LeagueRank(const GameInfoData& catalogue, int32_t trophies) {
+  int32_t count = 0;
+  for (const auto& entry : catalogue.economy.ranks) {
+    if (entry.playerTrophies > trophies) break;
+    ++count;
+  }
+  return count;
+}
+
+int32_t MatchTrophies(const GameInfoData& catalogue, int32_t trophiesBefore, int32_t finalRank) {
+  const int32_t x = 13 - finalRank - LeagueRank(catalogue, trophiesBefore);
+  return x > 0 ? x : x - 1;
+}
+
+int32_t CoinsForRank(const GameInfoData::Economy& eco, int32_t rank) {
+  if (rank == 1) return eco.endCoinsRank1;
+  if (rank == 2) return eco.endCoinsRank2;
+  if (rank == 3) return eco.endCoinsRank3;
+  if (rank >= 4 && rank <= 7) return eco.endCoinsRank4_8;
+  if (rank >= 8 && rank <= 12) return eco.endCoinsRank8_12;
+  if (rank >= 13 && rank <= 16) return eco.endCoinsRank12_16;
+  return 0;
+}
+
+int32_t RoundHalfEven(float value) { return static_cast<int32_t>(std::nearbyint(value)); }
+float AsFloat(FP value) { return static_cast<float>(static_cast<double>(value.raw) / 65536.0); }
+
+Json DefaultProfile(const GameInfoData& catalogue, const std::string& guid, const std::string& nick,
+                    const std::string& deviceId) {
+  const auto& eco = catalogue.economy;
+  Json p = Json::object();
+  p["deviceID"] = deviceId;
+  p["guid"] = guid;
+  p["account"] = "";
+  p["nickName"] = nick;
+  p["coins"] = 0;
+  p["gems"] = 0;
+  p["soulPoints"] = 0;
+  p["allowInvites"] = true;
+  p["allowParty"] = true;
+  p["kidSelected"] = 0;
+  p["horrorSelected"] = kDefaultHorror;
+  p["tutorialGame"] = false;
+  p["coinsRemainDay"] = eco.endCoinsLimit;
+  p["expRemainDay"] = kDailyExpAllowance;
+  p["matchsRemainExp"] = 0;
+  p["lastRankClaim"] = 0;
+  p["lastRankShow"] = 0;
+  p["totalGames"] = 0;
+  p["totalVictories"] = 0;
+  p["totalKills"] = 0;
+  Json kids = Json::array(), horrors = Json::array();
+  for (const auto& c : catalogue.listCharacters)
+    kids.push_back({{"idCharacter", c.idCharacters}, {"level", 1}, {"points", 0}, {"pointsRemainDay", eco.endPointsLimit},
+                    {"totalGames", 0}, {"totalTrophies", 0}, {"maxRank", 0}});
+  for (const auto& c : catalogue.listHorrors)
+    horrors.push_back({{"idCharacter", c.idCharacters}, {"level", 1}, {"points", 0}, {"pointsRemainDay", 0},
+                       {"totalGames", 0}, {"totalTrophies", 0}, {"maxRank", 0}});
+  p["charactersManager"] = {{"listKids", kids}, {"listHorrors", horrors}};
+  p["itemsManager"] = {{"listItems", Json::array()}};
+  p["seasonManager"] = {{"lastSeason", {{"idSeasons", -1}, {"level", 0}, {"exp", 0}, {"purchased", false}}},
+                        {"currentSeason",
+                         {{"idSeasons", 0}, {"section", 0}, {"level", 0}, {"exp", 0}, {"purchased", false},
+                          {"nextLevelGems", 0}, {"nextSectionDate", ""}, {"listChallenges", Json::array()},
+                          {"listLevelsClaimed", Json::array()}}}};
+  p["lootboxKillsManager"] = {{"state", 0}, {"kid", 0}, {"currentKills", 0}, {"maxKills", eco.lootboxKills},
+                              {"amountRefresh", 0}, {"amountKidRefresh", 0}, {"timeRefresh", ""}};
+  return p;
+}
+
+}  // namespace
+
+// ---- the rules of one match's rewards ---------------------------------------------------------
+
+ProfileMethods::MatchLimits ProfileMethods::LimitsFor(const GameInfoData& catalogue, int32_t idMap, int32_t rank,
+                                                      int32_t kills) {
+  MatchLimits limits;
+  if (idMap < 0 || static_cast<size_t>(idMap) >= catalogue.listMaps.size()) return limits;
+  const auto& map = catalogue.listMaps[static_cast<size_t>(idMap)];
+  const auto& eco = catalogue.economy;
+  const int32_t players = map.maxPlayers;
+  if (rank < 1 || rank > players) return limits;
+  // A character can defeat each other character at most once.
+  kills = std::clamp(kills, 0, std::max(players - 1, 0));
+  const FP factor = map.longGame ? fp::One : eco.factorShortGame;
+
+  // The match's own experience also counts actions the results do not carry; each is
+  // taken at the most a match can hold: every chest of the map, every horror piece,
+  // one horror summon, the portal escape and the special coin.
+  limits.exp = eco.endExpRank * (players - rank + 1) + std::max(eco.endExpKill, eco.endExpKillHorror) * kills +
+               eco.endExpChest * map.chestsMax + eco.endExpPOC * map.piecesHorror + eco.endExpSummon +
+               eco.endExpPortal + eco.expSpecialCoin;
+  FP points = factor * FP(eco.endPointsPlay);
+  if (rank == 1) points += factor * FP(eco.endPointsWin);
+  points += FP(eco.endPointsRank * (players - rank));
+  points += FP(eco.endPointsKill * kills);
+  limits.points = points.AsRoundedInt();
+  limits.coins = (factor * FP(CoinsForRank(eco, rank))).AsRoundedInt();
+  return limits;
+}
+
+// ---- the store and the methods -----------------------------------------------------------------
+
+struct ProfileMethods::Impl {
+  sqlite3* db = nullptr;
+  std::mutex mutex;
+  GameInfoData catalogue;
+  int64_t rememberSeconds = 600;
+  std::string today;
+  std::mt19937_64 random{std::random_device{}()};
+
+  ~Impl() {
+    if (db != nullptr) sqlite3_close(db);
+  }
+
+  bool Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+  std::string Today() const {
+    if (!today.empty()) return today;
+    return fmt::format("{:%Y-%m-%d}", std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
+  }
+  static int64_t Now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  }
+
+  struct Row {
+    std::string guid;
+    Json profile;
+    std::string allowanceDay;
+    int32_t lastMatchCoins = 0;
+    bool lastMatchDoubled = true;
+  };
+
+  bool Load(const std::string& guid, Row& row) {
+    Statement s(db,
+                "SELECT profile, allowance_day, last_match_coins, last_match_doubled FROM players WHERE guid = ?1");
+    s.Bind(1, guid);
+    if (!s.Row()) return false;
+    row.guid = guid;
+    try {
+      row.profile = Json::parse(s.Text(0));
+    } catch (const std::exception&) {
+      return false;
+    }
+    row.allowanceDay = s.Text(1);
+    row.lastMatchCoins = static_cast<int32_t>(s.Int(2));
+    row.lastMatchDoubled = s.Int(3) != 0;
+    return row.profile.is_object();
+  }
+
+  bool Save(const Row& row) {
+    Statement s(db,
+                "UPDATE players SET profile = ?2, allowance_day = ?3, last_match_coins = ?4, last_match_doubled = ?5 "
+                "WHERE guid = ?1");
+    s.Bind(1, row.guid).Bind(2, row.profile.dump()).Bind(3, row.allowanceDay).Bind(4, row.lastMatchCoins);
+    s.Bind(5, row.lastMatchDoubled ? 1 : 0);
+    return s.Done() && sqlite3_changes(db) == 1;
+  }
+
+  // The day's allowances come back once per day.
+  void Refill(Row& row) {
+    const std::string day = Today();
+    if (row.allowanceDay == day) return;
+    row.allowanceDay = day;
+    row.profile["coinsRemainDay"] = catalogue.economy.endCoinsLimit;
+    row.profile["expRemainDay"] = kDailyExpAllowance;
+    for (auto& kid : row.profile["charactersManager"]["listKids"]) kid["pointsRemainDay"] = catalogue.economy.endPointsLimit;
+  }
+
+  Reply PlayerLoad(const Json& request) {
+    const std::string guid = Text(request, "guid");
+    Row row;
+    if (!guid.empty() && Load(guid, row)) {
+      Refill(row);
+      if (!Save(row)) return {};
+      return {0, row.profile.dump()};
+    }
+    // A new player (or an id this backend never gave out): a fresh id and profile.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      row.guid = NewGuid();
+      row.profile = DefaultProfile(catalogue, row.guid, Text(request, "nick"), Text(request, "deviceID"));
+      row.allowanceDay = Today();
+      Statement s(db,
+                  "INSERT INTO players (guid, device_id, account, profile, allowance_day, last_match_coins, "
+                  "last_match_doubled) VALUES (?1, ?2, ?3, ?4, ?5, 0, 1)");
+      s.Bind(1, row.guid).Bind(2, Text(request, "deviceID")).Bind(3, Text(request, "account"));
+      s.Bind(4, row.profile.dump()).Bind(5, row.allowanceDay);
+      if (s.Done()) return {0, row.profile.dump()};
+    }
+    return {};
+  }
+
+  // The season's experience with its level-ups (a level needs the exp of its reward).
+  void AddSeasonExp(Json& season, int32_t exp) {
+    const int32_t id = Get(season, "idSeasons");
+    int32_t level = Get(season, "level");
+    int32_t total = Get(season, "exp") + exp;
+    if (id >= 0 && static_cast<size_t>(id) < catalogue.listSeasons.size()) {
+      const auto& rewards = catalogue.listSeasons[static_cast<size_t>(id)].rewards;
+      while (!rewards.empty() && static_cast<size_t>(level) < rewards.size()) {
+        const int32_t need = rewards[static_cast<size_t>(std::max(level, 0))].exp;
+        if (need <= 0 || total < need) break;
+        total -= need;
+        ++level;
+      }
+    }
+    season["level"] = level;
+    season["exp"] = total;
+  }
+
+  static void ApplyChallenges(Json& profile, const Json& list) {
+    if (!list.is_array()) return;
+    for (const auto& change : list) {
+      int32_t id = 0, progress = 0, type = 0;
+      if (!change.is_object() || !Int(change, "id", id) || !Int(change, "progress", progress) ||
+          !Int(change, "type", type))
+        continue;
+      Json* missions = type == 0   ? &profile["seasonManager"]["currentSeason"]["listChallenges"]
+                       : type == 1 ? &profile["dailyChallenges"]["listChallenges"]
+                       : type == 2 ? &profile["taskManager"]["listChallenges"]
+                                   : nullptr;
+      if (missions == nullptr) continue;
+      if (Json* mission = FindById(*missions, "id", id))
+        (*mission)["progress"] = std::max(Get(*mission, "progress"), progress);
+    }
+  }
+
+  static Json RewardAnswer(const Json& profile) {
+    Json answer = Json::object();
+    answer["gems"] = Get(profile, "gems");
+    answer["coins"] = Get(profile, "coins");
+    answer["soulPoints"] = Get(profile, "soulPoints");
+    return answer;
+  }
+
+  Reply FinishGame(Row& row, const Json& request) {
+    int32_t idMap = 0, exp = 0, points = 0, coins = 0, kills = 0, rank = 0, mode = 0;
+    if (!Int(request, "idMap", idMap) || !Int(request, "exp", exp) || !Int(request, "points", points) ||
+        !Int(request, "coins", coins) || !Int(request, "kills", kills) || !Int(request, "rank", rank) ||
+        !Int(request, "gameMode", mode))
+      return {};
+    if (mode != 0 && mode != 1) return {};  // only public matches report results
+    if (idMap < 0 || static_cast<size_t>(idMap) >= catalogue.listMaps.size()) return {};
+    const int32_t players = catalogue.listMaps[static_cast<size_t>(idMap)].maxPlayers;
+    if (rank < 1 || rank > players || kills < 0 || exp < 0 || points < 0 || coins < 0) return {};
+    Refill(row);
+    Json& p = row.profile;
+    const MatchLimits limits = LimitsFor(catalogue, idMap, rank, kills);
+    kills = std::min(kills, std::max(players - 1, 0));
+
+    Json& kids = p["charactersManager"]["listKids"];
+    Json* kid = FindById(kids, "idCharacter", Get(p, "kidSelected"));
+    const int32_t grantedCoins = Get(p, "coinsRemainDay") > 0 ? std::min(coins, limits.coins) : 0;
+    const int32_t grantedExp = Get(p, "expRemainDay") > 0 ? std::min(exp, limits.exp) : 0;
+    const int32_t grantedPoints =
+        kid != nullptr && Get(*kid, "pointsRemainDay") > 0 ? std::min(points, limits.points) : 0;
+
+    const int32_t trophiesBefore = TotalTrophies(p);
+    p["totalGames"] = Get(p, "totalGames") + 1;
+    p["totalKills"] = Get(p, "totalKills") + kills;
+    p["totalVictories"] = Get(p, "totalVictories") + (rank == 1 ? 1 : 0);
+    if (kid != nullptr) {
+      (*kid)["totalGames"] = Get(*kid, "totalGames") + 1;
+      if (mode == 0)
+        (*kid)["totalTrophies"] =
+            std::max(0, Get(*kid, "totalTrophies") + MatchTrophies(catalogue, trophiesBefore, rank));
+      (*kid)["points"] = Get(*kid, "points") + grantedPoints;
+      (*kid)["pointsRemainDay"] = Get(*kid, "pointsRemainDay") - grantedPoints;
+    }
+    if (Json* horror = FindById(p["charactersManager"]["listHorrors"], "idCharacter", Get(p, "horrorSelected")))
+      (*horror)["totalGames"] = Get(*horror, "totalGames") + 1;
+    p["coins"] = Get(p, "coins") + grantedCoins;
+    p["totalCoins"] = Get(p, "totalCoins") + grantedCoins;
+    p["coinsRemainDay"] = Get(p, "coinsRemainDay") - grantedCoins;
+    int32_t counted = grantedExp;
+    if (Get(p, "matchsRemainExp") > 0) {
+      p["matchsRemainExp"] = Get(p, "matchsRemainExp") - 1;
+      counted *= 2;
+    }
+    p["expRemainDay"] = Get(p, "expRemainDay") - counted;
+    Json& season = p["seasonManager"]["currentSeason"];
+    AddSeasonExp(season, counted);
+    Json& box = p["lootboxKillsManager"];
+    if (box.is_object() && Get(box, "state") == 0 && Get(box, "kid") == Get(p, "kidSelected")) {
+      box["currentKills"] = Get(box, "currentKills") + kills;
+      if (Get(box, "currentKills") >= Get(box, "maxKills")) box["state"] = 1;
+    }
+    ApplyChallenges(p, request.contains("challenges") ? request["challenges"] : Json());
+    row.lastMatchCoins = grantedCoins;
+    row.lastMatchDoubled = false;
+
+    Json answer = RewardAnswer(p);
+    answer["seasonManager"] = {{"currentSeason",
+                                {{"level", Get(season, "level")},
+                                 {"exp", Get(season, "exp")},
+                                 {"nextLevelGems", Get(season, "nextLevelGems")}}}};
+    if (kid != nullptr)
+      answer["charactersManager"] = {
+          {"listKids", Json::array({{{"idCharacter", Get(*kid, "idCharacter")}, {"points", Get(*kid, "points")}}})}};
+    return {0, answer.dump()};
+  }
+
+  Reply DuplicateCoins(Row& row, const Json& request) {
+    int32_t coins = 0;
+    if (!Int(request, "coins", coins)) return {};
+    // Only the coins the last reported match gave, and only once.
+    if (row.lastMatchDoubled || coins <= 0 || coins > row.lastMatchCoins) return {};
+    row.profile["coins"] = Get(row.profile, "coins") + coins;
+    row.profile["totalCoins"] = Get(row.profile, "totalCoins") + coins;
+    row.lastMatchDoubled = true;
+    return {0, Json({{"coins", Get(row.profile, "coins")}}).dump()};
+  }
+
+  Reply DuplicateExp(Row& row) {
+    row.profile["matchsRemainExp"] = kDoubleExpMatches;
+    return {0, "{}"};
+  }
+
+  Reply UpLevelRank(Row& row) {
+    row.profile["lastRankShow"] = LeagueRank(catalogue, TotalTrophies(row.profile));
+    return {0, "{}"};
+  }
+
+  Reply UpdateChallenges(Row& row, const Json& request) {
+    ApplyChallenges(row.profile, request.contains("challenges") ? request["challenges"] : Json());
+    return {0, row.profile["seasonManager"]["currentSeason"].dump()};
+  }
+
+  // Opens one lootbox onto the profile; the answer lists its contents and carries the
+  // changed items and kids with their new absolute values.
+  Json OpenLootbox(Json& p, int32_t type, Json& changedItems, Json& changedKids) {
+    Json contents = Json::array();
+    if (type < 0 || static_cast<size_t>(type) >= catalogue.listLootboxes.size())
+      return Json({{"type", type}, {"listRewards", contents}});
+    auto roll = [&](int32_t low, int32_t high) {
+      if (high < low) high = low;
+      return std::uniform_int_distribution<int32_t>(low, high)(random);
+    };
+    const int32_t kidId = Get(p, "kidSelected");
+    for (const auto& slot : catalogue.listLootboxes[static_cast<size_t>(type)].listRewards) {
+      const int32_t count = roll(slot.slotMin, slot.slotMax);
+      for (int32_t n = 0; n < count; ++n) {
+        const int32_t amount = roll(slot.amountMin, slot.amountMax);
+        using T = GameInfoData::LootboxRewardType;
+        if (slot.type == T::Coins) {
+          p["coins"] = Get(p, "coins") + amount;
+          contents.push_back({{"rewardType", 2}, {"idType", -1}, {"amount", amount}});
+        } else if (slot.type == T::Gems) {
+          p["gems"] = Get(p, "gems") + amount;
+          contents.push_back({{"rewardType", 1}, {"idType", -1}, {"amount", amount}});
+        } else if (slot.type == T::SoulPoints) {
+          Json* kid = FindById(p["charactersManager"]["listKids"], "idCharacter", kidId);
+          if (kid == nullptr) continue;
+          (*kid)["points"] = Get(*kid, "points") + amount;
+          contents.push_back({{"rewardType", 3}, {"idType", kidId}, {"amount", amount}});
+          if (Json* listed = FindById(changedKids, "idCharacter", kidId))
+            (*listed)["points"] = Get(*kid, "points");
+          else
+            changedKids.push_back({{"idCharacter", kidId}, {"points", Get(*kid, "points")}});
+        } else {
+          const int32_t rarity = static_cast<int32_t>(slot.type) - static_cast<int32_t>(T::FragsCommon);
+          std::vector<int32_t> candidates;
+          for (const auto& item : catalogue.listItems)
+            if (static_cast<int32_t>(item.rarity) == rarity && item.type != GameInfoData::ItemType::None &&
+                item.type != GameInfoData::ItemType::Avatar && item.type != GameInfoData::ItemType::Banner)
+              candidates.push_back(item.idItem);
+          if (candidates.empty()) continue;
+          const int32_t id = candidates[static_cast<size_t>(roll(0, static_cast<int32_t>(candidates.size()) - 1))];
+          Json& items = p["itemsManager"]["listItems"];
+          if (!items.is_array()) items = Json::array();
+          Json* owned = FindById(items, "idItem", id);
+          if (owned == nullptr) {
+            items.push_back({{"idItem", id}, {"frags", 0}, {"full", false}, {"selected", false}});
+            owned = &items.back();
+          }
+          (*owned)["frags"] = Get(*owned, "frags") + amount;
+          (*owned)["full"] = Get(*owned, "frags") >= catalogue.GetFragsForItem(id);
+          contents.push_back({{"rewardType", 0}, {"idType", id}, {"amount", amount}});
+          if (Json* listed = FindById(changedItems, "idItem", id))
+            *listed = *owned;
+          else
+            changedItems.push_back(*owned);
+        }
+      }
+    }
+    return Json({{"type", type}, {"listRewards", contents}});
+  }
+
+  Reply ClaimRankReward(Row& row) {
+    Json& p = row.profile;
+    const int32_t wanted = Get(p, "lastRankClaim");
+    const int32_t trophies = TotalTrophies(p);
+    int32_t previous = 0, step = 0, sum = 0;
+    for (const auto& entry : catalogue.economy.ranks) {
+      if (entry.rewards < 1) continue;
+      const int32_t size = (entry.playerTrophies - previous) / entry.rewards;
+      int32_t rotation = 2;  // Coins -> GenericSoulPoints -> FreeBox -> Gems -> Coins
+      for (int32_t j = 0; j < entry.rewards; ++j, ++step) {
+        const int32_t kind = j == entry.rewards - 1 ? 7 + entry.lastLootbox : rotation;
+        sum += size;
+        if (step == wanted) {
+          if (trophies < sum) return {};  // not reached yet
+          Json changedItems = Json::array(), changedKids = Json::array(), boxes = Json::array();
+          if (kind == 2) {
+            p["coins"] = Get(p, "coins") + RoundHalfEven(AsFloat(entry.factorCoins) * kRankRewardCoinsBase);
+          } else if (kind == 1) {
+            p["gems"] = Get(p, "gems") + RoundHalfEven(AsFloat(entry.factorGems) * kRankRewardGemsBase);
+          } else if (kind == 5) {
+            p["soulPoints"] = Get(p, "soulPoints") + RoundHalfEven(AsFloat(entry.factorPoints) * kRankRewardPointsBase);
+          } else if (kind >= 7) {
+            boxes.push_back(OpenLootbox(p, kind - 7, changedItems, changedKids));
+          }
+          p["lastRankClaim"] = wanted + 1;
+          Json answer = RewardAnswer(p);
+          answer["itemsManager"] = {{"listItems", changedItems}};
+          answer["charactersManager"] = {{"listKids", changedKids}};
+          answer["lootboxes"] = boxes;
+          return {0, answer.dump()};
+        }
+        if (j != entry.rewards - 1) rotation = rotation == 2 ? 5 : rotation == 5 ? 7 : rotation == 7 ? 1 : 2;
+      }
+      previous = entry.playerTrophies;
+    }
+    return {};  // past the end of the road
+  }
+
+  Reply Dispatch(const std::string& method, const Json& request) {
+    if (method == "player_load") return PlayerLoad(request);
+    Row row;
+    if (!Load(Text(request, "guid"), row)) return {};
+    Reply reply;
+    if (method == "player_finishgamedata") reply = FinishGame(row, request);
+    else if (method == "player_duplicateCoins") reply = DuplicateCoins(row, request);
+    else if (method == "player_duplicateExp") reply = DuplicateExp(row);
+    else if (method == "player_claimrankreward") reply = ClaimRankReward(row);
+    else if (method == "player_uplevelrank") reply = UpLevelRank(row);
+    else if (method == "player_updatechallenge") reply = UpdateChallenges(row, request);
+    if (reply.code == 0 && !Save(row)) return {};
+    return reply;
+  }
+};
+
+ProfileMethods::ProfileMethods() : impl(std::make_unique<Impl>()) {}
+ProfileMethods::~ProfileMethods() = default;
+
+bool ProfileMethods::Open(const std::string& databasePath, std::string& error) {
+  if (sqlite3_open_v2(databasePath.c_str(), &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                      nullptr) != SQLITE_OK) {
+    error = "cannot open the player database";
+    return false;
+  }
+  sqlite3_busy_timeout(impl->db, 5000);
+  impl->Exec("PRAGMA journal_mode=WAL");
+  if (!impl->Exec("CREATE TABLE IF NOT EXISTS players (guid TEXT PRIMARY KEY, device_id TEXT NOT NULL, "
+                  "account TEXT NOT NULL, profile TEXT NOT NULL)") ||
+      !impl->Exec("CREATE TABLE IF NOT EXISTS answered_requests (sender TEXT NOT NULL, request_id TEXT NOT NULL, "
+                  "method TEXT NOT NULL, code INTEGER NOT NULL, reply TEXT NOT NULL, at INTEGER NOT NULL, "
+                  "PRIMARY KEY (sender, request_id))")) {
+    error = "cannot create the player tables";
+    return false;
+  }
+  // Columns added after the first stores were made; an existing column is no error.
+  impl->Exec("ALTER TABLE players ADD COLUMN allowance_day TEXT NOT NULL DEFAULT ''");
+  impl->Exec("ALTER TABLE players ADD COLUMN last_match_coins INTEGER NOT NULL DEFAULT 0");
+  impl->Exec("ALTER TABLE players ADD COLUMN last_match_doubled INTEGER NOT NULL DEFAULT 1");
+  return true;
+}
+
+void ProfileMethods::SetCatalogue(const GameInfoData& catalogue) {
+  std::lock_guard lock(impl->mutex);
+  impl->catalogue = catalogue;
+}
+void ProfileMethods::SetRememberSeconds(int64_t seconds) {
+  std::lock_guard lock(impl->mutex);
+  impl->rememberSeconds = seconds;
+}
+void ProfileMethods::SetToday(std::string day) {
+  std::lock_guard lock(impl->mutex);
+  impl->today = std::move(day);
+}
+
+bool ProfileMethods::Handles(const std::string& method) {
+  static const char* const methods[] = {"player_load",          "player_finishgamedata", "player_duplicateCoins",
+                                        "player_duplicateExp",  "player_claimrankreward", "player_uplevelrank",
+                                        "player_updatechallenge"};
+  return std::find(std::begin(methods), std::end(methods), method) != std::end(methods);
+}
+
+ProfileMethods::Reply ProfileMethods::Call(const std::string& method, const Json& request,
+                                           const std::string& requestId) {
+  std::lock_guard lock(impl->mutex);
+  if (impl->db == nullptr || !request.is_object()) return {};
+  // Who sent it: the guid, or for a first load the device (it has no guid yet).
+  std::string sender = Text(request, "guid");
+  if (sender.empty()) sender = "device:" + Text(request, "deviceID");
+  if (!impl->Exec("BEGIN IMMEDIATE")) return {};
+  auto rollback = [&] { impl->Exec("ROLLBACK"); };
+
+  if (!requestId.empty()) {
+    Statement seen(impl->db,
+                   "SELECT code, reply FROM answered_requests WHERE sender = ?1 AND request_id = ?2 AND method = ?3");
+    seen.Bind(1, sender).Bind(2, requestId).Bind(3, method);
+    if (seen.Row()) {
+      Reply again{static_cast<int>(seen.Int(0)), seen.Text(1)};
+      rollback();
+      return again;
+    }
+  }
+  Reply reply = impl->Dispatch(method, request);
+  if (reply.code != 0) {
+    rollback();  // nothing of a refused request is kept
+    return reply;
+  }
+  if (!requestId.empty()) {
+    Statement remember(impl->db,
+                       "INSERT INTO answered_requests (sender, request_id, method, code, reply, at) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    remember.Bind(1, sender).Bind(2, requestId).Bind(3, method).Bind(4, int64_t{reply.code}).Bind(5, reply.data);
+    remember.Bind(6, Impl::Now());
+    if (!remember.Done()) {
+      rollback();
+      return {};
+    }
+  }
+  Statement forget(impl->db, "DELETE FROM answered_requests WHERE at < ?1");
+  forget.Bind(1, Impl::Now() - impl->rememberSeconds);
+  forget.Done();
+  if (!impl->Exec("COMMIT")) {
+    rollback();
+    return {};
+  }
+  return reply;
+}
+
+std::string ProfileMethods::NewGuid() {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::mutex mutex;
+  static std::mt19937_64 generator{std::random_device{}()};
+  std::lock_guard lock(mutex);
+  std::uniform_int_distribution<int> pick(0, 35);
+  std::string guid;
+  for (int i = 0; i < 11; ++i) guid.push_back(kAlphabet[pick(generator)]);
+  return guid;
+}
+
+bool ProfileMethods::IsGuid(const std::string& text) {
+  return text.size() == 11 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
+}  // namespace ht

@@ -1,0 +1,72 @@
+// ProfileMethods: the backend's player methods on the profiles kept in SQLite.
+//
+//   player_load             the profile (a new player when the guid is empty or unknown)
+//   player_finishgamedata   a public match's results; answers the granted rewards
+//   player_duplicateCoins   doubles the coins of the last reported match, once
+//   player_duplicateExp     three matches with double experience
+//   player_claimrankreward  the next trophy-road step, once the player's trophies reach it
+//   player_uplevelrank      the league rank last shown
+//   player_updatechallenge  mission progress; answers the current season
+//
+// Profiles are JSON text in the client's profile layout. Every request runs in one
+// transaction: a profile is written whole or not at all. A request that changes a
+// profile is remembered by its request id (the transport sends the same id in every
+// repeat) for `rememberSeconds`; a repeat gets the first reply again and changes
+// nothing, even after a restart of the backend.
+//
+// The client states its own match rewards; a match is granted no more experience,
+// soul points or coins than the catalogue's end-of-match rules can give for the map,
+// the final rank and the kills it reports, and nothing beyond the day's allowances.
+// Guids are 11 upper-case letters and digits, unique.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "simulation/model/game_info_data.h"
+
+namespace ht {
+
+class ProfileMethods {
+ public:
+  using Json = nlohmann::ordered_json;
+  struct Reply {
+    int code = 1;
+    std::string data = "{}";
+  };
+
+  ProfileMethods();
+  ~ProfileMethods();
+  ProfileMethods(const ProfileMethods&) = delete;
+  ProfileMethods& operator=(const ProfileMethods&) = delete;
+
+  // Opens (or creates) the store; false with the reason in `error`.
+  bool Open(const std::string& databasePath, std::string& error);
+  void SetCatalogue(const GameInfoData& catalogue);
+  void SetRememberSeconds(int64_t seconds);
+  // The UTC day ("yyyy-MM-dd") that decides when the daily allowances refill; empty:
+  // the machine's.
+  void SetToday(std::string day);
+
+  static bool Handles(const std::string& method);
+  // One request; `requestId` may be empty (then a repeat is not recognised).
+  Reply Call(const std::string& method, const Json& request, const std::string& requestId);
+
+  // The largest rewards one match can give (exposed for the tests' tables).
+  struct MatchLimits {
+    int32_t exp = 0, points = 0, coins = 0;
+  };
+  static MatchLimits LimitsFor(const GameInfoData& catalogue, int32_t idMap, int32_t rank, int32_t kills);
+  static std::string NewGuid();
+  static bool IsGuid(const std::string& text);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl;
+};
+
+}  // namespace ht
