@@ -27,9 +27,10 @@ using Clock = std::chrono::steady_clock;
 
 class Process {
  public:
-  explicit Process(std::vector<std::string> args) {
+  Process(std::vector<std::string> args, bool endsWhenInputCloses) : endsOnEof(endsWhenInputCloses) {
     int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
+    // Close-on-exec, so no other child holds a copy that keeps a peer's input open.
+    if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
@@ -52,7 +53,18 @@ class Process {
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
 
+  // Closing its input lets a peer end by itself (and clean up); what is still running
+  // after a moment gets the signal.
   void Stop(int signalNumber) {
+    if (input >= 0) close(input);
+    input = -1;
+    if (pid > 0 && endsOnEof && signalNumber != SIGKILL) {
+      const auto until = Clock::now() + std::chrono::seconds(2);
+      while (pid > 0 && Clock::now() < until) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) pid = -1;
+        else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
     if (pid > 0) {
       kill(pid, signalNumber);
       waitpid(pid, nullptr, 0);
@@ -121,6 +133,7 @@ class Process {
   std::vector<std::string> lines;
 
  private:
+  bool endsOnEof;
   pid_t pid = -1;
   int input = -1, output = -1;
   std::string partial;
@@ -143,7 +156,8 @@ class ChatPeersTest : public ::testing::Test {
   ChatPeersTest() : port(FreeUdpPort()) { StartService(); }
 
   void StartService() {
-    service = std::make_unique<Process>(std::vector<std::string>{HT_CHAT_SERVICE_BIN, "--port", std::to_string(port)});
+    service = std::make_unique<Process>(std::vector<std::string>{HT_CHAT_SERVICE_BIN, "--port", std::to_string(port)},
+                                        false);
     ASSERT_GE(service->WaitFor("listening on 127.0.0.1:" + std::to_string(port)), 0) << service->Dump();
   }
 
@@ -151,7 +165,7 @@ class ChatPeersTest : public ::testing::Test {
     std::vector<std::string> args{HT_CHAT_PEER_BIN, "--address", "127.0.0.1:" + std::to_string(port), "--guid", guid,
                                   "--nick", nick, "--operators", "OPS"};
     args.insert(args.end(), extra.begin(), extra.end());
-    peers.push_back(std::make_unique<Process>(args));
+    peers.push_back(std::make_unique<Process>(args, true));
     Process& peer = *peers.back();
     EXPECT_GE(peer.WaitFor("ready " + guid), 0);
     return peer;
