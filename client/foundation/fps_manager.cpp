@@ -64,7 +64,7 @@ void FPSManager::DoUpdate() {
   GameSettings::SetQualitySettings();
   if (GraphicsDirector::instance != nullptr) GraphicsDirector::instance->Setup();
   if (LightsManager::instance != nullptr) LightsManager::instance->ChangeLightSettings();
-  if (hooks.cameraQualitySetup) hooks.cameraQualitySetup();
+  if (GameSettings::hooks.cameraQualitySetup) GameSettings::hooks.cameraQualitySetup();
 }
 
 void FPSViewer::OnEnable() { EventsManager::OnFPS.Subscribe({this, &FPSViewer::OnFPS}); }

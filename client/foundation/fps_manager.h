@@ -5,7 +5,7 @@
 // change the measure. FPSViewer shows the average as "<n> fps".
 //
 // The camera's quality set-up (far clip and culling distances, post-processing) is a
-// layer above; it is reached through a hook.
+// layer above; it is reached through GameSettings::hooks.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +21,6 @@ class Text;
 
 class FPSManager final : public Component {
  public:
-  struct Hooks {
-    std::function<void()> cameraQualitySetup;
-  };
-  static inline Hooks hooks;
-
   int32_t FPS = 0;
   float _refreshRate = 0.5f;
   int32_t fpsSaved = 5;

@@ -20,7 +20,7 @@ namespace ht {
 
 namespace {
 using Toggle = ToggleUIMod::ToggleUIType;
-using Slider = SliderUIMod::SliderUIType;
+using SliderType = SliderUIMod::SliderUIType;
 
 struct RunState {
   bool isSetResolution = false;
@@ -81,10 +81,10 @@ void WriteFloat(std::string_view key, float value) {
   PlayerPrefs::SetFloat(key, value);
 }
 
-float CatalogueSensitivity(Slider type) {
+float CatalogueSensitivity(SliderType type) {
   const GameInfoData::Gameplay* gameplay = GameSettings::catalogueGameplay ? GameSettings::catalogueGameplay() : nullptr;
   if (gameplay == nullptr) return 1.0f;
-  const FP value = type == Slider::AimSensitivity ? gameplay->settingAimSensitivity : gameplay->settingCameraSensitivity;
+  const FP value = type == SliderType::AimSensitivity ? gameplay->settingAimSensitivity : gameplay->settingCameraSensitivity;
   return static_cast<float>(static_cast<double>(value.raw) / 65536.0);
 }
 
@@ -132,9 +132,9 @@ bool GameSettings::QualityAuto() {
   return PlayerPrefs::GetFloat("QualityAuto", 0) == 1.0f;
 }
 float GameSettings::CameraSensitivity() {
-  return ReadFloat("CameraSensitivity", CatalogueSensitivity(Slider::CameraSensitivity));
+  return ReadFloat("CameraSensitivity", CatalogueSensitivity(SliderType::CameraSensitivity));
 }
-float GameSettings::AimSensitivity() { return ReadFloat("AimSensitivity", CatalogueSensitivity(Slider::AimSensitivity)); }
+float GameSettings::AimSensitivity() { return ReadFloat("AimSensitivity", CatalogueSensitivity(SliderType::AimSensitivity)); }
 
 void GameSettings::SetSwitch(ToggleUIMod::ToggleUIType type, bool on) { WriteInt(ToString(type), on ? 1 : 0); }
 void GameSettings::SetTier(ToggleUIMod::ToggleUIType type, int32_t tier) { WriteInt(ToString(type), tier); }
@@ -167,8 +167,8 @@ void GameSettings::SetupDefaultSettings() {
   if (MissingKey(Toggle::Resolution)) SetDefaultResolution();
   if (MissingKey(Toggle::FPS)) WriteInt("FPS", static_cast<int32_t>(ToggleElementFPS::ToggleTypeFPS::FPS30));
   if (!PlayerPrefs::HasKey("CameraSensitivity"))
-    WriteFloat("CameraSensitivity", CatalogueSensitivity(Slider::CameraSensitivity));
-  if (!PlayerPrefs::HasKey("AimSensitivity")) WriteFloat("AimSensitivity", CatalogueSensitivity(Slider::AimSensitivity));
+    WriteFloat("CameraSensitivity", CatalogueSensitivity(SliderType::CameraSensitivity));
+  if (!PlayerPrefs::HasKey("AimSensitivity")) WriteFloat("AimSensitivity", CatalogueSensitivity(SliderType::AimSensitivity));
   SetQualitySettings();
   SetAudioSettings();
 }
@@ -277,8 +277,8 @@ void GameSettings::SetDefaultGameplay() {
       WriteInt(ToString(t), 1);
   WriteInt("VisibleJoystick", 1);
   WriteInt("FixedJoystick", 1);
-  WriteFloat("CameraSensitivity", CatalogueSensitivity(Slider::CameraSensitivity));
-  WriteFloat("AimSensitivity", CatalogueSensitivity(Slider::AimSensitivity));
+  WriteFloat("CameraSensitivity", CatalogueSensitivity(SliderType::CameraSensitivity));
+  WriteFloat("AimSensitivity", CatalogueSensitivity(SliderType::AimSensitivity));
 }
 
 void GameSettings::SetDefaultAudio() {

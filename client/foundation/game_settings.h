@@ -16,26 +16,10 @@
 #include <string>
 #include <string_view>
 
+#include "client/foundation/settings_widgets.h"
 #include "simulation/model/game_info_data.h"
 
 namespace ht {
-
-struct ToggleUIMod {
-  enum class ToggleUIType : int32_t {
-    AutoFire = 0, AutoDoor = 1, VisibleJoystick = 2, FixedJoystick = 3, AimAssistance = 4, AutoChest = 5,
-    MenuMusic = 6, MenuSFX = 7, GameSFX = 8, AmbientSound = 9, Quality = 10, Resolution = 11,
-    AutoPickWeapon = 12, FPS = 13
-  };
-};
-struct SliderUIMod {
-  enum class SliderUIType : int32_t { CameraSensitivity = 0, AimSensitivity = 1, Resolution = 2 };
-};
-struct ToggleElementQuality {
-  enum class ToggleTypeQuality : int32_t { Low = 0, Mid = 1, High = 2, Ultra = 3, Auto = 4 };
-};
-struct ToggleElementFPS {
-  enum class ToggleTypeFPS : int32_t { FPS20 = 0, FPS30 = 1, FPS60 = 2, FPS90 = 3 };
-};
 
 // The preference key of a switch, tier or sensitivity: the value's name.
 std::string ToString(ToggleUIMod::ToggleUIType type);
@@ -48,6 +32,11 @@ class GameSettings {
   // The catalogue's gameplay record, for the sensitivity defaults (the profile layer
   // serves the catalogue). Without one both sensitivities default to 1.
   static inline std::function<const GameInfoData::Gameplay*()> catalogueGameplay;
+  struct Hooks {
+    // The camera's quality set-up (far clip, culling distances, post-processing), a layer above.
+    std::function<void()> cameraQualitySetup;
+  };
+  static inline Hooks hooks;
 
   // Settings.
   static bool Autofire();

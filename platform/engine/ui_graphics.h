@@ -22,6 +22,7 @@ class Graphic : public Component {
  public:
   Color color = Color::White();
   bool raycastTarget = true;
+  bool maskable = true;  // masks above clip it
   std::shared_ptr<Material> material;
 
   RectTransform* rectTransform() const;

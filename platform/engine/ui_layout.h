@@ -11,6 +11,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
+#include "platform/engine/ui_graphics.h"
 
 namespace ht {
 
@@ -21,6 +22,7 @@ struct RectOffset {
 class LayoutGroup : public Component {
  public:
   RectOffset padding;
+  TextAnchor childAlignment = TextAnchor::UpperLeft;
   virtual void SetLayout() = 0;
 };
 

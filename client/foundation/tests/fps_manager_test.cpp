@@ -88,7 +88,7 @@ TEST_F(FPSManagerTest, QualityStepsAtTheThresholds) {
 
 TEST_F(FPSManagerTest, OneStepPerCheckAndAFullWaitAfterAnUnchangedCheck) {
   int cameraSetups = 0;
-  FPSManager::hooks.cameraQualitySetup = [&] { ++cameraSetups; };
+  GameSettings::hooks.cameraQualitySetup = [&] { ++cameraSetups; };
   GameSettings::SetTier(ToggleUIMod::ToggleUIType::Quality, 3);
   EventsManager::CastBeginGame();
   const double begin = Time::UnscaledTime();
@@ -113,7 +113,7 @@ TEST_F(FPSManagerTest, OneStepPerCheckAndAFullWaitAfterAnUnchangedCheck) {
   const double checkedAt = manager->_initTimerQuality - begin;
   EXPECT_GE(checkedAt - previous, 5.0 - 1e-9);
   EXPECT_LT(checkedAt - previous, 5.21);
-  FPSManager::hooks = {};
+  GameSettings::hooks = {};
 }
 
 TEST_F(FPSManagerTest, NoStepWithoutAutomaticQualityOrOutsidePlay) {
