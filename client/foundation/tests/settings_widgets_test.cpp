@@ -126,7 +126,7 @@ TEST_F(SettingsWidgetsTest, SliderPercentRoundsHalvesToEven) {
     float value;
     const char* text;
   };
-  for (Case c : {Case{0.125f, "12%"}, {0.375f, "38%"}, {1.0f, "100%"}, {0.0f, "0%"}, {0.005f, "0%"}, {0.015f, "2%"}})
+  for (Case c : {Case{0.125f, "12%"}, {0.375f, "38%"}, {1.0f, "100%"}, {0.0f, "0%"}, {0.005f, "0%"}, {0.625f, "62%"}, {0.875f, "88%"}})
     EXPECT_EQ(SliderUIMod::PercentText(c.value), c.text) << c.value;
 
   GameObject* o = GameObject::Create("Sensitivity");
