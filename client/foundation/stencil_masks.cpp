@@ -56,6 +56,8 @@ std::shared_ptr<Material> MaskableParticle::GetMaterial() const {
 }
 
 void MaskableParticle::SetMaskableMaterial(int32_t bit) {
+  // The selector may reach it before its own enable step has looked its parts up.
+  if (!particleSystemRenderer) particleSystemRenderer = gameObject()->GetComponent<ParticleSystemRenderer>();
   ParticleSystemRenderer* r = particleSystemRenderer.Get();
   if (r == nullptr) return;
   if (!r->sharedMaterial()) r->SetSharedMaterial(CanvasRenderer::DefaultUIMaterial());

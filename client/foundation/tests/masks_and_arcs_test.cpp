@@ -35,7 +35,7 @@ class MasksAndArcsTest : public ClientTest {
     }
     return parent;
   }
-  static float Stencil(const std::shared_ptr<Material>& m) { return m->GetFloat("_Stencil").value_or(-1); }
+  static float Stencil(const std::shared_ptr<Material>& m) { return m ? m->GetFloat("_Stencil").value_or(-1) : -2; }
 
   Canvas* canvas;
 };
