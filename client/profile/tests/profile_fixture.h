@@ -58,8 +58,9 @@ class ProfileTest : public OnlineTest {
   }
 
   // The start-up steps in their order: version feed, catalogue, profile.
-  bool StartUp(BackendServer& backend) {
-    GameVersionManager::versionServiceUrl = backend.VersionUrl();
+  bool StartUp(BackendServer& backend) { return StartUp(backend.VersionUrl()); }
+  bool StartUp(const std::string& versionUrl) {
+    GameVersionManager::versionServiceUrl = versionUrl;
     feed->LoadGameVersion();
     if (!RunUntil([&] { return feed->IsVersionLoaded; })) return false;
     catalogue->LoadGameInfo();
