@@ -119,3 +119,29 @@ TEST(SimRun, ScriptedCommandsAndButtonsAreChecked) {
 }
 
 }  // namespace
+
+// Sixteen players on random input (melee, the ranged button and weapon-slot
+// changes reach the combat rules) in every mode keep running to the tick
+// bound, with one checksum in every session kind.
+TEST(SimRun, SixteenRandomPlayersRunToTheBoundInEveryModeAndSessionKind) {
+  for (const char* mode : {"solo", "duos", "private"}) {
+    SCOPED_TRACE(mode);
+    const std::vector<std::string> base = {"--ticks", "400", "--players", "16", "--input", "random",
+                                           "--seed", "5", "--map", "3", "--mode", mode};
+    auto with = [&](std::vector<std::string> extra) {
+      auto a = base;
+      a.insert(a.end(), extra.begin(), extra.end());
+      return a;
+    };
+    SimReport local = RunSim(base);
+    SimReport predicted = RunSim(with({"--session", "predicted", "--delay", "8"}));
+    SimReport synctest = RunSim(with({"--session", "synctest"}));
+    EXPECT_EQ(local.error, "");
+    EXPECT_EQ(local.ticks, 400);
+    EXPECT_EQ(predicted.ticks, 400);
+    EXPECT_EQ(synctest.ticks, 400);
+    EXPECT_EQ(local.checksum, predicted.checksum);
+    EXPECT_EQ(local.checksum, synctest.checksum);
+    EXPECT_EQ(synctest.error, "");
+  }
+}
