@@ -281,6 +281,11 @@ GameAdapter MakeHollowtideAdapter() {
     return CreateMatch(definition, o, error);
   };
   g.characterOf = CharacterOf;
+  g.clientReady = [](const Frame& f, int p) {
+    const EntityRef character = CharacterOf(f, p);
+    const CharacterFields* c = character ? f.Get<CharacterFields>(character) : nullptr;
+    return c && c->connected;
+  };
   g.initGameCommand = [](EntityRef character) {
     InitGameCommand c;
     c.character = character;

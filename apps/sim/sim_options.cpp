@@ -26,7 +26,11 @@ std::string SimUsage() {
          "  --data DIR         the data folder (default $HT_DATA_DIR, else the source tree's)\n"
          "  --events           print each delivered event as a JSON line\n"
          "  --state            print the final verified state, one entity per JSON line\n"
-         "  --json             end with one JSON object holding ticks and checksum\n";
+         "  --json             end with one JSON object holding ticks and checksum\n"
+         "  --save-state-at TICK FILE\n"
+         "                     write the verified state of that tick to FILE\n"
+         "  --from-state FILE  start from a state FILE written by --save-state-at and\n"
+         "                     play on to --ticks with the same options\n";
 }
 
 std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error) {
@@ -104,6 +108,15 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
       o.state = true;
     } else if (a == "--json") {
       o.json = true;
+    } else if (a == "--save-state-at") {
+      if (!number("--save-state-at", o.saveStateAt, 0, 100'000'000)) return std::nullopt;
+      const std::string* v = value("--save-state-at");
+      if (!v) return std::nullopt;
+      o.saveStateFile = *v;
+    } else if (a == "--from-state") {
+      const std::string* v = value("--from-state");
+      if (!v) return std::nullopt;
+      o.fromState = *v;
     } else {
       error = "unknown option: " + a;
       return std::nullopt;

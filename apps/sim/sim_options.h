@@ -27,6 +27,11 @@ struct SimOptions {
   bool events = false;
   bool state = false;  // print the final verified state, one entity per line
   bool json = false;
+  // Writes the verified state of tick saveStateAt to saveStateFile (-1: never).
+  int saveStateAt = -1;
+  std::string saveStateFile;
+  // Starts from the verified state in this file instead of tick 0.
+  std::string fromState;
   bool help = false;
 };
 

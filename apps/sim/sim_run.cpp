@@ -1,50 +1,63 @@
 #include "apps/sim/sim_run.h"
 
+#include <algorithm>
 #include <array>
-#include <random>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
 
 #include <fmt/format.h>
+
+#include "platform/simengine/byte_stream.h"
+#include "platform/simengine/session.h"
 
 namespace ht::sim {
 
 namespace {
 
+// One random draw, keyed by the seed, the tick, the player and the draw's
+// number within that player's tick (splitmix64 over the mixed key), so any
+// tick's random input can be drawn without drawing the ticks before it.
+uint64_t Draw(uint64_t seed, int32_t tick, int player, uint32_t k) {
+  uint64_t z = seed ^ 0x5EEDF00Dull;
+  z += 0x9E3779B97F4A7C15ull * (uint64_t(uint32_t(tick)) + 1);
+  z ^= uint64_t(player) << 40 ^ uint64_t(k) << 48;
+  z += 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
 // Produces each tick's confirmed input from the options and the script.
 class InputDriver {
  public:
   InputDriver(const SimOptions& o, const GameAdapter& g, const InputScript* s)
-      : options_(o), game_(g), script_(s), rng_(o.seed ^ 0x5EEDF00Dull) {
+      : options_(o), game_(g), script_(s) {
     controls_.resize(size_t(o.players));
+  }
+
+  // Puts the held controls where they were after tick `tick` and the
+  // clients where `verified` (that tick's state) shows them, for a run
+  // that starts from a saved state. Commands of earlier ticks were sent.
+  bool FastForward(int32_t tick, const Frame& verified, std::string& error) {
+    for (int32_t t = 1; t <= tick; ++t) {
+      if (options_.input == InputKind::Random) Randomise(t);
+      if (!ApplyScript(t, nullptr, error)) return false;
+    }
+    for (int p = 0; p < options_.players; ++p) {
+      ClientState& client = clients_[size_t(p)];
+      client.wasConnected = controls_[size_t(p)].connected;
+      client.initSent = game_.clientReady && game_.clientReady(verified, p);
+    }
+    return true;
   }
 
   bool Next(int32_t tick, const Frame& verified, TickInput& in, std::string& error) {
     in = TickInput{};
     std::vector<std::vector<uint8_t>> commands(size_t(options_.players));
-    if (options_.input == InputKind::Random) Randomise();
-    if (script_) {
-      while (next_ < script_->lines.size() && script_->lines[next_].tick <= tick) {
-        const ScriptLine& l = script_->lines[next_++];
-        if (l.player >= options_.players) {
-          error = fmt::format("script names player {} but only {} play", l.player, options_.players);
-          return false;
-        }
-        Controls& c = controls_[size_t(l.player)];
-        if (l.move) c.move = *l.move;
-        if (l.camera) c.camera = *l.camera;
-        if (l.slot) c.slot = *l.slot;
-        if (l.buttons) c.buttons = *l.buttons;
-        if (l.connected) c.connected = *l.connected;
-        if (l.command) {
-          std::string why;
-          auto bytes = game_.encodeCommand(*l.command, why);
-          if (bytes.empty()) {
-            error = fmt::format("tick {}: bad command: {}", l.tick, why);
-            return false;
-          }
-          commands[size_t(l.player)] = std::move(bytes);
-        }
-      }
-    }
+    if (options_.input == InputKind::Random) Randomise(tick);
+    if (!ApplyScript(tick, &commands, error)) return false;
     for (int p = 0; p < options_.players; ++p) {
       auto& pi = in.players[size_t(p)];
       const Controls& c = controls_[size_t(p)];
@@ -82,20 +95,52 @@ class InputDriver {
   }
 
  private:
-  // A raw fixed-point value in [-1, 1]. The mapping is ours rather than a
-  // standard distribution's, whose draws differ between standard libraries,
-  // so the same seed gives the same match everywhere.
-  int64_t UnitRaw() { return int64_t(rng_() % 131073) - 65536; }
+  // Applies the script lines of `tick`; their commands go to `commands`
+  // (dropped when null: already sent).
+  bool ApplyScript(int32_t tick, std::vector<std::vector<uint8_t>>* commands, std::string& error) {
+    if (!script_) return true;
+    while (next_ < script_->lines.size() && script_->lines[next_].tick <= tick) {
+      const ScriptLine& l = script_->lines[next_++];
+      if (l.player >= options_.players) {
+        error = fmt::format("script names player {} but only {} play", l.player, options_.players);
+        return false;
+      }
+      Controls& c = controls_[size_t(l.player)];
+      if (l.move) c.move = *l.move;
+      if (l.camera) c.camera = *l.camera;
+      if (l.slot) c.slot = *l.slot;
+      if (l.buttons) c.buttons = *l.buttons;
+      if (l.connected) c.connected = *l.connected;
+      if (l.command) {
+        std::string why;
+        auto bytes = game_.encodeCommand(*l.command, why);
+        if (bytes.empty()) {
+          error = fmt::format("tick {}: bad command: {}", l.tick, why);
+          return false;
+        }
+        if (commands) (*commands)[size_t(l.player)] = std::move(bytes);
+      }
+    }
+    return true;
+  }
 
-  void Randomise() {
-    for (auto& c : controls_) {
-      if (rng_() % 8 == 0) c.move = {FP::FromRaw(UnitRaw()), FP::FromRaw(UnitRaw())};
-      if (rng_() % 4 == 0) c.camera = {FP::FromRaw(UnitRaw() * 180), FP::FromRaw(UnitRaw() * 30)};
-      if (rng_() % 16 == 0) c.slot = uint8_t(rng_() % 5);
-      if (rng_() % 6 == 0) {
+  // Random changes to the held controls in `tick`. A raw fixed-point value
+  // in [-1, 1] comes from our own mapping rather than a standard
+  // distribution's, whose draws differ between standard libraries, so the
+  // same seed gives the same match everywhere.
+  void Randomise(int32_t tick) {
+    for (int p = 0; p < options_.players; ++p) {
+      Controls& c = controls_[size_t(p)];
+      uint32_t k = 0;
+      auto next = [&] { return Draw(options_.seed, tick, p, k++); };
+      auto unitRaw = [&] { return int64_t(next() % 131073) - 65536; };
+      if (next() % 8 == 0) c.move = {FP::FromRaw(unitRaw()), FP::FromRaw(unitRaw())};
+      if (next() % 4 == 0) c.camera = {FP::FromRaw(unitRaw() * 180), FP::FromRaw(unitRaw() * 30)};
+      if (next() % 16 == 0) c.slot = uint8_t(next() % 5);
+      if (next() % 6 == 0) {
         c.buttons.clear();
         for (const auto& b : game_.buttonNames)
-          if (rng_() % 5 == 0) c.buttons.push_back(b);
+          if (next() % 5 == 0) c.buttons.push_back(b);
       }
     }
   }
@@ -103,7 +148,6 @@ class InputDriver {
   const SimOptions& options_;
   const GameAdapter& game_;
   const InputScript* script_;
-  std::mt19937_64 rng_;
   std::vector<Controls> controls_;
   struct ClientState {
     bool wasConnected = false;
@@ -113,52 +157,218 @@ class InputDriver {
   size_t next_ = 0;
 };
 
+// A state file: this header, then the frame's snapshot.
+constexpr char kStateMagic[8] = {'H', 'T', 'S', 'T', 'A', 'T', 'E', '\n'};
+constexpr uint32_t kStateVersion = 1;
+
 }  // namespace
 
-SimReport RunMatch(const SimOptions& options, const GameAdapter& game, const InputScript* script,
-                   std::ostream& out, const std::function<void(const Frame&)>& onVerified) {
+bool WriteStateFile(const std::string& path, const Frame& frame, std::string& error) {
+  ByteWriter w;
+  w.WriteBytes(kStateMagic, sizeof kStateMagic);
+  w.Write(kStateVersion);
+  frame.Serialize(w);
+  // Written beside the target and renamed over it, so a failed write never
+  // leaves a torn state file under the name.
+  const std::string temp = path + ".part";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(w.Bytes().data()), std::streamsize(w.Bytes().size()));
+    out.close();
+    if (!out) {
+      error = "cannot write the state file " + temp;
+      std::remove(temp.c_str());
+      return false;
+    }
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    error = "cannot write the state file " + path;
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool ReadStateFile(const std::string& path, Frame& frame, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read the state file " + path;
+    return false;
+  }
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ByteReader r(bytes);
+  char magic[sizeof kStateMagic];
+  if (!r.ReadBytes(magic, sizeof magic) || !std::equal(magic, magic + sizeof magic, kStateMagic)) {
+    error = path + " is not a hollowtide-sim state file";
+    return false;
+  }
+  const auto version = r.Read<uint32_t>();
+  if (!r.Ok() || version != kStateVersion) {
+    error = fmt::format("{}: state file version {} (this program reads {})", path, version,
+                        kStateVersion);
+    return false;
+  }
+  Frame restored(frame.Context());
+  if (!restored.Deserialize(r)) {
+    error = path + ": the state does not restore: " + r.Error();
+    return false;
+  }
+  if (!r.AtEnd()) {
+    error = fmt::format("{}: {} bytes after the state", path, r.Remaining());
+    return false;
+  }
+  frame = std::move(restored);
+  return true;
+}
+
+struct MatchRunner::State {
+  const SimOptions& options;
+  const GameAdapter& game;
+  std::ostream& out;
+  std::function<void(const Frame&)> onVerified;
   SimReport report;
   std::unique_ptr<Simulation> sim;
+  std::unique_ptr<Session> session;
+  std::optional<InputDriver> driver;
+  int32_t ahead = 0;
+  int32_t next = 1;  // the tick the next Step runs
+  bool saved = false;
+  bool failed = false;
+
+  State(const SimOptions& o, const GameAdapter& g, std::ostream& os,
+        std::function<void(const Frame&)> cb)
+      : options(o), game(g), out(os), onVerified(std::move(cb)) {}
+
+  bool Fail(std::string why) {
+    report.error = std::move(why);
+    failed = true;
+    return false;
+  }
+
+  // Writes the state file when the verified frame has reached the tick.
+  bool MaybeSave() {
+    if (saved || options.saveStateAt < 0 || session->Verified().Number() != options.saveStateAt)
+      return true;
+    saved = true;
+    std::string error;
+    if (!WriteStateFile(options.saveStateFile, session->Verified(), error)) return Fail(error);
+    return true;
+  }
+};
+
+MatchRunner::MatchRunner(const SimOptions& options, const GameAdapter& game,
+                         const InputScript* script, std::ostream& out,
+                         std::function<void(const Frame&)> onVerified)
+    : s_(std::make_unique<State>(options, game, out, std::move(onVerified))) {
+  State& s = *s_;
   if (game.createSimulation) {
-    sim = game.createSimulation(options, report.error);
-    if (!sim) return report;
+    s.sim = game.createSimulation(options, s.report.error);
+    if (!s.sim) {
+      s.failed = true;
+      return;
+    }
   } else {
     SimulationConfig config;
     config.tickRate = options.tickRate;
     config.playerCount = options.players;
     config.seed = options.seed;
-    sim = std::make_unique<Simulation>(game.definition, config);
+    s.sim = std::make_unique<Simulation>(game.definition, config);
   }
-  auto session = MakeSession(options.session, *sim, options.delay);
-  session->Events().SubscribeAll([&](const EventBase& e) {
-    ++report.eventsDelivered;
-    if (game.observeEvent) game.observeEvent(e, report.match);
-    if (!options.events) return;
-    nlohmann::json line = game.describeEvent ? game.describeEvent(e) : nlohmann::json::object();
+  s.session = MakeSession(options.session, *s.sim, options.delay);
+  s.session->Events().SubscribeAll([&s](const EventBase& e) {
+    ++s.report.eventsDelivered;
+    if (s.game.observeEvent) s.game.observeEvent(e, s.report.match);
+    if (!s.options.events) return;
+    nlohmann::json line = s.game.describeEvent ? s.game.describeEvent(e) : nlohmann::json::object();
     line["tick"] = e.tick;
     line["id"] = e.Id();
-    out << line.dump() << '\n';
+    s.out << line.dump() << '\n';
   });
+  s.driver.emplace(options, game, script);
+  s.ahead = options.session == SessionKind::Predicted ? options.delay : 0;
 
-  InputDriver driver(options, game, script);
-  const int32_t ahead = options.session == SessionKind::Predicted ? options.delay : 0;
-  for (int32_t t = 1; t <= options.ticks; ++t) {
-    TickInput in;
-    if (!driver.Next(t, session->Verified(), in, report.error)) return report;
-    session->AddConfirmedInput(in);
-    session->Update(t + ahead);
-    if (session->Failed()) break;
-    if (onVerified) onVerified(session->Verified());
+  if (!options.fromState.empty()) {
+    Frame restored(&s.sim->Context());
+    std::string error;
+    if (!ReadStateFile(options.fromState, restored, error)) {
+      s.Fail(error);
+      return;
+    }
+    if (restored.Global().map != s.sim->Config().map) {
+      s.Fail(options.fromState + ": the state is of a match on another map");
+      return;
+    }
+    const int32_t tick = restored.Number();
+    if (tick > options.ticks) {
+      s.Fail(fmt::format("{}: the state is of tick {}, past --ticks {}", options.fromState, tick,
+                         options.ticks));
+      return;
+    }
+    if (!s.driver->FastForward(tick, restored, error)) {
+      s.Fail(error);
+      return;
+    }
+    s.session->Restore(restored);
+    s.next = tick + 1;
   }
-  if (!session->Failed()) session->Flush();
-  if (onVerified && ahead > 0 && !session->Failed()) onVerified(session->Verified());
-  report.error = session->Error();
-  report.ticks = session->Verified().Number();
-  report.checksum = session->Verified().Checksum();
-  report.entities = session->Verified().EntityCount();
-  if (game.describeMatch) game.describeMatch(session->Verified(), report.match);
-  if (options.state && game.printState) out << game.printState(session->Verified());
-  return report;
+  if (options.saveStateAt >= 0 && options.saveStateAt < s.session->Verified().Number()) {
+    s.Fail(fmt::format("--save-state-at {}: the run starts after that tick", options.saveStateAt));
+    return;
+  }
+  s.MaybeSave();
+}
+
+MatchRunner::~MatchRunner() = default;
+
+bool MatchRunner::Failed() const { return s_->failed; }
+
+bool MatchRunner::Step() {
+  State& s = *s_;
+  if (s.failed || s.next > s.options.ticks) return false;
+  const int32_t t = s.next++;
+  TickInput in;
+  if (!s.driver->Next(t, s.session->Verified(), in, s.report.error)) {
+    s.failed = true;
+    return false;
+  }
+  s.session->AddConfirmedInput(in);
+  s.session->Update(t + s.ahead);
+  if (s.session->Failed()) {
+    s.failed = true;
+    return false;
+  }
+  if (s.onVerified) s.onVerified(s.session->Verified());
+  if (!s.MaybeSave()) return false;
+  return s.next <= s.options.ticks;
+}
+
+SimReport MatchRunner::Finish() {
+  State& s = *s_;
+  if (!s.session) return s.report;
+  if (!s.session->Failed()) {
+    s.session->Flush();
+    if (s.onVerified && s.ahead > 0) s.onVerified(s.session->Verified());
+    if (!s.failed) s.MaybeSave();
+  }
+  if (s.report.error.empty()) s.report.error = s.session->Error();
+  if (s.report.error.empty() && s.options.saveStateAt >= 0 && !s.saved)
+    s.report.error = fmt::format("--save-state-at {}: the run never reached that tick",
+                                 s.options.saveStateAt);
+  const Frame& v = s.session->Verified();
+  s.report.ticks = v.Number();
+  s.report.checksum = v.Checksum();
+  s.report.entities = v.EntityCount();
+  if (s.game.describeMatch) s.game.describeMatch(v, s.report.match);
+  if (s.options.state && s.game.printState) s.out << s.game.printState(v);
+  return s.report;
+}
+
+SimReport RunMatch(const SimOptions& options, const GameAdapter& game, const InputScript* script,
+                   std::ostream& out, const std::function<void(const Frame&)>& onVerified) {
+  MatchRunner run(options, game, script, out, onVerified);
+  while (run.Step()) {
+  }
+  return run.Finish();
 }
 
 }  // namespace ht::sim

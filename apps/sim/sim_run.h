@@ -2,6 +2,13 @@
 // each tick's input (idle, random or scripted) through the chosen session,
 // and reports the state and the delivered events.
 //
+// Every tick's input is a function of the options, the seed and the tick
+// number alone (random draws are keyed by seed, tick and player; a script
+// line applies from its tick on), so a run started from a saved state
+// (--from-state) gets the inputs the uninterrupted run had. Saved states are
+// the verified frame's snapshot behind a short header; a state file is
+// outside input and is validated whole before it is used.
+//
 // Each scripted player acts as a client does: it sends its record in the
 // first tick (and again when it comes back after being away) and, once its
 // character exists, InitGameCommand naming it. A client decides from the
@@ -47,6 +54,9 @@ struct GameAdapter {
   std::function<std::vector<uint8_t>(EntityRef character)> initGameCommand;
   // Sees every delivered event (to note the match's outcome in `match`).
   std::function<void(const EventBase&, nlohmann::json& match)> observeEvent;
+  // Whether player p's client has already named its character in its
+  // InitGameCommand, as seen in a frame (for a run started from a state).
+  std::function<bool(const Frame&, int p)> clientReady;
   // The whole state as text, for --state.
   std::function<std::string(const Frame&)> printState;
   // Adds the match's outcome to the final JSON object.
@@ -61,6 +71,36 @@ struct SimReport {
   nlohmann::json match = nlohmann::json::object();  // from GameAdapter::describeMatch
   std::string error;  // a failed session (for example a sync-test mismatch)
 };
+
+// One match, tick by tick (RunMatch runs one to its end; tests interleave
+// several in one process).
+class MatchRunner {
+ public:
+  // Builds the simulation and the session (and restores the state file);
+  // a failure shows in Failed() and in Finish()'s error.
+  MatchRunner(const SimOptions& options, const GameAdapter& game, const InputScript* script,
+              std::ostream& out, std::function<void(const Frame&)> onVerified = {});
+  ~MatchRunner();
+  MatchRunner(const MatchRunner&) = delete;
+  MatchRunner& operator=(const MatchRunner&) = delete;
+
+  // Runs the next tick; false once the last tick has run or the run failed.
+  bool Step();
+  bool Failed() const;
+  // Flushes the session and reports (call once, after the last Step).
+  SimReport Finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
+// Writes a state file of `frame`; false with `error` when it cannot be written.
+bool WriteStateFile(const std::string& path, const Frame& frame, std::string& error);
+// Reads a state file into `frame` (whose context is the simulation's);
+// false with `error`, leaving `frame` unchanged, when the file does not
+// hold a whole valid state.
+bool ReadStateFile(const std::string& path, Frame& frame, std::string& error);
 
 // Runs the match; event lines (with --events) go to `out` as they arrive.
 // `onVerified` (tests) sees the verified state after every tick.

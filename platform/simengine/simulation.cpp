@@ -30,10 +30,28 @@ Frame Simulation::CreateInitialFrame() const {
   return f;
 }
 
+bool Simulation::SetUpMatch() const {
+  if (matchSetupTried_) return matchSetup_ != nullptr;
+  matchSetupTried_ = true;
+  if (!game_.matchSetup.build) return false;
+  matchSetup_ = game_.matchSetup.build(context_, config_.map, matchSetupError_);
+  if (!matchSetup_ && matchSetupError_.empty()) matchSetupError_ = "the game built no match set-up";
+  return matchSetup_ != nullptr;
+}
+
 void Simulation::Advance(Frame& f, TickInput& input, bool verified, EventCollector& events) const {
   if (f.Context() != &context_) f.SetContext(&context_);
   EngineGlobals& g = f.Global();
   const bool firstTick = g.tick.number == 0;
+  SetUpMatch();
+  if (!advancedOnce_) {
+    // The first frame this simulation advances decides how the match began:
+    // past tick 0 it is a restored frame whose first tick ran elsewhere.
+    advancedOnce_ = true;
+    if (!firstTick && matchSetup_ && game_.matchSetup.restore)
+      game_.matchSetup.restore(matchSetup_.get(), f);
+  }
+  if (matchSetup_ && game_.matchSetup.install) game_.matchSetup.install(matchSetup_);
   g.tick.number += 1;
   g.tick.verified = verified ? 1 : 0;
   g.deltaTime = FP::FromRatio(1, config_.tickRate);

@@ -8,6 +8,8 @@
 //      button states into press and release edges), commands are decoded
 //      (a malformed command is dropped) and valid player records are stored.
 //   3. On the first tick, every system's OnInit runs, in list order.
+// Before any of that, the simulation's own match set-up is installed for
+// the game's readers (see GameDefinition::matchSetup).
 //   4. Every enabled system's Update runs, in list order. The engine's
 //      player-connection system raises the player-data signal for records
 //      that arrived in this tick and, on verified ticks, the player-connected
@@ -37,6 +39,27 @@ struct GameDefinition {
   // True when player record bytes decode; invalid records are not stored.
   std::function<bool(std::span<const uint8_t>)> validatePlayerData;
   const CommandFactory* commands = nullptr;
+
+  // The match's static set-up that the game keeps beside the frames
+  // (records, catalogue, tables the rules read through a process-wide
+  // holder). Each simulation owns its own: built from the content and the
+  // map before its first tick and installed at the start of each of its
+  // ticks, so matches sharing a process stay apart and a restored frame
+  // plays on exactly as the match it came from. All three are optional.
+  struct MatchSetupHooks {
+    // From the installed services and the map; null with `error` when the
+    // content does not make one.
+    std::function<std::shared_ptr<void>(const SimulationContext&, AssetRef map,
+                                        std::string& error)>
+        build;
+    // For a match that starts from a restored frame (its first tick already
+    // run): fills what the first tick's initialisation would have filled,
+    // from the frame's entities.
+    std::function<void(void* setup, const Frame& restored)> restore;
+    // Makes the set-up the one the game's readers see (a pointer swap).
+    std::function<void(const std::shared_ptr<void>& setup)> install;
+  };
+  MatchSetupHooks matchSetup;
 };
 
 struct SimulationConfig {
@@ -58,6 +81,16 @@ class Simulation {
   // filled here). Events raised go to `events`.
   void Advance(Frame& frame, TickInput& input, bool verified, EventCollector& events) const;
 
+  // Builds the match set-up from the installed services (once; later calls
+  // change nothing). Advance calls it when nobody has; whoever installs the
+  // services calls it right after, so the set-up is taken from the content
+  // as it was when the match was made. False when it could not be built
+  // (the game's readers then keep whatever is installed); see MatchSetupError.
+  bool SetUpMatch() const;
+  const std::string& MatchSetupError() const { return matchSetupError_; }
+  // The set-up built for this match, or null.
+  const std::shared_ptr<void>& MatchSetupData() const { return matchSetup_; }
+
   const SimulationContext& Context() const { return context_; }
   SimulationContext& MutableContext() { return context_; }
   const SystemList& Systems() const { return *systems_; }
@@ -72,6 +105,10 @@ class Simulation {
   SimulationConfig config_;
   std::unique_ptr<SystemList> systems_;
   SimulationContext context_;
+  mutable std::shared_ptr<void> matchSetup_;
+  mutable bool matchSetupTried_ = false;
+  mutable bool advancedOnce_ = false;
+  mutable std::string matchSetupError_;
   mutable int droppedCommands_ = 0;
   mutable std::string lastCommandError_;
 };

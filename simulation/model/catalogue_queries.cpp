@@ -27,12 +27,12 @@ Info::ProgressionType TypeOfAbility(int32_t ability) {
 }  // namespace
 
 bool ShortMapScalingApplies(bool isBoss) {
-  return isBoss && MasterData::gameInfoData && !MasterData::CurrentMap().longGame;
+  return isBoss && MasterData::gameInfoData() && !MasterData::CurrentMap().longGame;
 }
 
 FP ScaleForShortMap(FP value, bool isBoss) {
   if (!ShortMapScalingApplies(isBoss)) return value;
-  return value * MasterData::gameInfoData->economy.factorShortGame;
+  return value * MasterData::gameInfoData()->economy.factorShortGame;
 }
 
 // ---- GameInfoData ---------------------------------------------------------------

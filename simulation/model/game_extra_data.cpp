@@ -8,46 +8,76 @@ std::string ToString(AssetRefGameInfoData r) { return "[Asset:" + std::to_string
 std::string ToString(AssetRefGameExtraData r) { return "[Asset:" + std::to_string(r.Id) + "]"; }
 
 int32_t GameExtraData::WaitStart() const {
-  if (!MasterData::gameInfoData) throw CatalogueError("WaitStart: no catalogue has been set up");
-  const GameInfoData::Gameplay& g = MasterData::gameInfoData->gameplay;
+  if (!MasterData::gameInfoData()) throw CatalogueError("WaitStart: no catalogue has been set up");
+  const GameInfoData::Gameplay& g = MasterData::gameInfoData()->gameplay;
   return gameMode == GameMode::Duos ? g.waitStartMulti : g.waitStartSolo;
 }
 
 const GameInfoData::Map& MasterData::CurrentMap() {
   static const GameInfoData::Map kNoMap{};
-  if (!gameInfoData) return kNoMap;
-  const auto& maps = gameInfoData->listMaps;
-  const int32_t id = gameExtraData.idMap;
+  const MatchSetup& s = Current();
+  if (!s.gameInfoData) return kNoMap;
+  const auto& maps = s.gameInfoData->listMaps;
+  const int32_t id = s.gameExtraData.idMap;
   if (id < 0 || size_t(id) >= maps.size())
     throw CatalogueError("listMaps has no entry " + std::to_string(id) + " (it holds " +
                          std::to_string(maps.size()) + ")");
   return maps[size_t(id)];
 }
 
-std::string MasterData::SetUpMatch(const AssetDatabase& assets, const MapAsset& map) {
+std::shared_ptr<MatchSetup> MatchSetup::FromMap(const AssetDatabase& assets, const MapAsset& map,
+                                                std::string& error) {
   const auto* setup = assets.Get<GameExtraDataAsset>(map.userAsset);
-  if (!setup)
-    return "map \"" + map.name + "\": its user asset " + std::to_string(map.userAsset.id) +
-           " is not a match set-up asset";
-  return SetUpMatch(assets, setup->Settings);
+  if (!setup) {
+    error = "map \"" + map.name + "\": its user asset " + std::to_string(map.userAsset.id) +
+            " is not a match set-up asset";
+    return nullptr;
+  }
+  return FromRecord(assets, setup->Settings, error);
 }
 
-std::string MasterData::SetUpMatch(const AssetDatabase& assets, const GameExtraData& setup) {
+std::shared_ptr<MatchSetup> MatchSetup::FromRecord(const AssetDatabase& assets,
+                                                   const GameExtraData& setup, std::string& error) {
   const bool tutorial = setup.gameMode == GameExtraData::GameMode::Tutorial;
   const AssetRefGameInfoData ref = tutorial ? setup.gameInfoTutorialData : setup.gameInfoData;
   const auto* info = assets.Get<GameInfoDataAsset>(ref.Ref());
-  if (!info)
-    return std::string(tutorial ? "gameInfoTutorialData" : "gameInfoData") + " " + ToString(ref) +
-           " is not a catalogue asset";
-  gameExtraData = setup;
-  gameInfoData = std::make_shared<const GameInfoData>(info->Settings);
-  return {};
+  if (!info) {
+    error = std::string(tutorial ? "gameInfoTutorialData" : "gameInfoData") + " " + ToString(ref) +
+            " is not a catalogue asset";
+    return nullptr;
+  }
+  auto s = std::make_shared<MatchSetup>();
+  s->gameExtraData = setup;
+  s->gameInfoData = std::make_shared<const GameInfoData>(info->Settings);
+  return s;
 }
 
-void MasterData::Clear() {
-  gameInfoData.reset();
-  gameExtraData = GameExtraData{};
-  interactables.clear();
+void MasterData::Install(std::shared_ptr<MatchSetup> setup) {
+  if (setup && setup.get() == installed_) return;  // the same match ticks on
+  if (!setup) setup = std::make_shared<MatchSetup>();
+  installed_ = setup.get();
+  holder_ = std::move(setup);
 }
+
+const std::shared_ptr<MatchSetup>& MasterData::Installed() {
+  Current();
+  return holder_;
+}
+
+std::string MasterData::SetUpMatch(const AssetDatabase& assets, const MapAsset& map) {
+  std::string error;
+  auto s = MatchSetup::FromMap(assets, map, error);
+  if (s) Install(std::move(s));
+  return error;
+}
+
+std::string MasterData::SetUpMatch(const AssetDatabase& assets, const GameExtraData& setup) {
+  std::string error;
+  auto s = MatchSetup::FromRecord(assets, setup, error);
+  if (s) Install(std::move(s));
+  return error;
+}
+
+void MasterData::Clear() { Install(nullptr); }
 
 }  // namespace ht

@@ -5,8 +5,10 @@
 //
 // The client writes the set-up values into the GameExtraData asset before a
 // match; every client derives the same values, so the record is never sent.
-// The simulation copies asset and catalogue into MasterData when it starts
-// and only reads them afterwards. MasterData is never cleared between
+// Each simulation owns one MatchSetup (record, catalogue, interactables
+// table), built before its first tick, and installs it into MasterData at
+// the start of each of its ticks, so two matches in one process never see
+// each other's set-up. MasterData keeps the last installed set-up between
 // matches: menus keep seeing the last match's catalogue and map.
 #pragma once
 
@@ -113,28 +115,61 @@ class GameExtraDataAsset : public AssetBase {
   GameExtraData Settings;
 };
 
+// The static data of one match beside its frames: what the rules read
+// through MasterData while this match ticks.
+struct MatchSetup {
+  GameExtraData gameExtraData;
+  // Null when the match has no catalogue (before the first match).
+  std::shared_ptr<const GameInfoData> gameInfoData;
+  // Static collider index -> the interactable entity that owns it.
+  std::map<int32_t, EntityRef> interactables;
+
+  // The set-up of a match on `map`: the record is the asset the map names as
+  // its user asset, the catalogue its tutorial or normal one by the mode.
+  // Null with `error` set when the content does not make one.
+  static std::shared_ptr<MatchSetup> FromMap(const AssetDatabase& assets, const MapAsset& map,
+                                             std::string& error);
+  // The same from a record at hand (tools and tests).
+  static std::shared_ptr<MatchSetup> FromRecord(const AssetDatabase& assets,
+                                                const GameExtraData& setup, std::string& error);
+};
+
 class MasterData {
  public:
-  // The catalogue of the running (or last) match; null before the first.
-  static inline std::shared_ptr<const GameInfoData> gameInfoData;
-  static inline GameExtraData gameExtraData;
-  // Static collider index -> the interactable entity that owns it.
-  static inline std::map<int32_t, EntityRef> interactables;
+  // The installed match's record, catalogue (null before the first match)
+  // and interactables table. Writable for the rules' initialisation and for
+  // tools and tests; a match's ticks only read the record and catalogue.
+  static GameExtraData& gameExtraData() { return Current().gameExtraData; }
+  static std::shared_ptr<const GameInfoData>& gameInfoData() { return Current().gameInfoData; }
+  static std::map<int32_t, EntityRef>& interactables() { return Current().interactables; }
 
-  static int32_t currentMap() { return gameExtraData.idMap; }
+  static int32_t currentMap() { return gameExtraData().idMap; }
   // listMaps[idMap] of the catalogue (CatalogueError outside the list); before
   // any match a fresh map record (idMap 0, longGame false).
   static const GameInfoData::Map& CurrentMap();
 
-  // The match set-up: the set-up record becomes the asset the map names as
-  // its user asset, the catalogue its tutorial or normal one by the mode.
-  // Returns an empty text on success, else what is missing (and changes nothing).
+  // Makes `setup` the one every reader sees (a pointer swap; the holder keeps
+  // it alive after its simulation is gone). Null installs an empty set-up.
+  static void Install(std::shared_ptr<MatchSetup> setup);
+  static const std::shared_ptr<MatchSetup>& Installed();
+
+  // Builds a set-up as MatchSetup::FromMap / FromRecord do and installs it
+  // (tools and tests). Returns an empty text on success, else what is
+  // missing (and changes nothing).
   static std::string SetUpMatch(const AssetDatabase& assets, const MapAsset& map);
-  // The same from a record at hand (tools and tests).
   static std::string SetUpMatch(const AssetDatabase& assets, const GameExtraData& setup);
 
   // Back to the state before any match (tools and tests; the game never clears it).
   static void Clear();
+
+ private:
+  static MatchSetup& Current() {
+    if (!installed_) [[unlikely]]
+      Install(nullptr);
+    return *installed_;
+  }
+  static inline std::shared_ptr<MatchSetup> holder_;
+  static inline MatchSetup* installed_ = nullptr;
 };
 
 }  // namespace ht

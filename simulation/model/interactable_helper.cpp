@@ -133,7 +133,7 @@ bool InteractableHelper::CheckRay(Frame& f, EntityRef character, EntityRef inter
   if (FPVector3::SqrDistance(pc, pi) < kSameSpotSqr) return true;
   FPVector3 dir = (pc - pi).Normalized();
   FPVector3 end = pi + dir * i->RangeToInteract;
-  auto hit = Physics3D::LineCast(f, pi, end, MasterData::gameExtraData.layerSetup.interactableRayHit,
+  auto hit = Physics3D::LineCast(f, pi, end, MasterData::gameExtraData().layerSetup.interactableRayHit,
                                  kHitAll);
   if (!hit || hit->IsStatic()) return false;
   return hit->entity == character;

@@ -71,7 +71,7 @@ EntityRef TarvoskTools::GetSpawnPosition(Frame& f, EntityRef character, bool& fi
     if (s.teamID.IsEmpty()) free.push_back(e);
   });
   int32_t index = 0;
-  if (MasterData::gameExtraData.doRandomSpawns) index = f.RNG().Next(0, int32_t(free.size()));
+  if (MasterData::gameExtraData().doRandomSpawns) index = f.RNG().Next(0, int32_t(free.size()));
   if (free.empty()) return {};
   const EntityRef chosen = free[size_t(index)];
   if (const CharacterFields* self = f.Get<CharacterFields>(character))
@@ -81,11 +81,11 @@ EntityRef TarvoskTools::GetSpawnPosition(Frame& f, EntityRef character, bool& fi
 
 void TarvoskTools::CalculateExpEndMatch(CharacterFields& c) {
   using Mode = GameExtraData::GameMode;
-  const Mode mode = MasterData::gameExtraData.gameMode;
+  const Mode mode = MasterData::gameExtraData().gameMode;
   if (mode == Mode::Private || mode == Mode::Tutorial) return;
-  if (!MasterData::gameInfoData)
+  if (!MasterData::gameInfoData())
     throw CatalogueError("CalculateExpEndMatch: no catalogue has been set up");
-  const GameInfoData::Economy& eco = MasterData::gameInfoData->economy;
+  const GameInfoData::Economy& eco = MasterData::gameInfoData()->economy;
   const GameInfoData::Map& map = MasterData::CurrentMap();
   const FP factor = map.longGame ? fp::One : eco.factorShortGame;
   const int32_t maxPlayers = map.maxPlayers;

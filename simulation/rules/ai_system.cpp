@@ -16,9 +16,9 @@ namespace ht {
 // player's record takes over or, at the start of the match, a bot. The
 // bots' behaviour (update, defeat handling) comes with the bot rules.
 void AISystem::OnInit(Frame& f) {
-  const GameExtraData& setup = MasterData::gameExtraData;
+  const GameExtraData& setup = MasterData::gameExtraData();
   ApplyMatchSwitching(f, setup.enableIA, setup.gameMode);
-  if (!setup.enableIA || !MasterData::gameInfoData) return;
+  if (!setup.enableIA || !MasterData::gameInfoData()) return;
   const int32_t seats = MasterData::CurrentMap().maxPlayers;
   for (int32_t i = 0; i < seats; ++i) CharacterStatusSystem::CreateProtoCharacter(f);
 }

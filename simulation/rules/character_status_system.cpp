@@ -50,7 +50,7 @@ constexpr FP kSpawnSideOffset = fp::Half;
 constexpr FP kBotSpeedFactor = FP::FromRaw(62259);  // 0.95
 constexpr int64_t kBotWorkStepRaw = 6553;           // 0.1 s per bot number
 
-const GameInfoData* Catalogue() { return MasterData::gameInfoData.get(); }
+const GameInfoData* Catalogue() { return MasterData::gameInfoData().get(); }
 
 // A record the catalogue lacks (a player record may name any id) falls back
 // to the first of its list, so the seat still gets a playable character.
@@ -693,7 +693,7 @@ void CharacterStatusSystem::SprayRay(Frame& f, EntityRef character, int32_t spra
 // ---- creating characters -------------------------------------------------------
 
 EntityRef CharacterStatusSystem::CreateProtoCharacter(Frame& f) {
-  const EntityRef e = CreateFrom(f, MasterData::gameExtraData.prototypeCharacter);
+  const EntityRef e = CreateFrom(f, MasterData::gameExtraData().prototypeCharacter);
   // Every character carries these whatever its prototype holds.
   EnsureComponent<Transform3D>(f, e);
   EnsureComponent<PhysicsCollider3D>(f, e);
@@ -750,7 +750,7 @@ void CharacterStatusSystem::OnSetupCharacter(Frame& f, PlayerRef player) {
   if (!GetRuntimePlayer(f, player)) return;
 
   EntityRef character;
-  if (MasterData::gameExtraData.enableIA) {
+  if (MasterData::gameExtraData().enableIA) {
     for (EntityRef e : f.Filter<CharacterFields, IABehaviour>()) {
       if (f.Get<IABehaviour>(e)->handleByIA) {
         character = e;
@@ -851,7 +851,7 @@ void CharacterStatusSystem::SetCharacterData(Frame& f, PlayerRef player, EntityR
   c->braking = record->braking;
   c->maxSlope = record->maxSlope;
   c->maxSlopeSpeed = record->maxSlopeSpeed;
-  const GameExtraData& setup = MasterData::gameExtraData;
+  const GameExtraData& setup = MasterData::gameExtraData();
   InitController(f, character, isBoss ? setup.BossControllerConfig : setup.CharacterControllerConfig,
                  progression.speed, record->acceleration, record->braking, record->maxSlope,
                  record->maxSlopeSpeed);
@@ -942,7 +942,7 @@ void CharacterStatusSystem::SetCharacterIA(Frame& f, int32_t IAid, EntityRef cha
   CharacterFields* c = f.Get<CharacterFields>(character);
   if (!c) return;
   const GameInfoData* info = Catalogue();
-  const GameExtraData& setup = MasterData::gameExtraData;
+  const GameExtraData& setup = MasterData::gameExtraData();
 
   std::vector<int32_t> avatars;
   std::vector<int32_t> banners;

@@ -19,7 +19,7 @@ EntityRef CharacterOf(Frame& f, PlayerRef player) {
 }
 
 FP GraceTime() {
-  const int32_t ttl = MasterData::gameInfoData ? MasterData::gameInfoData->gameplay.playerTTL : 0;
+  const int32_t ttl = MasterData::gameInfoData() ? MasterData::gameInfoData()->gameplay.playerTTL : 0;
   return FP::FromInt(int64_t{ttl} + ConnectionSystem::kExtraGraceSeconds);
 }
 

@@ -73,8 +73,8 @@ void GameControllerSystem::OnCharacterConnected(Frame& f, EntityRef) {
 void GameControllerSystem::CheckStart(Frame& f) {
   SingletonGameController* controller = f.GetSingleton<SingletonGameController>();
   // Without its catalogue a match has no waiting time and no data to start with.
-  if (!controller || controller->ended || !MasterData::gameInfoData) return;
-  const GameExtraData& setup = MasterData::gameExtraData;
+  if (!controller || controller->ended || !MasterData::gameInfoData()) return;
+  const GameExtraData& setup = MasterData::gameExtraData();
 
   int32_t currentPlayers = 0;
   f.ForEach<CharacterFields>([&](EntityRef e, CharacterFields& c) {

@@ -47,8 +47,8 @@ void RemoveCurrentInteractable(Frame& f, EntityRef character, EntityRef interact
 // interactable that owns it.
 EntityRef TouchedEntity(const TriggerInfo3D& info) {
   if (!info.IsStatic()) return info.other;
-  auto it = MasterData::interactables.find(info.staticIndex);
-  return it == MasterData::interactables.end() ? EntityRef{} : it->second;
+  auto it = MasterData::interactables().find(info.staticIndex);
+  return it == MasterData::interactables().end() ? EntityRef{} : it->second;
 }
 
 bool HorrorMayUse(Frame& f, EntityRef touched) {

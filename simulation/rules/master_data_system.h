@@ -1,13 +1,12 @@
-// MasterDataSystem: makes the match's set-up record and catalogue reachable
-// through MasterData before any later system initialises.
+// MasterDataSystem: holds its place in the system list, ahead of every
+// system that reads the match set-up.
 //
-// The running map names the set-up asset; the catalogue is its tutorial or
-// its normal one by the mode. A simulation whose map or assets do not name a
-// usable set-up keeps what MasterData already holds (tools and tests set it
-// up directly), and the reason is kept for diagnostics.
+// The set-up itself (record, catalogue, interactables table) belongs to the
+// simulation: it is built from the content and the running map before the
+// first tick, whether the match starts fresh or from a restored frame, and
+// installed into MasterData at the start of every tick (the game definition
+// wires this up), so there is nothing left to load here.
 #pragma once
-
-#include <string>
 
 #include "platform/simengine/system.h"
 
@@ -16,14 +15,7 @@ namespace ht {
 class MasterDataSystem : public SystemBase {
  public:
   MasterDataSystem() : SystemBase("MasterDataSystem") {}
-  void OnInit(Frame& f) override;
   void Update(Frame& f) override;
-  // Why the last initialisation kept MasterData as it was; empty when it loaded.
-  const std::string& LastError() const { return error_; }
-
- private:
-  // Diagnostics only; no tick reads it.
-  std::string error_;
 };
 
 }  // namespace ht

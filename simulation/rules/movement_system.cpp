@@ -33,10 +33,10 @@ constexpr FP kExitClosetStep = FP::FromRaw(49152);
 
 const GameInfoData::Gameplay& Tuning() {
   static const GameInfoData::Gameplay kNone{};
-  return MasterData::gameInfoData ? MasterData::gameInfoData->gameplay : kNone;
+  return MasterData::gameInfoData() ? MasterData::gameInfoData()->gameplay : kNone;
 }
 
-int32_t MovementMask() { return MasterData::gameExtraData.layerSetup.movementLayermask; }
+int32_t MovementMask() { return MasterData::gameExtraData().layerSetup.movementLayermask; }
 
 FPVector3 Right(const Transform3D& t) { return t.rotation * FPVector3::Right(); }
 FPVector3 Forward(const Transform3D& t) { return t.rotation * FPVector3::Forward(); }
@@ -125,7 +125,7 @@ void ScriptedStep(Frame& f, EntityRef e) {
     return;
   }
   if (!p->goingToAnimEndPoint) return;
-  const GameExtraData& setup = MasterData::gameExtraData;
+  const GameExtraData& setup = MasterData::gameExtraData();
   p->jumpTimer += dt;
   FP curve = setup.jumpCurve.Evaluate(p->jumpTimer / setup.jumpDuration);
   p->timeElapsed += curve * dt * (setup.jumpDuration + p->lerpInAnimDuration);

@@ -63,7 +63,7 @@ void TeamsSystem::MakeTeam(Frame& f, EntityRef character) {
   CharacterFields* c = f.Get<CharacterFields>(character);
   if (!c) return;
   const ListHandle<Team> teamsHandle = Teams(f).teams;
-  const int32_t playersInTeam = MasterData::gameExtraData.playersInTeam;
+  const int32_t playersInTeam = MasterData::gameExtraData().playersInTeam;
 
   if (c->hasTeam) {
     bool matched = false;

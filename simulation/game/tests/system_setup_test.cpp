@@ -146,7 +146,7 @@ TEST(SignalOrderTest, NestedSignalCompletesBeforeTheOuterWalkGoesOn) {
 // ---- the whole game definition through the engine ------------------------
 
 TEST(HollowtideGameTest, RunsTicksStoringInputAndRecords) {
-  MasterData::gameExtraData = GameExtraData{};  // a solo match without bots
+  MasterData::gameExtraData() = GameExtraData{};  // a solo match without bots
   Simulation sim(MakeHollowtideGame(), SimulationConfig{});
   Frame f = sim.CreateInitialFrame();
   EventCollector events;

@@ -472,6 +472,9 @@ bool AddMap(GameContent& content, int32_t mapIndex, std::shared_ptr<MapAsset> ma
 
 void PreparedMatch::Install(Simulation& sim) const {
   if (services) services->Install(sim.MutableContext());
+  // Taken now, before another match prepared on the same content rewrites
+  // the set-up asset.
+  sim.SetUpMatch();
 }
 
 std::unique_ptr<Simulation> PreparedMatch::CreateSimulation(GameDefinition game) const {

@@ -74,7 +74,8 @@ struct PreparedMatch {
   std::unique_ptr<EngineServices> services;
   std::string error;  // empty when prepared
   bool Ok() const { return error.empty(); }
-  // Installs the services on a simulation built from `config`.
+  // Installs the services on a simulation built from `config` and builds its
+  // match set-up from the content as it is now (prepare the next match after).
   void Install(Simulation& sim) const;
   // A simulation of the match with the services installed (null when not prepared).
   std::unique_ptr<Simulation> CreateSimulation(GameDefinition game) const;

@@ -49,8 +49,8 @@ void SetMatch(bool longGame, FP factorShortGame) {
   Info::Map map;
   map.longGame = longGame;
   info->listMaps = {map};
-  MasterData::gameInfoData = info;
-  MasterData::gameExtraData.idMap = 0;
+  MasterData::gameInfoData() = info;
+  MasterData::gameExtraData().idMap = 0;
 }
 
 class CatalogueQueries : public ::testing::Test {
@@ -225,12 +225,12 @@ TEST_F(CatalogueQueries, CharacterSearch) {
 // ---- set-up record and MasterData -------------------------------------------------------
 
 TEST_F(CatalogueQueries, CurrentMapBeforeAnyMatchIsAFreshRecord) {
-  MasterData::gameExtraData.idMap = 7;
+  MasterData::gameExtraData().idMap = 7;
   EXPECT_EQ(MasterData::CurrentMap(), Info::Map{});
   EXPECT_EQ(MasterData::CurrentMap().idMap, 0);
   EXPECT_FALSE(MasterData::CurrentMap().longGame);
   SetMatch(true, fp::Half);
-  MasterData::gameExtraData.idMap = 1;
+  MasterData::gameExtraData().idMap = 1;
   EXPECT_THROW(MasterData::CurrentMap(), CatalogueError);
 }
 
@@ -258,7 +258,7 @@ TEST_F(CatalogueQueries, SetUpTakesTheCatalogueByModeAndKeepsItAfterwards) {
   for (const auto& c : cases) {
     setup.gameMode = c.mode;
     ASSERT_EQ(MasterData::SetUpMatch(db, setup), "");
-    EXPECT_EQ(MasterData::gameExtraData.WaitStart(), c.wait) << int(c.mode);
+    EXPECT_EQ(MasterData::gameExtraData().WaitStart(), c.wait) << int(c.mode);
   }
   // The holder keeps the last match's map until the next set-up.
   EXPECT_TRUE(MasterData::CurrentMap().longGame);
@@ -267,7 +267,7 @@ TEST_F(CatalogueQueries, SetUpTakesTheCatalogueByModeAndKeepsItAfterwards) {
   GameExtraData broken;
   broken.gameInfoData.Id = 12345;
   EXPECT_NE(MasterData::SetUpMatch(db, broken).find("gameInfoData"), std::string::npos);
-  EXPECT_EQ(MasterData::gameExtraData.gameMode, GameExtraData::GameMode::Tutorial);
+  EXPECT_EQ(MasterData::gameExtraData().gameMode, GameExtraData::GameMode::Tutorial);
 }
 
 TEST_F(CatalogueQueries, SetUpFollowsTheMapsUserAsset) {

@@ -172,7 +172,7 @@ TEST_F(InteractableHelperTest, ActivationNeedsCanInteractAndTheListAndTheRightKi
 
 TEST_F(InteractableHelperTest, RayReachesTheCharacterOnlyWithinRange) {
   constexpr int kLayer = 5;
-  MasterData::gameExtraData.layerSetup.interactableRayHit = 1 << kLayer;
+  MasterData::gameExtraData().layerSetup.interactableRayHit = 1 << kLayer;
   PhysicsCollider3D body{};
   body.shape = Shape3D::Sphere(FP::FromRaw(32768), {fp::Zero, fp::One, fp::Zero});
   body.layer = kLayer;

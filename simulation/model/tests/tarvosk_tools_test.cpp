@@ -86,7 +86,7 @@ TEST_F(TarvoskToolsTest, TeamsTakeFreeSpawnPointsInOrderAndShareThem) {
 
   // Every point is claimed now.
   const RNGSession before = f.RNG();
-  MasterData::gameExtraData.doRandomSpawns = true;
+  MasterData::gameExtraData().doRandomSpawns = true;
   const EntityRef c1 = Character("CCC");
   EXPECT_EQ(Place(c1, first), EntityRef{});
   EXPECT_TRUE(first);
@@ -100,7 +100,7 @@ TEST_F(TarvoskToolsTest, TeamsTakeFreeSpawnPointsInOrderAndShareThem) {
 }
 
 TEST_F(TarvoskToolsTest, RandomSpawnsDrawAmongFreePoints) {
-  MasterData::gameExtraData.doRandomSpawns = true;
+  MasterData::gameExtraData().doRandomSpawns = true;
   const EntityRef s[3] = {Spawn(), Spawn(), Spawn()};
   const EntityRef c = Character("AAA");
   RNGSession expected = f.RNG();
@@ -129,15 +129,15 @@ class RewardsTest : public ::testing::Test {
     map.longGame = true;
     info->listMaps = {map};
     catalogue = info;
-    MasterData::gameInfoData = info;
-    MasterData::gameExtraData.gameMode = Mode::Solo;
+    MasterData::gameInfoData() = info;
+    MasterData::gameExtraData().gameMode = Mode::Solo;
     c.expRemain = c.pointsRemain = c.coinsRemain = 100;
   }
   void TearDown() override { MasterData::Clear(); }
   void SetLongGame(bool longGame) {
     auto info = std::make_shared<GameInfoData>(*catalogue);
     info->listMaps[0].longGame = longGame;
-    MasterData::gameInfoData = info;
+    MasterData::gameInfoData() = info;
   }
   std::shared_ptr<const GameInfoData> catalogue;
   CharacterFields c{};
@@ -170,9 +170,9 @@ TEST_F(RewardsTest, CoinsByRankOnAShortMap) {
     EXPECT_EQ(x.totalCoins, k.coins) << "rank " << k.rank;  // 22.5 -> 23, 12.5 -> 13, 2.5 -> 3 style
   }
   // Five coins at half rate round up to 3.
-  auto info = std::make_shared<GameInfoData>(*MasterData::gameInfoData);
+  auto info = std::make_shared<GameInfoData>(*MasterData::gameInfoData());
   info->economy.endCoinsRank3 = 5;
-  MasterData::gameInfoData = info;
+  MasterData::gameInfoData() = info;
   c.stat_Rank = 3;
   TarvoskTools::CalculateExpEndMatch(c);
   EXPECT_EQ(c.totalCoins, 3);
@@ -194,14 +194,14 @@ TEST_F(RewardsTest, RankOutsideTheTableKeepsCoins) {
 
 TEST_F(RewardsTest, PrivateTutorialAndUsedUpAllowancesChangeNothing) {
   for (Mode mode : {Mode::Private, Mode::Tutorial}) {
-    MasterData::gameExtraData.gameMode = mode;
+    MasterData::gameExtraData().gameMode = mode;
     CharacterFields x = c;
     x.stat_Rank = 1;
     x.totalCoins = 1; x.totalRankExp = 2; x.totalMatchExp = 3; x.totalSoulPoints = 4;
     TarvoskTools::CalculateExpEndMatch(x);
     EXPECT_EQ(x.totalCoins + x.totalRankExp + x.totalMatchExp + x.totalSoulPoints, 10);
   }
-  MasterData::gameExtraData.gameMode = Mode::Duos;
+  MasterData::gameExtraData().gameMode = Mode::Duos;
   CharacterFields bot{};  // a bot's allowances are 0
   bot.stat_Rank = 1;
   bot.stat_Kills = 5;

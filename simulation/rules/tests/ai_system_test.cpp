@@ -16,7 +16,7 @@ std::set<std::string> OffAfterFirstTick(bool enableIA, GameExtraData::GameMode m
   GameExtraData setup;
   setup.enableIA = enableIA;
   setup.gameMode = mode;
-  MasterData::gameExtraData = setup;
+  MasterData::gameExtraData() = setup;
   Simulation sim(MakeHollowtideGame(), SimulationConfig{});
   Frame f = sim.CreateInitialFrame();
   EventCollector events;
@@ -30,7 +30,7 @@ std::set<std::string> OffAfterFirstTick(bool enableIA, GameExtraData::GameMode m
   sim.Advance(f, next, true, events);
   for (int i = 0; i < sim.Systems().Count(); ++i)
     if (off.count(sim.Systems().At(i).Name())) EXPECT_FALSE(f.SystemIsEnabled(i));
-  MasterData::gameExtraData = GameExtraData{};
+  MasterData::gameExtraData() = GameExtraData{};
   return off;
 }
 

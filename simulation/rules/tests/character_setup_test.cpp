@@ -46,7 +46,7 @@ TEST(CharacterSetupTest, RecordBecomesACharacterWithItsCatalogueValues) {
   const EntityRef e = m.CharacterOf(0);
   ASSERT_TRUE(e.IsValid());
   const CharacterFields& c = *m.Get<CharacterFields>(e);
-  const GameInfoData::Character& kid = *MasterData::gameInfoData->GetKid(1);
+  const GameInfoData::Character& kid = *MasterData::gameInfoData()->GetKid(1);
   const auto progression = kid.GetProgression(3, false);
   EXPECT_EQ(c.nickName.ToString(), "Lumen");
   EXPECT_EQ(c.teamId.ToString(), "team0");
@@ -67,7 +67,7 @@ TEST(CharacterSetupTest, RecordBecomesACharacterWithItsCatalogueValues) {
   EXPECT_EQ(m.F().ResolveList(c.inventorySlotsPtr).Count(), 4);
   const CharacterController3D& controller = *m.Get<CharacterController3D>(e);
   EXPECT_EQ(controller.maxSpeed, progression.speed);
-  EXPECT_EQ(controller.gravity.Y, MasterData::gameInfoData->gameplay.gravity);
+  EXPECT_EQ(controller.gravity.Y, MasterData::gameInfoData()->gameplay.gravity);
   const PhysicsCollider3D& collider = *m.Get<PhysicsCollider3D>(e);
   EXPECT_EQ(collider.shape.type, ShapeType3D::Box);
   EXPECT_EQ(collider.shape.extents, kid.shapeExtents.ToFPVector3());
@@ -246,7 +246,7 @@ TEST(CharacterSetupTest, UnknownKidInARecordPlaysTheFirstKid) {
   m.Tick();
   const EntityRef e = m.CharacterOf(0);
   ASSERT_TRUE(e.IsValid());
-  const auto& first = MasterData::gameInfoData->listCharacters.front();
+  const auto& first = MasterData::gameInfoData()->listCharacters.front();
   EXPECT_EQ(m.Get<CharacterFields>(e)->maxHealthPoints, first.GetProgression(1, false).health);
   EXPECT_EQ(m.Get<CharacterFields>(e)->skins.idKid, 4242) << "the looks stay as sent";
 }

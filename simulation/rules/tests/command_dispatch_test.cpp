@@ -62,8 +62,8 @@ using Log = std::vector<std::string>;
 class CommandDispatchTest : public testing::SystemRig {
  protected:
   CommandDispatchTest() {
-    MasterData::gameExtraData.layerSetup.interactableRayHit = 1 << kCharacterLayer;
-    MasterData::interactables.clear();
+    MasterData::gameExtraData().layerSetup.interactableRayHit = 1 << kCharacterLayer;
+    MasterData::interactables().clear();
     Start(testing::RigMap("dispatch", false),
           testing::Systems<PhysicsSystem, InteractCommandSystem, CommandProbe>());
     probe_ = System<CommandProbe>(2);

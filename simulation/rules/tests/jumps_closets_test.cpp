@@ -35,11 +35,11 @@ struct ScriptProbe : SystemBase,
 class JumpsClosetsTest : public testing::SystemRig {
  protected:
   JumpsClosetsTest() {
-    MasterData::gameExtraData.layerSetup.movementLayermask = 1;
+    MasterData::gameExtraData().layerSetup.movementLayermask = 1;
     // A flat curve: the vault runs at (jumpDuration + its own duration) per second.
-    MasterData::gameExtraData.jumpCurve.keys = {{fp::Zero, fp::One, fp::Zero, fp::Zero},
+    MasterData::gameExtraData().jumpCurve.keys = {{fp::Zero, fp::One, fp::Zero, fp::Zero},
                                                 {fp::One, fp::One, fp::Zero, fp::Zero}};
-    MasterData::gameExtraData.jumpDuration = fp::One;
+    MasterData::gameExtraData().jumpDuration = fp::One;
     Start(testing::RigMap("jumps", true), testing::Systems<PhysicsSystem, MovementSystem, ScriptProbe>());
     movement_ = System<MovementSystem>(1);
     probe_ = System<ScriptProbe>(2);

@@ -25,7 +25,7 @@ double D(FP v) { return double(v.raw) / 65536.0; }
 class MovementTest : public testing::SystemRig {
  protected:
   MovementTest() {
-    MasterData::gameExtraData.layerSetup.movementLayermask = 1;
+    MasterData::gameExtraData().layerSetup.movementLayermask = 1;
     auto info = std::make_shared<GameInfoData>();
     auto& g = info->gameplay;
     g.stickMaxBegin = F(0.5);
@@ -40,7 +40,7 @@ class MovementTest : public testing::SystemRig {
     g.factorMoveDying = F(0.5);
     g.shockMoveFactor = F(0.5);
     if (tune_) tune_(g);
-    MasterData::gameInfoData = info;
+    MasterData::gameInfoData() = info;
     Start(testing::RigMap("movement", true),
           testing::Systems<PhysicsSystem, InputSystem, MovementSystem>());
   }
@@ -74,10 +74,10 @@ TEST_F(MovementTest, StickResponse) {
       {0, 0.3, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    auto info = std::make_shared<GameInfoData>(*MasterData::gameInfoData);
+    auto info = std::make_shared<GameInfoData>(*MasterData::gameInfoData());
     info->gameplay.stickMaxBegin = F(c.maxBegin);
     info->gameplay.stickMinSpeed = F(c.minSpeed);
-    MasterData::gameInfoData = info;
+    MasterData::gameInfoData() = info;
     FPVector2 v{F(c.x), F(c.y)};
     FPVector2 out = MovementSystem::SetAnalogicStick(v);
     EXPECT_NEAR(D(out.Magnitude()), c.gain, 2e-3) << c.maxBegin << " " << c.x << "," << c.y;

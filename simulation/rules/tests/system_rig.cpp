@@ -23,14 +23,14 @@ std::shared_ptr<MapAsset> RigMap(const std::string& name, bool floor) {
 }
 
 SystemRig::SystemRig()
-    : savedSetup_(MasterData::gameExtraData),
-      savedInfo_(MasterData::gameInfoData),
-      savedInteractables_(MasterData::interactables) {}
+    : savedSetup_(MasterData::gameExtraData()),
+      savedInfo_(MasterData::gameInfoData()),
+      savedInteractables_(MasterData::interactables()) {}
 
 SystemRig::~SystemRig() {
-  MasterData::gameExtraData = savedSetup_;
-  MasterData::gameInfoData = savedInfo_;
-  MasterData::interactables = savedInteractables_;
+  MasterData::gameExtraData() = savedSetup_;
+  MasterData::gameInfoData() = savedInfo_;
+  MasterData::interactables() = savedInteractables_;
 }
 
 void SystemRig::Start(std::shared_ptr<MapAsset> map, SystemList systems) {

@@ -181,7 +181,7 @@ TEST(GameInfoJson, BuiltInCataloguesBecomeAssetsAMatchCanSetUpWith) {
   setup.gameInfoTutorialData.Id = AssetDatabase::IdFromPath(kGameInfoTutorialAssetPath);
   setup.gameMode = GameExtraData::GameMode::Tutorial;
   ASSERT_EQ(MasterData::SetUpMatch(db, setup), "");
-  EXPECT_EQ(MasterData::gameInfoData->gameplay.maxOxygenTime, FP::FromRaw(6553600000));
+  EXPECT_EQ(MasterData::gameInfoData()->gameplay.maxOxygenTime, FP::FromRaw(6553600000));
   setup.gameMode = GameExtraData::GameMode::Solo;
   setup.idMap = 3;  // the first local solo match
   ASSERT_EQ(MasterData::SetUpMatch(db, setup), "");
