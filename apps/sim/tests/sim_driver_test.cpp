@@ -30,6 +30,8 @@ TEST(SimOptions, BadOptionsAreRefusedWithTheReason) {
       {{"--session", "remote"}, "bad value for --session: remote (local, predicted or synctest)"},
       {{"--seed", "-1"}, "bad value for --seed: -1"},
       {{"--frobnicate"}, "unknown option: --frobnicate"},
+      {{"--save-state-at", "600"}, "missing value for --save-state-at"},
+      {{"--save-state-at", "-2", "f"}, "bad value for --save-state-at: -2"},
   };
   for (const auto& c : cases) {
     std::string error;

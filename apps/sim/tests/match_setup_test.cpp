@@ -1,0 +1,60 @@
+// Matches in one process keep their own set-up: each simulation installs
+// its record and catalogue at the start of its ticks, so interleaved
+// matches end as they do alone.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+#include "apps/sim/hollowtide_adapter.h"
+#include "apps/sim/sim_run.h"
+#include "simulation/model/game_extra_data.h"
+
+using namespace ht;
+using namespace ht::sim;
+
+namespace {
+
+SimOptions Options(std::vector<std::string> args) {
+  args.insert(args.end(), {"--data", HT_SOURCE_DIR "/data", "--ticks", "900"});
+  std::string error;
+  auto o = ParseSimOptions(args, error);
+  EXPECT_TRUE(o) << error;
+  return *o;
+}
+
+TEST(MatchSetupTest, InterleavedMatchesEachEndOnTheirOwnChecksum) {
+  // A 2-player match starts once both are in; a 16-player one waits for
+  // more. Sharing one set-up, the small one would wait for 16 as well.
+  const GameAdapter game = MakeHollowtideAdapter();
+  const SimOptions small = Options({"--players", "2", "--mode", "solo", "--input", "random"});
+  const SimOptions large =
+      Options({"--players", "16", "--mode", "duos", "--input", "random", "--seed", "5"});
+  std::ostringstream out;
+  const SimReport smallAlone = RunMatch(small, game, nullptr, out);
+  const SimReport largeAlone = RunMatch(large, game, nullptr, out);
+  ASSERT_EQ(smallAlone.error, "");
+  ASSERT_EQ(largeAlone.error, "");
+  EXPECT_EQ(smallAlone.match["started"], true);
+  EXPECT_NE(smallAlone.checksum, largeAlone.checksum);
+
+  MatchRunner a(small, game, nullptr, out);
+  MatchRunner b(large, game, nullptr, out);
+  bool moreA = true, moreB = true;
+  while (moreA || moreB) {
+    if (moreA) moreA = a.Step();
+    if (moreB) moreB = b.Step();
+  }
+  const SimReport smallBeside = a.Finish();
+  const SimReport largeBeside = b.Finish();
+  EXPECT_EQ(smallBeside.error, "");
+  EXPECT_EQ(smallBeside.checksum, smallAlone.checksum);
+  EXPECT_EQ(smallBeside.match["started"], true);
+  EXPECT_EQ(largeBeside.checksum, largeAlone.checksum);
+
+  // Between matches the holder keeps the last match's set-up for the menus.
+  EXPECT_EQ(MasterData::gameExtraData().totalPlayers, 16);
+  EXPECT_NE(MasterData::gameInfoData(), nullptr);
+}
+
+}  // namespace
