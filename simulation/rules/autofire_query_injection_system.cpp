@@ -10,9 +10,9 @@
 namespace ht {
 
 void AutofireQueryInjectionSystem::Update(Frame& f) {
-  const GameInfoData* info = MasterData::gameInfoData.get();
+  const GameInfoData* info = MasterData::gameInfoData().get();
   if (!info) return;
-  const LayerSetup& layers = MasterData::gameExtraData.layerSetup;
+  const LayerSetup& layers = MasterData::gameExtraData().layerSetup;
   for (EntityRef e : f.Filter<CharacterFields, Transform3D, IABehaviour>()) {
     CharacterFields* c = f.Get<CharacterFields>(e);
     c->autoAimEntity = {};

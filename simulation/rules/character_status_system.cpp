@@ -595,7 +595,7 @@ void CharacterStatusSystem::OnInputPressHorrorSummon(Frame& f, EntityRef charact
     c->stat_Summons += 1;
     const IABehaviour* bot = f.Get<IABehaviour>(character);
     const bool tutorialBot = bot && bot->handleByIA &&
-                             MasterData::gameExtraData.gameMode == GameExtraData::GameMode::Tutorial;
+                             MasterData::gameExtraData().gameMode == GameExtraData::GameMode::Tutorial;
     c->currentTransformTimer = tutorialBot ? FP::FromRaw(6553600000) : g->horrorTransform;
     f.Events().Raise<EventCharacterInitTurnIntoBoss>(character);
     return;
@@ -671,7 +671,7 @@ void CharacterStatusSystem::SprayRay(Frame& f, EntityRef character, int32_t spra
   const FPVector3 start = c->aimPosition;
   std::vector<Hit3D> hits =
       Physics3D::LineCastAll(f, start, start + direction * FP::FromInt(10),
-                             MasterData::gameExtraData.layerSetup.sprayLayermask, kHitAllDetailed);
+                             MasterData::gameExtraData().layerSetup.sprayLayermask, kHitAllDetailed);
   if (!hits.empty()) {
     const Hit3D& hit = hits.front();  // sorted by distance from the start
     c->sprayHitPoint = hit.point;

@@ -8,7 +8,7 @@
 namespace ht {
 
 void ProjectileQueryInjectionSystem::Update(Frame& f) {
-  const int32_t mask = MasterData::gameExtraData.layerSetup.bulletLayermask;
+  const int32_t mask = MasterData::gameExtraData().layerSetup.bulletLayermask;
   const FP dt = f.DeltaTime();
   f.ForEach<ProjectileFields, Transform3D>([&](EntityRef, ProjectileFields& p, Transform3D& t) {
     p.ImpactQueryIndex =

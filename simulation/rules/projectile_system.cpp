@@ -16,7 +16,7 @@ namespace {
 using Info = GameInfoData;
 
 const Info::Weapon* WeaponOf(int32_t id) {
-  const Info* info = MasterData::gameInfoData.get();
+  const Info* info = MasterData::gameInfoData().get();
   if (!info || id < 0 || size_t(id) >= info->listWeapons.size()) return nullptr;
   return &info->listWeapons[size_t(id)];
 }
@@ -95,7 +95,7 @@ void ProjectileSystem::ProjectileAction(Frame& f, EntityRef projectile, EntityRe
     // Each character caught takes the base damage times its own factor: the
     // order in which the query reports the characters changes nothing.
     for (const Hit3D& hit :
-         Physics3D::OverlapSphere(f, hitPoint, area, MasterData::gameExtraData.layerSetup.bulletLayermask,
+         Physics3D::OverlapSphere(f, hitPoint, area, MasterData::gameExtraData().layerSetup.bulletLayermask,
                                   kHitAllDetailed)) {
       const CharacterFields* c = f.Get<CharacterFields>(hit.entity);
       if (hit.IsStatic() || !c || OutOfPlay(*c)) continue;

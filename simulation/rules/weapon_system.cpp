@@ -22,9 +22,9 @@ namespace {
 
 using Info = GameInfoData;
 
-const Info* Catalogue() { return MasterData::gameInfoData.get(); }
-const GameExtraData& Setup() { return MasterData::gameExtraData; }
-const LayerSetup& Layers() { return MasterData::gameExtraData.layerSetup; }
+const Info* Catalogue() { return MasterData::gameInfoData().get(); }
+const GameExtraData& Setup() { return MasterData::gameExtraData(); }
+const LayerSetup& Layers() { return MasterData::gameExtraData().layerSetup; }
 
 // Catalogue look-ups that a stale or foreign weapon record cannot turn into
 // an out-of-range read: null when the id or rarity is not in the catalogue.
