@@ -57,7 +57,7 @@ void NetworkDirector::OnUpdate() {
   }
 }
 
-void NetworkDirector::OnChangeAmountPlayers(int32_t count) { MasterData::gameExtraData.totalPlayers = count; }
+void NetworkDirector::OnChangeAmountPlayers(int32_t count) { MasterData::gameExtraData().totalPlayers = count; }
 
 void NetworkDirector::Suscribe() {
   if (Client && !callbacksOn_) {
@@ -72,7 +72,7 @@ void NetworkDirector::Unsuscribe() {
 
 const GameInfoData* NetworkDirector::Catalogue() const {
   if (catalogue) return catalogue.get();
-  return MasterData::gameInfoData.get();
+  return MasterData::gameInfoData().get();
 }
 
 int32_t NetworkDirector::currentPlayers() const {
@@ -188,7 +188,7 @@ void NetworkDirector::JoinCreateRoom() {
 
   const int32_t mapCount = info ? int32_t(info->listMaps.size()) : 0;
   const int32_t idMap = room::ChooseMapIndex(v.mapMode, mapCount, [&](uint32_t n) { return rng_() % n; });
-  MasterData::gameExtraData.idMap = idMap;
+  MasterData::gameExtraData().idMap = idMap;
   Log("SET MAP " + std::to_string(idMap));
 
   enterParams_ = mp::EnterRoomParams{};
@@ -308,7 +308,7 @@ void NetworkDirector::OnJoinedRoom() {
     DisconnectLogic();
     return;
   }
-  MasterData::gameExtraData.idMap = int32_t(idMap);
+  MasterData::gameExtraData().idMap = int32_t(idMap);
   Log("SET MAP " + std::to_string(idMap));
   if (currentState == States::Connecting || currentState == States::Reconnecting) {
     currentState = States::Room;
@@ -401,7 +401,7 @@ void NetworkDirector::OnEvent(uint8_t code, const std::vector<uint8_t>& payload,
       return;
     }
     case room::NetEventCode::StartGame: {
-      MasterData::gameExtraData.totalPlayers = r.PlayerCount();
+      MasterData::gameExtraData().totalPlayers = r.PlayerCount();
       if (Client->IsMasterClient()) {
         mp::Properties marks;
         marks["STARTED"] = mp::PropertyValue(true);
@@ -476,7 +476,7 @@ void NetworkDirector::SetPlayerTTL() {
 }
 
 void NetworkDirector::StartSimGame(bool isLocal, bool enableIA, bool randomSpawn, int32_t idIASetup) {
-  GameExtraData& x = MasterData::gameExtraData;
+  GameExtraData& x = MasterData::gameExtraData();
   x.gameMode = profile.gameModeSelected;
   x.doRandomSpawns = randomSpawn;
   x.enableIA = enableIA;

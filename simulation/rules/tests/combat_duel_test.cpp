@@ -63,7 +63,7 @@ void GiveWeapon(Frame& f, int p, int32_t id, int32_t ammo) {
 }
 
 void GiveHealKit(Frame& f, int p) {
-  const GameInfoData::HealItem& kit = MasterData::gameInfoData->listHealItems[0];
+  const GameInfoData::HealItem& kit = MasterData::gameInfoData()->listHealItems[0];
   const EntityRef pickup = f.Create();
   HealFields h{};
   h.healData.healId = kit.idHealItem;
@@ -150,7 +150,7 @@ TEST(CombatDuelTest, SoloDuelFiresSeriesReloadsHitsAndEndsWithRanks) {
   std::vector<int32_t> shotTicks;
   std::map<int32_t, const EventCharacterDoDamage*> hits;
   m.SetInput(0, With(east, {kRanged}));
-  const auto& rarity = MasterData::gameInfoData->GetWeaponRarity(kNailPopper, 0);
+  const auto& rarity = MasterData::gameInfoData()->GetWeaponRarity(kNailPopper, 0);
   // Six shots, the reload, and the next series (crouched: body shots).
   for (int t = 0; t < 900 && !m.Get<CharacterFields>(target)->isKilled; ++t) {
     if (t == 150) m.SetInput(0, With(east, {kRanged, kCrouch}));
@@ -173,7 +173,7 @@ TEST(CombatDuelTest, SoloDuelFiresSeriesReloadsHitsAndEndsWithRanks) {
   const CharacterFields& s = *m.Get<CharacterFields>(shooter);
   const FP base = s.damageFactorRanged * rarity.bulletDamage;
   EXPECT_TRUE(damages.front()->headShot);  // standing, the line of fire is above the neck
-  EXPECT_EQ(damages.front()->amount, base * MasterData::gameInfoData->gameplay.headShotFactor);
+  EXPECT_EQ(damages.front()->amount, base * MasterData::gameInfoData()->gameplay.headShotFactor);
   EXPECT_FALSE(damages.back()->headShot);  // crouched, below it
   EXPECT_EQ(damages.back()->amount, base);
   for (const auto* d : damages) EXPECT_EQ(d->targetCharacter, target);
@@ -250,13 +250,13 @@ TEST(CombatDuelTest, DuosKidGoesDownDropsItsThingsAndIsHelpedUp) {
   m.SetInput(helperPlayer, west);
   EXPECT_TRUE(m.Get<CharacterFields>(victim)->isHealingByFriend);
   const FP dyingLeft = m.Get<CharacterFields>(victim)->timeDying;
-  TickThrough(m, FP::FromInt(MasterData::gameInfoData->gameplay.timeHealFriend));
+  TickThrough(m, FP::FromInt(MasterData::gameInfoData()->gameplay.timeHealFriend));
   const CharacterFields& v = *m.Get<CharacterFields>(victim);
   EXPECT_FALSE(v.isDying);
   EXPECT_FALSE(v.isKilled);
   EXPECT_EQ(v.timeDying, dyingLeft);  // the dying time stood still while it was helped
   EXPECT_EQ(v.currentHealthPoints,
-            v.maxHealthPoints * MasterData::gameInfoData->gameplay.factorHealthRecoverByHeal);
+            v.maxHealthPoints * MasterData::gameInfoData()->gameplay.factorHealthRecoverByHeal);
   const auto helped = m.Events<EventOnHelpingDying>();
   ASSERT_FALSE(helped.empty());
   EXPECT_TRUE(helped.back()->finish);
@@ -291,7 +291,7 @@ TEST(CombatDuelTest, HorrorIsSummonedStunnedAndTurnsBack) {
   m.SetInput(0, east);
   EXPECT_EQ(m.Events<EventCharacterInitTurnIntoBoss>().size(), 1u);
   EXPECT_EQ(m.Get<CharacterFields>(kid)->pieceOfCostumeCount, pieces);  // spent when it completes
-  TickThrough(m, MasterData::gameInfoData->gameplay.horrorTransform);
+  TickThrough(m, MasterData::gameInfoData()->gameplay.horrorTransform);
   const CharacterFields& h = *m.Get<CharacterFields>(kid);
   ASSERT_TRUE(h.isBoss);
   EXPECT_EQ(h.pieceOfCostumeCount, pieces - MasterData::CurrentMap().piecesHorror);
@@ -308,7 +308,7 @@ TEST(CombatDuelTest, HorrorIsSummonedStunnedAndTurnsBack) {
   const auto shocks = m.Events<EventBossInShock>();
   ASSERT_EQ(shocks.size(), 1u);
   EXPECT_TRUE(shocks[0]->active);
-  TickThrough(m, MasterData::gameInfoData->gameplay.timeShockHorror);
+  TickThrough(m, MasterData::gameInfoData()->gameplay.timeShockHorror);
   EXPECT_FALSE(h.inShock);
   EXPECT_EQ(h.currentShockPoints, fp::Zero);
 
@@ -338,7 +338,7 @@ TEST(CombatDuelTest, HealKitIsUsedOverItsTimeAndAbandonedBySelectingAnotherSlot)
   ASSERT_EQ(c.selectedItem, 1);
   const FP hurt = c.currentHealthPoints;
   ASSERT_LT(hurt, c.maxHealthPoints);
-  const GameInfoData::HealItem& kit = MasterData::gameInfoData->listHealItems[0];
+  const GameInfoData::HealItem& kit = MasterData::gameInfoData()->listHealItems[0];
   const FP dt = m.F().DeltaTime();
 
   // One use: the press starts it, the item's time completes it.
