@@ -230,8 +230,8 @@ int main(int argc, char** argv) {
     startAsked = true;
     auto c = NetworkDirector::Client;
     startLine = {{"event", "started"}, {"room", c->CurrentRoom()->name}, {"players", director->currentPlayers()},
-                 {"master", c->IsMasterClient()}, {"map", MasterData::gameExtraData.idMap},
-                 {"totalPlayers", MasterData::gameExtraData.totalPlayers}, {"idIASetup", idIASetup}};
+                 {"master", c->IsMasterClient()}, {"map", MasterData::gameExtraData().idMap},
+                 {"totalPlayers", MasterData::gameExtraData().totalPlayers}, {"idIASetup", idIASetup}};
   };
 
   bool prepared = false, connected = false;
@@ -319,7 +319,7 @@ int main(int argc, char** argv) {
     sim::SimOptions so;
     so.players = client->RelayPlayerCount();
     so.seed = client->RelaySeed();  // the room's seed, the same for every member
-    so.map = MasterData::gameExtraData.idMap;
+    so.map = MasterData::gameExtraData().idMap;
     so.mode = o.mode == "private" ? "private" : o.mode == "duos" ? "duos" : "solo";
     so.dataDir = dataDir;
     const sim::GameAdapter game = sim::MakeHollowtideAdapter();
