@@ -266,8 +266,8 @@ TEST_F(CombatRulesTest, AmmunitionOfANewIdStartsAtZeroAndReferencesSurviveTheLis
 // ---- damage ---------------------------------------------------------------------
 
 TEST_F(CombatRulesTest, DamageArithmetic) {
-  const FP neck = MasterData::gameInfoData->GetKid(C(b).skins.idKid)->neckHeight;
-  const FP headFactor = MasterData::gameInfoData->gameplay.headShotFactor;  // 1.5
+  const FP neck = MasterData::gameInfoData()->GetKid(C(b).skins.idKid)->neckHeight;
+  const FP headFactor = MasterData::gameInfoData()->gameplay.headShotFactor;  // 1.5
   ASSERT_EQ(headFactor, FP::FromRaw(98304));
   struct Case {
     const char* what;
@@ -311,7 +311,7 @@ TEST_F(CombatRulesTest, DamageArithmetic) {
       first.parameters.Param3 = fp::One;
       m.F().Add<AbilityFirstTimes>(a, first);
     }
-    const FP crouchNeck = MasterData::gameInfoData->GetKid(C(b).skins.idKid)->neckHeightCrouch;
+    const FP crouchNeck = MasterData::gameInfoData()->GetKid(C(b).skins.idKid)->neckHeightCrouch;
     const FP hitY = c.head ? (c.crouched ? crouchNeck : neck) : (c.crouched ? crouchNeck : neck) - Raw(1);
     m.ClearEvents();
     In([&](Frame& f) {
@@ -359,7 +359,7 @@ TEST_F(CombatRulesTest, HealingIsCappedAndTheHorrorsKillRechargesItsTime) {
   EXPECT_EQ(C(a).currentHealthPoints, C(a).maxHealthPoints);
 
   // A horror at half time gains damageMelee x timeRechargeFactorHorror; at full, nothing.
-  const FP factor = MasterData::gameInfoData->gameplay.timeRechargeFactorHorror;
+  const FP factor = MasterData::gameInfoData()->gameplay.timeRechargeFactorHorror;
   for (bool half : {true, false}) {
     C(a).isBoss = true;
     C(a).damageMelee = FP::FromInt(60);
@@ -394,7 +394,7 @@ TEST_F(CombatRulesTest, ShockDrainDividesByNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // The capacity is the catalogue's; the drain time is the gameplay value.
-    auto* info = const_cast<GameInfoData*>(MasterData::gameInfoData.get());
+    auto* info = const_cast<GameInfoData*>(MasterData::gameInfoData().get());
     info->gameplay.unFillShockTime = FP::FromRaw(c.unFill);
     for (auto& h : info->listHorrors) h.maxHealth = FP::FromRaw(c.capacity);
     C(b).isBoss = true;
@@ -435,7 +435,7 @@ TEST(AreaDamageTest, Factors) {
 // whatever order the query lists them in; at the end of its range an area
 // projectile bursts where it is.
 TEST_F(CombatRulesTest, AreaDamageOfEveryCharacterAndAtTheEndOfTheRange) {
-  const auto& weapon = MasterData::gameInfoData->GetWeapon(kFirecracker);
+  const auto& weapon = MasterData::gameInfoData()->GetWeapon(kFirecracker);
   const auto& rarity = weapon.rarities[0];
   C(a).damageFactorRanged = fp::One;
   // The third character stands beside b, farther from the impact.
@@ -466,7 +466,7 @@ TEST_F(CombatRulesTest, AreaDamageOfEveryCharacterAndAtTheEndOfTheRange) {
   EXPECT_FALSE(m.F().Exists(p));
   std::map<EntityRef, FP> expected;
   for (const Hit3D& h : Physics3D::OverlapSphere(m.F(), impact, weapon.impactArea,
-                                                 MasterData::gameExtraData.layerSetup.bulletLayermask))
+                                                 MasterData::gameExtraData().layerSetup.bulletLayermask))
     if (h.entity == b || h.entity == c3)
       expected[h.entity] = rarity.bulletDamage * ProjectileSystem::AreaFactor(
                                                      FPVector3::Distance(h.point, impact),
@@ -487,7 +487,7 @@ TEST_F(CombatRulesTest, AreaDamageOfEveryCharacterAndAtTheEndOfTheRange) {
 }
 
 TEST_F(CombatRulesTest, AProjectileWithoutSpeedOrGravityEndsAtOnce) {
-  auto* info = const_cast<GameInfoData*>(MasterData::gameInfoData.get());
+  auto* info = const_cast<GameInfoData*>(MasterData::gameInfoData().get());
   info->listWeapons[kNailPopper].gravity = fp::Zero;
   EntityRef p;
   In([&](Frame& f) {
@@ -529,7 +529,7 @@ TEST_F(CombatRulesTest, BotsDispersedBulletsSpreadEvenlyRoundTheSharedOffset) {
   C(a).teamId = QString24::CutUtf8("bots");
   m.Get<IABehaviour>(a)->handleByIA = true;
   m.Get<IABehaviour>(a)->playerTarget = b;
-  auto* info = const_cast<GameInfoData*>(MasterData::gameInfoData.get());
+  auto* info = const_cast<GameInfoData*>(MasterData::gameInfoData().get());
   for (auto& p : info->gameplay.aiSetup) {
     p.percentFailAttackVsPlayer = fp::Zero;  // never a miss
     p.percentFailAttackVsPlayerLowHp = fp::Zero;
