@@ -3,6 +3,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include <fmt/core.h>
 #include <stdexcept>
 
 #include "platform/engine/engine.h"
@@ -29,6 +31,71 @@ void Read(const nlohmann::json& doc, const char* key, T& out) {
   }
 }
 }  // namespace
+
+std::map<std::string, SystemValue> DeviceProfile::DefaultSystemInfo() {
+  return {
+      {"batteryLevel", SystemValue{-1.0}},
+      {"batteryStatus", SystemValue{std::string("Unknown")}},
+      {"constantBufferOffsetAlignment", SystemValue{false}},
+      {"copyTextureSupport", SystemValue{std::string("Basic, Copy3D, DifferentTypes, TextureToRT, RTToTexture")}},
+      {"graphicsDeviceType", SystemValue{std::string("Null")}},
+      {"graphicsMemorySize", SystemValue{int64_t{1024}}},
+      {"graphicsMultiThreaded", SystemValue{false}},
+      {"graphicsShaderLevel", SystemValue{int64_t{45}}},
+      {"graphicsUVStartsAtTop", SystemValue{false}},
+      {"hasDynamicUniformArrayIndexingInFragmentShaders", SystemValue{true}},
+      {"hasHiddenSurfaceRemovalOnGPU", SystemValue{false}},
+      {"hasMipMaxLevel", SystemValue{true}},
+      {"hdrDisplaySupportFlags", SystemValue{std::string("None")}},
+      {"maxComputeBufferInputsCompute", SystemValue{int64_t{8}}},
+      {"maxComputeBufferInputsDomain", SystemValue{int64_t{0}}},
+      {"maxComputeBufferInputsGeometry", SystemValue{int64_t{0}}},
+      {"maxComputeBufferInputsHull", SystemValue{int64_t{0}}},
+      {"maxComputeBufferInputsVertex", SystemValue{int64_t{0}}},
+      {"maxComputeWorkGroupSize", SystemValue{int64_t{1024}}},
+      {"maxComputeWorkGroupSizeXYZ", SystemValue{std::string("1024, 1024, 64")}},
+      {"maxCubemapSize", SystemValue{int64_t{8192}}},
+      {"maxTextureSize", SystemValue{int64_t{8192}}},
+      {"npotSupport", SystemValue{std::string("Full")}},
+      {"processorCount", SystemValue{int64_t{8}}},
+      {"processorFrequency", SystemValue{int64_t{2400}}},
+      {"renderingThreadingMode", SystemValue{std::string("Direct")}},
+      {"systemMemorySize", SystemValue{int64_t{4096}}},
+      {"supportedRandomWriteTargetCount", SystemValue{int64_t{8}}},
+      {"supportedRenderTargetCount", SystemValue{int64_t{8}}},
+      {"supports2DArrayTextures", SystemValue{true}},
+      {"supports32bitsIndexBuffer", SystemValue{true}},
+      {"supports3DRenderTextures", SystemValue{true}},
+      {"supports3DTextures", SystemValue{true}},
+      {"supportsAsyncCompute", SystemValue{false}},
+      {"supportsAsyncGPUReadback", SystemValue{false}},
+      {"supportsCompressed3DTextures", SystemValue{false}},
+      {"supportsComputeShaders", SystemValue{false}},
+      {"supportsConservativeRaster", SystemValue{false}},
+      {"supportsCubemapArrayTextures", SystemValue{false}},
+      {"supportsGeometryShaders", SystemValue{false}},
+      {"supportsGpuRecorder", SystemValue{false}},
+      {"supportsGraphicsFence", SystemValue{false}},
+      {"supportsHardwareQuadTopology", SystemValue{false}},
+      {"supportsInstancing", SystemValue{true}},
+      {"supportsMipStreaming", SystemValue{true}},
+      {"supportsMotionVectors", SystemValue{true}},
+      {"supportsMultisampleAutoResolve", SystemValue{false}},
+      {"supportsMultisampled2DArrayTextures", SystemValue{false}},
+      {"supportsMultisampledTextures", SystemValue{int64_t{1}}},
+      {"supportsMultiview", SystemValue{false}},
+      {"supportsRawShadowDepthSampling", SystemValue{true}},
+      {"supportsRayTracing", SystemValue{false}},
+      {"supportsSeparatedRenderTargetsBlend", SystemValue{true}},
+      {"supportsSetConstantBuffer", SystemValue{true}},
+      {"supportsShadows", SystemValue{true}},
+      {"supportsSparseTextures", SystemValue{false}},
+      {"supportsTessellationShaders", SystemValue{false}},
+      {"supportsTextureWrapMirrorOnce", SystemValue{int64_t{1}}},
+      {"usesLoadStoreActions", SystemValue{false}},
+      {"usesReversedZBuffer", SystemValue{true}},
+  };
+}
 
 std::string ToString(ScreenOrientation orientation) {
   for (const auto& [value, name] : kOrientationNames)
@@ -66,6 +133,22 @@ DeviceProfile DeviceProfile::FromJsonText(std::string_view text) {
     if (!known) throw std::runtime_error("unknown orientation '" + name + "'");
   }
   p.safeArea = {0, 0, static_cast<float>(p.screenWidth), static_cast<float>(p.screenHeight)};
+  if (doc.contains("systemInfo")) {
+    const auto& info = doc.at("systemInfo");
+    if (!info.is_object()) throw std::runtime_error("field 'systemInfo' must be an object");
+    for (const auto& [name, value] : info.items()) {
+      if (value.is_boolean())
+        p.systemInfo[name] = value.get<bool>();
+      else if (value.is_number_integer())
+        p.systemInfo[name] = value.get<int64_t>();
+      else if (value.is_number())
+        p.systemInfo[name] = value.get<double>();
+      else if (value.is_string())
+        p.systemInfo[name] = value.get<std::string>();
+      else
+        throw std::runtime_error("systemInfo '" + name + "' must be a flag, a number or a name");
+    }
+  }
   if (doc.contains("safeArea")) {
     const auto& area = doc.at("safeArea");
     if (!area.is_object()) throw std::runtime_error("field 'safeArea' must be an object");
@@ -141,5 +224,24 @@ int32_t SystemInfo::processorCount() { return Device::Current().profile().proces
 const std::string& SystemInfo::processorType() { return Device::Current().profile().processorType; }
 const std::string& SystemInfo::graphicsDeviceName() { return Device::Current().profile().graphicsDeviceName; }
 int32_t SystemInfo::graphicsMemorySize() { return Device::Current().profile().graphicsMemoryMB; }
+
+std::optional<SystemValue> SystemInfo::Property(std::string_view name) {
+  const DeviceProfile& p = Device::Current().profile();
+  if (name == "systemMemorySize") return SystemValue{int64_t{p.systemMemoryMB}};
+  if (name == "graphicsMemorySize") return SystemValue{int64_t{p.graphicsMemoryMB}};
+  if (name == "processorCount") return SystemValue{int64_t{p.processorCount}};
+  auto it = p.systemInfo.find(std::string(name));
+  if (it == p.systemInfo.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string SystemInfo::FormatProperty(std::string_view name) {
+  auto value = Property(name);
+  if (!value) return {};
+  if (const bool* b = std::get_if<bool>(&*value)) return *b ? "True" : "False";
+  if (const int64_t* i = std::get_if<int64_t>(&*value)) return std::to_string(*i);
+  if (const double* d = std::get_if<double>(&*value)) return fmt::format("{}", *d);
+  return std::get<std::string>(*value);
+}
 
 }  // namespace ht

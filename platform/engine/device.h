@@ -10,7 +10,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
+#include <variant>
 
 #include "platform/engine/math.h"
 
@@ -19,6 +22,9 @@ namespace ht {
 enum class ScreenOrientation : int32_t {
   Unknown = 0, Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 3, LandscapeRight = 4, AutoRotation = 5
 };
+
+// A value of the system-information service: a flag, a count, a number or a name.
+using SystemValue = std::variant<bool, int64_t, double, std::string>;
 
 struct DeviceProfile {
   int32_t systemMemoryMB = 4096;
@@ -34,6 +40,11 @@ struct DeviceProfile {
   std::string processorType = "x86_64";
   std::string graphicsDeviceName = "Headless Renderer";
   int32_t graphicsMemoryMB = 1024;
+  // Everything else the system-information service reports (battery, graphics
+  // capabilities, ...), by property name; a profile file's "systemInfo" object overrides
+  // entries. Memory sizes and the processor count come from the fields above.
+  std::map<std::string, SystemValue> systemInfo = DefaultSystemInfo();
+  static std::map<std::string, SystemValue> DefaultSystemInfo();
 
   // A JSON object with any of the fields above (orientation by name, safeArea as
   // {x, y, width, height}); a missing safe area is the whole screen. Throws
@@ -97,6 +108,11 @@ class SystemInfo {
   static const std::string& processorType();
   static const std::string& graphicsDeviceName();
   static int32_t graphicsMemorySize();  // MB
+  // A property by name; nothing for a name the service does not know.
+  static std::optional<SystemValue> Property(std::string_view name);
+  // As a screen shows it: flags "True"/"False", counts in decimal, numbers in the
+  // default format, names as they are; "" for an unknown property.
+  static std::string FormatProperty(std::string_view name);
 };
 
 }  // namespace ht

@@ -33,4 +33,10 @@ std::string SortingLayers::NameOf(int32_t id) const {
   return names[id];
 }
 
+int32_t SortingLayers::IdOf(std::string_view name) const {
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return static_cast<int32_t>(i);
+  return 0;
+}
+
 }  // namespace ht

@@ -60,6 +60,7 @@ class SortingLayers {
   static SortingLayers& Current();
   int32_t Add(std::string name);  // the new layer's id
   std::string NameOf(int32_t id) const;  // empty for an unknown id
+  int32_t IdOf(std::string_view name) const;  // 0 (the default layer) for an unknown name
 
  private:
   std::vector<std::string> names{"Default"};

@@ -15,6 +15,9 @@ struct Sprite {
   std::string name;
   Vector2 size{100, 100};  // pixels
   Rect textureRect{};      // where it sits in its texture
+  // Packed into an atlas as a rectangle: its part of the atlas in UV units.
+  bool packedInAtlas = false;
+  Rect uvRect{0, 0, 1, 1};
 };
 
 class SpriteAtlas {
