@@ -11,6 +11,7 @@
 #include "client/online/game_manager.h"
 #include "client/online/game_version_manager.h"
 #include "client/profile/game_info_manager.h"
+#include "client/profile/player_profile_services.h"
 #include "platform/engine/clock.h"
 #include "platform/engine/log.h"
 #include "platform/engine/preferences.h"
@@ -37,6 +38,8 @@ void PlayerManager::Awake() {
   if (instance != nullptr && instance != this) return;
   instance = this;
   isPlayerLoaded = false;
+  services = std::make_unique<PlayerProfileServices>(*this);
+  if (ProfileServices::instance == nullptr) ProfileServices::instance = services.get();
 }
 
 void PlayerManager::Start() {
@@ -59,6 +62,7 @@ void PlayerManager::OnDisable() {
 
 void PlayerManager::OnDestroy() {
   OnDisable();
+  if (services != nullptr && ProfileServices::instance == services.get()) ProfileServices::instance = nullptr;
   if (instance == this) instance = nullptr;
 }
 

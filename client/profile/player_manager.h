@@ -30,12 +30,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "client/foundation/structs.h"
 #include "client/online/player_requests.h"
+#include "client/online/social_services.h"
 #include "client/online/webrequest_manager.h"
 #include "client/profile/player_data_base.h"
 #include "client/profile/profile_screens.h"
@@ -141,6 +143,7 @@ class PlayerManager final : public Component {
 
   GameMode _gameModeSelected = GameMode::Solo;
   bool subscribed = false;
+  std::unique_ptr<ProfileServices> services;  // what the chat reads of the profile
 };
 
 }  // namespace ht

@@ -5,17 +5,42 @@
 // The cipher's pass phrase comes from HT_CRYPT_PASSWORD (default: the client's), never
 // from the command line, where other users of the machine could read it. The catalogue
 // that "game_info" hands out is catalogue/game_info.json of the game's data folder
-// (HT_DATA_DIR, else "data" under the working directory).
+// (HT_DATA_DIR, else "data" under the working directory); the data versions the feed
+// announces for it are those of catalogue/data_versions.json there (raise a part's
+// number when its data changes, and clients download that part again).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
 #include "client/foundation/crypt_manager.h"
+#include "platform/engine/localisation.h"
 #include "servers/backend/backend_server.h"
 
 namespace {
 ht::BackendServer* running = nullptr;
+
+// Reads the data versions; a file that is missing or unreadable leaves every version 1.
+void ReadDataVersions(ht::BackendSettings& settings) {
+  const auto file = ht::Localisation::DataDir() / "catalogue" / "data_versions.json";
+  std::ifstream in(file);
+  if (!in) return;
+  const auto versions = nlohmann::json::parse(in, nullptr, false);
+  if (!versions.is_object()) {
+    std::fprintf(stderr, "hollowtide-backend: %s is not a JSON object; data versions stay 1\n", file.c_str());
+    return;
+  }
+  auto read = [&](const char* key, int32_t& field) {
+    if (auto it = versions.find(key); it != versions.end() && it->is_number_integer()) field = it->get<int32_t>();
+  };
+  read("versionData", settings.versionData);
+  const char* const parts[] = {"gameplay", "economy", "characters", "weapons", "maps", "items", "seasons"};
+  for (size_t i = 0; i < settings.partVersions.size(); ++i) read(parts[i], settings.partVersions[i]);
+}
 void OnSignal(int) {
   if (running != nullptr) running->Stop();
 }
@@ -46,6 +71,7 @@ int main(int argc, char** argv) {
     }
   }
   ht::CryptManager::LoadPasswordSetting();
+  ReadDataVersions(settings);
   ht::BackendServer server(settings);
   running = &server;
   std::signal(SIGINT, OnSignal);

@@ -73,6 +73,12 @@ TEST_F(StartUpTest, ProfileIsLoadedMergedAndReadBack) {
   EXPECT_EQ(player->CurrentRank(), 1);  // the first league starts at 0 trophies
   EXPECT_EQ(data.itemsManager.GetSkinHorror(), 4);
   EXPECT_EQ(data.coinsRemainDay, kServedCoinsLimit);
+  // The chat reads the same profile.
+  ASSERT_NE(ProfileServices::instance, nullptr);
+  EXPECT_EQ(ProfileServices::instance->Guid(), data.guid);
+  EXPECT_EQ(&ProfileServices::instance->Friends(), &player->data.friendsManager);
+  ProfileServices::instance->SetGameModeSelected(GameExtraData::GameMode::Duos);
+  EXPECT_EQ(player->gameModeSelected(), GameExtraData::GameMode::Duos);
 
   // The next run sends the guid it was given and gets the same player.
   const std::string guid = data.guid;

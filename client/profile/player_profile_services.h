@@ -1,0 +1,30 @@
+// PlayerProfileServices: what the chat connection and the duo party need of the profile
+// (client/online/social_services.h), answered from PlayerManager's record. PlayerManager
+// installs it while it lives, unless a form was installed before it.
+#pragma once
+
+#include "client/online/social_services.h"
+
+namespace ht {
+
+class PlayerManager;
+
+class PlayerProfileServices final : public ProfileServices {
+ public:
+  explicit PlayerProfileServices(PlayerManager& owner) : player(owner) {}
+
+  std::string Guid() const override;
+  std::string NickName() const override;
+  int32_t SelectedItemId(GameInfoData::ItemType type) const override;
+  FriendsManager& Friends() override;
+  // "player_friendgetinfo" with the wait overlay; onReply only for a reply with code 0
+  // that reads as a friend record.
+  void FriendRequestInfo(const std::string& guid,
+                         std::function<void(const FriendsManager::FriendPlayer&)> onReply) override;
+  void SetGameModeSelected(GameExtraData::GameMode mode) override;
+
+ private:
+  PlayerManager& player;
+};
+
+}  // namespace ht
