@@ -67,6 +67,7 @@ class ChatServiceTest : public ::testing::Test {
     ChatServiceSettings settings;
     settings.timeoutMinimumMs = 300;
     settings.timeoutMaximumMs = 600;
+    settings.helloTimeoutSeconds = 0.3;
     service = std::make_unique<ChatService>(settings);
     EXPECT_TRUE(service->Start()) << service->lastError();
     address = "127.0.0.1:" + std::to_string(service->port());
@@ -238,6 +239,27 @@ TEST_F(ChatServiceTest, UnreadableFramesAreDroppedAndTheConnectionLives) {
   EXPECT_EQ(service->droppedFrames(), 4);
   for (const auto& line : b.rec.lines) EXPECT_EQ(line.find("ALICE"), std::string::npos) << line;
   enet_peer_reset(peer);
+  enet_host_destroy(raw);
+}
+
+TEST_F(ChatServiceTest, AConnectionThatNeverSaysWhoItIsIsDropped) {
+  ENetHost* raw = enet_host_create(nullptr, 1, 1, 0, 0);
+  ASSERT_NE(raw, nullptr);
+  ENetAddress target{};
+  enet_address_set_host_ip(&target, "127.0.0.1");
+  target.port = service->port();
+  enet_host_connect(raw, &target, 1, 0);
+  bool connected = false, dropped = false;
+  ASSERT_TRUE(PumpUntil([&] {
+    ENetEvent event;
+    while (enet_host_service(raw, &event, 0) > 0) {
+      if (event.type == ENET_EVENT_TYPE_CONNECT) connected = true;
+      if (event.type == ENET_EVENT_TYPE_DISCONNECT) dropped = true;
+    }
+    return dropped;
+  }));
+  EXPECT_TRUE(connected);
+  EXPECT_TRUE(PumpUntil([&] { return service->connectionCount() == 0; }));
   enet_host_destroy(raw);
 }
 
