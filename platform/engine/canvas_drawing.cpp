@@ -1,8 +1,10 @@
 #include "platform/engine/canvas_drawing.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/engine/device.h"
@@ -48,7 +50,23 @@ void DrawLabel(cairo_t* cr, const std::string& text, const Rect& r, int screenHe
 }
 }  // namespace
 
+namespace {
+// cairo keeps font faces (and fontconfig's patterns) cached for the process; they are
+// handed back at exit so leak checkers see a clean end.
+void ReleaseFontCachesAtExit() {
+  static const bool registered = [] {
+    std::atexit([] {
+      cairo_debug_reset_static_data();
+      FcFini();
+    });
+    return true;
+  }();
+  (void)registered;
+}
+}  // namespace
+
 bool CanvasDrawing::SavePng(const std::filesystem::path& file, std::string* error) {
+  ReleaseFontCachesAtExit();
   const int W = std::max(1, Screen::width()), H = std::max(1, Screen::height());
   std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H));
   std::unique_ptr<cairo_t, ContextDeleter> context(cairo_create(surface.get()));
