@@ -16,14 +16,16 @@
 #include <string>
 
 #include "client/foundation/hub_event.h"
-#include "client/profile/offers_manager.h"
-#include "client/profile/player_data_base.h"
-#include "client/services/deep_linking_manager.h"
 #include "platform/simengine/entity.h"
 
 namespace ht {
 
 class PlayerView;  // a character's view; the hub only passes it on
+// Records of the profile and the platform services that the hub passes on
+// without looking inside; they are defined with their owners, above this layer.
+struct ProfileChallenge;     // PlayerDataBase::Challenge
+struct OfferPlayer;          // OffersManager::OfferPlayer
+struct DeepLinkingAction;    // DeepLinkingManager::DeepLinkingAction
 // The multiplayer service client's disconnect cause, defined with that client.
 enum class DisconnectCause : int32_t;
 
@@ -45,9 +47,9 @@ class EventsManager {
   using ActionEventStringStringIntInt = HubHandler<const std::string&, const std::string&, int32_t, int32_t>;
   using ActionEventEntityRef = HubHandler<EntityRef>;
   using ActionEventPlayerView = HubHandler<PlayerView*>;
-  using ActionEventChallenge = HubHandler<const PlayerDataBase::Challenge&>;
-  using ActionEventOfferPlayer = HubHandler<const OffersManager::OfferPlayer&>;
-  using ActionEventDeepLinkAction = HubHandler<const DeepLinkingManager::DeepLinkingAction&>;
+  using ActionEventChallenge = HubHandler<const ProfileChallenge&>;
+  using ActionEventOfferPlayer = HubHandler<const OfferPlayer&>;
+  using ActionEventDeepLinkAction = HubHandler<const DeepLinkingAction&>;
   using ActionEventDisconnect = HubHandler<DisconnectCause>;
 
   // Ticks, device and display
@@ -98,9 +100,9 @@ class EventsManager {
   static inline HubEvent<ActionEvent> OnChangeLootboxKills;
   static void CastChangeLootboxKills() { OnChangeLootboxKills.Raise(); }
   static inline HubEvent<ActionEventOfferPlayer> OnPurchaseOffer;
-  static void CastOnPurchaseOffer(const OffersManager::OfferPlayer& offerPlayer) { OnPurchaseOffer.Raise(offerPlayer); }
+  static void CastOnPurchaseOffer(const OfferPlayer& offerPlayer) { OnPurchaseOffer.Raise(offerPlayer); }
   static inline HubEvent<ActionEventChallenge> OnUpdateChallenge;
-  static void CastUpdateChallenge(const PlayerDataBase::Challenge& challenge) { OnUpdateChallenge.Raise(challenge); }
+  static void CastUpdateChallenge(const ProfileChallenge& challenge) { OnUpdateChallenge.Raise(challenge); }
   static inline HubEvent<ActionEvent> OnChangePlayerFinishGame;
   static void CastChangePlayerFinshGame() { OnChangePlayerFinishGame.Raise(); }
   static inline HubEvent<ActionEventBoolInt> OnChangeCharacterSelected;
@@ -110,7 +112,7 @@ class EventsManager {
   static inline HubEvent<ActionEvent> OnClearMainMenu;
   static void CastClearMainMenu() { OnClearMainMenu.Raise(); }
   static inline HubEvent<ActionEventDeepLinkAction> OnDeepLinkAction;
-  static void CastDeepLinkAction(const DeepLinkingManager::DeepLinkingAction& action) { OnDeepLinkAction.Raise(action); }
+  static void CastDeepLinkAction(const DeepLinkingAction& action) { OnDeepLinkAction.Raise(action); }
   static inline HubEvent<ActionEventBoolString> OnWatchAd;
   static void CastOnWatchAd(bool b, const std::string& s) { OnWatchAd.Raise(b, s); }
 

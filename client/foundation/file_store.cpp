@@ -4,7 +4,7 @@
 #include <random>
 #include <sstream>
 
-#include "client/foundation/crypt_manager.h"
+#include "platform/crypto/crypt_manager.h"
 #include "client/foundation/tarvosk_utils.h"
 
 namespace ht {

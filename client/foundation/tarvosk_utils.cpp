@@ -10,7 +10,7 @@
 #include <random>
 #include <sstream>
 
-#include "client/foundation/crypt_manager.h"
+#include "platform/crypto/crypt_manager.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/localisation.h"
 #include "platform/engine/preferences.h"

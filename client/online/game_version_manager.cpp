@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <fmt/format.h>
 
-#include "client/foundation/crypt_manager.h"
+#include "platform/crypto/crypt_manager.h"
 #include "client/foundation/events_manager.h"
 #include "client/online/game_manager.h"
 #include "client/online/online_alerts.h"

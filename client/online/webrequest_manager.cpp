@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "client/foundation/crypt_manager.h"
+#include "platform/crypto/crypt_manager.h"
 #include "client/foundation/structs.h"
 #include "client/online/online_alerts.h"
 #include "platform/device/http_client.h"

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "client/foundation/crypt_manager.h"
+#include "platform/crypto/crypt_manager.h"
 #include "client/foundation/events_manager.h"
 #include "client/foundation/tarvosk_utils.h"
 #include "client/online/game_manager.h"

@@ -1,7 +1,7 @@
 // PlayerManager: match results, the double rewards, league ranks and the trophy road.
 #include <fmt/format.h>
 
-#include "client/foundation/crypt_manager.h"
+#include "platform/crypto/crypt_manager.h"
 #include "client/foundation/events_manager.h"
 #include "client/profile/game_info_manager.h"
 #include "client/profile/player_manager.h"

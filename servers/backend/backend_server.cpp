@@ -5,19 +5,25 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "client/foundation/crypt_manager.h"
-#include "platform/engine/localisation.h"
+#include "platform/crypto/crypt_manager.h"
 #include "servers/backend/catalogue_parts.h"
 #include "servers/backend/profile_methods.h"
 #include "simulation/model/json/game_info_json.h"
 
 namespace ht {
+
+std::filesystem::path DefaultDataRoot() {
+  if (const char* dir = std::getenv("HT_DATA_DIR"); dir != nullptr && *dir != '\0') return dir;
+  return "data";
+}
 
 namespace {
 
@@ -112,7 +118,7 @@ bool BackendServer::Start() {
 bool BackendServer::Bind() {
   std::string dbPath = impl->settings.database.empty() ? ":memory:" : impl->settings.database.string();
   if (!impl->profiles.Open(dbPath, error)) return false;
-  const auto dataRoot = impl->settings.dataRoot.empty() ? Localisation::DataDir() : impl->settings.dataRoot;
+  const auto dataRoot = impl->settings.dataRoot.empty() ? DefaultDataRoot() : impl->settings.dataRoot;
   GameInfoData rules;
   if (std::string why; !impl->catalogue.Load(dataRoot, why) ||
                        !LoadGameInfoFile((dataRoot / kGameInfoFile).string(), rules, why)) {

@@ -23,6 +23,10 @@
 
 namespace ht {
 
+// The game's data folder: $HT_DATA_DIR when set, else "data" under the working
+// directory (where the client finds it too).
+std::filesystem::path DefaultDataRoot();
+
 struct BackendSettings {
   int port = 0;                      // 0: any free port
   std::filesystem::path database;    // SQLite file; ":memory:" for a throw-away store

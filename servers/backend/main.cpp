@@ -17,8 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "client/foundation/crypt_manager.h"
-#include "platform/engine/localisation.h"
+#include "platform/crypto/crypt_manager.h"
 #include "servers/backend/backend_server.h"
 
 namespace {
@@ -26,7 +25,7 @@ ht::BackendServer* running = nullptr;
 
 // Reads the data versions; a file that is missing or unreadable leaves every version 1.
 void ReadDataVersions(ht::BackendSettings& settings) {
-  const auto file = ht::Localisation::DataDir() / "catalogue" / "data_versions.json";
+  const auto file = ht::DefaultDataRoot() / "catalogue" / "data_versions.json";
   std::ifstream in(file);
   if (!in) return;
   const auto versions = nlohmann::json::parse(in, nullptr, false);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "client/services/deep_linking_manager.h"
+
 namespace ht {
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "client/foundation/crypt_manager.h"
+#include "platform/crypto/crypt_manager.h"
 #include "client/profile/tests/profile_fixture.h"
 #include "servers/backend/catalogue_parts.h"
 #include "simulation/model/json/game_info_json.h"

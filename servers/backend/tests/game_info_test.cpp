@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "client/foundation/crypt_manager.h"
+#include "platform/crypto/crypt_manager.h"
 #include "client/online/tests/online_fixture.h"
 #include "client/online/webrequest_manager.h"
 #include "servers/backend/backend_server.h"

@@ -1,4 +1,4 @@
-#include "client/foundation/crypt_manager.h"
+#include "platform/crypto/crypt_manager.h"
 
 #include <openssl/evp.h>
 #include <openssl/sha.h>
