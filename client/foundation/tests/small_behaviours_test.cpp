@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "client/foundation/touch_signals.h"
 #include "client/foundation/tests/client_fixture.h"
 #include "client/foundation/update_manager.h"
