@@ -7,14 +7,19 @@
 //
 // Each step is one JSON line on stdout: "connected", "joined" (room, actor,
 // master, filter, room properties), "prepared", "started", "checksum",
-// "rejoined", "alone" (--wait-ms ran out before the room filled), "error".
+// "rejoined", "rejoined-match", "alone" (--wait-ms ran out before the room filled), "error".
 //
 //   hollowtide-mp-client --port N --user ID [--mode solo|duos|private]
 //     [--version-data N] [--version-net N] [--app-version V] [--games N]
 //     [--rank N] [--map-mode 1|2] [--room-size N] [--partner GUID]
 //     [--join-partner] [--private-room NAME] [--private-master]
 //     [--match-ticks N] [--late-from T --late-to T] [--drop-after-start-ms M
-//     --rejoin-after-ms R] [--wait-ms M] [--timeout-ms M] [--data DIR]
+//     --rejoin-after-ms R] [--cut-at-tick T --rejoin-after-ms R] [--wait-ms M]
+//     [--timeout-ms M] [--data DIR]
+//
+// --cut-at-tick drops the connection once the verified frame reaches tick T,
+// keeps that frame, rejoins the room's kept seat and continues the match from
+// the frame with the relay's confirmed ticks after it.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -73,7 +78,7 @@ struct Options {
   int versionData = 1, versionNet = 1, games = 10, rank = 0, mapMode = 2, roomSize = 0;
   bool joinPartner = false, privateMaster = false;
   int matchTicks = 0, lateFrom = 0, lateTo = -1;
-  int dropAfterStartMs = -1, rejoinAfterMs = 0, waitMs = -1, timeoutMs = 30000;
+  int dropAfterStartMs = -1, rejoinAfterMs = 0, waitMs = -1, timeoutMs = 30000, cutAtTick = 0;
 };
 
 Options Parse(int argc, char** argv) {
@@ -122,6 +127,7 @@ Options Parse(int argc, char** argv) {
   num("drop-after-start-ms", o.dropAfterStartMs);
   num("rejoin-after-ms", o.rejoinAfterMs);
   num("wait-ms", o.waitMs);
+  num("cut-at-tick", o.cutAtTick);
   num("timeout-ms", o.timeoutMs);
   if (!values.empty()) Die("unknown option --" + values.begin()->first, 2);
   if (o.port == 0 || o.user.empty()) Die("--port and --user are needed", 2);
@@ -327,17 +333,54 @@ int main(int argc, char** argv) {
     auto simulation = game.createSimulation(so, error);
     if (!simulation) Die("no simulation: " + error);
     LateRelay relay(*client, o.lateFrom, o.lateTo);
-    NetworkedSession session(*simulation, relay, 4);
-    session.StopAt(o.matchTicks);
+    auto session = std::make_unique<NetworkedSession>(*simulation, relay, 4);
+    session->StopAt(o.matchTicks);
     const int me = client->LocalPlayerIndex();
-    bool recordSent = false, initSent = false;
-    while (session.Verified().Number() < o.matchTicks) {
+    bool recordSent = false, initSent = false, cut = false;
+    int rejoins = 0;
+    while (session->Verified().Number() < o.matchTicks) {
       frame();
       relay.Flush();
-      session.Update();
-      if (session.Failed()) Die("session failed: " + session.Error());
-      while (session.InputDue()) {
-        const int32_t t = session.NextInputTick();
+      session->Update();
+      if (o.cutAtTick > 0 && !cut && session->Verified().Number() >= o.cutAtTick) {
+        // The connection drops: keep the verified frame, come back into the
+        // room's kept seat, and continue from the frame with the relay's
+        // ticks after it.
+        cut = true;
+        const std::vector<uint8_t> snapshot = session->Verified().Serialize();
+        const int32_t snapshotTick = session->Verified().Number();
+        client->Disconnect(DisconnectCause::ClientTimeout);
+        while (client->IsConnected()) frame();
+        const auto rejoinAt = elapsedMs() + o.rejoinAfterMs;
+        while (elapsedMs() < rejoinAt) frame();
+        RejoinWatch watch;
+        client->AddCallbackTarget(&watch);
+        if (!client->ReconnectAndRejoin()) Die("rejoin refused");
+        while (!watch.joined && watch.failure.empty()) {
+          frame();
+          if (!client->IsConnected() && !watch.joined) Die("dropped while rejoining");
+        }
+        client->RemoveCallbackTarget(&watch);
+        if (!watch.joined) Die("rejoin failed: " + watch.failure);
+        if (!client->OpRelayJoin(snapshotTick)) Die("relay join refused");
+        while (!client->RelayReady()) frame();
+        if (client->LocalPlayerIndex() != me) Die("another seat after the rejoin");
+        Frame restored(&simulation->Context());
+        ByteReader reader(snapshot);
+        if (!restored.Deserialize(reader)) Die("snapshot does not restore: " + reader.Error());
+        session = std::make_unique<NetworkedSession>(*simulation, relay, 4);
+        session->StopAt(o.matchTicks);
+        session->Restore(restored);
+        // Back in the match: the record goes out again, then the view's command.
+        recordSent = false;
+        initSent = false;
+        ++rejoins;
+        Emit({{"event", "rejoined-match"}, {"snapshotTick", snapshotTick}, {"relayTick", client->RelayLastTick()}});
+        continue;
+      }
+      if (session->Failed()) Die("session failed: " + session->Error());
+      while (session->InputDue()) {
+        const int32_t t = session->NextInputTick();
         // A scripted player: walks a square and turns, slot by slot.
         sim::Controls c;
         const int phase = (t / 120 + me) % 4;
@@ -353,20 +396,20 @@ int main(int argc, char** argv) {
           in.playerData = game.playerRecord(me);
           recordSent = true;
         } else if (!initSent) {
-          EntityRef character = game.characterOf(session.Verified(), me);
+          EntityRef character = game.characterOf(session->Verified(), me);
           if (character) {
             in.command = game.initGameCommand(character);
             initSent = true;
           }
         }
-        if (!session.SendInput(in)) break;
+        if (!session->SendInput(in)) break;
       }
     }
     char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(session.Verified().Checksum()));
-    Emit({{"event", "checksum"}, {"tick", session.Verified().Number()}, {"checksum", hex},
-          {"seed", client->RelaySeed()}, {"player", me}, {"replacedOwn", session.ReplacedOwnInputs()},
-          {"sentLate", relay.SentLate()}});
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(session->Verified().Checksum()));
+    Emit({{"event", "checksum"}, {"tick", session->Verified().Number()}, {"checksum", hex},
+          {"seed", client->RelaySeed()}, {"player", me}, {"replacedOwn", session->ReplacedOwnInputs()},
+          {"sentLate", relay.SentLate()}, {"rejoins", rejoins}});
   }
   director->Disconnect();
   for (int i = 0; i < 30 && client->IsConnected(); ++i) frame();

@@ -168,11 +168,13 @@ TEST_F(MultiplayerRoad, ADroppedPlayersSeatIsKeptAndItRejoinsWithinTheTimeToLive
   EXPECT_EQ((*r)["room"], (*Find(out["stay"], "started"))["room"]);
 }
 
-TEST_F(MultiplayerRoad, TwoClientsPlayOneMatchThroughTheRelayEvenWhenOneSendsLate) {
+TEST_F(MultiplayerRoad, TwoClientsPlayOneMatchThroughTheRelayEvenWhenOneSendsLateOrIsCutOff) {
   struct Case {
     const char* name;
     std::vector<std::string> lateArgs;
-  } cases[] = {{"on time", {}}, {"late for two seconds", {"--late-from", "300", "--late-to", "420"}}};
+  } cases[] = {{"on time", {}},
+               {"late for two seconds", {"--late-from", "300", "--late-to", "420"}},
+               {"cut off and back from its snapshot", {"--cut-at-tick", "400", "--rejoin-after-ms", "300"}}};
   for (const auto& c : cases) {
     std::vector<std::string> lateClient = {"--room-size", "2", "--match-ticks", "960"};
     lateClient.insert(lateClient.end(), c.lateArgs.begin(), c.lateArgs.end());
@@ -184,7 +186,13 @@ TEST_F(MultiplayerRoad, TwoClientsPlayOneMatchThroughTheRelayEvenWhenOneSendsLat
     EXPECT_EQ((*a)["checksum"], (*b)["checksum"]) << c.name;
     EXPECT_EQ((*a)["seed"], (*b)["seed"]) << c.name;
     EXPECT_NE((*a)["player"], (*b)["player"]) << c.name;
-    if (!c.lateArgs.empty()) {
+    if (!c.lateArgs.empty() && c.lateArgs[0] == "--cut-at-tick") {
+      // The relay kept every tick it confirmed meanwhile, and stood in for the absent seat.
+      EXPECT_EQ((*b)["rejoins"], 1) << c.name;
+      const auto* r = Find(out["two"], "rejoined-match");
+      ASSERT_TRUE(r) << c.name;
+      EXPECT_GT((*r)["relayTick"].get<int>(), (*r)["snapshotTick"].get<int>()) << c.name;
+    } else if (!c.lateArgs.empty()) {
       // Every held input arrived after its tick was confirmed without it.
       EXPECT_GE((*b)["sentLate"].get<int>(), 100) << c.name;
       EXPECT_GE((*b)["replacedOwn"].get<int>(), (*b)["sentLate"].get<int>()) << c.name;
