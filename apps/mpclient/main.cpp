@@ -236,8 +236,8 @@ int main(int argc, char** argv) {
     startAsked = true;
     auto c = NetworkDirector::Client;
     startLine = {{"event", "started"}, {"room", c->CurrentRoom()->name}, {"players", director->currentPlayers()},
-                 {"master", c->IsMasterClient()}, {"map", MasterData::gameExtraData().idMap},
-                 {"totalPlayers", MasterData::gameExtraData().totalPlayers}, {"idIASetup", idIASetup}};
+                 {"master", c->IsMasterClient()}, {"map", NetworkDirector::gameExtraData.idMap},
+                 {"totalPlayers", NetworkDirector::gameExtraData.totalPlayers}, {"idIASetup", idIASetup}};
   };
 
   bool prepared = false, connected = false;
@@ -297,7 +297,9 @@ int main(int argc, char** argv) {
     const auto until = elapsedMs() + o.dropAfterStartMs;
     while (elapsedMs() < until) frame();
     const int32_t actor = client->LocalPlayer()->actorNumber;
-    // A lost connection, not a leave.
+    // A lost connection, not a leave. This program drives the rejoin itself,
+    // so the director does not hear of it.
+    client->RemoveCallbackTarget(director);
     client->Disconnect(DisconnectCause::ClientTimeout);
     while (client->IsConnected()) frame();
     const auto rejoinAt = elapsedMs() + o.rejoinAfterMs;
@@ -325,7 +327,7 @@ int main(int argc, char** argv) {
     sim::SimOptions so;
     so.players = client->RelayPlayerCount();
     so.seed = client->RelaySeed();  // the room's seed, the same for every member
-    so.map = MasterData::gameExtraData().idMap;
+    so.map = NetworkDirector::gameExtraData.idMap;
     so.mode = o.mode == "private" ? "private" : o.mode == "duos" ? "duos" : "solo";
     so.dataDir = dataDir;
     const sim::GameAdapter game = sim::MakeHollowtideAdapter();
@@ -349,6 +351,7 @@ int main(int argc, char** argv) {
         cut = true;
         const std::vector<uint8_t> snapshot = session->Verified().Serialize();
         const int32_t snapshotTick = session->Verified().Number();
+        client->RemoveCallbackTarget(director);
         client->Disconnect(DisconnectCause::ClientTimeout);
         while (client->IsConnected()) frame();
         const auto rejoinAt = elapsedMs() + o.rejoinAfterMs;

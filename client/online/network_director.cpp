@@ -1,6 +1,9 @@
 #include "client/online/network_director.h"
 
 #include <algorithm>
+#include <chrono>
+
+#include <nlohmann/json.hpp>
 
 #include "client/foundation/events_manager.h"
 #include "client/online/game_version_manager.h"
@@ -51,13 +54,14 @@ void NetworkDirector::OnDisable() {
 
 void NetworkDirector::OnUpdate() {
   if (Client && Client->IsConnected()) Client->Service();
+  runner.Update(Time::DeltaTime());
   if (retryJoinAt_ >= 0 && Time::GameTime() >= retryJoinAt_) {
     retryJoinAt_ = -1;
     JoinCreateRoom();
   }
 }
 
-void NetworkDirector::OnChangeAmountPlayers(int32_t count) { MasterData::gameExtraData().totalPlayers = count; }
+void NetworkDirector::OnChangeAmountPlayers(int32_t count) { gameExtraData.totalPlayers = count; }
 
 void NetworkDirector::Suscribe() {
   if (Client && !callbacksOn_) {
@@ -149,7 +153,21 @@ void NetworkDirector::OnConnectedToMaster() {
   Log("Connected to master in region " + Client->CurrentRegion());
   Client->UserId = profile.guid;
   Client->NickName = profile.nickName;
-  if (currentState == States::Connecting) JoinCreateRoom();
+  if (currentState == States::Connecting) {
+    JoinCreateRoom();
+  } else if (currentState == States::Reconnecting) {
+    Log("This is a Reconennection");
+    const std::string room = Client->LastRoomName().empty() ? LoadReconnectRecord().room : Client->LastRoomName();
+    const bool rejoin = settings.playerTtlSeconds > 0;
+    Log(rejoin ? "Trying to rejoin room '" + room + "'" : "Trying to join room '" + room + "'");
+    mp::EnterRoomParams byName;
+    byName.roomName = room;
+    const bool sent = rejoin ? Client->OpRejoinRoom(room) : Client->OpJoinRoom(byName);
+    if (!sent) {
+      LogError(rejoin ? "Failed to send rejoin room operation" : "Failed to send join room operation");
+      DisconnectLogic();
+    }
+  }
 }
 
 void NetworkDirector::OnCustomAuthenticationResponse(const std::map<std::string, std::string>& data) {
@@ -163,13 +181,173 @@ void NetworkDirector::OnCustomAuthenticationFailed(const std::string&) {
 
 void NetworkDirector::OnDisconnected(DisconnectCause cause) {
   Log(std::string("Disconnected in state ") + std::to_string(int(currentState)) + ", cause " + ToString(cause));
+  // A drop (never one this client asked for) in a running match keeps the verified frame.
+  if (currentState == States::InGame && cause != DisconnectCause::DisconnectByClientLogic) {
+    snapshot = Snapshot{};
+    if (runner.IsRunning() && runner.VerifiedFrame() != nullptr) {
+      const GameInfoData* info = Catalogue();
+      snapshot.frame = runner.VerifiedSnapshot();
+      snapshot.number = runner.VerifiedFrame()->Number();
+      snapshot.timeout = Time::GameTime() + (info ? info->gameplay.playerTTL : 0);
+    }
+  }
   Unsuscribe();
-  if (currentState == States::Connecting || currentState == States::Room) currentState = States::Connect;
-  else if (currentState == States::GameFinished) {
-    levelStartedSended = false;
-    PlayerPrefs::SetString("lastRoom", "");
+  // The map scene goes and the runner with it, after the leave command below had its chance.
+  struct ShutDownAfter {
+    SimulationRunner& r;
+    ~ShutDownAfter() { r.Shutdown(); }
+  } shutDown{runner};
+  switch (currentState) {
+    case States::Connecting:
+    case States::Room:
+      currentState = States::Connect;
+      break;
+    case States::Reconnecting:
+      if (forceDisconnect) {
+        if (Client) Client->UserId.clear();
+        currentState = States::Connect;
+      } else {
+        ReconnectLoop();
+      }
+      break;
+    case States::GameFinished:
+      levelStartedSended = false;
+      PlayerPrefs::SetString("lastRoom", "");
+      break;
+    case States::InGame: {
+      // -1: no match director.
+      const int phase = matchPhase ? int(matchPhase().value_or(MatchPhase(-1))) : -1;
+      const bool givingUpCause = cause == DisconnectCause::ServerTimeout ||
+                                 cause == DisconnectCause::DisconnectByServerReasonUnknown ||
+                                 cause == DisconnectCause::DisconnectByOperationLimit ||
+                                 cause == DisconnectCause::AuthenticationTicketExpired;
+      if (matchLoading && matchLoading()) {
+        ShowMessage("ReconnectionSesionExpired");
+      } else if (phase == int(MatchPhase::Finish) || phase == int(MatchPhase::Spectate)) {
+        SendLeaveGameCommand();
+        forceDisconnect = true;
+        ShowMessage("ReconnectionSesionExpired");
+      } else if (phase == int(MatchPhase::Game) && givingUpCause) {
+        SendLeaveGameCommand();
+        forceDisconnect = true;
+        ShowMessage("ReconnectionSesionExpired");
+      }
+      if (forceDisconnect) {
+        if (Client) Client->UserId.clear();
+        levelStartedSended = false;
+        currentState = States::Connect;
+      } else {
+        ReconnectLoop();
+      }
+      break;
+    }
+    default:
+      break;
   }
   EventsManager::CastDisconnect(cause);
+}
+
+void NetworkDirector::ReconnectLoop() {
+  // The reconnect screen's first attempt, made by itself.
+  if (Client && !Client->IsConnected()) Reconnect();
+}
+
+void NetworkDirector::ShowMessage(const std::string& term) {
+  Log("reconnect message " + term);
+  if (showReconnectMessage) showReconnectMessage(term);
+}
+
+bool NetworkDirector::Snapshot::isValid() const {
+  return !frame.empty() && number > 0 && timeout > 0 && timeout > Time::GameTime() && NetworkDirector::reconnecting;
+}
+
+namespace {
+int64_t NowUnixMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Time::UtcNow().time_since_epoch()).count();
+}
+}  // namespace
+
+bool NetworkDirector::ReconnectRecord::Valid() const { return !room.empty() && expiresUnixMs > NowUnixMs(); }
+
+NetworkDirector::ReconnectRecord NetworkDirector::LoadReconnectRecord() {
+  ReconnectRecord r;
+  const auto j = nlohmann::json::parse(PlayerPrefs::GetString("NetReconnect", ""), nullptr, false);
+  if (!j.is_object()) return r;
+  r.room = j.value("room", "");
+  r.region = j.value("region", "");
+  r.appVersion = j.value("appVersion", "");
+  r.userId = j.value("userId", "");
+  r.expiresUnixMs = j.value("expires", int64_t(0));
+  return r;
+}
+
+void NetworkDirector::RefreshReconnectRecord() {
+  if (!Client || !Client->InRoom()) return;
+  // Only what a rejoin needs; the preferences file is the user's own.
+  nlohmann::json j = {{"room", Client->CurrentRoom()->name}, {"region", Client->CurrentRegion()},
+                      {"appVersion", Client->Settings().appVersion}, {"userId", Client->UserId},
+                      {"expires", NowUnixMs() + 60000}};
+  PlayerPrefs::SetString("NetReconnect", j.dump());
+}
+
+void NetworkDirector::ResetReconnectRecord() { PlayerPrefs::DeleteKey("NetReconnect"); }
+
+void NetworkDirector::ForceDisconnect(bool reset) {
+  Log("FORCE DISCONNECT");
+  if (reset) ResetReconnectRecord();
+  levelStartedSended = false;
+  forceDisconnect = true;
+  if (!Client || !Client->IsConnected()) {
+    OnDisconnected(DisconnectCause::DisconnectByClientLogic);
+    return;
+  }
+  Client->Disconnect(DisconnectCause::DisconnectByClientLogic);
+}
+
+void NetworkDirector::EndDisconnect() {
+  ResetReconnectRecord();
+  snapshot = Snapshot{};
+  currentState = States::GameFinished;
+  ForceDisconnect(false);
+}
+
+void NetworkDirector::SendLeaveGameCommand() {
+  if (!runner.IsRunning() || !leaveCommand) return;
+  Log("PRE SENDLEAVE COMMAND");
+  runner.SendCommand(leaveCommand());
+  Log("AFTER SENDLEAVE COMMAND");
+}
+
+void NetworkDirector::Reconnect() {
+  if (Client) {
+    const auto st = Client->State();
+    if (st == mp::ClientState::ConnectingToMaster || st == mp::ClientState::Authenticating ||
+        st == mp::ClientState::Joining || st == mp::ClientState::Joined)
+      return;
+  }
+  forceDisconnect = false;
+  if (Client && settings.playerTtlSeconds > 0 && Client->ReconnectAndRejoin()) {
+    Log("Reconnecting and rejoining");
+    currentState = States::Reconnecting;
+    reconnecting = true;
+    Suscribe();
+    return;
+  }
+  const ReconnectRecord record = LoadReconnectRecord();
+  if (!Client) {
+    Client = std::make_shared<mp::MultiplayerClient>();
+    Client->UserId = record.userId;
+    Client->NickName = profile.nickName;
+  }
+  if (Client->ReconnectToMaster()) {
+    Suscribe();
+    currentState = States::Reconnecting;
+    reconnecting = true;
+    Log("Reconnecting to master sever");
+  } else {
+    Log("Cannot reconnect");
+    ResetReconnectRecord();
+  }
 }
 
 // ---- matchmaking -----------------------------------------------------------------
@@ -188,7 +366,7 @@ void NetworkDirector::JoinCreateRoom() {
 
   const int32_t mapCount = info ? int32_t(info->listMaps.size()) : 0;
   const int32_t idMap = room::ChooseMapIndex(v.mapMode, mapCount, [&](uint32_t n) { return rng_() % n; });
-  MasterData::gameExtraData().idMap = idMap;
+  gameExtraData.idMap = idMap;
   Log("SET MAP " + std::to_string(idMap));
 
   enterParams_ = mp::EnterRoomParams{};
@@ -266,6 +444,26 @@ void NetworkDirector::OnCreateRoomFailed(mp::ErrorCode code, const std::string& 
 
 void NetworkDirector::OnJoinRoomFailed(mp::ErrorCode code, const std::string& message) {
   Log("Join room failed " + std::to_string(int(code)) + ": " + message);
+  if (currentState == States::Reconnecting) {
+    ShowMessage("ReconnectionSesionExpired");
+    if (code == mp::ErrorCode::JoinFailedWithRejoinerNotFound) {
+      // The kept seat is gone: join again as a new member.
+      const std::string room = Client->LastRoomName();
+      Log("Trying to join room '" + room + "'");
+      mp::EnterRoomParams byName;
+      byName.roomName = room;
+      if (!Client->OpJoinRoom(byName)) {
+        LogError("Failed to send join room operation");
+        DisconnectLogic();
+      }
+    } else if (code == mp::ErrorCode::GameDoesNotExist) {
+      currentState = States::Connect;
+      DisconnectLogic();
+      PlayerPrefs::SetString("lastRoom", "");
+      ShowMessage("ReconnectionCheckInternet");
+    }
+    return;
+  }
   if (currentState != States::Connecting) return;
   if (profile.gameModeSelected == GameMode::Private && !isMasterPrivateGame) Log("toast PrivateGameRoomFull");
   DisconnectLogic();
@@ -308,7 +506,7 @@ void NetworkDirector::OnJoinedRoom() {
     DisconnectLogic();
     return;
   }
-  MasterData::gameExtraData().idMap = int32_t(idMap);
+  gameExtraData.idMap = int32_t(idMap);
   Log("SET MAP " + std::to_string(idMap));
   if (currentState == States::Connecting || currentState == States::Reconnecting) {
     currentState = States::Room;
@@ -401,7 +599,7 @@ void NetworkDirector::OnEvent(uint8_t code, const std::vector<uint8_t>& payload,
       return;
     }
     case room::NetEventCode::StartGame: {
-      MasterData::gameExtraData().totalPlayers = r.PlayerCount();
+      gameExtraData.totalPlayers = r.PlayerCount();
       if (Client->IsMasterClient()) {
         mp::Properties marks;
         marks["STARTED"] = mp::PropertyValue(true);
@@ -476,7 +674,7 @@ void NetworkDirector::SetPlayerTTL() {
 }
 
 void NetworkDirector::StartSimGame(bool isLocal, bool enableIA, bool randomSpawn, int32_t idIASetup) {
-  GameExtraData& x = MasterData::gameExtraData();
+  GameExtraData& x = NetworkDirector::gameExtraData;
   x.gameMode = profile.gameModeSelected;
   x.doRandomSpawns = randomSpawn;
   x.enableIA = enableIA;
@@ -485,7 +683,40 @@ void NetworkDirector::StartSimGame(bool isLocal, bool enableIA, bool randomSpawn
   gameHasIA = enableIA;
   gameRandomSpawn = randomSpawn;
   gameIsLocal = isLocal;
+
+  const GameInfoData* info = Catalogue();
+  SimStartDescription d;
+  d.idMap = x.idMap;
+  // A local match's own seed; an online match runs on the room's one seed,
+  // which the runner takes from the relay (a seed drawn here would differ per member).
+  d.seed = rng_() % 2147483647u;
+  d.multiplayer = !isLocal;
+  d.playerCount = info && x.idMap >= 0 && x.idMap < int32_t(info->listMaps.size())
+                      ? info->listMaps[size_t(x.idMap)].maxPlayers
+                      : 1;
+  d.localPlayerCount = 1;
+  d.startTimeout = float(info ? info->gameplay.playerTTL * 2 : 0);
+  if (!isLocal && snapshot.isValid()) {
+    d.initialFrame = snapshot.number;
+    d.frameData = snapshot.frame;
+  }
+  lastStart_ = d;
+  Log("Starting the match on map " + std::to_string(d.idMap));
   if (simulationStarter) simulationStarter(isLocal, enableIA, randomSpawn, idIASetup);
+  if (!runner.factory) return;
+  if (isLocal) {
+    Log("CALL StartGame IsLocal");
+    runner.Start(d, "Game", nullptr);
+    return;
+  }
+  if (!Client || !Client->InRoom()) {
+    ForceDisconnect(false);
+    return;
+  }
+  Log("CALL StartGame Client Joined");
+  // The client id scheme: the user id.
+  runner.Start(d, Client->UserId, Client);
+  RefreshReconnectRecord();
 }
 
 }  // namespace ht

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "client/online/room_protocol.h"
+#include "client/online/simulation_runner.h"
 #include "platform/engine/component.h"
 #include "platform/net/multiplayer_client.h"
 #include "simulation/model/game_extra_data.h"
@@ -45,6 +46,35 @@ struct MatchmakingProfile {
 
 class NetworkDirector final : public Component, public mp::MultiplayerCallbacks {
  public:
+  // The local player's phase within a match (the match director's).
+  enum class MatchPhase : int32_t { MapPath = 0, RoundPlayer = 1, Game = 2, Finish = 3, Spectate = 4, GameOver = 5 };
+  // The rejoin snapshot: the verified frame when the connection dropped.
+  struct Snapshot {
+    std::vector<uint8_t> frame;
+    int32_t number = 0;
+    double timeout = 0;  // game clock seconds: the drop plus the catalogue's playerTTL
+    bool isValid() const;
+  };
+  // The reconnect record (preferences "NetReconnect"): what a rejoin needs.
+  struct ReconnectRecord {
+    std::string room, region, appVersion, userId;
+    int64_t expiresUnixMs = 0;
+    bool Valid() const;
+  };
+  static ReconnectRecord LoadReconnectRecord();
+  void RefreshReconnectRecord();
+  static void ResetReconnectRecord();
+
+  // What this director reads of the match director and the screens while
+  // those layers are not here: the match phase (none without a match
+  // director), the match director's reconnecting flag, whether the match is
+  // still loading (loading screen shown or lobby started), the message box.
+  static inline std::function<std::optional<MatchPhase>()> matchPhase;
+  static inline bool reconnecting = false;
+  static inline std::function<bool()> matchLoading;
+  static inline std::function<void(const std::string& term)> showReconnectMessage;
+  // The encoded leave command (the game's command encoding).
+  static inline std::function<std::vector<uint8_t>()> leaveCommand;
   enum class States : int32_t { Connect = 0, Connecting = 1, Room = 2, InGame = 3, Reconnecting = 4, GameFinished = 5 };
   using GameMode = GameExtraData::GameMode;
   using PlayerData = room::PlayerData;
@@ -56,6 +86,10 @@ class NetworkDirector final : public Component, public mp::MultiplayerCallbacks 
   static inline Profile profile;
   // The service's address and transport; EnterConnect fills the application id.
   static inline mp::AppSettings settings;
+  // The client's match set-up record: every client fills it from the room and
+  // its own selections, and the match start hands it to the simulation. It is
+  // not the running simulation's record, which must not change under it.
+  static inline GameExtraData gameExtraData;
 
   States currentState = States::Connect;
   bool levelStartedSended = false;
@@ -71,6 +105,9 @@ class NetworkDirector final : public Component, public mp::MultiplayerCallbacks 
   std::shared_ptr<const GameInfoData> catalogue;
   // Starts the match's simulation (isLocal, enableIA, randomSpawn, idIASetup).
   std::function<void(bool, bool, bool, int32_t)> simulationStarter;
+  Snapshot snapshot;
+  // The match's simulation; its factory is the game's.
+  SimulationRunner runner;
 
   void Awake() override;
   void OnEnable() override;
@@ -93,8 +130,14 @@ class NetworkDirector final : public Component, public mp::MultiplayerCallbacks 
   // Opens the rejoin window once the match has begun: the room keeps a
   // dropped member's seat for the catalogue's playerTTL.
   void SetPlayerTTL();
-  // The match set-up, then `simulationStarter`.
+  // The match set-up and start description, then the runner (and `simulationStarter`).
   void StartSimGame(bool isLocal, bool enableIA, bool randomSpawn, int32_t idIASetup);
+  void ForceDisconnect(bool reset);
+  void EndDisconnect();
+  void Reconnect();
+  void SendLeaveGameCommand();
+  // The description the last StartSimGame gave the runner.
+  const SimStartDescription& LastStartDescription() const { return lastStart_; }
 
   int32_t currentPlayers() const;
   // What the last matchmaking built (tests and the lobby screen).
@@ -143,6 +186,9 @@ class NetworkDirector final : public Component, public mp::MultiplayerCallbacks 
   double retryJoinAt_ = -1;  // game time of the next partner search, -1: none
   std::vector<int32_t> emojis_;
   std::mt19937 rng_{std::random_device{}()};
+  SimStartDescription lastStart_;
+  void ShowMessage(const std::string& term);
+  void ReconnectLoop();
 };
 
 }  // namespace ht

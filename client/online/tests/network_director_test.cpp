@@ -122,7 +122,7 @@ TEST_F(NetworkDirectorTest, TheMasterPreparesClosesTheRoomAndStartsOnceEveryMemb
   ASSERT_TRUE(RunUntil([&] { return director->currentState == NetworkDirector::States::Room; }));
   EXPECT_EQ(director->LastLobbyFilter(), "C1 = '7' and C2 = 3 and C3 = 2 and C4 = 0 and C5 >= 5 and C7 <= 1");
   ASSERT_TRUE(NetworkDirector::Client->IsMasterClient());
-  EXPECT_EQ(MasterData::gameExtraData().idMap, 3);  // map mode 2 over 4 maps
+  EXPECT_EQ(NetworkDirector::gameExtraData.idMap, 3);  // map mode 2 over 4 maps
   // The other member finds the room through the same filter.
   mp::AppSettings app;
   app.appIdRealtime = "app";
@@ -136,7 +136,7 @@ TEST_F(NetworkDirectorTest, TheMasterPreparesClosesTheRoomAndStartsOnceEveryMemb
   j.sqlFilter = director->LastLobbyFilter();
   ASSERT_TRUE(other.client.OpJoinRandomRoom(j));
   ASSERT_TRUE(RunUntil([&] { return other.client.InRoom() && director->currentPlayers() == 2; }));
-  EXPECT_EQ(MasterData::gameExtraData().totalPlayers, 2);
+  EXPECT_EQ(NetworkDirector::gameExtraData.totalPlayers, 2);
 
   director->PrepareGame();
   ASSERT_TRUE(RunUntil([&] { return other.codes.size() == 1; }));
@@ -160,7 +160,7 @@ TEST_F(NetworkDirectorTest, PrepareAndStartFromAMemberThatIsNotTheMasterAreIgnor
   director->privateGameID = other.client.CurrentRoom()->name;
   director->EnterConnect();
   ASSERT_TRUE(RunUntil([&] { return director->currentState == NetworkDirector::States::Room; }));
-  EXPECT_EQ(MasterData::gameExtraData().idMap, 2);  // the creator's map, not our own draw
+  EXPECT_EQ(NetworkDirector::gameExtraData.idMap, 2);  // the creator's map, not our own draw
   ASSERT_FALSE(NetworkDirector::Client->IsMasterClient());
   // A member that is not the master sends nothing.
   director->PrepareGame();
@@ -186,13 +186,13 @@ TEST_F(NetworkDirectorTest, ARoomWhoseMapIsNotInTheCatalogueIsLeft) {
   OtherCreates(9);
   NetworkDirector::profile.gameModeSelected = GameExtraData::GameMode::Private;
   director->privateGameID = other.client.CurrentRoom()->name;
-  MasterData::gameExtraData().idMap = 1;
+  NetworkDirector::gameExtraData.idMap = 1;
   director->EnterConnect();
   ASSERT_TRUE(RunUntil([&] { return Logged("the room's map 9 is not in the catalogue"); }));
   ASSERT_TRUE(RunUntil([&] { return !NetworkDirector::Client->IsConnected(); }));
   EXPECT_EQ(NetworkDirector::Client->LastDisconnectCause(), DisconnectCause::DisconnectByClientLogic);
   EXPECT_EQ(director->currentState, NetworkDirector::States::Connect);
-  EXPECT_NE(MasterData::gameExtraData().idMap, 9);
+  EXPECT_NE(NetworkDirector::gameExtraData.idMap, 9);
 }
 
 TEST_F(NetworkDirectorTest, NoConnectionWithoutAUserIdAndNeverAUserIdInTheLog) {

@@ -1,0 +1,150 @@
+#include "client/online/simulation_runner.h"
+
+namespace ht {
+
+SimulationRunner::~SimulationRunner() { Shutdown(); }
+
+bool SimulationRunner::Start(const SimStartDescription& description, const std::string& id,
+                             std::shared_ptr<mp::MultiplayerClient> client) {
+  Shutdown();
+  description_ = description;
+  id_ = id;
+  error_.clear();
+  client_ = std::move(client);
+  input_ = PlayerTickInput{};
+  input_.connected = true;
+  command_.clear();
+  record_.clear();
+  stepDebt_ = waited_ = 0;
+  if (!factory) {
+    error_ = "no simulation factory";
+    state_ = State::Failed;
+    return false;
+  }
+  running = this;
+  if (!description_.multiplayer) return Build(description_.seed);
+  if (!client_ || !client_->InRoom()) {
+    error_ = "a multiplayer match needs a client in a room";
+    state_ = State::Failed;
+    return false;
+  }
+  if (!client_->OpRelayJoin(description_.frameData.empty() ? 0 : description_.initialFrame)) {
+    error_ = "the room's relay cannot be joined";
+    state_ = State::Failed;
+    return false;
+  }
+  state_ = State::WaitingForRelay;
+  return true;
+}
+
+bool SimulationRunner::Build(uint64_t seed) {
+  SimStartDescription d = description_;
+  d.seed = seed;
+  sim_ = factory(d, error_);
+  if (!sim_) {
+    state_ = State::Failed;
+    return false;
+  }
+  std::unique_ptr<Frame> restored;
+  if (!d.frameData.empty()) {
+    restored = std::make_unique<Frame>(&sim_->Context());
+    ByteReader reader(d.frameData);
+    if (!restored->Deserialize(reader) || restored->Number() != d.initialFrame) {
+      error_ = "the start frame does not restore: " + reader.Error();
+      state_ = State::Failed;
+      return false;
+    }
+  }
+  if (d.multiplayer) {
+    networked_ = std::make_unique<NetworkedSession>(*sim_, *client_, lead);
+    if (restored) networked_->Restore(*restored);
+  } else {
+    local_ = std::make_unique<LocalSession>(*sim_);
+    if (restored) local_->Restore(*restored);
+  }
+  state_ = State::Running;
+  if (restored) {
+    if (onGameResync) onGameResync(*this);
+  } else if (onGameStart) {
+    onGameStart(*this);
+  }
+  return true;
+}
+
+PlayerTickInput SimulationRunner::NextInput() {
+  PlayerTickInput in = input_;
+  in.command = std::move(command_);
+  in.playerData = std::move(record_);
+  command_.clear();
+  record_.clear();
+  return in;
+}
+
+void SimulationRunner::Update(double deltaSeconds) {
+  if (state_ == State::WaitingForRelay) {
+    waited_ += deltaSeconds;
+    if (client_ && client_->RelayReady()) {
+      Build(client_->RelaySeed());
+    } else if (description_.startTimeout > 0 && waited_ > description_.startTimeout) {
+      error_ = "the match did not start in time";
+      state_ = State::Failed;
+    }
+    return;
+  }
+  if (state_ != State::Running) return;
+  if (networked_) {
+    networked_->Update();
+    while (networked_->InputDue())
+      if (!networked_->SendInput(NextInput())) break;
+    return;
+  }
+  // A local match: one verified tick per simulation step of game time.
+  const double step = 1.0 / std::max(sim_->Config().tickRate, 1);
+  stepDebt_ += deltaSeconds;
+  int budget = 8;  // a long frame does not stall the loop
+  while (stepDebt_ >= step && budget-- > 0) {
+    stepDebt_ -= step;
+    TickInput in;
+    in.players[0] = NextInput();
+    local_->AddConfirmedInput(in);
+    local_->Update(local_->Verified().Number() + 1);
+  }
+}
+
+void SimulationRunner::Shutdown() {
+  local_.reset();
+  networked_.reset();
+  sim_.reset();
+  if (state_ != State::Idle) state_ = State::Idle;
+  if (running == this) running = nullptr;
+}
+
+const Frame* SimulationRunner::VerifiedFrame() const {
+  if (networked_) return &networked_->Verified();
+  if (local_) return &local_->Verified();
+  return nullptr;
+}
+
+const Frame* SimulationRunner::PredictedFrame() const {
+  if (networked_) return &networked_->Predicted();
+  if (local_) return &local_->Predicted();
+  return nullptr;
+}
+
+EventDispatcher* SimulationRunner::Events() {
+  if (networked_) return &networked_->Events();
+  if (local_) return &local_->Events();
+  return nullptr;
+}
+
+std::vector<uint8_t> SimulationRunner::VerifiedSnapshot() const {
+  const Frame* f = VerifiedFrame();
+  return f ? f->Serialize() : std::vector<uint8_t>{};
+}
+
+int SimulationRunner::LocalPlayer() const {
+  if (description_.multiplayer) return client_ ? client_->LocalPlayerIndex() : -1;
+  return 0;
+}
+
+}  // namespace ht

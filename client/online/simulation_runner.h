@@ -1,0 +1,99 @@
+// SimulationRunner: runs one match's simulation for the client. It is given
+// a start description (map, seed, local or multiplayer, the frame to start
+// from, player counts, start time-out) and, for a multiplayer match, the
+// multiplayer client whose room relay confirms every tick.
+//
+// A local match advances one verified tick per simulation step of game time
+// on this client's own input. A multiplayer match first joins the room's
+// relay, then builds the simulation with the room's seed (every member must
+// simulate the same match, so a seed drawn by this client is not used) and
+// runs the networked session: this client's input goes to the relay, the
+// verified frame advances on the relay's confirmed ticks. A start from a
+// snapshot's frame continues that frame with the relay's ticks after it.
+//
+// Hooks: `onGameStart` once the simulation runs from its first tick,
+// `onGameResync` instead when it was started from a frame (a rejoin).
+// Polled from the client's per-frame tick; no threads.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/net/multiplayer_client.h"
+#include "platform/simengine/networked_session.h"
+#include "platform/simengine/session.h"
+
+namespace ht {
+
+struct SimStartDescription {
+  int32_t idMap = 0;    // the map asset: listMapAssets[idMap]
+  uint64_t seed = 0;    // a local match's seed; a multiplayer match uses the room's
+  bool multiplayer = false;
+  int32_t initialFrame = 0;
+  std::vector<uint8_t> frameData;  // a verified frame to start from (rejoin), or empty
+  int32_t playerCount = 1;
+  int32_t localPlayerCount = 1;
+  bool recording = false;
+  float startTimeout = 0;  // seconds the start may take
+};
+
+class SimulationRunner {
+ public:
+  // Builds the match's simulation from the description (the game's content).
+  using Factory = std::function<std::unique_ptr<Simulation>(const SimStartDescription&, std::string& error)>;
+
+  static inline SimulationRunner* running = nullptr;  // the runner of the current match, if any
+
+  Factory factory;
+  std::function<void(SimulationRunner&)> onGameStart, onGameResync;
+  int lead = 4;  // ticks of prediction and input ahead of the relay
+
+  ~SimulationRunner();
+  // False (with Error()) when the description cannot start: no factory, no
+  // client for a multiplayer match, frame data that does not restore.
+  bool Start(const SimStartDescription& description, const std::string& id,
+             std::shared_ptr<mp::MultiplayerClient> client);
+  // Advances by `deltaSeconds` of game time.
+  void Update(double deltaSeconds);
+  void Shutdown();
+
+  bool IsRunning() const { return state_ == State::Running; }
+  bool IsStarting() const { return state_ == State::WaitingForRelay; }
+  const std::string& Id() const { return id_; }
+  const std::string& Error() const { return error_; }
+  const SimStartDescription& Description() const { return description_; }
+  // The verified frame, or null before the simulation runs.
+  const Frame* VerifiedFrame() const;
+  const Frame* PredictedFrame() const;
+  EventDispatcher* Events();
+  // The verified frame in the engine's raw form (a rejoin snapshot).
+  std::vector<uint8_t> VerifiedSnapshot() const;
+  int LocalPlayer() const;
+
+  // This client's input from now on, and what goes with its next tick once.
+  PlayerTickInput& Input() { return input_; }
+  void SendCommand(std::vector<uint8_t> command) { command_ = std::move(command); }
+  void SendPlayerData(std::vector<uint8_t> record) { record_ = std::move(record); }
+
+ private:
+  enum class State { Idle, WaitingForRelay, Running, Failed };
+  bool Build(uint64_t seed);
+  PlayerTickInput NextInput();
+
+  State state_ = State::Idle;
+  SimStartDescription description_;
+  std::string id_, error_;
+  std::shared_ptr<mp::MultiplayerClient> client_;
+  std::unique_ptr<Simulation> sim_;
+  std::unique_ptr<LocalSession> local_;
+  std::unique_ptr<NetworkedSession> networked_;
+  PlayerTickInput input_;
+  std::vector<uint8_t> command_, record_;
+  double stepDebt_ = 0;
+  double waited_ = 0;
+};
+
+}  // namespace ht

@@ -1,0 +1,227 @@
+// The director's match half: the start description, the local and online
+// runner, the disconnect causes and the rejoin from the snapshot, with the
+// multiplayer service in-process and a plain service client as the other
+// member of the room.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "client/foundation/update_manager.h"
+#include "client/online/game_version_manager.h"
+#include "client/online/network_director.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "servers/multiplayer/multiplayer_server.h"
+
+namespace ht {
+namespace {
+
+struct Other : mp::MultiplayerCallbacks {
+  mp::MultiplayerClient client;
+  int ready = 0;
+  void OnConnectedToMaster() override { ++ready; }
+};
+
+class DirectorMatchTest : public ::testing::Test {
+ protected:
+  DirectorMatchTest() {
+    EngineLog::SetEcho(false);
+    dataDir = std::filesystem::temp_directory_path() / ("ht-ndm-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dataDir);
+    EngineSettings es;
+    es.userDataDir = dataDir;
+    engine = std::make_unique<Engine>(std::move(es));
+    mp::MultiplayerServerSettings ss;
+    ss.relayStartWait = std::chrono::milliseconds(50);
+    ss.relayTickRate = 240;
+    server = std::make_unique<mp::MultiplayerServer>(ss);
+    EXPECT_TRUE(server->Start());
+    GameObject* root = GameObject::Create("Directors");
+    root->AddComponent<UpdateManager>();
+    auto* feed = root->AddComponent<GameVersionManager>();
+    feed->versionData = 7;
+    feed->versionNet = 3;
+    feed->netLicense = "app";
+    feed->netZone = "eu";
+    auto info = std::make_shared<GameInfoData>();
+    info->gameplay.initGames = 5;
+    info->gameplay.playerTTL = 20;
+    for (int i = 0; i < 4; ++i) {
+      GameInfoData::Map m;
+      m.idMap = i;
+      m.maxPlayers = 4;
+      info->listMaps.push_back(m);
+    }
+    NetworkDirector::Client.reset();
+    NetworkDirector::settings = mp::AppSettings{};
+    NetworkDirector::settings.port = server->Port();
+    NetworkDirector::profile = MatchmakingProfile{};
+    NetworkDirector::profile.guid = "me";
+    NetworkDirector::reconnecting = false;
+    NetworkDirector::matchPhase = [this] { return phase; };
+    NetworkDirector::matchLoading = nullptr;
+    NetworkDirector::showReconnectMessage = [this](const std::string& t) { messages.push_back(t); };
+    NetworkDirector::leaveCommand = [this] {
+      ++leaves;
+      return std::vector<uint8_t>{0xEE};
+    };
+    director = root->AddComponent<NetworkDirector>();
+    director->catalogue = info;
+    // A bare simulation: the runner's own behaviour, not the game's rules.
+    director->runner.factory = [this](const SimStartDescription& d, std::string&) {
+      seeds.push_back(d.seed);
+      SimulationConfig c;
+      c.playerCount = d.playerCount;
+      c.seed = d.seed;
+      return std::make_unique<Simulation>(GameDefinition{}, c);
+    };
+    director->runner.onGameStart = [this](SimulationRunner& r) {
+      ++gameStarts;
+      r.SendPlayerData({1, 2, 3});
+    };
+    director->runner.onGameResync = [this](SimulationRunner& r) {
+      ++resyncs;
+      r.SendPlayerData({1, 2, 3});
+    };
+  }
+  ~DirectorMatchTest() override {
+    engine.reset();
+    NetworkDirector::Client.reset();
+    NetworkDirector::matchPhase = nullptr;
+    NetworkDirector::showReconnectMessage = nullptr;
+    NetworkDirector::leaveCommand = nullptr;
+    std::filesystem::remove_all(dataDir);
+  }
+
+  bool RunUntil(const std::function<bool()>& done, int frames = 5000) {
+    for (int i = 0; i < frames; ++i) {
+      if (done()) return true;
+      server->Poll(std::chrono::milliseconds(0));
+      other.client.Service();
+      engine->RunFrame(1.0 / 60.0);
+      usleep(300);
+    }
+    return done();
+  }
+
+  // The director and the other member in one started room.
+  void StartOnlineMatch() {
+    NetworkDirector::profile.gameModeSelected = GameExtraData::GameMode::Private;
+    director->privateGameID = "match-room";
+    director->isMasterPrivateGame = true;
+    director->EnterConnect();
+    ASSERT_TRUE(RunUntil([&] { return director->currentState == NetworkDirector::States::Room; }));
+    mp::AppSettings app;
+    app.appIdRealtime = "app";
+    app.appVersion = director->appVersion;
+    app.fixedRegion = "eu";
+    app.port = server->Port();
+    other.client.UserId = "other";
+    other.client.AddCallbackTarget(&other);
+    ASSERT_TRUE(other.client.ConnectUsingSettings(app));
+    ASSERT_TRUE(RunUntil([&] { return other.ready > 0; }));
+    mp::EnterRoomParams join;
+    join.roomName = "match-room";
+    ASSERT_TRUE(other.client.OpJoinRoom(join));
+    ASSERT_TRUE(RunUntil([&] { return other.client.InRoom(); }));
+    director->PrepareGame();
+    director->StartGame();
+    ASSERT_TRUE(RunUntil([&] { return director->runner.IsRunning(); }));
+    director->SetPlayerTTL();
+  }
+
+  std::filesystem::path dataDir;
+  std::unique_ptr<Engine> engine;
+  std::unique_ptr<mp::MultiplayerServer> server;
+  NetworkDirector* director = nullptr;
+  Other other;
+  std::optional<NetworkDirector::MatchPhase> phase = NetworkDirector::MatchPhase::Game;
+  std::vector<std::string> messages;
+  std::vector<uint64_t> seeds;
+  int leaves = 0, gameStarts = 0, resyncs = 0;
+};
+
+TEST_F(DirectorMatchTest, ALocalMatchStartsWithTheDescriptionOfItsMapAndRuns) {
+  NetworkDirector::gameExtraData.idMap = 3;
+  director->StartSimGame(true, true, false, 0);
+  const SimStartDescription& d = director->LastStartDescription();
+  EXPECT_FALSE(d.multiplayer);
+  EXPECT_EQ(d.idMap, 3);
+  EXPECT_EQ(d.playerCount, 4);      // the map's maxPlayers
+  EXPECT_EQ(d.startTimeout, 40.f);  // twice the playerTTL
+  EXPECT_EQ(d.initialFrame, 0);
+  EXPECT_TRUE(d.frameData.empty());
+  EXPECT_LT(d.seed, 2147483647u);
+  ASSERT_TRUE(director->runner.IsRunning());
+  EXPECT_EQ(director->runner.Id(), "Game");
+  RunUntil([] { return false; }, 30);
+  EXPECT_GE(director->runner.VerifiedFrame()->Number(), 25);
+  EXPECT_EQ(gameStarts, 1);
+  EXPECT_EQ(resyncs, 0);
+}
+
+TEST_F(DirectorMatchTest, EachDisconnectCauseLeadsWhereItShouldDuringPlay) {
+  struct Case {
+    DisconnectCause cause;
+    bool snapshot, givenUp;
+  } cases[] = {
+      {DisconnectCause::DisconnectByClientLogic, false, false},
+      {DisconnectCause::ServerTimeout, true, true},
+      {DisconnectCause::DisconnectByServerReasonUnknown, true, true},
+      {DisconnectCause::AuthenticationTicketExpired, true, true},
+      {DisconnectCause::DisconnectByOperationLimit, true, true},
+      {DisconnectCause::ClientTimeout, true, false},  // left to the reconnect loop
+  };
+  for (const auto& c : cases) {
+    NetworkDirector::gameExtraData.idMap = 3;
+    director->snapshot = {};
+    director->forceDisconnect = false;
+    messages.clear();
+    leaves = 0;
+    director->StartSimGame(true, true, false, 0);
+    RunUntil([] { return false; }, 10);
+    director->currentState = NetworkDirector::States::InGame;
+    director->OnDisconnected(c.cause);
+    EXPECT_EQ(!director->snapshot.frame.empty(), c.snapshot) << ToString(c.cause);
+    if (c.snapshot) EXPECT_GT(director->snapshot.number, 0) << ToString(c.cause);
+    EXPECT_EQ(leaves, c.givenUp ? 1 : 0) << ToString(c.cause);
+    EXPECT_EQ(director->forceDisconnect, c.givenUp) << ToString(c.cause);
+    EXPECT_EQ(messages, c.givenUp ? std::vector<std::string>{"ReconnectionSesionExpired"} : std::vector<std::string>{})
+        << ToString(c.cause);
+    EXPECT_EQ(director->currentState,
+              c.givenUp ? NetworkDirector::States::Connect : NetworkDirector::States::InGame)
+        << ToString(c.cause);
+    EXPECT_FALSE(director->runner.IsRunning()) << ToString(c.cause);
+  }
+  // After the local player's part is over any drop gives the match up.
+  phase = NetworkDirector::MatchPhase::Spectate;
+  director->forceDisconnect = false;
+  director->StartSimGame(true, true, false, 0);
+  director->currentState = NetworkDirector::States::InGame;
+  director->OnDisconnected(DisconnectCause::ClientTimeout);
+  EXPECT_TRUE(director->forceDisconnect);
+}
+
+TEST_F(DirectorMatchTest, ADroppedClientRejoinsItsRoomAndContinuesFromItsSnapshot) {
+  StartOnlineMatch();
+  EXPECT_TRUE(director->LastStartDescription().multiplayer);
+  ASSERT_TRUE(RunUntil([&] { return director->runner.VerifiedFrame()->Number() > 60; }));
+  EXPECT_EQ(gameStarts, 1);
+  // The connection drops (not at our request): snapshot, reconnect, rejoin, resync.
+  NetworkDirector::Client->Disconnect(DisconnectCause::ClientTimeout);
+  ASSERT_TRUE(RunUntil([&] { return !director->snapshot.frame.empty(); }));
+  const int32_t at = director->snapshot.number;
+  EXPECT_GT(at, 60);
+  ASSERT_TRUE(RunUntil([&] { return resyncs == 1; }));
+  EXPECT_EQ(director->currentState, NetworkDirector::States::InGame);
+  EXPECT_EQ(director->LastStartDescription().initialFrame, at);
+  ASSERT_TRUE(RunUntil([&] { return director->runner.VerifiedFrame()->Number() > at + 60; }));
+  EXPECT_EQ(gameStarts, 1);
+  EXPECT_TRUE(messages.empty());
+}
+
+}  // namespace
+}  // namespace ht
