@@ -79,9 +79,11 @@ class ChatClientListener {
 
 struct ChatClientSettings {
   // ENet's time-out: a connection (or a connection attempt) is given up when
-  // acknowledgements stay away this long.
-  uint32_t timeoutMinimumMs = 2000;
-  uint32_t timeoutMaximumMs = 5000;
+  // acknowledgements stay away this long. Generous, because nothing answers the service's
+  // pings while the client's one thread is busy (a scene load): a stall shorter than
+  // this keeps the connection.
+  uint32_t timeoutMinimumMs = 5000;
+  uint32_t timeoutMaximumMs = 10000;
   // A disconnect this client asked for completes after this long even without an answer.
   uint32_t disconnectGraceMs = 1000;
 };

@@ -28,8 +28,8 @@ namespace ht {
 struct ChatServiceSettings {
   uint16_t port = 0;  // 0: any free port (read it back with port())
   size_t maxConnections = 4000;
-  uint32_t timeoutMinimumMs = 2000;  // ENet time-out of a silent connection
-  uint32_t timeoutMaximumMs = 5000;
+  uint32_t timeoutMinimumMs = 5000;  // ENet time-out of a silent connection (a client
+  uint32_t timeoutMaximumMs = 10000; // busy loading a scene answers no pings meanwhile)
   double helloTimeoutSeconds = 5;    // a connection that has not said who it is is dropped
   size_t maxChannelsPerConnection = 32;
   size_t maxFriendsPerConnection = 1024;
