@@ -145,6 +145,10 @@ void GameInfoManager::LoadGameInfo() {
   }
   ++numTrys;
   WebrequestManager* transport = WebrequestManager::instance;
+  if (transport == nullptr) {
+    EngineLog::Error("no backend transport for the catalogue download");
+    return;
+  }
   const std::string url = GameVersionManager::instance != nullptr ? GameVersionManager::instance->urlWS : "";
   StartSequence(transport->SendRequest(url, "game_info", CryptManager::EncryptString(GetDataType()), true, true,
                                        [this](bool, const WebrequestManager::Response& r) { OnGameInfoAnswer(r); }));

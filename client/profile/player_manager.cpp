@@ -116,25 +116,29 @@ void PlayerManager::GetPlayer() {
   const PlayerRequests::RequestLoadPlayer request{data.deviceID, data.culture, data.guid, data.account, data.nickName};
   CallWebService("player_load", CryptManager::EncryptString(JsonText(request)),
                  [this](bool, const Response& response) {
-                   if (!Succeeded(response, "player_load")) {
-                     // Start-up cannot go on without a profile; the player restarts or
-                     // writes to support from the connection box.
+                   // Start-up cannot go on without a profile; the player restarts or
+                   // writes to support from the connection box.
+                   if (!Succeeded(response, "player_load") || !LoadJsonPlayer(response.data)) {
                      if (WebrequestManager::instance != nullptr) WebrequestManager::instance->CreateAlertDisconnect();
                      return;
                    }
-                   LoadJsonPlayer(response.data);
                    isPlayerLoaded = true;
                  },
                  true, false);
 }
 
-void PlayerManager::LoadJsonPlayer(const std::string& json) {
+bool PlayerManager::LoadJsonPlayer(const std::string& json) {
+  // Tried on a copy first, so a text that fails half-way leaves the record whole; then
+  // read onto the record itself, whose lists the answer does not carry stay the same
+  // objects.
   try {
-    JsonOverwrite(json, data);
+    PlayerDataBase trial = data;
+    JsonOverwrite(json, trial);
   } catch (const std::exception&) {
     EngineLog::Warning("the profile answer could not be read; the profile is left as it was");
-    return;
+    return false;
   }
+  JsonOverwrite(json, data);
   PlayerPrefs::SetString("GUIDPLAYER", CryptManager::EncryptString(data.guid));
   PlayerPrefs::SetString("ACCOUNTPLAYER", CryptManager::EncryptString(data.account));
   if (!data.tutorialGame) {
@@ -149,6 +153,7 @@ void PlayerManager::LoadJsonPlayer(const std::string& json) {
   BakedRewards(data.offersManager.headerOffer);
   BakedRewards(data.offersManager.eventOffer);
   BakedRewards(data.offersManager.packSkinsOffer);
+  return true;
 }
 
 // ---- the common call -------------------------------------------------------------------------

@@ -94,7 +94,8 @@ class PlayerManager final : public Component {
   // ---- start-up load and the common call -------------------------------------------
   void LoadPlayer();
   void GetPlayer();
-  void LoadJsonPlayer(const std::string& json);
+  // False (the record as it was) for a text that does not read as a profile.
+  bool LoadJsonPlayer(const std::string& json);
   void CallWebService(const std::string& method, const std::string& dataEnc, ResponseDelegate callback,
                       bool restartAfterTry, bool withPanelWait);
   void DoUpdate();

@@ -586,7 +586,13 @@ ProfileMethods::Reply ProfileMethods::Call(const std::string& method, const Json
       return again;
     }
   }
-  Reply reply = impl->Dispatch(method, request);
+  Reply reply;
+  try {
+    reply = impl->Dispatch(method, request);
+  } catch (const std::exception&) {
+    // A stored profile or a request of an unexpected shape: refused, nothing kept.
+    reply = {};
+  }
   if (reply.code != 0) {
     rollback();  // nothing of a refused request is kept
     return reply;

@@ -102,6 +102,11 @@ TEST_F(StartUpTest, StoredModesComeBackAsPublicModes) {
     EXPECT_EQ(PlayerPrefs::GetInt("GAMEMODESELECTED"), static_cast<int32_t>(c.loaded));
     EXPECT_EQ(GameInfoManager::dataExtra().idMap, 3);
   }
+  // A text that fails half-way changes nothing.
+  player->data.coins = 7;
+  EXPECT_FALSE(player->LoadJsonPlayer(R"({"coins":5,"gems":"many"})"));
+  EXPECT_EQ(player->data.coins, 7);
+  EXPECT_EQ(player->data.guid, "G1");
 }
 
 TEST_F(StartUpTest, CatalogueIsDownloadedOnlyWhenItsDataVersionChanged) {
