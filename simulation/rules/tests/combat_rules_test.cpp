@@ -17,6 +17,7 @@
 #include "simulation/model/character_fields.h"
 #include "simulation/model/events.h"
 #include "simulation/model/heal_items.h"
+#include "simulation/model/input.h"
 #include "simulation/model/interactables.h"
 #include "simulation/model/signals.h"
 #include "simulation/model/weapons.h"
@@ -34,6 +35,15 @@ constexpr int32_t kNailPopper = 3;
 constexpr int32_t kFirecracker = 4;
 
 FP Raw(int64_t r) { return FP::FromRaw(r); }
+
+WireInput Facing(FP yaw) {
+  Input angles;
+  angles.SetFullRotation({yaw, fp::Zero});
+  WireInput w;
+  w.AngleX = angles.AngleX;
+  w.AngleY = angles.AngleY;
+  return w;
+}
 
 MatchOptions HallOptions() {
   MatchOptions o;
@@ -53,6 +63,11 @@ class CombatRulesTest : public ::testing::Test {
     a = m.CharacterOf(0);
     b = m.CharacterOf(1);
     c3 = m.CharacterOf(2);
+    // Cameras along the spawns' directions, held until the bodies have turned.
+    m.SetInput(0, Facing(FP::FromInt(90)));
+    m.SetInput(1, Facing(FP::FromInt(270)));
+    m.SetInput(2, Facing(FP::FromInt(90)));
+    m.Tick(60);
   }
 
   CharacterFields& C(EntityRef e) { return *m.Get<CharacterFields>(e); }
@@ -558,6 +573,192 @@ TEST_F(CombatRulesTest, BotsDispersedBulletsSpreadEvenlyRoundTheSharedOffset) {
   // Opposite bullets of an even spread lie opposite each other.
   EXPECT_NEAR(double(FPVector3::Distance(shots[0]->impactPoint, shots[2]->impactPoint).raw),
               double(2 * force.raw), 16.0);
+}
+
+
+// ---- melee ------------------------------------------------------------------------
+
+class MeleeTest : public CombatRulesTest {
+ protected:
+  static MatchOptions WithPanel() {
+    MatchOptions o = HallOptions();
+    // A thin prop panel across the hall at x = 7.5, from z = 6 to 6.8.
+    o.extraEntitiesJson = R"([{"name": "panel", "components": {
+        "Transform3D": {"position": [7.5, 0, 6.4]},
+        "PhysicsCollider3D": {"shape": "box", "extents": [0.03, 1, 0.4], "center": [0, 1, 0], "layer": 2}}}])";
+    return o;
+  }
+  MeleeTest() : CombatRulesTest(WithPanel()) {
+    m.Get<Transform3D>(c3)->position = {FP::FromInt(11), fp::Zero, FP::FromInt(2)};  // out of the way
+    C(b).maxHealthPoints = C(b).currentHealthPoints = FP::FromInt(1000);
+  }
+
+  // a faces +x at (7, 0, z) with b one unit ahead.
+  void Stand(FP z) {
+    m.Get<Transform3D>(a)->position = {FP::FromInt(7), fp::Zero, z};
+    m.Get<Transform3D>(a)->rotation = FPQuaternion::Euler(fp::Zero, FP::FromInt(90), fp::Zero);
+    m.Get<Transform3D>(b)->position = {FP::FromInt(8), fp::Zero, z};
+  }
+  void Press(bool down) {
+    In([&](Frame& f) {
+      f.Signal(&ISignalOnInputPressAttackMelee::OnInputPressAttackMelee, a, QBoolean(down));
+    });
+  }
+  int Hits() { return int(m.Events<EventCharacterDoDamage>().size()); }
+};
+
+TEST_F(MeleeTest, APressLandsOneHitAndHoldingHitsAtTheMeleeRate) {
+  Stand(FP::FromInt(8));
+  m.ClearEvents();
+  Press(true);
+  m.Tick();
+  EXPECT_TRUE(C(a).isMeleeAttacking);
+  EXPECT_EQ(Hits(), 1);
+  EXPECT_EQ(m.Events<EventCharacterDoDamage>()[0]->amount, C(a).damageMelee);
+  Press(false);
+  m.Tick();
+  EXPECT_FALSE(C(a).isMeleeAttacking);  // released, no animation reported playing
+  EXPECT_EQ(Hits(), 1);
+
+  // Held: one hit every speedFactorMelee seconds.
+  const FP rate = C(a).speedFactorMelee;
+  ASSERT_GT(rate, fp::Zero);
+  int ticks = 0;
+  for (FP t = rate; t > fp::Zero; t -= m.F().DeltaTime()) ++ticks;
+  m.Tick(ticks);  // the timer left by the first hit runs out
+  m.ClearEvents();
+  Press(true);
+  m.Tick(1 + 2 * (ticks + 1));
+  EXPECT_EQ(Hits(), 3);
+}
+
+TEST_F(MeleeTest, APanelBetweenStopsTheHitAndARangedWeaponStartsNoAttack) {
+  Stand(FP::FromRaw(6 * 65536 + 26214));  // z = 6.4: the panel stands between them
+  m.ClearEvents();
+  Press(true);
+  m.Tick();
+  EXPECT_TRUE(C(a).isMeleeAttacking);
+  EXPECT_EQ(Hits(), 0);
+  Press(false);
+  m.Tick(2);
+
+  Stand(FP::FromInt(8));
+  TakeWeapon(a, kNailPopper, 0, 5);
+  Select(a, 1);
+  m.ClearEvents();
+  Press(true);
+  m.Tick();
+  EXPECT_EQ(m.Events<EventCharacterMeleeAttack>().size(), 1u);
+  EXPECT_FALSE(C(a).isMeleeAttacking);
+  EXPECT_EQ(Hits(), 0);
+}
+
+// ---- aim and automatic fire ----------------------------------------------------------
+
+TEST_F(CombatRulesTest, AutomaticFireWaitsForItsDelayAndOnlyWithTheSettingOn) {
+  const FP delay = MasterData::gameInfoData->gameplay.autofireDelay;
+  int ticks = 0;
+  for (FP t = fp::Zero; t < delay; t += m.F().DeltaTime()) ++ticks;
+  for (bool setting : {true, false}) {
+    SCOPED_TRACE(setting);
+    TakeWeapon(a, kNailPopper, 0, 50);
+    Select(a, 1);
+    C(a).autoFire = setting;
+    C(a).timingAutofire = fp::Zero;
+    // b steps onto a's line of fire (it starts at a's aim point, over a's shoulder).
+    m.Get<Transform3D>(b)->position.Z = C(a).aimPosition.Z;
+    m.ClearEvents();
+    m.Tick(ticks - 1);
+    EXPECT_TRUE(m.Events<EventShotProjectile>().empty());
+    EXPECT_EQ(C(a).autoFireEntity, b);
+    m.Tick(2);
+    EXPECT_EQ(m.Events<EventShotProjectile>().empty(), !setting);
+    EXPECT_GE(C(a).timingAutofire, delay);  // counted either way
+  }
+}
+
+// ---- the drop command ------------------------------------------------------------------
+
+TEST_F(CombatRulesTest, ADroppedWeaponLandsInFrontOrBehindTheStickOnTheFloor) {
+  const Transform3D at = *m.Get<Transform3D>(a);  // at (7, 0, 8), facing +x
+  const FPVector3 forward = at.rotation * FPVector3::Forward();
+  const FPVector3 right = at.rotation * FPVector3::Right();
+  struct Case {
+    const char* what;
+    FPVector2 stick;
+    FPVector3 want;
+  } cases[] = {
+      {"standing: two units ahead", {}, at.position + forward * fp::Two},
+      {"moving left: two units to the right", {-fp::One, fp::Zero}, at.position + right * fp::Two},
+      // Two units behind would be inside the hall's west wall (x 5 to 6).
+      {"a wall in the way: a quarter unit before it", {fp::Zero, fp::One},
+       {FP::FromRaw(6 * 65536 + 16384), fp::Zero, at.position.Z}},
+  };
+  int32_t bullets = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TakeWeapon(a, kNailPopper, 0, 5);
+    bullets += 5;
+    Select(a, 1);
+    WireInput w = Facing(FP::FromInt(90));
+    Input stick;
+    stick.SetDirection(c.stick);
+    w.EncodedDirection = stick.EncodedDirection;
+    m.SetInput(0, w);
+    m.Tick();
+    *m.Get<Transform3D>(a) = at;  // the stick moved it; the drop is measured from here
+    for (EntityRef e : Dropped()) m.F().Destroy(e);
+    In([&](Frame& f) { f.Signal(&ISignalOnDropItem::OnDropItem, a, 1); });
+    const auto floor = Dropped();
+    ASSERT_EQ(floor.size(), 1u);
+    const FPVector3 p = m.Get<Transform3D>(floor[0])->position;
+    EXPECT_NEAR(double(p.X.raw), double(c.want.X.raw), 700.0);  // the stick's 2-degree steps
+    EXPECT_NEAR(double(p.Z.raw), double(c.want.Z.raw), 700.0);
+    EXPECT_EQ(p.Y, fp::Zero);
+    EXPECT_EQ(m.Get<InteractableFields>(floor[0])->Amount, 0);
+    EXPECT_EQ(C(a).selectedItem, 0);
+    EXPECT_EQ(Ammo(a, kNailPopper), bullets);  // the bullets stay with the kid
+  }
+}
+
+// ---- the horror's summon ---------------------------------------------------------------
+
+TEST_F(CombatRulesTest, SummonCases) {
+  const int32_t pieces = MasterData::CurrentMap().piecesHorror;
+  struct Case {
+    const char* what;
+    int32_t have;
+    std::function<void()> set;
+    int inits, noPocs, otherHorror, inPortal;
+  } cases[] = {
+      {"exactly enough", pieces, [] {}, 1, 0, 0, 0},
+      {"one short", pieces - 1, [] {}, 0, 1, 0, 0},
+      {"another team's horror", pieces, [&] { C(b).isBoss = true; }, 0, 0, 1, 0},
+      {"another team's transformation", pieces, [&] { C(b).currentTransformTimer = fp::One; }, 0, 0, 1, 0},
+      {"a teammate's horror", pieces, [&] { C(b).isBoss = true; C(b).teamId = C(a).teamId; }, 1, 0, 0, 0},
+      {"missing pieces first", pieces - 1, [&] { C(b).isBoss = true; }, 0, 1, 0, 0},
+      {"hidden", pieces, [&] { C(a).isHide = true; }, 0, 0, 0, 1},
+      {"transforming already", pieces, [&] { C(a).currentTransformTimer = fp::One; }, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CharacterFields savedA = C(a), savedB = C(b);
+    C(a).pieceOfCostumeCount = c.have;
+    c.set();
+    m.ClearEvents();
+    In([&](Frame& f) {
+      f.Signal(&ISignalOnInputPressHorrorSummon::OnInputPressHorrorSummon, a);
+    });
+    EXPECT_EQ(int(m.Events<EventCharacterInitTurnIntoBoss>().size()), c.inits);
+    EXPECT_EQ(int(m.Events<EventCharacterMsjNoPocs>().size()), c.noPocs);
+    if (c.noPocs) EXPECT_EQ(m.Events<EventCharacterMsjNoPocs>()[0]->pocs, pieces - c.have);
+    EXPECT_EQ(int(m.Events<EventCharacterMsjOtherHorror>().size()), c.otherHorror);
+    EXPECT_EQ(int(m.Events<EventTryTransformInPortal>().size()), c.inPortal);
+    EXPECT_EQ(C(a).stat_Summons, savedA.stat_Summons + c.inits);
+    EXPECT_EQ(C(a).pieceOfCostumeCount, c.have);  // spent only when the transformation completes
+    C(a) = savedA;
+    C(b) = savedB;
+  }
 }
 
 }  // namespace
