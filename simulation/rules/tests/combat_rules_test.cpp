@@ -656,7 +656,7 @@ TEST_F(MeleeTest, APanelBetweenStopsTheHitAndARangedWeaponStartsNoAttack) {
 // ---- aim and automatic fire ----------------------------------------------------------
 
 TEST_F(CombatRulesTest, AutomaticFireWaitsForItsDelayAndOnlyWithTheSettingOn) {
-  const FP delay = MasterData::gameInfoData->gameplay.autofireDelay;
+  const FP delay = MasterData::gameInfoData()->gameplay.autofireDelay;
   int ticks = 0;
   for (FP t = fp::Zero; t < delay; t += m.F().DeltaTime()) ++ticks;
   for (bool setting : {true, false}) {
