@@ -719,4 +719,26 @@ void NetworkDirector::StartSimGame(bool isLocal, bool enableIA, bool randomSpawn
   RefreshReconnectRecord();
 }
 
+void NetworkDirector::StartSimTutorial() {
+  GameExtraData& x = gameExtraData;
+  x.idMap = 0;
+  x.gameMode = GameMode::Tutorial;
+  x.totalPlayers = 1;
+  x.doRandomSpawns = false;
+  x.enableIA = true;
+  x.playersInTeam = 1;
+  x.idIASetup = 0;
+  const GameInfoData* info = Catalogue();
+  SimStartDescription d;
+  d.idMap = 0;  // the first map asset, whatever the catalogue holds
+  d.seed = rng_() % 2147483647u;
+  d.multiplayer = false;
+  d.playerCount = 1;
+  d.localPlayerCount = 1;
+  d.startTimeout = float(info ? info->gameplay.playerTTL * 2 : 0);
+  lastStart_ = d;
+  Log("Starting the tutorial on map asset 0");
+  if (runner.factory) runner.Start(d, "Tutorial", nullptr);
+}
+
 }  // namespace ht

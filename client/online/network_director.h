@@ -132,6 +132,8 @@ class NetworkDirector final : public Component, public mp::MultiplayerCallbacks 
   void SetPlayerTTL();
   // The match set-up and start description, then the runner (and `simulationStarter`).
   void StartSimGame(bool isLocal, bool enableIA, bool randomSpawn, int32_t idIASetup);
+  // The tutorial: a local one-player match on the first map asset.
+  void StartSimTutorial();
   void ForceDisconnect(bool reset);
   void EndDisconnect();
   void Reconnect();

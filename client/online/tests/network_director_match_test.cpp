@@ -163,6 +163,20 @@ TEST_F(DirectorMatchTest, ALocalMatchStartsWithTheDescriptionOfItsMapAndRuns) {
   EXPECT_EQ(resyncs, 0);
 }
 
+TEST_F(DirectorMatchTest, TheTutorialIsALocalOnePlayerMatchOnTheFirstMap) {
+  NetworkDirector::gameExtraData.idMap = 3;
+  director->StartSimTutorial();
+  const SimStartDescription& d = director->LastStartDescription();
+  EXPECT_EQ(d.idMap, 0);
+  EXPECT_EQ(d.playerCount, 1);
+  EXPECT_FALSE(d.multiplayer);
+  EXPECT_EQ(d.startTimeout, 40.f);
+  EXPECT_EQ(NetworkDirector::gameExtraData.gameMode, GameExtraData::GameMode::Tutorial);
+  EXPECT_EQ(director->runner.Id(), "Tutorial");
+  RunUntil([] { return false; }, 5);
+  EXPECT_EQ(gameStarts, 1);
+}
+
 TEST_F(DirectorMatchTest, EachDisconnectCauseLeadsWhereItShouldDuringPlay) {
   struct Case {
     DisconnectCause cause;
