@@ -18,6 +18,7 @@ namespace ht {
 class ByteWriter {
  public:
   void WriteBytes(const void* data, size_t size) {
+    if (size == 0) return;  // data may be null for an empty source
     const auto* p = static_cast<const uint8_t*>(data);
     bytes_.insert(bytes_.end(), p, p + size);
   }
@@ -37,12 +38,14 @@ class ByteReader {
  public:
   explicit ByteReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
+  // `out` may be null when size is 0 (an empty vector's data()).
   bool ReadBytes(void* out, size_t size) {
     if (failed_ || size > bytes_.size() - pos_) {
       failed_ = true;
-      std::memset(out, 0, size);
+      if (size > 0) std::memset(out, 0, size);
       return false;
     }
+    if (size == 0) return true;
     std::memcpy(out, bytes_.data() + pos_, size);
     pos_ += size;
     return true;
@@ -77,6 +80,7 @@ class ByteReader {
 class StateHasher {
  public:
   void AddBytes(const void* data, size_t size) {
+    if (size == 0) return;
     const auto* p = static_cast<const uint8_t*>(data);
     while (size >= 8) {
       uint64_t w;

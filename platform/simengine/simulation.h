@@ -73,6 +73,8 @@ struct SimulationConfig {
 class Simulation {
  public:
   Simulation(GameDefinition game, SimulationConfig config);
+  // Programs derive from it to keep what the match is built on alive.
+  virtual ~Simulation() = default;
 
   // The state before the first tick: tick 0, every system enabled, the
   // random generator seeded.

@@ -53,6 +53,9 @@ bool TickHeap::Deserialize(ByteReader& in) {
     return false;
   }
   loaded.reserve(n);
+  // Capacities are restored as written, so a corrupt snapshot could ask for any
+  // amount of memory: the whole heap is bounded, not just each collection.
+  uint64_t totalBytes = 0;
   for (uint32_t i = 0; i < n && in.Ok(); ++i) {
     Collection c;
     c.keySize = in.Read<uint32_t>();
@@ -61,7 +64,7 @@ bool TickHeap::Deserialize(ByteReader& in) {
     c.capacity = in.Read<uint32_t>();
     if (!in.Ok() || c.count > c.capacity || c.keySize > 4096 || c.valueSize > 4096 ||
         uint64_t(c.keySize + c.valueSize) * c.count > in.Remaining() ||
-        uint64_t(c.keySize + c.valueSize) * c.capacity > (uint64_t{64} << 20)) {
+        (totalBytes += uint64_t(c.keySize + c.valueSize) * c.capacity) > (uint64_t{64} << 20)) {
       in.Fail("tick heap: bad collection header");
       return false;
     }

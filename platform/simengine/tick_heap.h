@@ -144,7 +144,7 @@ class FrameList {
   void Clear() {
     if (!IsValid()) return;
     auto* c = C();
-    std::memset(c->values.data(), 0, c->count * sizeof(T));
+    if (c->count > 0) std::memset(c->values.data(), 0, c->count * sizeof(T));
     c->count = 0;
   }
   T* begin() { return IsValid() ? detail::At<T>(C()->values, 0) : nullptr; }
@@ -213,8 +213,10 @@ class FrameDictionary {
   void Clear() {
     if (!IsValid()) return;
     auto* c = C();
-    std::memset(c->keys.data(), 0, c->count * sizeof(K));
-    std::memset(c->values.data(), 0, c->count * sizeof(V));
+    if (c->count > 0) {
+      std::memset(c->keys.data(), 0, c->count * sizeof(K));
+      std::memset(c->values.data(), 0, c->count * sizeof(V));
+    }
     c->count = 0;
   }
   const K& KeyAt(int32_t i) const { return *detail::At<K>(C()->keys, uint32_t(i)); }

@@ -72,11 +72,13 @@ TEST_F(AppRootTest, NoRestartDuringTheTutorialOrAnAd) {
 }
 
 TEST_F(AppRootTest, ASecondCopyDestroysItselfAndKeepsTheFirst) {
-  GameObject* copy = GameObject::Create("App copy");
-  copy->AddComponent<GameManager>();
+  GameObject* created = GameObject::Create("App copy");
+  created->AddComponent<GameManager>();
+  // The frame frees the copy: only a reference may be kept across it.
+  Ref<GameObject> copy(created);
   engine->RunFrame(0.02);
   EXPECT_EQ(GameManager::instance, app);
-  EXPECT_TRUE(copy->IsDestroyed());
+  EXPECT_EQ(copy.Get(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+#!/bin/sh
+# Builds the project with AddressSanitizer + UndefinedBehaviorSanitizer into
+# build-asan/ (benchmarks left out), runs every unit test there and a short
+# seeded sweep of hollowtide-sim in each session kind. Any report fails.
+set -eu
+cd "$(dirname "$0")/.."
+jobs="${HT_JOBS:-$(nproc)}"
+flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+launcher=""
+if command -v ccache >/dev/null 2>&1; then launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"; fi
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHT_BUILD_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" $launcher
+cmake --build build-asan -j "$jobs"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
+
+sim=build-asan/apps/hollowtide-sim
+for session in local predicted synctest; do
+  for seed in 1 2 3 4; do
+    for mode in solo duos; do
+      echo "hollowtide-sim --session $session --seed $seed --mode $mode"
+      "$sim" --ticks 900 --players 2 --input random --seed "$seed" --mode "$mode" \
+        --session "$session" --delay 3 --json >/dev/null
+    done
+  done
+done
+echo "sanitizer run clean"
