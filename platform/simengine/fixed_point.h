@@ -7,6 +7,12 @@
 // minus infinity); quotients shift the dividend left by 16 in 128 bits and
 // divide truncating toward zero.
 //
+// Overflow wraps as two's complement, the same bits on every machine and never
+// undefined behaviour: +, -, unary -, * (the low 64 bits of the shifted
+// product), /, % and FromInt all compute in unsigned or 128-bit arithmetic.
+// Numbers from outside (content files, scripts) go through Parse or
+// TryFromInt, which refuse what does not fit instead of wrapping.
+//
 // Degenerate cases are defined, never a crash:
 //   - x / 0 == 0 (for FP and for every vector divided by an FP),
 //   - Sqrt of a negative number == 0,
@@ -43,12 +49,22 @@ struct FP {
     r.raw = raw_value;
     return r;
   }
-  static constexpr FP FromInt(int64_t value) { return FromRaw(value * kOneRaw); }
+  // Wraps when |value| >= 2^47; outside numbers use TryFromInt.
+  static constexpr FP FromInt(int64_t value) {
+    return FromRaw(static_cast<int64_t>(static_cast<uint64_t>(value) << kFractionBits));
+  }
+  // False (out untouched) when value is outside the representable whole range.
+  static constexpr bool TryFromInt(int64_t value, FP& out) {
+    if (value > kMaxWhole || value < -kMaxWhole - 1) return false;
+    out = FromInt(value);
+    return true;
+  }
+  static constexpr int64_t kMaxWhole = INT64_MAX >> kFractionBits;
   // numerator / denominator, computed in fixed point (denominator 0 gives 0).
   static constexpr FP FromRatio(int64_t numerator, int64_t denominator) {
     if (denominator == 0) return FP{};
-    return FromRaw(static_cast<int64_t>((static_cast<__int128>(numerator) << kFractionBits) /
-                                        denominator));
+    return FromRaw(static_cast<int64_t>(
+        static_cast<unsigned __int128>((static_cast<__int128>(numerator) * kOneRaw) / denominator)));
   }
   // Parses a decimal text such as "-12.375" exactly (outside the tick: data and tests).
   // Returns false on malformed text.
@@ -64,20 +80,26 @@ struct FP {
   // For diagnostics and tests only; never used by the simulation.
   std::string ToString() const;
 
-  constexpr FP operator-() const { return FromRaw(-raw); }
+  constexpr FP operator-() const { return FromRaw(static_cast<int64_t>(0 - static_cast<uint64_t>(raw))); }
   constexpr FP operator+() const { return *this; }
-  friend constexpr FP operator+(FP a, FP b) { return FromRaw(a.raw + b.raw); }
-  friend constexpr FP operator-(FP a, FP b) { return FromRaw(a.raw - b.raw); }
+  friend constexpr FP operator+(FP a, FP b) {
+    return FromRaw(static_cast<int64_t>(static_cast<uint64_t>(a.raw) + static_cast<uint64_t>(b.raw)));
+  }
+  friend constexpr FP operator-(FP a, FP b) {
+    return FromRaw(static_cast<int64_t>(static_cast<uint64_t>(a.raw) - static_cast<uint64_t>(b.raw)));
+  }
+  // The 128-bit product cannot overflow; the shift is arithmetic and the narrowing
+  // keeps the low 64 bits (modular since C++20).
   friend constexpr FP operator*(FP a, FP b) {
     return FromRaw(static_cast<int64_t>((static_cast<__int128>(a.raw) * b.raw) >> kFractionBits));
   }
   friend constexpr FP operator/(FP a, FP b) {
     if (b.raw == 0) return FP{};
-    return FromRaw(static_cast<int64_t>((static_cast<__int128>(a.raw) << kFractionBits) / b.raw));
+    return FromRaw(static_cast<int64_t>((static_cast<__int128>(a.raw) * kOneRaw) / b.raw));
   }
-  // Remainder with the sign of the dividend (x % 0 == 0).
+  // Remainder with the sign of the dividend (x % 0 == 0; MinValue % -epsilon == 0).
   friend constexpr FP operator%(FP a, FP b) {
-    if (b.raw == 0) return FP{};
+    if (b.raw == 0 || b.raw == -1) return FP{};
     return FromRaw(a.raw % b.raw);
   }
   constexpr FP& operator+=(FP o) { return *this = *this + o; }
@@ -108,14 +130,14 @@ inline constexpr FP Hundredth = FP::FromRaw(655);
 
 // Scalar functions.
 namespace FPMath {
-constexpr FP Abs(FP x) { return x.raw < 0 ? -x : x; }
+constexpr FP Abs(FP x) { return x.raw < 0 ? -x : x; }  // Abs(MinValue) == MinValue (wraps)
 constexpr FP Min(FP a, FP b) { return a < b ? a : b; }
 constexpr FP Max(FP a, FP b) { return a > b ? a : b; }
 constexpr FP Clamp(FP x, FP lo, FP hi) { return x < lo ? lo : (x > hi ? hi : x); }
 constexpr FP Clamp01(FP x) { return Clamp(x, fp::Zero, fp::One); }
 constexpr int Sign(FP x) { return x.raw < 0 ? -1 : 1; }  // 0 counts as positive
 constexpr FP Floor(FP x) { return FP::FromRaw(x.raw & ~(FP::kOneRaw - 1)); }
-constexpr FP Ceiling(FP x) { return Floor(FP::FromRaw(x.raw + FP::kOneRaw - 1)); }
+constexpr FP Ceiling(FP x) { return Floor(x + FP::FromRaw(FP::kOneRaw - 1)); }
 constexpr FP Lerp(FP a, FP b, FP t) { return a + (b - a) * Clamp01(t); }
 constexpr FP LerpUnclamped(FP a, FP b, FP t) { return a + (b - a) * t; }
 // t such that Lerp(a, b, t) == value, clamped to [0, 1]; 0 when a == b.

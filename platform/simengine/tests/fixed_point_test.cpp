@@ -75,6 +75,47 @@ TEST(FPArithmeticTest, DivisionByZeroGivesZero) {
   EXPECT_EQ(FPMath::DivOrZero(-7, 2), -3);
 }
 
+// Overflow is defined: every operation wraps as two's complement on the raw value, so a
+// snapshot with wild values gives the same bits everywhere (and no undefined behaviour,
+// which the sanitizer build checks).
+TEST(FPArithmeticTest, OverflowWrapsAsTwosComplement) {
+  const FP max = fp::MaxValue, min = fp::MinValue;
+  struct Case {
+    const char* what;
+    FP actual;
+    int64_t expectedRaw;
+  };
+  const Case cases[] = {
+      {"max + epsilon", max + fp::Epsilon, INT64_MIN},
+      {"min - epsilon", min - fp::Epsilon, INT64_MAX},
+      {"-min", -min, INT64_MIN},
+      {"abs(min)", FPMath::Abs(min), INT64_MIN},
+      {"max * 2", max * FP(2), -2},
+      {"min * -1", min * FP(-1), INT64_MIN},
+      {"min / -1", min / FP(-1), INT64_MIN},
+      {"min % -epsilon", min % -fp::Epsilon, 0},
+      {"FromInt(2^47)", FP::FromInt(int64_t{1} << 47), INT64_MIN},
+      {"FromInt(-2^47 - 1)", FP::FromInt(-(int64_t{1} << 47) - 1), INT64_MAX - FP::kOneRaw + 1},
+      {"Ceiling(max)", FPMath::Ceiling(max), INT64_MIN},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.actual.raw, c.expectedRaw) << c.what;
+  FPVector3 wild{max, min, max};
+  EXPECT_EQ((wild + wild).X.raw, -2);
+}
+
+TEST(FPArithmeticTest, OutsideWholeNumbersThatDoNotFitAreRefused) {
+  FP out = FP(5);
+  EXPECT_TRUE(FP::TryFromInt(FP::kMaxWhole, out));
+  EXPECT_EQ(out.raw, FP::kMaxWhole << 16);
+  EXPECT_TRUE(FP::TryFromInt(-FP::kMaxWhole - 1, out));
+  EXPECT_EQ(out, fp::MinValue);
+  out = FP(5);
+  EXPECT_FALSE(FP::TryFromInt(FP::kMaxWhole + 1, out));
+  EXPECT_FALSE(FP::TryFromInt(-FP::kMaxWhole - 2, out));
+  EXPECT_FALSE(FP::TryFromInt(INT64_MIN, out));
+  EXPECT_EQ(out, FP(5));  // untouched on refusal
+}
+
 TEST(FPArithmeticTest, WholePartsAndHalfRounding) {
   struct Case {
     const char* value;
