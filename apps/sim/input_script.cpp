@@ -1,4 +1,5 @@
 #include "apps/sim/input_script.h"
+#include "platform/simengine/json_text.h"
 
 #include <algorithm>
 #include <fstream>
@@ -7,10 +8,11 @@
 namespace ht::sim {
 
 bool JsonToFP(const nlohmann::json& j, FP& out) {
-  if (j.is_number_integer()) {
-    out = FP::FromInt(j.get<int64_t>());
-    return true;
+  if (j.is_number_unsigned()) {
+    if (j.get<uint64_t>() > uint64_t(FP::kMaxWhole)) return false;
+    return FP::TryFromInt(int64_t(j.get<uint64_t>()), out);
   }
+  if (j.is_number_integer()) return FP::TryFromInt(j.get<int64_t>(), out);
   if (j.is_number_float()) return FP::Parse(j.dump(), out);
   if (j.is_string()) return FP::Parse(j.get<std::string>(), out);
   return false;
@@ -35,6 +37,7 @@ std::optional<InputScript> ParseInputScript(const std::string& text, std::string
     ++lineNo;
     auto first = raw.find_first_not_of(" \t\r");
     if (first == std::string::npos || raw[first] == '#') continue;
+    if (JsonTooDeep(raw)) return fail("nested too deeply");
     nlohmann::json j = nlohmann::json::parse(raw, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
     ScriptLine line;

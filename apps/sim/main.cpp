@@ -6,6 +6,7 @@
 
 #include "apps/sim/hollowtide_adapter.h"
 #include "apps/sim/sim_run.h"
+#include "platform/simengine/json_text.h"
 
 int main(int argc, char** argv) {
   using namespace ht::sim;
@@ -38,12 +39,14 @@ int main(int argc, char** argv) {
     summary["entities"] = report.entities;
     summary["events"] = report.eventsDelivered;
     for (auto it = report.match.begin(); it != report.match.end(); ++it) summary[it.key()] = it.value();
-    if (!report.error.empty()) summary["error"] = report.error;
-    std::cout << summary.dump() << "\n";
+    // An error may quote outside bytes (a path, a file's text) that are not UTF-8.
+    if (!report.error.empty()) summary["error"] = ht::EscapeInvalidUtf8(report.error);
+    std::cout << summary.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   } else {
     std::cout << fmt::format("ticks {}  entities {}  events {}  checksum {:016x}\n", report.ticks,
                              report.entities, report.eventsDelivered, report.checksum);
-    if (!report.match.empty()) std::cout << "match " << report.match.dump() << "\n";
+    if (!report.match.empty())
+      std::cout << "match " << report.match.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   }
   return report.error.empty() ? 0 : 1;
 }

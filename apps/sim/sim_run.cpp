@@ -282,7 +282,7 @@ MatchRunner::MatchRunner(const SimOptions& options, const GameAdapter& game,
     nlohmann::json line = s.game.describeEvent ? s.game.describeEvent(e) : nlohmann::json::object();
     line["tick"] = e.tick;
     line["id"] = e.Id();
-    s.out << line.dump() << '\n';
+    s.out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
   });
   s.driver.emplace(options, game, script);
   s.ahead = options.session == SessionKind::Predicted ? options.delay : 0;

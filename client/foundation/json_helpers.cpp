@@ -2,9 +2,23 @@
 
 #include <cctype>
 
+#include "platform/simengine/json_text.h"
+
 namespace ht {
 
-OrderedJson ParseJson(std::string_view text) { return OrderedJson::parse(text.begin(), text.end()); }
+OrderedJson ParseJson(std::string_view text) {
+  if (JsonTooDeep(text))
+    throw nlohmann::json::out_of_range::create(408, "JSON nested too deeply", nullptr);
+  return OrderedJson::parse(text.begin(), text.end());
+}
+
+namespace json_detail {
+void WrongField(const char* key, const OrderedJson& value, const char* expected) {
+  throw nlohmann::json::type_error::create(
+      302, std::string("field \"") + key + "\": expected " + expected + ", found " + value.type_name(),
+      nullptr);
+}
+}  // namespace json_detail
 
 namespace {
 
@@ -70,6 +84,14 @@ std::string Unescape(std::string_view s) {
 struct Reader {
   std::string_view s;
   size_t i;
+  int depth = 0;  // nesting is bounded: deeper text ends the reading as malformed text does
+
+  struct Nested {
+    Reader& r;
+    explicit Nested(Reader& reader) : r(reader) { ++r.depth; }
+    ~Nested() { --r.depth; }
+    bool TooDeep() const { return r.depth > kMaxJsonDepth; }
+  };
 
   void SkipSpace() {
     while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
@@ -89,6 +111,11 @@ struct Reader {
   }
   SuperJson::List ReadArray() {
     SuperJson::List list;
+    Nested nested(*this);
+    if (nested.TooDeep()) {
+      i = s.size();
+      return list;
+    }
     ++i;  // '['
     for (;;) {
       SkipSpace();
@@ -112,6 +139,11 @@ struct Reader {
   }
   SuperJson::Dictionary ReadObject() {
     SuperJson::Dictionary dic;
+    Nested nested(*this);
+    if (nested.TooDeep()) {
+      i = s.size();
+      return dic;
+    }
     int arrayCounter = 0;
     ++i;  // '{'
     for (;;) {

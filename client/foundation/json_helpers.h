@@ -13,6 +13,8 @@
 // wrapping of bare JSON arrays through the record mapper.
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,7 +30,15 @@ namespace ht {
 
 using OrderedJson = nlohmann::ordered_json;
 
-// Parses JSON text; throws nlohmann::json::parse_error on malformed text.
+namespace json_detail {
+template <class T>
+struct IsStrictList : std::false_type {};
+template <class T, class A>
+struct IsStrictList<std::vector<T, A>> : std::bool_constant<!std::is_same_v<T, bool>> {};
+}  // namespace json_detail
+
+// Parses JSON text; throws a nlohmann::json::exception on malformed text, a number
+// that does not fit (1e99999) or nesting deeper than kMaxJsonDepth.
 OrderedJson ParseJson(std::string_view text);
 
 template <class T>
@@ -56,10 +66,54 @@ T JsonRead(std::string_view text) {
 }
 
 namespace json_detail {
+[[noreturn]] void WrongField(const char* key, const OrderedJson& value, const char* expected);
+
+// Reads one field strictly: whole numbers only from JSON integers that fit (a float or
+// a number out of range is refused, never truncated), booleans only from true/false,
+// texts only from strings; lists element by element; records through their from_json.
+template <class T>
+void ReadStrict(const OrderedJson& v, const char* key, T& field) {
+  if constexpr (std::is_same_v<T, bool>) {
+    if (!v.is_boolean()) WrongField(key, v, "true or false");
+    field = v.get<bool>();
+  } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
+    using I = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
+    if (!v.is_number_integer()) WrongField(key, v, "a whole number");
+    if (v.is_number_unsigned()) {
+      const uint64_t u = v.get<uint64_t>();
+      if (u > uint64_t(std::numeric_limits<I>::max())) WrongField(key, v, "a whole number in range");
+      field = static_cast<T>(static_cast<I>(u));
+    } else {
+      const int64_t i = v.get<int64_t>();
+      if (i < int64_t(std::numeric_limits<I>::min()) ||
+          (i > 0 && uint64_t(i) > uint64_t(std::numeric_limits<I>::max())))
+        WrongField(key, v, "a whole number in range");
+      field = static_cast<T>(static_cast<I>(i));
+    }
+  } else if constexpr (std::is_floating_point_v<T>) {
+    if (!v.is_number()) WrongField(key, v, "a number");
+    const double d = v.get<double>();
+    if (!(d >= -double(std::numeric_limits<T>::max()) && d <= double(std::numeric_limits<T>::max())))
+      WrongField(key, v, "a number in range");
+    field = static_cast<T>(d);
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    if (!v.is_string()) WrongField(key, v, "a text");
+    field = v.get<std::string>();
+  } else if constexpr (IsStrictList<T>::value) {
+    if (!v.is_array()) WrongField(key, v, "a list");
+    T list;
+    list.resize(v.size());
+    for (size_t i = 0; i < v.size(); ++i) ReadStrict(v[i], key, list[i]);
+    field = std::move(list);
+  } else {
+    v.get_to(field);
+  }
+}
+
 template <class T>
 void ReadIfPresent(const OrderedJson& j, const char* key, T& field) {
   auto it = j.find(key);
-  if (it != j.end() && !it->is_null()) it->get_to(field);
+  if (it != j.end() && !it->is_null()) ReadStrict(*it, key, field);
 }
 }  // namespace json_detail
 

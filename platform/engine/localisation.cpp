@@ -80,16 +80,19 @@ bool Localisation::LoadFile(const std::filesystem::path& file) {
   }
   std::stringstream buffer;
   buffer << in.rdbuf();
-  std::string text = buffer.str();
+  return LoadText(buffer.str(), file.string());
+}
+
+bool Localisation::LoadText(std::string text, const std::string& source) {
   if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
   std::vector<std::vector<std::string>> rows;
   std::string error;
   if (!ParseCsv(text, rows, error)) {
-    EngineLog::Error("localisation: " + file.string() + ": " + error);
+    EngineLog::Error("localisation: " + source + ": " + error);
     return false;
   }
   if (rows.empty() || rows[0].size() < 2 || rows[0][0] != "Key") {
-    EngineLog::Error("localisation: " + file.string() + ": the first row must be Key,<Language>...");
+    EngineLog::Error("localisation: " + source + ": the first row must be Key,<Language>...");
     return false;
   }
   const auto& header = rows[0];

@@ -22,6 +22,8 @@ class Localisation {
   static Localisation& Current();  // the current engine's tables
 
   bool LoadFile(const std::filesystem::path& file);  // false (and logged) on a bad file
+  // One table's text; `source` names it in the log.
+  bool LoadText(std::string text, const std::string& source);
   bool LoadFolder(const std::filesystem::path& folder);
   bool LoadDefault() { return LoadFolder(DataDir() / "localisation"); }
 

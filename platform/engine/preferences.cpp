@@ -1,4 +1,5 @@
 #include "platform/engine/preferences.h"
+#include "platform/simengine/json_text.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -81,12 +83,39 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::string& d
 }
 }  // namespace
 
+namespace {
+std::string ToHex(const std::string& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+
+std::optional<std::string> FromHex(const std::string& hex) {
+  auto digit = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+  };
+  if (hex.size() % 2 != 0) return std::nullopt;
+  std::string out;
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    const int hi = digit(hex[i]), lo = digit(hex[i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out += static_cast<char>(hi * 16 + lo);
+  }
+  return out;
+}
+}  // namespace
+
 PreferencesStore::PreferencesStore(std::filesystem::path file) : path(std::move(file)) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return;  // first run
   std::stringstream text;
   text << in.rdbuf();
   try {
+    if (JsonTooDeep(text.str())) throw std::runtime_error("nested too deeply");
     auto doc = nlohmann::json::parse(text.str());
     if (!doc.is_object() || doc.value("format", "") != kFormat || !doc["values"].is_object())
       throw std::runtime_error("not a preferences file");
@@ -98,6 +127,9 @@ PreferencesStore::PreferencesStore(std::filesystem::path file) : path(std::move(
         if (auto f = FloatFromJson(entry["float"])) values[key] = *f;
       } else if (entry.contains("text") && entry["text"].is_string()) {
         values[key] = entry["text"].get<std::string>();
+      } else if (entry.contains("textHex") && entry["textHex"].is_string()) {
+        if (auto bytes = FromHex(entry["textHex"].get<std::string>())) values[key] = *bytes;
+        else EngineLog::Warning("preferences: skipping unreadable entry '" + key + "'");
       } else {
         EngineLog::Warning("preferences: skipping unreadable entry '" + key + "'");
       }
@@ -171,12 +203,16 @@ bool PreferencesStore::Save() {
       entries[key] = {{"int", *i}};
     else if (const auto* f = std::get_if<float>(&value))
       entries[key] = {{"float", FloatToJson(*f)}};
-    else
-      entries[key] = {{"text", std::get<std::string>(value)}};
+    else if (const auto& text = std::get<std::string>(value); IsValidUtf8(text))
+      entries[key] = {{"text", text}};
+    else  // JSON holds only UTF-8: other bytes are kept as hexadecimal digits
+      entries[key] = {{"textHex", ToHex(text)}};
   }
   nlohmann::json doc = {{"format", kFormat}, {"version", 1}, {"values", entries}};
   std::string error;
-  if (!WriteFileAtomically(path, doc.dump(1), error)) {
+  // A key that is not UTF-8 is written with U+FFFD in place of its bad bytes rather than
+  // losing the whole save.
+  if (!WriteFileAtomically(path, doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace), error)) {
     EngineLog::Error("preferences: save failed: " + error);
     return false;
   }

@@ -54,6 +54,14 @@ TEST(InputScriptTest, ErrorsNameTheLine) {
       {"{\"tick\": 1, \"jump\": true}", "line 1: unknown key \"jump\""},
       {"# comment\n\n{\"tick\": 1, \"command\": {}}",
        "line 3: \"command\" must be an object with a \"type\""},
+      // Numbers that do not fit fixed point are refused, never wrapped.
+      {"{\"tick\": 1, \"move\": [140737488355328, 0]}", "line 1: \"move\" must be [x, y]"},
+      {"{\"tick\": 1, \"move\": [18446744073709551615, 0]}", "line 1: \"move\" must be [x, y]"},
+      {"{\"tick\": 1, \"camera\": [1e300, 0]}", "line 1: \"camera\" must be [x, y]"},
+      {"{\"tick\": 1e99999}", "line 1: not a JSON object"},
+      {"{\"tick\": 1, \"command\": {\"type\": \"X\", \"a\": " + std::string(100, '[') + std::string(100, ']') +
+           "}}",
+       "line 1: nested too deeply"},
   };
   for (const auto& c : cases) {
     std::string error;

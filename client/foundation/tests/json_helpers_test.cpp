@@ -41,6 +41,50 @@ TEST(JsonRecords, WriteInDeclarationOrderAndOverwriteByKey) {
   EXPECT_THROW(JsonOverwrite("[1,2]", target), nlohmann::json::exception);
 }
 
+// Replies and files are outside input: each of these is refused with an exception that
+// names the field, and the record keeps its other fields (never a truncated number).
+TEST(JsonRecords, ReadingIsStrictAboutNumbersTypesAndNesting) {
+  struct Case {
+    std::string json;
+    std::string expected;  // part of the message
+  };
+  const Case cases[] = {
+      {R"({"alpha": 1.5})", "alpha"},
+      {R"({"alpha": 1e30})", "alpha"},
+      {R"({"alpha": 1e99999})", "number overflow"},
+      {R"({"alpha": 2147483648})", "alpha"},
+      {R"({"alpha": -2147483649})", "alpha"},
+      {R"({"alpha": "7"})", "alpha"},
+      {R"({"flag": 1})", "flag"},
+      {R"({"zeta": 5})", "zeta"},
+      {R"({"items": [{"id": 0.5}]})", "id"},
+      {R"({"items": {"id": 1}})", "items"},
+      {R"({"items": )" + std::string(100, '[') + std::string(100, ']') + "}", "nested too deeply"},
+  };
+  for (const Case& c : cases) {
+    Outer target;
+    try {
+      JsonOverwrite(c.json, target);
+      ADD_FAILURE() << "accepted " << c.json.substr(0, 40);
+    } catch (const nlohmann::json::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+    }
+  }
+  Outer fits;
+  JsonOverwrite(R"({"alpha": -2147483648, "items": [{"id": 2147483647}]})", fits);
+  EXPECT_EQ(fits.alpha, INT32_MIN);
+  EXPECT_EQ(fits.items.at(0).id, INT32_MAX);
+}
+
+TEST(SuperJson, DeepNestingEndsTheReadingWithoutAFault) {
+  size_t end = 0;
+  const std::string deep = R"({"a": "1", "b": )" + std::string(100000, '{');
+  const auto dic = SuperJson::ParseJSON(deep, 0, end);
+  ASSERT_FALSE(dic.empty());
+  EXPECT_EQ(dic[0].first, "a");
+  EXPECT_EQ(end, deep.size());
+}
+
 TEST(SuperJson, DictionariesToJson) {
   using D = SuperJson::Dictionary;
   EXPECT_EQ(SuperJson::ToJson(nullptr), "");

@@ -47,6 +47,7 @@ TEST_F(PreferencesTest, ValuesSurviveARestartExactly) {
     store.SetFloat("INF", -INFINITY);
     store.SetString("TEXT", "sin conexión \"quoted\"\n");
     store.SetString("EMPTY", "");
+    store.SetString("BYTES", std::string("cut \xC3", 5));  // not UTF-8: JSON cannot hold it as a text
     ASSERT_TRUE(store.Save());
     EXPECT_FALSE(store.hasUnsavedChanges());
   }
@@ -57,6 +58,7 @@ TEST_F(PreferencesTest, ValuesSurviveARestartExactly) {
   EXPECT_EQ(again.GetFloat("INF"), -INFINITY);
   EXPECT_EQ(again.GetString("TEXT"), "sin conexión \"quoted\"\n");
   EXPECT_TRUE(again.HasKey("EMPTY"));
+  EXPECT_EQ(again.GetString("BYTES"), std::string("cut \xC3", 5));
 }
 
 TEST_F(PreferencesTest, TheEngineSavesAtTheEndOfAFrameUnderTheUserDataFolder) {

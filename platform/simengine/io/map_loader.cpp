@@ -1,4 +1,5 @@
 #include "platform/simengine/io/map_loader.h"
+#include "platform/simengine/json_text.h"
 
 #include <fstream>
 #include <map>
@@ -488,6 +489,7 @@ class MapBuilder {
       ctx_.file = file;
       ctx_.element.clear();
       try {
+        if (JsonTooDeep(text)) throw std::runtime_error("nested too deeply");
         json doc = json::parse(text);
         if (!doc.is_object() || !doc.contains("entities")) {
           ctx_.Error("expected {\"entities\": [...]}");
@@ -495,7 +497,7 @@ class MapBuilder {
           return;
         }
         list = doc["entities"];
-      } catch (const json::parse_error& e) {
+      } catch (const std::exception& e) {
         ctx_.Error(std::string("not valid JSON: ") + e.what());
         ctx_.file = savedFile;
         return;
@@ -549,9 +551,10 @@ class MapBuilder {
 MapLoadResult LoadMapJson(const std::string& text, const std::string& name,
                           const std::string& directory, const PrototypeReaderRegistry& registry) {
   json j;
+  if (JsonTooDeep(text)) return {nullptr, {name + ": not valid JSON: nested too deeply"}};
   try {
     j = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
     return {nullptr, {name + ": not valid JSON: " + e.what()}};
   }
   MapBuilder b(name, directory, registry);
@@ -568,16 +571,26 @@ MapLoadResult LoadMapFile(const std::string& path, const PrototypeReaderRegistry
 
 PrototypeLoadResult LoadEntityPrototypeFile(const std::string& path,
                                             const PrototypeReaderRegistry& registry) {
-  PrototypeLoadResult r;
   std::string text;
   if (!ReadText(path, text)) {
+    PrototypeLoadResult r;
     r.errors.push_back(path + ": cannot read the file");
     return r;
   }
+  return LoadEntityPrototypeJson(text, path, registry);
+}
+
+PrototypeLoadResult LoadEntityPrototypeJson(const std::string& text, const std::string& path,
+                                            const PrototypeReaderRegistry& registry) {
+  PrototypeLoadResult r;
   json j;
+  if (JsonTooDeep(text)) {
+    r.errors.push_back(path + ": not valid JSON: nested too deeply");
+    return r;
+  }
   try {
     j = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
     r.errors.push_back(path + ": not valid JSON: " + e.what());
     return r;
   }

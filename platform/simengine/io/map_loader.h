@@ -68,5 +68,8 @@ struct PrototypeLoadResult {
 // An entity prototype file: {"name": .., "components": {..}}.
 PrototypeLoadResult LoadEntityPrototypeFile(const std::string& path,
                                             const PrototypeReaderRegistry& registry);
+// The same from JSON text; `path` names it in messages and becomes the asset's path.
+PrototypeLoadResult LoadEntityPrototypeJson(const std::string& text, const std::string& path,
+                                            const PrototypeReaderRegistry& registry);
 
 }  // namespace ht

@@ -31,7 +31,11 @@ bool PrototypeReadContext::CheckFields(const json& j, std::initializer_list<cons
 
 bool PrototypeReadContext::ParseFP(const json& v, const std::string& what, FP& out) const {
   if (v.is_number_integer()) {
-    out = FP::FromInt(v.get<int64_t>());
+    const bool tooLarge = v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(FP::kMaxWhole);
+    if (tooLarge || !FP::TryFromInt(v.get<int64_t>(), out)) {
+      Error(what + ": number out of range");
+      return false;
+    }
     return true;
   }
   if (v.is_number_float()) {

@@ -1,4 +1,5 @@
 #include "simulation/model/json/game_content.h"
+#include "platform/simengine/json_text.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -393,9 +394,13 @@ GameContent LoadGameContent(const std::string& dataRoot) {
     content.errors.push_back(std::string(kMatchSetupFile) + ": cannot read the file");
     return content;
   }
+  if (JsonTooDeep(text)) {
+    content.errors.push_back(std::string(kMatchSetupFile) + ": not valid JSON: nested too deeply");
+    return content;
+  }
   try {
     j = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
     content.errors.push_back(std::string(kMatchSetupFile) + ": not valid JSON: " + e.what());
     return content;
   }

@@ -1,4 +1,5 @@
 #include "simulation/model/json/game_info_json.h"
+#include "platform/simengine/json_text.h"
 
 #include <fstream>
 #include <limits>
@@ -168,9 +169,13 @@ std::string Describe(std::string_view source, const std::string& path, const std
 bool ReadGameInfoJson(std::string_view json, std::string_view source, GameInfoData& info,
                       std::string& error) {
   Json root;
+  if (JsonTooDeep(json)) {
+    error = std::string(source) + ": malformed JSON: nested too deeply";
+    return false;
+  }
   try {
     root = Json::parse(json.begin(), json.end());
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
     error = std::string(source) + ": malformed JSON: " + e.what();
     return false;
   }
@@ -179,6 +184,9 @@ bool ReadGameInfoJson(std::string_view json, std::string_view source, GameInfoDa
     Read(root, result, "");
   } catch (const FormatError& e) {
     error = Describe(source, e.path, e.what);
+    return false;
+  } catch (const std::exception& e) {
+    error = Describe(source, "", e.what());
     return false;
   }
   info = std::move(result);
