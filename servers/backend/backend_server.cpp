@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/crypto/crypt_manager.h"
+#include "platform/simengine/json_text.h"
 #include "servers/backend/catalogue_parts.h"
 #include "servers/backend/profile_methods.h"
 #include "simulation/model/json/game_info_json.h"
@@ -28,6 +30,12 @@ std::filesystem::path DefaultDataRoot() {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// One log line per refused or failed request; it names the fault, never the content.
+void LogFault(const std::string& method, const std::string& fault) {
+  std::fprintf(stderr, "backend: %s: %s\n", method.empty() ? "request" : EscapeInvalidUtf8(method).c_str(),
+               fault.c_str());
+}
 
 std::string UtcNowText() {
   auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
@@ -115,7 +123,8 @@ bool BackendServer::Start() {
   return true;
 }
 
-bool BackendServer::Bind() {
+bool BackendServer::Open() {
+  if (opened) return true;
   std::string dbPath = impl->settings.database.empty() ? ":memory:" : impl->settings.database.string();
   if (!impl->profiles.Open(dbPath, error)) return false;
   const auto dataRoot = impl->settings.dataRoot.empty() ? DefaultDataRoot() : impl->settings.dataRoot;
@@ -126,7 +135,88 @@ bool BackendServer::Bind() {
     return false;
   }
   impl->profiles.SetCatalogue(rules);
+  opened = true;
+  return true;
+}
 
+int BackendServer::Answer(bool versionService, const std::string& body, std::string& reply) {
+  bool applied = false;
+  return Answer(versionService, body, reply, applied);
+}
+
+int BackendServer::Answer(bool versionService, const std::string& body, std::string& replyBody,
+                          bool& appliedPlayerMethod) {
+  appliedPlayerMethod = false;
+  const std::string password = impl->Password();
+  std::string method;
+  std::string requestText;
+  std::string requestId;
+  Json request = Json::object();
+  std::string fault;
+  try {
+    fault = "the body is not cipher text of this server";
+    const std::string envelopeText = CryptManager::DecryptWith(password, body);
+    fault = "the envelope is not a JSON object";
+    if (JsonTooDeep(envelopeText)) throw std::runtime_error("too deep");
+    Json envelope = Json::parse(envelopeText);
+    if (!envelope.is_object()) throw std::runtime_error("not an object");
+    fault = "the envelope has no method text";
+    method = envelope.at("method").get<std::string>();
+    if (method.size() > 64) throw std::runtime_error("long method");
+    if (auto id = envelope.find("requestId"); id != envelope.end() && id->is_string() && id->size() <= 64)
+      requestId = id->get<std::string>();
+    fault = "the request data is not cipher text of this server";
+    auto data = envelope.find("data");
+    if (data != envelope.end() && !data->is_null())
+      requestText = CryptManager::DecryptWith(password, data->get<std::string>());
+    // Every method but "game_info" sends a JSON record; that one sends a plain list.
+    fault = "the request record is not JSON";
+    if (method != "game_info" && !requestText.empty()) {
+      if (JsonTooDeep(requestText)) throw std::runtime_error("too deep");
+      request = Json::parse(requestText);
+    }
+  } catch (const std::exception&) {
+    LogFault(method, fault + "; refused");
+    return 400;
+  }
+
+  int code = 1;
+  std::string data = "{}";
+  if (versionService && method == "version") {
+    code = 0;
+    data = impl->VersionFeed(BackendUrl()).dump();
+  } else if (versionService && method == "getTime") {
+    code = 0;
+    std::lock_guard lock(impl->mutex);
+    data = impl->settings.currentTime.empty() ? UtcNowText() : impl->settings.currentTime;
+  } else if (!versionService && ProfileMethods::Handles(method)) {
+    const ProfileMethods::Reply reply = impl->profiles.Call(method, request, requestId);
+    code = reply.code;
+    data = reply.data;
+    appliedPlayerMethod = true;
+  } else if (!versionService && method == "game_info") {
+    std::string why;
+    if (impl->catalogue.Answer(requestText, data, why)) {
+      code = 0;
+    } else {
+      LogFault("game_info", "asked for an unknown catalogue part");
+      Json failure = Json::object();
+      failure["error"] = why;
+      data = failure.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+  } else {
+    LogFault(method, "no such method here");
+  }
+  Json reply = Json::object();
+  reply["code"] = code;
+  reply["data"] = data;
+  // Texts quoted from a request may hold bytes that are not UTF-8.
+  replyBody = CryptManager::EncryptWith(password, reply.dump(-1, ' ', false, Json::error_handler_t::replace));
+  return 200;
+}
+
+bool BackendServer::Bind() {
+  if (!Open()) return false;
   auto handle = [this](bool versionService) {
     return [this, versionService](const httplib::Request& req, httplib::Response& res) {
       ++requests;
@@ -155,65 +245,26 @@ bool BackendServer::Bind() {
         return;
       }
 
-      const std::string password = impl->Password();
-      std::string method;
-      std::string requestText;
-      std::string requestId;
-      Json request = Json::object();
-      try {
-        Json envelope = Json::parse(CryptManager::DecryptWith(password, req.body));
-        method = envelope.at("method").get<std::string>();
-        if (auto id = envelope.find("requestId"); id != envelope.end() && id->is_string() && id->size() <= 64)
-          requestId = id->get<std::string>();
-        requestText = CryptManager::DecryptWith(password, envelope.value("data", std::string()));
-        // Every method but "game_info" sends a JSON record; that one sends a plain list.
-        if (method != "game_info" && !requestText.empty()) request = Json::parse(requestText);
-      } catch (const std::exception&) {
-        std::fprintf(stderr, "backend: a request that does not decipher was refused\n");
-        res.status = 400;
+      std::string reply;
+      bool applied = false;
+      res.status = Answer(versionService, req.body, reply, applied);
+      if (applied && fault == BackendFault::DropAfterApply) {
+        // Carried out, but the reply never arrives: the client's repeat must not
+        // apply it again.
+        res.set_content_provider(64, "text/plain", [](size_t, size_t, httplib::DataSink&) { return false; });
         return;
       }
-
-      int code = 1;
-      std::string data = "{}";
-      if (versionService && method == "version") {
-        code = 0;
-        data = impl->VersionFeed(BackendUrl()).dump();
-      } else if (versionService && method == "getTime") {
-        code = 0;
-        std::lock_guard lock(impl->mutex);
-        data = impl->settings.currentTime.empty() ? UtcNowText() : impl->settings.currentTime;
-      } else if (!versionService && ProfileMethods::Handles(method)) {
-        const ProfileMethods::Reply reply = impl->profiles.Call(method, request, requestId);
-        code = reply.code;
-        data = reply.data;
-        if (fault == BackendFault::DropAfterApply) {
-          // Carried out, but the reply never arrives: the client's repeat must not
-          // apply it again.
-          res.set_content_provider(64, "text/plain", [](size_t, size_t, httplib::DataSink&) { return false; });
-          return;
-        }
-      } else if (!versionService && method == "game_info") {
-        std::string why;
-        if (impl->catalogue.Answer(requestText, data, why)) {
-          code = 0;
-        } else {
-          std::fprintf(stderr, "backend: game_info asked for an unknown catalogue part\n");
-          Json failure = Json::object();
-          failure["error"] = why;
-          data = failure.dump();
-        }
-      } else {
-        std::fprintf(stderr, "backend: unknown method '%s'\n", method.size() <= 64 ? method.c_str() : "(long)");
-      }
-      Json reply = Json::object();
-      reply["code"] = code;
-      reply["data"] = data;
-      res.set_content(CryptManager::EncryptWith(password, reply.dump()), "text/plain");
+      if (res.status == 200) res.set_content(reply, "text/plain");
     };
   };
-  // One request per connection, so stopping never waits for an idle keep-alive.
+  // One request per connection, so stopping never waits for an idle keep-alive; a slow
+  // or half-sent request times out so it cannot hold one of the few worker threads.
   impl->server.set_keep_alive_max_count(1);
+  impl->server.set_keep_alive_timeout(1);
+  const auto timeout = std::chrono::milliseconds(std::max(1, impl->settings.ioTimeoutMilliseconds));
+  impl->server.set_read_timeout(timeout);
+  impl->server.set_write_timeout(timeout);
+  impl->server.set_payload_max_length(impl->settings.maxRequestBytes);
   impl->server.Post("/", handle(true));
   impl->server.Post("/ws", handle(false));
 

@@ -44,6 +44,10 @@ struct BackendSettings {
   bool systemMsg = false;
   std::string systemMessage;
   std::string currentTime;           // empty: the machine's UTC time
+  // Limits on what one client can take: the request body's size, and the time a
+  // connection may take to send its request or to read the reply.
+  size_t maxRequestBytes = 64 * 1024;
+  int ioTimeoutMilliseconds = 5000;
 };
 
 // DropAfterApply: a player method is carried out and its reply is then lost.
@@ -63,6 +67,12 @@ class BackendServer {
   // Binds, calls `onListening` with the bound port, then serves until Stop.
   bool Run(const std::function<void(int port)>& onListening = {});
   void Stop();
+  // Opens the database and reads the catalogue without listening (Start and Run do it
+  // first); false with the reason in lastError().
+  bool Open();
+  // Answers one request body as the HTTP handler does, without faults injected: the HTTP
+  // status (200 with the enciphered reply in `reply`, 400 for a request that is refused).
+  int Answer(bool versionService, const std::string& body, std::string& reply);
 
   int port() const { return boundPort; }
   std::string VersionUrl() const;
@@ -76,9 +86,11 @@ class BackendServer {
 
  private:
   bool Bind();
+  int Answer(bool versionService, const std::string& body, std::string& reply, bool& appliedPlayerMethod);
   struct Impl;
   std::unique_ptr<Impl> impl;
   int boundPort = 0;
+  bool opened = false;
   std::string error;
   std::atomic<int> requests{0};
   std::thread thread;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <random>
 
@@ -11,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "platform/simengine/fixed_point.h"
+#include "platform/simengine/json_text.h"
 
 namespace ht {
 
@@ -45,6 +47,7 @@ class Statement {
     return text != nullptr ? reinterpret_cast<const char*>(text) : "";
   }
   int64_t Int(int column) { return sqlite3_column_int64(statement, column); }
+  bool IsNull(int column) { return sqlite3_column_type(statement, column) == SQLITE_NULL; }
 
  private:
   sqlite3_stmt* statement = nullptr;
@@ -147,6 +150,29 @@ Json DefaultProfile(const GameInfoData& catalogue, const std::string& guid, cons
   return p;
 }
 
+// A refused request: code 1 with the reason, and one log line naming the fault (never
+// the request's content).
+ProfileMethods::Reply Refuse(const std::string& method, const std::string& why) {
+  std::fprintf(stderr, "backend: %s: %s\n", method.c_str(), why.c_str());
+  Json failure = Json::object();
+  failure["error"] = why;
+  return {1, failure.dump(-1, ' ', false, Json::error_handler_t::replace)};
+}
+
+// The request record's text fields: optional, but texts of bounded size when present.
+std::string WrongTextField(const Json& request) {
+  static const std::pair<const char*, size_t> kFields[] = {
+      {"guid", 64}, {"nick", 64}, {"deviceID", 256}, {"account", 256}, {"culture", 64}, {"guidFriend", 64}};
+  for (const auto& [key, maxBytes] : kFields) {
+    auto it = request.find(key);
+    if (it == request.end() || it->is_null()) continue;
+    if (!it->is_string()) return std::string("field \"") + key + "\" is not a text";
+    if (it->get_ref<const std::string&>().size() > maxBytes)
+      return std::string("field \"") + key + "\" is longer than " + std::to_string(maxBytes) + " bytes";
+  }
+  return {};
+}
+
 }  // namespace
 
 // ---- the rules of one match's rewards ---------------------------------------------------------
@@ -182,6 +208,7 @@ ProfileMethods::MatchLimits ProfileMethods::LimitsFor(const GameInfoData& catalo
 
 struct ProfileMethods::Impl {
   sqlite3* db = nullptr;
+  std::string loadFault;  // why the last Load found a row it could not read
   std::mutex mutex;
   GameInfoData catalogue;
   int64_t rememberSeconds = 600;
@@ -215,13 +242,22 @@ struct ProfileMethods::Impl {
     Statement s(db,
                 "SELECT profile, allowance_day, last_match_coins, last_match_doubled FROM players WHERE guid = ?1");
     s.Bind(1, guid);
+    loadFault.clear();
     if (!s.Row()) return false;
     row.guid = guid;
+    // A stored profile that is NULL, not UTF-8 or not a JSON object cannot be served;
+    // it must not be replaced by a new player either.
+    if (s.IsNull(0)) {
+      loadFault = "the stored profile is NULL";
+      return false;
+    }
     try {
       row.profile = Json::parse(s.Text(0));
     } catch (const std::exception&) {
+      loadFault = IsValidUtf8(s.Text(0)) ? "the stored profile is not JSON" : "the stored profile is not UTF-8 text";
       return false;
     }
+    if (!row.profile.is_object()) loadFault = "the stored profile is not a JSON object";
     row.allowanceDay = s.Text(1);
     row.lastMatchCoins = static_cast<int32_t>(s.Int(2));
     row.lastMatchDoubled = s.Int(3) != 0;
@@ -252,9 +288,10 @@ struct ProfileMethods::Impl {
     Row row;
     if (!guid.empty() && Load(guid, row)) {
       Refill(row);
-      if (!Save(row)) return {};
+      if (!Save(row)) return Refuse("player_load", std::string("cannot store the profile: ") + sqlite3_errmsg(db));
       return {0, row.profile.dump()};
     }
+    if (!loadFault.empty()) return Refuse("player_load", loadFault);
     // A new player (or an id this backend never gave out): a fresh id and profile.
     for (int attempt = 0; attempt < 5; ++attempt) {
       row.guid = NewGuid();
@@ -507,7 +544,8 @@ struct ProfileMethods::Impl {
   Reply Dispatch(const std::string& method, const Json& request) {
     if (method == "player_load") return PlayerLoad(request);
     Row row;
-    if (!Load(Text(request, "guid"), row)) return {};
+    if (!Load(Text(request, "guid"), row))
+      return Refuse(method, loadFault.empty() ? "no player has this guid" : loadFault);
     Reply reply;
     if (method == "player_finishgamedata") reply = FinishGame(row, request);
     else if (method == "player_duplicateCoins") reply = DuplicateCoins(row, request);
@@ -526,7 +564,7 @@ ProfileMethods::~ProfileMethods() = default;
 bool ProfileMethods::Open(const std::string& databasePath, std::string& error) {
   if (sqlite3_open_v2(databasePath.c_str(), &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                       nullptr) != SQLITE_OK) {
-    error = "cannot open the player database";
+    error = "cannot open the player database " + databasePath + ": " + sqlite3_errmsg(impl->db);
     return false;
   }
   sqlite3_busy_timeout(impl->db, 5000);
@@ -539,10 +577,31 @@ bool ProfileMethods::Open(const std::string& databasePath, std::string& error) {
     error = "cannot create the player tables";
     return false;
   }
+  // CREATE TABLE IF NOT EXISTS keeps a table of another form, on which every request
+  // would fail: such a database is refused here, with what it holds, before anything in
+  // it is changed.
+  auto columns = [&] {
+    std::string names;
+    Statement s(impl->db, "SELECT name FROM pragma_table_info('players') ORDER BY cid");
+    while (s.Row()) names += (names.empty() ? "" : ",") + s.Text(0);
+    return names;
+  };
+  auto refuse = [&](const std::string& found, const std::string& expected) {
+    error = "the player database has a table 'players' of another form (columns " + found + "; expected " +
+            expected + ")";
+    sqlite3_close(impl->db);
+    impl->db = nullptr;
+    return false;
+  };
+  const std::string first = "guid,device_id,account,profile";
+  const std::string found = columns();
+  if (found.rfind(first, 0) != 0) return refuse(found, first + ",...");
   // Columns added after the first stores were made; an existing column is no error.
   impl->Exec("ALTER TABLE players ADD COLUMN allowance_day TEXT NOT NULL DEFAULT ''");
   impl->Exec("ALTER TABLE players ADD COLUMN last_match_coins INTEGER NOT NULL DEFAULT 0");
   impl->Exec("ALTER TABLE players ADD COLUMN last_match_doubled INTEGER NOT NULL DEFAULT 1");
+  const std::string all = first + ",allowance_day,last_match_coins,last_match_doubled";
+  if (const std::string now = columns(); now != all) return refuse(now, all);
   return true;
 }
 
@@ -569,7 +628,10 @@ bool ProfileMethods::Handles(const std::string& method) {
 ProfileMethods::Reply ProfileMethods::Call(const std::string& method, const Json& request,
                                            const std::string& requestId) {
   std::lock_guard lock(impl->mutex);
-  if (impl->db == nullptr || !request.is_object()) return {};
+  if (impl->db == nullptr) return Refuse(method, "the player database is not open");
+  // A record of another shape is refused: it must never turn into a new player.
+  if (!request.is_object()) return Refuse(method, "the request record is not a JSON object");
+  if (const std::string wrong = WrongTextField(request); !wrong.empty()) return Refuse(method, wrong);
   // Who sent it: the guid, or for a first load the device (it has no guid yet).
   std::string sender = Text(request, "guid");
   if (sender.empty()) sender = "device:" + Text(request, "deviceID");

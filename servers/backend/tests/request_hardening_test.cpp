@@ -1,0 +1,160 @@
+// The backend stand-in faces any client: stored data it cannot read, records of the
+// wrong shape, oversized or slow requests and a database of another form are refused
+// with a clear answer, never a crash, a silent HTTP 500 or a new player made up.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/crypto/crypt_manager.h"
+#include "servers/backend/backend_server.h"
+
+namespace ht {
+namespace {
+
+using Json = nlohmann::ordered_json;
+const char* kDataRoot = HT_SOURCE_DIR "/data";
+
+class BackendHardeningTest : public ::testing::Test {
+ protected:
+  BackendHardeningTest()
+      : dir(std::filesystem::temp_directory_path() / ("ht-backend-" + std::to_string(::getpid()) + "-" +
+                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    std::filesystem::create_directories(dir);
+  }
+  ~BackendHardeningTest() override { std::filesystem::remove_all(dir); }
+
+  void Sql(const std::string& statements) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "players.db").c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &message), SQLITE_OK) << message;
+    sqlite3_free(message);
+    sqlite3_close(db);
+  }
+  int PlayerCount() {
+    sqlite3* db = nullptr;
+    sqlite3_open((dir / "players.db").c_str(), &db);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM players", -1, &s, nullptr);
+    const int n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return n;
+  }
+  BackendSettings Settings() {
+    BackendSettings settings;
+    settings.dataRoot = kDataRoot;
+    settings.database = dir / "players.db";
+    return settings;
+  }
+  static std::string Envelope(const std::string& method, const std::string& record) {
+    Json envelope = Json::object();
+    envelope["method"] = method;
+    envelope["data"] = CryptManager::EncryptWith(CryptManager::Password(), record);
+    return CryptManager::EncryptWith(CryptManager::Password(), envelope.dump());
+  }
+  // {code, data} of an answered request.
+  static std::pair<int, Json> Ask(BackendServer& server, const std::string& record) {
+    std::string reply;
+    EXPECT_EQ(server.Answer(false, Envelope("player_load", record), reply), 200);
+    const Json j = Json::parse(CryptManager::DecryptWith(CryptManager::Password(), reply));
+    return {j.at("code").get<int>(), Json::parse(j.at("data").get<std::string>())};
+  }
+
+  std::filesystem::path dir;
+};
+
+TEST_F(BackendHardeningTest, AStoredProfileThatIsNullOrNotUtf8IsAnErrorAnswer) {
+  // A table of the same columns without the NOT NULL constraints, as an older tool made it.
+  Sql("CREATE TABLE players (guid TEXT PRIMARY KEY, device_id TEXT, account TEXT, profile TEXT);"
+      "INSERT INTO players VALUES ('nullprofile', 'd', '', NULL);"
+      "INSERT INTO players VALUES ('badbytes', 'd', '', CAST(X'7B22FF227D' AS TEXT));"
+      "INSERT INTO players VALUES ('fine', 'd', '', '{\"guid\":\"fine\"}');");
+  BackendServer server(Settings());
+  ASSERT_TRUE(server.Open()) << server.lastError();
+  const std::pair<std::string, std::string> cases[] = {{"nullprofile", "NULL"}, {"badbytes", "not UTF-8"}};
+  for (const auto& [guid, fault] : cases) {
+    const auto [code, data] = Ask(server, R"({"guid": ")" + guid + R"("})");
+    EXPECT_EQ(code, 1) << guid;
+    EXPECT_NE(data.value("error", "").find(fault), std::string::npos) << data.dump();
+  }
+  EXPECT_EQ(Ask(server, R"({"guid": "fine"})").second.at("guid"), "fine");
+  EXPECT_EQ(PlayerCount(), 3) << "no player was made up for the unreadable ones";
+}
+
+TEST_F(BackendHardeningTest, ATableOfAnotherFormIsRefusedAtStart) {
+  Sql("CREATE TABLE players (id INTEGER PRIMARY KEY, name TEXT);");
+  BackendServer server(Settings());
+  EXPECT_FALSE(server.Open());
+  EXPECT_NE(server.lastError().find("another form"), std::string::npos) << server.lastError();
+  EXPECT_NE(server.lastError().find("id,name"), std::string::npos) << server.lastError();
+}
+
+TEST_F(BackendHardeningTest, RecordsOfTheWrongShapeAreRefusedNotTurnedIntoPlayers) {
+  BackendServer server(Settings());
+  ASSERT_TRUE(server.Open()) << server.lastError();
+  const std::pair<std::string, std::string> cases[] = {
+      {"[1, 2]", "not a JSON object"},
+      {R"("guid")", "not a JSON object"},
+      {R"({"guid": 42})", "\"guid\" is not a text"},
+      {R"({"nick": {"a": 1}})", "\"nick\" is not a text"},
+      {R"({"nick": ")" + std::string(65, 'n') + R"("})", "\"nick\" is longer than 64 bytes"},
+      {R"({"deviceID": ")" + std::string(257, 'd') + R"("})", "\"deviceID\" is longer"},
+  };
+  for (const auto& [record, fault] : cases) {
+    const auto [code, data] = Ask(server, record);
+    EXPECT_EQ(code, 1) << record;
+    EXPECT_NE(data.value("error", "").find(fault), std::string::npos) << data.dump();
+  }
+  EXPECT_EQ(PlayerCount(), 0);
+  // A well-formed new player still gets a profile; a request that does not decipher is a 400.
+  EXPECT_EQ(Ask(server, R"({"nick": "Ann", "deviceID": "d"})").first, 0);
+  EXPECT_EQ(PlayerCount(), 1);
+  std::string reply;
+  EXPECT_EQ(server.Answer(false, "not cipher text", reply), 400);
+  EXPECT_EQ(server.Answer(false, CryptManager::EncryptWith(CryptManager::Password(), "[1]"), reply), 400);
+}
+
+TEST_F(BackendHardeningTest, SlowOrOversizedRequestsCannotStarveOtherClients) {
+  BackendSettings settings = Settings();
+  settings.ioTimeoutMilliseconds = 300;
+  settings.maxRequestBytes = 4096;
+  BackendServer server(settings);
+  ASSERT_TRUE(server.Start()) << server.lastError();
+  // More half-sent requests than the server has worker threads.
+  std::vector<int> stalled;
+  for (int i = 0; i < 16; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(server.port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string partial = "POST /ws HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\nabc";
+    ASSERT_EQ(::send(fd, partial.data(), partial.size(), 0), ssize_t(partial.size()));
+    stalled.push_back(fd);
+  }
+  httplib::Client client("127.0.0.1", server.port());
+  client.set_read_timeout(std::chrono::seconds(30));
+  auto answer = client.Post("/", Envelope("getTime", "{}"), "text/plain");
+  ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+  EXPECT_EQ(answer->status, 200);
+  auto oversized = client.Post("/ws", std::string(5000, 'x'), "text/plain");
+  ASSERT_TRUE(oversized);
+  EXPECT_EQ(oversized->status, 413);
+  for (int fd : stalled) ::close(fd);
+  server.Stop();
+}
+
+}  // namespace
+}  // namespace ht
