@@ -17,8 +17,11 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
 
 sim=build-asan/apps/hollowtide-sim
+# The sync-test session simulates every tick three times, so it runs fewer seeds.
 for session in local predicted synctest; do
-  for seed in 1 2 3 4; do
+  seeds="1 2 3 4"
+  [ "$session" = synctest ] && seeds="1 2"
+  for seed in $seeds; do
     for mode in solo duos; do
       echo "hollowtide-sim --session $session --seed $seed --mode $mode"
       "$sim" --ticks 900 --players 2 --input random --seed "$seed" --mode "$mode" \
