@@ -14,6 +14,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/localisation.h"
 #include "platform/engine/preferences.h"
+#include "platform/engine/resources.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/transform.h"
 
@@ -259,39 +260,123 @@ std::string TarvoskUtils::MyEscapeURL(std::string_view text) {
   return out;
 }
 
+namespace {
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The value of `count` hexadecimal digits at text[at], or -1.
+int32_t HexValue(std::string_view text, size_t at, size_t count) {
+  if (at + count > text.size()) return -1;
+  int32_t v = 0;
+  for (size_t k = 0; k < count; ++k) {
+    const int d = HexDigit(text[at + k]);
+    if (d < 0) return -1;
+    v = v * 16 + d;
+  }
+  return v;
+}
+
+// Appends UTF-16 code units as UTF-8: surrogate pairs join, a lone surrogate becomes U+FFFD.
+void AppendUtf16(std::string& out, const std::vector<char16_t>& units) {
+  for (size_t i = 0; i < units.size(); ++i) {
+    const char32_t u = units[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+      EncodeUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00));
+      ++i;
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      EncodeUtf8(out, 0xFFFD);
+    } else {
+      EncodeUtf8(out, u);
+    }
+  }
+}
+}  // namespace
+
+// Two passes: every backslash, "u" and four hexadecimal digits becomes its character
+// first, so an escaped backslash (code 5C) can start an escape that the second pass
+// resolves; then the escapes a regular-expression unescape knows: a b t n v f r e, x with
+// two hexadecimal digits, u with four, c and a control letter, up to three octal digits,
+// and any other character that is not a letter or digit standing for itself.
 std::string TarvoskUtils::DecodeString(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') {
-      out.push_back(text[i]);
+  std::string first;
+  std::vector<char16_t> units;
+  for (size_t i = 0; i < text.size();) {
+    int32_t cp = -1;
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'u') cp = HexValue(text, i + 2, 4);
+    if (cp < 0) {
+      AppendUtf16(first, units);
+      units.clear();
+      first.push_back(text[i++]);
       continue;
     }
-    if (i + 1 >= text.size()) throw std::invalid_argument("trailing backslash");
-    char c = text[++i];
+    units.push_back(static_cast<char16_t>(cp));
+    i += 6;
+  }
+  AppendUtf16(first, units);
+
+  std::string out;
+  for (size_t i = 0; i < first.size(); ++i) {
+    if (first[i] != '\\') {
+      out.push_back(first[i]);
+      continue;
+    }
+    if (i + 1 >= first.size()) throw std::invalid_argument("a backslash ends the text");
+    const char c = first[++i];
     switch (c) {
+      case 'a': out.push_back('\a'); break;
+      case 'b': out.push_back('\b'); break;
+      case 't': out.push_back('\t'); break;
+      case 'n': out.push_back('\n'); break;
+      case 'v': out.push_back('\v'); break;
+      case 'f': out.push_back('\f'); break;
+      case 'r': out.push_back('\r'); break;
+      case 'e': out.push_back('\x1B'); break;
+      case 'x': {
+        const int32_t v = HexValue(first, i + 1, 2);
+        if (v < 0) throw std::invalid_argument("\\x needs two hexadecimal digits");
+        EncodeUtf8(out, char32_t(v));
+        i += 2;
+        break;
+      }
       case 'u': {
-        if (i + 4 >= text.size()) throw std::invalid_argument("bad \\u escape");
-        char32_t cp = 0;
-        for (size_t k = 1; k <= 4; ++k) {
-          char h = text[i + k];
-          if (!std::isxdigit(static_cast<unsigned char>(h))) throw std::invalid_argument("bad \\u escape");
-          cp = cp * 16 + static_cast<char32_t>(std::isdigit(static_cast<unsigned char>(h)) ? h - '0'
-                                                                                         : std::tolower(h) - 'a' + 10);
-        }
-        EncodeUtf8(out, cp);
+        const int32_t v = HexValue(first, i + 1, 4);
+        if (v < 0) throw std::invalid_argument("\\u needs four hexadecimal digits");
+        AppendUtf16(out, {static_cast<char16_t>(v)});
         i += 4;
         break;
       }
-      case 'n': out.push_back('\n'); break;
-      case 't': out.push_back('\t'); break;
-      case 'r': out.push_back('\r'); break;
-      case 'f': out.push_back('\f'); break;
-      case 'a': out.push_back('\a'); break;
-      case 'e': out.push_back('\x1B'); break;
-      case 'v': out.push_back('\v'); break;
+      case 'c': {
+        if (i + 1 >= first.size()) throw std::invalid_argument("\\c needs a control letter");
+        const char x = first[i + 1];
+        if (x >= 'a' && x <= 'z') {
+          out.push_back(static_cast<char>(x - 'a' + 1));
+        } else if (x >= '@' && x <= '_') {
+          out.push_back(static_cast<char>(x - '@'));
+        } else {
+          throw std::invalid_argument("\\c needs a control letter");
+        }
+        ++i;
+        break;
+      }
       default:
-        if (std::isalnum(static_cast<unsigned char>(c))) throw std::invalid_argument("unknown escape");
-        out.push_back(c);
+        if (c >= '0' && c <= '7') {
+          char32_t v = 0;
+          size_t k = 0;
+          while (k < 3 && i + k < first.size() && first[i + k] >= '0' && first[i + k] <= '7') {
+            v = v * 8 + char32_t(first[i + k] - '0');
+            ++k;
+          }
+          EncodeUtf8(out, v);
+          i += k - 1;
+        } else if (std::isalnum(static_cast<unsigned char>(c))) {
+          throw std::invalid_argument(std::string("unknown escape \\") + c);
+        } else {
+          out.push_back(c);  // an escaped punctuation mark (or a byte of a character) stands for itself
+        }
     }
   }
   return out;
@@ -330,7 +415,96 @@ Vector2 TarvoskUtils::StringToVector2(std::string_view text) {
 
 std::string TarvoskUtils::Md5Sum(std::string_view text) { return EasyMD5::Hash(text); }
 
-int TarvoskUtils::MathMod(int a, int b) { return (a + std::abs(a * b)) % b; }
+std::string TarvoskUtils::GetMd5Hash(Md5& md5, std::string_view input) {
+  return EasyMD5::GetMd5Hash(md5.ComputeHash(input));
+}
+
+std::vector<std::string> TarvoskUtils::GetLinesFromFile(std::string_view path) {
+  const TextAsset* asset = Resources::Load<TextAsset>(path);
+  if (asset == nullptr) throw std::invalid_argument("no text resource at " + std::string(path));
+  std::vector<std::string> lines;
+  const std::string& text = asset->text;
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// In 64 bits: the product of two ints must not overflow (the result is the same).
+int TarvoskUtils::MathMod(int a, int b) {
+  const int64_t wide = int64_t{a} * b;
+  return static_cast<int>((int64_t{a} + (wide < 0 ? -wide : wide)) % b);
+}
+
+Quaternion TarvoskUtils::ClampRotation(Vector3 e, Vector3 clamp) {
+  auto one = [](float angle, float limit) {
+    if (angle > 180) angle -= 360;
+    return std::clamp(angle, -limit, limit);
+  };
+  return Quaternion::Euler(one(e.x, clamp.x), one(e.y, clamp.y), one(e.z, clamp.z));
+}
+
+Vector3 TarvoskUtils::FindPointInRadius(Vector3 centre, float t, float radius) {
+  const float radians = t * 3.14159265358979f / 180.0f;
+  return {centre.x + radius * std::cos(radians), centre.y + radius * std::sin(radians), centre.z};
+}
+
+Vector3 TarvoskUtils::CalculateVelocityToPosition(Vector3 source, Vector3 target, float angle, float gravity) {
+  const float dx = target.x - source.x, dz = target.z - source.z;
+  const float distance = std::sqrt(dx * dx + dz * dz);
+  const float height = target.y - source.y;
+  Vector3 direction{dx, distance * std::tan(angle), dz};
+  const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+  if (length == 0) return Vector3::Zero();
+  direction = direction * (1 / length);
+  const float cosine = std::cos(angle);
+  const float squared = distance * distance * gravity / (cosine * cosine * -2 * (distance * std::tan(angle) - height));
+  const float speed = std::sqrt(std::isfinite(squared) ? std::max(squared, 0.0f) : 0.0f);
+  return direction * speed;
+}
+
+Vector3 TarvoskUtils::CalculatePositionAtTime(Vector3 v, float t, float gravity) {
+  return {v.x * t, v.y * t + gravity * t * t / 2, v.z * t};
+}
+
+Vector3 TarvoskUtils::CalculateVelocityAtTime(Vector3 v, float angle, float t, float gravity) {
+  return {v.x * std::cos(angle), v.y * std::sin(angle) + gravity * t, v.z * std::cos(angle)};
+}
+
+float TarvoskUtils::CalculateSurfaceArea(const std::vector<Vector3>& vertices, const std::vector<int32_t>& triangles) {
+  double sum = 0;
+  for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+    Vector3 corner[3];
+    for (size_t k = 0; k < 3; ++k) {
+      const int32_t index = triangles[i + k];
+      if (index < 0 || size_t(index) >= vertices.size())
+        throw std::invalid_argument("triangle index " + std::to_string(index) + " is outside the vertices");
+      corner[k] = vertices[size_t(index)];
+    }
+    const Vector3 a = corner[1] - corner[0], b = corner[2] - corner[0];
+    const double cx = double(a.y) * b.z - double(a.z) * b.y;
+    const double cy = double(a.z) * b.x - double(a.x) * b.z;
+    const double cz = double(a.x) * b.y - double(a.y) * b.x;
+    sum += std::sqrt(cx * cx + cy * cy + cz * cz);
+  }
+  return static_cast<float>(sum / 2);
+}
+
+std::vector<uint32_t> TarvoskUtils::rotateTextureGrid(const std::vector<uint32_t>& pixels, int w, int h,
+                                                      bool reverse) {
+  if (w < 0 || h < 0 || pixels.size() != size_t(w) * size_t(h))
+    throw std::invalid_argument("the pixels are not a w by h image");
+  std::vector<uint32_t> turned(pixels.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const size_t to = reverse ? size_t(w - 1 - x) * size_t(h) + size_t(y) : size_t(x) * size_t(h) + size_t(h - 1 - y);
+      turned[to] = pixels[size_t(y) * size_t(w) + size_t(x)];
+    }
+  return turned;
+}
 
 float TarvoskUtils::Remap(float value, float from1, float to1, float from2, float to2) {
   return (value - from1) / (to1 - from1) * (to2 - from2) + from2;

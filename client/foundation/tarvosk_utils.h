@@ -9,6 +9,9 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <span>
 #include <chrono>
 #include <cstdint>
 #include <random>
@@ -17,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "client/foundation/crypt_manager.h"
+#include "client/foundation/json_helpers.h"
 #include "client/foundation/structs.h"
 #include "platform/engine/math.h"
 #include "platform/engine/tween.h"
@@ -76,6 +81,11 @@ class TarvoskUtils {
   static std::string FloatToString(float value);
   static Vector2 StringToVector2(std::string_view text);       // throws std::invalid_argument
   static std::string Md5Sum(std::string_view text);
+  // The digest of the text's bytes computed with `md5`, two lower-case digits per byte.
+  static std::string GetMd5Hash(Md5& md5, std::string_view input);
+  // The lines of the text resource at `path` (a TextAsset), split at CR LF, empty lines
+  // dropped; throws std::invalid_argument when no text resource has the path.
+  static std::vector<std::string> GetLinesFromFile(std::string_view path);
   static bool CheckInternet() { return true; }
 
   // Numbers and angles.
@@ -96,6 +106,25 @@ class TarvoskUtils {
   static float DistanceLerp(Vector3 a, Vector3 b, float step);
   static Vector3 GetProjectionPointRay(Vector3 point, Vector3 origin, Vector3 end);
   static Vector3 GetProjectionPointSegment(Vector3 point, Vector3 origin, Vector3 end);
+  // Euler angles in degrees, each reduced by 360 when above 180, then clamped to plus or
+  // minus the clamp vector's component.
+  static Quaternion ClampRotation(Vector3 eulerDegrees, Vector3 clamp);
+  // centre + (right * radius) turned by t degrees about the forward axis.
+  static Vector3 FindPointInRadius(Vector3 centre, float t, float radius);
+  // Launch velocity from source to target at an elevation angle (radians) under gravity
+  // (the y acceleration, negative); speed 0 when the target cannot be reached.
+  static Vector3 CalculateVelocityToPosition(Vector3 source, Vector3 target, float angle,
+                                             float gravity = kGravity);
+  static Vector3 CalculatePositionAtTime(Vector3 velocity, float t, float gravity = kGravity);
+  static Vector3 CalculateVelocityAtTime(Vector3 velocity, float angle, float t, float gravity = kGravity);
+  // Half the summed lengths of the cross products of each triangle's edges; throws
+  // std::invalid_argument for an index outside the vertices.
+  static float CalculateSurfaceArea(const std::vector<Vector3>& vertices, const std::vector<int32_t>& triangles);
+  // The pixels of a w by h image turned by a quarter turn (h by w): the pixel at column x,
+  // row y goes to (w - 1 - x) * h + y when reverse is set, else to x * h + (h - 1 - y).
+  static std::vector<uint32_t> rotateTextureGrid(const std::vector<uint32_t>& pixels, int w, int h,
+                                                  bool reverse);
+  static constexpr float kGravity = -9.81f;
   // Yaw angles in degrees, 0..360.
   static int GetRotateDirection(float yawA, float yawB);
   static bool Lotery(float percentage);
@@ -134,6 +163,28 @@ class TarvoskUtils {
   template <class T>
   static void ReduceList(std::vector<T>& list, size_t maxItems) {
     if (list.size() > maxItems) list.resize(maxItems);
+  }
+  template <class T, size_t N>
+  static std::vector<T> ToList(const std::array<T, N>& array) {
+    return std::vector<T>(array.begin(), array.end());
+  }
+  template <class T>
+  static std::vector<T> ToList(std::span<const T> array) {
+    return std::vector<T>(array.begin(), array.end());
+  }
+  // A record (one with JSON fields, json_helpers.h) as bytes and back; nothing gives
+  // nothing. FromByteArray throws a nlohmann::json::exception for bytes that are not a
+  // record of that type.
+  template <class T>
+  static std::vector<uint8_t> ToByteArray(const T* record) {
+    if (record == nullptr) return {};
+    const std::string text = JsonText(*record);
+    return std::vector<uint8_t>(text.begin(), text.end());
+  }
+  template <class T>
+  static std::optional<T> FromByteArray(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return std::nullopt;
+    return JsonRead<T>(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }
 
   // Catalogue items in an order: Date returns the list as given; Rarity, Type and

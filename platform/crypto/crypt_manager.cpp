@@ -181,6 +181,20 @@ bool EasyMD5::Verify(std::istream& stream, std::string_view hash) {
   return EqualsIgnoreCase(Hash(stream), hash);
 }
 
+Md5::Md5() : context(EVP_MD_CTX_new()) {}
+Md5::~Md5() { EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(context)); }
+
+std::vector<uint8_t> Md5::ComputeHash(std::string_view bytes) {
+  auto* ctx = static_cast<EVP_MD_CTX*>(context);
+  std::vector<uint8_t> digest(EVP_MAX_MD_SIZE);
+  unsigned int length = 0;
+  if (ctx == nullptr || EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) != 1 ||
+      EVP_DigestUpdate(ctx, bytes.data(), bytes.size()) != 1 || EVP_DigestFinal_ex(ctx, digest.data(), &length) != 1)
+    throw CryptError("the MD5 digest could not be computed");
+  digest.resize(length);
+  return digest;
+}
+
 std::string EasyMD5::GetMd5Hash(const std::vector<uint8_t>& digest) {
   return Hex(digest.data(), digest.size());
 }

@@ -50,6 +50,20 @@ class CryptManager {
 std::string Base64Encode(const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> Base64Decode(std::string_view text);
 
+// An MD5 hasher that can be used for many inputs (one digest context kept alive).
+class Md5 {
+ public:
+  Md5();
+  ~Md5();
+  Md5(const Md5&) = delete;
+  Md5& operator=(const Md5&) = delete;
+  // The 16-byte digest of the bytes.
+  std::vector<uint8_t> ComputeHash(std::string_view bytes);
+
+ private:
+  void* context;  // EVP_MD_CTX
+};
+
 class EasyMD5 {
  public:
   static std::string Hash(std::string_view text);

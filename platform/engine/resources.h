@@ -18,6 +18,11 @@ class Transform;
 // children; Awake/OnEnable run after it returns, as for a prefab.
 using PrefabFactory = std::function<void(GameObject& root)>;
 
+// A text resource, registered with RegisterData and read with Load<TextAsset>.
+struct TextAsset {
+  std::string text;
+};
+
 class ResourceRegistry {
  public:
   void RegisterPrefab(std::string path, PrefabFactory factory) { prefabs[std::move(path)] = std::move(factory); }

@@ -7,6 +7,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/preferences.h"
+#include "platform/engine/resources.h"
 
 namespace ht {
 namespace {
@@ -63,13 +64,31 @@ TEST(TarvoskUtils, TextFilters) {
   EXPECT_EQ(TU::RemoveAllSpecialCharacters("Jöse_Ñú-日本@#$%&()*+ x.y🎃"), "Jöse_Ñú-日本@#$%&()*+xy");
   EXPECT_EQ(TU::RemoveAllSpecialCharacters("plain"), "plain");
   EXPECT_EQ(TU::MyEscapeURL("a b&c"), "a%20b%26c");
-  EXPECT_EQ(TU::DecodeString(R"(caf\u00E9 \n)"), "café \n");
-  EXPECT_THROW(TU::DecodeString(R"(bad\u12)"), std::invalid_argument);
   EXPECT_FLOAT_EQ(TU::StringToFloat("1,5"), 1.5f);
   EXPECT_THROW(TU::StringToFloat("x"), std::invalid_argument);
   EXPECT_EQ(TU::FloatToString(2.5f), "2.5");
   EXPECT_EQ(TU::StringToVector2("(1.5, 2)"), (Vector2{1.5f, 2}));
   EXPECT_EQ(TU::GenerateRandomWord(9).size(), 9u);
+}
+
+// First every backslash-u escape becomes its character, then the remaining escapes are
+// resolved, so an escaped backslash starts a second escape.
+TEST(TarvoskUtils, DecodeStringResolvesUnicodeEscapesFirst) {
+  const std::pair<std::string, std::string> decoded[] = {
+      {R"(caf\u00E9 \n)", "caf\u00E9 \n"},
+      {R"(\x41\x62)", "Ab"},
+      {R"(a\bc)", "a\bc"},
+      {R"(\u005Cn)", "\n"},
+      {R"(\u005cx41)", "A"},
+      {R"(\uD83D\uDE00)", "\U0001F600"},  // a surrogate pair is one character
+      {R"(\101\0)", std::string("A\0", 2)},
+      {R"(\cA\t\.\*)", "\x01\t.*"},
+      {R"(\\)", "\\"},
+  };
+  for (const auto& [in, out] : decoded) EXPECT_EQ(TU::DecodeString(in), out) << in;
+  for (const char* bad : {R"(bad\u12)", R"(\x4)", R"(\q)", R"(\9)", "end\\", R"(\c1)",
+                          R"(\\u0041)"})  // the unicode escape is read first, leaving an unknown escape
+    EXPECT_THROW(TU::DecodeString(bad), std::invalid_argument) << bad;
 }
 
 TEST(TarvoskUtils, NumbersAndAngles) {
@@ -129,6 +148,74 @@ TEST(TarvoskUtils, PreferenceFlagsAndDeviceId) {
     auto id = TU::GetDeviceID();
     EXPECT_EQ(id.size(), 32u);
     EXPECT_EQ(TU::GetDeviceID(), id);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(TarvoskUtils, TrajectoriesAndGeometry) {
+  // A 45-degree launch over level ground 10 m away: v^2 = d * g, so the flight lands there.
+  const Vector3 v = TU::CalculateVelocityToPosition({0, 0, 0}, {10, 0, 0}, 3.14159265f / 4);
+  EXPECT_NEAR(v.x, std::sqrt(9.81f * 10) / std::sqrt(2.0f), 1e-3);
+  EXPECT_NEAR(v.y, v.x, 1e-3);
+  const float flight = 2 * v.y / 9.81f;
+  const Vector3 landing = TU::CalculatePositionAtTime(v, flight);
+  EXPECT_NEAR(landing.x, 10, 1e-3);
+  EXPECT_NEAR(landing.y, 0, 1e-3);
+  // A target above the launch line cannot be reached: speed 0, not NaN.
+  EXPECT_EQ(TU::CalculateVelocityToPosition({0, 0, 0}, {1, 50, 0}, 0.1f), Vector3::Zero());
+  const Vector3 p = TU::FindPointInRadius({1, 2, 3}, 90, 2);
+  EXPECT_NEAR(p.x, 1, 1e-5);
+  EXPECT_NEAR(p.y, 4, 1e-5);
+  EXPECT_EQ(p.z, 3);
+  // A unit square of two triangles and a right triangle of legs 2 and 3.
+  EXPECT_FLOAT_EQ(TU::CalculateSurfaceArea({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 0, 2, 3}), 1);
+  EXPECT_FLOAT_EQ(TU::CalculateSurfaceArea({{0, 0, 0}, {2, 0, 0}, {0, 0, 3}}, {0, 1, 2}), 3);
+  EXPECT_THROW(TU::CalculateSurfaceArea({{0, 0, 0}}, {0, 0, 1}), std::invalid_argument);
+  // 2 by 3 image (rows 0 1 / 2 3 / 4 5) turned each way.
+  const std::vector<uint32_t> image{0, 1, 2, 3, 4, 5};
+  EXPECT_EQ(TU::rotateTextureGrid(image, 2, 3, false), (std::vector<uint32_t>{4, 2, 0, 5, 3, 1}));
+  EXPECT_EQ(TU::rotateTextureGrid(image, 2, 3, true), (std::vector<uint32_t>{1, 3, 5, 0, 2, 4}));
+  // Clamped Euler angles: 350 reads as -10 and is clamped to -5.
+  EXPECT_EQ(TU::ClampRotation({350, 20, 0}, {5, 90, 0}), Quaternion::Euler(-5, 20, 0));
+  EXPECT_EQ(TU::MathMod(-70000, 70000), 0);  // the product does not overflow
+}
+
+namespace test_records {
+struct Saved {
+  int32_t id = 0;
+  std::string name;
+};
+HT_JSON_RECORD(Saved, id, name)
+}  // namespace test_records
+
+TEST(TarvoskUtils, ListsBytesDigestsAndTextLines) {
+  using test_records::Saved;
+  EXPECT_EQ(TU::ToList(std::array<int, 3>{3, 1, 2}), (std::vector<int>{3, 1, 2}));
+  const Saved saved{7, "Ann"};
+  const auto bytes = TU::ToByteArray(&saved);
+  const auto back = TU::FromByteArray<Saved>(bytes);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->id, 7);
+  EXPECT_EQ(back->name, "Ann");
+  EXPECT_TRUE(TU::ToByteArray<Saved>(nullptr).empty());
+  EXPECT_FALSE(TU::FromByteArray<Saved>({}));
+  const std::string garbage = "{\"id\": 1.5}";
+  EXPECT_THROW(TU::FromByteArray<Saved>(std::span(reinterpret_cast<const uint8_t*>(garbage.data()), garbage.size())),
+               nlohmann::json::exception);
+
+  Md5 md5;
+  EXPECT_EQ(TU::GetMd5Hash(md5, "hello"), "5d41402abc4b2a76b9719d911017c592");
+  EXPECT_EQ(TU::GetMd5Hash(md5, "hello"), TU::Md5Sum("hello"));  // the object is reusable
+  EXPECT_EQ(TU::GetMd5Hash(md5, ""), "d41d8cd98f00b204e9800998ecf8427e");
+
+  auto dir = std::filesystem::temp_directory_path() / ("ht_utils_lines_" + std::to_string(::getpid()));
+  {
+    EngineSettings settings;
+    settings.userDataDir = dir;
+    Engine engine(settings);
+    engine.resources().RegisterData("Texts/names", TextAsset{"Ann\r\n\r\nBo b\nC\r\nDee\r\n"});
+    EXPECT_EQ(TU::GetLinesFromFile("Texts/names"), (std::vector<std::string>{"Ann", "Bo b\nC", "Dee"}));
+    EXPECT_THROW(TU::GetLinesFromFile("Texts/missing"), std::invalid_argument);
   }
   std::filesystem::remove_all(dir);
 }
