@@ -28,10 +28,15 @@ class SphereHeights {
     FP r = c.radius;
     FP top = FPMath::Max(r, c.height - r);
     Push(r);
-    FP y = r + r;
-    while (y < top) {
-      Push(y);
-      y += r;
+    // A restored state may hold any radius and height: without a radius there are no
+    // spheres in between, and a capsule far taller than wide gets at most kMaxBetween,
+    // so one move stays bounded.
+    if (r.raw > 0) {
+      FP y = r + r;
+      for (int n = 0; y < top && n < kMaxBetween; ++n) {
+        Push(y);
+        y += r;
+      }
     }
     if (top > r) Push(top);
   }
@@ -40,6 +45,7 @@ class SphereHeights {
 
  private:
   static constexpr size_t kInline = 16;
+  static constexpr int kMaxBetween = 64;
   void Push(FP y) {
     if (count_ < kInline) inline_[count_] = y;
     else more_.push_back(y);  // only for capsules far taller than wide

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/simengine/io/map_loader.h"
-#include "simulation/model/component_registration.h"
+#include "simulation/game/component_registration.h"
 #include "simulation/model/json/game_info_json.h"
 #include "simulation/model/json/prototype_readers.h"
 
