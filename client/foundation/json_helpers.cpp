@@ -124,6 +124,7 @@ struct Reader {
         ++i;
         return list;
       }
+      if (s[i] == '}') return list;  // a stray object end closes the array too (never stall on it)
       if (s[i] == ',') {
         ++i;
         continue;
