@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "client/foundation/crypt_manager.h"
+#include "platform/crypto/crypt_manager.h"
 #include "client/foundation/json_helpers.h"
 #include "client/online/game_version_manager.h"
 #include "client/online/webrequest_manager.h"

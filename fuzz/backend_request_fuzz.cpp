@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "client/foundation/crypt_manager.h"
+#include "platform/crypto/crypt_manager.h"
 #include "fuzz/fuzz_target.h"
 #include "platform/simengine/json_text.h"
 #include "servers/backend/backend_server.h"

@@ -1,5 +1,4 @@
 #include "platform/engine/preferences.h"
-#include "platform/simengine/json_text.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -84,6 +83,17 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::string& d
 }  // namespace
 
 namespace {
+constexpr int kMaxDepth = 16;
+
+bool IsUtf8(const std::string& text) {
+  try {
+    (void)nlohmann::json(text).dump();
+    return true;
+  } catch (const nlohmann::json::type_error&) {
+    return false;
+  }
+}
+
 std::string ToHex(const std::string& bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string out;
@@ -115,8 +125,12 @@ PreferencesStore::PreferencesStore(std::filesystem::path file) : path(std::move(
   std::stringstream text;
   text << in.rdbuf();
   try {
-    if (JsonTooDeep(text.str())) throw std::runtime_error("nested too deeply");
-    auto doc = nlohmann::json::parse(text.str());
+    // Parsed documents are copied and compared recursively: a file nested deeper than
+    // any preferences file is refused before that.
+    auto doc = nlohmann::json::parse(text.str(), [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+      if (depth > kMaxDepth) throw std::runtime_error("nested too deeply");
+      return true;
+    });
     if (!doc.is_object() || doc.value("format", "") != kFormat || !doc["values"].is_object())
       throw std::runtime_error("not a preferences file");
     for (const auto& [key, entry] : doc["values"].items()) {
@@ -203,7 +217,7 @@ bool PreferencesStore::Save() {
       entries[key] = {{"int", *i}};
     else if (const auto* f = std::get_if<float>(&value))
       entries[key] = {{"float", FloatToJson(*f)}};
-    else if (const auto& text = std::get<std::string>(value); IsValidUtf8(text))
+    else if (const auto& text = std::get<std::string>(value); IsUtf8(text))
       entries[key] = {{"text", text}};
     else  // JSON holds only UTF-8: other bytes are kept as hexadecimal digits
       entries[key] = {{"textHex", ToHex(text)}};
