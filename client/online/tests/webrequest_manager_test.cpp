@@ -53,8 +53,11 @@ TEST_F(OnlineTest, FailuresAreSentAgainOneSecondLaterThenTheErrorBox) {
   const double failedAt = engine->time().time;
   ASSERT_TRUE(RunUntil([&] { return engine->time().time >= failedAt + 0.9; }, 0.05));
   EXPECT_EQ(backend.requestCount(), 1);
-  ASSERT_TRUE(RunUntil([&] { return backend.requestCount() == 2; }, 0.05));
+  // Measured when the transport takes its slot again, not when the server counts the request: the
+  // reply's real-time latency under load must not move the game-time figure.
+  ASSERT_TRUE(RunUntil([&] { return transport->runningWebRequest; }, 0.05));
   EXPECT_NEAR(engine->time().time - failedAt, 1.0, 0.11);
+  ASSERT_TRUE(RunUntil([&] { return backend.requestCount() == 2; }, 0.05));
   ASSERT_TRUE(RunUntil([&] { return !OnlineAlerts::shown.empty(); }, 0.05));
   EXPECT_EQ(backend.requestCount(), 6);  // the first attempt and 5 repeats
   EXPECT_EQ(got.calls, 0);
