@@ -13,6 +13,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ht {
 
 class ByteWriter {
@@ -74,25 +78,38 @@ class ByteReader {
   std::string error_;
 };
 
-// 64-bit streaming hash over bytes (a multiply-xorshift mix of 8-byte words,
-// in the spirit of wyhash/xxhash; not cryptographic, but well distributed and
-// identical on every platform since it works on little-endian words).
+// 64-bit streaming hash over bytes, for checksums: not cryptographic, but
+// well distributed and identical on every platform (little-endian words).
+// It keeps eight independent lanes over 64-byte stripes, each taking
+// (word ^ key) low half times high half, in the manner of XXH3, so the
+// work runs in parallel (and in vector registers) at close to memory speed;
+// the lanes are scrambled every 16 stripes and folded together at the end.
+// The value depends only on the byte sequence, not on how it was split.
 class StateHasher {
  public:
   void AddBytes(const void* data, size_t size) {
     if (size == 0) return;
     const auto* p = static_cast<const uint8_t*>(data);
-    while (size >= 8) {
-      uint64_t w;
-      std::memcpy(&w, p, 8);
-      Mix(w);
-      p += 8;
-      size -= 8;
+    total_ += size;
+    if (fill_ > 0) {
+      const size_t take = size < kStripe - fill_ ? size : kStripe - fill_;
+      std::memcpy(buffer_ + fill_, p, take);
+      fill_ += take;
+      p += take;
+      size -= take;
+      if (fill_ < kStripe) return;
+      Stripe(buffer_);
+      fill_ = 0;
+    }
+    if (size >= kStripe) {
+      const size_t n = size / kStripe;
+      Stripes(p, n);
+      p += n * kStripe;
+      size -= n * kStripe;
     }
     if (size > 0) {
-      uint64_t w = 0;
-      std::memcpy(&w, p, size);
-      Mix(w ^ (uint64_t{size} << 56));
+      std::memcpy(buffer_, p, size);
+      fill_ = size;
     }
   }
   template <class T>
@@ -101,7 +118,13 @@ class StateHasher {
     AddBytes(&value, sizeof(T));
   }
   uint64_t Value() const {
-    uint64_t h = state_ ^ (count_ * 0x9E3779B97F4A7C15ull);
+    StateHasher last = *this;
+    if (last.fill_ > 0) {
+      std::memset(last.buffer_ + last.fill_, 0, kStripe - last.fill_);
+      last.Stripe(last.buffer_);
+    }
+    uint64_t h = last.total_ * 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < kLanes; ++i) h = Fold(h ^ last.acc_[i], kKeys[i] | 1);
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDull;
     h ^= h >> 33;
@@ -111,14 +134,86 @@ class StateHasher {
   }
 
  private:
-  void Mix(uint64_t w) {
-    ++count_;
-    __uint128_t m = static_cast<__uint128_t>(state_ ^ w) * 0x9FB21C651E98DF25ull;
-    state_ = static_cast<uint64_t>(m) ^ static_cast<uint64_t>(m >> 64);
-    state_ += 0x2545F4914F6CDD1Dull;
+  static constexpr int kLanes = 8;
+  static constexpr size_t kStripe = 8 * kLanes;
+  static constexpr uint64_t kKeys[kLanes] = {
+      0xBE4BA423396CFEB8ull, 0x1CAD21F72C81017Cull, 0xDB979083E96DD4DEull, 0x1F67B3B7A4A44072ull,
+      0x78E5C0CC4EE679CBull, 0x2172FFCC7DD05A82ull, 0x8E2443F7744608B8ull, 0x4C263A81E69035E0ull};
+
+  static uint64_t Fold(uint64_t a, uint64_t b) {
+    const __uint128_t m = static_cast<__uint128_t>(a) * b;
+    return static_cast<uint64_t>(m) ^ static_cast<uint64_t>(m >> 64);
   }
-  uint64_t state_ = 0x6A09E667F3BCC908ull;
-  uint64_t count_ = 0;
+  void Stripe(const uint8_t* p) { Stripes(p, 1); }
+#if defined(__SSE2__)
+  // Two lanes per register; the same sums as the portable form below.
+  void Stripes(const uint8_t* p, size_t n) {
+    __m128i a[4], key[4];
+    for (int j = 0; j < 4; ++j) {
+      a[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc_ + 2 * j));
+      key[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeys + 2 * j));
+    }
+    const __m128i prime = _mm_set1_epi64x(0x9E3779B1);
+    uint64_t stripes = stripes_;
+    for (size_t s = 0; s < n; ++s, p += kStripe) {
+#pragma GCC unroll 4
+      for (int j = 0; j < 4; ++j) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j));
+        const __m128i k = _mm_xor_si128(w, key[j]);
+        const __m128i product = _mm_mul_epu32(k, _mm_srli_epi64(k, 32));
+        const __m128i swapped = _mm_shuffle_epi32(w, _MM_SHUFFLE(1, 0, 3, 2));
+        a[j] = _mm_add_epi64(a[j], _mm_add_epi64(product, swapped));
+      }
+      if (++stripes % 16 == 0) {
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j) {
+          __m128i x = _mm_xor_si128(a[j], _mm_srli_epi64(a[j], 47));
+          x = _mm_xor_si128(x, key[j]);
+          const __m128i lo = _mm_mul_epu32(x, prime);
+          const __m128i hi = _mm_slli_epi64(_mm_mul_epu32(_mm_srli_epi64(x, 32), prime), 32);
+          a[j] = _mm_add_epi64(lo, hi);
+        }
+      }
+    }
+    for (int j = 0; j < 4; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(acc_ + 2 * j), a[j]);
+    stripes_ = stripes;
+  }
+#else
+  // The lanes are kept in locals over a run of stripes so they stay in
+  // registers.
+  void Stripes(const uint8_t* p, size_t n) {
+    uint64_t a[kLanes];
+    std::memcpy(a, acc_, sizeof a);
+    uint64_t stripes = stripes_;
+    for (size_t s = 0; s < n; ++s, p += kStripe) {
+      uint64_t w[kLanes];
+      std::memcpy(w, p, kStripe);
+      for (int i = 0; i < kLanes; ++i) {
+        const uint64_t k = w[i] ^ kKeys[i];
+        a[i ^ 1] += w[i];
+        a[i] += (k & 0xFFFFFFFFull) * (k >> 32);
+      }
+      if (++stripes % 16 == 0) {
+        for (int i = 0; i < kLanes; ++i) {
+          uint64_t x = a[i];
+          x ^= x >> 47;
+          x ^= kKeys[i];
+          a[i] = x * 0x9E3779B1ull;
+        }
+      }
+    }
+    std::memcpy(acc_, a, sizeof a);
+    stripes_ = stripes;
+  }
+#endif
+
+  uint64_t acc_[kLanes] = {0x6A09E667F3BCC908ull, 0xBB67AE8584CAA73Bull, 0x3C6EF372FE94F82Bull,
+                           0xA54FF53A5F1D36F1ull, 0x510E527FADE682D1ull, 0x9B05688C2B3E6C1Full,
+                           0x1F83D9ABFB41BD6Bull, 0x5BE0CD19137E2179ull};
+  uint64_t total_ = 0;
+  uint64_t stripes_ = 0;
+  size_t fill_ = 0;
+  uint8_t buffer_[kStripe] = {};
 };
 
 }  // namespace ht

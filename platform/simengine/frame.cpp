@@ -52,6 +52,28 @@ void Frame::SyncPoolsWithRegistry() {
   }
 }
 
+// The target keeps chunks it has (their storage is reused, and slots past
+// the copied ones are cleared when they are next taken); only slots in use
+// are copied.
+Frame::Pool& Frame::Pool::operator=(const Pool& o) {
+  if (this == &o) return *this;
+  if (strideWords != o.strideWords) chunks.clear();
+  size = o.size;
+  strideWords = o.strideWords;
+  count = o.count;
+  slotOfEntity = o.slotOfEntity;
+  freeSlots = o.freeSlots;
+  nextSlot = o.nextSlot;
+  lowestEntity = o.lowestEntity;
+  if (nextSlot > 0) EnsureSlot(nextSlot - 1);
+  for (size_t c = 0; c < o.chunks.size(); ++c) {
+    const size_t used = UsedIn(c, nextSlot);
+    if (used == 0) break;
+    std::memcpy(chunks[c].get(), o.chunks[c].get(), used * strideWords * 8);
+  }
+  return *this;
+}
+
 // ---- entities -------------------------------------------------------------------
 
 EntityRef Frame::Create() {
@@ -103,8 +125,7 @@ AddResult Frame::RawAdd(int typeId, EntityRef e, const void* bytes) {
     p.freeSlots.pop_back();
   } else {
     slot = p.nextSlot++;
-    if (size_t(slot) / kChunkSlots >= p.chunks.size())
-      p.chunks.emplace_back(size_t(kChunkSlots) * p.strideWords, 0);
+    p.EnsureSlot(slot);
   }
   if (p.slotOfEntity.size() <= size_t(e.index)) p.slotOfEntity.resize(size_t(e.index) + 1, -1);
   p.slotOfEntity[size_t(e.index)] = slot;
@@ -246,6 +267,10 @@ void Frame::Serialize(ByteWriter& out) const {
   SerializeBody(out);
 }
 
+// The hash takes each pool's state in bulk rather than component by
+// component: its count, which slot each entity holds (up to the last holder)
+// and the bytes of every slot below its next fresh one, free slots being
+// zero. A copied or restored frame has the same slots, so the same hash.
 void Frame::HashBody(StateHasher& h) const {
   HashSink s{h};
   WriteGlobals(s, global_, gameGlobals_, gameGlobalsSize_);
@@ -254,10 +279,15 @@ void Frame::HashBody(StateHasher& h) const {
   h.AddBytes(freeEntities_.data(), freeEntities_.size() * sizeof(int32_t));
   for (const Pool& p : pools_) {
     h.Add(p.count);
-    for (size_t i = 0; i < p.slotOfEntity.size(); ++i) {
-      if (p.slotOfEntity[i] < 0) continue;
-      h.Add(int32_t(i));
-      h.AddBytes(p.SlotPtr(p.slotOfEntity[i]), p.size);
+    if (p.count == 0) continue;
+    size_t held = p.slotOfEntity.size();
+    while (held > 0 && p.slotOfEntity[held - 1] < 0) --held;
+    h.Add(uint32_t(held));
+    h.AddBytes(p.slotOfEntity.data(), held * sizeof(int32_t));
+    for (size_t c = 0; c < p.chunks.size(); ++c) {
+      const size_t used = Pool::UsedIn(c, p.nextSlot);
+      if (used == 0) break;
+      h.AddBytes(p.chunks[c].get(), used * p.strideWords * 8);
     }
   }
   heap_.Hash(h);
@@ -340,8 +370,7 @@ bool Frame::Deserialize(ByteReader& in) {
         in.Fail("frame: bad component entry");
         return false;
       }
-      while (size_t(slot) / kChunkSlots >= p.chunks.size())
-        p.chunks.emplace_back(size_t(kChunkSlots) * p.strideWords, 0);
+      p.EnsureSlot(slot);
       if (p.slotOfEntity.size() <= size_t(index)) p.slotOfEntity.resize(size_t(index) + 1, -1);
       p.slotOfEntity[size_t(index)] = slot;
       if (p.lowestEntity < 0 || index < p.lowestEntity) p.lowestEntity = index;
@@ -358,8 +387,7 @@ bool Frame::Deserialize(ByteReader& in) {
     }
     p.freeSlots.resize(freeSlots);
     in.ReadBytes(p.freeSlots.data(), freeSlots * sizeof(int32_t));
-    while (p.chunks.size() * kChunkSlots < size_t(p.nextSlot))
-      p.chunks.emplace_back(size_t(kChunkSlots) * p.strideWords, 0);
+    if (p.nextSlot > 0) p.EnsureSlot(p.nextSlot - 1);
     // Every slot below nextSlot is either a component's or free, never both
     // and never twice, or a later add would overwrite a live component.
     std::vector<uint8_t> taken(size_t(p.nextSlot), 0);

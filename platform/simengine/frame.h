@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -308,13 +310,15 @@ class Frame {
   }
 
  private:
-  static constexpr uint32_t kChunkSlots = 64;
-
   struct EntitySlot {
     int32_t version = 0;
     int32_t alive = 0;
   };
 
+  // One component type's storage. Components live in chunks that never move
+  // (so pointers stay valid); chunk k holds 2^k slots, so a type's storage
+  // is at most about twice what it holds and a singleton takes one slot.
+  // Copying a pool copies only the slots in use.
   struct Pool {
     uint32_t size = 0;
     uint32_t strideWords = 0;
@@ -323,13 +327,33 @@ class Frame {
     std::vector<int32_t> freeSlots;         // reused last-freed-first
     int32_t nextSlot = 0;
     int32_t lowestEntity = -1;  // lowest entity index holding one (kept for singletons)
-    std::vector<std::vector<uint64_t>> chunks;  // kChunkSlots components each
+    std::vector<std::unique_ptr<uint64_t[]>> chunks;
 
+    Pool() = default;
+    Pool(const Pool& o) { *this = o; }
+    Pool& operator=(const Pool& o);
+    Pool(Pool&&) noexcept = default;
+    Pool& operator=(Pool&&) noexcept = default;
+
+    static size_t ChunkOf(int32_t slot) { return size_t(std::bit_width(uint32_t(slot) + 1)) - 1; }
+    static size_t ChunkStart(size_t chunk) { return (size_t{1} << chunk) - 1; }
+    // Slots of chunk `chunk` below `slots` (the used ones when slots is nextSlot).
+    static size_t UsedIn(size_t chunk, int32_t slots) {
+      const size_t start = ChunkStart(chunk), cap = size_t{1} << chunk;
+      return size_t(slots) <= start ? 0 : std::min(cap, size_t(slots) - start);
+    }
+    // Makes the chunks up to the one holding `slot` (zeroed).
+    void EnsureSlot(int32_t slot) {
+      while (chunks.size() <= ChunkOf(slot))
+        chunks.push_back(std::make_unique<uint64_t[]>((size_t{1} << chunks.size()) * strideWords));
+    }
     void* SlotPtr(int32_t slot) {
-      return chunks[size_t(slot) / kChunkSlots].data() + (size_t(slot) % kChunkSlots) * strideWords;
+      const size_t c = ChunkOf(slot);
+      return chunks[c].get() + (size_t(slot) - ChunkStart(c)) * strideWords;
     }
     const void* SlotPtr(int32_t slot) const {
-      return chunks[size_t(slot) / kChunkSlots].data() + (size_t(slot) % kChunkSlots) * strideWords;
+      const size_t c = ChunkOf(slot);
+      return chunks[c].get() + (size_t(slot) - ChunkStart(c)) * strideWords;
     }
     int32_t SlotOf(int32_t index) const {
       return index >= 0 && size_t(index) < slotOfEntity.size() ? slotOfEntity[size_t(index)] : -1;

@@ -36,10 +36,10 @@ struct Golden {
 // A deliberate change of results updates these values, and its commit
 // message says why the results changed.
 const Golden kGolden[] = {
-    {"solo", {"--mode", "solo", "--map", "3", "--players", "2"}, "20d1b46341391aef"},
-    {"duos", {"--mode", "duos", "--map", "3", "--players", "2"}, "6efa0283075732ce"},
-    {"private", {"--mode", "private", "--map", "3", "--players", "2"}, "0b9d4041ead615b3"},
-    {"tutorial", {"--mode", "tutorial", "--map", "0", "--players", "1"}, "45a78ec9ab89791f"},
+    {"solo", {"--mode", "solo", "--map", "3", "--players", "2"}, "a2686aa0be82c3ea"},
+    {"duos", {"--mode", "duos", "--map", "3", "--players", "2"}, "5a0ab6a3f5d474e4"},
+    {"private", {"--mode", "private", "--map", "3", "--players", "2"}, "9bbdc96d2984738f"},
+    {"tutorial", {"--mode", "tutorial", "--map", "0", "--players", "1"}, "27be5002acedbe0d"},
 };
 
 TEST(GoldenChecksums, ScriptedRunsOfEveryModeEndOnTheirPinnedChecksums) {
