@@ -255,6 +255,16 @@ u128 Hypot(const i128* in, int count) {
     const u128 a = UAbs(in[i]);
     if (a > largest) largest = a;
   }
+  // Components below 2^31 (up to four): the squares and their sum fit 64
+  // bits, so the same root comes from 64-bit arithmetic.
+  if (largest < (u128{1} << 31) && count <= 4) {
+    uint64_t sum = 0;
+    for (int i = 0; i < count; ++i) {
+      const auto a = static_cast<uint64_t>(UAbs(in[i]));
+      sum += a * a;
+    }
+    return ISqrt64(sum);
+  }
   const int shift = BitLength(largest) > 62 ? BitLength(largest) - 62 : 0;
   u128 sum = 0;
   for (int i = 0; i < count; ++i) {

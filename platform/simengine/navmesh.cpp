@@ -1,7 +1,6 @@
 #include "platform/simengine/navmesh.h"
 
 #include <algorithm>
-#include <queue>
 
 namespace ht {
 namespace {
@@ -117,6 +116,7 @@ std::string NavMesh::Build() {
       }
     }
   }
+  BuildGrid();
   const FP linkReach = FP::FromInt(1);
   for (size_t li = 0; li < links.size(); ++li) {
     NavLink& l = links[li];
@@ -152,37 +152,133 @@ FP NavMesh::HeightAt(int32_t polygon, FP x, FP z) const {
   return p0.Y - (poly.normal.X * (x - p0.X) + poly.normal.Z * (z - p0.Z)) / poly.normal.Y;
 }
 
+void NavMesh::BuildGrid() {
+  cellStart_.clear();
+  cellPolygons_.clear();
+  gridWidth_ = gridDepth_ = 0;
+  if (polygons.empty()) return;
+  AABB3D all = polygons[0].bounds;
+  FP sizeSum = fp::Zero;
+  for (const NavPolygon& poly : polygons) {
+    all = all.Union(poly.bounds);
+    sizeSum += FPMath::Max(poly.bounds.max.X - poly.bounds.min.X, poly.bounds.max.Z - poly.bounds.min.Z);
+  }
+  // Cells about the size of an average polygon, at most 256 a side.
+  FP spanX = all.max.X - all.min.X, spanZ = all.max.Z - all.min.Z;
+  FP cell = FPMath::Max(sizeSum / FP(int(polygons.size())), FP::FromRaw(FP::kOneRaw / 8));
+  cell = FPMath::Max(cell, FPMath::Max(spanX, spanZ) / FP(256));
+  cellSize_ = cell;
+  gridMinX_ = all.min.X;
+  gridMinZ_ = all.min.Z;
+  gridWidth_ = (spanX / cell).AsInt() + 1;
+  gridDepth_ = (spanZ / cell).AsInt() + 1;
+  auto cellRange = [&](const AABB3D& b, int32_t& x0, int32_t& x1, int32_t& z0, int32_t& z1) {
+    x0 = ((b.min.X - gridMinX_) / cell).AsInt();
+    x1 = ((b.max.X - gridMinX_) / cell).AsInt();
+    z0 = ((b.min.Z - gridMinZ_) / cell).AsInt();
+    z1 = ((b.max.Z - gridMinZ_) / cell).AsInt();
+  };
+  std::vector<int32_t> counts(size_t(gridWidth_) * size_t(gridDepth_) + 1, 0);
+  for (const NavPolygon& poly : polygons) {
+    int32_t x0, x1, z0, z1;
+    cellRange(poly.bounds, x0, x1, z0, z1);
+    for (int32_t z = z0; z <= z1; ++z)
+      for (int32_t x = x0; x <= x1; ++x) ++counts[size_t(z) * size_t(gridWidth_) + size_t(x) + 1];
+  }
+  for (size_t i = 1; i < counts.size(); ++i) counts[i] += counts[i - 1];
+  cellStart_ = counts;
+  cellPolygons_.resize(size_t(counts.back()));
+  for (size_t i = 0; i < polygons.size(); ++i) {
+    int32_t x0, x1, z0, z1;
+    cellRange(polygons[i].bounds, x0, x1, z0, z1);
+    for (int32_t z = z0; z <= z1; ++z)
+      for (int32_t x = x0; x <= x1; ++x)
+        cellPolygons_[size_t(counts[size_t(z) * size_t(gridWidth_) + size_t(x)]++)] = int32_t(i);
+  }
+}
+
+bool NavMesh::Nearest(int32_t i, FPVector3 p, FP maxDistance, FP& dist, FPVector3& q) const {
+  const NavPolygon& poly = polygons[size_t(i)];
+  if (p.X < poly.bounds.min.X - maxDistance || p.X > poly.bounds.max.X + maxDistance ||
+      p.Z < poly.bounds.min.Z - maxDistance || p.Z > poly.bounds.max.Z + maxDistance)
+    return false;
+  if (ContainsXZ(i, p)) {
+    q = {p.X, HeightAt(i, p.X, p.Z), p.Z};
+  } else {
+    FP edgeBest = fp::MaxValue;
+    for (size_t k = 0; k < poly.vertices.size(); ++k) {
+      FPVector3 a = vertices[size_t(poly.vertices[k])];
+      FPVector3 b = vertices[size_t(poly.vertices[(k + 1) % poly.vertices.size()])];
+      FPVector3 c = ClosestOnSegmentXZ(a, b, p);
+      FP d = FPVector3{c.X - p.X, fp::Zero, c.Z - p.Z}.SqrMagnitude();
+      if (d < edgeBest) {
+        edgeBest = d;
+        q = c;
+      }
+    }
+  }
+  dist = FPVector3::Distance(p, q);
+  return true;
+}
+
 int32_t NavMesh::FindPolygon(FPVector3 p, FP maxDistance, FPVector3* onMesh) const {
   int32_t best = -1;
   FP bestDist = fp::MaxValue;
   FPVector3 bestPoint;
-  for (size_t i = 0; i < polygons.size(); ++i) {
-    const NavPolygon& poly = polygons[i];
-    if (p.X < poly.bounds.min.X - maxDistance || p.X > poly.bounds.max.X + maxDistance ||
-        p.Z < poly.bounds.min.Z - maxDistance || p.Z > poly.bounds.max.Z + maxDistance)
-      continue;
-    FPVector3 q;
-    if (ContainsXZ(int32_t(i), p)) {
-      q = {p.X, HeightAt(int32_t(i), p.X, p.Z), p.Z};
-    } else {
-      FP edgeBest = fp::MaxValue;
-      for (size_t k = 0; k < poly.vertices.size(); ++k) {
-        FPVector3 a = vertices[size_t(poly.vertices[k])];
-        FPVector3 b = vertices[size_t(poly.vertices[(k + 1) % poly.vertices.size()])];
-        FPVector3 c = ClosestOnSegmentXZ(a, b, p);
-        FP d = FPVector3{c.X - p.X, fp::Zero, c.Z - p.Z}.SqrMagnitude();
-        if (d < edgeBest) {
-          edgeBest = d;
-          q = c;
-        }
-      }
+  auto consider = [&](int32_t i) {
+    // A polygon whose bounds are, seen from above, farther than the best
+    // distance so far cannot be nearer (nor as near, by a margin of one raw
+    // unit for the root's rounding): it is passed over.
+    if (best >= 0) {
+      const AABB3D& b = polygons[size_t(i)].bounds;
+      const __int128 dx = std::max<__int128>({0, __int128{b.min.X.raw} - p.X.raw, __int128{p.X.raw} - b.max.X.raw});
+      const __int128 dz = std::max<__int128>({0, __int128{b.min.Z.raw} - p.Z.raw, __int128{p.Z.raw} - b.max.Z.raw});
+      const __int128 limit = __int128{bestDist.raw} + 1;
+      if (dx * dx + dz * dz > limit * limit) return;
     }
-    FP dist = FPVector3::Distance(p, q);
-    if (dist < bestDist) {
+    FP dist;
+    FPVector3 q;
+    if (!Nearest(i, p, maxDistance, dist, q)) return;
+    if (dist < bestDist || (dist == bestDist && i < best)) {
       bestDist = dist;
-      best = int32_t(i);
+      best = i;
       bestPoint = q;
     }
+  };
+  if (gridWidth_ > 0 && maxDistance >= fp::Zero) {
+    // The cells the search box reaches, clamped to the grid (a polygon
+    // beyond the grid does not exist, so clamping loses nothing).
+    const FP lx = p.X - maxDistance - gridMinX_, hx = p.X + maxDistance - gridMinX_;
+    const FP lz = p.Z - maxDistance - gridMinZ_, hz = p.Z + maxDistance - gridMinZ_;
+    const FP limitX = cellSize_ * FP(gridWidth_), limitZ = cellSize_ * FP(gridDepth_);
+    if (hx < fp::Zero || hz < fp::Zero || lx > limitX || lz > limitZ) return -1;
+    auto clampCell = [&](FP v, int32_t n) {
+      if (v <= fp::Zero) return 0;
+      if (v >= cellSize_ * FP(n)) return int(n - 1);
+      return std::min(int((v / cellSize_).AsInt()), int(n - 1));
+    };
+    const int32_t x0 = clampCell(lx, gridWidth_), x1 = clampCell(hx, gridWidth_);
+    const int32_t z0 = clampCell(lz, gridDepth_), z1 = clampCell(hz, gridDepth_);
+    auto visit = [&](int32_t x, int32_t z) {
+      const size_t cell = size_t(z) * size_t(gridWidth_) + size_t(x);
+      for (int32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) consider(cellPolygons_[size_t(k)]);
+    };
+    // The point's own cell first, then rings around it, so a near polygon
+    // is found early and the farther ones are passed over by their bounds.
+    const int32_t cx = std::clamp(clampCell(p.X - gridMinX_, gridWidth_), x0, x1);
+    const int32_t cz = std::clamp(clampCell(p.Z - gridMinZ_, gridDepth_), z0, z1);
+    const int32_t rings = std::max({cx - x0, x1 - cx, cz - z0, z1 - cz});
+    for (int32_t r = 0; r <= rings; ++r)
+      for (int32_t z = std::max(z0, cz - r); z <= std::min(z1, cz + r); ++z) {
+        if (z == cz - r || z == cz + r) {
+          for (int32_t x = std::max(x0, cx - r); x <= std::min(x1, cx + r); ++x) visit(x, z);
+        } else {
+          if (cx - r >= x0) visit(cx - r, z);
+          if (r > 0 && cx + r <= x1) visit(cx + r, z);
+        }
+      }
+  } else {
+    for (size_t i = 0; i < polygons.size(); ++i) consider(int32_t(i));
   }
   if (best < 0 || bestDist > maxDistance) return -1;
   if (onMesh) *onMesh = bestPoint;
@@ -198,43 +294,74 @@ bool NavMesh::FindPath(FPVector3 from, FPVector3 to, FP maxDistance,
   if (startPoly < 0 || goalPoly < 0) return false;
 
   // A* over polygons; a polygon's position is where the path entered it.
+  // The per-polygon records are kept from search to search (a polygon's
+  // record counts only when stamped with this search's number).
   const size_t n = polygons.size();
-  std::vector<FP> g(n, fp::MaxValue);
-  std::vector<FPVector3> entry(n);
-  std::vector<Step> came(n, Step{-1, -1, -1, false});
-  std::vector<int32_t> parent(n, -1);
-  std::vector<char> closed(n, 0);
+  struct Record {
+    uint32_t search = 0;
+    bool closed = false;
+    FP g;
+    FPVector3 entry;
+    Step came;
+    int32_t parent;
+  };
+  struct Scratch {
+    std::vector<Record> records;
+    uint32_t search = 0;
+    std::vector<std::pair<FP, int32_t>> open;
+    std::vector<Step> steps;
+    std::vector<std::pair<FPVector3, FPVector3>> portals, all;
+  };
+  static thread_local Scratch scratch;
+  if (scratch.records.size() < n) scratch.records.resize(n);
+  if (++scratch.search == 0) {  // the stamps wrapped: start them afresh
+    for (Record& r : scratch.records) r.search = 0;
+    scratch.search = 1;
+  }
+  const uint32_t search = scratch.search;
+  auto rec = [&](int32_t i) -> Record& {
+    Record& r = scratch.records[size_t(i)];
+    if (r.search != search) r = {search, false, fp::MaxValue, {}, Step{-1, -1, -1, false}, -1};
+    return r;
+  };
   using Item = std::pair<FP, int32_t>;
   auto worse = [](const Item& a, const Item& b) {
     return a.first != b.first ? a.first > b.first : a.second > b.second;
   };
-  std::priority_queue<Item, std::vector<Item>, decltype(worse)> open(worse);
-  g[size_t(startPoly)] = fp::Zero;
-  entry[size_t(startPoly)] = start;
-  came[size_t(startPoly)] = {startPoly, -1, -1, false};
-  open.push({FPVector3::Distance(start, goal), startPoly});
+  std::vector<Item>& heap = scratch.open;
+  heap.clear();
+  auto push = [&](Item item) {
+    heap.push_back(item);
+    std::push_heap(heap.begin(), heap.end(), worse);
+  };
+  rec(startPoly).g = fp::Zero;
+  rec(startPoly).entry = start;
+  rec(startPoly).came = {startPoly, -1, -1, false};
+  push({FPVector3::Distance(start, goal), startPoly});
   auto relax = [&](int32_t from_, int32_t to_, FP cost, FPVector3 at, Step step) {
-    if (closed[size_t(to_)]) return;
-    FP ng = g[size_t(from_)] + cost;
-    if (ng >= g[size_t(to_)]) return;
-    g[size_t(to_)] = ng;
-    entry[size_t(to_)] = at;
-    came[size_t(to_)] = step;
-    parent[size_t(to_)] = from_;
-    open.push({ng + FPVector3::Distance(at, goal), to_});
+    Record& next = rec(to_);
+    if (next.closed) return;
+    FP ng = rec(from_).g + cost;
+    if (ng >= next.g) return;
+    next.g = ng;
+    next.entry = at;
+    next.came = step;
+    next.parent = from_;
+    push({ng + FPVector3::Distance(at, goal), to_});
   };
   bool found = false;
-  while (!open.empty()) {
-    auto [f, cur] = open.top();
-    open.pop();
-    if (closed[size_t(cur)]) continue;
-    closed[size_t(cur)] = 1;
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), worse);
+    const int32_t cur = heap.back().second;
+    heap.pop_back();
+    if (rec(cur).closed) continue;
+    rec(cur).closed = true;
     if (cur == goalPoly) {
       found = true;
       break;
     }
     const NavPolygon& poly = polygons[size_t(cur)];
-    FPVector3 here = entry[size_t(cur)];
+    FPVector3 here = rec(cur).entry;
     for (size_t k = 0; k < poly.portals.size(); ++k) {
       const NavPortal& pt = poly.portals[k];
       FPVector3 mid = (pt.a + pt.b) * fp::Half;
@@ -251,9 +378,10 @@ bool NavMesh::FindPath(FPVector3 from, FPVector3 to, FP maxDistance,
   }
   if (!found) return false;
 
-  std::vector<Step> steps;
-  for (int32_t p = goalPoly; p >= 0; p = parent[size_t(p)]) {
-    steps.push_back(came[size_t(p)]);
+  std::vector<Step>& steps = scratch.steps;
+  steps.clear();
+  for (int32_t p = goalPoly; p >= 0; p = rec(p).parent) {
+    steps.push_back(rec(p).came);
     if (p == startPoly) break;
   }
   std::reverse(steps.begin(), steps.end());
@@ -261,7 +389,8 @@ bool NavMesh::FindPath(FPVector3 from, FPVector3 to, FP maxDistance,
   // String pulling over each stretch between links.
   auto pull = [&](FPVector3 a, const std::vector<std::pair<FPVector3, FPVector3>>& portals,
                   FPVector3 b) {
-    std::vector<std::pair<FPVector3, FPVector3>> all;
+    std::vector<std::pair<FPVector3, FPVector3>>& all = scratch.all;
+    all.clear();
     all.push_back({a, a});
     all.insert(all.end(), portals.begin(), portals.end());
     all.push_back({b, b});
@@ -301,7 +430,8 @@ bool NavMesh::FindPath(FPVector3 from, FPVector3 to, FP maxDistance,
   };
 
   FPVector3 stretchStart = start;
-  std::vector<std::pair<FPVector3, FPVector3>> portals;
+  std::vector<std::pair<FPVector3, FPVector3>>& portals = scratch.portals;
+  portals.clear();
   int32_t prevPoly = startPoly;
   for (size_t s = 1; s < steps.size(); ++s) {
     const Step& st = steps[s];

@@ -67,7 +67,9 @@ class NavMesh {
   std::string Build();
 
   // The polygon under (or nearest to, within maxDistance) the point; -1 when
-  // none. `onMesh` receives the point moved onto that polygon's surface.
+  // none; the lowest index among equally near ones. `onMesh` receives the
+  // point moved onto that polygon's surface. Only the polygons in the grid
+  // cells the search reaches are looked at.
   int32_t FindPolygon(FPVector3 p, FP maxDistance, FPVector3* onMesh = nullptr) const;
   FP HeightAt(int32_t polygon, FP x, FP z) const;
 
@@ -79,6 +81,17 @@ class NavMesh {
 
  private:
   bool ContainsXZ(int32_t polygon, FPVector3 p) const;
+  // Distance from p to the polygon (its point nearest p in q), or false when
+  // its bounds are farther than maxDistance in x or z.
+  bool Nearest(int32_t polygon, FPVector3 p, FP maxDistance, FP& dist, FPVector3& q) const;
+  void BuildGrid();
+
+  // A grid over the polygons' bounds seen from above: cell (x, z) lists, in
+  // ascending order, the polygons whose bounds reach it.
+  FP gridMinX_, gridMinZ_, cellSize_;
+  int32_t gridWidth_ = 0, gridDepth_ = 0;
+  std::vector<int32_t> cellStart_;  // gridWidth_ * gridDepth_ + 1 offsets into cellPolygons_
+  std::vector<int32_t> cellPolygons_;
 };
 
 }  // namespace ht
