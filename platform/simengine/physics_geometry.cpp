@@ -153,8 +153,20 @@ bool BoxBox(const WorldShape& a, const WorldShape& b, const BoxAxes& axesA, cons
     }
     return FPMath::Abs(FPVector3::Dot(T, L)) > ra + rb;
   };
+  // The face axes with the products each box gives its own axes found once
+  // (faceReach) and those across the two boxes shared: the same sums as
+  // separated() makes, as a dot product does not depend on its order.
+  FP cross[3][3];  // cross[i][k] = B[k] . A[i]
   for (int i = 0; i < 3; ++i)
-    if (separated(A[size_t(i)]) || separated(B[size_t(i)])) return false;
+    for (int k = 0; k < 3; ++k) cross[i][k] = FPVector3::Dot(B[size_t(k)], A[size_t(i)]);
+  for (int i = 0; i < 3; ++i) {
+    FP rb = fp::Zero;
+    for (int k = 0; k < 3; ++k) rb += Axis(b.extents, k) * FPMath::Abs(cross[i][k]);
+    if (FPMath::Abs(FPVector3::Dot(T, A[size_t(i)])) > axesA.faceReach[i] + rb) return false;
+    FP ra = fp::Zero;
+    for (int k = 0; k < 3; ++k) ra += Axis(a.extents, k) * FPMath::Abs(cross[k][i]);
+    if (FPMath::Abs(FPVector3::Dot(T, B[size_t(i)])) > ra + axesB.faceReach[i]) return false;
+  }
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
       FPVector3 L = FPVector3::Cross(A[size_t(i)], B[size_t(j)]);
@@ -381,8 +393,14 @@ bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
 }
 
 BoxAxes AxesOf(const WorldShape& s) {
-  return {{s.rotation * FPVector3::Right(), s.rotation * FPVector3::Up(),
-           s.rotation * FPVector3::Forward()}};
+  BoxAxes out{{s.rotation * FPVector3::Right(), s.rotation * FPVector3::Up(),
+               s.rotation * FPVector3::Forward()},
+              {}};
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k)
+      out.faceReach[i] += Axis(s.extents, k) *
+                          FPMath::Abs(FPVector3::Dot(out.axis[size_t(k)], out.axis[size_t(i)]));
+  return out;
 }
 
 bool ShapesOverlap(const WorldShape& a, const BoxAxes& axesA, const WorldShape& b,

@@ -67,6 +67,8 @@ bool ShapesOverlap(const WorldShape& a, const WorldShape& b);
 // tests one shape takes part in; the overload gives ShapesOverlap's answer.
 struct BoxAxes {
   std::array<FPVector3, 3> axis;
+  // The box's reach along each of its own axes (its extents over them).
+  std::array<FP, 3> faceReach;
 };
 BoxAxes AxesOf(const WorldShape& s);
 bool ShapesOverlap(const WorldShape& a, const BoxAxes& axesA, const WorldShape& b,

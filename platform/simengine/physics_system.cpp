@@ -68,8 +68,15 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
   Physics3D::StaticColliderStates states(f);
   std::vector<TriggerContact>& now = w.now;
   now.clear();
+  // Triggers by their bounds' lowest x: each mover looks only at those
+  // that start before its own bounds end (contacts are sorted below).
+  std::sort(w.triggers.begin(), w.triggers.end(), [](const Placed& a, const Placed& b) {
+    return a.bounds.min.X != b.bounds.min.X ? a.bounds.min.X < b.bounds.min.X
+                                            : a.entity.index < b.entity.index;
+  });
   for (const Placed& m : w.movers) {
     for (const Placed& t : w.triggers) {
+      if (t.bounds.min.X > m.bounds.max.X) break;
       if (t.entity == m.entity) continue;
       if (!layers.LayersInteract(m.collider->layer, t.collider->layer)) continue;
       if (!m.bounds.Overlaps(t.bounds) || !ShapesOverlap(m.shape, m.axes, t.shape, t.axes)) continue;
