@@ -248,6 +248,10 @@ void NetworkDirector::OnDisconnected(DisconnectCause cause) {
 }
 
 void NetworkDirector::ReconnectLoop() {
+  if (reconnectScreen) {
+    reconnectScreen();
+    return;
+  }
   // The reconnect screen's first attempt, made by itself.
   if (Client && !Client->IsConnected()) Reconnect();
 }

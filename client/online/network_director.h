@@ -73,6 +73,9 @@ class NetworkDirector final : public Component, public mp::MultiplayerCallbacks 
   static inline bool reconnecting = false;
   static inline std::function<bool()> matchLoading;
   static inline std::function<void(const std::string& term)> showReconnectMessage;
+  // The reconnect screen: handed the drop; without one the director tries
+  // Reconnect once by itself, as the screen would.
+  static inline std::function<void()> reconnectScreen;
   // The encoded leave command (the game's command encoding).
   static inline std::function<std::vector<uint8_t>()> leaveCommand;
   enum class States : int32_t { Connect = 0, Connecting = 1, Room = 2, InGame = 3, Reconnecting = 4, GameFinished = 5 };

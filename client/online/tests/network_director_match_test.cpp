@@ -63,6 +63,7 @@ class DirectorMatchTest : public ::testing::Test {
     NetworkDirector::reconnecting = false;
     NetworkDirector::matchPhase = [this] { return phase; };
     NetworkDirector::matchLoading = nullptr;
+    NetworkDirector::reconnectScreen = nullptr;
     NetworkDirector::showReconnectMessage = [this](const std::string& t) { messages.push_back(t); };
     NetworkDirector::leaveCommand = [this] {
       ++leaves;
@@ -93,6 +94,7 @@ class DirectorMatchTest : public ::testing::Test {
     NetworkDirector::matchPhase = nullptr;
     NetworkDirector::showReconnectMessage = nullptr;
     NetworkDirector::leaveCommand = nullptr;
+    NetworkDirector::reconnectScreen = nullptr;
     std::filesystem::remove_all(dataDir);
   }
 
@@ -235,6 +237,28 @@ TEST_F(DirectorMatchTest, ADroppedClientRejoinsItsRoomAndContinuesFromItsSnapsho
   ASSERT_TRUE(RunUntil([&] { return director->runner.VerifiedFrame()->Number() > at + 60; }));
   EXPECT_EQ(gameStarts, 1);
   EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(DirectorMatchTest, ARejoinAfterTheTimeToLiveIsRefusedAndThePlayerIsToldSo) {
+  // A one-second time-to-live: a rejoin after it finds no kept seat.
+  auto shortTtl = std::make_shared<GameInfoData>(*director->catalogue);
+  shortTtl->gameplay.playerTTL = 1;
+  director->catalogue = shortTtl;
+  int screens = 0;
+  NetworkDirector::reconnectScreen = [&] { ++screens; };
+  StartOnlineMatch();
+  ASSERT_TRUE(RunUntil([&] { return director->runner.VerifiedFrame()->Number() > 30; }));
+  NetworkDirector::Client->Disconnect(DisconnectCause::ClientTimeout);
+  ASSERT_TRUE(RunUntil([&] { return screens == 1; }));
+  EXPECT_FALSE(director->snapshot.frame.empty());
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1300);
+  RunUntil([&] { return std::chrono::steady_clock::now() > until; }, 100000);
+  director->Reconnect();
+  ASSERT_TRUE(RunUntil([&] { return !messages.empty(); }));
+  EXPECT_EQ(messages[0], "ReconnectionSesionExpired");
+  RunUntil([] { return false; }, 60);
+  EXPECT_FALSE(director->runner.IsRunning());
+  EXPECT_NE(director->currentState, NetworkDirector::States::InGame);
 }
 
 }  // namespace
