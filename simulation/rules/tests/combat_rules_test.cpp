@@ -19,6 +19,7 @@
 #include "simulation/model/heal_items.h"
 #include "simulation/model/input.h"
 #include "simulation/model/interactables.h"
+#include "simulation/model/loot_zone_spawn.h"
 #include "simulation/model/signals.h"
 #include "simulation/model/weapons.h"
 #include "simulation/rules/character_status_system.h"
@@ -759,6 +760,58 @@ TEST_F(CombatRulesTest, SummonCases) {
     C(a) = savedA;
     C(b) = savedB;
   }
+}
+
+
+// ---- status per tick ----------------------------------------------------------------
+
+TEST_F(CombatRulesTest, TimersFireOnceWhenTheyCrossZeroAndNotAtZero) {
+  const FP dt = m.F().DeltaTime();
+  // Dying time exactly 0: nothing; crossing 0: the defeat without the forced death.
+  C(b).isDying = true;
+  C(b).timeDying = fp::Zero;
+  m.ClearEvents();
+  m.Tick();
+  EXPECT_TRUE(C(b).isDying);
+  EXPECT_TRUE(m.Events<EventPlayerDefeated>().empty());
+  C(b).timeDying = dt - Raw(1);
+  C(b).killer = a;
+  m.Tick();
+  EXPECT_TRUE(C(b).isKilled);
+  EXPECT_FALSE(C(b).isDying);
+  ASSERT_EQ(m.Events<EventCharacterDead>().size(), 1u);
+  EXPECT_FALSE(m.Events<EventCharacterDead>()[0]->forceDead);
+  EXPECT_EQ(m.Events<EventPlayerDefeated>()[0]->sourcePlayer, a);
+
+  // Oxygen running out with no hiding place known: only the oxygen and
+  // recovery times change; the character stays hidden.
+  C(a).isHide = true;
+  C(a).currentOxygenTime = dt / FP::FromInt(2);
+  m.Get<Parkour>(a)->currentInteractable = {};
+  m.ClearEvents();
+  m.Tick();
+  EXPECT_EQ(C(a).currentOxygenTime, fp::Zero);
+  EXPECT_TRUE(C(a).isHide);
+  EXPECT_TRUE(m.Events<EventCharacterHideOutNoOxygenClosetAction>().empty());
+  EXPECT_GT(C(a).currentRecoverTime, fp::Zero);
+}
+
+TEST_F(CombatRulesTest, SprayNamesTheLayerItHitsOrNone) {
+  // West: the hall's wall, part of the floor plan (layer 8), a unit and a half away.
+  C(a).fullRotation = {FP::FromInt(270), fp::Zero};
+  m.ClearEvents();
+  In([&](Frame& f) { CharacterStatusSystem::SprayRay(f, a, 3, 4); });
+  ASSERT_EQ(m.Events<EventSprayRay>().size(), 1u);
+  EXPECT_EQ(m.Events<EventSprayRay>()[0]->sprayHitLayer, 8);
+  EXPECT_EQ(m.Events<EventSprayRay>()[0]->sprayIndex, 3);
+  const FPVector3 point = C(a).sprayHitPoint;
+  // Straight up into the open sky: still an event, layer -1, the old point.
+  C(a).fullRotation = {FP::FromInt(90), FP::FromInt(89)};
+  m.ClearEvents();
+  In([&](Frame& f) { CharacterStatusSystem::SprayRay(f, a, 3, 4); });
+  ASSERT_EQ(m.Events<EventSprayRay>().size(), 1u);
+  EXPECT_EQ(m.Events<EventSprayRay>()[0]->sprayHitLayer, -1);
+  EXPECT_EQ(m.Events<EventSprayRay>()[0]->sprayHitPoint, point);
 }
 
 }  // namespace
