@@ -1,6 +1,7 @@
 #include "client/foundation/file_store.h"
 
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 
@@ -21,7 +22,7 @@ std::filesystem::path SerializationManager::FilePath(std::string_view file) {
   return folder / (std::string(file) + ".dat");
 }
 
-std::string SerializationManager::SerializeToString(const Value& value) {
+std::vector<uint8_t> SerializationManager::ToBytes(const Value& value) {
   std::vector<uint8_t> bytes;
   if (const auto* text = std::get_if<std::string>(&value)) {
     bytes.push_back('S');
@@ -34,7 +35,23 @@ std::string SerializationManager::SerializeToString(const Value& value) {
     bytes.push_back('B');
     bytes.push_back(std::get<bool>(value) ? 1 : 0);
   }
-  return Base64Encode(bytes);
+  return bytes;
+}
+
+std::string SerializationManager::SerializeToString(const Value& value) { return Base64Encode(ToBytes(value)); }
+
+std::stringstream SerializationManager::SerializeToStream(const Value& value) {
+  const std::vector<uint8_t> bytes = ToBytes(value);
+  std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
+  stream.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return stream;
+}
+
+SerializationManager::Value SerializationManager::DeserializeFromStream(std::istream& stream) {
+  stream.clear();
+  stream.seekg(0);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+  return FromBytes(bytes);
 }
 
 SerializationManager::Value SerializationManager::DeserializeFromString(std::string_view text) {
@@ -44,6 +61,10 @@ SerializationManager::Value SerializationManager::DeserializeFromString(std::str
   } catch (const CryptError&) {
     throw FileStoreError("stored value is not Base64 text");
   }
+  return FromBytes(bytes);
+}
+
+SerializationManager::Value SerializationManager::FromBytes(const std::vector<uint8_t>& bytes) {
   if (bytes.empty()) throw FileStoreError("stored value is empty");
   switch (bytes[0]) {
     case 'S': return std::string(bytes.begin() + 1, bytes.end());

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <istream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -41,11 +43,16 @@ class SerializationManager {
 
   static std::string SerializeToString(const Value& value);
   static Value DeserializeFromString(std::string_view text);  // throws FileStoreError
+  // The same binary form in a memory stream; reading starts at the stream's beginning.
+  static std::stringstream SerializeToStream(const Value& value);
+  static Value DeserializeFromStream(std::istream& stream);  // throws FileStoreError
 
   static std::string Md5Encrypter(std::string_view strToEncrypt);
   static std::string GenerateRandomWord(int length);
 
  private:
+  static std::vector<uint8_t> ToBytes(const Value& value);
+  static Value FromBytes(const std::vector<uint8_t>& bytes);
   static std::filesystem::path folder;
 };
 

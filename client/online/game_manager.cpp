@@ -4,11 +4,13 @@
 #include "client/foundation/game_settings.h"
 
 #include "platform/engine/clock.h"
+#include "platform/engine/device.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/preferences.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/sequence.h"
+#include "platform/engine/tween.h"
 
 namespace ht {
 
@@ -58,6 +60,14 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::Setup() {
+  // Tweens are not recycled; one whose target is gone is dropped (safe mode), and only
+  // errors are logged. Room for the most the menus and the match run at once.
+  Tweens::Init(false, true, TweenLogBehaviour::ErrorsOnly);
+  Tweens::SetTweensCapacity(500, 100);
+  // A match is watched without touching the screen, and a short trip to another app
+  // must not stop the match's clock and connection.
+  Screen::SetSleepTimeout(Screen::NeverSleep);
+  Application::SetRunInBackground(true);
   if (hooks.setupDefaultSettings)
     hooks.setupDefaultSettings();
   else

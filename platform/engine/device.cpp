@@ -214,6 +214,10 @@ Vector2 Screen::nativeSize() {
 
 int32_t Application::targetFrameRate() { return Device::Current().targetFrameRate; }
 void Application::SetTargetFrameRate(int32_t framesPerSecond) { Device::Current().targetFrameRate = framesPerSecond; }
+bool Application::runInBackground() { return Device::Current().runInBackground; }
+void Application::SetRunInBackground(bool run) { Device::Current().runInBackground = run; }
+int32_t Screen::sleepTimeout() { return Device::Current().sleepTimeout; }
+void Screen::SetSleepTimeout(int32_t timeout) { Device::Current().sleepTimeout = timeout; }
 
 int32_t SystemInfo::systemMemorySize() { return Device::Current().profile().systemMemoryMB; }
 const std::string& SystemInfo::deviceModel() { return Device::Current().profile().deviceModel; }

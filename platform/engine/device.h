@@ -73,6 +73,8 @@ class Device {
   int32_t renderWidth = 1920, renderHeight = 1080;
   bool fullScreen = true;
   int32_t targetFrameRate = -1;  // -1: the platform's default
+  int32_t sleepTimeout = -2;     // Screen::SystemSetting
+  bool runInBackground = false;
   int32_t setResolutionCalls = 0;
 
  private:
@@ -89,12 +91,20 @@ class Screen {
   static Rect safeArea();  // in render pixels, like width() and height()
   static float dpi();
   static Vector2 nativeSize();
+  // Whether the screen dims and sleeps: NeverSleep, SystemSetting, or seconds.
+  static constexpr int32_t NeverSleep = -1;
+  static constexpr int32_t SystemSetting = -2;
+  static int32_t sleepTimeout();
+  static void SetSleepTimeout(int32_t timeout);
 };
 
 class Application {
  public:
   static int32_t targetFrameRate();
   static void SetTargetFrameRate(int32_t framesPerSecond);
+  // Whether the app keeps running while it is in the background.
+  static bool runInBackground();
+  static void SetRunInBackground(bool run);
 };
 
 class SystemInfo {

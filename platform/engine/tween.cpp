@@ -5,6 +5,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
 
 namespace ht {
 
@@ -153,6 +154,19 @@ bool TweenSequence::Advance(float dt) {
 
 // ---- system ----
 
+void TweenSystem::Init(bool recycleAllByDefault, bool useSafeMode, TweenLogBehaviour logBehaviour) {
+  settings.initialised = true;
+  settings.recycleAllByDefault = recycleAllByDefault;
+  settings.safeMode = useSafeMode;
+  settings.logBehaviour = logBehaviour;
+}
+
+void TweenSystem::SetTweensCapacity(int tweeners, int sequences) {
+  settings.tweenersCapacity = std::max(tweeners, 0);
+  settings.sequencesCapacity = std::max(sequences, 0);
+  tweens.reserve(size_t(settings.tweenersCapacity) + size_t(settings.sequencesCapacity));
+}
+
 void TweenSystem::Add(TweenHandle tween) { tweens.push_back(std::move(tween)); }
 
 void TweenSystem::Update(double deltaTime, double unscaledDeltaTime) {
@@ -166,7 +180,16 @@ void TweenSystem::Update(double deltaTime, double unscaledDeltaTime) {
         continue;
       }
     }
-    tween->Advance(static_cast<float>(tween->unscaled ? unscaledDeltaTime : deltaTime));
+    if (!settings.safeMode) {
+      tween->Advance(static_cast<float>(tween->unscaled ? unscaledDeltaTime : deltaTime));
+      continue;
+    }
+    try {
+      tween->Advance(static_cast<float>(tween->unscaled ? unscaledDeltaTime : deltaTime));
+    } catch (const std::exception& e) {
+      tween->Kill(false);
+      EngineLog::Error(std::string("tween killed in safe mode: ") + e.what());
+    }
   }
   tweens.erase(std::remove_if(tweens.begin(), tweens.end(),
                               [](const TweenHandle& t) { return t->killed || t->inSequence; }),
@@ -313,5 +336,11 @@ int Tweens::KillTarget(const Object* target, bool complete) {
   return Engine::Current().tweens().KillTarget(target, complete);
 }
 bool Tweens::IsTweening(std::string_view id) { return Engine::Current().tweens().IsTweening(id); }
+void Tweens::Init(bool recycleAllByDefault, bool useSafeMode, TweenLogBehaviour logBehaviour) {
+  Engine::Current().tweens().Init(recycleAllByDefault, useSafeMode, logBehaviour);
+}
+void Tweens::SetTweensCapacity(int tweeners, int sequences) {
+  Engine::Current().tweens().SetTweensCapacity(tweeners, sequences);
+}
 
 }  // namespace ht

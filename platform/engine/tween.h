@@ -92,8 +92,26 @@ class TweenSequence final : public Tween {
   float lastStart = 0;
 };
 
+enum class TweenLogBehaviour { Default, Verbose, ErrorsOnly };
+
+// How the tween library was set up (Tweens::Init, Tweens::SetTweensCapacity).
+struct TweenSetup {
+  bool initialised = false;
+  bool recycleAllByDefault = false;
+  // On: a tween whose update fails (its target gone, a setter that throws) is killed and
+  // the fault logged; off: the failure goes on to the caller.
+  bool safeMode = true;
+  TweenLogBehaviour logBehaviour = TweenLogBehaviour::ErrorsOnly;
+  int tweenersCapacity = 200;
+  int sequencesCapacity = 50;
+};
+
 class TweenSystem {
  public:
+  void Init(bool recycleAllByDefault, bool useSafeMode, TweenLogBehaviour logBehaviour);
+  // Room for that many tweens at once before the lists grow.
+  void SetTweensCapacity(int tweeners, int sequences);
+  const TweenSetup& setup() const { return settings; }
   void Add(TweenHandle tween);
   void Update(double deltaTime, double unscaledDeltaTime);
   int Kill(std::string_view tweenId, bool complete);
@@ -105,6 +123,7 @@ class TweenSystem {
 
  private:
   std::vector<TweenHandle> tweens;
+  TweenSetup settings;
 };
 
 class Tweens {
@@ -124,6 +143,8 @@ class Tweens {
   static int KillTarget(const Object* target, bool complete = false);
   static int Complete(std::string_view tweenId) { return Kill(tweenId, true); }
   static bool IsTweening(std::string_view tweenId);
+  static void Init(bool recycleAllByDefault, bool useSafeMode, TweenLogBehaviour logBehaviour);
+  static void SetTweensCapacity(int tweeners, int sequences);
 };
 
 }  // namespace ht

@@ -146,5 +146,20 @@ TEST(SerializationManager, FilesHoldTypedValues) {
   std::filesystem::remove_all(dir);
 }
 
+
+TEST(SerializationManagerStreams, TheBinaryFormReadsBackFromTheStreamsBeginning) {
+  for (const SerializationManager::Value& value :
+       {SerializationManager::Value(std::string("text")), SerializationManager::Value(int32_t{-7}),
+        SerializationManager::Value(true)}) {
+    std::stringstream stream = SerializationManager::SerializeToStream(value);
+    stream.seekg(0, std::ios::end);  // wherever the stream stands, reading starts at the beginning
+    EXPECT_EQ(SerializationManager::DeserializeFromStream(stream), value);
+  }
+  std::stringstream garbage("I\x01");
+  EXPECT_THROW(SerializationManager::DeserializeFromStream(garbage), FileStoreError);
+  std::stringstream empty;
+  EXPECT_THROW(SerializationManager::DeserializeFromStream(empty), FileStoreError);
+}
+
 }  // namespace
 }  // namespace ht

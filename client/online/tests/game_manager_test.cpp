@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "client/online/tests/online_fixture.h"
+#include "platform/engine/device.h"
 #include "platform/engine/preferences.h"
+#include "platform/engine/tween.h"
 #include "platform/engine/scene.h"
 
 namespace ht {
@@ -40,6 +42,16 @@ TEST_F(AppRootTest, FreshInstallDefaults) {
   EXPECT_EQ(app->seasonLevelIndex, -1);
   EXPECT_FALSE(app->acceptedTerms);
   EXPECT_EQ(app->currentAge, 18);
+  // The engine was set up for the whole run.
+  const TweenSetup& tweens = engine->tweens().setup();
+  EXPECT_TRUE(tweens.initialised);
+  EXPECT_FALSE(tweens.recycleAllByDefault);
+  EXPECT_TRUE(tweens.safeMode);
+  EXPECT_EQ(tweens.logBehaviour, TweenLogBehaviour::ErrorsOnly);
+  EXPECT_EQ(tweens.tweenersCapacity, 500);
+  EXPECT_EQ(tweens.sequencesCapacity, 100);
+  EXPECT_EQ(Screen::sleepTimeout(), Screen::NeverSleep);
+  EXPECT_TRUE(Application::runInBackground());
   app->UpdateSeasonInfo(3, 12);
   EXPECT_EQ(PlayerPrefs::GetInt("SEASON_LEVEL_INDEX"), 12);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/tests/test_engine.h"
+#include "platform/engine/log.h"
 #include "platform/engine/tween.h"
 
 namespace ht::test {
@@ -83,6 +84,26 @@ TEST_F(TweenTest, SequencesRunStepsInOrderWithJoinsIntervalsAndCallbacks) {
   Frame(0.5);
   EXPECT_EQ(log, (std::vector<std::string>{"callback", "done"}));
   EXPECT_FLOAT_EQ(seq->duration(), 1.5f);
+}
+
+// In safe mode a tween whose update fails is killed and the fault logged; without it the
+// failure reaches the caller.
+TEST_F(TweenTest, SafeModeKillsATweenWhoseUpdateFails) {
+  int steps = 0;
+  auto failing = [&](float) {
+    ++steps;
+    throw std::logic_error("use of a destroyed or missing object");
+  };
+  EngineLog::SetEcho(false);
+  const int64_t errors = EngineLog::errorCount();
+  Tweens::To([] { return 0.0f; }, failing, 1, 1.0f);
+  EXPECT_NO_THROW(Frame(0.1));
+  EXPECT_NO_THROW(Frame(0.1));
+  EXPECT_EQ(steps, 1);
+  EXPECT_EQ(EngineLog::errorCount(), errors + 1);
+  Tweens::Init(false, false, TweenLogBehaviour::Verbose);
+  Tweens::To([] { return 0.0f; }, failing, 1, 1.0f);
+  EXPECT_THROW(Frame(0.1), std::logic_error);
 }
 
 TEST_F(TweenTest, ATweenOnADestroyedTargetStops) {
