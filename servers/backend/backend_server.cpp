@@ -244,6 +244,13 @@ bool BackendServer::Bind() {
         res.set_content("this is not cipher text", "text/plain");
         return;
       }
+      if (fault == BackendFault::Refuse) {
+        Json refused = Json::object();
+        refused["code"] = 1;
+        refused["data"] = kRefusedData;
+        res.set_content(CryptManager::EncryptWith(impl->Password(), refused.dump()), "text/plain");
+        return;
+      }
 
       std::string reply;
       bool applied = false;

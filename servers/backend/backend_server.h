@@ -51,7 +51,10 @@ struct BackendSettings {
 };
 
 // DropAfterApply: a player method is carried out and its reply is then lost.
-enum class BackendFault { None, Delay, Drop, Http500, Garbage, DropAfterApply };
+// Refuse: the request is not carried out; the reply has code 1 and, as data, a JSON
+// object that reads like a small profile (kRefusedData), which a client must not take.
+enum class BackendFault { None, Delay, Drop, Http500, Garbage, DropAfterApply, Refuse };
+inline constexpr const char* kRefusedData = R"({"guid":"REFUSED0000","coins":999,"gems":999})";
 
 class BackendServer {
  public:

@@ -175,6 +175,32 @@ TEST_F(StartUpTest, ACorruptCacheIsReplacedByAFreshDownloadWithOneLogLine) {
   }
 }
 
+TEST_F(StartUpTest, RefusedAnswersAreNeverTakenAsSuccess) {
+  auto& backend = Backend(2, {2, 2, 2, 2, 2, 2, 2});
+  GameVersionManager::versionServiceUrl = backend.VersionUrl();
+  feed->LoadGameVersion();
+  ASSERT_TRUE(RunUntil([&] { return feed->IsVersionLoaded; }));
+  // Every catalogue answer refused: tried again up to the retry count, then the
+  // connection box; nothing is marked current.
+  backend.InjectFault(BackendFault::Refuse, 100);
+  catalogue->LoadGameInfo();
+  ASSERT_TRUE(RunUntil([&] { return !OnlineAlerts::shown.empty(); }));
+  EXPECT_FALSE(catalogue->isGameInfoLoaded);
+  EXPECT_FALSE(PlayerPrefs::HasKey("VERSION_DATA"));
+  EXPECT_FALSE(PlayerPrefs::HasKey("DATA_JSON"));
+  EXPECT_EQ(catalogue->GetDataType(), GameInfoManager::kAllParts);
+
+  // A refused profile load: not merged, not loaded, the connection box.
+  OnlineAlerts::shown.clear();
+  backend.InjectFault(BackendFault::Refuse, 1);
+  player->LoadPlayer();
+  ASSERT_TRUE(RunUntil([&] { return !OnlineAlerts::shown.empty(); }));
+  EXPECT_FALSE(player->isPlayerLoaded);
+  EXPECT_EQ(player->data.guid, "");
+  EXPECT_EQ(player->data.coins, 0);
+  EXPECT_FALSE(PlayerPrefs::HasKey("GUIDPLAYER"));
+}
+
 TEST_F(StartUpTest, CataloguePartsAreTheBackendsParts) {
   const auto& client = GameInfoManager::Parts();
   const auto& served = CatalogueParts::Parts();
