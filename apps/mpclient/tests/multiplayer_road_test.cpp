@@ -19,6 +19,7 @@ namespace {
 struct Process {
   pid_t pid = -1;
   FILE* out = nullptr;
+  std::vector<nlohmann::json> early;  // lines read before Finish, kept in order
 };
 
 Process Spawn(const std::vector<std::string>& args) {
@@ -41,7 +42,7 @@ Process Spawn(const std::vector<std::string>& args) {
 
 // Every JSON line until the process ends, and its exit status.
 std::vector<nlohmann::json> Finish(Process& p, int& status) {
-  std::vector<nlohmann::json> lines;
+  std::vector<nlohmann::json> lines = std::move(p.early);
   char buf[8192];
   while (fgets(buf, sizeof buf, p.out) != nullptr) {
     auto j = nlohmann::json::parse(buf, nullptr, false);
@@ -50,6 +51,18 @@ std::vector<nlohmann::json> Finish(Process& p, int& status) {
   fclose(p.out);
   waitpid(p.pid, &status, 0);
   return lines;
+}
+
+// Reads the process's lines until it reports its room (or fails or ends), keeping them for Finish.
+void AwaitRoom(Process& p) {
+  char buf[8192];
+  while (fgets(buf, sizeof buf, p.out) != nullptr) {
+    auto j = nlohmann::json::parse(buf, nullptr, false);
+    if (j.is_discarded()) continue;
+    p.early.push_back(j);
+    const std::string event = j.value("event", "");
+    if (event == "joined" || event == "error") return;
+  }
 }
 
 const nlohmann::json* Find(const std::vector<nlohmann::json>& lines, const std::string& event) {
@@ -89,8 +102,9 @@ class MultiplayerRoad : public ::testing::Test {
     std::vector<std::pair<std::string, Process>> running;
     for (const auto& [user, extra] : clients) {
       running.emplace_back(user, Client(user, extra));
-      // In order of arrival, so the first one creates the room.
-      usleep(150 * 1000);
+      // In order of arrival: the next one starts once this one has its room, so the first creates it
+      // however slowly a loaded machine starts the processes.
+      AwaitRoom(running.back().second);
     }
     std::map<std::string, std::vector<nlohmann::json>> out;
     for (auto& [user, proc] : running) {
