@@ -1,7 +1,134 @@
 #include "simulation/rules/ai_aim_system.h"
 
+#include "simulation/model/bot_components.h"
+#include "simulation/model/character_fields.h"
+#include "simulation/model/game_extra_data.h"
+#include "simulation/model/singletons.h"
+#include "simulation/rules/ai_target_system.h"
+#include "simulation/rules/movement_system.h"
+
 namespace ht {
 
-void AIAimSystem::Update(Frame&) {}
+namespace {
+
+constexpr FP kLookAroundLength = FP::FromInt(4);
+constexpr FP kChestHeight = FP::FromRaw(49152);   // 0.75
+constexpr FP kCrouchedChest = FP::FromRaw(32768);  // 0.5
+
+void ResetLookAround(IABehaviour& b) {
+  b.lookingAround = false;
+  b.hasLookTarget = false;
+  b.progressLookAround = fp::Zero;
+}
+
+void SetYaw(Transform3D& t, FP yaw) {
+  const FPVector3 now = t.rotation.ToEuler();
+  t.rotation = FPQuaternion::Euler(now.X, yaw, now.Z);
+}
+
+// Yaw that turns the view by more than half a circle gets its y brought
+// into range first, so the interpolation takes the short way.
+bool WrapsAround(FP from, FP to) {
+  const FP turn = from + FP(180) - to;
+  return turn < fp::Zero || turn > FP(360);
+}
+
+FPVector3 PositionOf(const Frame& f, EntityRef e) {
+  const Transform3D* t = f.Get<Transform3D>(e);
+  return t ? t->position : FPVector3{};
+}
+
+void FaceGoal(Frame& f, const CharacterFields& c, const IABehaviour& b, Transform3D& t) {
+  const FPVector3 dir = (PositionOf(f, b.currentTarget) - c.aimPosition).Normalized();
+  SetYaw(t, FPQuaternion::LookRotation(dir).ToEuler().Y);
+}
+
+void AimAtEnemy(Frame& f, CharacterFields& c, const CharacterFields& enemy, FPVector3 enemyAt,
+                Transform3D& t) {
+  const FP dt = f.DeltaTime();
+  FPVector3 cur = t.rotation.ToEuler();
+  const FP lookYaw = FPQuaternion::LookRotation((enemyAt - c.aimPosition).Normalized()).ToEuler().Y;
+  const FP lerpYaw = FPMath::Lerp(cur.Y, lookYaw, FP(3) * dt);
+  const FP check = FPQuaternion::Euler(cur.X, lerpYaw, cur.Z).ToEuler().Y;
+  if (WrapsAround(cur.Y, check)) cur = MovementSystem::SimplifyEulerY(cur);
+  const FPVector3 chest = enemyAt + FPVector3::Up() * (enemy.isCrouch ? kCrouchedChest : kChestHeight);
+  const FPVector3 aim = FPQuaternion::LookRotation((chest - c.aimPosition).Normalized()).ToEuler();
+  const FPQuaternion turned =
+      FPQuaternion::RotateTowards(FPQuaternion::Euler(cur), FPQuaternion::Euler(aim), FP(360) * dt);
+  const FP yaw = turned.ToEuler().Y;
+  SetYaw(t, yaw);
+  c.fullRotation = {FPMath::Lerp(yaw, aim.Y, FP(3) * dt), -aim.X};
+}
+
+void LookForward(Frame& f, CharacterFields& c, const IABehaviour& b, Transform3D& t) {
+  const Transform3D* agent = f.Get<Transform3D>(b.agent);
+  if (!agent) return;
+  const FP dt = f.DeltaTime();
+  FPVector3 cur = t.rotation.ToEuler();
+  const FPVector3 agentEuler = agent->rotation.ToEuler();
+  const FPVector3 ahead =
+      FPQuaternion::LookRotation((agent->rotation * FPVector3::Forward()).Normalized()).ToEuler();
+  const FP yaw = FPMath::Lerp(cur.Y, ahead.Y, dt);
+  c.fullRotation = {yaw, -ahead.X};
+  const FP check = FPQuaternion::Euler(agentEuler.X, yaw, agentEuler.Z).ToEuler().Y;
+  if (WrapsAround(cur.Y, check)) cur = MovementSystem::SimplifyEulerY(cur);
+  const FPQuaternion turned =
+      FPQuaternion::RotateTowards(FPQuaternion::Euler(cur), FPQuaternion::Euler(ahead), FP(360) * dt);
+  t.rotation = FPQuaternion::Euler(agentEuler.X, turned.ToEuler().Y, agentEuler.Z);
+}
+
+}  // namespace
+
+void AIAimSystem::LookTargetBehaviour(Frame& f, EntityRef, CharacterFields& c, IABehaviour& b,
+                                      Transform3D& t) {
+  if (!b.hasLookTarget) {
+    b.hasLookTarget = true;
+    const int32_t x = f.RNG().Next(-1, 1);
+    const int32_t z = f.RNG().Next(0, 1);
+    b.lookTarget =
+        FPQuaternion::LookRotation(t.position + FPVector3{FP::FromInt(x), fp::Zero, FP::FromInt(z)})
+            .ToEuler();
+    b.progressLookAround = fp::Zero;
+  }
+  FPVector3 cur = t.rotation.ToEuler();
+  if (WrapsAround(cur.Y, b.lookTarget.Y)) {
+    cur = MovementSystem::SimplifyEulerY(cur);
+    b.lookTarget = MovementSystem::SimplifyEulerY(b.lookTarget);
+  }
+  b.progressLookAround += f.DeltaTime();
+  const FPVector3 view = FPVector3::Lerp(cur, b.lookTarget, b.progressLookAround);
+  c.fullRotation = {view.Y, -view.X};
+  SetYaw(t, view.Y);
+  if (b.progressLookAround >= kLookAroundLength) ResetLookAround(b);
+}
+
+void AIAimSystem::Update(Frame& f) {
+  const auto* gc = f.GetSingleton<SingletonGameController>();
+  if (!gc || !gc->started) return;
+  const bool tutorial = MasterData::gameExtraData().gameMode == GameExtraData::GameMode::Tutorial;
+  for (EntityRef e : f.Filter<IABehaviour, CharacterFields, Transform3D>()) {
+    IABehaviour* b = f.Get<IABehaviour>(e);
+    CharacterFields* c = f.Get<CharacterFields>(e);
+    Transform3D* t = f.Get<Transform3D>(e);
+    if (!b->handleByIA || b->waitingTimer > fp::Zero || c->isKilled) continue;
+    if (tutorial && c->isBoss) {
+      ResetLookAround(*b);
+      FaceGoal(f, *c, *b, *t);
+      continue;
+    }
+    const CharacterFields* enemy = f.Get<CharacterFields>(b->playerTarget);
+    if (enemy && AITargetSystem::IsArmed(f, e, *c)) {
+      if (!enemy->isHide && !enemy->isKilled) {
+        ResetLookAround(*b);
+        AimAtEnemy(f, *c, *enemy, PositionOf(f, b->playerTarget), *t);
+      }
+    } else if (b->lookingAround) {
+      LookTargetBehaviour(f, e, *c, *b, *t);
+    } else {
+      ResetLookAround(*b);
+      LookForward(f, *c, *b, *t);
+    }
+  }
+}
 
 }  // namespace ht

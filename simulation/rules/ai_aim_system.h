@@ -1,16 +1,26 @@
-// AIAimSystem: bot aiming.
-// Its rules come with the match rules; for now it holds its place in the
-// system list and in the handler lists of the signals it takes.
+// AIAimSystem: where a bot looks. Every tick of a started match it turns each
+// acting bot's character and writes its view rotation (fullRotation, as a
+// player's camera would) so the weapon rules aim from it: at a visible enemy
+// while armed, around during a look-around, else along the agent's path. A
+// horror bot in the tutorial faces its goal.
 #pragma once
 
+#include "platform/simengine/engine_components.h"
 #include "platform/simengine/system.h"
 
 namespace ht {
+
+struct CharacterFields;
+struct IABehaviour;
 
 class AIAimSystem : public SystemBase {
  public:
   AIAimSystem() : SystemBase("AIAimSystem") {}
   void Update(Frame& f) override;
+  // The look-around: a one-second turn toward a drawn direction, held until
+  // 4 s have passed.
+  static void LookTargetBehaviour(Frame& f, EntityRef character, CharacterFields& c,
+                                  IABehaviour& b, Transform3D& t);
 };
 
 }  // namespace ht

@@ -1,8 +1,52 @@
 #include "simulation/rules/ai_attack_system.h"
 
+#include "simulation/model/bot_components.h"
+#include "simulation/model/character_fields.h"
+#include "simulation/model/singletons.h"
+#include "simulation/model/weapons.h"
+#include "simulation/rules/weapon_system.h"
+
 namespace ht {
 
-void AIAttackSystem::Update(Frame&) {}
-void AIAttackSystem::OnCharacterDamage(Frame&, EntityRef, EntityRef, FP, FPVector3) {}
+namespace {
+
+int32_t AmmoOf(Frame& f, EntityRef character, const Inventory* item) {
+  if (!item) return 0;
+  const Ammunition* ammo = WeaponSystem::GetAmmo(f, character, item->weapon.weaponGameData.id);
+  return ammo ? ammo->Amount : 0;
+}
+
+void SelectSlot(Frame& f, EntityRef character, int32_t slot) {
+  f.Signal(&ISignalOnInputPressWeaponSlot::OnInputPressWeaponSlot, character, uint8_t(slot));
+}
+
+}  // namespace
+
+void AIAttackSystem::Update(Frame& f) {
+  const auto* gc = f.GetSingleton<SingletonGameController>();
+  if (!gc || !gc->started) return;
+  for (EntityRef e : f.Filter<IABehaviour, CharacterFields>()) {
+    IABehaviour* b = f.Get<IABehaviour>(e);
+    if (!b->handleByIA || !b->aiCanWorkAttack) continue;
+    b->aiCanWorkAttack = false;
+    const CharacterFields* c = f.Get<CharacterFields>(e);
+    if (c->selectedItem == 0) {
+      int32_t pick = 0;
+      for (int32_t slot = 1; slot < c->amountOfInventorySlots; ++slot) {
+        const Inventory* item = WeaponSystem::GetItem(f, *c, slot);
+        if (!item || item->itemType == InventoryType::Heal || AmmoOf(f, e, item) <= 0) continue;
+        pick = slot;
+        break;
+      }
+      SelectSlot(f, e, pick);
+    } else if (AmmoOf(f, e, WeaponSystem::GetCurrentItem(f, *c)) <= 0) {
+      SelectSlot(f, e, 0);
+    }
+  }
+}
+
+void AIAttackSystem::OnCharacterDamage(Frame& f, EntityRef, EntityRef target, FP, FPVector3) {
+  if (IABehaviour* b = f.Get<IABehaviour>(target); b && b->handleByIA) b->waitingTimer = fp::Zero;
+}
 
 }  // namespace ht

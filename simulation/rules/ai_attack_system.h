@@ -1,6 +1,8 @@
-// AIAttackSystem: bot attacks.
-// Its rules come with the match rules; for now it holds its place in the
-// system list and in the handler lists of the signals it takes.
+// AIAttackSystem: a bot's weapon choice. At each think of a started match it
+// picks, through the slot button's signal, the first loaded ranged weapon
+// when in melee, or goes back to melee when the held weapon is empty; the
+// shot itself is the weapon rules' automatic fire. A hit ends a bot's start
+// delay at once.
 #pragma once
 
 #include "platform/simengine/system.h"

@@ -1,10 +1,143 @@
 #include "simulation/rules/ai_movement_system.h"
 
+#include "platform/simengine/engine_components.h"
+#include "simulation/model/bot_components.h"
+#include "simulation/model/character_fields.h"
+#include "simulation/model/events.h"
+#include "simulation/model/interactables.h"
+#include "simulation/model/singletons.h"
+#include "simulation/rules/ai_target_system.h"
+
 namespace ht {
 
-void AIMovementSystem::Update(Frame&) {}
-void AIMovementSystem::OnCharacterEndJump(Frame&, EntityRef) {}
-void AIMovementSystem::OnNavMeshSearchFailed(Frame&, EntityRef, bool&) {}
-void AIMovementSystem::OnNavMeshWaypointReached(Frame&, EntityRef, FPVector3, uint8_t, bool&) {}
+namespace {
+
+constexpr uint8_t kWaypointTarget = 1;
+constexpr uint8_t kWaypointLinkStart = 2;
+constexpr FP kDropHeight = FP::FromRaw(16384);  // a quarter unit
+constexpr FP kLookAroundSpeed = FP::FromRaw(49152);  // three quarters
+
+void SendTowardGoal(Frame& f, IABehaviour& b) {
+  b.hasTarget = true;
+  const Transform3D* t = f.Get<Transform3D>(b.currentTarget);
+  AITargetSystem::SetTargetAgent(f, b.agent, AITargetSystem::BotMesh(f),
+                                 t ? t->position : FPVector3{});
+}
+
+}  // namespace
+
+void AIMovementSystem::Update(Frame& f) {
+  const auto* gc = f.GetSingleton<SingletonGameController>();
+  if (!gc || !gc->started) return;
+  const FP dt = f.DeltaTime();
+  for (EntityRef e : f.Filter<IABehaviour>()) {
+    IABehaviour* b = f.Get<IABehaviour>(e);
+    if (b->waitingTimer > fp::Zero) continue;
+    Transform3D* body = f.Get<Transform3D>(e);
+    Transform3D* agent = f.Get<Transform3D>(b->agent);
+    CharacterFields* c = f.Get<CharacterFields>(e);
+    if (!body || !agent || !c) continue;
+    CharacterController3D* kcc = f.Get<CharacterController3D>(b->agent);
+    if (b->handleByIA && b->hasToMove) {
+      if (c->isDying) {
+        if (kcc) kcc->maxSpeed = fp::Zero;
+        continue;
+      }
+      if (kcc) kcc->maxSpeed = b->lookingAround ? c->maxSpeed * kLookAroundSpeed : c->maxSpeed;
+      if (b->isCrouching) {
+        b->lerpValue += dt;
+        if (b->lerpValue >= fp::One) {
+          b->lerpValue = fp::One;
+          b->isCrouching = false;
+        }
+        agent->position = FPVector3::Lerp(b->lerpOrigin, b->lerpDestiny, b->lerpValue);
+        if (!b->isCrouching) {
+          if (c->isCrouch) f.Signal(&ISignalOnInputPressCrouch::OnInputPressCrouch, e);
+          if (b->currentTarget) SendTowardGoal(f, *b);
+        }
+      }
+      if (b->prepareFalling) {
+        const bool grounded = kcc && kcc->grounded;
+        if (!b->isFalling && !grounded) {
+          b->isFalling = true;
+        } else if (b->isFalling && grounded && b->currentTarget) {
+          agent->position = b->fallPosition;
+          SendTowardGoal(f, *b);
+          b->prepareFalling = false;
+          b->isFalling = false;
+        }
+      }
+      body->position = agent->position;
+    } else {
+      agent->position = body->position;
+      agent->rotation = body->rotation;
+    }
+  }
+}
+
+void AIMovementSystem::OnCharacterEndJump(Frame& f, EntityRef character) {
+  IABehaviour* b = f.Get<IABehaviour>(character);
+  if (!b) return;
+  b->hasToMove = true;
+  if (b->currentTarget && f.Has<Transform3D>(b->currentTarget)) SendTowardGoal(f, *b);
+}
+
+void AIMovementSystem::OnNavMeshSearchFailed(Frame& f, EntityRef agent, bool&) {
+  const IAAgent* a = f.Get<IAAgent>(agent);
+  if (!a) return;
+  IABehaviour* b = f.Get<IABehaviour>(a->iaPlayer);
+  if (!b || !b->handleByIA) return;
+  InteractableFields* goal = f.Get<InteractableFields>(b->currentTarget);
+  if (!goal) return;
+  goal->Unreachable = true;
+  b->hasTarget = false;
+  b->currentTarget = {};
+}
+
+void AIMovementSystem::OnNavMeshWaypointReached(Frame& f, EntityRef agent, FPVector3,
+                                                uint8_t flags, bool& resetAgent) {
+  const IAAgent* a = f.Get<IAAgent>(agent);
+  if (!a) return;
+  const EntityRef character = a->iaPlayer;
+  IABehaviour* b = f.Get<IABehaviour>(character);
+  CharacterFields* c = f.Get<CharacterFields>(character);
+  if (!b || !c) return;
+  if (flags == kWaypointLinkStart) {
+    if (c->isDying) return;
+    auto reach = f.ResolveDictionary(c->currentInteractables());
+    for (int32_t i = 0; i < reach.Count(); ++i) {
+      const EntityRef obstacle = reach.KeyAt(i);
+      if (!reach.ValueAt(i) || !f.Has<InteractableObstacleFields>(obstacle)) continue;
+      b->hasToMove = false;
+      AITargetSystem::StopAgent(f, agent);
+      resetAgent = true;
+      b->interactableJump = obstacle;
+      b->waitingForJump = true;
+      b->jumpWaitingTimer = f.RNG().Next(FP::FromRaw(13107), fp::One);
+      return;
+    }
+    const int32_t index = Navigation::WaypointIndex(f, agent);
+    if (index + 1 >= Navigation::WaypointCount(f, agent)) return;
+    const FPVector3 w0 = Navigation::Waypoint(f, agent, index).position;
+    const FPVector3 w1 = Navigation::Waypoint(f, agent, index + 1).position;
+    if (w0.Y - w1.Y < kDropHeight) {
+      AITargetSystem::StopAgent(f, agent);
+      resetAgent = true;
+      const FPVector3 at = f.Get<Transform3D>(character)->position;
+      b->lerpOrigin = at;
+      b->lerpDestiny = {w1.X, at.Y, w1.Z};
+      b->waitingForObstacle = true;
+      b->obstacleWaitingTimer = f.RNG().Next(FP::FromRaw(13107), fp::Half);
+    } else {
+      b->prepareFalling = true;
+      b->fallPosition = w1;
+    }
+  } else if (flags == kWaypointTarget && b->handleByIA) {
+    b->hasTarget = false;
+    b->currentTarget = {};
+    resetAgent = true;
+    f.Events().Raise<EventOnIATargetReached>(character);
+  }
+}
 
 }  // namespace ht

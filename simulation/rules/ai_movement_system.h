@@ -1,6 +1,11 @@
-// AIMovementSystem: bot movement.
-// Its rules come with the match rules; for now it holds its place in the
-// system list and in the handler lists of the signals it takes.
+// AIMovementSystem: a bot walks by its navigation agent. Every tick of a
+// started match it sets the agent's speed (three quarters while looking
+// around, none while dying), slides a crouched crossing, lands a drop and
+// puts the bot's character on the agent; a player's character (or a bot that
+// stands) drags its agent along instead. The navigation callbacks mark an
+// unreachable interactable goal, end a goal, and turn the start of a
+// navigation link into a jump, a crouched crossing or a drop; a jump's end
+// sends the bot on toward its goal.
 #pragma once
 
 #include "platform/simengine/navigation_system.h"

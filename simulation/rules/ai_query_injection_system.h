@@ -1,6 +1,7 @@
-// AIQueryInjectionSystem: the bots' physics queries, handed to the physics step ahead.
-// Its rules come with the match rules; for now it holds its place in the
-// system list and in the handler lists of the signals it takes.
+// AIQueryInjectionSystem: the bots' line-of-sight queries, handed to the physics step ahead.
+// Every tick of a started match, each armed bot that walks gets one line cast toward its
+// nearest enemy within 5 units; its index goes to IABehaviour.enemyQueryIndex (-1 otherwise),
+// and the target rules read the hits later in the same tick.
 #pragma once
 
 #include "platform/simengine/system.h"

@@ -1,10 +1,12 @@
-// AISystem: bot set-up and behaviour; switches the systems a match does not use off at
-// initialisation. Its rules come with the match rules; for now it holds its place in the system
-// list and in the handler lists of the signals it takes.
+// AISystem: bot set-up and behaviour. At initialisation it switches the systems a match does
+// not use off and makes one character per seat; every tick it runs the bots' clocks (the think
+// cycle, the pauses, the look-around switch); a defeat stops the defeated bot's agent, counts it
+// and makes every other bot forget it as a goal.
 #pragma once
 
 #include "platform/simengine/system.h"
 #include "simulation/model/game_extra_data.h"
+#include "simulation/model/game_info_data.h"
 #include "simulation/model/signals.h"
 
 namespace ht {
@@ -18,6 +20,10 @@ class AISystem : public SystemBase, public ISignalOnCharacterDefeated {
   void OnCharacterDefeated(Frame& f, EntityRef sourceCharacter, EntityRef defeatedCharacter,
                            QBoolean showDeadAnim, QBoolean countKillStat,
                            QBoolean killedByHorror) override;
+
+  // The match's difficulty profile (the set-up's idIASetup in the catalogue), or null when the
+  // catalogue has none at that index.
+  static const GameInfoData::AISetup* Profile();
 };
 
 // Switches off, once per match, what the mode does not use. With bots off:

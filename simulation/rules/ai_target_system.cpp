@@ -1,12 +1,307 @@
 #include "simulation/rules/ai_target_system.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "platform/simengine/navigation_system.h"
+#include "platform/simengine/physics_queries.h"
+#include "simulation/model/bot_components.h"
+#include "simulation/model/interactable_helper.h"
+#include "simulation/model/interactables.h"
+#include "simulation/model/singletons.h"
+#include "simulation/model/weapons.h"
+#include "simulation/rules/ai_system.h"
+#include "simulation/rules/teams_system.h"
+#include "simulation/rules/weapon_system.h"
+
 namespace ht {
 
-void AITargetSystem::Update(Frame&) {}
-void AITargetSystem::OnInteract(Frame&, EntityRef, EntityRef, QBoolean, QBoolean) {}
-void AITargetSystem::OnFriendDying(Frame&, EntityRef) {}
-void AITargetSystem::OnFriendFinishHeal(Frame&, EntityRef) {}
-void AITargetSystem::OnPortalPreparing(Frame&) {}
-void AITargetSystem::OnPortalAppear(Frame&, EntityRef) {}
+namespace {
+
+constexpr FP kStopDistanceSqr = FP::FromInt(25);  // 5 units: closer enemies are shot standing
+constexpr FP kRepathDistanceSqr = FP::FromInt(3);
+
+FPVector3 PositionOf(const Frame& f, EntityRef e) {
+  const Transform3D* t = f.Get<Transform3D>(e);
+  return t ? t->position : FPVector3{};
+}
+
+void SendAgent(Frame& f, const IABehaviour& b, FPVector3 to) {
+  AITargetSystem::SetTargetAgent(f, b.agent, AITargetSystem::BotMesh(f), to);
+}
+
+// The enemy on the line of sight that the query injection cast this tick:
+// the squared distance to its hit point, or MaxValue for none.
+FP EnemyInSight(Frame& f, EntityRef self, IABehaviour& b) {
+  if (b.enemyQueryIndex < 0) return fp::MaxValue;
+  std::span<const Hit3D> found;
+  const bool ok = Physics3D::TryGetQueryHits(f, b.enemyQueryIndex, found);
+  b.enemyQueryIndex = -1;
+  if (!ok) return fp::MaxValue;
+  std::vector<Hit3D> hits(found.begin(), found.end());
+  std::stable_sort(hits.begin(), hits.end(),
+                   [](const Hit3D& x, const Hit3D& y) { return x.castDistance < y.castDistance; });
+  const auto* gc = f.GetSingleton<SingletonGameController>();
+  const GameInfoData::AISetup* profile = AISystem::Profile();
+  const int32_t botsLeft = gc ? int32_t(gc->aiInGame) - int32_t(gc->aiDefeateds) : 0;
+  const bool botsAreFair = profile && botsLeft > profile->limitLastAIsStopAttack;
+  for (const Hit3D& hit : hits) {
+    const EntityRef e = hit.IsStatic() ? EntityRef{} : hit.entity;
+    if (e && e == self) continue;
+    const CharacterFields* c = e ? f.Get<CharacterFields>(e) : nullptr;
+    if (!c) return fp::MaxValue;  // a wall or an object is in the way
+    const IABehaviour* other = f.Get<IABehaviour>(e);
+    if (other && other->handleByIA && !botsAreFair) continue;
+    if (c->isKilled || c->isHide) return fp::MaxValue;
+    b.hasTargetPlayer = true;
+    b.playerTarget = e;
+    return FPVector3::SqrDistance(PositionOf(f, self), hit.point);
+  }
+  return fp::MaxValue;
+}
+
+// Toward `point`, unless the agent already heads for a point near it.
+void GoTo(Frame& f, IABehaviour& b, FPVector3 point) {
+  b.hasTarget = true;
+  if (FPVector3::SqrDistance(b.lastTargetPos, point) <= kRepathDistanceSqr) return;
+  SendAgent(f, b, point);
+  b.lastTargetPos = point;
+}
+
+void ChooseChest(Frame& f, EntityRef self, IABehaviour& b, bool armed) {
+  std::vector<EntityRef> used, unopened;
+  const FPVector3 from = PositionOf(f, self);
+  FP best = fp::MaxValue;
+  FPVector3 nearestAt;
+  for (EntityRef chest : f.Filter<InteractableChest, InteractableFields>()) {
+    const InteractableFields* i = f.Get<InteractableFields>(chest);
+    if (i->Unreachable) continue;
+    if (i->IsUsed) {
+      used.push_back(chest);
+      continue;
+    }
+    unopened.push_back(chest);
+    if (armed) continue;
+    const FPVector3 at = PositionOf(f, f.Get<InteractableChest>(chest)->iaPos);
+    const FP d = FPVector3::SqrDistance(from, at);
+    if (d < best) {
+      best = d;
+      b.hasTarget = true;
+      b.currentTarget = chest;
+      nearestAt = at;
+    }
+  }
+  if (!armed) {
+    // With no chest left this walks the bot to the world origin, as it always has.
+    SendAgent(f, b, nearestAt);
+    return;
+  }
+  const std::vector<EntityRef>& pool = unopened.empty() ? used : unopened;
+  if (pool.empty()) {
+    AITargetSystem::StopAgent(f, b.agent);
+    return;
+  }
+  const EntityRef chest = pool[size_t(f.RNG().Next(0, int32_t(pool.size())))];
+  b.hasTarget = true;
+  b.currentTarget = chest;
+  SendAgent(f, b, PositionOf(f, f.Get<InteractableChest>(chest)->iaPos));
+}
+
+void CheckChest(Frame& f, EntityRef self, IABehaviour& b) {
+  if (!f.Exists(b.currentTarget)) {
+    b.hasTarget = false;
+    b.currentTarget = {};
+    return;
+  }
+  const EntityRef chest = b.currentTarget;
+  if (!f.Has<InteractableChest>(chest)) return;
+  const InteractableFields* i = f.Get<InteractableFields>(chest);
+  if (!i) return;
+  if (!i->IsUsed && i->CanInteract) {
+    if (!InteractableHelper::CheckInteractableInList(f, self, chest)) return;
+    f.Signal(&ISignalOnInteract::OnInteract, self, chest, QBoolean(true), QBoolean(true));
+    b.chestsOpened += 1;
+  } else if (!i->IsUsed) {
+    return;
+  }
+  b.hasTarget = false;
+  b.currentTarget = {};
+  AITargetSystem::StopAgent(f, b.agent);
+  const GameInfoData::AISetup* profile = AISystem::Profile();
+  b.chestWaitingTimer =
+      profile ? f.RNG().Next(profile->minChestWaitTime, profile->maxChestWaitTime) : fp::Zero;
+}
+
+void Think(Frame& f, EntityRef self, IABehaviour& b) {
+  if (b.waitingTimer > fp::Zero || b.chestWaitingTimer > fp::Zero ||
+      b.jumpWaitingTimer > fp::Zero || b.obstacleWaitingTimer > fp::Zero || !b.aiCanWorkTarget)
+    return;
+  b.aiCanWorkTarget = false;
+  CharacterFields* c = f.Get<CharacterFields>(self);
+  if (!c || c->isDying) return;
+  if (b.waitingForJump) {
+    f.Signal(&ISignalOnInteract::OnInteract, self, b.interactableJump, QBoolean(false),
+             QBoolean(false));
+    b.waitingForJump = false;
+  } else if (b.waitingForObstacle) {
+    b.isCrouching = true;
+    b.lerpValue = fp::Zero;
+    if (!c->isCrouch) f.Signal(&ISignalOnInputPressCrouch::OnInputPressCrouch, self);
+    b.waitingForObstacle = false;
+  }
+  if (!b.hasToMove) return;
+  const bool armed = AITargetSystem::IsArmed(f, self, *c);
+  const FPVector3 from = PositionOf(f, self);
+  if (b.hasFriendDying && b.currentTarget != b.friendDying) {
+    const CharacterFields* friendFields = f.Get<CharacterFields>(b.friendDying);
+    if (!friendFields || !friendFields->isDying) {
+      AITargetSystem::ClearTargets(b);
+    } else {
+      b.hasTarget = true;
+      b.currentTarget = b.friendDying;
+      SendAgent(f, b, PositionOf(f, b.friendDying));
+    }
+  }
+  if (!b.hasTarget) {
+    if (b.preparingPortal && b.portalActive && armed) {
+      const EntityRef mate = TeamsSystem::FindAFriend(f, self);
+      EntityRef nearest;
+      FP best = fp::MaxValue;
+      for (EntityRef o : f.Filter<IABehaviour, Transform3D>()) {
+        if (f.Get<IABehaviour>(o)->handleByIA || (mate && o.index == mate.index)) continue;
+        const FP d = FPVector3::SqrDistance(from, PositionOf(f, o));
+        if (d < best) {
+          best = d;
+          nearest = o;
+        }
+      }
+      if (nearest) {
+        b.hasTarget = true;
+        b.currentTarget = nearest;
+        SendAgent(f, b, PositionOf(f, nearest));
+      }
+    }
+    if (!b.hasTarget) {
+      if (b.portalActive && armed) {
+        AITargetSystem::ClearTargets(b);
+        b.hasTarget = true;
+        b.currentTarget = b.portal;
+        const int32_t x = f.RNG().Next(-5, 5);
+        const int32_t z = f.RNG().Next(-5, 5);
+        SendAgent(f, b, PositionOf(f, b.portal) + FPVector3{FP::FromInt(x), fp::Zero, FP::FromInt(z)});
+      } else {
+        ChooseChest(f, self, b, armed);
+      }
+    }
+  } else if (armed) {
+    const FP distance = EnemyInSight(f, self, b);
+    if (b.hasTargetPlayer) {
+      const FPVector3 enemy = PositionOf(f, b.playerTarget);
+      const CharacterFields* e = f.Get<CharacterFields>(b.playerTarget);
+      if (e && e->isBoss) {
+        GoTo(f, b, from + (from - enemy).Normalized());
+      } else if (distance > kStopDistanceSqr) {
+        GoTo(f, b, enemy + (from - enemy).Normalized() * FP::FromInt(3));
+      } else {
+        AITargetSystem::StopAgent(f, b.agent);
+      }
+    }
+  } else if (b.hasFriendDying && !c->isHealingToFriend && c->dyingFriend) {
+    AITargetSystem::StopAgent(f, b.agent);
+    f.Signal(&ISignalOnInputPressHealFriend::OnInputPressHealFriend, self);
+  } else if (b.hasTargetPlayer) {
+    AITargetSystem::ClearTargets(b);
+  }
+  CheckChest(f, self, b);
+}
+
+}  // namespace
+
+void AITargetSystem::Update(Frame& f) {
+  const auto* gc = f.GetSingleton<SingletonGameController>();
+  if (!gc || !gc->started) return;
+  for (EntityRef e : f.Filter<IABehaviour>()) {
+    IABehaviour* b = f.Get<IABehaviour>(e);
+    if (b && b->handleByIA) Think(f, e, *b);
+  }
+}
+
+void AITargetSystem::OnInteract(Frame& f, EntityRef character, EntityRef interactable, QBoolean,
+                                QBoolean) {
+  IABehaviour* b = f.Get<IABehaviour>(character);
+  if (!b) return;
+  if ((f.Has<WeaponFields>(interactable) || f.Has<AmmunitionFields>(interactable)) &&
+      interactable.index == b->currentTarget.index) {
+    b->hasTarget = false;
+    b->currentTarget = {};
+  }
+}
+
+void AITargetSystem::OnFriendDying(Frame& f, EntityRef dying) {
+  for (EntityRef e : f.Filter<IABehaviour>()) {
+    IABehaviour* b = f.Get<IABehaviour>(e);
+    if (!b->handleByIA) continue;
+    const std::vector<EntityRef> mates = TeamsSystem::GetFriendsDying(f, e);
+    if (std::find(mates.begin(), mates.end(), dying) == mates.end()) continue;
+    ClearTargets(*b);
+    b->hasFriendDying = true;
+    b->friendDying = dying;
+  }
+}
+
+void AITargetSystem::OnFriendFinishHeal(Frame& f, EntityRef character) {
+  if (IABehaviour* b = f.Get<IABehaviour>(character)) ClearTargets(*b);
+}
+
+void AITargetSystem::OnPortalPreparing(Frame& f) {
+  for (EntityRef e : f.Filter<IABehaviour>()) {
+    IABehaviour* b = f.Get<IABehaviour>(e);
+    if (!b->handleByIA) continue;
+    ClearTargets(*b);
+    b->preparingPortal = true;
+  }
+}
+
+void AITargetSystem::OnPortalAppear(Frame& f, EntityRef portal) {
+  for (EntityRef e : f.Filter<IABehaviour>()) {
+    IABehaviour* b = f.Get<IABehaviour>(e);
+    if (!b->handleByIA) continue;
+    ClearTargets(*b);
+    b->preparingPortal = false;
+    b->portalActive = true;
+    b->portal = portal;
+  }
+}
+
+void AITargetSystem::SetTargetAgent(Frame& f, EntityRef agent, const NavMesh* mesh,
+                                    FPVector3 position) {
+  if (!f.Has<NavMeshPathfinder>(agent) || !mesh) return;
+  Navigation::SetTarget(f, agent, position, mesh);
+}
+
+void AITargetSystem::StopAgent(Frame& f, EntityRef agent) {
+  if (!f.Has<NavMeshPathfinder>(agent)) return;
+  Navigation::Stop(f, agent);
+  Navigation::Reset(f, agent);
+}
+
+const NavMesh* AITargetSystem::BotMesh(const Frame& f) { return Navigation::FindNavMesh(f, "NavMesh"); }
+
+bool AITargetSystem::IsArmed(Frame& f, EntityRef character, const CharacterFields& c) {
+  if (c.selectedItem < 1) return false;
+  const Inventory* item = WeaponSystem::GetCurrentItem(f, c);
+  if (!item) return false;
+  const Ammunition* ammo = WeaponSystem::GetAmmo(f, character, item->weapon.weaponGameData.id);
+  return ammo && ammo->Amount >= 1;
+}
+
+void AITargetSystem::ClearTargets(IABehaviour& b) {
+  b.hasFriendDying = false;
+  b.friendDying = {};
+  b.hasTargetPlayer = false;
+  b.playerTarget = {};
+  b.hasTarget = false;
+  b.currentTarget = {};
+}
 
 }  // namespace ht

@@ -1,6 +1,9 @@
-// AITargetTutorialSystem: bot targets in the tutorial.
-// Its rules come with the match rules; for now it holds its place in the
-// system list and in the handler lists of the signals it takes.
+// AITargetTutorialSystem: bot goals in the tutorial. Every tick of a started
+// match each walking bot takes the nearest player within 30 units as its
+// enemy (an earlier pick stays when none is near); the tutorial director
+// names a goal (currentTarget) and raises OnTutorialSetTarget, which sends
+// the bot's agent there (a horror bot turns to face it at once). Picking up
+// a weapon that was the goal ends it.
 #pragma once
 
 #include "platform/simengine/system.h"

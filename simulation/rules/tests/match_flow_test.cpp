@@ -4,6 +4,8 @@
 // teams and end the match.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "simulation/model/bot_components.h"
 #include "simulation/model/character_fields.h"
 #include "simulation/model/commands.h"
@@ -152,13 +154,15 @@ TEST(MatchFlowTest, FreeSeatsBecomeBotsNumberedInIterationOrder) {
   ASSERT_TRUE(Controller(m).started);
 
   int32_t expected = 0;
+  std::set<int64_t> thinkClocks;
   for (EntityRef e : m.Characters()) {
     if (e == player) continue;
     const IABehaviour* bot = m.Get<IABehaviour>(e);
     const CharacterFields* c = m.Get<CharacterFields>(e);
     EXPECT_TRUE(bot->handleByIA);
     EXPECT_TRUE(c->connected);
-    EXPECT_EQ(bot->aiWorkTimer.raw, expected * 6553);
+    // The set-up staggers the think clocks, so the bots think on different ticks.
+    thinkClocks.insert(bot->aiWorkTimer.raw);
     EXPECT_TRUE(m.F().Exists(bot->agent));
     EXPECT_EQ(m.Get<IAAgent>(bot->agent)->iaPlayer, e);
     EXPECT_EQ(c->teamId.Length(), 10);
@@ -169,6 +173,7 @@ TEST(MatchFlowTest, FreeSeatsBecomeBotsNumberedInIterationOrder) {
     ++expected;
   }
   EXPECT_EQ(expected, 3);
+  EXPECT_EQ(thinkClocks.size(), 3u);
   EXPECT_EQ(Controller(m).aiInGame, 3);
   EXPECT_EQ(Controller(m).playersConnected, 1);
 }
