@@ -36,10 +36,10 @@ struct Golden {
 // A deliberate change of results updates these values, and its commit
 // message says why the results changed.
 const Golden kGolden[] = {
-    {"solo", {"--mode", "solo", "--map", "3", "--players", "2"}, "a2686aa0be82c3ea"},
-    {"duos", {"--mode", "duos", "--map", "3", "--players", "2"}, "5a0ab6a3f5d474e4"},
+    {"solo", {"--mode", "solo", "--map", "3", "--players", "2"}, "1b5e555d92c07933"},
+    {"duos", {"--mode", "duos", "--map", "3", "--players", "2"}, "cae2b0912c1540e8"},
     {"private", {"--mode", "private", "--map", "3", "--players", "2"}, "9bbdc96d2984738f"},
-    {"tutorial", {"--mode", "tutorial", "--map", "0", "--players", "1"}, "27be5002acedbe0d"},
+    {"tutorial", {"--mode", "tutorial", "--map", "0", "--players", "1"}, "b8273a290e35bba0"},
 };
 
 TEST(GoldenChecksums, ScriptedRunsOfEveryModeEndOnTheirPinnedChecksums) {

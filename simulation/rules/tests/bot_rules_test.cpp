@@ -1,0 +1,267 @@
+// The bots' clocks, their defeat bookkeeping, scripted goals and the
+// tutorial's trigger reports, on the test map with bots in the free seats.
+#include <gtest/gtest.h>
+
+#include "platform/simengine/engine_components.h"
+#include "platform/simengine/physics_signals.h"
+#include "simulation/model/bot_components.h"
+#include "simulation/model/character_fields.h"
+#include "simulation/model/events.h"
+#include "simulation/model/game_info_data.h"
+#include "simulation/model/singletons.h"
+#include "simulation/model/tutorial_components.h"
+#include "simulation/model/interactables.h"
+#include "simulation/rules/ai_movement_system.h"
+#include "simulation/rules/ai_system.h"
+#include "simulation/rules/ai_target_tutorial_system.h"
+#include "simulation/rules/tests/match_fixture.h"
+#include "simulation/rules/tutorial_system.h"
+
+namespace ht {
+namespace {
+
+using testing::MatchFixture;
+using testing::MatchOptions;
+
+// A started solo match: player 0 and three bots, every bot past its start delay.
+MatchOptions BotMatch() {
+  MatchOptions o;
+  o.mode = GameExtraData::GameMode::Solo;
+  o.enableIA = true;
+  o.totalPlayers = 4;
+  o.editCatalogue = [](GameInfoData& info) {
+    info.gameplay.waitStartSolo = 1;
+    info.gameplay.waitStartMulti = 1;
+    info.listMaps[0].maxPlayers = 4;
+  };
+  return o;
+}
+
+std::vector<EntityRef> StartAndListBots(MatchFixture& m) {
+  m.Tick();
+  m.Join(0);
+  m.TickSeconds(FP::FromInt(2));
+  std::vector<EntityRef> bots;
+  for (EntityRef e : m.Characters())
+    if (m.Get<IABehaviour>(e)->handleByIA) bots.push_back(e);
+  for (EntityRef e : bots) m.Get<IABehaviour>(e)->waitingTimer = fp::Zero;
+  return bots;
+}
+
+TEST(BotRulesTest, ABotThinksOnItsFirstTickThenAtItsProfilesPaceAndPausesStopAtZero) {
+  MatchFixture m(BotMatch());
+  const std::vector<EntityRef> bots = StartAndListBots(m);
+  ASSERT_EQ(bots.size(), 3u);
+  AISystem clocks;
+  m.RunInTick([&](Frame& f) {
+    IABehaviour* b = f.Get<IABehaviour>(bots[0]);
+    const FP delay = AISystem::Profile()->thoughtDelay;
+    const FP dt = f.DeltaTime();
+    b->aiWorkTimer = fp::Zero;
+    b->aiCanWorkTarget = b->aiCanWorkAttack = false;
+    b->chestWaitingTimer = FP::FromRaw(dt.raw / 2);
+    b->jumpWaitingTimer = -fp::One;  // a pause below zero is left alone
+    clocks.Update(f);
+    EXPECT_TRUE(b->aiCanWorkTarget && b->aiCanWorkAttack);
+    EXPECT_EQ(b->aiWorkTimer, delay);
+    EXPECT_EQ(b->chestWaitingTimer, fp::Zero);
+    EXPECT_EQ(b->jumpWaitingTimer, -fp::One);
+    // The next think comes ceil(delay / dt) + 1 updates later.
+    const int64_t expected = (delay.raw + dt.raw - 1) / dt.raw + 1;
+    int64_t updates = 0;
+    do {
+      b->aiCanWorkTarget = false;
+      clocks.Update(f);
+      ++updates;
+    } while (!b->aiCanWorkTarget && updates < 1000);
+    EXPECT_EQ(updates, expected);
+  });
+}
+
+TEST(BotRulesTest, ADefeatMakesEveryChaserForgetTheCharacterAndCountsOnlyBots) {
+  MatchFixture m(BotMatch());
+  const std::vector<EntityRef> bots = StartAndListBots(m);
+  ASSERT_EQ(bots.size(), 3u);
+  const EntityRef player = m.CharacterOf(0);
+  AISystem rules;
+  m.RunInTick([&](Frame& f) {
+    auto* gc = f.GetSingleton<SingletonGameController>();
+    const int16_t defeatedBefore = gc->aiDefeateds;
+    for (int i : {0, 1}) {  // two bots chase the player
+      IABehaviour* b = f.Get<IABehaviour>(bots[size_t(i)]);
+      b->hasTargetPlayer = true;
+      b->playerTarget = player;
+      b->hasTarget = true;
+      b->currentTarget = player;
+    }
+    IABehaviour* helper = f.Get<IABehaviour>(bots[2]);  // goes to help bot 0
+    helper->hasFriendDying = true;
+    helper->friendDying = bots[0];
+    helper->hasTarget = true;
+    helper->currentTarget = bots[0];
+
+    rules.OnCharacterDefeated(f, {}, player, QBoolean(true), QBoolean(true), QBoolean(false));
+    for (int i : {0, 1}) {
+      const IABehaviour* b = f.Get<IABehaviour>(bots[size_t(i)]);
+      EXPECT_FALSE(b->hasTargetPlayer || b->hasTarget) << i;
+      EXPECT_FALSE(b->playerTarget || b->currentTarget) << i;
+    }
+    EXPECT_EQ(gc->aiDefeateds, defeatedBefore) << "a player is not counted";
+    EXPECT_TRUE(helper->hasFriendDying) << "a goal that is not the defeated character stays";
+
+    rules.OnCharacterDefeated(f, {}, bots[0], QBoolean(true), QBoolean(true), QBoolean(false));
+    EXPECT_EQ(gc->aiDefeateds, defeatedBefore + 1);
+    EXPECT_FALSE(f.Get<IABehaviour>(bots[0])->hasToMove);
+    EXPECT_FALSE(helper->hasFriendDying || helper->hasTarget);
+    EXPECT_FALSE(helper->friendDying || helper->currentTarget);
+  });
+}
+
+TEST(BotRulesTest, AScriptedGoalIsWalkedToAndReportedOnArrival) {
+  MatchFixture m(BotMatch());
+  const std::vector<EntityRef> bots = StartAndListBots(m);
+  ASSERT_FALSE(bots.empty());
+  const EntityRef bot = bots[0];
+  EntityRef marker;
+  FPVector3 goal;
+  AITargetTutorialSystem director;
+  m.RunInTick([&](Frame& f) {
+    const FPVector3 at = f.Get<Transform3D>(bot)->position;
+    goal = at + FPVector3{FP::FromInt(3), fp::Zero, fp::Zero};
+    marker = f.Create();
+    f.Add<Transform3D>(marker, Transform3D{goal, {}});
+    f.Add<TutorialPosition>(marker, TutorialPosition{1});
+    IABehaviour* b = f.Get<IABehaviour>(bot);
+    b->currentTarget = marker;
+    b->hasTarget = true;
+    director.OnTutorialSetTarget(f, bot);
+  });
+  m.ClearEvents();
+  bool reached = false;
+  for (int t = 0; t < 600 && !reached; ++t) {
+    m.Tick();
+    for (const auto* e : m.Events<EventOnIATargetReached>()) reached |= e->character == bot;
+  }
+  ASSERT_TRUE(reached);
+  const IABehaviour* b = m.Get<IABehaviour>(bot);
+  EXPECT_FALSE(b->hasTarget);
+  EXPECT_FALSE(b->currentTarget);
+  const FPVector3 now = m.Get<Transform3D>(bot)->position;
+  EXPECT_LT(FPVector3::SqrDistance({now.X, fp::Zero, now.Z}, {goal.X, fp::Zero, goal.Z}),
+            fp::One) << "the character follows its agent to the goal";
+}
+
+TEST(BotRulesTest, TutorialTriggersReportOnceOrAtEveryEntryByTheirNumber) {
+  struct Case {
+    int32_t number;
+    size_t reportsOfTwoEntries;
+  };
+  const Case cases[] = {{6, 1}, {17, 1}, {20, 2}, {31, 2}, {5, 0}, {19, 0}};
+  for (const Case& c : cases) {
+    MatchOptions o;
+    o.mode = GameExtraData::GameMode::Tutorial;
+    o.totalPlayers = 1;
+    MatchFixture m(o);
+    m.Join(0);
+    const EntityRef player = m.CharacterOf(0);
+    TutorialSystem triggers;
+    m.ClearEvents();
+    m.RunInTick([&](Frame& f) {
+      triggers.OnInit(f);
+      const EntityRef area = f.Create();
+      f.Add<TutorialTrigger>(area, TutorialTrigger{c.number});
+      const EntityRef notACharacter = f.Create();
+      for (int i = 0; i < 2; ++i) {
+        triggers.OnTriggerEnter3D(f, TriggerInfo3D{player, area, -1});
+        triggers.OnTriggerEnter3D(f, TriggerInfo3D{notACharacter, area, -1});
+      }
+      // A static trigger collider that no interactable stands for.
+      triggers.OnTriggerEnter3D(f, TriggerInfo3D{player, {}, 100000});
+    });
+    const auto reports = m.Events<EventTutorialTriggerEnter>();
+    ASSERT_EQ(reports.size(), c.reportsOfTwoEntries) << c.number;
+    for (const auto* r : reports) {
+      EXPECT_EQ(r->character, player);
+      EXPECT_EQ(r->trigger, c.number);
+    }
+  }
+}
+
+
+// The start of a navigation link: a jump over an obstacle in reach, else a
+// crouched crossing unless the link drops by a quarter unit or more.
+TEST(BotRulesTest, ALinkStartBecomesAJumpACrouchedCrossingOrADrop) {
+  struct Case {
+    const char* what;
+    int64_t heightChangeRaw;  // w1 minus w0
+    int obstacle;             // 0 none in reach, 1 in reach and usable, 2 in reach but not usable
+    const char* expected;     // "jump", "crouch" or "drop"
+  };
+  const Case cases[] = {
+      {"level link", 0, 0, "crouch"},
+      {"climbing link", 65536, 0, "crouch"},
+      {"drop by just under a quarter", -16383, 0, "crouch"},
+      {"drop by exactly a quarter", -16384, 0, "drop"},
+      {"deep drop", -131072, 0, "drop"},
+      {"usable obstacle", -131072, 1, "jump"},
+      {"obstacle not usable now", 0, 2, "crouch"},
+  };
+  for (const Case& c : cases) {
+    MatchFixture m(BotMatch());
+    const std::vector<EntityRef> bots = StartAndListBots(m);
+    ASSERT_FALSE(bots.empty());
+    const EntityRef bot = bots[0];
+    AIMovementSystem movement;
+    m.RunInTick([&](Frame& f) {
+      IABehaviour* b = f.Get<IABehaviour>(bot);
+      CharacterFields* ch = f.Get<CharacterFields>(bot);
+      *b = IABehaviour{.handleByIA = b->handleByIA, .hasToMove = QBoolean(true), .agent = b->agent};
+      b->enemyQueryIndex = -1;
+      EntityRef obstacle;
+      if (c.obstacle) {
+        obstacle = f.Create();
+        f.Add<InteractableObstacleFields>(obstacle);
+        auto reach = f.AllocateDictionary<EntityRef, QBoolean>();
+        f.ResolveDictionary(reach).Set(obstacle, QBoolean(c.obstacle == 1));
+        ch->currentInteractables(reach);
+      }
+      const FPVector3 at = f.Get<Transform3D>(bot)->position;
+      const FPVector3 w0 = at;
+      const FPVector3 w1 = at + FPVector3{FP::FromInt(2), FP::FromRaw(c.heightChangeRaw), fp::Zero};
+      NavMeshPathfinder* path = f.Get<NavMeshPathfinder>(b->agent);
+      ASSERT_TRUE(path) << c.what;
+      path->waypoints = f.AllocateList<NavWaypoint>();
+      auto list = f.ResolveList(path->waypoints);
+      list.Add(NavWaypoint{w0, 2});
+      list.Add(NavWaypoint{w1, 0});
+      path->waypointIndex = 0;
+      path->waypointCount = 2;
+      bool reset = false;
+      movement.OnNavMeshWaypointReached(f, b->agent, w0, 2, reset);
+      const std::string got = b->waitingForJump      ? "jump"
+                              : b->waitingForObstacle ? "crouch"
+                              : b->prepareFalling     ? "drop"
+                                                      : "nothing";
+      EXPECT_EQ(got, c.expected) << c.what;
+      if (got == "jump") {
+        EXPECT_FALSE(b->hasToMove) << c.what;
+        EXPECT_EQ(b->interactableJump, obstacle) << c.what;
+        EXPECT_TRUE(reset) << c.what;
+        EXPECT_GE(b->jumpWaitingTimer.raw, 13107);
+        EXPECT_LT(b->jumpWaitingTimer, fp::One);
+      } else if (got == "crouch") {
+        EXPECT_TRUE(reset) << c.what;
+        EXPECT_EQ(b->lerpOrigin, at) << c.what;
+        EXPECT_EQ(b->lerpDestiny, (FPVector3{w1.X, at.Y, w1.Z})) << c.what;
+        EXPECT_GE(b->obstacleWaitingTimer.raw, 13107);
+        EXPECT_LT(b->obstacleWaitingTimer, fp::Half);
+      } else if (got == "drop") {
+        EXPECT_FALSE(reset) << c.what << ": the agent goes on along the link";
+        EXPECT_EQ(b->fallPosition, w1) << c.what;
+      }
+    });
+  }
+}
+
+}  // namespace
+}  // namespace ht
