@@ -47,6 +47,9 @@ class Material {
   std::set<std::string, std::less<>> keywords;
 };
 
+// How renderers and data assets hold a material.
+using MaterialRef = std::shared_ptr<Material>;
+
 class MaterialPropertyBlock {
  public:
   void SetFloat(std::string_view property, float value) { floats[std::string(property)] = value; }

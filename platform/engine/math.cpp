@@ -1,6 +1,8 @@
 #include "platform/engine/math.h"
 
 #include <cmath>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
 namespace ht {
 
@@ -28,28 +30,22 @@ float Vector3::Distance(Vector3 a, Vector3 b) {
   return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
-Quaternion operator*(Quaternion a, Quaternion b) {
-  return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-          a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
-}
+// Rotation maths goes through glm; our value types stay plain structs so headers need no glm.
+namespace {
+glm::quat ToGlm(Quaternion q) { return glm::quat(q.w, q.x, q.y, q.z); }
+Quaternion FromGlm(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
+}  // namespace
+
+Quaternion operator*(Quaternion a, Quaternion b) { return FromGlm(ToGlm(a) * ToGlm(b)); }
 
 Vector3 operator*(Quaternion q, Vector3 v) {
-  // v' = v + 2w(u x v) + 2u x (u x v), u the vector part
-  Vector3 u{q.x, q.y, q.z};
-  auto cross = [](Vector3 a, Vector3 b) {
-    return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-  };
-  Vector3 t = cross(u, v) * 2.0f;
-  return v + t * q.w + cross(u, t);
+  glm::vec3 r = ToGlm(q) * glm::vec3(v.x, v.y, v.z);
+  return {r.x, r.y, r.z};
 }
 
 Quaternion Quaternion::Euler(float pitchX, float yawY, float rollZ) {
-  constexpr float toHalfRad = 3.14159265358979f / 360.0f;
-  auto axis = [&](float deg, float ax, float ay, float az) {
-    float s = std::sin(deg * toHalfRad), c = std::cos(deg * toHalfRad);
-    return Quaternion{ax * s, ay * s, az * s, c};
-  };
-  return axis(yawY, 0, 1, 0) * axis(pitchX, 1, 0, 0) * axis(rollZ, 0, 0, 1);
+  auto axis = [](float degrees, glm::vec3 around) { return glm::angleAxis(glm::radians(degrees), around); };
+  return FromGlm(axis(yawY, {0, 1, 0}) * axis(pitchX, {1, 0, 0}) * axis(rollZ, {0, 0, 1}));
 }
 
 std::optional<Color> Color::ParseHtml(std::string_view text) {

@@ -9,16 +9,19 @@ void Renderer::SetSharedMaterial(std::shared_ptr<Material> material) {
     sharedMaterials.push_back(std::move(material));
   else
     sharedMaterials[0] = std::move(material);
-  ownsFirstMaterial = false;
 }
 
-Material* Renderer::material() {
-  if (sharedMaterials.empty() || !sharedMaterials[0]) return nullptr;
-  if (!ownsFirstMaterial) {
-    sharedMaterials[0] = Material::Instantiate(*sharedMaterials[0]);
-    ownsFirstMaterial = true;
+Material* Renderer::material() { return materialAt(0); }
+
+Material* Renderer::materialAt(size_t slot) {
+  if (slot >= sharedMaterials.size() || !sharedMaterials[slot]) return nullptr;
+  if (ownCopies.size() < sharedMaterials.size()) ownCopies.resize(sharedMaterials.size(), nullptr);
+  // A slot is ours while it still holds the copy we made; anything assigned since is an asset.
+  if (ownCopies[slot] != sharedMaterials[slot].get()) {
+    sharedMaterials[slot] = Material::Instantiate(*sharedMaterials[slot]);
+    ownCopies[slot] = sharedMaterials[slot].get();
   }
-  return sharedMaterials[0].get();
+  return sharedMaterials[slot].get();
 }
 
 SortingLayers& SortingLayers::Current() { return Engine::Current().State<SortingLayers>(); }

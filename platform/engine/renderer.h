@@ -5,6 +5,8 @@
 //
 //   sharedMaterials   the assets, shared with every other user
 //   material()        this renderer's own copy of the first material, made on first use
+//   materialAt(slot)  the same for any slot (a slot given a new shared material is copied
+//                     again on its next use)
 #pragma once
 
 #include <memory>
@@ -23,6 +25,7 @@ class Renderer : public Component {
   std::shared_ptr<Material> sharedMaterial() const { return sharedMaterials.empty() ? nullptr : sharedMaterials[0]; }
   void SetSharedMaterial(std::shared_ptr<Material> material);
   Material* material();  // null when the renderer has no material
+  Material* materialAt(size_t slot);  // null when the slot is missing or empty
 
   int32_t sortingLayerID = 0;  // 0: the default layer
   int32_t sortingOrder = 0;
@@ -36,7 +39,7 @@ class Renderer : public Component {
 
  private:
   MaterialPropertyBlock properties;
-  bool ownsFirstMaterial = false;
+  std::vector<const Material*> ownCopies;  // per slot: the copy made for it, if any
 };
 
 class MeshRenderer : public Renderer {

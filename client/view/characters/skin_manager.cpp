@@ -1,0 +1,190 @@
+#include "client/view/characters/skin_manager.h"
+
+#include <fmt/format.h>
+
+#include "client/view/characters/character_components.h"
+#include "client/view/characters/character_models_manager.h"
+#include "client/view/characters/character_vfx_manager.h"
+#include "client/view/characters/model_points.h"
+#include "client/view/characters/model_rig.h"
+#include "client/view/characters/skin_setup_info.h"
+#include "client/view/characters/weapon_models.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/resources.h"
+
+namespace ht {
+namespace {
+
+using ItemType = GameInfoData::ItemType;
+
+ItemType TypeOf(SkinManager::Slot slot) {
+  switch (slot) {
+    case SkinManager::Slot::Kid: return ItemType::Kid;
+    case SkinManager::Slot::Horror: return ItemType::Horror;
+    case SkinManager::Slot::Backpack: return ItemType::Bagpack;
+    case SkinManager::Slot::Melee: return ItemType::WeaponMelee;
+    case SkinManager::Slot::Ranged: return ItemType::WeaponRanged;
+  }
+  return ItemType::None;
+}
+
+const char* NameOf(SkinManager::Slot slot) {
+  switch (slot) {
+    case SkinManager::Slot::Kid: return "kid";
+    case SkinManager::Slot::Horror: return "horror";
+    case SkinManager::Slot::Backpack: return "backpack";
+    case SkinManager::Slot::Melee: return "melee weapon";
+    case SkinManager::Slot::Ranged: return "ranged weapon";
+  }
+  return "";
+}
+
+// The asset the slot's skin needs in the pack.
+std::string AssetOf(SkinManager::Slot slot, int skinId) {
+  switch (slot) {
+    case SkinManager::Slot::Kid:
+    case SkinManager::Slot::Horror: return "item/" + SkinSetupInfo::AssetName(skinId);
+    case SkinManager::Slot::Backpack: return fmt::format("item/Backpack{:04d}", skinId);
+    case SkinManager::Slot::Melee: return fmt::format("item/WeaponMelee{:04d}", skinId);
+    case SkinManager::Slot::Ranged: return fmt::format("item/WeaponGun{:04d}", skinId);
+  }
+  return {};
+}
+
+// The catalogue's default: its first item of the slot's kind, for this character or weapon
+// when the kind has one per character or weapon.
+int DefaultOf(const GameInfoData& catalogue, SkinManager::Slot slot, int characterId, int weaponId) {
+  const ItemType type = TypeOf(slot);
+  if (slot == SkinManager::Slot::Ranged) return catalogue.GetItemIdWeaponDefault(weaponId);
+  const bool perCharacter = slot == SkinManager::Slot::Kid || slot == SkinManager::Slot::Horror;
+  int anyOfType = -1;
+  for (const auto& item : catalogue.listItems) {
+    if (item.type != type) continue;
+    if (!perCharacter || item.idType == characterId) return item.idItem;
+    if (anyOfType < 0) anyOfType = item.idItem;
+  }
+  return anyOfType;
+}
+
+GameObject* Build(const std::string& path, Transform* parent) {
+  return parent != nullptr ? Resources::Instantiate(path, parent) : nullptr;
+}
+
+}  // namespace
+
+int SkinManager::ResolveSkin(const GameInfoData* catalogue, Slot slot, int skinId, int characterId, int weaponId) {
+  const bool inCatalogue = catalogue == nullptr ||
+                           (skinId >= 0 && size_t(skinId) < catalogue->listItems.size() &&
+                            catalogue->listItems[size_t(skinId)].type == TypeOf(slot));
+  if (inCatalogue && Engine::Current().resources().Exists(AssetOf(slot, skinId))) return skinId;
+  if (catalogue == nullptr) return skinId;
+  const int fallback = DefaultOf(*catalogue, slot, characterId, weaponId);
+  EngineLog::Warning(fmt::format("SkinManager: unknown {} skin {}, showing the catalogue's default {}", NameOf(slot),
+                                 skinId, fallback));
+  return fallback;
+}
+
+void SkinManager::SetSkin(const SkinInfo& skins) {
+  idKid = skins.idKid;
+  idBoss = skins.idHorror;
+  skinKid = ResolveSkin(catalogue, Slot::Kid, skins.skinKid, idKid);
+  skinBoss = ResolveSkin(catalogue, Slot::Horror, skins.skinBoss, idBoss);
+  skinWeapons[0] = ResolveSkin(catalogue, Slot::Melee, skins.skinWeapons[0], idKid);
+  for (int k = 1; k < 6; ++k) skinWeapons[size_t(k)] = ResolveSkin(catalogue, Slot::Ranged, skins.skinWeapons[size_t(k)], idKid, k);
+  skinBackpack = ResolveSkin(catalogue, Slot::Backpack, skins.skinBackpack, idKid);
+  Init();
+}
+
+void SkinManager::Init() {
+  CharacterModelsManager* models = characterModelManager;
+  auto skin = SkinSetupInfo::Load(skinKid);
+  if (!skin || models == nullptr || weaponManager == nullptr) {
+    EngineLog::Error(fmt::format("SkinManager: cannot build kid skin {}", skinKid));
+    return;
+  }
+  // Kid model; the old backpack goes with the old model.
+  if (models->CommonModel != nullptr) Object::Destroy(models->CommonModel->gameObject());
+  models->CommonModel = nullptr;
+  backpack = nullptr;
+  GameObject* kid = Resources::Instantiate(fmt::format("item/Kid{:04d}", skin->baseCharacterId), &transform());
+  CharacterComponents* parts = kid != nullptr ? CharacterComponents::Attach(*kid) : nullptr;
+  if (parts == nullptr) {
+    EngineLog::Error(fmt::format("SkinManager: no kid model for base {}", skin->baseCharacterId));
+    return;
+  }
+  models->CommonModel = parts;
+  parts->entity = entity;
+  skin->SetupSkin(*parts->body);
+  parts->ikMaster->target = models->targetPoint;
+  Transform* owner = transform().parent() != nullptr ? transform().parent() : &transform();
+  parts->animationHandler->vfx = owner->gameObject()->GetComponentInChildren<CharacterVFXManager>(true);
+  parts->characterModelsManager = models;
+  parts->animationHandler->characterModelsManager = models;
+  if (Transform* extra = parts->animationHandler->transform().FindDeep(fmt::format("character_{:03d}_extra_{:04d}", idKid, skinKid)))
+    parts->animationHandler->extraAnim = extra->gameObject();
+
+  // Weapons in the right hand.
+  WeaponManager& weapons = *weaponManager;
+  weapons.ikMaster = parts->ikMaster;
+  Transform* hand = parts->modelPoints->rightWeaponPoint;
+  Object::Destroy(weapons.meleeWeapon);  // already gone when it was on the old model
+  weapons.meleeWeapon = Build(fmt::format("item/WeaponMelee{:04d}", skinWeapons[0]), hand);
+  for (WeaponModel* w : weapons.rangedWeapons) Object::Destroy(w->gameObject());
+  for (WeaponModel* w : weapons.healWeapons) Object::Destroy(w->gameObject());
+  weapons.rangedWeapons.clear();
+  weapons.healWeapons.clear();
+  for (size_t k = 1; k < skinWeapons.size(); ++k)
+    if (GameObject* gun = Build(fmt::format("item/WeaponGun{:04d}", skinWeapons[k]), hand))
+      weapons.rangedWeapons.push_back(WeaponModel::Attach(*gun, entity));
+  for (int heal = 0; heal < 2; ++heal)
+    if (GameObject* item = Build(fmt::format("item/Heal{:04d}", heal), hand))
+      weapons.healWeapons.push_back(WeaponModel::Attach(*item, entity));
+
+  // Backpack on the spine.
+  backpack = Build(fmt::format("item/Backpack{:04d}", skinBackpack), parts->modelPoints->spineBackpack);
+  if (backpack != nullptr) {
+    backpack->transform().localRotation = Quaternion::Euler(90, 0, 180);
+    backpack->transform().localScale = Vector3::One();
+  }
+
+  float factor = 1;
+  if (catalogue != nullptr)
+    if (const auto* kidInfo = catalogue->GetKid(idKid)) factor = float(kidInfo->factorSpeedMelee.raw) / 65536.0f;
+  parts->animationHandler->attackSpeed = 2 - factor;
+  parts->animationHandler->Init();
+  parts->animationHandler->backpackAnim = backpack;
+  models->Init();
+  weapons.Init();
+  inited = true;
+}
+
+void SkinManager::InstanceBossModel() {
+  CharacterModelsManager* models = characterModelManager;
+  auto skin = SkinSetupInfo::Load(skinBoss);
+  if (!skin || models == nullptr) {
+    EngineLog::Error(fmt::format("SkinManager: cannot build horror skin {}", skinBoss));
+    return;
+  }
+  if (models->BossModel != nullptr) Object::Destroy(models->BossModel->gameObject());
+  models->BossModel = nullptr;
+  GameObject* horror = Resources::Instantiate(fmt::format("item/Horror{:04d}", skin->baseCharacterId), &transform());
+  CharacterComponents* parts = horror != nullptr ? CharacterComponents::Attach(*horror) : nullptr;
+  if (parts == nullptr) {
+    EngineLog::Error(fmt::format("SkinManager: no horror model for base {}", skin->baseCharacterId));
+    return;
+  }
+  models->BossModel = parts;
+  parts->entity = entity;
+  skin->SetupSkin(*parts->body);
+  parts->ikMaster->target = models->targetPoint;
+  Transform* owner = transform().parent() != nullptr ? transform().parent() : &transform();
+  parts->animationHandler->vfx = owner->gameObject()->GetComponentInChildren<CharacterVFXManager>(true);
+  parts->characterModelsManager = models;
+  parts->animationHandler->characterModelsManager = models;
+  parts->animationHandler->Init();
+  if (Transform* extra = parts->animationHandler->transform().FindDeep(fmt::format("horror_{}_extra_{:04d}", idBoss, skinBoss)))
+    parts->animationHandler->extraAnim = extra->gameObject();
+}
+
+}  // namespace ht

@@ -1,0 +1,47 @@
+// SkinManager: builds a character's models from its skin choices as the simulation holds
+// them: the kid model with its skin, its weapon models in the right hand, its backpack on
+// the spine, then the model's animation parts; the horror model only when first needed.
+// Every piece comes from the pack "item" (see data/models/). A skin id the pack or the
+// catalogue does not know is replaced by the catalogue's default for that slot, with one
+// log line, so a character is never left without a model.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/engine/component.h"
+#include "platform/simengine/entity.h"
+#include "simulation/model/game_info_data.h"
+#include "simulation/model/weapons.h"
+
+namespace ht {
+
+class CharacterModelsManager;
+class GameObject;
+class WeaponManager;
+
+class SkinManager final : public Component {
+ public:
+  int idKid = 0, idBoss = 0;
+  int skinKid = 0, skinBoss = 0, skinBackpack = 0;
+  std::array<int, 6> skinWeapons{};  // 0: the melee weapon; 1..5: the ranged weapons by id
+  CharacterModelsManager* characterModelManager = nullptr;
+  WeaponManager* weaponManager = nullptr;
+  GameObject* backpack = nullptr;
+  EntityRef entity;
+  bool inited = false;
+  const GameInfoData* catalogue = nullptr;  // the match's catalogue; fallbacks need it
+
+  // The character was announced: take its skins (replacing unknown ones) and build.
+  void SetSkin(const SkinInfo& skins);
+  void Init();
+  void InstanceBossModel();
+
+  // Slots a skin id fills, for the fallback.
+  enum class Slot { Kid, Horror, Backpack, Melee, Ranged };
+  // The id itself when the catalogue has it for this slot and the pack holds its assets;
+  // else the catalogue's default for the slot (`weaponId` picks the ranged one).
+  static int ResolveSkin(const GameInfoData* catalogue, Slot slot, int skinId, int characterId, int weaponId = 0);
+};
+
+}  // namespace ht
