@@ -181,7 +181,9 @@ std::vector<Hit3D> Run(Frame& f, const PhysicsQuery& q) {
 
 std::optional<Hit3D> LineCast(Frame& f, FPVector3 start, FPVector3 end, int32_t layerMask,
                               int32_t options) {
-  std::vector<Hit3D> out;
+  // Kept from cast to cast: the rules make many first-hit casts a tick.
+  static thread_local std::vector<Hit3D> out;
+  out.clear();
   Cast(f, start, end - start, fp::Zero, layerMask, options, true, out);
   if (out.empty()) return std::nullopt;
   return out.front();

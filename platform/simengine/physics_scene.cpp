@@ -63,6 +63,14 @@ void PhysicsSceneData::Build() {
     boxes.push_back(c.bounds);
   }
   tree.Build(boxes);
+  std::vector<AABB3D> triggerBoxes;
+  triggerIndex.clear();
+  for (size_t i = 0; i < colliders.size(); ++i) {
+    if (!colliders[i].isTrigger) continue;
+    triggerIndex.push_back(int32_t(i));
+    triggerBoxes.push_back(colliders[i].bounds);
+  }
+  triggerTree.Build(triggerBoxes);
 }
 
 int32_t PhysicsSceneData::FindCollider(const std::string& name) const {

@@ -61,6 +61,10 @@ struct PhysicsSceneData {
   // layerMatrix[a] bit b: layers a and b make trigger contacts.
   std::array<uint32_t, 32> layerMatrix;
   StaticBVH tree;
+  // The trigger colliders alone (their indexes in triggerIndex), for the
+  // trigger step, which looks for nothing else.
+  StaticBVH triggerTree;
+  std::vector<int32_t> triggerIndex;
 
   PhysicsSceneData() { layerMatrix.fill(~uint32_t{0}); }
   // Places the colliders in the world and builds the tree; call after filling.

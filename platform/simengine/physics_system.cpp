@@ -59,10 +59,13 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
   w.triggers.clear();
   f.ForEach<PhysicsCollider3D, Transform3D>([&](EntityRef e, PhysicsCollider3D& c, Transform3D& t) {
     if (!c.enabled || c.shape.type == ShapeType3D::None) return;
-    Placed p{e, &c, WorldShape::Place(c.shape, t.position, t.rotation), {}, {}};
+    std::vector<Placed>& list = c.isTrigger ? w.triggers : w.movers;
+    Placed& p = list.emplace_back();
+    p.entity = e;
+    p.collider = &c;
+    p.shape = WorldShape::Place(c.shape, t.position, t.rotation);
     p.bounds = p.shape.Bounds();
     if (p.shape.type == ShapeType3D::Box) p.axes = AxesOf(p.shape);
-    (c.isTrigger ? w.triggers : w.movers).push_back(p);
   });
 
   Physics3D::StaticColliderStates states(f);
@@ -82,9 +85,10 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
       if (!m.bounds.Overlaps(t.bounds) || !ShapesOverlap(m.shape, m.axes, t.shape, t.axes)) continue;
       now.push_back({m.entity, t.entity, -1, 0});
     }
-    if (!scene) continue;
+    if (!scene || scene->triggerIndex.empty()) continue;
     // Contacts are sorted below, so the tree's visit order does not matter.
-    scene->tree.Query(m.bounds, [&](int32_t i) {
+    scene->triggerTree.Query(m.bounds, [&](int32_t k) {
+      const int32_t i = scene->triggerIndex[size_t(k)];
       const StaticCollider3D& s = scene->colliders[size_t(i)];
       if (!s.isTrigger || !states.Enabled(i)) return;
       if (!layers.LayersInteract(m.collider->layer, states.Layer(i))) return;
