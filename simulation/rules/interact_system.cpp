@@ -1,12 +1,193 @@
 #include "simulation/rules/interact_system.h"
 
+#include "platform/simengine/engine_components.h"
 #include "platform/simengine/frame.h"
+#include "platform/simengine/physics_queries.h"
+#include "simulation/model/character_fields.h"
+#include "simulation/model/events.h"
 #include "simulation/model/game_extra_data.h"
+#include "simulation/model/game_info_data.h"
+#include "simulation/model/heal_items.h"
 #include "simulation/model/interactables.h"
+#include "simulation/model/loot_zone_spawn.h"
+#include "simulation/model/weapons.h"
 
 namespace ht {
 
-void InteractSystem::OnInit(Frame& f) { MasterData::interactables() = BuildInteractables(f); }
+namespace {
+
+FPQuaternion YawTurn(int degrees) { return FPQuaternion::AngleAxis(FP::FromInt(degrees), FPVector3::Up()); }
+
+// Whether the character stands strictly nearer the door's front point (one
+// unit ahead) than its back point; equal distances count as behind.
+bool NearerFront(const Transform3D& door, FPVector3 at) {
+  const FPVector3 front = door.position + door.rotation * FPVector3::Forward();
+  const FPVector3 back = door.position + door.rotation * FPVector3::Back();
+  return (at - front).SqrMagnitude() < (at - back).SqrMagnitude();
+}
+
+FPVector3 PositionOf(Frame& f, EntityRef e) {
+  const Transform3D* t = f.Get<Transform3D>(e);
+  return t ? t->position : FPVector3{};
+}
+
+void SetCollider(Frame& f, int32_t index, bool enabled) {
+  if (index >= 0) Physics3D::SetStaticColliderEnabled(f, index, enabled);
+}
+
+void DoorInitAction(Frame& f, EntityRef character, EntityRef e) {
+  InteractableDoorFields* door = f.Get<InteractableDoorFields>(e);
+  const Transform3D* t = f.Get<Transform3D>(e);
+  if (!t) return;
+  const bool front = NearerFront(*t, PositionOf(f, character));
+  door->targetRotation =
+      door->isOpen ? door->initialRotation : YawTurn(front ? 90 : -90) * door->initialRotation;
+  door->inverse = front;
+  door->isOpen = !door->isOpen;
+  SetCollider(f, door->colliderIndexClosed, !door->isOpen);
+  const CharacterFields* c = f.Get<CharacterFields>(character);
+  f.Events().Raise<EventCharacterInteractWithDoor>(
+      character, e, door->isOpen, door->targetRotation, FPQuaternion::Identity(),
+      f.Get<InteractableFields>(e)->Duration, QBoolean(c && c->isBoss));
+}
+
+void DoubleDoorInitAction(Frame& f, EntityRef character, EntityRef e) {
+  InteractableDoubleDoorFields* door = f.Get<InteractableDoubleDoorFields>(e);
+  const Transform3D* t = f.Get<Transform3D>(e);
+  if (!t) return;
+  const bool front = NearerFront(*t, PositionOf(f, character));
+  const int d = front ? 1 : -1;
+  if (door->isOpen) {
+    door->targetRotationA = door->initialRotationA;
+    door->targetRotationB = door->initialRotationB;
+  } else {
+    // The leaves swing opposite ways.
+    door->targetRotationA = YawTurn(d * 90) * door->initialRotationA;
+    door->targetRotationB = YawTurn(-d * 90) * door->initialRotationB;
+  }
+  door->inverse = front;
+  door->isOpen = !door->isOpen;
+  SetCollider(f, door->colliderIndexClosed, !door->isOpen);
+  const CharacterFields* c = f.Get<CharacterFields>(character);
+  f.Events().Raise<EventCharacterInteractWithDoor>(
+      character, e, door->isOpen, door->targetRotationA, door->targetRotationB,
+      f.Get<InteractableFields>(e)->Duration, QBoolean(c && c->isBoss));
+}
+
+void ObstacleFinalAction(Frame& f, EntityRef character, EntityRef e) {
+  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const Parkour* parkour = f.Get<Parkour>(character);
+  const Transform3D* t = f.Get<Transform3D>(e);
+  if (!c || !parkour || !t) return;
+  if (parkour->jumping || c->currentTransformTimer > fp::Zero || c->isTransforming || c->isBoss ||
+      c->isDying)
+    return;
+  const FP offset = f.Get<InteractableObstacleFields>(e)->offset;
+  const FPVector3 front = t->position + (t->rotation * FPVector3::Forward()) * offset;
+  const FPVector3 back = t->position + (t->rotation * FPVector3::Back()) * offset;
+  const FPVector3 at = PositionOf(f, character);
+  // The jump starts on the near side at the character's height and lands on the far side.
+  const bool nearerBack = (at - back).SqrMagnitude() < (at - front).SqrMagnitude();
+  const FPVector3 from = nearerBack ? back : front;
+  const FPVector3 start{from.X, at.Y, from.Z};
+  const FPVector3 end = nearerBack ? front : back;
+  f.Signal(&ISignalOnCharacterInitJump::OnCharacterInitJump, character, e, start, end);
+  f.Events().Raise<EventCharacterInitJump>(character);
+}
+
+void ChestFinalAction(Frame& f, EntityRef character, EntityRef chest) {
+  CharacterFields* c = f.Get<CharacterFields>(character);
+  if (!c || c->isBoss || c->isDying) return;
+  if (!f.Has<InteractableHideoutFields>(chest)) c->stat_GetChest += 1;
+  InteractSystem::OpenChest(f, character, chest);
+}
+
+void OpenHideout(InteractableHideoutFields* h, Parkour* parkour) {
+  if (parkour) parkour->looting = false;
+  h->isOpen = true;
+}
+
+void HideoutFinalAction(Frame& f, EntityRef character, EntityRef e) {
+  Parkour* parkour = f.Get<Parkour>(character);
+  CharacterFields* c = f.Get<CharacterFields>(character);
+  if (!c) return;
+  if (parkour && (parkour->hiding || parkour->looting)) return;  // already on its way in
+  InteractableHideoutFields* h = f.Get<InteractableHideoutFields>(e);
+  if (!h->isLooted) {
+    h->isLooted = true;
+    InteractSystem::OpenChest(f, character, e);
+    h = f.Get<InteractableHideoutFields>(e);
+    parkour = f.Get<Parkour>(character);
+    OpenHideout(h, parkour);
+    if (h->isLootAction) {
+      f.Events().Raise<EventCharacterOpenClosetAction>(character, e);
+      h->isLootAction = false;
+      return;
+    }
+  }
+  if (h->isOccupied && h->characterHided && h->characterHided != character) {
+    InteractSystem::ThrowOutHidden(f, e, character, f.Get<CharacterFields>(character)->isBoss);
+    h = f.Get<InteractableHideoutFields>(e);
+    h->isLootAction = false;
+    OpenHideout(h, f.Get<Parkour>(character));
+    return;
+  }
+  c = f.Get<CharacterFields>(character);
+  if (h->isLootAction && h->isLooted && !h->isOccupied && !c->isHide) {
+    OpenHideout(h, parkour);
+    f.Events().Raise<EventCharacterOpenClosetAction>(character, e);
+    h->isLootAction = false;
+    return;
+  }
+  if (c->isHide && !c->isBoss) {  // the hidden character leaves
+    h->isOccupied = false;
+    c->isHide = false;
+    f.Events().Raise<EventCharacterHideOutClosetAction>(character, e);
+    h->characterHided = {};
+    h->isOpen = true;
+    if (parkour) parkour->goingToThePoint = false;
+    f.Signal(&ISignalOnCharacterSetInvulnerable::OnCharacterSetInvulnerable, character, QBoolean(false));
+    f.Signal(&ISignalOnCharacterExitCloset::OnCharacterExitCloset, character, e, QBoolean(false));
+    return;
+  }
+  if (!h->isLootAction) {
+    const Transform3D* t = f.Get<Transform3D>(e);
+    if (!t) return;
+    const FPVector3 point = t->position + (t->rotation * FPVector3::Forward()) * h->offset;
+    f.Signal(&ISignalOnCharacterPositionToCloset::OnCharacterPositionToCloset, character, e, point);
+    return;
+  }
+  h->isLootAction = false;
+}
+
+bool IsInteractableKind(const Frame& f, EntityRef e) {
+  return f.Has<InteractableDoorFields>(e) || f.Has<InteractableDoubleDoorFields>(e) ||
+         f.Has<InteractableHideoutFields>(e) || f.Has<InteractablePX>(e);
+}
+
+}  // namespace
+
+void InteractSystem::OnInit(Frame& f) {
+  MasterData::interactables() = BuildInteractables(f);
+  for (EntityRef e : f.Filter<InteractableDoorFields>()) {
+    const Transform3D* t = f.Get<Transform3D>(e);
+    if (!t) continue;
+    InteractableDoorFields* door = f.Get<InteractableDoorFields>(e);
+    door->isOpen = false;
+    door->initialRotation = t->rotation;
+  }
+  for (EntityRef e : f.Filter<InteractableDoubleDoorFields>()) {
+    const Transform3D* t = f.Get<Transform3D>(e);
+    if (!t) continue;
+    InteractableDoubleDoorFields* door = f.Get<InteractableDoubleDoorFields>(e);
+    door->isOpen = false;
+    door->initialRotationA = t->rotation;
+    door->initialRotationB = t->rotation;
+  }
+  std::vector<EntityRef> generators;
+  for (EntityRef e : f.Filter<LootAreaGenerator>()) generators.push_back(e);
+  for (EntityRef e : generators) CreateLootArea(f, e);
+}
 
 std::map<int32_t, EntityRef> InteractSystem::BuildInteractables(const Frame& f) {
   std::map<int32_t, EntityRef> table;
@@ -17,9 +198,184 @@ std::map<int32_t, EntityRef> InteractSystem::BuildInteractables(const Frame& f) 
   return table;
 }
 
-void InteractSystem::Update(Frame&) {}
-void InteractSystem::OnInteract(Frame&, EntityRef, EntityRef, QBoolean, QBoolean) {}
-void InteractSystem::OnCharacterEndPositionToCloset(Frame&, EntityRef, EntityRef) {}
+void InteractSystem::CreateLootArea(Frame& f, EntityRef interactable) {
+  const LootAreaGenerator* generator = f.Get<LootAreaGenerator>(interactable);
+  if (!generator) return;
+  const FP radius = generator->areaRadius;
+  const Transform3D* t = f.Get<Transform3D>(interactable);
+  const Transform3D place = t ? *t : Transform3D{};
+  const EntityRef area = f.Create();
+  f.Add(area, place);
+  PhysicsCollider3D collider;
+  collider.shape = Shape3D::Sphere(radius);
+  collider.layer = 0;
+  collider.isTrigger = true;
+  f.Add(area, collider);
+  f.Add(area, LootArea{interactable});
+  f.Get<LootAreaGenerator>(interactable)->lootArea = area;
+}
+
+void InteractSystem::OnInteract(Frame& f, EntityRef character, EntityRef e, QBoolean isLoot,
+                                QBoolean auto_) {
+  const CharacterFields* c = f.Get<CharacterFields>(character);
+  InteractableFields* it = f.Get<InteractableFields>(e);
+  if (!c || !it) return;  // a vanished or never-made interactable asks for nothing
+  if (c->isTransforming || c->isDying || c->isKilled) return;
+  if (c->isBoss && !IsInteractableKind(f, e)) return;
+  if (InteractableHideoutFields* h = f.Get<InteractableHideoutFields>(e)) {
+    if (h->availableTimer > fp::Zero) return;
+    h->availableTimer = kHideoutCooldown;
+    h->isLootAction = isLoot;
+  }
+  if (WeaponFields* w = f.Get<WeaponFields>(e)) w->auto_ = auto_;
+  if (HealFields* heal = f.Get<HealFields>(e)) heal->auto_ = auto_;
+  if (const InteractableDoorFields* door = f.Get<InteractableDoorFields>(e); door && door->isLocked) {
+    const KeyPorter* key = f.Get<KeyPorter>(character);
+    if (!key || key->colorId != door->colorId) return;
+    f.Signal(&ISignalOnUseKey::OnUseKey, character, e);
+    it = f.Get<InteractableFields>(e);
+    if (!it) return;
+  }
+  if (it->InAction) return;
+  if (!it->IsReusable && it->IsUsed) {
+    f.Events().Raise<EventLog>("Interactable already used!");
+    return;
+  }
+  it->Character = character;
+  it->InAction = true;
+  it->ActionTimer = it->Duration;
+  it->IsUsed = true;
+  InteractableInitAction(f, character, e);
+  if (f.Has<AutoDestructItCanOnlyBeOne>(e))
+    f.Signal(&ISignalOnAutoDestruct::OnAutoDestruct, e);
+}
+
+void InteractSystem::InteractableInitAction(Frame& f, EntityRef character, EntityRef e) {
+  if (f.Has<InteractableDoorFields>(e))
+    DoorInitAction(f, character, e);
+  else if (f.Has<InteractableDoubleDoorFields>(e))
+    DoubleDoorInitAction(f, character, e);
+}
+
+void InteractSystem::Update(Frame& f) {
+  std::vector<EntityRef> list;
+  for (EntityRef e : f.Filter<InteractableFields>()) list.push_back(e);
+  for (EntityRef e : list) {
+    InteractableFields* it = f.Get<InteractableFields>(e);
+    if (!it) continue;  // destroyed by an earlier final action
+    if (it->InAction) {
+      it->ActionTimer -= f.DeltaTime();
+      if (it->ActionTimer <= fp::Zero) {
+        InteractableFinalAction(f, it->Character, e);
+        it = f.Get<InteractableFields>(e);
+        if (!it) continue;
+        it->InAction = false;
+      }
+    }
+    if (InteractableHideoutFields* h = f.Get<InteractableHideoutFields>(e);
+        h && h->availableTimer > fp::Zero) {
+      h->availableTimer -= f.DeltaTime();
+      if (h->availableTimer < fp::Zero) h->availableTimer = fp::Zero;
+    }
+  }
+}
+
+void InteractSystem::InteractableFinalAction(Frame& f, EntityRef character, EntityRef e) {
+  if (f.Has<HealFields>(e) || f.Has<AmmunitionFields>(e) || f.Has<WeaponFields>(e) ||
+      f.Has<InteractablePoc>(e))
+    return;  // pickups are handed to the pickup rules
+  if (f.Has<InteractableObstacleFields>(e)) return ObstacleFinalAction(f, character, e);
+  if (f.Has<InteractableDoorFields>(e)) return SetDoorState(f, e);
+  if (f.Has<InteractableDoubleDoorFields>(e)) return SetDoubleDoorState(f, e);
+  if (const InteractableChest* chest = f.Get<InteractableChest>(e); chest && !chest->isCloset)
+    return ChestFinalAction(f, character, e);
+  if (f.Has<InteractableHideoutFields>(e)) return HideoutFinalAction(f, character, e);
+  if (f.Has<InteractablePX>(e)) return f.Signal(&ISignalOnPx::OnPx, character, e);
+  if (f.Has<InteractableKey>(e)) return f.Signal(&ISignalOnGetKey::OnGetKey, character, e);
+}
+
+void InteractSystem::SetDoorState(Frame& f, EntityRef e) {
+  const InteractableDoorFields* d = f.Get<InteractableDoorFields>(e);
+  if (!d) return;
+  if (d->isOpen) {
+    SetCollider(f, d->colliderIndexClosed, false);
+    SetCollider(f, d->colliderIndexOpenIn, !d->inverse);
+    SetCollider(f, d->colliderIndexOpenOut, d->inverse);
+  } else {
+    SetCollider(f, d->colliderIndexClosed, true);
+    SetCollider(f, d->colliderIndexOpenIn, false);
+    SetCollider(f, d->colliderIndexOpenOut, false);
+  }
+}
+
+void InteractSystem::SetDoubleDoorState(Frame& f, EntityRef e) {
+  const InteractableDoubleDoorFields* d = f.Get<InteractableDoubleDoorFields>(e);
+  if (!d) return;
+  if (d->isOpen) {
+    SetCollider(f, d->colliderIndexClosed, false);
+    for (int32_t i : {d->colliderIndexOpenInA, d->colliderIndexOpenInB}) SetCollider(f, i, !d->inverse);
+    for (int32_t i : {d->colliderIndexOpenOutA, d->colliderIndexOpenOutB}) SetCollider(f, i, d->inverse);
+  } else {
+    SetCollider(f, d->colliderIndexClosed, true);
+    for (int32_t i : {d->colliderIndexOpenInA, d->colliderIndexOpenInB, d->colliderIndexOpenOutA,
+                      d->colliderIndexOpenOutB})
+      SetCollider(f, i, false);
+  }
+}
+
+void InteractSystem::ThrowOutHidden(Frame& f, EntityRef e, EntityRef acting, bool kill) {
+  InteractableHideoutFields* h = f.Get<InteractableHideoutFields>(e);
+  if (!h) return;
+  h->isOccupied = false;
+  const EntityRef hidden = h->characterHided;
+  if (CharacterFields* hc = f.Get<CharacterFields>(hidden)) hc->isHide = false;
+  f.Events().Raise<EventCharacterHideOutClosetAction>(hidden, e);
+  f.Signal(&ISignalOnCharacterSetInvulnerable::OnCharacterSetInvulnerable, hidden, QBoolean(false));
+  f.Signal(&ISignalOnCharacterExitCloset::OnCharacterExitCloset, hidden, e, QBoolean(kill));
+  if (InteractableHideoutFields* again = f.Get<InteractableHideoutFields>(e)) again->characterHided = {};
+  CharacterFields* a = f.Get<CharacterFields>(acting);
+  if (a && a->isBoss) {
+    // The horror's automatic kill move on the kid it found.
+    a->bossAutoAttacking = true;
+    a->bossIsCheckingHit = true;
+    a->bossCheckHit = true;
+    f.Events().Raise<EventCharacterMeleeAttack>(acting, QBoolean(true));
+  }
+}
+
+void InteractSystem::OnCharacterEndPositionToCloset(Frame& f, EntityRef character, EntityRef closet) {
+  InteractableHideoutFields* h = f.Get<InteractableHideoutFields>(closet);
+  CharacterFields* c = f.Get<CharacterFields>(character);
+  Parkour* parkour = f.Get<Parkour>(character);
+  if (!h || !c || !parkour) return;
+  if (h->isOpen) {
+    if (!parkour->hiding || c->isBoss) return;
+    parkour->hiding = false;
+    c->isHide = true;
+    h->characterHided = character;
+    h->isOccupied = true;
+    f.Events().Raise<EventCharacterHideInClosetAction>(character, closet);
+    h->isOpen = false;
+    if (c->currentOxygenTime <= fp::Zero && MasterData::gameInfoData())
+      c->currentOxygenTime = MasterData::gameInfoData()->gameplay.maxOxygenTime;
+    f.Signal(&ISignalOnCharacterSetInvulnerable::OnCharacterSetInvulnerable, character, QBoolean(true));
+    c = f.Get<CharacterFields>(character);
+    if (c && c->isAim) f.Signal(&ISignalOnInputPressAim::OnInputPressAim, character);
+    return;
+  }
+  f.Events().Raise<EventCharacterOpenClosetAction>(character, closet);
+  if (!h->isLooted && parkour->looting) {
+    h->isLooted = true;
+    OpenChest(f, character, closet);
+  } else if (h->isOccupied && parkour->looting) {
+    ThrowOutHidden(f, closet, character, false);
+  }
+  if (Parkour* p = f.Get<Parkour>(character)) p->looting = false;
+  if (InteractableHideoutFields* again = f.Get<InteractableHideoutFields>(closet)) again->isOpen = true;
+}
+
+void InteractSystem::OpenChest(Frame&, EntityRef, EntityRef) {}
+
 void InteractSystem::OnTriggerEnter3D(Frame&, TriggerInfo3D) {}
 
 }  // namespace ht

@@ -1,6 +1,13 @@
-// InteractSystem: interaction with map objects, chests, pickups, floor and wall search.
-// Its rules come with the match rules; for now it holds its place in the
-// system list and in the handler lists of the signals it takes.
+// InteractSystem: using the map's objects over their durations.
+//
+// An interaction is asked for with OnInteract (a player's command, the
+// automatic interaction, a bot, or the connection rules taking a dropped
+// character out of its hideout). It is accepted or refused at once; an
+// accepted one runs for the interactable's Duration and then its final
+// action decides what happens: doors swing and switch their colliders,
+// obstacles are jumped, chests and hideouts are looted, characters hide in
+// hideouts or are thrown out of them, and pickups, keys and the special coin
+// go to the systems that own them.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +24,15 @@ class InteractSystem : public SystemBase,
                        public ISignalOnCharacterEndPositionToCloset,
                        public ISignalOnTriggerEnter3D {
  public:
+  // Seconds a hideout waits after accepting an interaction before it takes another.
+  static constexpr FP kHideoutCooldown = FP::FromRaw(65536);
+
   InteractSystem() : SystemBase("InteractSystem") {}
-  // Replaces MasterData's interactables table with the frame's (below).
+  // Builds the interactables table, closes every door at its start rotation
+  // and makes the loot areas.
   void OnInit(Frame& f) override;
+  // Counts the running interactions down and runs each final action on the
+  // tick its time runs out; counts the hideouts' cool-downs down.
   void Update(Frame& f) override;
   void OnInteract(Frame& f, EntityRef character, EntityRef interactable, QBoolean isLoot,
                   QBoolean auto_) override;
@@ -32,6 +45,28 @@ class InteractSystem : public SystemBase,
   // the match's initialisation, and again from a restored frame's entities
   // when a match starts from one.
   static std::map<int32_t, EntityRef> BuildInteractables(const Frame& f);
+
+  // Gives an interactable with a LootAreaGenerator its trigger sphere (layer
+  // 0, the generator's radius) whose contacts count as contacts with the
+  // interactable; nothing for any other entity.
+  static void CreateLootArea(Frame& f, EntityRef interactable);
+
+  // The start of an accepted interaction (doors swing at once).
+  static void InteractableInitAction(Frame& f, EntityRef character, EntityRef interactable);
+  // The effect of an interaction once its time has run out.
+  static void InteractableFinalAction(Frame& f, EntityRef character, EntityRef interactable);
+
+  // The door's open-side colliders once it has swung; the closed collider
+  // follows at the start of the swing.
+  static void SetDoorState(Frame& f, EntityRef door);
+  static void SetDoubleDoorState(Frame& f, EntityRef door);
+
+  // Takes the hidden character out of a hideout; `kill` tells the view the
+  // horror found it. A horror acting starts its automatic kill move.
+  static void ThrowOutHidden(Frame& f, EntityRef hideout, EntityRef acting, bool kill);
+
+  // What a chest or hideout gives its opener (the loot rules).
+  static void OpenChest(Frame& f, EntityRef character, EntityRef chest);
 };
 
 }  // namespace ht
