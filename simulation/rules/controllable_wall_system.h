@@ -1,6 +1,7 @@
-// ControllableWallSystem: the tutorial's controllable walls.
-// Its rules come with the match rules; for now it holds its place in the
-// system list and in the handler lists of the signals it takes.
+// ControllableWallSystem: walls a command switches on and off (the tutorial's
+// director uses them). A switched-off wall's collider is disabled, so it
+// stops neither characters nor shots nor sight. A command for an entity that
+// is not a controllable wall changes nothing.
 #pragma once
 
 #include "platform/simengine/system.h"
@@ -11,6 +12,7 @@ namespace ht {
 class ControllableWallSystem : public SystemBase, public ISignalOnControllableWall {
  public:
   ControllableWallSystem() : SystemBase("ControllableWallSystem") {}
+  void OnInit(Frame& f) override;
   void Update(Frame& f) override;
   void OnControllableWall(Frame& f, EntityRef wall, QBoolean active) override;
 };

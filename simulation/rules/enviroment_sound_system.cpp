@@ -1,8 +1,28 @@
 #include "simulation/rules/enviroment_sound_system.h"
 
+#include "platform/simengine/frame.h"
+#include "simulation/model/character_fields.h"
+#include "simulation/model/events.h"
+#include "simulation/model/game_extra_data.h"
+#include "simulation/model/loot_zone_spawn.h"
+
 namespace ht {
 
 void EnviromentSoundSystem::Update(Frame&) {}
-void EnviromentSoundSystem::OnTriggerEnter3D(Frame&, TriggerInfo3D) {}
+
+void EnviromentSoundSystem::OnTriggerEnter3D(Frame& f, TriggerInfo3D info) {
+  EntityRef zone = info.other;
+  if (info.IsStatic()) {
+    const auto& table = MasterData::interactables();
+    const auto found = table.find(info.staticIndex);
+    if (found == table.end()) return;
+    zone = found->second;
+  }
+  const EnviromentZone* z = f.Get<EnviromentZone>(zone);
+  CharacterFields* c = f.Get<CharacterFields>(info.entity);
+  if (!z || !c) return;
+  c->currentZone = z->idZone;
+  f.Events().Raise<EventCharacterEnterEnviroment>(zone, info.entity);
+}
 
 }  // namespace ht

@@ -1,6 +1,7 @@
-// EnviromentSoundSystem: ambient sound zones.
-// Its rules come with the match rules; for now it holds its place in the
-// system list and in the handler lists of the signals it takes.
+// EnviromentSoundSystem: ambience zones. A character entering a zone's
+// trigger takes that zone as its current one (the client plays its
+// ambience); leaving changes nothing, so overlapping zones give the last one
+// entered.
 #pragma once
 
 #include "platform/simengine/physics_signals.h"

@@ -1,5 +1,8 @@
 #include "simulation/rules/interact_system.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/simengine/engine_components.h"
 #include "platform/simengine/frame.h"
 #include "platform/simengine/physics_queries.h"
@@ -11,6 +14,7 @@
 #include "simulation/model/interactables.h"
 #include "simulation/model/loot_zone_spawn.h"
 #include "simulation/model/weapons.h"
+#include "simulation/rules/chest_system.h"
 
 namespace ht {
 
@@ -169,6 +173,7 @@ bool IsInteractableKind(const Frame& f, EntityRef e) {
 
 void InteractSystem::OnInit(Frame& f) {
   MasterData::interactables() = BuildInteractables(f);
+  ThinLooseLoot(f);
   for (EntityRef e : f.Filter<InteractableDoorFields>()) {
     const Transform3D* t = f.Get<Transform3D>(e);
     if (!t) continue;
@@ -374,7 +379,94 @@ void InteractSystem::OnCharacterEndPositionToCloset(Frame& f, EntityRef characte
   if (InteractableHideoutFields* again = f.Get<InteractableHideoutFields>(closet)) again->isOpen = true;
 }
 
-void InteractSystem::OpenChest(Frame&, EntityRef, EntityRef) {}
+void InteractSystem::OpenChest(Frame& f, EntityRef character, EntityRef chest) {
+  InteractableFields* it = f.Get<InteractableFields>(chest);
+  if (!it) return;
+  it->IsUsed = true;
+  const int32_t lootType = it->lootType;
+  f.Events().Raise<EventCharacterOpenChestAction>(character, chest);
+  f.Events().Raise<EventCharacterPickItem>(character, chest, PickItemType::Chest, 0, 0, lootType);
+}
+
+int32_t InteractSystem::RandomRange(Frame& f, int32_t a, int32_t b) {
+  if (a == b) return a;
+  if (b < a) std::swap(a, b);
+  return f.RNG().Next(a, b);
+}
+
+int32_t InteractSystem::ThinnedCount(int32_t count, int32_t percentKept) {
+  const FP k = FP::FromInt(int64_t{count} * (100 - percentKept)) * FP::FromRaw(655);
+  return k.raw > 0 ? int32_t(k.raw >> 16) : 0;
+}
+
+void InteractSystem::ThinLooseLoot(Frame& f) {
+  const GameInfoData* info = MasterData::gameInfoData().get();
+  const int32_t id = MasterData::currentMap();
+  const bool hasMap = info && id >= 0 && size_t(id) < info->listMaps.size();
+  // Without the map's record nothing is thinned: the authored loot all stays.
+  const int32_t weaponPercent = hasMap ? info->listMaps[size_t(id)].lootWeaponPercent : 100;
+  const int32_t ammoPercent = hasMap ? info->listMaps[size_t(id)].lootAmmoPercent : 100;
+
+  std::vector<EntityRef> weapons;
+  for (EntityRef e : f.Filter<WeaponFields>())
+    if (!f.Has<AutoDestructItCanOnlyBeOne>(e)) weapons.push_back(e);
+  ChestSystem::Shuffle(f, weapons);
+  const int32_t k = std::min(ThinnedCount(int32_t(weapons.size()), weaponPercent), int32_t(weapons.size()));
+  for (int32_t i = 0; i < k; ++i) f.Destroy(weapons[size_t(i)]);
+
+  std::vector<EntityRef> ammo;
+  for (EntityRef e : f.Filter<AmmunitionFields>()) {
+    AmmunitionFields* a = f.Get<AmmunitionFields>(e);
+    if (info && a->ammoData.WeaponId >= 0 && size_t(a->ammoData.WeaponId) < info->listWeapons.size())
+      a->ammoData.Amount = info->listWeapons[size_t(a->ammoData.WeaponId)].bulletsPack;
+    ammo.push_back(e);
+  }
+  ChestSystem::Shuffle(f, ammo);
+  const int32_t ka = std::min(ThinnedCount(int32_t(ammo.size()), ammoPercent), int32_t(ammo.size()));
+  for (int32_t i = 0; i < ka; ++i) {
+    const InteractableFields* it = f.Get<InteractableFields>(ammo[size_t(i)]);
+    if (!it || it->colliderIndex < 0) continue;  // a pack without a static collider stays
+    Physics3D::SetStaticColliderEnabled(f, it->colliderIndex, false);
+    f.Destroy(ammo[size_t(i)]);
+  }
+}
+
+int32_t InteractSystem::GetRandomWeapon(Frame& f) {
+  const GameInfoData* info = MasterData::gameInfoData().get();
+  if (!info) return 0;
+  int64_t total = 0;
+  for (const auto& w : info->listWeapons)
+    if (w.idWeapons >= 1) total += w.percentChest;
+  const FP draw = f.RNG().Next(fp::Zero, FP::FromInt(total));
+  int64_t sum = 0;
+  for (size_t i = 1; i < info->listWeapons.size(); ++i) {
+    sum += info->listWeapons[i].percentChest;
+    if (FP::FromInt(sum) >= draw) return int32_t(i);
+  }
+  return 0;
+}
+
+int32_t InteractSystem::GetRandomRarity(Frame& f, int32_t weaponId, int32_t zoneIndex) {
+  const GameInfoData* info = MasterData::gameInfoData().get();
+  const int32_t id = MasterData::currentMap();
+  if (!info || weaponId < 0 || size_t(weaponId) >= info->listWeapons.size()) return 0;
+  const int32_t minRarity = std::clamp(int32_t(info->listWeapons[size_t(weaponId)].minRarity), 0, 3);
+  if (id < 0 || size_t(id) >= info->listMaps.size()) return minRarity;
+  const auto& zones = info->listMaps[size_t(id)].zones;
+  if (zoneIndex < 0 || size_t(zoneIndex) >= zones.size()) return minRarity;
+  const GameInfoData::MapZone& z = zones[size_t(zoneIndex)];
+  const FP c = minRarity <= 0 ? z.chestCommonAverage : fp::Zero;
+  const FP r = minRarity <= 1 ? z.chestRareAverage : fp::Zero;
+  const FP e = minRarity <= 2 ? z.chestEpicAverage : fp::Zero;
+  const FP l = minRarity <= 3 ? z.chestLegendaryAverage : fp::Zero;
+  const FP total = c + r + e + l;
+  if (total <= fp::One) return minRarity;  // no range [1, total) to draw in
+  const FP draw = f.RNG().Next(fp::One, total);
+  if (draw <= c) return 0;
+  if (draw <= c + r) return 1;
+  if (draw <= c + r + e) return 2;
+  return 3;
+}
 
 void InteractSystem::OnTriggerEnter3D(Frame&, TriggerInfo3D) {}
 

@@ -67,6 +67,23 @@ class InteractSystem : public SystemBase,
 
   // What a chest or hideout gives its opener (the loot rules).
   static void OpenChest(Frame& f, EntityRef character, EntityRef chest);
+
+  // Keeps the map's percentages of its loose weapons and ammunition (drawn
+  // with the shuffle); ammunition packs get their weapon's pack size.
+  static void ThinLooseLoot(Frame& f);
+  // Destroyed of `count` when `percentKept` stay: the whole part of the
+  // fixed-point product (0.01 is raw 655, so 100 gives 0 and 200 gives 1).
+  static int32_t ThinnedCount(int32_t count, int32_t percentKept);
+  // A weapon index by the chest weights of the weapons from index 1; 0 when
+  // the draw passes the end of the list.
+  static int32_t GetRandomWeapon(Frame& f);
+  // A rarity for `weaponId` by the chest zone's weights of the rarities the
+  // weapon allows. When those weights leave no range to draw in (their sum
+  // is 1.0 or less), no draw is made and the weapon's lowest rarity is given.
+  static int32_t GetRandomRarity(Frame& f, int32_t weaponId, int32_t zoneIndex);
+  // A whole number in [a, b): a without a draw when a == b; ends in the
+  // wrong order are swapped.
+  static int32_t RandomRange(Frame& f, int32_t a, int32_t b);
 };
 
 }  // namespace ht

@@ -1,6 +1,5 @@
-// PxSystem: the special coin.
-// Its rules come with the match rules; for now it holds its place in the
-// system list and in the handler lists of the signals it takes.
+// PxSystem: the special coin. One coin, drawn at random, stays on the map;
+// every character may take it once.
 #pragma once
 
 #include "platform/simengine/system.h"
@@ -11,8 +10,12 @@ namespace ht {
 class PxSystem : public SystemBase, public ISignalOnPx {
  public:
   PxSystem() : SystemBase("PxSystem") {}
+  void OnInit(Frame& f) override;
   void Update(Frame& f) override;
   void OnPx(Frame& f, EntityRef character, EntityRef interactable) override;
+
+  // Whether the character has already taken this coin.
+  static bool CheckContain(Frame& f, EntityRef character, EntityRef coin);
 };
 
 }  // namespace ht

@@ -87,7 +87,7 @@ TEST(MatchScenarios, ScriptedWalkingCrouchingAndAiming) {
       "{\"tick\": 72, \"player\": 0, \"buttons\": []}\n"
       "{\"tick\": 80, \"player\": 0, \"buttons\": [\"ButtonAim\"]}\n"
       "{\"tick\": 82, \"player\": 0, \"buttons\": []}\n";
-  Observed o = Play({"--ticks", "100", "--players", "2", "--map", "3", "--input", "script"}, script);
+  Observed o = Play({"--ticks", "100", "--players", "2", "--map", "3", "--seed", "2", "--input", "script"}, script);
   const auto* before = OfPlayer(o, 9, 0);
   const auto* walked = OfPlayer(o, 69, 0);
   ASSERT_TRUE(before && walked);
