@@ -1,6 +1,7 @@
-// HorrorAbiltySystem: the horror's abilities.
-// Its rules come with the match rules; for now it holds its place in the
-// system list and in the handler lists of the signals it takes.
+// HorrorAbiltySystem: the horror's active abilities. Looking for sacrifices
+// opens a timed window the client shows; lowering the temperature halves the
+// speed of the other teams' standing, unhidden characters while it lasts and
+// gives back exactly what it took when it ends or the horror turns back.
 #pragma once
 
 #include "platform/simengine/system.h"
@@ -12,10 +13,14 @@ class HorrorAbiltySystem : public SystemBase,
                            public ISignalOnActiveHorrorAbility,
                            public ISignalOnExitBossMode {
  public:
+  static constexpr FP kTemperatureReduction = FP::FromRaw(32768);
+
   HorrorAbiltySystem() : SystemBase("HorrorAbiltySystem") {}
   void Update(Frame& f) override;
   void OnActiveHorrorAbility(Frame& f, EntityRef character) override;
   void OnExitBossMode(Frame& f, EntityRef character) override;
+
+  static void ReduceKidsSpeed(Frame& f, EntityRef horror, FP reduction, bool active);
 };
 
 }  // namespace ht
