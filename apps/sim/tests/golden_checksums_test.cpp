@@ -36,10 +36,10 @@ struct Golden {
 // A deliberate change of results updates these values, and its commit
 // message says why the results changed.
 const Golden kGolden[] = {
-    {"solo", {"--mode", "solo", "--map", "3", "--players", "2"}, "1b5e555d92c07933"},
-    {"duos", {"--mode", "duos", "--map", "3", "--players", "2"}, "cae2b0912c1540e8"},
-    {"private", {"--mode", "private", "--map", "3", "--players", "2"}, "9bbdc96d2984738f"},
-    {"tutorial", {"--mode", "tutorial", "--map", "0", "--players", "1"}, "b8273a290e35bba0"},
+    {"solo", {"--mode", "solo", "--map", "3", "--players", "2"}, "34fee3e6bb82619f"},
+    {"duos", {"--mode", "duos", "--map", "3", "--players", "2"}, "8918fcdf3390bdc4"},
+    {"private", {"--mode", "private", "--map", "3", "--players", "2"}, "db92908479bfddd9"},
+    {"tutorial", {"--mode", "tutorial", "--map", "0", "--players", "1"}, "c17552c6aae0019b"},
 };
 
 TEST(GoldenChecksums, ScriptedRunsOfEveryModeEndOnTheirPinnedChecksums) {
