@@ -26,7 +26,7 @@ using namespace ht::mp;
 constexpr int kPlayers = 16;
 
 std::vector<uint8_t> InputMessage(int32_t tick, int player) {
-  WireWriter w(uint8_t(ClientMsg::RelayInput));
+  WireWriter w{uint8_t(ClientMsg::RelayInput)};
   const uint8_t b = uint8_t(tick + player);
   std::vector<uint8_t> input = {b, uint8_t(b + 1), uint8_t(b + 2), uint8_t(b + 3), uint8_t(b + 4)};
   w.I32(tick).Blob(input).Blob({}).Blob({});

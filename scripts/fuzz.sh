@@ -6,7 +6,11 @@
 # test suite replays it from then on.
 set -eu
 cd "$(dirname "$0")/.."
-seconds="${HT_FUZZ_SECONDS:-20}"
+seconds="${HT_FUZZ_SECONDS:-60}"
+# A fixed seed and number of runs make the CI run the same inputs on every machine, so it can only
+# fail on a fault somebody can reproduce; the time bound only stops a target that has slowed down.
+runs="${HT_FUZZ_RUNS:-2000}"
+seed="${HT_FUZZ_SEED:-1}"
 jobs="${HT_JOBS:-$(nproc)}"
 only="${1:-}"
 # clang 14 cannot emit the function-type check of coroutine frames ("Cannot represent a
@@ -31,9 +35,9 @@ while read -r name inputs; do
   mkdir -p "$corpus" "$artifacts"
   existing=""
   for d in $inputs; do [ -e "$d" ] && existing="$existing $d"; done
-  echo "fuzz $name for ${seconds}s"
+  echo "fuzz $name: $runs runs from seed $seed (at most ${seconds}s)"
   # shellcheck disable=SC2086
-  if ! "build-fuzz/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
+  if ! "build-fuzz/fuzz/fuzz_$name" -seed="$seed" -runs="$runs" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
       -max_len=65536 -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" $existing \
       >"build-fuzz/fuzz_$name.log" 2>&1; then
     tail -n 60 "build-fuzz/fuzz_$name.log"

@@ -132,7 +132,7 @@ void MultiplayerClient::Service() {
       case ENET_EVENT_TYPE_CONNECT: {
         state_ = ClientState::Authenticating;
         Each([](MultiplayerCallbacks& t) { t.OnConnected(); });
-        WireWriter w(uint8_t(ClientMsg::Authenticate));
+        WireWriter w{uint8_t(ClientMsg::Authenticate)};
         w.Text(settings_.appIdRealtime).Text(settings_.appVersion).Text(settings_.fixedRegion);
         w.Text(UserId).Text(NickName);
         Send(w);
@@ -195,7 +195,7 @@ void WriteEnter(WireWriter& w, const EnterRoomParams& e) {
 
 bool MultiplayerClient::OpJoinRandomOrCreateRoom(const JoinRandomParams& join, const EnterRoomParams& create) {
   if (state_ != ClientState::ConnectedToMaster) return false;
-  WireWriter w(uint8_t(ClientMsg::JoinRandomOrCreate));
+  WireWriter w{uint8_t(ClientMsg::JoinRandomOrCreate)};
   WriteJoin(w, join);
   WriteEnter(w, create);
   if (!Send(w)) return false;
@@ -205,7 +205,7 @@ bool MultiplayerClient::OpJoinRandomOrCreateRoom(const JoinRandomParams& join, c
 
 bool MultiplayerClient::OpJoinRandomRoom(const JoinRandomParams& join) {
   if (state_ != ClientState::ConnectedToMaster) return false;
-  WireWriter w(uint8_t(ClientMsg::JoinRandom));
+  WireWriter w{uint8_t(ClientMsg::JoinRandom)};
   WriteJoin(w, join);
   if (!Send(w)) return false;
   state_ = ClientState::Joining;
@@ -214,7 +214,7 @@ bool MultiplayerClient::OpJoinRandomRoom(const JoinRandomParams& join) {
 
 bool MultiplayerClient::OpCreateRoom(const EnterRoomParams& params) {
   if (state_ != ClientState::ConnectedToMaster) return false;
-  WireWriter w(uint8_t(ClientMsg::CreateRoom));
+  WireWriter w{uint8_t(ClientMsg::CreateRoom)};
   WriteEnter(w, params);
   if (!Send(w)) return false;
   state_ = ClientState::Joining;
@@ -223,7 +223,7 @@ bool MultiplayerClient::OpCreateRoom(const EnterRoomParams& params) {
 
 bool MultiplayerClient::OpJoinRoom(const EnterRoomParams& params) {
   if (state_ != ClientState::ConnectedToMaster || params.roomName.empty()) return false;
-  WireWriter w(uint8_t(ClientMsg::JoinRoom));
+  WireWriter w{uint8_t(ClientMsg::JoinRoom)};
   w.Text(params.roomName).Bool(false).Texts(params.expectedUsers);
   if (!Send(w)) return false;
   state_ = ClientState::Joining;
@@ -232,7 +232,7 @@ bool MultiplayerClient::OpJoinRoom(const EnterRoomParams& params) {
 
 bool MultiplayerClient::OpRejoinRoom(const std::string& roomName) {
   if (state_ != ClientState::ConnectedToMaster || roomName.empty()) return false;
-  WireWriter w(uint8_t(ClientMsg::JoinRoom));
+  WireWriter w{uint8_t(ClientMsg::JoinRoom)};
   w.Text(roomName).Bool(true).Texts({});
   if (!Send(w)) return false;
   state_ = ClientState::Joining;
@@ -241,7 +241,7 @@ bool MultiplayerClient::OpRejoinRoom(const std::string& roomName) {
 
 bool MultiplayerClient::OpLeaveRoom(bool becomeInactive) {
   if (!InRoom()) return false;
-  WireWriter w(uint8_t(ClientMsg::LeaveRoom));
+  WireWriter w{uint8_t(ClientMsg::LeaveRoom)};
   w.Bool(becomeInactive);
   if (!Send(w)) return false;
   state_ = ClientState::Leaving;
@@ -251,35 +251,35 @@ bool MultiplayerClient::OpLeaveRoom(bool becomeInactive) {
 bool MultiplayerClient::OpSetRoomProperties(const Properties& props, uint8_t flags, bool visible, bool open,
                                             int32_t playerTtlMs) {
   if (!InRoom()) return false;
-  WireWriter w(uint8_t(ClientMsg::SetRoomProperties));
+  WireWriter w{uint8_t(ClientMsg::SetRoomProperties)};
   w.Props(props).U8(flags).Bool(visible).Bool(open).I32(playerTtlMs);
   return Send(w);
 }
 
 bool MultiplayerClient::OpSetPlayerProperties(const Properties& props) {
   if (!InRoom()) return false;
-  WireWriter w(uint8_t(ClientMsg::SetPlayerProperties));
+  WireWriter w{uint8_t(ClientMsg::SetPlayerProperties)};
   w.Props(props);
   return Send(w);
 }
 
 bool MultiplayerClient::OpRaiseEvent(uint8_t code, const std::vector<uint8_t>& payload, ReceiverGroup receivers) {
   if (!InRoom() || payload.size() > kMaxRelayPayloadBytes) return false;
-  WireWriter w(uint8_t(ClientMsg::RaiseEvent));
+  WireWriter w{uint8_t(ClientMsg::RaiseEvent)};
   w.U8(code).U8(uint8_t(receivers)).Blob(payload);
   return Send(w);
 }
 
 bool MultiplayerClient::OpFindFriends(const std::vector<std::string>& userIds) {
   if (!IsConnectedAndReady() || userIds.empty() || userIds.size() > kMaxListCount) return false;
-  WireWriter w(uint8_t(ClientMsg::FindFriends));
+  WireWriter w{uint8_t(ClientMsg::FindFriends)};
   w.Texts(userIds);
   return Send(w);
 }
 
 bool MultiplayerClient::OpRelayJoin(int32_t heldTick) {
   if (!InRoom()) return false;
-  WireWriter w(uint8_t(ClientMsg::RelayJoin));
+  WireWriter w{uint8_t(ClientMsg::RelayJoin)};
   w.I32(heldTick);
   relay_ = Relay{};
   relay_.lastTick = heldTick;
@@ -288,7 +288,7 @@ bool MultiplayerClient::OpRelayJoin(int32_t heldTick) {
 
 bool MultiplayerClient::SendInput(int32_t tick, const PlayerTickInput& input) {
   if (!InRoom() || !relay_.ready) return false;
-  WireWriter w(uint8_t(ClientMsg::RelayInput));
+  WireWriter w{uint8_t(ClientMsg::RelayInput)};
   w.I32(tick);
   w.Blob(std::span<const uint8_t>(input.input.data(), std::min<size_t>(input.inputSize, input.input.size())));
   w.Blob(input.command).Blob(input.playerData);

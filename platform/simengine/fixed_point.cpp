@@ -685,14 +685,18 @@ FPVector3 operator*(FPQuaternion q, FPVector3 v) {
             RoundedToFP(dot(2 * (xy + wz), kOne - 2 * (xx + zz), 2 * (yz - wx), vx, vy, vz), 32),
             RoundedToFP(dot(2 * (xz - wy), 2 * (yz + wx), kOne - 2 * (xx + yy), vx, vy, vz), 32)};
   }
-  const i128 x = q.X.raw, y = q.Y.raw, z = q.Z.raw, w = q.W.raw;
-  constexpr i128 kOneQ32 = i128{1} << 32;
-  const i128 xx = x * x, yy = y * y, zz = z * z;
-  const i128 xy = x * y, xz = x * z, yz = y * z, wx = w * x, wy = w * y, wz = w * z;
-  const i128 vx = v.X.raw, vy = v.Y.raw, vz = v.Z.raw;
-  return {RoundedToFP((kOneQ32 - 2 * (yy + zz)) * vx + 2 * (xy - wz) * vy + 2 * (xz + wy) * vz, 32),
-          RoundedToFP(2 * (xy + wz) * vx + (kOneQ32 - 2 * (xx + zz)) * vy + 2 * (yz - wx) * vz, 32),
-          RoundedToFP(2 * (xz - wy) * vx + 2 * (yz + wx) * vy + (kOneQ32 - 2 * (xx + yy)) * vz, 32)};
+  // Unsigned 128-bit arithmetic wraps instead of overflowing: a quaternion of sane size gives the
+  // exact integers, and a wild one from a restored state still gives a defined result.
+  auto wide = [](FP c) { return static_cast<u128>(static_cast<i128>(c.raw)); };
+  const u128 x = wide(q.X), y = wide(q.Y), z = wide(q.Z), w = wide(q.W);
+  constexpr u128 kOneQ32 = u128{1} << 32;
+  const u128 xx = x * x, yy = y * y, zz = z * z;
+  const u128 xy = x * y, xz = x * z, yz = y * z, wx = w * x, wy = w * y, wz = w * z;
+  const u128 vx = wide(v.X), vy = wide(v.Y), vz = wide(v.Z);
+  auto signed128 = [](u128 u) { return static_cast<i128>(u); };
+  return {RoundedToFP(signed128((kOneQ32 - 2 * (yy + zz)) * vx + 2 * (xy - wz) * vy + 2 * (xz + wy) * vz), 32),
+          RoundedToFP(signed128(2 * (xy + wz) * vx + (kOneQ32 - 2 * (xx + zz)) * vy + 2 * (yz - wx) * vz), 32),
+          RoundedToFP(signed128(2 * (xz - wy) * vx + 2 * (yz + wx) * vy + (kOneQ32 - 2 * (xx + yy)) * vz), 32)};
 }
 
 FPQuaternion FPQuaternion::EulerRadians(FP pitchX, FP yawY, FP rollZ) {

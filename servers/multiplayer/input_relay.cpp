@@ -61,7 +61,7 @@ RelayRoom::Submit RelayRoom::SubmitInput(int32_t actor, int32_t tick, RelayPlaye
 
 const std::vector<uint8_t>& RelayRoom::ConfirmNext() {
   const int32_t tick = ++lastTick_;
-  WireWriter w(uint8_t(ServerMsg::RelayTick));
+  WireWriter w{uint8_t(ServerMsg::RelayTick)};
   w.I32(tick).U8(uint8_t(playerCount_));
   for (int i = 0; i < playerCount_; ++i) {
     Seat& seat = seats_[size_t(i)];

@@ -130,7 +130,7 @@ struct MultiplayerServer::Impl {
     if (p != nullptr && p->referenceCount == 0) enet_packet_destroy(p);
   }
   void Fail(Client& c, ClientMsg op, ErrorCode code, const std::string& message) {
-    WireWriter w(uint8_t(ServerMsg::OperationFailed));
+    WireWriter w{uint8_t(ServerMsg::OperationFailed)};
     w.U8(uint8_t(op)).I32(int32_t(code)).Text(message);
     Send(c, w);
   }
@@ -171,7 +171,7 @@ struct MultiplayerServer::Impl {
       }
     if (next == 0 || next == r.master) return;
     r.master = next;
-    WireWriter w(uint8_t(ServerMsg::MasterChanged));
+    WireWriter w{uint8_t(ServerMsg::MasterChanged)};
     w.I32(next);
     Broadcast(r, w.Bytes());
   }
@@ -197,11 +197,11 @@ struct MultiplayerServer::Impl {
                           r.expectedUsers.end());
     if (r.master == 0) r.master = actor->number;
     {
-      WireWriter w(uint8_t(ServerMsg::PlayerEntered));
+      WireWriter w{uint8_t(ServerMsg::PlayerEntered)};
       w.Actor(ActorOf(r, *actor));
       Broadcast(r, w.Bytes(), actor->number);
     }
-    WireWriter w(uint8_t(ServerMsg::JoinedRoom));
+    WireWriter w{uint8_t(ServerMsg::JoinedRoom)};
     w.Bool(created).Room(StateOf(r)).I32(actor->number);
     Send(c, w);
     PickMaster(r);
@@ -225,7 +225,7 @@ struct MultiplayerServer::Impl {
     } else {
       r->actors.erase(it);
     }
-    WireWriter w(uint8_t(ServerMsg::PlayerLeft));
+    WireWriter w{uint8_t(ServerMsg::PlayerLeft)};
     w.I32(number).Bool(inactive);
     Broadcast(*r, w.Bytes());
     if (r->ActiveCount() == 0) r->emptySince = Clock::now();
@@ -366,7 +366,7 @@ struct MultiplayerServer::Impl {
         if (flags & kSetVisible) room.options.isVisible = visible;
         if (flags & kSetOpen) room.options.isOpen = open;
         if (flags & kSetPlayerTtl) room.options.playerTtlMs = ttl;
-        WireWriter w(uint8_t(ServerMsg::RoomPropertiesChanged));
+        WireWriter w{uint8_t(ServerMsg::RoomPropertiesChanged)};
         w.Props(props).Bool(room.options.isVisible).Bool(room.options.isOpen).I32(room.options.playerTtlMs);
         Broadcast(room, w.Bytes());
         return;
@@ -377,7 +377,7 @@ struct MultiplayerServer::Impl {
         // A member writes its own properties only; the actor is the sender's, never one it names.
         Actor& a = c.room->actors.at(c.actor);
         for (const auto& [k, v] : props) a.properties[k] = v;
-        WireWriter w(uint8_t(ServerMsg::PlayerPropertiesChanged));
+        WireWriter w{uint8_t(ServerMsg::PlayerPropertiesChanged)};
         w.I32(a.number).Props(props);
         Broadcast(*c.room, w.Bytes());
         return;
@@ -387,7 +387,7 @@ struct MultiplayerServer::Impl {
         const auto receivers = ReceiverGroup(r.U8());
         auto payload = r.Blob();
         if (!r.Ok() || c.room == nullptr) return Fail(c, type, ErrorCode::InvalidOperation, "not in a room");
-        WireWriter w(uint8_t(ServerMsg::Event));
+        WireWriter w{uint8_t(ServerMsg::Event)};
         w.U8(code).I32(c.actor).Blob(payload);
         RoomData& room = *c.room;
         if (receivers == ReceiverGroup::MasterClient) {
@@ -401,7 +401,7 @@ struct MultiplayerServer::Impl {
       case ClientMsg::FindFriends: {
         const auto ids = r.Texts();
         if (!r.Ok()) return;
-        WireWriter w(uint8_t(ServerMsg::FriendList));
+        WireWriter w{uint8_t(ServerMsg::FriendList)};
         w.Var(ids.size());
         for (const auto& id : ids) {
           const Client* found = nullptr;
@@ -427,7 +427,7 @@ struct MultiplayerServer::Impl {
         }
         const int seat = room.relay->Join(c.actor);
         if (seat < 0) return Fail(c, type, ErrorCode::GameFull, "no free seat in the match");
-        WireWriter w(uint8_t(ServerMsg::RelayStarted));
+        WireWriter w{uint8_t(ServerMsg::RelayStarted)};
         w.U64(room.relay->Seed()).U8(uint8_t(seat)).U8(uint8_t(room.relay->PlayerCount())).I32(settings.relayTickRate);
         Send(c, w, kChannelRelay);
         // The confirmed ticks it lacks, in order, before any new one.
@@ -465,7 +465,7 @@ struct MultiplayerServer::Impl {
   void Authenticate(Client& c, WireReader& r) {
     const std::string appId = r.Text(), version = r.Text(), region = r.Text();
     std::string userId = r.Text(), nick = r.Text();
-    WireWriter w(uint8_t(ServerMsg::AuthResult));
+    WireWriter w{uint8_t(ServerMsg::AuthResult)};
     if (!r.Ok() || c.authenticated || appId.empty() || userId.empty() || userId.size() > 256) {
       w.Bool(false).Text("authentication failed: an application id and a user id are needed").Var(0);
       Send(c, w);
@@ -534,7 +534,7 @@ struct MultiplayerServer::Impl {
         }
         const int32_t number = a->first;
         a = r.actors.erase(a);
-        WireWriter w(uint8_t(ServerMsg::PlayerLeft));
+        WireWriter w{uint8_t(ServerMsg::PlayerLeft)};
         w.I32(number).Bool(false);
         Broadcast(r, w.Bytes());
       }

@@ -22,7 +22,7 @@ TEST(MultiplayerWire, RoomStateRoundTripsWithTypedProperties) {
   a.inactive = true;
   a.properties = {{"playerData", PropertyValue("{}")}};
   s.actors = {a};
-  WireWriter w(uint8_t(ServerMsg::JoinedRoom));
+  WireWriter w{uint8_t(ServerMsg::JoinedRoom)};
   w.Room(s).I32(7);
   WireReader r(w.Bytes());
   EXPECT_EQ(r.Type(), uint8_t(ServerMsg::JoinedRoom));
@@ -39,7 +39,7 @@ TEST(MultiplayerWire, RoomStateRoundTripsWithTypedProperties) {
 }
 
 TEST(MultiplayerWire, TruncatedOrHostileMessagesFailWithoutReadingPastTheEnd) {
-  WireWriter w(uint8_t(ServerMsg::JoinedRoom));
+  WireWriter w{uint8_t(ServerMsg::JoinedRoom)};
   RoomState s;
   s.name = "x";
   s.properties = {{"k", PropertyValue("v")}};
@@ -52,19 +52,19 @@ TEST(MultiplayerWire, TruncatedOrHostileMessagesFailWithoutReadingPastTheEnd) {
     EXPECT_FALSE(r.Ok()) << "cut at " << n;
   }
   // A count of a billion entries is refused before any is read.
-  WireWriter huge(uint8_t(ServerMsg::RoomPropertiesChanged));
+  WireWriter huge{uint8_t(ServerMsg::RoomPropertiesChanged)};
   huge.Var(1000000000);
   WireReader r(huge.Bytes());
   EXPECT_TRUE(r.Props().empty());
   EXPECT_FALSE(r.Ok());
   // An unknown property tag.
-  WireWriter tag(uint8_t(ServerMsg::RoomPropertiesChanged));
+  WireWriter tag{uint8_t(ServerMsg::RoomPropertiesChanged)};
   tag.Var(1).Text("k").U8(99);
   WireReader t(tag.Bytes());
   t.Props();
   EXPECT_FALSE(t.Ok());
   // A relay input larger than an input record.
-  WireWriter big(uint8_t(ServerMsg::RelayTick));
+  WireWriter big{uint8_t(ServerMsg::RelayTick)};
   RelayPlayerInput p;
   p.input.assign(kMaxRelayInputBytes + 1, 1);
   big.Player(p);
