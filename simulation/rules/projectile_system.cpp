@@ -8,6 +8,7 @@
 #include "simulation/model/game_extra_data.h"
 #include "simulation/model/signals.h"
 #include "simulation/model/weapons.h"
+#include "simulation/rules/weapon_system.h"
 
 namespace ht {
 
@@ -15,17 +16,8 @@ namespace {
 
 using Info = GameInfoData;
 
-const Info::Weapon* WeaponOf(int32_t id) {
-  const Info* info = MasterData::gameInfoData().get();
-  if (!info || id < 0 || size_t(id) >= info->listWeapons.size()) return nullptr;
-  return &info->listWeapons[size_t(id)];
-}
-
-const Info::WeaponRarity* RarityOf(const WeaponGameData& w) {
-  const Info::Weapon* weapon = WeaponOf(w.id);
-  if (!weapon || w.rarity < 0 || size_t(w.rarity) >= weapon->rarities.size()) return nullptr;
-  return &weapon->rarities[size_t(w.rarity)];
-}
+const Info::Weapon* WeaponOf(int32_t id) { return WeaponSystem::CatalogueWeapon(id); }
+const Info::WeaponRarity* RarityOf(const WeaponGameData& w) { return WeaponSystem::CatalogueRarity(w); }
 
 bool OutOfPlay(const CharacterFields& c) { return c.isKilled || c.isHide || c.isDying; }
 

@@ -925,4 +925,9 @@ void WeaponSystem::OnDropItem(Frame& f, EntityRef character, int32_t slot) {
   f.Events().Raise<EventCharacterSetWeapon>(character, slot);
 }
 
+const GameInfoData::Weapon* WeaponSystem::CatalogueWeapon(int32_t id) { return WeaponOf(id); }
+const GameInfoData::WeaponRarity* WeaponSystem::CatalogueRarity(const WeaponGameData& weapon) {
+  return RarityOf(weapon);
+}
+
 }  // namespace ht

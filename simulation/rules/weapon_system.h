@@ -26,6 +26,7 @@
 
 #include "platform/simengine/engine_components.h"
 #include "platform/simengine/system.h"
+#include "simulation/model/game_info_data.h"
 #include "simulation/model/signals.h"
 #include "simulation/model/weapons.h"
 
@@ -109,6 +110,12 @@ class WeaponSystem : public SystemBase,
   static void DropKey(Frame& f, EntityRef character, FP randomDispersion, int32_t colorId);
   // Everything but the melee weapon.
   static void DropAll(Frame& f, EntityRef character);
+
+  // ---- catalogue -------------------------------------------------------------------
+  // The installed catalogue's record of a weapon id and of a record's rarity; null when a stale or
+  // foreign record names one the catalogue does not have, so it can never be read out of range.
+  static const GameInfoData::Weapon* CatalogueWeapon(int32_t id);
+  static const GameInfoData::WeaponRarity* CatalogueRarity(const WeaponGameData& weapon);
 
   // ---- attacks --------------------------------------------------------------------
   static void WeaponMeleeAction(Frame& f, EntityRef character);
