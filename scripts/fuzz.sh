@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the libFuzzer targets (fuzz/) with clang into build-fuzz/ and runs
-# each for a short fixed time (HT_FUZZ_SECONDS, 20 by default), starting from
+# each for a fixed number of runs from a fixed seed (HT_FUZZ_RUNS, HT_FUZZ_SEED), starting from
 # its kept inputs and seeds. A crash fails the run; the input that caused it
 # is copied to fuzz/regressions/<target>/ so it can be kept, and the normal
 # test suite replays it from then on.
