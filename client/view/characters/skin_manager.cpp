@@ -96,6 +96,16 @@ void SkinManager::SetSkin(const SkinInfo& skins) {
   Init();
 }
 
+void SkinManager::WireModel(CharacterComponents& parts, const SkinSetupInfo& skin, CharacterModelsManager* models) {
+  parts.entity = entity;
+  skin.SetupSkin(*parts.body);
+  parts.ikMaster->target = models->targetPoint;
+  Transform* holder = transform().parent() != nullptr ? transform().parent() : &transform();
+  parts.animationHandler->vfx = holder->gameObject()->GetComponentInChildren<CharacterVFXManager>(true);
+  parts.characterModelsManager = models;
+  parts.animationHandler->characterModelsManager = models;
+}
+
 void SkinManager::Init() {
   CharacterModelsManager* models = characterModelManager;
   auto skin = SkinSetupInfo::Load(skinKid);
@@ -114,13 +124,7 @@ void SkinManager::Init() {
     return;
   }
   models->CommonModel = parts;
-  parts->entity = entity;
-  skin->SetupSkin(*parts->body);
-  parts->ikMaster->target = models->targetPoint;
-  Transform* owner = transform().parent() != nullptr ? transform().parent() : &transform();
-  parts->animationHandler->vfx = owner->gameObject()->GetComponentInChildren<CharacterVFXManager>(true);
-  parts->characterModelsManager = models;
-  parts->animationHandler->characterModelsManager = models;
+  WireModel(*parts, *skin, models);
   if (Transform* extra = parts->animationHandler->transform().FindDeep(fmt::format("character_{:03d}_extra_{:04d}", idKid, skinKid)))
     parts->animationHandler->extraAnim = extra->gameObject();
 
@@ -175,13 +179,7 @@ void SkinManager::InstanceBossModel() {
     return;
   }
   models->BossModel = parts;
-  parts->entity = entity;
-  skin->SetupSkin(*parts->body);
-  parts->ikMaster->target = models->targetPoint;
-  Transform* owner = transform().parent() != nullptr ? transform().parent() : &transform();
-  parts->animationHandler->vfx = owner->gameObject()->GetComponentInChildren<CharacterVFXManager>(true);
-  parts->characterModelsManager = models;
-  parts->animationHandler->characterModelsManager = models;
+  WireModel(*parts, *skin, models);
   parts->animationHandler->Init();
   if (Transform* extra = parts->animationHandler->transform().FindDeep(fmt::format("horror_{}_extra_{:04d}", idBoss, skinBoss)))
     parts->animationHandler->extraAnim = extra->gameObject();

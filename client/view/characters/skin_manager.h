@@ -16,7 +16,9 @@
 
 namespace ht {
 
+class CharacterComponents;
 class CharacterModelsManager;
+struct SkinSetupInfo;
 class GameObject;
 class WeaponManager;
 
@@ -42,6 +44,11 @@ class SkinManager final : public Component {
   // The id itself when the catalogue has it for this slot and the pack holds its assets;
   // else the catalogue's default for the slot (`weaponId` picks the ranged one).
   static int ResolveSkin(const GameInfoData* catalogue, Slot slot, int skinId, int characterId, int weaponId = 0);
+
+ private:
+  // Dresses a freshly built kid or horror model with its skin and links it to this character's
+  // entity, aim target, effects and model manager.
+  void WireModel(CharacterComponents& parts, const SkinSetupInfo& skin, CharacterModelsManager* models);
 };
 
 }  // namespace ht
