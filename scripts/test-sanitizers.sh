@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the project with AddressSanitizer + UndefinedBehaviorSanitizer into
-# build-asan/ (benchmarks left out), runs every unit test there and a short
-# seeded sweep of hollowtide-sim in each session kind. Any report fails.
+# build-asan/ (benchmarks left out), runs every unit test there, a short
+# seeded sweep of hollowtide-sim in each session kind and one whole bot match
+# per mode and map. Any report fails.
 set -eu
 cd "$(dirname "$0")/.."
 jobs="${HT_JOBS:-$(nproc)}"
@@ -29,4 +30,8 @@ for session in local predicted synctest; do
     done
   done
 done
+# Whole bot matches to their end: one seed per mode and map, each in four
+# runs (two local, predicted, synctest); the full sweep is
+# scripts/bot_sweep.sh build 100.
+JOBS="$jobs" scripts/bot_sweep.sh build-asan 1
 echo "sanitizer run clean"

@@ -1,5 +1,6 @@
 #include "apps/sim/hollowtide_adapter.h"
 
+#include <algorithm>
 #include <array>
 
 #include <fmt/format.h>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 
 #include "simulation/game/hollowtide_game.h"
+#include "simulation/model/bot_components.h"
 #include "simulation/model/character_fields.h"
 #include "simulation/model/commands.h"
 #include "simulation/model/events.h"
@@ -225,6 +227,17 @@ std::unique_ptr<Simulation> CreateMatch(const GameDefinition& game, const SimOpt
   return sim;
 }
 
+const char* EndTypeName(EndGameType type) {
+  switch (type) {
+    case EndGameType::None: return "None";
+    case EndGameType::KillMe: return "KillMe";
+    case EndGameType::KillLast: return "KillLast";
+    case EndGameType::EnterPortal: return "EnterPortal";
+    case EndGameType::FinishTime: return "FinishTime";
+  }
+  return "Unknown";
+}
+
 EntityRef CharacterOf(const Frame& f, int p) {
   EntityRef found;
   for (EntityRef e : f.Filter<CharacterFields>()) {
@@ -246,14 +259,27 @@ void DescribeMatch(const Frame& f, nlohmann::json& j) {
   nlohmann::json ranks = nlohmann::json::array();
   for (EntityRef e : f.Filter<CharacterFields>()) {
     const CharacterFields* c = f.Get<CharacterFields>(e);
+    const IABehaviour* bot = f.Get<IABehaviour>(e);
     nlohmann::json r;
     r["character"] = {e.index, e.version};
     r["player"] = c->Player.IsValid() ? nlohmann::json(c->Player.Index()) : nlohmann::json(nullptr);
+    r["bot"] = bot && bot->handleByIA;
     r["nickName"] = c->nickName.ToString();
     r["teamId"] = c->teamId.ToString();
     r["rank"] = c->stat_Rank;
+    r["kills"] = c->stat_Kills;
+    r["killsHorror"] = c->stat_KillsHorror;
+    r["rewards"] = {{"rankExp", c->totalRankExp},
+                    {"matchExp", c->totalMatchExp},
+                    {"soulPoints", c->totalSoulPoints},
+                    {"coins", c->totalCoins}};
     ranks.push_back(r);
   }
+  // Best rank first; unranked characters (rank 0) last, in entity order.
+  std::stable_sort(ranks.begin(), ranks.end(), [](const nlohmann::json& a, const nlohmann::json& b) {
+    const int ra = a["rank"].get<int>(), rb = b["rank"].get<int>();
+    return (ra > 0 && (rb <= 0 || ra < rb));
+  });
   j["ranks"] = ranks;
 }
 
@@ -296,9 +322,14 @@ GameAdapter MakeHollowtideAdapter() {
       const auto& end = static_cast<const EventEndGame&>(e);
       // Every defeat raises one; the last one is the match's own end.
       match["endType"] = static_cast<int>(end.endGameType);
+      match["endTypeName"] = EndTypeName(end.endGameType);
     }
   };
   g.describeMatch = DescribeMatch;
+  g.matchEnded = [](const Frame& f) {
+    const SingletonGameController* gc = f.GetSingleton<SingletonGameController>();
+    return gc && gc->ended;
+  };
   g.printState = PrintState;
   return g;
 }

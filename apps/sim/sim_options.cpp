@@ -14,7 +14,8 @@ bool ParseNumber(const std::string& text, T& out) {
 
 std::string SimUsage() {
   return "usage: hollowtide-sim [options]\n"
-         "  --ticks N          ticks to simulate (default 600)\n"
+         "  --ticks N          the most ticks to simulate; the run stops earlier at\n"
+         "                     the match's end (default: one hour of match time)\n"
          "  --seed S           the match's random seed (default 1)\n"
          "  --players N        players sending records and input, 1 to 16 (default 1)\n"
          "  --input KIND       idle | random | FILE (a JSON-lines script)\n"
@@ -30,11 +31,16 @@ std::string SimUsage() {
          "  --save-state-at TICK FILE\n"
          "                     write the verified state of that tick to FILE\n"
          "  --from-state FILE  start from a state FILE written by --save-state-at and\n"
-         "                     play on to --ticks with the same options\n";
+         "                     play on to --ticks with the same options\n"
+         "  --replay FILE      write every tick's confirmed inputs to a replay FILE\n"
+         "  --from-replay FILE play the inputs of a replay FILE back (its map, mode,\n"
+         "                     players, seed and tick rate are used) and check that the\n"
+         "                     run ends on the tick and checksum it recorded\n";
 }
 
 std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error) {
   SimOptions o;
+  bool ticksGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](const char* name) -> const std::string* {
@@ -59,6 +65,7 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
       o.help = true;
     } else if (a == "--ticks") {
       if (!number("--ticks", o.ticks, 0, 100'000'000)) return std::nullopt;
+      ticksGiven = true;
     } else if (a == "--seed") {
       const std::string* v = value("--seed");
       if (!v) return std::nullopt;
@@ -117,11 +124,32 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
       const std::string* v = value("--from-state");
       if (!v) return std::nullopt;
       o.fromState = *v;
+    } else if (a == "--replay") {
+      const std::string* v = value("--replay");
+      if (!v) return std::nullopt;
+      o.replayFile = *v;
+    } else if (a == "--from-replay") {
+      const std::string* v = value("--from-replay");
+      if (!v) return std::nullopt;
+      o.fromReplay = *v;
     } else {
       error = "unknown option: " + a;
       return std::nullopt;
     }
   }
+  if (!o.fromReplay.empty() && o.input != InputKind::Idle) {
+    error = "--from-replay plays the file's inputs: --input cannot be given with it";
+    return std::nullopt;
+  }
+  if (!o.fromReplay.empty() && !o.fromState.empty()) {
+    error = "--from-replay plays a match from its first tick: --from-state cannot be given with it";
+    return std::nullopt;
+  }
+  if (!o.replayFile.empty() && !o.fromState.empty()) {
+    error = "--replay records a match from its first tick: --from-state cannot be given with it";
+    return std::nullopt;
+  }
+  if (!ticksGiven) o.ticks = 3600 * o.tickRate;
   return o;
 }
 

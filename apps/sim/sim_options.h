@@ -13,6 +13,8 @@ namespace ht::sim {
 enum class InputKind { Idle, Random, File };
 
 struct SimOptions {
+  // The most ticks to run; a run also stops at the match's end. The program's
+  // default (no --ticks) is one hour of match time.
   int ticks = 600;
   uint64_t seed = 1;
   int players = 1;
@@ -32,6 +34,11 @@ struct SimOptions {
   std::string saveStateFile;
   // Starts from the verified state in this file instead of tick 0.
   std::string fromState;
+  // Records every tick's confirmed input into this replay file.
+  std::string replayFile;
+  // Plays the inputs of this replay file back (its match options replace
+  // map, mode, players, seed, tick rate and ticks).
+  std::string fromReplay;
   bool help = false;
 };
 

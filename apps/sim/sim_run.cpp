@@ -1,5 +1,7 @@
 #include "apps/sim/sim_run.h"
 
+#include "apps/sim/replay_file.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -222,7 +224,7 @@ bool ReadStateFile(const std::string& path, Frame& frame, std::string& error) {
 }
 
 struct MatchRunner::State {
-  const SimOptions& options;
+  SimOptions options;  // a copy: a replay's match options replace the given ones
   const GameAdapter& game;
   std::ostream& out;
   std::function<void(const Frame&)> onVerified;
@@ -230,14 +232,31 @@ struct MatchRunner::State {
   std::unique_ptr<Simulation> sim;
   std::unique_ptr<Session> session;
   std::optional<InputDriver> driver;
+  std::optional<ReplayFile> playback;
+  ReplayWriter recorder;
   int32_t ahead = 0;
   int32_t next = 1;  // the tick the next Step runs
   bool saved = false;
   bool failed = false;
+  bool ended = false;
 
   State(const SimOptions& o, const GameAdapter& g, std::ostream& os,
         std::function<void(const Frame&)> cb)
       : options(o), game(g), out(os), onVerified(std::move(cb)) {}
+
+  bool Ended() {
+    ended = ended || (game.matchEnded && game.matchEnded(session->Verified()));
+    return ended;
+  }
+
+  // The confirmed input of tick t, from the replay or the input driver.
+  bool NextInput(int32_t t, TickInput& in) {
+    if (!playback) return driver->Next(t, session->Verified(), in, report.error);
+    in = TickInput{};
+    const auto& players = playback->ticks[size_t(t - 1)];
+    std::copy(players.begin(), players.end(), in.players.begin());
+    return true;
+  }
 
   bool Fail(std::string why) {
     report.error = std::move(why);
@@ -261,20 +280,34 @@ MatchRunner::MatchRunner(const SimOptions& options, const GameAdapter& game,
                          std::function<void(const Frame&)> onVerified)
     : s_(std::make_unique<State>(options, game, out, std::move(onVerified))) {
   State& s = *s_;
+  if (!options.fromReplay.empty()) {
+    ReplayFile file;
+    if (!ReadReplayFile(options.fromReplay, file, s.report.error)) {
+      s.failed = true;
+      return;
+    }
+    s.options.map = file.match.map;
+    s.options.mode = file.match.mode;
+    s.options.players = file.match.players;
+    s.options.seed = file.match.seed;
+    s.options.tickRate = file.match.tickRate;
+    s.options.ticks = file.lastTick;
+    s.playback = std::move(file);
+  }
   if (game.createSimulation) {
-    s.sim = game.createSimulation(options, s.report.error);
+    s.sim = game.createSimulation(s.options, s.report.error);
     if (!s.sim) {
       s.failed = true;
       return;
     }
   } else {
     SimulationConfig config;
-    config.tickRate = options.tickRate;
-    config.playerCount = options.players;
-    config.seed = options.seed;
+    config.tickRate = s.options.tickRate;
+    config.playerCount = s.options.players;
+    config.seed = s.options.seed;
     s.sim = std::make_unique<Simulation>(game.definition, config);
   }
-  s.session = MakeSession(options.session, *s.sim, options.delay);
+  s.session = MakeSession(s.options.session, *s.sim, s.options.delay);
   s.session->Events().SubscribeAll([&s](const EventBase& e) {
     ++s.report.eventsDelivered;
     if (s.game.observeEvent) s.game.observeEvent(e, s.report.match);
@@ -284,24 +317,24 @@ MatchRunner::MatchRunner(const SimOptions& options, const GameAdapter& game,
     line["id"] = e.Id();
     s.out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
   });
-  s.driver.emplace(options, game, script);
-  s.ahead = options.session == SessionKind::Predicted ? options.delay : 0;
+  s.driver.emplace(s.options, game, script);
+  s.ahead = s.options.session == SessionKind::Predicted ? s.options.delay : 0;
 
-  if (!options.fromState.empty()) {
+  if (!s.options.fromState.empty()) {
     Frame restored(&s.sim->Context());
     std::string error;
-    if (!ReadStateFile(options.fromState, restored, error)) {
+    if (!ReadStateFile(s.options.fromState, restored, error)) {
       s.Fail(error);
       return;
     }
     if (restored.Global().map != s.sim->Config().map) {
-      s.Fail(options.fromState + ": the state is of a match on another map");
+      s.Fail(s.options.fromState + ": the state is of a match on another map");
       return;
     }
     const int32_t tick = restored.Number();
-    if (tick > options.ticks) {
-      s.Fail(fmt::format("{}: the state is of tick {}, past --ticks {}", options.fromState, tick,
-                         options.ticks));
+    if (tick > s.options.ticks) {
+      s.Fail(fmt::format("{}: the state is of tick {}, past --ticks {}", s.options.fromState, tick,
+                         s.options.ticks));
       return;
     }
     if (!s.driver->FastForward(tick, restored, error)) {
@@ -311,8 +344,17 @@ MatchRunner::MatchRunner(const SimOptions& options, const GameAdapter& game,
     s.session->Restore(restored);
     s.next = tick + 1;
   }
-  if (options.saveStateAt >= 0 && options.saveStateAt < s.session->Verified().Number()) {
-    s.Fail(fmt::format("--save-state-at {}: the run starts after that tick", options.saveStateAt));
+  if (!s.options.replayFile.empty()) {
+    const ReplayMatch match{s.options.map, s.options.mode, s.options.players, s.options.seed,
+                            s.options.tickRate};
+    if (!s.recorder.Open(s.options.replayFile, match, s.report.error)) {
+      s.failed = true;
+      return;
+    }
+  }
+  s.Ended();
+  if (s.options.saveStateAt >= 0 && s.options.saveStateAt < s.session->Verified().Number()) {
+    s.Fail(fmt::format("--save-state-at {}: the run starts after that tick", s.options.saveStateAt));
     return;
   }
   s.MaybeSave();
@@ -324,13 +366,14 @@ bool MatchRunner::Failed() const { return s_->failed; }
 
 bool MatchRunner::Step() {
   State& s = *s_;
-  if (s.failed || s.next > s.options.ticks) return false;
+  if (s.failed || s.ended || s.next > s.options.ticks) return false;
   const int32_t t = s.next++;
   TickInput in;
-  if (!s.driver->Next(t, s.session->Verified(), in, s.report.error)) {
+  if (!s.NextInput(t, in)) {
     s.failed = true;
     return false;
   }
+  s.recorder.AddTick(in);
   s.session->AddConfirmedInput(in);
   s.session->Update(t + s.ahead);
   if (s.session->Failed()) {
@@ -339,7 +382,7 @@ bool MatchRunner::Step() {
   }
   if (s.onVerified) s.onVerified(s.session->Verified());
   if (!s.MaybeSave()) return false;
-  return s.next <= s.options.ticks;
+  return !s.Ended() && s.next <= s.options.ticks;
 }
 
 SimReport MatchRunner::Finish() {
@@ -357,6 +400,22 @@ SimReport MatchRunner::Finish() {
   const Frame& v = s.session->Verified();
   s.report.ticks = v.Number();
   s.report.checksum = v.Checksum();
+  s.report.matchEnded = s.Ended();
+  if (s.recorder.IsOpen()) {
+    std::string error;
+    if (!s.recorder.Finish(v.Number(), s.report.checksum, error) && s.report.error.empty())
+      s.report.error = error;
+  }
+  if (s.playback && s.report.error.empty()) {
+    if (v.Number() != s.playback->lastTick) {
+      s.report.error = fmt::format("replay: the run stopped at tick {}, the recorded one at tick {}",
+                                   v.Number(), s.playback->lastTick);
+    } else if (s.report.checksum != s.playback->checksum) {
+      s.report.error = fmt::format(
+          "replay: tick {} ends on checksum {:016x}, the recorded run on {:016x}", v.Number(),
+          s.report.checksum, s.playback->checksum);
+    }
+  }
   s.report.entities = v.EntityCount();
   if (s.game.describeMatch) s.game.describeMatch(v, s.report.match);
   if (s.options.state && s.game.printState) s.out << s.game.printState(v);

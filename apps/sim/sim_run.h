@@ -2,6 +2,11 @@
 // each tick's input (idle, random or scripted) through the chosen session,
 // and reports the state and the delivered events.
 //
+// A run stops at --ticks or at the match's end, whichever comes first. With
+// --replay it records every tick's confirmed input; --from-replay feeds a
+// recorded run's inputs instead and fails unless the run ends on the tick
+// and checksum the file recorded.
+//
 // Every tick's input is a function of the options, the seed and the tick
 // number alone (random draws are keyed by seed, tick and player; a script
 // line applies from its tick on), so a run started from a saved state
@@ -61,6 +66,8 @@ struct GameAdapter {
   std::function<std::string(const Frame&)> printState;
   // Adds the match's outcome to the final JSON object.
   std::function<void(const Frame&, nlohmann::json&)> describeMatch;
+  // Whether the match of a verified frame has ended: the run stops there.
+  std::function<bool(const Frame&)> matchEnded;
 };
 
 struct SimReport {
@@ -70,6 +77,7 @@ struct SimReport {
   int eventsDelivered = 0;
   nlohmann::json match = nlohmann::json::object();  // from GameAdapter::describeMatch
   std::string error;  // a failed session (for example a sync-test mismatch)
+  bool matchEnded = false;  // the run stopped at the match's end
 };
 
 // One match, tick by tick (RunMatch runs one to its end; tests interleave

@@ -105,8 +105,13 @@ TEST(MatchScenarios, GraceTimeDecidesWhetherAnAbsentPlayerKeepsItsCharacter) {
   const std::string staysAway = "{\"tick\": 100, \"player\": 1, \"connected\": false}\n";
   Observed gone = Play({"--ticks", "1800", "--players", "2", "--map", "3", "--input", "script", "--json"},
                        staysAway);
-  EXPECT_TRUE(OfPlayer(gone, 1800, 1)->first.isKilled);
+  // The run stops at the match's end, short of --ticks.
   EXPECT_EQ(gone.report.match["ended"], true);
+  EXPECT_TRUE(gone.report.matchEnded);
+  EXPECT_LT(gone.report.ticks, 1800);
+  const auto* away = OfPlayer(gone, gone.report.ticks, 1);
+  ASSERT_NE(away, nullptr);
+  EXPECT_TRUE(away->first.isKilled);
   EXPECT_EQ(gone.report.match["endType"], 2);  // KillLast: only one team is left
   const std::string comesBack = staysAway + "{\"tick\": 700, \"player\": 1, \"connected\": true}\n";
   Observed back = Play({"--ticks", "1800", "--players", "2", "--map", "3", "--input", "script"},

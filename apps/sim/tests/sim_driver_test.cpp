@@ -32,6 +32,13 @@ TEST(SimOptions, BadOptionsAreRefusedWithTheReason) {
       {{"--frobnicate"}, "unknown option: --frobnicate"},
       {{"--save-state-at", "600"}, "missing value for --save-state-at"},
       {{"--save-state-at", "-2", "f"}, "bad value for --save-state-at: -2"},
+      {{"--replay"}, "missing value for --replay"},
+      {{"--from-replay", "r", "--input", "random"},
+       "--from-replay plays the file's inputs: --input cannot be given with it"},
+      {{"--from-replay", "r", "--from-state", "s"},
+       "--from-replay plays a match from its first tick: --from-state cannot be given with it"},
+      {{"--replay", "r", "--from-state", "s"},
+       "--replay records a match from its first tick: --from-state cannot be given with it"},
   };
   for (const auto& c : cases) {
     std::string error;
