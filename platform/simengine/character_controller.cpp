@@ -60,38 +60,62 @@ bool InMask(int32_t mask, int32_t layer) {
   return layer >= 0 && layer < 32 && ((uint32_t(mask) >> layer) & 1u);
 }
 
-// The static colliders that can block one move: those in the region the
+// A solid entity collider placed for one move.
+struct PlacedCollider {
+  EntityRef entity;
+  WorldShape shape;
+  AABB3D bounds;
+};
+
+// Whether an entity collider can block a move: solid, enabled, in the layer
+// mask, a shape, and not the moving entity's own.
+bool Blocks(const PhysicsCollider3D& c, int32_t mask, EntityRef e, EntityRef self) {
+  return c.enabled && !c.isTrigger && c.shape.type != ShapeType3D::None && e != self &&
+         InMask(mask, c.layer);
+}
+
+// The colliders that can block one move: the static ones in the region the
 // move can reach, found by one tree query and filtered once (solid,
-// enabled, in the layer mask). Each sphere test then takes the candidates
-// whose bounds touch its box, which are exactly, and in the same order,
-// those a tree query of that box would give: the tree's visit order is one
-// fixed order over its items. A sphere pushed out of the region queries the
-// tree itself.
+// enabled, in the layer mask), and the entity colliders there, placed once
+// and kept by ascending entity index. Each sphere test then takes the
+// candidates whose bounds touch its box, which are exactly, and in the same
+// order, those a tree query of that box would give: the tree's visit order
+// is one fixed order over its items. A sphere pushed out of the region
+// searches the tree and the entities itself.
 class Candidates {
  public:
-  Candidates(Frame& f, const PhysicsSceneData& scene, int32_t mask, const AABB3D& region)
-      : f_(f), scene_(scene), mask_(mask), states_(f), region_(region) {
+  Candidates(Frame& f, const PhysicsSceneData& scene, EntityRef self, int32_t mask,
+             const AABB3D& region)
+      : f_(f), scene_(scene), self_(self), mask_(mask), states_(f), region_(region) {
     items_.clear();
     scene.tree.Query(region, [&](int32_t i) {
       if (Solid(i)) items_.push_back(i);
     });
+    entities_.clear();
+    ForEachEntity(region, [&](const PlacedCollider& p) { entities_.push_back(p); });
   }
-  // fn(index) for each solid collider whose bounds overlap box.
-  template <class Fn>
-  void ForEach(const AABB3D& box, Fn&& fn) {
+  // static(index) for each solid static collider whose bounds overlap box,
+  // then entity(placed) for each solid entity collider whose bounds do.
+  template <class StaticFn, class EntityFn>
+  void ForEach(const AABB3D& box, StaticFn&& onStatic, EntityFn&& onEntity) {
     if (Contains(region_, box)) {
       for (int32_t i : items_)
-        if (scene_.colliders[size_t(i)].bounds.Overlaps(box)) fn(i);
+        if (scene_.colliders[size_t(i)].bounds.Overlaps(box)) onStatic(i);
+      for (const PlacedCollider& p : entities_)
+        if (p.bounds.Overlaps(box)) onEntity(p);
       return;
     }
     outside_.clear();
     scene_.tree.Query(box, [&](int32_t i) { outside_.push_back(i); });
     for (int32_t i : outside_)
-      if (Solid(i)) fn(i);
+      if (Solid(i)) onStatic(i);
+    ForEachEntity(box, onEntity);
   }
   bool Covers(const AABB3D& box) const { return Contains(region_, box); }
   const std::vector<int32_t>& Items() const { return items_; }
+  const std::vector<PlacedCollider>& Entities() const { return entities_; }
   int32_t Mask() const { return mask_; }
+  EntityRef Self() const { return self_; }
   Frame& frame() { return f_; }
 
  private:
@@ -103,20 +127,69 @@ class Candidates {
     return !scene_.colliders[size_t(i)].isTrigger && states_.Enabled(i) &&
            InMask(mask_, states_.Layer(i));
   }
+  // fn(placed) for each solid entity collider whose bounds overlap box, by
+  // ascending entity index. The cheap tests come first: most entity
+  // colliders are triggers or characters outside the mask, and far ones are
+  // passed over by their loose bounds before anything is rotated.
+  template <class Fn>
+  void ForEachEntity(const AABB3D& box, Fn&& fn) {
+    f_.ForEach<PhysicsCollider3D>([&](EntityRef e, PhysicsCollider3D& c) {
+      if (!Blocks(c, mask_, e, self_)) return;
+      const Transform3D* t = f_.Get<Transform3D>(e);
+      if (!t || !LooseBounds(c.shape, t->position, t->rotation).Overlaps(box)) return;
+      PlacedCollider p{e, WorldShape::Place(c.shape, t->position, t->rotation), {}};
+      p.bounds = p.shape.Bounds();
+      if (p.bounds.Overlaps(box)) fn(p);
+    });
+  }
 
   Frame& f_;
   const PhysicsSceneData& scene_;
+  EntityRef self_;
   int32_t mask_;
   Physics3D::StaticColliderStates states_;
   AABB3D region_;
   // Kept from move to move so a warm match does not allocate.
   static thread_local std::vector<int32_t> items_;
   static thread_local std::vector<int32_t> outside_;
+  static thread_local std::vector<PlacedCollider> entities_;
 };
 thread_local std::vector<int32_t> Candidates::items_;
 thread_local std::vector<int32_t> Candidates::outside_;
+thread_local std::vector<PlacedCollider> Candidates::entities_;
 
-// Pushes the controller out of the static colliders it overlaps.
+// A sphere whose centre is inside a box leaves by the box's nearest face;
+// when that face looks down, the push would drive the capsule into the
+// ground beneath (a wall or door switched on around a standing character).
+// A controller leaves such a box sideways instead: by the nearest face whose
+// normal is nearer horizontal than vertical. A box with no such face keeps
+// the first answer.
+void LeaveBoxSideways(const WorldShape& s, FPVector3 centre, FP r, FPVector3& normal, FP& depth) {
+  if (s.type != ShapeType3D::Box) return;
+  const FPVector3 l = s.rotation.Conjugate() * (centre - s.center);
+  const FP local[3] = {l.X, l.Y, l.Z};
+  const FP extent[3] = {s.extents.X, s.extents.Y, s.extents.Z};
+  const FPVector3 unit[3] = {FPVector3::Right(), FPVector3::Up(), FPVector3::Forward()};
+  const FP half = FP::FromRaw(FP::kOneRaw * 46341 / 65536);  // cos 45 degrees
+  bool found = false;
+  FP bestGap;
+  FPVector3 bestNormal;
+  for (int i = 0; i < 3; ++i) {
+    FPVector3 axis = s.rotation * unit[i];
+    if (FPMath::Abs(axis.Y) > half) continue;
+    FP gap = extent[i] - FPMath::Abs(local[i]);
+    if (found && gap >= bestGap) continue;
+    found = true;
+    bestGap = gap;
+    bestNormal = local[i] < fp::Zero ? -axis : axis;
+  }
+  if (!found) return;
+  normal = bestNormal;
+  depth = r + bestGap;
+}
+
+// Pushes the controller out of the colliders it overlaps: per sphere, the
+// static colliders first, then the entity colliders.
 Contacts Resolve(Candidates& candidates, const PhysicsSceneData& scene, CharacterController3D& c,
                  FPVector3& pos, FP cosMaxSlope, const SphereHeights& ys) {
   Contacts out;
@@ -126,12 +199,14 @@ Contacts Resolve(Candidates& candidates, const PhysicsSceneData& scene, Characte
       FPVector3 centre = pos + FPVector3{fp::Zero, ys[si], fp::Zero};
       AABB3D box{centre - FPVector3{c.radius, c.radius, c.radius},
                  centre + FPVector3{c.radius, c.radius, c.radius}};
-      candidates.ForEach(box.Expanded(kSkin), [&](int32_t i) {
-        const StaticCollider3D& s = scene.colliders[size_t(i)];
+      auto touch = [&](const WorldShape& s) {
         centre = pos + FPVector3{fp::Zero, ys[si], fp::Zero};
         FPVector3 n;
         FP depth;
-        if (!SpherePenetration(s.world, centre, c.radius, kSkin, n, depth)) return;
+        if (!SpherePenetration(s, centre, c.radius, kSkin, n, depth)) return;
+        // A ceiling over the head meets a sphere from outside (depth below
+        // the radius); a downward push from a centre inside is no ceiling.
+        if (n.Y < fp::Zero && depth >= c.radius) LeaveBoxSideways(s, centre, c.radius, n, depth);
         bool bottom = si == 0;
         if (n.Y >= cosMaxSlope && bottom) {
           out.walkable = true;
@@ -164,7 +239,10 @@ Contacts Resolve(Candidates& candidates, const PhysicsSceneData& scene, Characte
           if (into < fp::Zero) c.velocity -= n * into;
         }
         pushed = true;
-      });
+      };
+      candidates.ForEach(
+          box.Expanded(kSkin), [&](int32_t i) { touch(scene.colliders[size_t(i)].world); },
+          [&](const PlacedCollider& p) { touch(p.shape); });
     }
     if (!pushed) break;
   }
@@ -172,8 +250,9 @@ Contacts Resolve(Candidates& candidates, const PhysicsSceneData& scene, Characte
 }
 
 // The nearest walkable ground a sphere of radius r swept from centre by
-// `down` meets among the solid static colliders (the order of a sphere cast:
-// distance, then collider index); false when none.
+// `down` meets among the solid colliders (the order of a sphere cast:
+// distance, then static colliders by index, then entities by index); false
+// when none.
 bool FindGroundBelow(Candidates& candidates, const PhysicsSceneData& scene, FPVector3 centre, FP r,
                      FPVector3 down, FP cosMaxSlope, Hit3D& ground) {
   FP length = down.Magnitude();
@@ -183,9 +262,10 @@ bool FindGroundBelow(Candidates& candidates, const PhysicsSceneData& scene, FPVe
   sweep = sweep.Union({sweep.min + down, sweep.max + down});
   if (!candidates.Covers(sweep.Expanded(r))) {
     auto hits = Physics3D::SphereCastAll(candidates.frame(), centre, r, down, candidates.Mask(),
-                                         kHitStatic);
+                                         kHitStatic | kHitKinematic);
     for (const Hit3D& h : hits) {
-      if (h.isTrigger || h.normal.Y < cosMaxSlope) continue;
+      if (h.isTrigger || h.normal.Y < cosMaxSlope || (!h.IsStatic() && h.entity == candidates.Self()))
+        continue;
       ground = h;
       return true;
     }
@@ -204,6 +284,21 @@ bool FindGroundBelow(Candidates& candidates, const PhysicsSceneData& scene, FPVe
       continue;
     found = true;
     ground.staticIndex = i;
+    ground.normal = h.normal;
+    ground.castDistance = h.distance;
+  }
+  // Entities come by ascending index after every static collider, so only a
+  // nearer one takes the place.
+  for (const PlacedCollider& p : candidates.Entities()) {
+    FP enter;
+    if (!p.bounds.Expanded(r).RayEnter(centre, dir, length, enter)) continue;
+    CastHit h;
+    if (!SphereCast(p.shape, centre, r, dir, length, h)) continue;
+    if (h.normal.Y < cosMaxSlope) continue;
+    if (found && h.distance >= ground.castDistance) continue;
+    found = true;
+    ground.staticIndex = -1;
+    ground.entity = p.entity;
     ground.normal = h.normal;
     ground.castDistance = h.distance;
   }
@@ -275,7 +370,7 @@ void Move(Frame& f, EntityRef entity, FPVector3 direction, int32_t layerMask) {
   AABB3D region{pos - FPVector3{reach, reach + c->groundSnap, reach},
                 pos + FPVector3{reach, top + reach, reach}};
   region = region.Union({region.min + travel, region.max + travel});
-  Candidates candidates(f, scene, layerMask, region);
+  Candidates candidates(f, scene, entity, layerMask, region);
 
   // 3. Move in steps no longer than half the radius.
   FP length = travel.Magnitude();

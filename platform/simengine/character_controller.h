@@ -2,9 +2,14 @@
 //
 // A controller is a vertical capsule standing on its entity's Transform3D
 // position (the feet), made of spheres stacked from the feet to its height.
-// It collides with the map's static colliders (enabled, non-trigger, in the
-// move's layer mask); entity colliders do not block it, so a character and
-// the navigation agent it stands on never push each other.
+// It collides with the map's static colliders and with the entities'
+// colliders (enabled, non-trigger, in the move's layer mask; never its own
+// entity's), so a raised wall or a closed door stops it. Entity colliders
+// are kinematic: the controller is pushed out of them, never the other way.
+// A collider on a layer outside the mask is passed through, which is how
+// characters and the navigation agents they follow never push each other.
+// Contacts are taken in a fixed order (per sphere: static colliders, then
+// entities by ascending index), so every session moves alike.
 //
 // A move, once per tick:
 //   1. horizontal velocity: toward the direction (normalised) times maxSpeed

@@ -40,8 +40,9 @@ struct Shape3D {
 };
 
 // A collider on an entity, placed by the entity's Transform3D. Entity
-// colliders are kinematic: queries and trigger contacts see them, character
-// controllers do not collide with them.
+// colliders are kinematic: queries and trigger contacts see them, and
+// character controllers collide with the solid ones on their mask's layers
+// without moving them.
 struct PhysicsCollider3D {
   Shape3D shape;
   int32_t layer = 0;  // 0..31

@@ -114,5 +114,102 @@ TEST(CharacterController, MaxSpeedAndVerticalVelocityAreWritable) {
   EXPECT_FALSE(f.Get<CharacterController3D>(e)->grounded);
 }
 
+// A walker heading +x from x = 1 meets a wall whose near face is at x = 3.
+// Each row changes one thing about the wall; only a solid, enabled wall in
+// the controller's mask that is not the walker's own collider stops it.
+TEST(CharacterController, EntityCollidersBlockOnlyWhenSolidEnabledAndInTheMask) {
+  struct Case {
+    const char* name;
+    bool enabled, trigger, ownCollider;
+    int32_t layer;
+    double yawDegrees;
+    bool stops;
+  };
+  const Case cases[] = {
+      {"solid wall", true, false, false, 7, 0, true},
+      {"turned wall", true, false, false, 7, 30, true},
+      {"disabled wall", false, false, false, 7, 0, false},
+      {"trigger", true, true, false, 7, 0, false},
+      {"layer outside the mask", true, false, false, 1, 0, false},
+      {"the walker's own collider", true, false, true, 7, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w(Course());
+    Frame f = w.NewFrame();
+    EntityRef walker = Walker(f, V(1, 0, 0));
+    f.Get<CharacterController3D>(walker)->layerMask = ~int32_t(1 << 1);  // all but layer 1
+    EntityRef wall = c.ownCollider ? walker : f.Create();
+    const FPQuaternion q = FPQuaternion::AngleAxis(F(c.yawDegrees), FPVector3::Up());
+    if (!c.ownCollider) f.Add<Transform3D>(wall, {V(3.5, 0, 0), q});
+    PhysicsCollider3D collider;
+    // Half depth 0.5 along the wall's own x, wide enough that a walker
+    // sliding along the turned one does not reach its end.
+    collider.shape = c.ownCollider ? Shape3D::Box(V(0.3, 0.75, 0.3), V(0, 0.75, 0))
+                                   : Shape3D::Box(V(0.5, 1.5, 8), V(0, 1.5, 0));
+    collider.layer = c.layer;
+    collider.isTrigger = c.trigger;
+    collider.enabled = c.enabled;
+    f.Add(wall, collider);
+    Walk(w, f, walker, FPVector3::Right(), 90);
+    const FPVector3 p = f.Get<Transform3D>(walker)->position;
+    if (c.stops) {
+      // Held a radius (0.3) in front of the near face, measured across the wall.
+      const FPVector3 local = q.Conjugate() * (p - V(3.5, 0, 0));
+      EXPECT_LT(D(local.X), -0.5 - 0.29);
+      EXPECT_GT(D(local.X), -0.5 - 0.35);
+      EXPECT_TRUE(f.Get<CharacterController3D>(walker)->grounded);
+    } else {
+      EXPECT_GT(D(p.X), 5.0);
+    }
+  }
+}
+
+// A wall switched off lets the walker through; switched on again while the
+// walker stands in it, the walker is pushed out sideways and stays on the floor.
+TEST(CharacterController, AWallLoweredLetsTheWalkerThroughAndARaisedOnePushesItOut) {
+  World w(Course());
+  Frame f = w.NewFrame();
+  EntityRef walker = Walker(f, V(1, 0, 0));
+  EntityRef wall = f.Create();
+  f.Add<Transform3D>(wall, {V(3.5, 0, 0), {}});
+  PhysicsCollider3D collider;
+  collider.shape = Shape3D::Box(V(0.5, 1.5, 3), V(0, 1.5, 0));
+  collider.layer = 7;
+  f.Add(wall, collider);
+
+  Walk(w, f, walker, FPVector3::Right(), 60);
+  const double held = D(f.Get<Transform3D>(walker)->position.X);
+  EXPECT_LT(held, 3.0 - 0.29);
+  f.Get<PhysicsCollider3D>(wall)->enabled = false;
+  // Walk until the feet are inside the wall's footprint, then raise it.
+  for (int i = 0; i < 60 && D(f.Get<Transform3D>(walker)->position.X) < 3.2; ++i)
+    Walk(w, f, walker, FPVector3::Right(), 1);
+  ASSERT_GT(D(f.Get<Transform3D>(walker)->position.X), 3.2);
+  f.Get<PhysicsCollider3D>(wall)->enabled = true;
+  Walk(w, f, walker, {}, 10);
+  const double x = D(f.Get<Transform3D>(walker)->position.X);
+  EXPECT_TRUE(x < 3.0 - 0.29 || x > 4.0 + 0.29) << x;
+  // Out sideways, not down through the floor under the wall.
+  EXPECT_NEAR(D(f.Get<Transform3D>(walker)->position.Y), 0.0, 0.02);
+  EXPECT_TRUE(f.Get<CharacterController3D>(walker)->grounded);
+}
+
+// The top of an entity box is ground: the walker stands on it, grounded,
+// and follows it down by its ground snap when it walks off a step.
+TEST(CharacterController, StandsOnAnEntityBox) {
+  World w(Course());
+  Frame f = w.NewFrame();
+  EntityRef box = f.Create();
+  f.Add<Transform3D>(box, {V(1, 0, 0), {}});
+  PhysicsCollider3D collider;
+  collider.shape = Shape3D::Box(V(1, 0.1, 1), V(0, 0.1, 0));  // top at y = 0.2
+  f.Add(box, collider);
+  EntityRef walker = Walker(f, V(1, 0.5, 0));
+  Walk(w, f, walker, {}, 60);
+  EXPECT_TRUE(f.Get<CharacterController3D>(walker)->grounded);
+  EXPECT_NEAR(D(f.Get<Transform3D>(walker)->position.Y), 0.2, 0.02);
+}
+
 }  // namespace
 }  // namespace ht
