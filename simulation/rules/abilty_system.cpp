@@ -1,14 +1,166 @@
 #include "simulation/rules/abilty_system.h"
 
+#include "platform/simengine/engine_components.h"
+#include "platform/simengine/frame.h"
+#include "simulation/model/abilities.h"
+#include "simulation/model/character_fields.h"
+#include "simulation/model/events.h"
+
 namespace ht {
 
-void AbiltySystem::Update(Frame&) {}
-void AbiltySystem::OnCharacterDamage(Frame&, EntityRef, EntityRef, FP, FPVector3) {}
-void AbiltySystem::OnCharacterDefeated(Frame&, EntityRef, EntityRef, QBoolean, QBoolean, QBoolean) {
+namespace {
+
+constexpr FP kOn = fp::One;  // the on value of the abilities' on/off flags
+
+// A bonus given: base × factor, floored like every product.
+FP Bonus(FP base, FP factor) { return base * factor; }
+// A bonus taken back as the product of the negated base; floored, it can be
+// one raw unit larger in size than the bonus given.
+FP NegatedBonus(FP base, FP factor) { return (-base) * factor; }
+
+void AddMaxSpeed(Frame& f, EntityRef character, FP addSpeed) {
+  f.Signal(&ISignalOnUpdateMaxSpeed::OnUpdateMaxSpeed, character, addSpeed);
 }
-void AbiltySystem::OnPassObstacle(Frame&, EntityRef) {}
-void AbiltySystem::OnEnterBossMode(Frame&, EntityRef) {}
-void AbiltySystem::OnExitBossMode(Frame&, EntityRef) {}
-void AbiltySystem::OnCheckInitSkills(Frame&, EntityRef) {}
+
+void CountDownToZero(FP& timer, FP dt) {
+  if (timer <= fp::Zero) return;
+  timer -= dt;
+  if (timer < fp::Zero) timer = fp::Zero;
+}
+
+void RunParkourClocks(Frame& f, FP dt) {
+  for (EntityRef e : f.Filter<AbilityParkour>()) {
+    const CharacterFields* c = f.Get<CharacterFields>(e);
+    AbilityParkour* a = f.Get<AbilityParkour>(e);
+    if (!c || !a || c->isBoss || a->parameters.Param3 <= fp::Zero) continue;
+    a->parameters.Param3 -= dt;
+    if (a->parameters.Param3 > fp::Zero) continue;
+    a->parameters.Param3 = fp::Zero;
+    AddMaxSpeed(f, e, NegatedBonus(c->baseMaxSpeed, a->parameters.Param1));
+  }
+}
+
+void RunFirstTimesClocks(Frame& f, FP dt) {
+  for (EntityRef e : f.Filter<AbilityFirstTimes>()) {
+    const CharacterFields* c = f.Get<CharacterFields>(e);
+    AbilityFirstTimes* a = f.Get<AbilityFirstTimes>(e);
+    if (!c || !a || c->isBoss) continue;
+    CountDownToZero(a->parameters.Param3, dt);
+  }
+}
+
+void Regenerate(Frame& f, FP dt) {
+  for (EntityRef e : f.Filter<AbilityAutoRegeneration>()) {
+    CharacterFields* c = f.Get<CharacterFields>(e);
+    AbilityAutoRegeneration* a = f.Get<AbilityAutoRegeneration>(e);
+    if (!c || !a || c->isBoss) continue;
+    FP& delay = a->internalParameters.Param1;
+    CountDownToZero(delay, dt);
+    if (delay != fp::Zero) continue;
+    const FP cap = c->maxHealthPoints * a->parameters.Param2;
+    if (c->currentHealthPoints >= cap) continue;
+    // A full bar takes Param3 seconds; a Param3 of 0 (or a negative one, which
+    // would drain health) adds nothing.
+    const FP fullBarTime = a->parameters.Param3;
+    if (fullBarTime > fp::Zero) c->currentHealthPoints += c->maxHealthPoints * (dt / fullBarTime);
+    if (c->currentHealthPoints > cap) c->currentHealthPoints = cap;
+    f.Events().Raise<EventCharacterUpdateHp>(e, c->currentHealthPoints);
+  }
+}
+
+void EndRunAwayBonuses(Frame& f) {
+  for (EntityRef e : f.Filter<AbilityByLegs>()) {
+    const CharacterFields* c = f.Get<CharacterFields>(e);
+    AbilityByLegs* a = f.Get<AbilityByLegs>(e);
+    if (!c || !a || a->parameters.Param3 != kOn) continue;
+    if (c->currentHealthPoints <= c->maxHealthPoints * a->parameters.Param1) continue;
+    a->parameters.Param3 = fp::Zero;
+    AddMaxSpeed(f, e, -Bonus(c->baseMaxSpeed, a->parameters.Param2));
+  }
+}
+
+// The bonuses of the character's own abilities that are on, given again
+// after a transformation rebuilt its speed. Parkour's clock stands still
+// while the character is the horror, so its bonus comes back only with the kid.
+void RegiveRunningBonuses(Frame& f, EntityRef character) {
+  const CharacterFields* c = f.Get<CharacterFields>(character);
+  if (!c) return;
+  if (const AbilityParkour* a = f.Get<AbilityParkour>(character);
+      a && !c->isBoss && a->parameters.Param3 > fp::Zero)
+    AddMaxSpeed(f, character, Bonus(c->baseMaxSpeed, a->parameters.Param1));
+  if ((c = f.Get<CharacterFields>(character)) == nullptr) return;
+  if (const AbilityByLegs* a = f.Get<AbilityByLegs>(character); a && a->parameters.Param3 == kOn)
+    AddMaxSpeed(f, character, Bonus(c->baseMaxSpeed, a->parameters.Param2));
+}
+
+}  // namespace
+
+void AbiltySystem::Update(Frame& f) {
+  const FP dt = f.DeltaTime();
+  RunParkourClocks(f, dt);
+  RunFirstTimesClocks(f, dt);
+  Regenerate(f, dt);
+  EndRunAwayBonuses(f);
+}
+
+void AbiltySystem::OnCharacterDamage(Frame& f, EntityRef sourceCharacter, EntityRef targetCharacter,
+                                     FP, FPVector3) {
+  const CharacterFields* source = f.Get<CharacterFields>(sourceCharacter);
+  if (AbilityAutoRegeneration* a = f.Get<AbilityAutoRegeneration>(targetCharacter);
+      a && !(source && source->isBoss))
+    a->internalParameters.Param1 = a->parameters.Param1;
+
+  const CharacterFields* target = f.Get<CharacterFields>(targetCharacter);
+  AbilityByLegs* legs = f.Get<AbilityByLegs>(targetCharacter);
+  if (!target || !legs || legs->parameters.Param3 != fp::Zero) return;
+  if (target->currentHealthPoints >= target->maxHealthPoints * legs->parameters.Param1) return;
+  legs->parameters.Param3 = kOn;
+  AddMaxSpeed(f, targetCharacter, Bonus(target->baseMaxSpeed, legs->parameters.Param2));
+}
+
+void AbiltySystem::OnCharacterDefeated(Frame& f, EntityRef, EntityRef, QBoolean, QBoolean, QBoolean) {
+  int64_t notKilled = 0;
+  for (EntityRef e : f.Filter<CharacterFields>())
+    if (!f.Get<CharacterFields>(e)->isKilled) ++notKilled;
+  const FP count = FP::FromInt(notKilled);
+  for (EntityRef e : f.Filter<AbilityCanOnlyBeOne>()) {
+    AbilityCanOnlyBeOne* a = f.Get<AbilityCanOnlyBeOne>(e);
+    a->parameters.Param3 = count > a->parameters.Param1 ? fp::Zero : kOn;
+  }
+}
+
+void AbiltySystem::OnPassObstacle(Frame& f, EntityRef character) {
+  const CharacterFields* c = f.Get<CharacterFields>(character);
+  AbilityParkour* a = f.Get<AbilityParkour>(character);
+  if (!c || !a || a->parameters.Param3 > fp::Zero) return;
+  a->parameters.Param3 = a->parameters.Param2;
+  AddMaxSpeed(f, character, Bonus(c->baseMaxSpeed, a->parameters.Param1));
+}
+
+void AbiltySystem::OnEnterBossMode(Frame& f, EntityRef character) {
+  for (EntityRef e : f.Filter<AbilitySurviveInstint>()) {
+    if (e == character) break;
+    const CharacterFields* c = f.Get<CharacterFields>(e);
+    const AbilitySurviveInstint* a = f.Get<AbilitySurviveInstint>(e);
+    if (!c || !a || c->isBoss) continue;
+    AddMaxSpeed(f, e, Bonus(c->baseMaxSpeed, a->parameters.Param1));
+  }
+  RegiveRunningBonuses(f, character);
+}
+
+void AbiltySystem::OnExitBossMode(Frame& f, EntityRef character) {
+  for (EntityRef e : f.Filter<AbilitySurviveInstint, CharacterController3D>()) {
+    if (e == character) break;
+    const CharacterFields* c = f.Get<CharacterFields>(e);
+    const AbilitySurviveInstint* a = f.Get<AbilitySurviveInstint>(e);
+    if (!c || !a || c->isBoss) continue;
+    AddMaxSpeed(f, e, NegatedBonus(c->baseMaxSpeed, a->parameters.Param1));
+  }
+  RegiveRunningBonuses(f, character);
+}
+
+void AbiltySystem::OnCheckInitSkills(Frame& f, EntityRef character) {
+  if (AbilityFirstTimes* a = f.Get<AbilityFirstTimes>(character)) a->parameters.Param3 = a->parameters.Param2;
+}
 
 }  // namespace ht

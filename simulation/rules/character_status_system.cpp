@@ -880,7 +880,10 @@ void CharacterStatusSystem::SetCharacterData(Frame& f, PlayerRef player, EntityR
   c->abilityBossParam2 = horrorProgression.p2A1;
   c->abilityBossParam3 = horrorProgression.p3A1;
 
-  ClearAbilities(f, character);
+  // A transformation keeps the kid's ability components, with their clocks
+  // and flags: the horror's rules skip them and they go on when it turns
+  // back. Only a first set-up starts them afresh.
+  if (initSetup) ClearAbilities(f, character);
   if (isBoss) {
     AddBossAbility(f, character, c->abilityBoss, c->abilityBossParam1, c->abilityBossParam2,
                    c->abilityBossParam3);

@@ -123,6 +123,8 @@ class CharacterStatusSystem : public SystemBase,
   // The box collider for standing or crouching.
   static void UpdateColliderCrouch(const CharacterFields& fields, PhysicsCollider3D& collider);
 
+  // Removes the twelve kid ability components (never the horror's). The
+  // set-up does this only at a character's first set-up.
   static void ClearAbilities(Frame& f, EntityRef character);
   // Adds the kid ability's component unless the character has it already.
   static void AddCharacterAbility(Frame& f, EntityRef character, int32_t ability, FP param1,

@@ -36,7 +36,7 @@ struct Golden {
 // A deliberate change of results updates these values, and its commit
 // message says why the results changed.
 const Golden kGolden[] = {
-    {"solo", {"--mode", "solo", "--map", "3", "--players", "2"}, "34fee3e6bb82619f"},
+    {"solo", {"--mode", "solo", "--map", "3", "--players", "2"}, "6ca5fa4dcb9d2c52"},
     {"duos", {"--mode", "duos", "--map", "3", "--players", "2"}, "8918fcdf3390bdc4"},
     {"private", {"--mode", "private", "--map", "3", "--players", "2"}, "db92908479bfddd9"},
     {"tutorial", {"--mode", "tutorial", "--map", "0", "--players", "1"}, "c17552c6aae0019b"},

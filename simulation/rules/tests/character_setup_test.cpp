@@ -91,9 +91,13 @@ TEST(CharacterSetupTest, GunsmithHasAFifthSlotOnlyWhileItHasTheAbility) {
   EXPECT_EQ(slots().Count(), 5) << "a second set-up adds no sixth slot";
 
   // Another kid without the ability: the fifth slot goes, with what it held.
+  // (Only a first set-up clears the abilities; here the test clears them.)
   slots()[4].itemType = InventoryType::Heal;
   m.Get<CharacterFields>(e)->skins.idKid = 1;
-  m.RunInTick([&](Frame& f) { CharacterStatusSystem::SetCharacterFields(f, e, {1}, false, false); });
+  m.RunInTick([&](Frame& f) {
+    CharacterStatusSystem::ClearAbilities(f, e);
+    CharacterStatusSystem::SetCharacterFields(f, e, {1}, false, false);
+  });
   EXPECT_EQ(slots().Count(), 4);
   EXPECT_EQ(m.Get<CharacterFields>(e)->amountOfInventorySlots, 4);
   EXPECT_FALSE(m.F().Has<AbilityMasterGunsmith>(e));
