@@ -38,6 +38,24 @@ class HeadlessProfile final : public ProfileServices {
     if (found != publicData.end()) onReply(found->second);
   }
   void SetGameModeSelected(GameExtraData::GameMode mode) override { gameMode = mode; }
+
+  // The match director's calls.
+  struct FinishedMatch {
+    int32_t exp = 0, soulPoints = 0, coins = 0, kills = 0, rank = 0;
+    friend bool operator==(const FinishedMatch&, const FinishedMatch&) = default;
+  };
+  int32_t totalKills = 0;
+  std::vector<FinishedMatch> finishedMatches;  // sent only in solo and duos, as the profile does
+  std::vector<EndGameType> challengeEnds;
+  GameExtraData::GameMode GameModeSelected() const override { return gameMode; }
+  void AddKill() override { ++totalKills; }
+  void SendFinishGameData(int32_t exp, int32_t soulPoints, int32_t coins, int32_t kills, int32_t rank) override {
+    if (gameMode == GameExtraData::GameMode::Solo || gameMode == GameExtraData::GameMode::Duos)
+      finishedMatches.push_back({exp, soulPoints, coins, kills, rank});
+  }
+  void ChallengesEndGame(const Frame&, EndGameType type, const Team&, EntityRef) override {
+    challengeEnds.push_back(type);
+  }
 };
 
 class HeadlessMenus final : public MenuServices {

@@ -63,6 +63,7 @@ bool SimulationRunner::Build(uint64_t seed) {
     if (restored) local_->Restore(*restored);
   }
   state_ = State::Running;
+  ++generation_;
   if (restored) {
     if (onGameResync) onGameResync(*this);
   } else if (onGameStart) {

@@ -72,6 +72,9 @@ class SimulationRunner {
   // The verified frame in the engine's raw form (a rejoin snapshot).
   std::vector<uint8_t> VerifiedSnapshot() const;
   int LocalPlayer() const;
+  // Counts the sessions built: listeners of Events() resubscribe when it changes (a
+  // rejoin's session has a dispatcher of its own).
+  int Generation() const { return generation_; }
 
   // This client's input from now on, and what goes with its next tick once.
   PlayerTickInput& Input() { return input_; }
@@ -94,6 +97,7 @@ class SimulationRunner {
   std::vector<uint8_t> command_, record_;
   double stepDebt_ = 0;
   double waited_ = 0;
+  int generation_ = 0;
 };
 
 }  // namespace ht

@@ -1,4 +1,5 @@
-// What the chat connection and the party need of the player's profile and of the menus,
+// What the chat connection, the party and the match director need of the player's
+// profile, and what the chat needs of the menus,
 // as two narrow interfaces the profile manager and the menu shell fill in when they
 // exist (until then the chat director does without: no profile means no user id, no
 // menu means no toast). Tests and the headless chat peer install recording forms
@@ -10,10 +11,15 @@
 #include <string>
 
 #include "client/online/friends_manager.h"
+#include "platform/simengine/entity.h"
+#include "simulation/model/end_game_type.h"
+#include "simulation/model/team.h"
 #include "simulation/model/game_extra_data.h"
 #include "simulation/model/game_info_data.h"
 
 namespace ht {
+
+class Frame;
 
 class ProfileServices {
  public:
@@ -29,6 +35,21 @@ class ProfileServices {
   virtual void FriendRequestInfo(const std::string& guid,
                                  std::function<void(const FriendsManager::FriendPlayer&)> onReply) = 0;
   virtual void SetGameModeSelected(GameExtraData::GameMode mode) = 0;
+
+  // What the match director needs (a profile that does not take part in matches keeps
+  // these defaults: a private match, nothing counted or sent).
+  virtual GameExtraData::GameMode GameModeSelected() const { return GameExtraData::GameMode::Private; }
+  // One more kill of the local player in a public match.
+  virtual void AddKill() {}
+  // The match's results ("player_finishgamedata"; sent in solo and duos only).
+  virtual void SendFinishGameData(int32_t expObtained, int32_t soulPoints, int32_t coins, int32_t kills,
+                                  int32_t rank) {
+    (void)expObtained, (void)soulPoints, (void)coins, (void)kills, (void)rank;
+  }
+  // The finished match for the challenge counters.
+  virtual void ChallengesEndGame(const Frame& frame, EndGameType type, const Team& winner, EntityRef killed) {
+    (void)frame, (void)type, (void)winner, (void)killed;
+  }
 };
 
 class MenuServices {

@@ -11,6 +11,7 @@
 #include "client/online/game_manager.h"
 #include "client/online/game_version_manager.h"
 #include "client/profile/game_info_manager.h"
+#include "client/online/game_director.h"
 #include "client/profile/player_profile_services.h"
 #include "platform/engine/clock.h"
 #include "platform/engine/log.h"
@@ -40,6 +41,8 @@ void PlayerManager::Awake() {
   isPlayerLoaded = false;
   services = std::make_unique<PlayerProfileServices>(*this);
   if (ProfileServices::instance == nullptr) ProfileServices::instance = services.get();
+  if (!matchRunning)
+    matchRunning = [] { return GameDirector::instance && GameDirector::instance->gameState == GameDirector::GameState::Game; };
 }
 
 void PlayerManager::Start() {

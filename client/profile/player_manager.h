@@ -55,8 +55,7 @@ class PlayerManager final : public Component {
 
   static constexpr int32_t CONST_TIME_SEND_CHALLENGE = 2;
   static inline PlayerManager* instance = nullptr;
-  // Whether a match is being played (the match director's state is Game); until the
-  // match flow is built nothing is.
+  // Whether a match is being played: by default, the match director's phase is Game.
   static inline std::function<bool()> matchRunning;
 
   PlayerDataBase data;

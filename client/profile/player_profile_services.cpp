@@ -37,4 +37,13 @@ void PlayerProfileServices::FriendRequestInfo(const std::string& guid,
 
 void PlayerProfileServices::SetGameModeSelected(GameExtraData::GameMode mode) { player.gameModeSelected(mode); }
 
+GameExtraData::GameMode PlayerProfileServices::GameModeSelected() const { return player.gameModeSelected(); }
+
+void PlayerProfileServices::AddKill() { ++player.data.totalKills; }
+
+void PlayerProfileServices::SendFinishGameData(int32_t expObtained, int32_t soulPoints, int32_t coins, int32_t kills,
+                                               int32_t rank) {
+  player.SendFinishGameData(expObtained, soulPoints, coins, kills, rank);
+}
+
 }  // namespace ht

@@ -1,4 +1,5 @@
-// PlayerProfileServices: what the chat connection and the duo party need of the profile
+// PlayerProfileServices: what the chat connection, the duo party and the match director
+// need of the profile
 // (client/online/social_services.h), answered from PlayerManager's record. PlayerManager
 // installs it while it lives, unless a form was installed before it.
 #pragma once
@@ -22,6 +23,10 @@ class PlayerProfileServices final : public ProfileServices {
   void FriendRequestInfo(const std::string& guid,
                          std::function<void(const FriendsManager::FriendPlayer&)> onReply) override;
   void SetGameModeSelected(GameExtraData::GameMode mode) override;
+  GameExtraData::GameMode GameModeSelected() const override;
+  void AddKill() override;
+  void SendFinishGameData(int32_t expObtained, int32_t soulPoints, int32_t coins, int32_t kills,
+                          int32_t rank) override;
 
  private:
   PlayerManager& player;
