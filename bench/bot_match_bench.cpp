@@ -1,10 +1,20 @@
-// A 16-seat solo match on map 3 (the game's content): one idle player and
-// fifteen bots, started and ten seconds in; one tick of the full system list,
-// and how many times real time (60 ticks a second) it runs.
+// 16-seat solo matches on map 3 (the game's content): one idle player and
+// fifteen bots.
+// - one tick of the full system list ten seconds in, and how many times
+//   real time (60 ticks a second) it runs;
+// - a whole match from its first tick to its end, in ticks a second on one
+//   core and as a multiple of real time;
+// - one 60 Hz frame of the predicted session (8 ticks of input delay) a
+//   minute in, with the player's input changing every tick so that every
+//   frame throws its prediction away and simulates 8 ticks again; as a share
+//   of the frame's 16.7 ms.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include "apps/sim/hollowtide_adapter.h"
 #include "platform/simengine/session.h"
+#include "simulation/model/singletons.h"
 
 using namespace ht;
 
@@ -15,10 +25,17 @@ struct BotMatch {
   std::unique_ptr<Simulation> simulation;
   Frame frame;
   EventCollector events;
-  TickInput input;
+  TickInput input;  // the idle player's, after its record and InitGameCommand
 };
 
-bool MakeBotMatch(BotMatch& m, std::string& error) {
+bool Ended(const Frame& f) {
+  const auto* gc = f.GetSingleton<SingletonGameController>();
+  return gc && gc->ended;
+}
+
+// The match set up and its first two ticks played (the player's record,
+// then its InitGameCommand), then `ticks` more.
+bool MakeBotMatch(BotMatch& m, int ticks, std::string& error) {
   sim::SimOptions options;
   options.players = 1;
   options.map = 3;
@@ -40,16 +57,14 @@ bool MakeBotMatch(BotMatch& m, std::string& error) {
     player.command = m.game.initGameCommand(character);
   m.simulation->Advance(m.frame, m.input, true, m.events);
   player.command.clear();
-  for (int i = 0; i < 600; ++i) {
-    m.simulation->Advance(m.frame, m.input, true, m.events);
-  }
+  for (int i = 0; i < ticks && !Ended(m.frame); ++i) m.simulation->Advance(m.frame, m.input, true, m.events);
   return true;
 }
 
 void BM_SixteenSeatBotMatchTick(benchmark::State& state) {
   BotMatch m;
   std::string error;
-  if (!MakeBotMatch(m, error)) {
+  if (!MakeBotMatch(m, 600, error)) {
     state.SkipWithError(error.c_str());
     return;
   }
@@ -61,5 +76,65 @@ void BM_SixteenSeatBotMatchTick(benchmark::State& state) {
       benchmark::Counter(double(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SixteenSeatBotMatchTick);
+
+void BM_WholeSixteenSeatBotMatch(benchmark::State& state) {
+  int64_t ticks = 0;
+  for (auto _ : state) {
+    BotMatch m;
+    std::string error;
+    if (!MakeBotMatch(m, 0, error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    while (!Ended(m.frame) && m.frame.Number() < 100'000)
+      m.simulation->Advance(m.frame, m.input, true, m.events);
+    if (!Ended(m.frame)) {
+      state.SkipWithError("the match did not end within 100000 ticks");
+      return;
+    }
+    ticks += m.frame.Number();
+    state.counters["ticks"] = double(m.frame.Number());
+  }
+  state.counters["ticks_per_s"] = benchmark::Counter(double(ticks), benchmark::Counter::kIsRate);
+  state.counters["x_real_time"] = benchmark::Counter(double(ticks) / 60.0, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WholeSixteenSeatBotMatch)->Unit(benchmark::kSecond)->Iterations(2);
+
+void BM_PredictedFrameRollback8InBotMatch(benchmark::State& state) {
+  BotMatch m;
+  std::string error;
+  if (!MakeBotMatch(m, 3600, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  constexpr int kDelay = 8;
+  auto session = MakeSession(SessionKind::Predicted, *m.simulation, kDelay);
+  session->Restore(m.frame);
+  int32_t local = m.frame.Number();
+  // Two different sets of controls, alternating tick by tick: each confirmed
+  // tick contradicts the guess the prediction made for it.
+  std::array<TickInput, 2> inputs{m.input, m.input};
+  sim::Controls walk;
+  walk.move = {fp::Zero, fp::One};
+  const auto walking = m.game.encodeInput(walk, error);
+  std::copy(walking.begin(), walking.end(), inputs[1].players[0].input.begin());
+  auto frame = [&] {
+    ++local;
+    session->AddConfirmedInput(inputs[size_t(local % 2)]);
+    session->Update(local);
+  };
+  for (int i = 0; i < 64; ++i) frame();  // warm: the prediction is running ahead
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    frame();
+    benchmark::DoNotOptimize(session->Predicted().Number());
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  auto* predicted = dynamic_cast<PredictedSession*>(session.get());
+  state.counters["rollbacks_per_frame"] =
+      double(predicted ? predicted->Rollbacks() : 0) / double(state.iterations() + 64);
+  state.counters["pct_of_60Hz_frame"] = 100.0 * 60.0 * seconds / double(state.iterations());
+}
+BENCHMARK(BM_PredictedFrameRollback8InBotMatch);
 
 }  // namespace
