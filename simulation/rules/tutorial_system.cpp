@@ -3,6 +3,7 @@
 #include "simulation/model/character_fields.h"
 #include "simulation/model/events.h"
 #include "simulation/model/game_extra_data.h"
+#include "simulation/model/game_globals.h"
 #include "simulation/model/tutorial_components.h"
 
 namespace ht {
@@ -13,10 +14,11 @@ constexpr int32_t kKillPhaseTrigger = 17;
 constexpr int32_t kFirstRepeatingTrigger = 20;
 }  // namespace
 
-void TutorialSystem::OnInit(Frame&) {
+void TutorialSystem::OnInit(Frame& f) {
   if (MasterData::gameExtraData().gameMode != GameExtraData::GameMode::Tutorial) return;
-  enterHealPhase_ = false;
-  enterKillPhase_ = false;
+  GameGlobals& g = f.GameGlobals<GameGlobals>();
+  g.tutorialHealPhaseReported = false;
+  g.tutorialKillPhaseReported = false;
 }
 
 void TutorialSystem::Update(Frame&) {}
@@ -31,9 +33,10 @@ void TutorialSystem::OnTriggerEnter3D(Frame& f, TriggerInfo3D info) {
   if (!f.Has<CharacterFields>(info.entity)) return;
   const TutorialTrigger* t = f.Get<TutorialTrigger>(trigger);
   if (!t) return;
-  bool* once = t->trigger == kHealPhaseTrigger   ? &enterHealPhase_
-               : t->trigger == kKillPhaseTrigger ? &enterKillPhase_
-                                                 : nullptr;
+  GameGlobals& g = f.GameGlobals<GameGlobals>();
+  QBoolean* once = t->trigger == kHealPhaseTrigger   ? &g.tutorialHealPhaseReported
+                   : t->trigger == kKillPhaseTrigger ? &g.tutorialKillPhaseReported
+                                                     : nullptr;
   if (once) {
     if (*once) return;
     *once = true;

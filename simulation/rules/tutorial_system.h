@@ -3,8 +3,9 @@
 // heal phase) and 17 (the kill phase) once per match, 20 and above at every
 // entry, other numbers never.
 //
-// The two once-only flags are members, outside the tick's state: the
-// tutorial runs locally and is never rolled back across them.
+// The two once-only flags are in the tick's state (GameGlobals), so a
+// predicted, re-simulated or restored tick reports exactly as the first
+// run of that tick did.
 #pragma once
 
 #include "platform/simengine/physics_signals.h"
@@ -18,10 +19,6 @@ class TutorialSystem : public SystemBase, public ISignalOnTriggerEnter3D {
   void OnInit(Frame& f) override;
   void Update(Frame& f) override;
   void OnTriggerEnter3D(Frame& f, TriggerInfo3D info) override;
-
- private:
-  bool enterHealPhase_ = false;
-  bool enterKillPhase_ = false;
 };
 
 }  // namespace ht

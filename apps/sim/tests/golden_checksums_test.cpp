@@ -36,10 +36,10 @@ struct Golden {
 // A deliberate change of results updates these values, and its commit
 // message says why the results changed.
 const Golden kGolden[] = {
-    {"solo", {"--mode", "solo", "--map", "3", "--players", "2"}, "6ca5fa4dcb9d2c52"},
-    {"duos", {"--mode", "duos", "--map", "3", "--players", "2"}, "8918fcdf3390bdc4"},
-    {"private", {"--mode", "private", "--map", "3", "--players", "2"}, "db92908479bfddd9"},
-    {"tutorial", {"--mode", "tutorial", "--map", "0", "--players", "1"}, "c17552c6aae0019b"},
+    {"solo", {"--mode", "solo", "--map", "3", "--players", "2"}, "ac6acb8d5bfadffe"},
+    {"duos", {"--mode", "duos", "--map", "3", "--players", "2"}, "13e08b5474439422"},
+    {"private", {"--mode", "private", "--map", "3", "--players", "2"}, "ca5e1cf80bb31924"},
+    {"tutorial", {"--mode", "tutorial", "--map", "0", "--players", "1"}, "cfc3e4b489c5e057"},
 };
 
 TEST(GoldenChecksums, ScriptedRunsOfEveryModeEndOnTheirPinnedChecksums) {

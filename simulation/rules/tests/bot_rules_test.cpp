@@ -188,6 +188,48 @@ TEST(BotRulesTest, TutorialTriggersReportOnceOrAtEveryEntryByTheirNumber) {
 }
 
 
+// The once-only reports belong to the tick state, not to the system object:
+// a state from before the report reports again (a re-simulated or
+// corrected tick), one from after it, restored from its snapshot, does not.
+TEST(BotRulesTest, OnceOnlyTutorialReportsAreTickState) {
+  MatchOptions o;
+  o.mode = GameExtraData::GameMode::Tutorial;
+  o.totalPlayers = 1;
+  MatchFixture m(o);
+  m.Join(0);
+  const EntityRef player = m.CharacterOf(0);
+  TutorialSystem triggers;
+  EntityRef heal, kill;
+  m.RunInTick([&](Frame& f) {
+    triggers.OnInit(f);
+    heal = f.Create();
+    f.Add<TutorialTrigger>(heal, TutorialTrigger{6});
+    kill = f.Create();
+    f.Add<TutorialTrigger>(kill, TutorialTrigger{17});
+  });
+  const Frame before = m.F();
+  auto enterBoth = [&] {
+    m.ClearEvents();
+    m.RunInTick([&](Frame& f) {
+      triggers.OnTriggerEnter3D(f, TriggerInfo3D{player, heal, -1});
+      triggers.OnTriggerEnter3D(f, TriggerInfo3D{player, kill, -1});
+    });
+    return m.Events<EventTutorialTriggerEnter>().size();
+  };
+  EXPECT_EQ(enterBoth(), 2u);
+  EXPECT_EQ(enterBoth(), 0u);
+  const std::vector<uint8_t> after = m.F().Serialize();
+
+  m.F() = before;
+  EXPECT_EQ(enterBoth(), 2u) << "a state from before the reports reports again";
+  Frame restored(m.F().Context());
+  ByteReader r(after);
+  ASSERT_TRUE(restored.Deserialize(r)) << r.Error();
+  m.F() = restored;
+  EXPECT_EQ(enterBoth(), 0u) << "a restored state keeps its reports";
+}
+
+
 // The start of a navigation link: a jump over an obstacle in reach, else a
 // crouched crossing unless the link drops by a quarter unit or more.
 TEST(BotRulesTest, ALinkStartBecomesAJumpACrouchedCrossingOrADrop) {
