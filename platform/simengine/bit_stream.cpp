@@ -30,7 +30,7 @@ uint64_t BitStream::ReadBits(int bits) {
   }
   uint64_t v = 0;
   for (int i = 0; i < bits; ++i) {
-    if ((buffer_[pos_ >> 3] >> (pos_ & 7)) & 1) v |= uint64_t{1} << i;
+    if ((in_[pos_ >> 3] >> (pos_ & 7)) & 1) v |= uint64_t{1} << i;
     ++pos_;
   }
   return v;

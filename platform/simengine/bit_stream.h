@@ -8,6 +8,7 @@
 // the failed flag and yields zero; callers check Ok() after the whole record.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -26,10 +27,12 @@ class BitStream {
     s.maxBits_ = maxBytes * 8;
     return s;
   }
+  // A reading stream over `bytes`, which it does not copy: they must outlive
+  // the stream (inputs are decoded every tick, without a heap allocation).
   static BitStream ForReading(std::span<const uint8_t> bytes) {
     BitStream s;
     s.writing_ = false;
-    s.buffer_.assign(bytes.begin(), bytes.end());
+    s.in_ = bytes;
     s.maxBits_ = bytes.size() * 8;
     return s;
   }
@@ -46,8 +49,8 @@ class BitStream {
   size_t BytesUsed() const { return (pos_ + 7) / 8; }
   // The bytes written so far, or (reading) the bytes consumed so far.
   std::vector<uint8_t> Bytes() const {
-    std::vector<uint8_t> out(buffer_.begin(), buffer_.begin() + std::min(buffer_.size(), BytesUsed()));
-    return out;
+    if (!writing_) return std::vector<uint8_t>(in_.begin(), in_.begin() + std::min(in_.size(), BytesUsed()));
+    return std::vector<uint8_t>(buffer_.begin(), buffer_.begin() + std::min(buffer_.size(), BytesUsed()));
   }
 
   void WriteBits(uint64_t value, int bits);
@@ -89,7 +92,8 @@ class BitStream {
   }
   bool writing_ = true;
   bool failed_ = false;
-  std::vector<uint8_t> buffer_;
+  std::vector<uint8_t> buffer_;     // writing
+  std::span<const uint8_t> in_;     // reading
   size_t pos_ = 0;
   size_t maxBits_ = 0;
   std::string error_;

@@ -5,6 +5,30 @@
 #include "platform/simengine/frame.h"
 #include "platform/simengine/map_asset.h"
 
+namespace ht {
+
+// Spare hit lists: a list's storage goes back here when it is destroyed.
+static thread_local std::vector<std::vector<Hit3D>> spareHitLists;
+
+struct HitListAccess {
+  static std::vector<Hit3D>& Items(HitList& h) { return h.items_; }
+};
+
+HitList::HitList() {
+  if (!spareHitLists.empty()) {
+    items_.swap(spareHitLists.back());
+    spareHitLists.pop_back();
+  }
+}
+
+HitList::~HitList() {
+  if (items_.capacity() == 0) return;
+  items_.clear();
+  spareHitLists.push_back(std::move(items_));
+}
+
+}  // namespace ht
+
 namespace ht::Physics3D {
 namespace {
 
@@ -160,8 +184,14 @@ bool StaticColliderStates::Selected(int32_t i, int32_t mask, int32_t options) co
   return Enabled(i) && InMask(mask, Layer(i));
 }
 
-std::vector<Hit3D> Run(Frame& f, const PhysicsQuery& q) {
-  std::vector<Hit3D> out;
+HitList Run(Frame& f, const PhysicsQuery& q) {
+  HitList out;
+  RunInto(f, q, HitListAccess::Items(out));
+  return out;
+}
+
+void RunInto(Frame& f, const PhysicsQuery& q, std::vector<Hit3D>& out) {
+  out.clear();
   switch (q.kind) {
     case QueryKind::LineCast:
       Cast(f, q.start, q.translation, fp::Zero, q.layerMask, q.options, true, out);
@@ -176,7 +206,6 @@ std::vector<Hit3D> Run(Frame& f, const PhysicsQuery& q) {
       Overlap(f, q.start, q.radius, q.layerMask, q.options, out);
       break;
   }
-  return out;
 }
 
 std::optional<Hit3D> LineCast(Frame& f, FPVector3 start, FPVector3 end, int32_t layerMask,
@@ -189,24 +218,22 @@ std::optional<Hit3D> LineCast(Frame& f, FPVector3 start, FPVector3 end, int32_t 
   return out.front();
 }
 
-std::vector<Hit3D> LineCastAll(Frame& f, FPVector3 start, FPVector3 end, int32_t layerMask,
-                               int32_t options) {
-  std::vector<Hit3D> out;
-  Cast(f, start, end - start, fp::Zero, layerMask, options, false, out);
+HitList LineCastAll(Frame& f, FPVector3 start, FPVector3 end, int32_t layerMask, int32_t options) {
+  HitList out;
+  Cast(f, start, end - start, fp::Zero, layerMask, options, false, HitListAccess::Items(out));
   return out;
 }
 
-std::vector<Hit3D> SphereCastAll(Frame& f, FPVector3 center, FP radius, FPVector3 translation,
-                                 int32_t layerMask, int32_t options) {
-  std::vector<Hit3D> out;
-  Cast(f, center, translation, radius, layerMask, options, false, out);
+HitList SphereCastAll(Frame& f, FPVector3 center, FP radius, FPVector3 translation,
+                      int32_t layerMask, int32_t options) {
+  HitList out;
+  Cast(f, center, translation, radius, layerMask, options, false, HitListAccess::Items(out));
   return out;
 }
 
-std::vector<Hit3D> OverlapSphere(Frame& f, FPVector3 center, FP radius, int32_t layerMask,
-                                 int32_t options) {
-  std::vector<Hit3D> out;
-  Overlap(f, center, radius, layerMask, options, out);
+HitList OverlapSphere(Frame& f, FPVector3 center, FP radius, int32_t layerMask, int32_t options) {
+  HitList out;
+  Overlap(f, center, radius, layerMask, options, HitListAccess::Items(out));
   return out;
 }
 
@@ -264,7 +291,7 @@ void AnswerInjectedQueries(Frame& f) {
   if (!buffer || !s || s->queryTick != f.Number()) return;
   if (buffer->results.size() < size_t(s->queryCount)) buffer->results.resize(size_t(s->queryCount));
   for (int32_t i = s->answeredCount; i < s->queryCount; ++i)
-    buffer->results[size_t(i)] = Run(f, buffer->queries[size_t(i)]);
+    RunInto(f, buffer->queries[size_t(i)], buffer->results[size_t(i)]);
   s = f.GetSingleton<PhysicsSceneState>();
   s->answeredCount = s->queryCount;
 }

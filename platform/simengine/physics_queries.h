@@ -56,6 +56,38 @@ struct Hit3D {
   bool IsStatic() const { return staticIndex >= 0; }
 };
 
+// The hits of an immediate query, in the order above. Its storage is taken
+// from, and given back to, a per-thread pool of spare lists, so a warm match
+// runs its queries without heap allocations; nested queries each get their own.
+class HitList {
+ public:
+  using value_type = Hit3D;
+  using iterator = const Hit3D*;
+  using const_iterator = const Hit3D*;
+
+  HitList();
+  ~HitList();
+  HitList(HitList&& o) noexcept : items_(std::move(o.items_)) {}
+  HitList& operator=(HitList&& o) noexcept {
+    items_.swap(o.items_);
+    return *this;
+  }
+  HitList(const HitList&) = delete;
+  HitList& operator=(const HitList&) = delete;
+
+  const Hit3D* begin() const { return items_.data(); }
+  const Hit3D* end() const { return items_.data() + items_.size(); }
+  size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  const Hit3D& operator[](size_t i) const { return items_[i]; }
+  const Hit3D& front() const { return items_.front(); }
+  operator std::vector<Hit3D>() const { return items_; }
+
+ private:
+  friend struct HitListAccess;
+  std::vector<Hit3D> items_;
+};
+
 enum class QueryKind : int32_t { LineCast, LineCastAll, SphereCast, OverlapSphere };
 
 struct PhysicsQuery {
@@ -79,18 +111,20 @@ namespace Physics3D {
 // ---- immediate ----------------------------------------------------------------
 std::optional<Hit3D> LineCast(Frame& f, FPVector3 start, FPVector3 end, int32_t layerMask,
                               int32_t options = kHitAll);
-std::vector<Hit3D> LineCastAll(Frame& f, FPVector3 start, FPVector3 end, int32_t layerMask,
-                               int32_t options = kHitAll);
+HitList LineCastAll(Frame& f, FPVector3 start, FPVector3 end, int32_t layerMask,
+                    int32_t options = kHitAll);
 // A sphere of `radius` swept from `center` by `translation`. A sphere has no
 // orientation, so a rotation would change nothing and is not taken.
-std::vector<Hit3D> SphereCastAll(Frame& f, FPVector3 center, FP radius, FPVector3 translation,
-                                 int32_t layerMask, int32_t options = kHitAll);
+HitList SphereCastAll(Frame& f, FPVector3 center, FP radius, FPVector3 translation,
+                      int32_t layerMask, int32_t options = kHitAll);
 // Colliders touching the sphere; point is the closest point of each to the
 // centre, castDistance its distance from the centre (0 inside).
-std::vector<Hit3D> OverlapSphere(Frame& f, FPVector3 center, FP radius, int32_t layerMask,
-                                 int32_t options = kHitAll);
+HitList OverlapSphere(Frame& f, FPVector3 center, FP radius, int32_t layerMask,
+                      int32_t options = kHitAll);
 // Runs any query (the physics step answers injected ones with this).
-std::vector<Hit3D> Run(Frame& f, const PhysicsQuery& q);
+HitList Run(Frame& f, const PhysicsQuery& q);
+// The same, into `out` (cleared first).
+void RunInto(Frame& f, const PhysicsQuery& q, std::vector<Hit3D>& out);
 
 // ---- injected (answered by this tick's physics step) ------------------------------
 // Each returns the query's index, or -1 when the simulation has no buffer.

@@ -263,8 +263,7 @@ void InteractSystem::InteractableInitAction(Frame& f, EntityRef character, Entit
 }
 
 void InteractSystem::Update(Frame& f) {
-  std::vector<EntityRef> list;
-  for (EntityRef e : f.Filter<InteractableFields>()) list.push_back(e);
+  const EntitySelection list = f.Filter<InteractableFields>();
   for (EntityRef e : list) {
     InteractableFields* it = f.Get<InteractableFields>(e);
     if (!it) continue;  // destroyed by an earlier final action

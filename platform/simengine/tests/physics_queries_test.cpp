@@ -120,6 +120,29 @@ TEST(PhysicsQueries, SphereCastAndOverlap) {
   EXPECT_NEAR(D(over[1].castDistance), 1.2, 1e-3);
 }
 
+// Hit lists reuse spare storage: a query run while an earlier list is held,
+// and lists that come and go between, never touch the held list's hits.
+TEST(PhysicsQueries, AHeldHitListKeepsItsHitsThroughLaterQueries) {
+  World w(Walls());
+  Frame f = w.NewFrame();
+  auto outer = Physics3D::LineCastAll(f, V(0, 0, 0), V(20, 0, 0), -1, kHitAll);
+  ASSERT_EQ(outer.size(), 4u);
+  const std::vector<Hit3D> before = outer;
+  for (int i = 0; i < 3; ++i) {
+    auto inner = Physics3D::OverlapSphere(f, V(8.5, 0, 0), F(0.5), -1, kHitAll);
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_EQ(inner[0].staticIndex, 2);
+    auto none = Physics3D::SphereCastAll(f, V(0, 10, 0), F(0.5), V(1, 0, 0), -1, kHitAll);
+    EXPECT_TRUE(none.empty());
+  }
+  HitList moved = std::move(outer);
+  ASSERT_EQ(moved.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(moved[i].staticIndex, before[i].staticIndex);
+    EXPECT_EQ(moved[i].castDistance, before[i].castDistance);
+  }
+}
+
 TEST(PhysicsQueries, InjectedQueriesAreAnsweredInTheSameTickOnly) {
   struct Injector : SystemBase {
     Injector() : SystemBase("Injector") {}
