@@ -120,9 +120,14 @@ class HeadlessMatchAnalytics final : public MatchAnalytics {
     std::map<std::string, std::string> parameters;  // those set so far, and the event's own
   };
   std::map<std::string, std::string> parameters;
+  std::map<std::string, int32_t> ints;
   std::vector<Event> events;
 
-  void SetInt(const std::string& key, int32_t value) override { parameters[key] = std::to_string(value); }
+  void SetInt(const std::string& key, int32_t value) override {
+    ints[key] = value;
+    parameters[key] = std::to_string(value);
+  }
+  void AddToInt(const std::string& key, int32_t amount) override { SetInt(key, ints[key] + amount); }
   void SetString(const std::string& key, const std::string& value) override { parameters[key] = value; }
   void LevelStart() override { Add("level_start", {}); }
   void LevelEnd(bool win, const std::string& endType) override;
@@ -130,6 +135,7 @@ class HeadlessMatchAnalytics final : public MatchAnalytics {
   void GameDie(EntityRef) override { Add("game_die", {}); }
   void GamePortalEscape() override { Add("game_portal_escape", {}); }
   void EarnVirtualCurrency(const std::string& currency, int32_t value, const std::string& source) override;
+  void SceneLoaded() override { Add("scene_loaded", {}); }
   // Names of the recorded events, in order.
   std::vector<std::string> Names() const;
 

@@ -106,11 +106,14 @@ class MatchScreens {
   static void Install(MatchScreens* screens);
 };
 
-// The match's analytics events and the parameters they carry.
+// The match's analytics events and the parameters they carry (the match flow's: the
+// director's level start and end, kills, deaths, the portal escape and coins earned; the
+// scene loader's scene-loaded event; the reconnect counter).
 class MatchAnalytics {
  public:
   virtual ~MatchAnalytics() = default;
   virtual void SetInt(const std::string& key, int32_t value) = 0;
+  virtual void AddToInt(const std::string& key, int32_t amount) = 0;
   virtual void SetString(const std::string& key, const std::string& value) = 0;
   virtual void LevelStart() = 0;
   virtual void LevelEnd(bool win, const std::string& endType) = 0;
@@ -118,6 +121,7 @@ class MatchAnalytics {
   virtual void GameDie(EntityRef target) = 0;
   virtual void GamePortalEscape() = 0;
   virtual void EarnVirtualCurrency(const std::string& currency, int32_t value, const std::string& source) = 0;
+  virtual void SceneLoaded() = 0;
 
   static MatchAnalytics& Get();
   static void Install(MatchAnalytics* analytics);
