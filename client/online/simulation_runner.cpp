@@ -64,11 +64,13 @@ bool SimulationRunner::Build(uint64_t seed) {
   }
   state_ = State::Running;
   ++generation_;
+  views.Attach(*this);
   if (restored) {
     if (onGameResync) onGameResync(*this);
   } else if (onGameStart) {
     onGameStart(*this);
   }
+  if (state_ == State::Running) views.Started(restored != nullptr);
   return true;
 }
 
@@ -97,6 +99,7 @@ void SimulationRunner::Update(double deltaSeconds) {
     networked_->Update();
     while (networked_->InputDue())
       if (!networked_->SendInput(NextInput())) break;
+    views.Update();
     return;
   }
   // A local match: one verified tick per simulation step of game time.
@@ -110,9 +113,11 @@ void SimulationRunner::Update(double deltaSeconds) {
     local_->AddConfirmedInput(in);
     local_->Update(local_->Verified().Number() + 1);
   }
+  views.Update();
 }
 
 void SimulationRunner::Shutdown() {
+  views.Detach();
   local_.reset();
   networked_.reset();
   sim_.reset();

@@ -14,6 +14,10 @@
 // Hooks: `onGameStart` once the simulation runs from its first tick,
 // `onGameResync` instead when it was started from a frame (a rejoin).
 // Polled from the client's per-frame tick; no threads.
+//
+// `views` is the match's entity-view binding (entity_view.h): it is attached when the
+// session is built, its views follow the frames after every Update, and it is detached
+// (its views destroyed) when the simulation shuts down.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "client/online/entity_view.h"
 #include "platform/net/multiplayer_client.h"
 #include "platform/simengine/networked_session.h"
 #include "platform/simengine/session.h"
@@ -50,6 +55,7 @@ class SimulationRunner {
   Factory factory;
   std::function<void(SimulationRunner&)> onGameStart, onGameResync;
   int lead = 4;  // ticks of prediction and input ahead of the relay
+  EntityViewBinding views;
 
   ~SimulationRunner();
   // False (with Error()) when the description cannot start: no factory, no

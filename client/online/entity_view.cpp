@@ -1,0 +1,148 @@
+#include "client/online/entity_view.h"
+
+#include "client/online/simulation_events.h"
+#include "client/online/simulation_runner.h"
+#include "client/online/view_callbacks.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/resources.h"
+
+namespace ht {
+
+EntityView* EntityView::Of(const GameObject* object) {
+  return object != nullptr ? object->GetComponentInParent<EntityView>() : nullptr;
+}
+
+void EntityViewBinding::AddTemplate(std::string prefabPath, Selector selects) {
+  templates_.push_back({std::move(prefabPath), std::move(selects)});
+}
+
+EntityView* EntityViewBinding::ViewOf(EntityRef entity) const {
+  auto it = views_.find(entity);
+  return it == views_.end() ? nullptr : it->second.Get();
+}
+
+std::vector<EntityView*> EntityViewBinding::Views() const {
+  std::vector<EntityView*> out;
+  for (const auto& [entity, view] : views_)
+    if (EntityView* v = view.Get()) out.push_back(v);
+  return out;
+}
+
+void EntityViewBinding::Attach(SimulationRunner& game) {
+  Detach();
+  game_ = &game;
+  seenVerified_ = seenPredicted_ = nullptr;
+  if (EventDispatcher* events = game.Events())
+    subscription_ = events->SubscribeAll([this](const EventBase& e) { OnEvent(e); });
+}
+
+void EntityViewBinding::Started(bool resync) {
+  if (game_ == nullptr) return;
+  CreateMissing();
+  ViewCallbacks::CallAll(resync ? ViewCallbacks::Kind::GameResync : ViewCallbacks::Kind::GameStart, *game_);
+}
+
+void EntityViewBinding::OnEvent(const EventBase& event) {
+  if (game_ == nullptr) return;
+  CreateMissing();
+  SimulationEvents::Publish(event, *game_);
+}
+
+void EntityViewBinding::CreateMissing() {
+  const Frame* verified = game_->VerifiedFrame();
+  const Frame* predicted = game_->PredictedFrame();
+  if (verified != nullptr && (verified != seenVerified_ || verified->Number() != seenVerifiedTick_)) {
+    seenVerified_ = verified;
+    seenVerifiedTick_ = verified->Number();
+    CreateMissing(*verified);
+  }
+  if (predicted != nullptr && predicted != verified &&
+      (predicted != seenPredicted_ || predicted->Number() != seenPredictedTick_)) {
+    seenPredicted_ = predicted;
+    seenPredictedTick_ = predicted->Number();
+    CreateMissing(*predicted);
+  }
+}
+
+void EntityViewBinding::CreateMissing(const Frame& frame) {
+  if (templates_.empty()) return;
+  for (int i = 0, n = frame.EntityCapacity(); i < n; ++i) {
+    const EntityRef e = frame.EntityAt(i);
+    if (!e.IsValid()) continue;
+    if (auto it = views_.find(e); it != views_.end() && it->second.Get() != nullptr) continue;
+    if (failed_.contains(e)) continue;
+    for (const Template& t : templates_) {
+      if (!t.selects(frame, e)) continue;
+      Bind(t, e);
+      break;
+    }
+  }
+}
+
+void EntityViewBinding::Bind(const Template& t, EntityRef entity) {
+  GameObject* object = Resources::Instantiate(t.path);
+  if (object == nullptr) {
+    failed_.insert(entity);  // logged by the registry once; not tried again every tick
+    return;
+  }
+  EntityView* view = object->GetComponent<EntityView>();
+  if (view == nullptr) view = object->AddComponent<EntityView>();
+  view->entity_ = entity;
+  view->game_ = game_;
+  view->templatePath_ = t.path;
+  views_[entity] = view;
+  view->onBound.Invoke(*view);
+}
+
+void EntityViewBinding::Update() {
+  if (game_ == nullptr) return;
+  CreateMissing();
+  const Frame* verified = game_->VerifiedFrame();
+  const Frame* predicted = game_->PredictedFrame();
+  for (auto it = views_.begin(); it != views_.end();) {
+    const bool present = (verified != nullptr && verified->Exists(it->first)) ||
+                         (predicted != nullptr && predicted->Exists(it->first));
+    EntityView* view = it->second.Get();
+    if (present && view != nullptr) {
+      ++it;
+      continue;
+    }
+    // Gone with its entity, or destroyed from outside (made again while the entity lives).
+    if (view != nullptr) {
+      view->game_ = nullptr;
+      Object::Destroy(view->gameObject());
+    }
+    it = views_.erase(it);
+  }
+  std::erase_if(failed_, [&](EntityRef e) {
+    return !(verified != nullptr && verified->Exists(e)) && !(predicted != nullptr && predicted->Exists(e));
+  });
+  ViewCallbacks::CallAll(ViewCallbacks::Kind::UpdateView, *game_);
+}
+
+void EntityViewBinding::Detach() {
+  if (game_ == nullptr) return;
+  SimulationRunner& game = *game_;
+  if (EventDispatcher* events = game.Events(); events != nullptr && subscription_ != 0)
+    events->Unsubscribe(subscription_);
+  subscription_ = 0;
+  game_ = nullptr;
+  if (!Engine::Exists()) {  // the engine went first, and its objects with it
+    views_.clear();
+    failed_.clear();
+    return;
+  }
+  ViewCallbacks::CallAll(ViewCallbacks::Kind::GameDestroyed, game);
+  for (auto& [entity, ref] : views_) {
+    if (EntityView* view = ref.Get()) {
+      view->game_ = nullptr;
+      Object::Destroy(view->gameObject());
+    }
+  }
+  views_.clear();
+  failed_.clear();
+}
+
+}  // namespace ht

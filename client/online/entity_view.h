@@ -1,0 +1,110 @@
+// The entity-view binding of a running match: object templates instantiated per
+// simulation entity and bound to it.
+//
+// The match's set-up names which entities get which template (the first rule that
+// selects an entity wins):
+//
+//   runner.views.AddTemplateFor<CharacterFields>("Characters/Character");
+//
+// An entity gets its view as soon as it exists in the predicted or the verified frame, and
+// at the latest before any event of the tick that created it is delivered, so a view
+// always hears the events about its entity. The view is destroyed once its entity exists
+// in neither frame (checked after each update, never while events are delivered), and
+// every view goes when the match's simulation shuts down.
+//
+// An instantiated template gets an `EntityView` (the template may carry one itself). Its
+// entity is none while the template's components wake (their Awake and OnEnable run before
+// the binding), then set for good; `onBound` tells the object's components when.
+//
+// The binding also delivers the match's simulation events to `SimulationEvents` and calls
+// the `ViewCallbacks` components; the runner drives it (see simulation_runner.h).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/object.h"
+#include "platform/engine/signal.h"
+#include "platform/simengine/entity.h"
+#include "platform/simengine/frame.h"
+
+namespace ht {
+
+class EventBase;
+class SimulationRunner;
+
+class EntityView final : public Component {
+ public:
+  // The bound entity; none until bound.
+  EntityRef Entity() const { return entity_; }
+  bool IsBound() const { return entity_.IsValid(); }
+  // The match the entity lives in; null until bound and after the match shut down.
+  SimulationRunner* Game() const { return game_; }
+  // The prefab path this view was made from.
+  const std::string& TemplatePath() const { return templatePath_; }
+
+  Signal<EntityView&> onBound;
+
+  // The entity view of an object or of its nearest ancestor that has one.
+  static EntityView* Of(const GameObject* object);
+
+ private:
+  friend class EntityViewBinding;
+  EntityRef entity_;
+  SimulationRunner* game_ = nullptr;
+  std::string templatePath_;
+};
+
+class EntityViewBinding {
+ public:
+  using Selector = std::function<bool(const Frame&, EntityRef)>;
+
+  // Entities that `selects` get an instance of the prefab at `prefabPath`.
+  void AddTemplate(std::string prefabPath, Selector selects);
+  // Entities that have component T.
+  template <class T>
+  void AddTemplateFor(std::string prefabPath) {
+    AddTemplate(std::move(prefabPath), [](const Frame& f, EntityRef e) { return f.Has<T>(e); });
+  }
+  void ClearTemplates() { templates_.clear(); }
+
+  // The view bound to an entity; null when it has none.
+  EntityView* ViewOf(EntityRef entity) const;
+  int ViewCount() const { return int(views_.size()); }
+  std::vector<EntityView*> Views() const;  // by entity
+
+  // Driven by the runner: the session was built (before its first tick); the simulation
+  // runs (from its first tick, or from a given frame); the frame's simulation step is done
+  // (views follow the frames, then every ViewCallbacks gets its per-frame update); the
+  // simulation goes (ViewCallbacks are told, then every view is destroyed).
+  void Attach(SimulationRunner& game);
+  void Started(bool resync);
+  void Update();
+  void Detach();
+
+ private:
+  struct Template {
+    std::string path;
+    Selector selects;
+  };
+  void CreateMissing();  // views for the entities of frames not looked at since they last advanced
+  void CreateMissing(const Frame& frame);
+  void Bind(const Template& t, EntityRef entity);
+  void OnEvent(const EventBase& event);
+
+  std::vector<Template> templates_;
+  std::map<EntityRef, Ref<EntityView>> views_;
+  std::set<EntityRef> failed_;  // entities whose template could not be instantiated
+  SimulationRunner* game_ = nullptr;
+  int subscription_ = 0;
+  // The frames whose entities have their views: which frame, at which tick.
+  const Frame* seenVerified_ = nullptr;
+  const Frame* seenPredicted_ = nullptr;
+  int32_t seenVerifiedTick_ = -1, seenPredictedTick_ = -1;
+};
+
+}  // namespace ht

@@ -1,0 +1,63 @@
+// SimulationEvents: the client's subscriptions to simulation events, per listener.
+//
+// A view component subscribes its handlers when it becomes active and drops all of them
+// with one call when it stops:
+//
+//   SimulationEvents::Subscribe<EventShotProjectile>(this, [this](const EventShotProjectile& e) { ... });
+//   SimulationEvents::UnsubscribeListener(this);
+//
+// Subscriptions belong to the engine, not to a match: a listener subscribed before a match
+// starts hears that match's events, and a match that ends takes nobody's subscriptions
+// with it. Each event reaches every handler of its type (and of its ancestor types, as the
+// simulation's dispatcher orders them), in subscription order, on a snapshot, so a handler
+// may subscribe or unsubscribe while events are delivered; a handler removed during a
+// delivery is not called afterwards, even for the event being delivered.
+//
+// Events are published by the entity-view binding of the running match (entity_view.h)
+// once per event, after the views of the entities that exist at that tick are there.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/simengine/event.h"
+
+namespace ht {
+
+class SimulationRunner;
+
+class SimulationEvents {
+ public:
+  using Handler = std::function<void(const EventBase&)>;
+
+  // `listener` only identifies the subscriber (usually `this`); it is never dereferenced.
+  static void Subscribe(const void* listener, int eventId, Handler handler);
+  template <class T>
+  static void Subscribe(const void* listener, std::function<void(const T&)> handler) {
+    Subscribe(listener, T::kId,
+              [h = std::move(handler)](const EventBase& e) { h(static_cast<const T&>(e)); });
+  }
+  // Every handler of this listener, at once.
+  static void UnsubscribeListener(const void* listener);
+  static int CountOf(const void* listener);
+
+  // Delivers one event of the running match `game`: first to the handlers of its
+  // ancestor types from the root down (so a handler of a family hears its members), then
+  // to those of its own type.
+  static void Publish(const EventBase& event, SimulationRunner& game);
+  // The match whose event is being delivered; null outside a delivery.
+  static SimulationRunner* Delivering();
+
+ private:
+  struct Entry {
+    const void* listener;
+    int eventId;
+    std::shared_ptr<Handler> handler;
+    std::shared_ptr<bool> alive;
+  };
+  struct Table;
+  static Table& Current();
+};
+
+}  // namespace ht

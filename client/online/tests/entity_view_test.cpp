@@ -1,0 +1,218 @@
+// The entity-view binding of the runner: one view per selected entity, there before the
+// events of the tick that created its entity and gone with the entity; simulation events
+// per listener; the view callbacks of a match's life.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/online/entity_view.h"
+#include "client/online/simulation_events.h"
+#include "client/online/simulation_runner.h"
+#include "client/online/view_callbacks.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/resources.h"
+#include "platform/simengine/byte_stream.h"
+#include "platform/simengine/component_registry.h"
+#include "platform/simengine/system.h"
+
+namespace ht {
+namespace {
+
+// A tiny match: a beacon appears at tick 3 (announced in the same tick), a second at
+// tick 5; the first goes at tick 9. A plain marker entity never gets a view.
+struct Beacon {
+  int32_t number = 0;
+};
+struct Marker {
+  int32_t unused = 0;
+};
+
+struct EventBeaconLit : EventBase {
+  static constexpr int kId = 9001;
+  static constexpr bool kSynced = false;
+  EventBeaconLit(EntityRef b, int32_t n) : beacon(b), number(n) {}
+  int Id() const override { return kId; }
+  bool IsSynced() const override { return kSynced; }
+  uint32_t Hash() const override { return uint32_t(beacon.Raw() * 31 + uint64_t(number)); }
+  EntityRef beacon;
+  int32_t number;
+};
+
+class BeaconSystem : public SystemBase {
+ public:
+  BeaconSystem() : SystemBase("Beacons") {}
+  void Update(Frame& f) override {
+    const int32_t tick = f.Number();
+    if (tick == 3 || tick == 5) {
+      EntityRef e = f.Create();
+      f.Add(e, Beacon{tick});
+      f.Events().Raise<EventBeaconLit>(e, tick);
+    }
+    if (tick == 4) f.Add(f.Create(), Marker{});
+    if (tick == 9)
+      for (EntityRef e : f.Filter<Beacon>())
+        if (f.Get<Beacon>(e)->number == 3) f.Destroy(e);
+  }
+};
+
+GameDefinition BeaconGame() {
+  auto& r = ComponentRegistry::Instance();
+  r.Register<Beacon>("TestBeacon");
+  r.Register<Marker>("TestMarker");
+  GameDefinition g;
+  g.createSystems = [] {
+    std::vector<std::unique_ptr<SystemBase>> s;
+    s.push_back(std::make_unique<BeaconSystem>());
+    return s;
+  };
+  return g;
+}
+
+// Counts the callbacks of the match's life it receives.
+struct Follower : ViewCallbacks {
+  int starts = 0, resyncs = 0, updates = 0, destroyed = 0;
+  void OnGameStart(SimulationRunner&) override { ++starts; }
+  void OnGameResync(SimulationRunner&) override { ++resyncs; }
+  void OnUpdateView(SimulationRunner&) override { ++updates; }
+  void OnGameDestroyed(SimulationRunner&) override { ++destroyed; }
+};
+
+class EntityViewTest : public ::testing::Test {
+ protected:
+  EntityViewTest() {
+    EngineLog::SetEcho(false);
+    dataDir = std::filesystem::temp_directory_path() / ("ht-ev-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dataDir);
+    EngineSettings es;
+    es.userDataDir = dataDir;
+    engine = std::make_unique<Engine>(std::move(es));
+    engine->resources().RegisterPrefab("Views/Beacon", [](GameObject&) {});
+    runner.factory = [](const SimStartDescription& d, std::string&) {
+      SimulationConfig c;
+      c.playerCount = 1;
+      c.seed = d.seed;
+      return std::make_unique<Simulation>(BeaconGame(), c);
+    };
+    runner.views.AddTemplateFor<Beacon>("Views/Beacon");
+  }
+  ~EntityViewTest() override {
+    runner.Shutdown();
+    engine.reset();
+    std::filesystem::remove_all(dataDir);
+  }
+  // Runs the runner to a verified tick, one tick per call.
+  void RunTo(int32_t tick) {
+    while (runner.VerifiedFrame()->Number() < tick) runner.Update(1.0 / 60.0);
+  }
+
+  std::filesystem::path dataDir;
+  std::unique_ptr<Engine> engine;
+  SimulationRunner runner;
+};
+
+TEST_F(EntityViewTest, EachSelectedEntityHasOneViewFromTheEventsOfItsFirstTickUntilItGoes) {
+  ASSERT_TRUE(runner.Start(SimStartDescription{}, "Game", nullptr));
+  // What a view component sees when the creating tick's event reaches it.
+  std::vector<std::string> seen;
+  int listener = 0;
+  SimulationEvents::Subscribe<EventBeaconLit>(&listener, [&](const EventBeaconLit& e) {
+    EntityView* v = runner.views.ViewOf(e.beacon);
+    seen.push_back(v != nullptr && v->Entity() == e.beacon && v->Game() == &runner && v->gameObject()->activeSelf()
+                       ? "bound " + std::to_string(e.number)
+                       : "missing " + std::to_string(e.number));
+  });
+  RunTo(2);
+  EXPECT_EQ(runner.views.ViewCount(), 0);
+  RunTo(8);
+  EXPECT_EQ(seen, (std::vector<std::string>{"bound 3", "bound 5"}));
+  ASSERT_EQ(runner.views.ViewCount(), 2);  // the marker has none
+  const std::vector<EntityView*> views = runner.views.Views();
+  Ref<GameObject> first = views[0]->gameObject();
+  EXPECT_EQ(first->name, "Beacon");
+  EXPECT_EQ(views[0]->TemplatePath(), "Views/Beacon");
+  EXPECT_EQ(EntityView::Of(first.Get()), views[0]);
+
+  RunTo(9);
+  EXPECT_EQ(first, nullptr);
+  EXPECT_EQ(runner.views.ViewCount(), 1);
+  RunTo(20);  // no view is made twice
+  EXPECT_EQ(int(GameObject::FindObjectsOfType<EntityView>().size()), 1);
+
+  // A view destroyed from outside while its entity lives is made again.
+  Object::Destroy(runner.views.Views()[0]->gameObject());
+  runner.Update(1.0 / 60.0);
+  EXPECT_EQ(runner.views.ViewCount(), 1);
+
+  runner.Shutdown();
+  EXPECT_EQ(runner.views.ViewCount(), 0);
+  engine->RunFrame(0.01);
+  EXPECT_TRUE(GameObject::FindObjectsOfType<EntityView>().empty());
+  SimulationEvents::UnsubscribeListener(&listener);
+}
+
+TEST_F(EntityViewTest, AListenersHandlersGoAtOnceAndARemovedHandlerIsNotCalledLater) {
+  ASSERT_TRUE(runner.Start(SimStartDescription{}, "Game", nullptr));
+  int a = 0, b = 0;
+  std::vector<std::string> calls;
+  SimulationEvents::Subscribe<EventBeaconLit>(&a, [&](const EventBeaconLit& e) {
+    calls.push_back("a1 " + std::to_string(e.number));
+    SimulationEvents::UnsubscribeListener(&b);  // b's handler later in this delivery is skipped
+  });
+  SimulationEvents::Subscribe<EventBeaconLit>(&a, [&](const EventBeaconLit& e) { calls.push_back("a2 " + std::to_string(e.number)); });
+  SimulationEvents::Subscribe(&b, EventBeaconLit::kId, [&](const EventBase&) { calls.push_back("b"); });
+  EXPECT_EQ(SimulationEvents::CountOf(&a), 2);
+  EXPECT_EQ(SimulationEvents::CountOf(&b), 1);
+  RunTo(3);
+  SimulationEvents::UnsubscribeListener(&a);
+  EXPECT_EQ(SimulationEvents::CountOf(&a), 0);
+  EXPECT_EQ(SimulationEvents::CountOf(&b), 0);
+  RunTo(6);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a1 3", "a2 3"}));
+  EXPECT_EQ(SimulationEvents::Delivering(), nullptr);
+}
+
+TEST_F(EntityViewTest, ViewCallbacksFollowTheMatchWhileEnabled) {
+  GameObject* host = GameObject::Create("Host");
+  Follower* on = host->AddComponent<Follower>();
+  Follower* off = host->AddComponent<Follower>();
+  off->SetEnabled(false);
+  ASSERT_TRUE(runner.Start(SimStartDescription{}, "Game", nullptr));
+  EXPECT_EQ(on->starts, 1);
+  EXPECT_EQ(on->resyncs, 0);
+  for (int i = 0; i < 5; ++i) runner.Update(1.0 / 60.0);
+  EXPECT_EQ(on->updates, 5);
+  RunTo(6);
+  const std::vector<uint8_t> snapshot = runner.VerifiedSnapshot();
+  runner.Shutdown();
+  EXPECT_EQ(on->destroyed, 1);
+
+  // A start from a frame (a rejoin) is a resync, and the views of that frame's
+  // entities are there at once.
+  SimStartDescription d;
+  d.initialFrame = 6;
+  d.frameData = snapshot;
+  ASSERT_TRUE(runner.Start(d, "Game", nullptr)) << runner.Error();
+  EXPECT_EQ(on->starts, 1);
+  EXPECT_EQ(on->resyncs, 1);
+  EXPECT_EQ(runner.views.ViewCount(), 2);
+  EXPECT_EQ(off->starts + off->resyncs + off->updates + off->destroyed, 0);
+}
+
+TEST_F(EntityViewTest, AMissingTemplateLeavesTheEntityWithoutAViewAndIsReportedOnce) {
+  runner.views.ClearTemplates();
+  runner.views.AddTemplateFor<Beacon>("Views/Nowhere");
+  const int64_t errors = EngineLog::errorCount();
+  ASSERT_TRUE(runner.Start(SimStartDescription{}, "Game", nullptr));
+  RunTo(12);
+  EXPECT_EQ(runner.views.ViewCount(), 0);
+  EXPECT_EQ(EngineLog::errorCount() - errors, 2);  // one per beacon, not one per tick
+  EXPECT_NE(EngineLog::recent().back().find("Views/Nowhere"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ht

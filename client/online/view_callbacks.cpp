@@ -1,0 +1,54 @@
+#include "client/online/view_callbacks.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/engine/engine.h"
+
+namespace ht {
+namespace {
+
+struct Registered {
+  std::vector<ViewCallbacks*> list;
+  std::vector<ViewCallbacks*> scratch;  // the outermost call's snapshot, kept to avoid a copy per frame
+  int depth = 0;
+};
+
+Registered& Table() { return Engine::Current().State<Registered>(); }
+
+}  // namespace
+
+void ViewCallbacks::OnEnable() {
+  auto& list = Table().list;
+  if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
+}
+
+void ViewCallbacks::OnDisable() { std::erase(Table().list, this); }
+
+int ViewCallbacks::RegisteredCount() { return int(Table().list.size()); }
+
+void ViewCallbacks::CallAll(Kind kind, SimulationRunner& game) {
+  Registered& t = Table();
+  std::vector<ViewCallbacks*> nested;
+  std::vector<ViewCallbacks*>& snapshot = t.depth == 0 ? t.scratch : nested;
+  snapshot.assign(t.list.begin(), t.list.end());
+  ++t.depth;
+  struct Leave {
+    int& depth;
+    ~Leave() { --depth; }
+  } leave{t.depth};
+  for (size_t i = 0; i < snapshot.size(); ++i) {
+    ViewCallbacks* c = snapshot[i];
+    // A call may disable (or destroy) components later in the snapshot.
+    const auto& now = t.list;
+    if (std::find(now.begin(), now.end(), c) == now.end()) continue;
+    switch (kind) {
+      case Kind::UpdateView: c->OnUpdateView(game); break;
+      case Kind::GameStart: c->OnGameStart(game); break;
+      case Kind::GameResync: c->OnGameResync(game); break;
+      case Kind::GameDestroyed: c->OnGameDestroyed(game); break;
+    }
+  }
+}
+
+}  // namespace ht
