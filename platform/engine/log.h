@@ -1,5 +1,5 @@
 // The engine's own diagnostic log (stderr). Tests read the recent lines and the error
-// count to check that a failure was reported.
+// and warning counts to check that a failure was reported.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@ class EngineLog {
   static void Warning(std::string_view message);
   static void Error(std::string_view message);
   static int64_t errorCount();
+  static int64_t warningCount();
   static const std::deque<std::string>& recent();  // last 64 lines, oldest first
   static void SetEcho(bool toStderr);              // on by default
 };

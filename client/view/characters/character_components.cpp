@@ -5,6 +5,9 @@
 
 #include "client/foundation/events_manager.h"
 #include "client/foundation/graphics_director.h"
+#include "client/online/simulation_events.h"
+#include "client/online/simulation_runner.h"
+#include "client/view/characters/character_facts.h"
 #include "client/view/characters/character_models_manager.h"
 #include "client/view/characters/character_vfx_manager.h"
 #include "client/view/characters/match_view_hooks.h"
@@ -14,6 +17,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/renderer.h"
 #include "platform/engine/shader.h"
+#include "simulation/model/events.h"
 
 namespace ht {
 
@@ -59,6 +63,12 @@ void CharacterComponents::OnEnable() {
   EventsManager::OnInitCinematic.Subscribe({this, &CharacterComponents::OnInitCinematic});
   EventsManager::OnEndCinematic.Subscribe({this, &CharacterComponents::OnEndCinematic});
   EventsManager::OnUpdate.Subscribe({this, &CharacterComponents::OnUpdate});
+  SimulationEvents::Subscribe<EventActiveAbility>(this, [this](const EventActiveAbility& e) {
+    SimulationRunner* game = SimulationEvents::Delivering();
+    const Frame* verified = game != nullptr ? game->VerifiedFrame() : nullptr;
+    if (verified == nullptr || !entity.IsValid()) return;
+    OnActiveAbility(e.character, e.active, e.abilityIndex, FreezeFactsOf(*verified, entity, e.character));
+  });
 }
 
 void CharacterComponents::OnDisable() {
@@ -68,6 +78,7 @@ void CharacterComponents::OnDisable() {
   EventsManager::OnInitCinematic.Unsubscribe({this, &CharacterComponents::OnInitCinematic});
   EventsManager::OnEndCinematic.Unsubscribe({this, &CharacterComponents::OnEndCinematic});
   EventsManager::OnUpdate.Unsubscribe({this, &CharacterComponents::OnUpdate});
+  SimulationEvents::UnsubscribeListener(this);
 }
 
 bool CharacterComponents::IsAlly() const {

@@ -1,6 +1,9 @@
 #include "client/view/characters/character_models_manager.h"
 
 #include "client/foundation/events_manager.h"
+#include "client/online/simulation_events.h"
+#include "client/online/simulation_runner.h"
+#include "client/view/characters/character_facts.h"
 #include "client/view/characters/character_components.h"
 #include "client/view/characters/character_vfx_manager.h"
 #include "client/view/characters/match_view_hooks.h"
@@ -9,14 +12,29 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/localisation.h"
+#include "simulation/model/events.h"
 
 namespace ht {
 
 void CharacterModelsManager::OnEnable() {
+  ViewCallbacks::OnEnable();
   EventsManager::OnToggleSeeThrough.Subscribe({this, &CharacterModelsManager::OnToggleSeeThrough});
+  SimulationEvents::Subscribe<EventCharacterInitTurnIntoBoss>(
+      this, [this](const EventCharacterInitTurnIntoBoss& e) { OnInitTurnIntoBoss(e.character); });
+  SimulationEvents::Subscribe<EventCharacterTurnIntoBoss>(
+      this, [this](const EventCharacterTurnIntoBoss& e) { OnTurnIntoBoss(e.character, e.active); });
 }
 void CharacterModelsManager::OnDisable() {
   EventsManager::OnToggleSeeThrough.Unsubscribe({this, &CharacterModelsManager::OnToggleSeeThrough});
+  SimulationEvents::UnsubscribeListener(this);
+  ViewCallbacks::OnDisable();
+}
+
+void CharacterModelsManager::OnUpdateView(SimulationRunner& game) {
+  TrySync([&] {
+    const Frame* verified = game.VerifiedFrame();
+    return verified != nullptr ? ModelFactsOf(*verified, entity, MatchViewHooks::Current().Watched()) : CharacterModelFacts{};
+  });
 }
 
 void CharacterModelsManager::TrySync(const std::function<CharacterModelFacts()>& facts) {

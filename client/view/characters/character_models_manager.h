@@ -1,14 +1,15 @@
 // CharacterModelsManager: which of a character's two models is shown (kid or horror), the
 // one-time sync of a freshly built character with the simulation (a character seen after
 // joining or rejoining a running match), the summon effects of the transformation, and
-// whether the character is drawn through walls.
+// whether the character is drawn through walls. The sync runs from the match's per-frame
+// view update; the transformation events come from the simulation while it is enabled.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <vector>
 
-#include "platform/engine/component.h"
+#include "client/online/view_callbacks.h"
 #include "platform/engine/object.h"
 #include "platform/simengine/entity.h"
 
@@ -28,7 +29,7 @@ struct CharacterModelFacts {
   bool friendsWithWatched = false;
 };
 
-class CharacterModelsManager final : public Component {
+class CharacterModelsManager final : public ViewCallbacks {
  public:
   SkinManager* skinManager = nullptr;
   CharacterComponents* CommonModel = nullptr;  // the kid model
@@ -52,7 +53,9 @@ class CharacterModelsManager final : public Component {
   void OnInitTurnIntoBoss(EntityRef character);
   void OnTurnIntoBoss(EntityRef character, bool active);
 
-  void OnEnable() override;
+  // Each rendered frame of a match: the pending sync, on the verified frame.
+  void OnUpdateView(SimulationRunner& game) override;
+  void OnEnable() override;   // also the transformation events, for this character only
   void OnDisable() override;
 
  private:

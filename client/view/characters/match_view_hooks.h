@@ -1,5 +1,5 @@
 // What the character views ask of the match around them (the match director, the follow
-// camera, the HUD, the reconnect panel). The match presentation fills these in; unset
+// camera, the HUD, the reconnect panel, the toast). The match presentation fills these in; unset
 // hooks answer "none" and do nothing, so character views also work in menus and tests.
 #pragma once
 
@@ -25,6 +25,13 @@ struct MatchViewHooks {
   std::function<void(EntityRef)> updateZoom;
   // The HUD forgets this character as its action and loot target.
   std::function<void(EntityRef)> forgetInteractTarget;
+  // The local character is announced: the reconnect panel learns that it exists, and the
+  // match director starts the intro camera (or, when rejoining, the reconnect camera).
+  std::function<void()> markPlayerInstantiated;
+  std::function<void()> showCameraMapPath;
+  std::function<void()> showInitCamPlayerReconnect;
+  // A toast with an already localised text at a vertical position.
+  std::function<void(const std::string&, float)> showToast;
 
   EntityRef Watched() const { return watchedCharacter ? watchedCharacter() : EntityRef::None(); }
   EntityRef Local() const { return localCharacter ? localCharacter() : EntityRef::None(); }

@@ -2,16 +2,22 @@
 
 #include <fmt/format.h>
 
+#include "client/foundation/character_view_signals.h"
+#include "client/online/entity_view.h"
+#include "client/online/simulation_runner.h"
 #include "client/view/characters/character_components.h"
 #include "client/view/characters/character_models_manager.h"
 #include "client/view/characters/character_vfx_manager.h"
 #include "client/view/characters/model_points.h"
 #include "client/view/characters/model_rig.h"
+#include "client/view/characters/player_view.h"
 #include "client/view/characters/skin_setup_info.h"
 #include "client/view/characters/weapon_models.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/resources.h"
+#include "simulation/model/character_fields.h"
+#include "simulation/model/game_extra_data.h"
 
 namespace ht {
 namespace {
@@ -83,6 +89,28 @@ int SkinManager::ResolveSkin(const GameInfoData* catalogue, Slot slot, int skinI
   EngineLog::Warning(fmt::format("SkinManager: unknown {} skin {}, showing the catalogue's default {}", NameOf(slot),
                                  skinId, fallback));
   return fallback;
+}
+
+void SkinManager::OnEnable() {
+  auto handler = [this](PlayerView* view) { OnPlayerInstantiated(view); };
+  localListener_ = CharacterViewSignals::OnLocalPlayerInstantiated.Add(handler);
+  otherListener_ = CharacterViewSignals::OnOtherPlayerInstantiated.Add(handler);
+}
+
+void SkinManager::OnDisable() {
+  CharacterViewSignals::OnLocalPlayerInstantiated.Remove(localListener_);
+  CharacterViewSignals::OnOtherPlayerInstantiated.Remove(otherListener_);
+}
+
+void SkinManager::OnPlayerInstantiated(PlayerView* view) {
+  if (view == nullptr || !entity.IsValid() || view->Entity() != entity) return;
+  const EntityView* binding = EntityView::Of(view->gameObject());
+  SimulationRunner* game = binding != nullptr ? binding->Game() : nullptr;
+  const Frame* verified = game != nullptr ? game->VerifiedFrame() : nullptr;
+  const CharacterFields* c = verified != nullptr ? verified->Get<CharacterFields>(entity) : nullptr;
+  if (c == nullptr) return;
+  if (catalogue == nullptr) catalogue = MasterData::gameInfoData().get();
+  SetSkin(c->skins);
 }
 
 void SkinManager::SetSkin(const SkinInfo& skins) {

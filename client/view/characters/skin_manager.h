@@ -4,12 +4,16 @@
 // Every piece comes from the pack "item" (see data/models/). A skin id the pack or the
 // catalogue does not know is replaced by the catalogue's default for that slot, with one
 // log line, so a character is never left without a model.
+//
+// While enabled it hears the character views' announcements (local and other); when its
+// own character is announced it reads the skins from the verified frame and builds.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "platform/engine/component.h"
+#include "platform/engine/signal.h"
 #include "platform/simengine/entity.h"
 #include "simulation/model/game_info_data.h"
 #include "simulation/model/weapons.h"
@@ -20,6 +24,7 @@ class CharacterComponents;
 class CharacterModelsManager;
 struct SkinSetupInfo;
 class GameObject;
+class PlayerView;
 class WeaponManager;
 
 class SkinManager final : public Component {
@@ -36,6 +41,9 @@ class SkinManager final : public Component {
 
   // The character was announced: take its skins (replacing unknown ones) and build.
   void SetSkin(const SkinInfo& skins);
+  void OnPlayerInstantiated(PlayerView* view);
+  void OnEnable() override;
+  void OnDisable() override;
   void Init();
   void InstanceBossModel();
 
@@ -49,6 +57,7 @@ class SkinManager final : public Component {
   // Dresses a freshly built kid or horror model with its skin and links it to this character's
   // entity, aim target, effects and model manager.
   void WireModel(CharacterComponents& parts, const SkinSetupInfo& skin, CharacterModelsManager* models);
+  ListenerId localListener_ = 0, otherListener_ = 0;
 };
 
 }  // namespace ht

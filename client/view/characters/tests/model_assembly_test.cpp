@@ -12,11 +12,6 @@ namespace {
 
 using test::CharacterTest;
 
-int Warnings(std::string_view about) {
-  const auto& lines = EngineLog::recent();
-  return int(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(about) != std::string::npos; }));
-}
-
 class ModelAssemblyTest : public CharacterTest {};
 
 TEST_F(ModelAssemblyTest, EveryCatalogueSkinHasItsAssets) {
@@ -126,9 +121,10 @@ TEST_F(ModelAssemblyTest, UnknownSkinIdsFallBackToTheCatalogueDefaultWithOneLogL
       {S::Ranged, 24, 0, 1, 24, 0},
   };
   for (const Case& t : cases) {
-    const int before = Warnings("unknown");
+    const int64_t before = EngineLog::warningCount();
     EXPECT_EQ(SkinManager::ResolveSkin(&catalogue, t.slot, t.skin, t.character, t.weapon), t.expected) << t.skin;
-    EXPECT_EQ(Warnings("unknown") - before, t.warnings) << t.skin;
+    EXPECT_EQ(EngineLog::warningCount() - before, t.warnings) << t.skin;
+    if (t.warnings > 0) EXPECT_NE(EngineLog::recent().back().find("unknown"), std::string::npos) << t.skin;
   }
   // A whole character with an unknown kid skin still gets its model.
   auto c = MakeCharacter({1, 1});

@@ -1,0 +1,97 @@
+#include "client/view/characters/character_templates.h"
+
+#include <fmt/format.h>
+
+#include "client/online/entity_view.h"
+#include "client/view/characters/character_force_update_listener.h"
+#include "client/view/characters/character_models_manager.h"
+#include "client/view/characters/character_vfx_manager.h"
+#include "client/view/characters/friend_info_game.h"
+#include "client/view/characters/player_view.h"
+#include "client/view/characters/projectile_fake.h"
+#include "client/view/characters/skin_manager.h"
+#include "client/view/characters/weapon_models.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/model_library.h"
+#include "platform/engine/resources.h"
+#include "simulation/model/character_fields.h"
+
+namespace ht {
+namespace {
+
+void BuildCharacter(GameObject& root) {
+  auto* binding = root.AddComponent<EntityView>();
+  auto* view = root.AddComponent<PlayerView>();
+  auto* vfx = root.AddComponent<CharacterVFXManager>();
+  auto* tag = root.AddComponent<FriendInfoGame>();
+  auto* forced = root.AddComponent<CharacterForceUpdateListener>();
+  GameObject* pivot = GameObject::Create("CameraDirection", &root.transform());
+  GameObject* aim = GameObject::Create("TargetDirection", &pivot->transform());
+  aim->transform().localPosition = {0, 0, 10};
+  GameObject* look = GameObject::Create("TargetPoint", &root.transform());
+  GameObject* holder = GameObject::Create("Models", &root.transform());
+  auto* skins = holder->AddComponent<SkinManager>();
+  auto* models = holder->AddComponent<CharacterModelsManager>();
+  auto* weapons = holder->AddComponent<WeaponManager>();
+
+  view->entityView = binding;
+  view->CameraDirection = &pivot->transform();
+  view->TargetDirection = &aim->transform();
+  view->characterModelsManager = models;
+  view->skinManager = skins;
+  view->weaponManager = weapons;
+  view->characterVFXManager = vfx;
+  view->friendInfoGame = tag;
+  skins->characterModelManager = models;
+  skins->weaponManager = weapons;
+  models->skinManager = skins;
+  models->characterVFXManager = vfx;
+  models->targetPoint = &look->transform();
+  forced->characterModelManager = models;
+  // The parts live and die with the object, so plain pointers are safe here.
+  binding->onBound.Add([skins, models, forced](EntityView& v) {
+    skins->entity = v.Entity();
+    models->entity = v.Entity();
+    forced->entity = v.Entity();
+  });
+}
+
+void BuildBullet(GameObject& root) {
+  root.AddComponent<ProjectileFake>();
+  GameObject::Create("Trail", &root.transform());
+}
+
+}  // namespace
+
+bool LoadCharacterPacks(const std::filesystem::path& dataDir, ResourceRegistry& into) {
+  bool ok = true;
+  for (const char* pack : {"item", "fxs"}) {
+    const auto folder = dataDir / "models" / pack;
+    if (!std::filesystem::is_directory(folder)) {
+      EngineLog::Error(fmt::format("character packs: no folder {}", folder.string()));
+      ok = false;
+      continue;
+    }
+    try {
+      ModelLibrary::LoadFolder(folder, into);
+    } catch (const ModelDescriptionError& e) {
+      EngineLog::Error(e.what());
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+void RegisterCharacterTemplates(ResourceRegistry& into) {
+  into.RegisterPrefab(kCharacterTemplate, BuildCharacter);
+  for (int weapon = 1; weapon <= 5; ++weapon) {
+    into.RegisterPrefab(fmt::format("Projectiles/Projectile{:02d}Base", weapon), BuildBullet);
+    into.RegisterPrefab(fmt::format("Projectiles/Projectile{:02d}_{}", weapon, PlayerView::kOwnResourceProjectileSkin),
+                        BuildBullet);
+  }
+}
+
+void AddCharacterViews(EntityViewBinding& binding) { binding.AddTemplateFor<CharacterFields>(kCharacterTemplate); }
+
+}  // namespace ht

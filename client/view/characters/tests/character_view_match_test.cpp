@@ -1,0 +1,175 @@
+// A solo match of the game's content with bots, played by scripted input inside the client
+// stand-in: the runner hosts the character views as the client does.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "client/online/simulation_events.h"
+#include "client/view/characters/projectile_fake.h"
+#include "client/view/characters/skin_manager.h"
+#include "client/view/characters/tests/scripted_match.h"
+#include "simulation/game/hollowtide_game.h"
+#include "simulation/model/commands.h"
+#include "simulation/model/events.h"
+#include "simulation/model/input.h"
+#include "simulation/model/json/game_content.h"
+#include "simulation/model/runtime_player.h"
+#include "simulation/model/singletons.h"
+
+namespace ht::test {
+namespace {
+
+class CharacterViewMatchTest : public ScriptedMatchTest {
+ protected:
+  CharacterViewMatchTest() {
+    content = LoadGameContent(std::string(HT_SOURCE_DIR) + "/data");
+    MatchStartOptions options;
+    options.seed = 11;
+    prepared = PrepareMatch(content, 3, GameExtraData::GameMode::Solo, 1, options);
+    runner.factory = [this](const SimStartDescription&, std::string& error) {
+      auto sim = prepared.CreateSimulation(MakeHollowtideGame());
+      if (!sim) error = prepared.error;
+      return sim;
+    };
+    runner.onGameStart = [](SimulationRunner& r) {
+      RuntimePlayer me;
+      me.teamId = "me";
+      me.Nickname = "Me";
+      me.idKid = 2;
+      me.idHorror = 1000;
+      me.levelKid = 1;
+      me.autoFire = me.autoDoor = me.autoAim = me.autoEquip = true;
+      me.idSkinWeapons = std::vector<int32_t>{22, 6, 7, 8, 9, 10};
+      r.SendPlayerData(RuntimePlayer::ToByteArray(me));
+    };
+    local = CharacterViewSignals::OnLocalPlayerInstantiated.Add([this](PlayerView* v) { locals.push_back(v->Entity()); });
+    other = CharacterViewSignals::OnOtherPlayerInstantiated.Add([this](PlayerView* v) { others.push_back(v->Entity()); });
+  }
+  ~CharacterViewMatchTest() override {
+    CharacterViewSignals::OnLocalPlayerInstantiated.Remove(local);
+    CharacterViewSignals::OnOtherPlayerInstantiated.Remove(other);
+    SimulationEvents::UnsubscribeListener(this);
+  }
+
+  EntityRef LocalCharacter(const ht::Frame& f) const {
+    for (EntityRef e : f.Filter<CharacterFields>())
+      if (f.Get<CharacterFields>(e)->Player == PlayerRef{1}) return e;
+    return {};
+  }
+
+  // The scripted pilot: walks in a slow circle, looking around; asks for its character
+  // once the simulation made it, as the client does.
+  void Steer(int frame) {
+    Input record;
+    record.SetDirection({FP::FromRatio(frame % 120 < 60 ? 1 : -1, 2), FP::FromRatio(1, 2)});
+    record.SetFullRotation({FP::FromInt((frame * 3) % 360), FP::FromInt(frame % 40 - 20)});
+    WireInput wire;
+    wire.AngleX = record.AngleX;
+    wire.AngleY = record.AngleY;
+    wire.EncodedDirection = record.EncodedDirection;
+    const auto bytes = EncodeWireInput(wire);
+    PlayerTickInput& in = runner.Input();
+    in.inputSize = uint8_t(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), in.input.begin());
+    const EntityRef mine = runner.VerifiedFrame() != nullptr ? LocalCharacter(*runner.VerifiedFrame()) : EntityRef{};
+    if (!initSent && mine.IsValid()) {
+      InitGameCommand init;
+      init.character = mine;
+      runner.SendCommand(CommandSetup::Factory().Encode(init));
+      initSent = true;
+    }
+  }
+
+  GameContent content;
+  PreparedMatch prepared;
+  ListenerId local = 0, other = 0;
+  std::vector<EntityRef> locals, others;
+  bool initSent = false;
+};
+
+TEST_F(CharacterViewMatchTest, EveryCharacterHasItsViewTheLocalOneIsFlaggedAndItsPivotFollowsThePrediction) {
+  ASSERT_TRUE(prepared.Ok()) << prepared.error;
+  watched = EntityRef{};
+  MatchViewHooks::Current().watchedCharacter = [this] { return watched; };
+  // Every shot of the match, and the bullets alive right after it.
+  int shots = 0, bulletsMade = 0;
+  SimulationEvents::Subscribe<EventShotProjectile>(this, [&](const EventShotProjectile& e) {
+    if (e.idWeapon >= 0 && e.idWeapon < 6) ++shots;
+  });
+  Start();
+  std::set<EntityRef> everViewed;
+  int started = 0;
+  for (int frame = 0; frame < 1800; ++frame) {  // 30 s of match
+    Steer(frame);
+    const int bulletsBefore = int(GameObject::FindObjectsOfType<ProjectileFake>().size());
+    const int shotsBefore = shots;
+    engine->RunFrame(1.0 / 60.0);
+    if (shots > shotsBefore)
+      bulletsMade += int(GameObject::FindObjectsOfType<ProjectileFake>().size()) - bulletsBefore;
+    const ht::Frame& verified = *runner.VerifiedFrame();
+    const ht::Frame& predicted = *runner.PredictedFrame();
+    if (!watched.IsValid()) watched = LocalCharacter(verified);
+
+    // One view per character entity, and none for anything else.
+    std::set<EntityRef> characters;
+    for (EntityRef e : verified.Filter<CharacterFields>()) characters.insert(e);
+    for (EntityRef e : predicted.Filter<CharacterFields>()) characters.insert(e);
+    std::set<EntityRef> viewed;
+    for (EntityView* v : runner.views.Views()) viewed.insert(v->Entity());
+    ASSERT_EQ(viewed, characters) << "frame " << frame;
+    everViewed.insert(viewed.begin(), viewed.end());
+
+    // The local character's camera pivot sits where the predicted frame puts it.
+    const EntityRef mine = LocalCharacter(predicted);
+    if (mine.IsValid()) {
+      const CharacterFields* c = predicted.Get<CharacterFields>(mine);
+      const Transform* pivot = ViewOf(mine)->CameraDirection;
+      ASSERT_TRUE(ApproxEqual(pivot->localPosition,
+                              {float(c->aimUIPosition.X.raw) / 65536, float(c->aimUIPosition.Y.raw) / 65536, 0}))
+          << "frame " << frame;
+      const Quaternion expected = Quaternion::Euler(-float(c->fullRotation.Y.raw) / 65536, 0, 0);
+      ASSERT_NEAR(pivot->localRotation.x, expected.x, 1e-5f);
+    }
+    if (const auto* gc = verified.GetSingleton<SingletonGameController>(); gc != nullptr && gc->started) ++started;
+  }
+  ASSERT_GT(started, 0) << "the match never started";
+  ASSERT_GE(everViewed.size(), 2u);
+
+  // The local character was announced once and flagged; the bots as others.
+  const EntityRef mine = LocalCharacter(*runner.VerifiedFrame());
+  ASSERT_EQ(locals, std::vector<EntityRef>{mine});
+  EXPECT_FALSE(others.empty());
+  for (EntityRef e : others) EXPECT_NE(e, mine);
+  // Each announcement built its character's model from the frame's skins.
+  for (EntityView* v : runner.views.Views()) {
+    PlayerView* view = v->gameObject()->GetComponent<PlayerView>();
+    EXPECT_TRUE(view->isCharacterInstantiate);
+    EXPECT_TRUE(view->skinManager->inited);
+  }
+  // Sounds in order: the local announcement posts its spawn zone's entry, then its melee
+  // sound; every announcement posts one melee sound.
+  const std::vector<std::string> sounds = Sounds();
+  int enters = 0, melee = 0;
+  for (size_t i = 0; i < sounds.size(); ++i) {
+    if (sounds[i].starts_with("Character:Character_Enter_")) {
+      ++enters;
+      ASSERT_LT(i + 1, sounds.size());
+      EXPECT_EQ(sounds[i + 1], "Character:Weapon_Melee");
+    }
+    if (sounds[i] == "Character:Weapon_Melee") ++melee;
+  }
+  // The entry sound names the spawn point's ambience zone; this content's spawn points
+  // have none, and then there is no entry sound.
+  const ht::Frame& last = *runner.VerifiedFrame();
+  const bool zoned = last.Has<EnviromentZone>(last.Get<CharacterFields>(mine)->spawnPoint);
+  EXPECT_EQ(enters, zoned ? 1 : 0) << testing::PrintToString(sounds);
+  EXPECT_GE(melee, int(locals.size() + others.size()));
+  EXPECT_EQ(bulletsMade, shots);
+
+  runner.Shutdown();
+  EXPECT_EQ(runner.views.ViewCount(), 0);
+}
+
+}  // namespace
+}  // namespace ht::test
