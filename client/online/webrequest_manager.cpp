@@ -118,6 +118,7 @@ Sequence WebrequestManager::SendRequest(std::string requestURL, std::string meth
     EngineLog::Warning(fmt::format("backend request '{}' given up after repeated failures", method));
     if (restartAfterTrys) CreateAlertDisconnect();
     if (onGivenUp) onGivenUp();
+    OnGivenUp.Invoke(method, restartAfterTrys);
     co_return;
   }
 
@@ -131,6 +132,7 @@ Sequence WebrequestManager::SendRequest(std::string requestURL, std::string meth
       EngineLog::Warning(fmt::format("backend reply to '{}' could not be read (not deciphered or not JSON)",
                                      method));
       if (onGivenUp) onGivenUp();
+      OnGivenUp.Invoke(method, false);
       co_return;
     }
     if (responseAction) responseAction(true, response);
@@ -139,6 +141,7 @@ Sequence WebrequestManager::SendRequest(std::string requestURL, std::string meth
   }
   // 7. Anything else ends quietly, without a reply.
   if (onGivenUp) onGivenUp();
+  OnGivenUp.Invoke(method, false);
 }
 
 void WebrequestManager::CreateAlertDisconnect() {

@@ -5,7 +5,9 @@
 // within 30 s of game time) are sent again one second later while the shared failure
 // counter is at most Structs::trysWS; after that the request is given up, with the
 // connection error box when the caller asked for it. The callback runs only for a reply;
-// `onGivenUp`, when given, runs when the request is given up.
+// `onGivenUp`, when given, runs when the request is given up, and `OnGivenUp` tells
+// every listener which method was given up and whether the error box was shown (a caller
+// that cannot go on without the reply, such as start-up, shows it when it was not).
 //
 // Every request carries a request id in its envelope, the same in each repeat, so the
 // backend can tell a repeat of a request it already carried out (whose reply was lost)
@@ -53,6 +55,8 @@ class WebrequestManager final : public Component {
 
   static constexpr double REQUEST_TIMEOUT = 30;
   static inline WebrequestManager* instance = nullptr;
+  // (method, error box shown) for every request given up without a reply.
+  static inline Signal<const std::string&, bool> OnGivenUp;
 
   int numTrys = 0;
   bool runningWebRequest = false;

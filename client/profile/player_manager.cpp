@@ -159,6 +159,20 @@ bool PlayerManager::LoadJsonPlayer(const std::string& json) {
   return true;
 }
 
+void PlayerManager::UpdateNickName(const std::string& nick, Callback callback) {
+  data.nickName = nick;
+  const PlayerRequests::RequestUpdateNickname request{data.guid, nick};
+  CallWebService("player_updatenickname", CryptManager::EncryptString(JsonText(request)),
+                 [this, callback = std::move(callback)](bool, const Response&) {
+                   if (!data.tutorialGame) {
+                     data.tutorialGame = true;
+                     gameModeSelected(GameMode::Solo);
+                   }
+                   if (callback) callback();
+                 },
+                 false, true);
+}
+
 // ---- the common call -------------------------------------------------------------------------
 
 void PlayerManager::CallWebService(const std::string& method, const std::string& dataEnc, ResponseDelegate callback,

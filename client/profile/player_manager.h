@@ -104,6 +104,11 @@ class PlayerManager final : public Component {
   // Sends the pool now ("player_updatechallenge") and empties it.
   void UploadChallenges();
 
+  // "player_updatenickname": the nickname chosen. The answer to the first confirmation
+  // (any code) ends the first run: `tutorialGame` becomes true and the mode Solo. The
+  // callback runs when the answer arrived.
+  void UpdateNickName(const std::string& nick, Callback callback);
+
   // ---- reward merging ----------------------------------------------------------------
   // The merge; nothing when the answer does not parse.
   std::optional<PlayerDataRewards> GetRewards(const std::string& playerJson, bool setSeasonInfo,

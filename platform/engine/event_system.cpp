@@ -55,6 +55,7 @@ void Collect(GameObject& o, Canvas* canvas, std::vector<DrawEntry>& out) {
 struct InputState {
   std::set<KeyCode> pendingDown, pendingUp, down, up, held;
   bool hooked = false;
+  bool multiTouch = true;
 };
 
 InputState& Keys() {
@@ -188,5 +189,7 @@ void Input::ReleaseKey(KeyCode key) {
 bool Input::GetKeyDown(KeyCode key) { return Keys().down.count(key) != 0; }
 bool Input::GetKeyUp(KeyCode key) { return Keys().up.count(key) != 0; }
 bool Input::GetKey(KeyCode key) { return Keys().held.count(key) != 0; }
+bool Input::multiTouchEnabled() { return Keys().multiTouch; }
+void Input::SetMultiTouchEnabled(bool enabled) { Keys().multiTouch = enabled; }
 
 }  // namespace ht

@@ -81,6 +81,9 @@ class Input {
   static bool GetKeyDown(KeyCode key);
   static bool GetKeyUp(KeyCode key);
   static bool GetKey(KeyCode key);
+  // Whether more than one finger is followed at once (on by default).
+  static bool multiTouchEnabled();
+  static void SetMultiTouchEnabled(bool enabled);
 };
 
 }  // namespace ht

@@ -433,6 +433,17 @@ struct ProfileMethods::Impl {
     return {0, "{}"};
   }
 
+  // The nickname the player chose; the first one ends the first run (the tutorial). A
+  // nickname is 1 to 15 characters without control characters.
+  Reply UpdateNickname(Row& row, const Json& request) {
+    const std::string nick = Text(request, "nickname");
+    const bool control = std::any_of(nick.begin(), nick.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    if (nick.empty() || nick.size() > 15 || control) return Refuse("player_updatenickname", "not a valid nickname");
+    row.profile["nickName"] = nick;
+    row.profile["tutorialGame"] = true;
+    return {0, Json({{"nickName", nick}, {"tutorialGame", true}}).dump()};
+  }
+
   Reply UpLevelRank(Row& row) {
     row.profile["lastRankShow"] = LeagueRank(catalogue, TotalTrophies(row.profile));
     return {0, "{}"};
@@ -553,6 +564,7 @@ struct ProfileMethods::Impl {
     else if (method == "player_claimrankreward") reply = ClaimRankReward(row);
     else if (method == "player_uplevelrank") reply = UpLevelRank(row);
     else if (method == "player_updatechallenge") reply = UpdateChallenges(row, request);
+    else if (method == "player_updatenickname") reply = UpdateNickname(row, request);
     if (reply.code == 0 && !Save(row)) return {};
     return reply;
   }
@@ -621,7 +633,7 @@ void ProfileMethods::SetToday(std::string day) {
 bool ProfileMethods::Handles(const std::string& method) {
   static const char* const methods[] = {"player_load",          "player_finishgamedata", "player_duplicateCoins",
                                         "player_duplicateExp",  "player_claimrankreward", "player_uplevelrank",
-                                        "player_updatechallenge"};
+                                        "player_updatechallenge", "player_updatenickname"};
   return std::find(std::begin(methods), std::end(methods), method) != std::end(methods);
 }
 

@@ -1,0 +1,41 @@
+// Autoplay: an input source that plays the game as a player would, by tapping what is on
+// screen: it accepts the terms, presses the connection box's restart after a short wait,
+// gets through a first run's tutorial (it leaves the tutorial match and confirms a
+// nickname, as the tutorial's end does), presses the menu's play button once, flies the
+// match with a simple scripted pilot, and leaves the end screens for the menu.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "apps/hollowtide/client_app.h"
+
+namespace ht {
+
+class Button;
+class GameObject;
+
+class Autoplay {
+ public:
+  Autoplay(ClientApp& app, const ClientOptions& options);
+
+  void OnPersistentRoot(GameObject& root);
+  void BeforeFrame();
+  void AfterFrame();
+  nlohmann::json MatchSummary() const;
+
+ private:
+  void Tap(Button* button);
+  void Pilot();
+
+  ClientApp& app;
+  ClientOptions options;
+  double messageSince = -1;
+  bool playPressed = false, tutorialLeft = false, nicknameSent = false, modeSet = false;
+  int32_t tutorialFrames = 0;
+  nlohmann::json match = nullptr;
+};
+
+}  // namespace ht

@@ -1,0 +1,268 @@
+#include "apps/hollowtide/client_app.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "apps/hollowtide/autoplay.h"
+#include "client/foundation/device_manager.h"
+#include "client/foundation/update_manager.h"
+#include "client/menus/headless_menus.h"
+#include "client/online/chat_director.h"
+#include "client/online/flow/menu_director.h"
+#include "client/online/flow/menu_panels.h"
+#include "client/online/flow/splash_director.h"
+#include "client/online/game_manager.h"
+#include "client/online/game_version_manager.h"
+#include "client/online/network_director.h"
+#include "client/online/webrequest_manager.h"
+#include "client/profile/game_info_manager.h"
+#include "client/profile/player_manager.h"
+#include "client/services/ads_controller.h"
+#include "client/services/asset_delivery_manager.h"
+#include "client/services/notifications.h"
+#include "platform/device/http_client.h"
+#include "platform/engine/canvas_drawing.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/localisation.h"
+#include "platform/engine/log.h"
+#include "platform/engine/resources.h"
+#include "platform/engine/scene.h"
+
+#ifndef HT_DEFAULT_DATA_DIR
+#define HT_DEFAULT_DATA_DIR "data"
+#endif
+#ifndef HT_BUILD_NUMBER
+#define HT_BUILD_NUMBER "0"
+#endif
+
+namespace ht {
+
+namespace {
+
+bool SplitHostPort(const std::string& text, std::string& host, uint16_t& port) {
+  const auto colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str() + colon + 1, &end, 10);
+  if (end == text.c_str() + colon + 1 || *end != '\0' || value <= 0 || value > 65535) return false;
+  host = text.substr(0, colon);
+  port = static_cast<uint16_t>(value);
+  return true;
+}
+
+double RealSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+nlohmann::json ProfileFacts() {
+  const PlayerManager* player = PlayerManager::instance;
+  if (player == nullptr || !player->isPlayerLoaded) return nullptr;
+  const PlayerDataBase& d = player->data;
+  return {{"guid", d.guid},         {"nickName", d.nickName},       {"tutorialGame", d.tutorialGame},
+          {"coins", d.coins},       {"gems", d.gems},               {"totalGames", d.totalGames},
+          {"totalVictories", d.totalVictories}, {"totalKills", d.totalKills}, {"trophies", d.totalTrophies()}};
+}
+
+}  // namespace
+
+ClientApp::ClientApp(ClientOptions options) : options_(std::move(options)) {}
+
+ClientApp::~ClientApp() {
+  MenuPanels::Install(nullptr);
+  OnlineAlerts::show = nullptr;
+  autoplay_.reset();
+  engine_.reset();
+  if (!tempUserData_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(tempUserData_, ec);
+  }
+}
+
+bool ClientApp::Boot() {
+  // Every reader of the content folder (catalogue, localisation, maps, packs) agrees.
+  std::string data = options_.dataDir.string();
+  if (data.empty()) {
+    const char* env = std::getenv("HT_DATA_DIR");
+    data = env != nullptr && *env != '\0' ? env : HT_DEFAULT_DATA_DIR;
+  }
+  ::setenv("HT_DATA_DIR", data.c_str(), 1);
+
+  std::filesystem::path userData = options_.userData;
+  if (userData.empty()) {
+    std::random_device rd;
+    tempUserData_ = std::filesystem::temp_directory_path() /
+                    fmt::format("hollowtide-{}-{:08x}", ::getpid(), rd());
+    userData = tempUserData_;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(userData, ec);
+
+  EngineSettings settings;
+  settings.userDataDir = userData;
+  if (!options_.realtime) {
+    // The game's own clock: the device clock follows the frames, not the wall.
+    clock_ = std::make_shared<ManualDeviceClock>(std::chrono::system_clock::now());
+    settings.deviceClock = clock_;
+  }
+  engine_ = std::make_unique<Engine>(std::move(settings));
+  if (!Localisation::Current().LoadDefault()) {
+    error_ = "the localisation tables do not load from " + data;
+    return false;
+  }
+  std::string why;
+  if (!GameInfoManager::LoadBuiltIn(why)) {
+    error_ = "the built-in catalogue does not load: " + why;
+    return false;
+  }
+  engine_->resources().RegisterData("Version/version", TextAsset{HT_BUILD_NUMBER});
+
+  if (!options_.backendUrl.empty()) GameVersionManager::versionServiceUrl = options_.backendUrl;
+  if (!options_.chat.empty()) ChatDirector::serviceAddress = options_.chat;
+  if (!options_.multiplayer.empty()) {
+    std::string host;
+    uint16_t port = 0;
+    if (!SplitHostPort(options_.multiplayer, host, port)) {
+      error_ = "--multiplayer needs HOST:PORT";
+      return false;
+    }
+    NetworkDirector::settings.server = host;
+    NetworkDirector::settings.port = port;
+  }
+
+  menus_ = std::make_unique<HeadlessMenus>();
+  MenuPanels::Install(menus_.get());
+  menus_->InstallAlerts();
+  if (options_.autoplay) autoplay_ = std::make_unique<Autoplay>(*this, options_);
+
+  RegisterScenes();
+  SceneManager::LoadScene(0);
+  realStart_ = RealSeconds();
+  return true;
+}
+
+void ClientApp::BuildPersistentRoot() {
+  // A restart reloads the start-up scene; the directors already alive stay the only ones.
+  if (GlobalDirectors::instance != nullptr) return;
+  GameObject* root = GameObject::Create("GlobalDirectors");
+  root->AddComponent<UpdateManager>();
+  root->AddComponent<GameManager>();
+  root->AddComponent<GlobalDirectors>();
+  root->AddComponent<DeviceManager>();
+  root->AddComponent<WebrequestManager>();
+  root->AddComponent<GameVersionManager>();
+  root->AddComponent<GameInfoManager>();
+  root->AddComponent<PlayerManager>();
+  root->AddComponent<NetworkDirector>();
+  root->AddComponent<ChatDirector>();
+  root->AddComponent<AdsController>();
+  root->AddComponent<AssetDeliveryManager>();
+  root->AddComponent<Notifications>();
+  if (autoplay_) autoplay_->OnPersistentRoot(*root);
+}
+
+void ClientApp::RegisterScenes() {
+  SceneManager::AddToBuild("0-SplashScreen", [this](Scene&) {
+    BuildPersistentRoot();
+    GameObject::Create("SplashDirector")->AddComponent<SplashDirector>();
+  });
+  SceneManager::AddToBuild("1-Menu", [](Scene&) {
+    GameObject::Create("MenuDirector")->AddComponent<MenuDirector>();
+  }, 4);
+}
+
+std::string ClientApp::CurrentScreen() const {
+  if (menus_ == nullptr || GameManager::instance == nullptr) return "splash";
+  if (menus_->MessageShown()) return "message";
+  MenuPanels& panels = MenuPanels::Get();
+  if (menus_->TermsShown()) return "terms";
+  const bool splash = SplashDirector::instance != nullptr && SplashDirector::instance->SplashShown();
+  switch (GameManager::instance->gameState) {
+    case GameManager::GameState::Splash: return "splash";
+    case GameManager::GameState::Menu:
+      if (splash) return "splash";
+      return menus_->LobbyShown() ? "lobby" : "menu";
+    case GameManager::GameState::Tutorial:
+    case GameManager::GameState::Game:
+      return panels.GameOverShown() || panels.ResumeOverShown() ? "results" : "match";
+    case GameManager::GameState::GameOver: return "results";
+  }
+  return "splash";
+}
+
+void ClientApp::RecordScreen() {
+  const std::string screen = CurrentScreen();
+  if (screen == lastScreen_) return;
+  lastScreen_ = screen;
+  reached_.push_back(screen);
+  if (screen == "match") sawMatch_ = true;
+  if (profileAtStart_.is_null()) profileAtStart_ = ProfileFacts();
+  if (!options_.screens.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(options_.screens, ec);
+    const auto file = options_.screens / fmt::format("{:03}-{}.png", files_.size() + 1, screen);
+    std::string why;
+    if (CanvasDrawing::SavePng(file, &why))
+      files_.push_back(file);
+    else
+      EngineLog::Warning("screen not saved: " + why);
+  }
+  if (!options_.until.empty() && screen == options_.until) goal_ = true;
+  // Autoplay's round: a match played and the menu back.
+  if (options_.until.empty() && options_.frames == 0 && screen == "menu" && (!options_.autoplay || sawMatch_))
+    goal_ = true;
+}
+
+void ClientApp::Frame() {
+  const double before = RealSeconds();
+  double step = 1.0 / 60.0;
+  if (options_.realtime) {
+    static thread_local double last = 0;
+    step = last == 0 ? step : std::min(0.25, before - last);
+    last = before;
+  }
+  if (autoplay_) autoplay_->BeforeFrame();
+  engine_->RunFrame(step);
+  ++frames_;
+  RecordScreen();
+  if (autoplay_) autoplay_->AfterFrame();
+  if (options_.frames > 0 && frames_ >= options_.frames) goal_ = goal_ || options_.until.empty();
+  if (options_.realtime) {
+    const double spent = RealSeconds() - before;
+    if (spent < 1.0 / 60.0) std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / 60.0 - spent));
+  } else if (HttpClient::Shared().activeCount() > 0 || (NetworkDirector::Client && NetworkDirector::Client->IsConnected())) {
+    // Replies and the room's relay come on the wall clock: while they are awaited the
+    // loop gives them real time instead of spinning through the request time-outs.
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+}
+
+bool ClientApp::Done() const {
+  if (goal_) return true;
+  if (options_.frames > 0 && frames_ >= options_.frames) return true;
+  return frames_ >= options_.maxFrames;
+}
+
+bool ClientApp::ReachedGoal() const { return goal_; }
+
+nlohmann::json ClientApp::Summary() const {
+  nlohmann::json s;
+  s["frames"] = frames_;
+  s["screens"] = reached_;
+  s["reachedGoal"] = goal_;
+  s["screenFiles"] = nlohmann::json::array();
+  for (const auto& f : files_) s["screenFiles"].push_back(f.string());
+  s["profileBefore"] = profileAtStart_;
+  s["profileAfter"] = ProfileFacts();
+  if (autoplay_) s["match"] = autoplay_->MatchSummary();
+  return s;
+}
+
+}  // namespace ht

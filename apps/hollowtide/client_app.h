@@ -1,0 +1,101 @@
+// ClientApp: the whole headless client as one object: the engine stand-in, the build's
+// scenes (the start-up scene with the persistent directors, the menu scene), the menus'
+// headless screens, and a frame loop that records which screens were reached, saves a
+// PNG of the canvas whenever the shown screen changes, and can be driven by the autoplay
+// input source. `hollowtide` is a thin program around it; tests run it in-process.
+//
+//   ClientApp app(options);
+//   app.Boot();
+//   while (!app.Done()) app.Frame();
+//   std::cout << app.Summary().dump();
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/clock.h"
+
+namespace ht {
+
+class Engine;
+class HeadlessMenus;
+class Autoplay;
+
+struct ClientOptions {
+  std::string backendUrl;   // the version service; empty: the local backend's default
+  std::string multiplayer;  // "host:port"; empty: the default
+  std::string chat;         // "host:port"; empty: the default
+  std::filesystem::path userData;  // preferences and files; empty: a fresh temporary folder
+  std::filesystem::path dataDir;   // the game's content; empty: $HT_DATA_DIR or the build's
+  bool autoplay = false;
+  int64_t frames = 0;   // stop after this many frames (0: no limit)
+  std::string until;    // stop once this screen is reached: "menu", "match" or "results"
+  std::filesystem::path screens;  // a PNG per screen change; empty: none
+  bool realtime = false;
+  int64_t maxFrames = 2000000;  // a run that reaches nothing stops here
+  // Private-room play (autoplay): the room's name, and whether this client creates it.
+  std::string privateRoom;
+  bool privateMaster = false;
+  std::string mode;  // the mode selected before playing: "solo", "duos", "private"; empty: the profile's
+};
+
+class ClientApp {
+ public:
+  explicit ClientApp(ClientOptions options);
+  ~ClientApp();
+
+  // Sets up the engine and the scenes and loads the start-up scene. False with the
+  // reason in Error() when the content does not load.
+  bool Boot();
+  // One frame of the loop (with the screen bookkeeping and autoplay).
+  void Frame();
+  bool Done() const;
+  // Whether the run stopped because it reached what it was asked to.
+  bool ReachedGoal() const;
+  const std::string& Error() const { return error_; }
+
+  // The screen shown now: "splash", "terms", "message", "menu", "lobby", "match", "results".
+  std::string CurrentScreen() const;
+  const std::vector<std::string>& ScreensReached() const { return reached_; }
+  const std::vector<std::filesystem::path>& ScreenFiles() const { return files_; }
+  int64_t FrameCount() const { return frames_; }
+  HeadlessMenus& Menus() { return *menus_; }
+  Engine& GetEngine() { return *engine_; }
+  // The closing summary: screens and phases reached, the match's result, the profile's
+  // changes over the run.
+  nlohmann::json Summary() const;
+
+  // The autoplay's match pilot and the match result it reads, set by whoever plays the
+  // match (the match director's layer); both optional.
+  std::function<void()> matchPilot;
+
+ private:
+  void RegisterScenes();
+  void BuildPersistentRoot();
+  void RecordScreen();
+
+  ClientOptions options_;
+  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<HeadlessMenus> menus_;
+  std::unique_ptr<Autoplay> autoplay_;
+  std::shared_ptr<ManualDeviceClock> clock_;
+  std::filesystem::path tempUserData_;
+  std::string error_;
+  std::string lastScreen_;
+  std::vector<std::string> reached_;
+  std::vector<std::filesystem::path> files_;
+  int64_t frames_ = 0;
+  bool goal_ = false;
+  bool sawMatch_ = false;
+  nlohmann::json profileAtStart_;
+  double realStart_ = 0;
+};
+
+}  // namespace ht

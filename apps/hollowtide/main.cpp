@@ -1,0 +1,78 @@
+// hollowtide: the headless game client. It starts up against the backend, the
+// multiplayer and the chat services, shows the menu and plays, on the engine stand-in's
+// frame loop (on its own clock as fast as it can, or at real speed with --realtime).
+//
+//   hollowtide [--backend URL] [--multiplayer HOST:PORT] [--chat HOST:PORT]
+//              [--user-data DIR] [--autoplay] [--frames N | --until menu|match|results]
+//              [--screens DIR] [--json] [--realtime] [--data DIR]
+//              [--mode solo|duos|private] [--private-room NAME [--private-master]]
+//
+// Exit status: 0 when the run reached what it was asked for (by default the menu, or
+// with --autoplay a match played and the menu back), 1 when it did not, 2 for bad options.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "apps/hollowtide/client_app.h"
+#include "platform/engine/log.h"
+
+namespace {
+
+[[noreturn]] void Usage(const std::string& why) {
+  std::cerr << "hollowtide: " << why << "\n"
+            << "usage: hollowtide [--backend URL] [--multiplayer HOST:PORT] [--chat HOST:PORT]\n"
+               "                  [--user-data DIR] [--autoplay] [--frames N | --until menu|match|results]\n"
+               "                  [--screens DIR] [--json] [--realtime] [--data DIR]\n"
+               "                  [--mode solo|duos|private] [--private-room NAME [--private-master]]\n";
+  std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ht::ClientOptions o;
+  bool json = false, verbose = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) Usage(arg + " needs a value");
+      return argv[++i];
+    };
+    if (arg == "--backend") o.backendUrl = value();
+    else if (arg == "--multiplayer") o.multiplayer = value();
+    else if (arg == "--chat") o.chat = value();
+    else if (arg == "--user-data") o.userData = value();
+    else if (arg == "--data") o.dataDir = value();
+    else if (arg == "--autoplay") o.autoplay = true;
+    else if (arg == "--screens") o.screens = value();
+    else if (arg == "--json") json = true;
+    else if (arg == "--realtime") o.realtime = true;
+    else if (arg == "--verbose") verbose = true;
+    else if (arg == "--private-room") o.privateRoom = value();
+    else if (arg == "--private-master") o.privateMaster = true;
+    else if (arg == "--mode") {
+      o.mode = value();
+      if (o.mode != "solo" && o.mode != "duos" && o.mode != "private") Usage("--mode is solo, duos or private");
+    } else if (arg == "--frames") {
+      const std::string v = value();
+      char* end = nullptr;
+      o.frames = std::strtoll(v.c_str(), &end, 10);
+      if (end == v.c_str() || *end != '\0' || o.frames <= 0) Usage("--frames needs a positive number");
+    } else if (arg == "--until") {
+      o.until = value();
+      if (o.until != "menu" && o.until != "match" && o.until != "results") Usage("--until is menu, match or results");
+    } else Usage("unknown option " + arg);
+  }
+  if (o.frames > 0 && !o.until.empty()) Usage("--frames and --until do not go together");
+  ht::EngineLog::SetEcho(verbose);
+
+  ht::ClientApp app(o);
+  if (!app.Boot()) {
+    std::cerr << "hollowtide: " << app.Error() << "\n";
+    return 1;
+  }
+  while (!app.Done()) app.Frame();
+  if (json) std::cout << app.Summary().dump() << std::endl;
+  return app.ReachedGoal() ? 0 : 1;
+}

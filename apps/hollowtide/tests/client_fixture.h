@@ -1,0 +1,92 @@
+// A whole headless client (ClientApp) in-process against the local backend served on a
+// loopback port of its own; the client's user data folder survives Restart(), as a
+// device's does between runs of the game.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "apps/hollowtide/client_app.h"
+#include "client/online/game_manager.h"
+#include "platform/device/ad_network.h"
+#include "platform/device/analytics_service.h"
+#include "platform/device/asset_pack_store.h"
+#include "platform/device/local_notifications.h"
+#include "platform/engine/log.h"
+#include "servers/backend/backend_server.h"
+
+namespace ht::test {
+
+class ClientTest : public ::testing::Test {
+ protected:
+  ClientTest() {
+    EngineLog::SetEcho(false);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = std::filesystem::temp_directory_path() /
+          ("ht-client-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    AnalyticsService::Shared().Clear();
+    LocalNotificationCenter::Shared().Clear();
+    AdNetwork::Shared().Reset();
+    AssetPackStore::Shared().Reset();
+  }
+  ~ClientTest() override {
+    app.reset();
+    backend.reset();
+    std::filesystem::remove_all(dir);
+  }
+
+  BackendServer& StartBackend(int port = 0) {
+    BackendSettings s;
+    s.port = port;
+    s.database = dir / "backend.db";
+    backend = std::make_unique<BackendServer>(s);
+    EXPECT_TRUE(backend->Start()) << backend->lastError();
+    return *backend;
+  }
+
+  // A new run of the client on the same user data.
+  ClientApp& Launch(ClientOptions o = {}) {
+    app.reset();
+    if (o.backendUrl.empty()) o.backendUrl = versionUrl.empty() ? backend->VersionUrl() : versionUrl;
+    o.userData = dir / "user";
+    app = std::make_unique<ClientApp>(o);
+    EXPECT_TRUE(app->Boot()) << app->Error();
+    return *app;
+  }
+
+  template <class Done>
+  bool RunUntil(Done done, int maxFrames = 20000) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (done()) return true;
+      app->Frame();
+    }
+    return done();
+  }
+  bool RunUntilScreen(const std::string& screen, int maxFrames = 20000) {
+    return RunUntil([&] { return app->CurrentScreen() == screen; }, maxFrames);
+  }
+
+  static std::vector<std::string> Events(const std::string& name, const std::string& parameter) {
+    std::vector<std::string> out;
+    for (const auto& e : AnalyticsService::Shared().Events())
+      if (e.name == name) {
+        auto it = e.parameters.find(parameter);
+        out.push_back(it == e.parameters.end() ? "" : it->second);
+      }
+    return out;
+  }
+
+  std::filesystem::path dir;
+  std::string versionUrl;
+  std::unique_ptr<BackendServer> backend;
+  std::unique_ptr<ClientApp> app;
+};
+
+}  // namespace ht::test

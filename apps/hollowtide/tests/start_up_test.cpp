@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "apps/hollowtide/tests/client_fixture.h"
+#include "client/menus/headless_menus.h"
+#include "client/online/flow/menu_director.h"
+#include "client/online/flow/splash_director.h"
+#include "client/online/game_version_manager.h"
+#include "client/online/network_director.h"
+#include "client/profile/player_manager.h"
+#include "platform/engine/event_system.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/localisation.h"
+#include "platform/engine/preferences.h"
+#include "platform/engine/rect_transform.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/ui_controls.h"
+
+namespace ht::test {
+namespace {
+
+void Tap(Button* button) {
+  ASSERT_NE(button, nullptr);
+  const Rect r = button->gameObject()->GetComponent<RectTransform>()->ScreenRect();
+  EventSystem::Current().Tap({r.x + r.width / 2, r.y + r.height / 2});
+}
+
+const std::vector<std::string> kStartUpMarks = {"InitialLoad",     "EndTweeners",        "EndTerms",
+                                                "EndLoadVersion",  "EndLoadGameInfo",    "EndCloudConnection",
+                                                "EndLoadPlayer",   "EndLoadAssetBundles", "EndLoadScene",
+                                                "EndLoading"};
+
+TEST_F(ClientTest, AFirstRunGoesThroughEveryStepToTheTutorialAndALaterRunToTheMenu) {
+  StartBackend();
+  Launch();
+  ASSERT_TRUE(RunUntilScreen("terms"));
+  EXPECT_EQ(GameManager::instance->gameState, GameManager::GameState::Splash);
+  Tap(app->Menus().TermsAcceptButton());
+
+  // The tutorial, not the menu: the profile has never confirmed a nickname.
+  ASSERT_TRUE(RunUntil([] { return GameManager::instance->gameState == GameManager::GameState::Tutorial; }));
+  ASSERT_TRUE(RunUntil([] { return NetworkDirector::instance->LastStartDescription().playerCount == 1 &&
+                                   NetworkDirector::gameExtraData.gameMode == GameExtraData::GameMode::Tutorial; },
+                       50));
+  EXPECT_EQ(Events("loading_mark", "load_mark"), kStartUpMarks) << "every step, once, in order";
+  std::vector<std::string> steps = Events("ftue_step", "step");
+  EXPECT_EQ(steps, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+  EXPECT_EQ(AnalyticsService::Shared().Count("player_loaded"), 1);
+  EXPECT_EQ(AnalyticsService::Shared().Count("first_open"), 1);
+  EXPECT_EQ(PlayerPrefs::GetInt("FTUE_STEP", 0), 10);
+  const std::string firstOpen = PlayerPrefs::GetString("FIRST_OPEN_DATE", "");
+  EXPECT_EQ(firstOpen.size(), 19u) << "the server's date and time";
+  EXPECT_EQ(Events("loading_mark", "days_since_install").back(), "0");
+  EXPECT_TRUE(SplashDirector::instance->SplashShown()) << "the splash stays until the tutorial's intro";
+  EXPECT_TRUE(PlayerPrefs::GetFloat("PRIVACY_POLICY", 0) == 1.0f);
+  EXPECT_EQ(AdNetwork::Shared().startCount, 1);
+  EXPECT_EQ(LocalNotificationCenter::Shared().Pending().size(), 4u) << "the four fixed reminders";
+
+  // The tutorial ends with the first nickname: the next run goes to the menu.
+  bool confirmed = false;
+  PlayerManager::instance->UpdateNickName("Pip", [&] { confirmed = true; });
+  ASSERT_TRUE(RunUntil([&] { return confirmed; }));
+  EXPECT_TRUE(PlayerManager::instance->data.tutorialGame);
+
+  AnalyticsService::Shared().Clear();
+  Launch();
+  ASSERT_TRUE(RunUntilScreen("menu"));
+  EXPECT_EQ(GameManager::instance->gameState, GameManager::GameState::Menu);
+  EXPECT_TRUE(app->Menus().MainShown());
+  EXPECT_EQ(PlayerManager::instance->data.nickName, "Pip") << "kept by the backend";
+  EXPECT_EQ(PlayerPrefs::GetString("FIRST_OPEN_DATE", ""), firstOpen) << "written once";
+  EXPECT_EQ(AnalyticsService::Shared().Count("first_open"), 0);
+  // Steps are reported once per device: the steps 1 to 10 are not sent again; going on
+  // to GoPortal catches up the tutorial's phases this run skipped.
+  const std::vector<std::string> names = Events("ftue_step", "step_name");
+  ASSERT_EQ(names.size(), 20u);
+  EXPECT_EQ(names.front(), "Tutorial11");
+  EXPECT_EQ(names.back(), "GoPortal");
+  EXPECT_EQ(PlayerPrefs::GetInt("FTUE_STEP", 0), 30);
+  EXPECT_EQ(Events("loading_mark", "load_mark"), kStartUpMarks) << "marks are sent on every run";
+  EXPECT_FALSE(app->Menus().TermsShown()) << "terms accepted before: no screen";
+  // The start-up scene is gone once the menu is on screen.
+  ASSERT_TRUE(RunUntil([] { return SceneManager::GetSceneByName("0-SplashScreen") == nullptr; }, 300));
+  EXPECT_NE(MenuDirector::instance, nullptr);
+  EXPECT_NE(GameManager::instance, nullptr) << "the app object outlives the start-up scene";
+}
+
+TEST_F(ClientTest, BackendDownAtStartUpShowsTheConnectionBoxWhoseRestartReachesTheMenuOnceItIsBack) {
+  // A port nobody listens on yet.
+  int port = 0;
+  {
+    BackendServer& probe = StartBackend();
+    port = probe.port();
+    versionUrl = probe.VersionUrl();
+    backend.reset();
+  }
+  ClientOptions o;
+  o.autoplay = false;
+  Launch(o);
+  ASSERT_TRUE(RunUntilScreen("terms"));
+  Tap(app->Menus().TermsAcceptButton());
+  ASSERT_TRUE(RunUntilScreen("message"));
+  EXPECT_EQ(app->Menus().MessageTitle(), Localisation::Current().GetTerm("NoInternetConnectionTitle"));
+  EXPECT_EQ(SplashDirector::instance->stepReached(), 3) << "waiting on the version feed";
+  // Nothing moves while the box is up and the backend is away.
+  for (int i = 0; i < 600; ++i) app->Frame();
+  EXPECT_EQ(SplashDirector::instance->stepReached(), 3);
+
+  StartBackend(port);
+  auto buttons = app->Menus().MessageButtons();
+  ASSERT_EQ(buttons.size(), 2u);
+  Tap(buttons[0]);  // restart
+  ASSERT_TRUE(RunUntil([] { return GameManager::instance->gameState == GameManager::GameState::Tutorial; }));
+  EXPECT_FALSE(app->Menus().MessageShown()) << "the box went with the start-up scene";
+}
+
+TEST_F(ClientTest, AProfileLoadGivenUpWithoutABoxGetsTheBoxFromStartUp) {
+  StartBackend();
+  ClientOptions o;
+  o.autoplay = true;  // takes the terms and, after a moment, the box's restart
+  Launch(o);
+  // The version feed and the catalogue answer; then the backend goes before the profile.
+  ASSERT_TRUE(RunUntil([] { return SplashDirector::instance != nullptr && SplashDirector::instance->stepReached() >= 5; }));
+  const int port = backend->port();
+  backend.reset();
+  ASSERT_TRUE(RunUntilScreen("message"));
+  EXPECT_LT(SplashDirector::instance->stepReached(), 7) << "the profile never loaded";
+  StartBackend(port);
+  ASSERT_TRUE(RunUntil([] { return GameManager::instance->gameState == GameManager::GameState::Tutorial; }));
+}
+
+TEST_F(ClientTest, TheLoadingBarNeverRunsAheadOfTheMenuLoad) {
+  StartBackend();
+  ClientOptions o;
+  o.autoplay = true;
+  Launch(o);
+  const std::string caption = Localisation::Current().GetTerm("LoadingMenu");
+  float most = 0;
+  bool sawMenuLoad = false;
+  ASSERT_TRUE(RunUntil([&] {
+    SplashDirector* s = SplashDirector::instance;
+    if (s != nullptr && s->currentInfo == caption && MenuDirector::instance == nullptr) {
+      sawMenuLoad = true;
+      most = std::max(most, s->currentPercent);
+    }
+    return GameManager::instance != nullptr && GameManager::instance->gameState != GameManager::GameState::Splash;
+  }));
+  EXPECT_TRUE(sawMenuLoad);
+  EXPECT_LE(most, 100.0f);
+  EXPECT_GT(most, 0.0f);
+}
+
+}  // namespace
+}  // namespace ht::test
