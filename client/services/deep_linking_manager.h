@@ -12,8 +12,8 @@ namespace ht {
 
 struct DeepLinkingAction {
   enum class ActionType : int32_t { None = 0, InviteFriend = 1, InvitePrivateGame = 2 };
-  std::string activationLink;
   ActionType actionType = ActionType::None;
+  std::string activationLink;
 };
 
 class DeepLinkingManager {
