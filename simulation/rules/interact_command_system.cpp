@@ -11,6 +11,7 @@
 #include "simulation/model/interactable_helper.h"
 #include "simulation/model/interactables.h"
 #include "simulation/model/loot_zone_spawn.h"
+#include "simulation/rules/interact_system.h"
 
 namespace ht {
 
@@ -194,9 +195,8 @@ void InteractCommandSystem::Update(Frame& f) {
   }
 }
 
-void InteractCommandSystem::OnCreateInteractable(Frame&, EntityRef) {
-  // The loot area of a new interactable is made by the interaction rules
-  // (InteractSystem::CreateLootArea); until they exist a dropped item has none.
+void InteractCommandSystem::OnCreateInteractable(Frame& f, EntityRef interactable) {
+  InteractSystem::CreateLootArea(f, interactable);
 }
 
 void InteractCommandSystem::OnTriggerEnter3D(Frame& f, TriggerInfo3D info) { ContactUpdate(f, info); }

@@ -6,15 +6,21 @@
 #include "platform/simengine/engine_components.h"
 #include "platform/simengine/frame.h"
 #include "platform/simengine/physics_queries.h"
+#include "platform/simengine/map_asset.h"
+#include "platform/simengine/prototype.h"
+#include "simulation/model/abilities.h"
 #include "simulation/model/character_fields.h"
 #include "simulation/model/events.h"
 #include "simulation/model/game_extra_data.h"
 #include "simulation/model/game_info_data.h"
 #include "simulation/model/heal_items.h"
+#include "simulation/model/interactable_helper.h"
 #include "simulation/model/interactables.h"
 #include "simulation/model/loot_zone_spawn.h"
 #include "simulation/model/weapons.h"
 #include "simulation/rules/chest_system.h"
+#include "simulation/rules/floor_wall_search.h"
+#include "simulation/rules/weapon_system.h"
 
 namespace ht {
 
@@ -164,6 +170,38 @@ void HideoutFinalAction(Frame& f, EntityRef character, EntityRef e) {
   h->isLootAction = false;
 }
 
+constexpr int32_t kHealKitId = 0;
+constexpr int32_t kAppleId = 1;
+constexpr int32_t kLootFromChest = 1;
+
+// The whole part of a value: its fraction cut off, towards zero.
+int32_t WholePart(FP v) { return v.raw >= 0 ? int32_t(v.raw >> 16) : -int32_t((-v.raw) >> 16); }
+
+template <class T>
+T& Ensure(Frame& f, EntityRef e) {
+  if (!f.Has<T>(e)) f.Add<T>(e);
+  return *f.Get<T>(e);
+}
+
+// The chest zone's loot record; an empty one (no ammunition, no heals) when
+// the map's catalogue record has no such zone.
+GameInfoData::MapZone ZoneOrEmpty(int32_t zoneIndex) {
+  const GameInfoData* info = MasterData::gameInfoData().get();
+  const int32_t id = MasterData::currentMap();
+  if (!info || id < 0 || size_t(id) >= info->listMaps.size()) return {};
+  const auto& zones = info->listMaps[size_t(id)].zones;
+  if (zoneIndex < 0 || size_t(zoneIndex) >= zones.size()) return {};
+  return zones[size_t(zoneIndex)];
+}
+
+// Where a generated item says it came from: a chest (which every hideout
+// that can be looted also is), else a locker or a wardrobe.
+int32_t LootTypeOf(const Frame& f, EntityRef source) {
+  if (f.Has<InteractableChest>(source)) return kLootFromChest;
+  const InteractableHideoutFields* h = f.Get<InteractableHideoutFields>(source);
+  return h && h->isLocker ? 4 : 3;
+}
+
 bool IsInteractableKind(const Frame& f, EntityRef e) {
   return f.Has<InteractableDoorFields>(e) || f.Has<InteractableDoubleDoorFields>(e) ||
          f.Has<InteractableHideoutFields>(e) || f.Has<InteractablePX>(e);
@@ -285,9 +323,10 @@ void InteractSystem::Update(Frame& f) {
 }
 
 void InteractSystem::InteractableFinalAction(Frame& f, EntityRef character, EntityRef e) {
-  if (f.Has<HealFields>(e) || f.Has<AmmunitionFields>(e) || f.Has<WeaponFields>(e) ||
-      f.Has<InteractablePoc>(e))
-    return;  // pickups are handed to the pickup rules
+  if (f.Has<HealFields>(e)) return HealFinalAction(f, character, e);
+  if (f.Has<AmmunitionFields>(e)) return AmmoFinalAction(f, character, e);
+  if (f.Has<WeaponFields>(e)) return WeaponFinalAction(f, character, e);
+  if (f.Has<InteractablePoc>(e)) return PocFinalAction(f, character, e);
   if (f.Has<InteractableObstacleFields>(e)) return ObstacleFinalAction(f, character, e);
   if (f.Has<InteractableDoorFields>(e)) return SetDoorState(f, e);
   if (f.Has<InteractableDoubleDoorFields>(e)) return SetDoubleDoorState(f, e);
@@ -379,12 +418,311 @@ void InteractSystem::OnCharacterEndPositionToCloset(Frame& f, EntityRef characte
 }
 
 void InteractSystem::OpenChest(Frame& f, EntityRef character, EntityRef chest) {
+  if (!f.Has<InteractableFields>(chest)) return;
+  const InteractableChest* ic = f.Get<InteractableChest>(chest);
+  const int32_t zone = ic ? ic->zone : -1;
+  if (!f.Has<InteractableHideoutFields>(chest)) GenerateWeapon(f, character, chest, zone);
+  GenerateAmmo(f, character, zone);
+  GenerateHeals(f, character, chest, zone);
+  GeneratePoc(f, character, chest);
   InteractableFields* it = f.Get<InteractableFields>(chest);
   if (!it) return;
   it->IsUsed = true;
   const int32_t lootType = it->lootType;
   f.Events().Raise<EventCharacterOpenChestAction>(character, chest);
   f.Events().Raise<EventCharacterPickItem>(character, chest, PickItemType::Chest, 0, 0, lootType);
+}
+
+void InteractSystem::GenerateWeapon(Frame& f, EntityRef character, EntityRef chest, int32_t zoneIndex) {
+  const bool tutorial = MasterData::gameExtraData().gameMode == GameExtraData::GameMode::Tutorial;
+  int32_t weapon = 1;
+  int32_t rarity = 2;  // the tutorial's chests always hold the same epic weapon
+  if (!tutorial) {
+    weapon = GetRandomWeapon(f);
+    rarity = GetRandomRarity(f, weapon, zoneIndex);
+  }
+  bool freeSlots = false, hasMinorRarity = false, hasMajorRarity = false;
+  const int32_t slot = WeaponSystem::SearchEmptyWeaponSlot(f, character, weapon, rarity, freeSlots,
+                                                           hasMinorRarity, hasMajorRarity);
+  if (!tutorial && (freeSlots || hasMinorRarity) && !hasMajorRarity) {
+    AutoPickWeapon(f, character, weapon, rarity, freeSlots, hasMinorRarity, slot);
+    return;
+  }
+  const auto& list = MasterData::gameExtraData().weaponList;
+  if (weapon < 0 || size_t(weapon) >= list.size()) return;  // no pickup form: nothing to drop
+  GenerateItem(f, chest, list[size_t(weapon)].InteractableWeaponPrototypeRef, weapon, rarity, -1);
+}
+
+void InteractSystem::GenerateAmmo(Frame& f, EntityRef character, int32_t zoneIndex) {
+  const GameInfoData::MapZone z = ZoneOrEmpty(zoneIndex);
+  const int32_t count = RandomRange(f, z.chestMinAmmo, z.chestMaxAmmo);
+  // Neither the melee weapon (0) nor the last weapon of the list.
+  const int32_t end = int32_t(MasterData::gameExtraData().weaponList.size()) - 1;
+  for (int32_t n = 0; n < count; ++n) AutoPickAmmo(f, character, RandomRange(f, 1, end));
+}
+
+void InteractSystem::GenerateHeals(Frame& f, EntityRef character, EntityRef chest, int32_t zoneIndex) {
+  const GameInfoData::MapZone z = ZoneOrEmpty(zoneIndex);
+  if (RandomRange(f, 0, 100) >= z.percentHeal) return;
+  const int32_t count = RandomRange(f, z.chestMinHeal, z.chestMaxHeal);
+  const GameExtraData& setup = MasterData::gameExtraData();
+  for (int32_t n = 0; n < count; ++n) {
+    const int32_t healId = RandomRange(f, 0, 100) < z.percentApple ? kAppleId : kHealKitId;
+    bool freeSlots = false, hasWithSpace = false;
+    const int32_t slot = WeaponSystem::SearchEmptyHealSlot(f, character, healId, freeSlots, hasWithSpace);
+    if (freeSlots || hasWithSpace)
+      AutoPickHeal(f, character, healId, freeSlots, hasWithSpace, slot);
+    else
+      GenerateItem(f, chest, healId == kAppleId ? setup.tessalyHealApple : setup.healItem, -1, -1, -1);
+  }
+}
+
+void InteractSystem::GeneratePoc(Frame& f, EntityRef character, EntityRef chest) {
+  const InteractableChest* ic = f.Get<InteractableChest>(chest);
+  if (ic && ic->containPoc) AutoPickPoc(f, character);
+}
+
+EntityRef InteractSystem::GenerateItem(Frame& f, EntityRef chest, EntityPrototypeRef prototype,
+                                       int32_t weaponId, int32_t rarity, int32_t amount) {
+  const AssetDatabase* assets = Assets(f);
+  const EntityPrototypeAsset* proto = assets ? assets->Get(prototype) : nullptr;
+  if (!proto) return {};
+  const Transform3D place = f.Has<Transform3D>(chest) ? *f.Get<Transform3D>(chest) : Transform3D{};
+  const GameInfoData* info = MasterData::gameInfoData().get();
+  static const GameInfoData::Gameplay kNoGameplay{};
+  const GameInfoData::Gameplay& g = info ? info->gameplay : kNoGameplay;
+
+  FPVector3 at = place.position + (place.rotation * FPVector3::Forward()) * g.chestForwardDistance;
+  if (g.chestRandomDispersionX > fp::Zero && g.chestRandomDispersionY > fp::Zero) {
+    RNGSession& rng = f.RNG();
+    const FP dx = rng.Next(-g.chestRandomDispersionX, g.chestRandomDispersionX);
+    const FP dz = rng.Next(-g.chestRandomDispersionY, g.chestRandomDispersionY);
+    const int32_t n = rng.Next(0, 360);  // taken as radians, not degrees
+    at += FPQuaternion::EulerRadians(fp::Zero, FP::FromInt(n), fp::Zero) * FPVector3{dx, fp::Zero, dz};
+    at.Y = FindFloor(f, at.X, at.Y, at.Z, MasterData::gameExtraData().layerSetup.interactableItemsFloorMask);
+  }
+
+  const EntityRef item = CreateFromPrototype(f, proto->prototype);
+  Transform3D& t = Ensure<Transform3D>(f, item);
+  t.position = at;
+  t.rotation = FPQuaternion::Identity();
+  InteractableFields& it = Ensure<InteractableFields>(f, item);
+  if (WeaponFields* w = f.Get<WeaponFields>(item)) {
+    w->data.id = weaponId;
+    w->data.rarity = rarity;
+    w->data.weaponSkinIndex = weaponId - 1;
+    const GameInfoData::WeaponRarity* r = WeaponSystem::CatalogueRarity(w->data);
+    it.Amount = r ? r->bulletMax : 0;  // the ammunition that comes with the weapon
+    f.Events().Raise<EventCreateInteractableWeapon>(item, rarity, w->data.weaponSkinIndex);
+  } else if (AmmunitionFields* a = f.Get<AmmunitionFields>(item)) {
+    a->ammoData.Amount = amount;
+    a->ammoData.WeaponId = weaponId;
+    it.Amount = amount;
+  } else if (HealFields* h = f.Get<HealFields>(item)) {
+    const int32_t id = h->healData.healId;
+    if (info && id >= 0 && size_t(id) < info->listHealItems.size()) {
+      const GameInfoData::HealItem& record = info->listHealItems[size_t(id)];
+      h->healData.healMode = record.healMode;
+      h->healData.maxAmount = record.maxAmount;
+      h->healData.recover = record.recover;
+      h->healData.time = record.time;
+    }
+  } else {
+    it.Amount = 0;
+  }
+  InteractableFields* fields = f.Get<InteractableFields>(item);
+  fields->lootType = LootTypeOf(f, chest);
+  fields->originChest = chest;
+  fields->originPos = place.position;
+  f.Events().Raise<EventCreateItemByChest>(chest, item, place.position);
+  f.Signal(&ISignalOnCreateInteractable::OnCreateInteractable, item);
+  return item;
+}
+
+// ---- pickups ----------------------------------------------------------------------
+
+int32_t InteractSystem::AmmoWithBonus(Frame& f, EntityRef character, int32_t amount) {
+  const AbilityMasterAmmo* master = f.Get<AbilityMasterAmmo>(character);
+  if (!master) return amount;
+  return WholePart(FP::FromInt(amount) * master->parameters.Param1);
+}
+
+void InteractSystem::HealFinalAction(Frame& f, EntityRef character, EntityRef pickup) {
+  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const HealFields* heal = f.Get<HealFields>(pickup);
+  if (!c || !heal || c->isBoss || c->isDying || c->isKilled) return;
+  const FP health = c->currentHealthPoints;
+  const QBoolean auto_ = heal->auto_;
+  const PickItemType kind = f.Has<AppleHealFields>(pickup) ? PickItemType::Apple : PickItemType::HealKit;
+  const int32_t lootType = f.Get<InteractableFields>(pickup)->lootType;
+  f.Signal(&ISignalOnSetHealItem::OnSetHealItem, character, pickup, auto_);
+  f.Events().Raise<EventCharacterPickItem>(character, pickup, kind, 0, WholePart(health), lootType);
+  if (f.Exists(pickup)) f.Destroy(pickup);
+}
+
+void InteractSystem::AmmoFinalAction(Frame& f, EntityRef character, EntityRef pickup) {
+  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const AmmunitionFields* ammo = f.Get<AmmunitionFields>(pickup);
+  if (!c || !ammo || c->isBoss) return;
+  const int32_t weaponId = ammo->ammoData.WeaponId;
+  const int32_t amount = AmmoWithBonus(f, character, ammo->ammoData.Amount);
+  const int32_t lootType = f.Get<InteractableFields>(pickup)->lootType;
+  f.Signal(&ISignalOnSetAmmunition::OnSetAmmunition, character, weaponId, amount);
+  f.Events().Raise<EventCharacterPickItem>(character, pickup, PickItemType::Ammo, weaponId, 0, lootType);
+  if (f.Exists(pickup)) f.Destroy(pickup);
+}
+
+void InteractSystem::WeaponFinalAction(Frame& f, EntityRef character, EntityRef pickup) {
+  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const WeaponFields* weapon = f.Get<WeaponFields>(pickup);
+  if (!c || !weapon || c->isBoss) return;
+  const WeaponGameData data = weapon->data;
+  const QBoolean auto_ = weapon->auto_;
+  const InteractableFields it = *f.Get<InteractableFields>(pickup);
+  f.Signal(&ISignalOnSetRangedWeapon::OnSetRangedWeapon, character, pickup, it.Amount, auto_);
+  f.Events().Raise<EventCharacterPickItem>(character, pickup, PickItemType::Weapon, data.id,
+                                           data.rarity, it.lootType);
+  if (f.Exists(pickup)) f.Destroy(pickup);
+}
+
+void InteractSystem::PocFinalAction(Frame& f, EntityRef character, EntityRef pickup) {
+  const CharacterFields* c = f.Get<CharacterFields>(character);
+  if (!c || c->isBoss) return;
+  const int32_t lootType = f.Get<InteractableFields>(pickup)->lootType;
+  f.Signal(&ISignalOnCollectPieceOfCostume::OnCollectPieceOfCostume, character);
+  c = f.Get<CharacterFields>(character);
+  f.Events().Raise<EventCharacterPickItem>(character, pickup, PickItemType::POC,
+                                           c ? c->pieceOfCostumeCount : 0, 0, lootType);
+  if (f.Exists(pickup)) f.Destroy(pickup);
+}
+
+void InteractSystem::AutoPickWeapon(Frame& f, EntityRef character, int32_t weaponId, int32_t rarity,
+                                    bool freeSlots, bool hasMinorRarity, int32_t targetSlot) {
+  const CharacterFields* c = f.Get<CharacterFields>(character);
+  if (!c || c->isBoss) return;
+  if (targetSlot > 0 && WeaponSystem::GetItem(f, *c, targetSlot)) {
+    // The weapon held at the same or a lower rarity gives way to the new one.
+    if (hasMinorRarity) WeaponSystem::DropWeapon(f, character, targetSlot, fp::Zero, false);
+    c = f.Get<CharacterFields>(character);
+    if (hasMinorRarity || freeSlots) {
+      Inventory* slot = WeaponSystem::GetItem(f, *c, targetSlot);
+      slot->InUse = true;
+      slot->itemType = InventoryType::Weapon;
+      slot->weapon.weaponGameData.id = weaponId;
+      slot->weapon.weaponGameData.rarity = rarity;
+      slot->weapon.weaponGameData.weaponSkinIndex = weaponId - 1;
+      slot->weapon.CurrentBullets = 0;
+      slot->weapon.FireRateTimer = fp::Zero;
+      slot->weapon.RechargeTimer = fp::Zero;
+    }
+    WeaponGameData data;
+    data.id = weaponId;
+    data.rarity = rarity;
+    const GameInfoData::WeaponRarity* r = WeaponSystem::CatalogueRarity(data);
+    int32_t count = 0;
+    if (Ammunition* ammo = WeaponSystem::GetAmmo(f, character, weaponId)) {
+      ammo->Amount += r ? r->bulletMax : 0;
+      count = ammo->Amount;
+    }
+    f.Events().Raise<EventCharacterUpdateAmmo>(character, weaponId, count);
+    f.Events().Raise<EventCharacterGetWeapon>(character, weaponId, rarity);
+    f.Events().Raise<EventCharacterSetWeapon>(character, targetSlot);
+  }
+  f.Events().Raise<EventCharacterPickItem>(character, EntityRef{}, PickItemType::Weapon, weaponId,
+                                           rarity, kLootFromChest);
+}
+
+void InteractSystem::AutoPickAmmo(Frame& f, EntityRef character, int32_t ammoId) {
+  const CharacterFields* c = f.Get<CharacterFields>(character);
+  if (!c || c->isBoss) return;
+  const GameInfoData::Weapon* weapon = WeaponSystem::CatalogueWeapon(ammoId);
+  const int32_t amount = AmmoWithBonus(f, character, weapon ? weapon->bulletsPack : 0);
+  f.Signal(&ISignalOnSetAmmunition::OnSetAmmunition, character, ammoId, amount);
+  f.Events().Raise<EventCharacterPickItem>(character, EntityRef{}, PickItemType::Ammo, ammoId, 0,
+                                           kLootFromChest);
+}
+
+void InteractSystem::AutoPickHeal(Frame& f, EntityRef character, int32_t healId, bool freeSlots,
+                                  bool hasWithSpace, int32_t targetSlot) {
+  const CharacterFields* c = f.Get<CharacterFields>(character);
+  if (!c || c->isBoss) return;
+  if (Inventory* slot = WeaponSystem::GetItem(f, *c, targetSlot); slot && targetSlot > 0) {
+    if (hasWithSpace) {
+      slot->heal.amount += 1;
+    } else if (freeSlots) {
+      const GameInfoData* info = MasterData::gameInfoData().get();
+      Heal heal;
+      heal.healId = healId;
+      if (info && healId >= 0 && size_t(healId) < info->listHealItems.size()) {
+        const GameInfoData::HealItem& record = info->listHealItems[size_t(healId)];
+        heal.healMode = record.healMode;
+        heal.maxAmount = record.maxAmount;
+        heal.recover = record.recover;
+        heal.time = record.time;
+      }
+      heal.amount = 1;
+      heal.timer = fp::Zero;
+      slot->InUse = true;
+      slot->itemType = InventoryType::Heal;
+      slot->heal = heal;
+    }
+  }
+  f.Events().Raise<EventCharacterSetHeal>(character, targetSlot);
+  f.Events().Raise<EventCharacterPickItem>(
+      character, EntityRef{}, healId == kAppleId ? PickItemType::Apple : PickItemType::HealKit, 0,
+      WholePart(c->currentHealthPoints), kLootFromChest);
+}
+
+void InteractSystem::AutoPickPoc(Frame& f, EntityRef character) {
+  const CharacterFields* c = f.Get<CharacterFields>(character);
+  if (!c || c->isBoss) return;
+  f.Signal(&ISignalOnCollectPieceOfCostume::OnCollectPieceOfCostume, character);
+  c = f.Get<CharacterFields>(character);
+  f.Events().Raise<EventCharacterPickItem>(character, EntityRef{}, PickItemType::POC,
+                                           c ? c->pieceOfCostumeCount : 0, 0, kLootFromChest);
+}
+
+void InteractSystem::OnTriggerEnter3D(Frame& f, TriggerInfo3D info) {
+  EntityRef touched = info.other;
+  if (info.IsStatic()) {
+    const auto& table = MasterData::interactables();
+    const auto found = table.find(info.staticIndex);
+    if (found == table.end()) return;
+    touched = found->second;
+  }
+  if (!f.Exists(touched)) return;
+  const bool collectable = f.Has<Collectable>(touched);
+  if (!collectable && !f.Has<CollectableAmmoInWeapon>(touched)) return;
+  const EntityRef character = info.entity;
+  const CharacterFields* c = f.Get<CharacterFields>(character);
+  if (!c) return;
+  const bool coin = f.Has<InteractablePX>(touched);
+  if (c->isBoss && !coin) return;
+  if (c->isKilled || c->isDying) return;
+  if (!coin) {
+    if (collectable) {
+      Collectable* once = f.Get<Collectable>(touched);
+      if (once->IsCollected) return;
+      once->IsCollected = true;
+    } else {
+      // Only the ammunition of a weapon the kid already holds as good or better.
+      const WeaponFields* w = f.Get<WeaponFields>(touched);
+      InteractableFields* it = f.Get<InteractableFields>(touched);
+      if (!w || !it || !InteractableHelper::CheckHasWeaponAndRarity(f, *c, touched)) return;
+      if (f.Get<CollectableAmmoInWeapon>(touched)->IsCollected) return;
+      const int32_t weaponId = w->data.id;
+      const int32_t added = it->Amount;
+      it->Amount = 0;
+      if (Ammunition* ammo = WeaponSystem::GetAmmo(f, character, weaponId)) {
+        ammo->Amount += added;
+        if (added > 0) f.Events().Raise<EventCharacterUpdateAmmo>(character, weaponId, ammo->Amount);
+      }
+      f.Get<CollectableAmmoInWeapon>(touched)->IsCollected = true;
+      return;
+    }
+  }
+  // Straight to this system: the bots' handlers of OnInteract are not asked.
+  OnInteract(f, character, touched, QBoolean(true), QBoolean(true));
 }
 
 int32_t InteractSystem::RandomRange(Frame& f, int32_t a, int32_t b) {
@@ -466,7 +804,5 @@ int32_t InteractSystem::GetRandomRarity(Frame& f, int32_t weaponId, int32_t zone
   if (draw <= c + r + e) return 2;
   return 3;
 }
-
-void InteractSystem::OnTriggerEnter3D(Frame&, TriggerInfo3D) {}
 
 }  // namespace ht

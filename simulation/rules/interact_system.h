@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 
+#include "platform/simengine/asset_database.h"
 #include "platform/simengine/physics_signals.h"
 #include "platform/simengine/system.h"
 #include "simulation/model/signals.h"
@@ -37,6 +38,10 @@ class InteractSystem : public SystemBase,
   void OnInteract(Frame& f, EntityRef character, EntityRef interactable, QBoolean isLoot,
                   QBoolean auto_) override;
   void OnCharacterEndPositionToCloset(Frame& f, EntityRef character, EntityRef closet) override;
+  // Walking into a pickup marked Collectable starts its automatic loot
+  // interaction once; walking into a weapon marked CollectableAmmoInWeapon
+  // that the kid already holds (as good or better) takes its ammunition and
+  // leaves the empty weapon lying.
   void OnTriggerEnter3D(Frame& f, TriggerInfo3D info) override;
 
   // Static collider index -> the interactable entity that owns it: every
@@ -65,8 +70,45 @@ class InteractSystem : public SystemBase,
   // horror found it. A horror acting starts its automatic kill move.
   static void ThrowOutHidden(Frame& f, EntityRef hideout, EntityRef acting, bool kill);
 
-  // What a chest or hideout gives its opener (the loot rules).
+  // ---- loot of chests and hideouts --------------------------------------------
+  // What a chest or hideout gives its opener: a weapon (chests only),
+  // ammunition packs, heal items and the costume piece the lottery put in it.
+  // What fits goes straight into the opener's inventory; a weapon or heal
+  // item that does not is put on the floor in front of the chest.
   static void OpenChest(Frame& f, EntityRef character, EntityRef chest);
+  static void GenerateWeapon(Frame& f, EntityRef character, EntityRef chest, int32_t zoneIndex);
+  static void GenerateAmmo(Frame& f, EntityRef character, int32_t zoneIndex);
+  static void GenerateHeals(Frame& f, EntityRef character, EntityRef chest, int32_t zoneIndex);
+  static void GeneratePoc(Frame& f, EntityRef character, EntityRef chest);
+  // A pickup of `prototype` in front of the chest (scattered and put on the
+  // floor when the catalogue gives a dispersion); weapon and ammunition
+  // pickups get the weapon id, rarity and amount. Nothing for an empty
+  // prototype reference. Returns the new pickup or none.
+  static EntityRef GenerateItem(Frame& f, EntityRef chest, EntityPrototypeRef prototype,
+                                int32_t weaponId, int32_t rarity, int32_t amount);
+
+  // ---- pickups --------------------------------------------------------------------
+  // The final actions of pickups used over their duration: each hands the
+  // item to the inventory or the costume count, reports the pick and removes
+  // the pickup. The horror takes nothing; a heal is not taken by a dying or
+  // killed character either (the pickup then stays, used).
+  static void HealFinalAction(Frame& f, EntityRef character, EntityRef pickup);
+  static void AmmoFinalAction(Frame& f, EntityRef character, EntityRef pickup);
+  static void WeaponFinalAction(Frame& f, EntityRef character, EntityRef pickup);
+  static void PocFinalAction(Frame& f, EntityRef character, EntityRef pickup);
+  // Items straight from a chest into the inventory, without a pickup entity;
+  // the caller has asked the inventory for `targetSlot` and its answers.
+  // A weapon with `targetSlot` 0 or below (or outside the inventory) changes
+  // no slot and no ammunition but is still reported as picked.
+  static void AutoPickWeapon(Frame& f, EntityRef character, int32_t weaponId, int32_t rarity,
+                             bool freeSlots, bool hasMinorRarity, int32_t targetSlot);
+  static void AutoPickAmmo(Frame& f, EntityRef character, int32_t ammoId);
+  static void AutoPickHeal(Frame& f, EntityRef character, int32_t healId, bool freeSlots,
+                           bool hasWithSpace, int32_t targetSlot);
+  static void AutoPickPoc(Frame& f, EntityRef character);
+  // `amount` of ammunition as the character takes it: a character with the
+  // master-ammunition ability gets the whole part of its factor times it.
+  static int32_t AmmoWithBonus(Frame& f, EntityRef character, int32_t amount);
 
   // Keeps the map's percentages of its loose weapons and ammunition (drawn
   // with the shuffle); ammunition packs get their weapon's pack size.
