@@ -94,6 +94,7 @@ TEST_F(CharacterViewMatchTest, EveryCharacterHasItsViewTheLocalOneIsFlaggedAndIt
   MatchViewHooks::Current().watchedCharacter = [this] { return watched; };
   // Every shot of the match, and the bullets alive right after it.
   int shots = 0, bulletsMade = 0;
+  std::set<int64_t> seenBullets;
   SimulationEvents::Subscribe<EventShotProjectile>(this, [&](const EventShotProjectile& e) {
     if (e.idWeapon >= 0 && e.idWeapon < 6) ++shots;
   });
@@ -102,11 +103,12 @@ TEST_F(CharacterViewMatchTest, EveryCharacterHasItsViewTheLocalOneIsFlaggedAndIt
   int started = 0;
   for (int frame = 0; frame < 1800; ++frame) {  // 30 s of match
     Steer(frame);
-    const int bulletsBefore = int(GameObject::FindObjectsOfType<ProjectileFake>().size());
     const int shotsBefore = shots;
     engine->RunFrame(1.0 / 60.0);
-    if (shots > shotsBefore)
-      bulletsMade += int(GameObject::FindObjectsOfType<ProjectileFake>().size()) - bulletsBefore;
+    // Bullets made in this frame are the ones not seen before: an older one
+    // may end in the same frame, so the number alive would not tell.
+    for (const ProjectileFake* bullet : GameObject::FindObjectsOfType<ProjectileFake>())
+      if (seenBullets.insert(bullet->InstanceId()).second && shots > shotsBefore) ++bulletsMade;
     const ht::Frame& verified = *runner.VerifiedFrame();
     const ht::Frame& predicted = *runner.PredictedFrame();
     if (!watched.IsValid()) watched = LocalCharacter(verified);
