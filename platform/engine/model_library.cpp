@@ -50,8 +50,11 @@ NodeDesc ReadNode(const json& node, const std::map<std::string, MaterialRef, std
   NodeDesc d;
   d.name = node["name"].get<std::string>();
   const std::string where = source + " node '" + d.name + "'";
-  d.layer = node.value("layer", 0);
-  if (d.layer < 0 || d.layer > 31) Fail(where, "layer must be 0..31");
+  if (auto l = node.find("layer"); l != node.end()) {
+    // Read as a whole number first: a huge or fractional one must not reach an int.
+    if (!l->is_number_integer() || l->get<int64_t>() < 0 || l->get<int64_t>() > 31) Fail(where, "layer must be 0..31");
+    d.layer = int(l->get<int64_t>());
+  }
   d.position = ReadVector(node, "position", {}, where);
   d.euler = ReadVector(node, "rotation", {}, where);
   d.scale = ReadVector(node, "scale", Vector3::One(), where);
@@ -122,6 +125,7 @@ MaterialRef ReadMaterial(const json& m, const std::string& source) {
 std::vector<std::string> ModelLibrary::Register(const json& description, ResourceRegistry& into,
                                                 const std::string& source) {
   if (!description.is_object()) Fail(source, "a model description is a JSON object");
+  if (description.contains("pack") && !description["pack"].is_string()) Fail(source, "'pack' must be a text");
   std::string prefix = description.value("pack", "");
   if (!prefix.empty()) prefix += "/";
   std::map<std::string, MaterialRef, std::less<>> materials;

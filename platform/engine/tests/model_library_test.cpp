@@ -72,6 +72,10 @@ TEST_F(ModelLibraryTest, MalformedDescriptionsAreRefusedWithTheirFault) {
       {R"({"models":[{"name":"A","renderer":{"materials":["nowhere"]}}]})", "unknown material 'nowhere'"},
       {R"({"models":[{"name":"A","position":[1,2]}]})", "three numbers"},
       {R"({"models":[{"name":"A","layer":40}]})", "layer"},
+      {R"({"models":[{"name":"A","layer":1e30}]})", "layer"},
+      {R"({"models":[{"name":"A","layer":-3000000000}]})", "layer"},
+      {R"({"models":[{"name":"A","layer":"9"}]})", "layer"},
+      {R"({"pack":5,"models":[{"name":"A"}]})", "pack"},
       {R"({"models":[{"name":"A","renderer":{"kind":"sprite"}}]})", "renderer kind"},
       {R"({"materials":[{"shader":"X"}]})", "material needs a name"},
   };
