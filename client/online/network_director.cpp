@@ -6,7 +6,13 @@
 #include <nlohmann/json.hpp>
 
 #include "client/foundation/events_manager.h"
+#include "client/online/game_manager.h"
 #include "client/online/game_version_manager.h"
+#include "client/online/map_scenes.h"
+#include "client/online/match_analytics.h"
+#include "client/online/my_custom_callbacks.h"
+#include "client/online/sim_event_relays.h"
+#include "client/online/sim_scene_loader.h"
 #include "platform/engine/clock.h"
 #include "platform/engine/log.h"
 #include "platform/engine/preferences.h"
@@ -29,6 +35,13 @@ std::string Trim(const std::string& s) {
 
 void NetworkDirector::Awake() {
   if (instance == nullptr) instance = this;
+  // The player record goes out from the runner's hooks (MyCustomCallbacks).
+  runner.onGameStart = [](SimulationRunner& r) {
+    if (MyCustomCallbacks::instance != nullptr) MyCustomCallbacks::instance->OnGameStart(r);
+  };
+  runner.onGameResync = [](SimulationRunner& r) {
+    if (MyCustomCallbacks::instance != nullptr) MyCustomCallbacks::instance->OnGameResync(r);
+  };
 }
 
 void NetworkDirector::OnDestroy() {
@@ -42,11 +55,19 @@ void NetworkDirector::OnEnable() {
   EventsManager::OnUpdate.Subscribe(EventsManager::ActionEvent(this, &NetworkDirector::OnUpdate));
   EventsManager::OnChangeAmountPlayers.Subscribe(
       EventsManager::ActionEventInt(this, &NetworkDirector::OnChangeAmountPlayers));
+  builtId_ = SimulationRunner::SimulationBuilt().Add([this](SimulationRunner& r) { SubscribeCharacterEvents(r); });
+  if (runner.IsRunning()) SubscribeCharacterEvents(runner);
 }
 
 void NetworkDirector::OnDisable() {
   if (!subscribed_) return;
   subscribed_ = false;
+  SimulationRunner::SimulationBuilt().Remove(builtId_);
+  builtId_ = 0;
+  if (runner.IsRunning() && runner.Generation() == characterEventSerial_ && runner.Events() != nullptr)
+    for (int id : characterEventIds_) runner.Events()->Unsubscribe(id);
+  characterEventIds_.clear();
+  characterEventSerial_ = -1;
   EventsManager::OnUpdate.Unsubscribe(EventsManager::ActionEvent(this, &NetworkDirector::OnUpdate));
   EventsManager::OnChangeAmountPlayers.Unsubscribe(
       EventsManager::ActionEventInt(this, &NetworkDirector::OnChangeAmountPlayers));
@@ -181,6 +202,8 @@ void NetworkDirector::OnCustomAuthenticationFailed(const std::string&) {
 
 void NetworkDirector::OnDisconnected(DisconnectCause cause) {
   Log(std::string("Disconnected in state ") + std::to_string(int(currentState)) + ", cause " + ToString(cause));
+  // Waits that belong to the match (views waiting for their entities) end with it.
+  if (GameManager::instance != nullptr) GameManager::instance->StopAllSequences();
   // A drop (never one this client asked for) in a running match keeps the verified frame.
   if (currentState == States::InGame && cause != DisconnectCause::DisconnectByClientLogic) {
     snapshot = Snapshot{};
@@ -192,11 +215,19 @@ void NetworkDirector::OnDisconnected(DisconnectCause cause) {
     }
   }
   Unsuscribe();
-  // The map scene goes and the runner with it, after the leave command below had its chance.
+  // The map scene goes and the runner with it once it is unloaded (at once
+  // without a map scene), after the leave command below had its chance.
   struct ShutDownAfter {
-    SimulationRunner& r;
-    ~ShutDownAfter() { r.Shutdown(); }
-  } shutDown{runner};
+    ~ShutDownAfter() {
+      auto shutDown = [] {
+        if (instance != nullptr) instance->runner.Shutdown();
+      };
+      if (SimSceneLoader::instance != nullptr)
+        SimSceneLoader::instance->UnloadScene(shutDown);
+      else
+        shutDown();
+    }
+  } shutDown;
   switch (currentState) {
     case States::Connecting:
     case States::Room:
@@ -311,6 +342,7 @@ void NetworkDirector::ForceDisconnect(bool reset) {
 void NetworkDirector::EndDisconnect() {
   ResetReconnectRecord();
   snapshot = Snapshot{};
+  if (SimEndEventManager::instance != nullptr) SimEndEventManager::instance->Clean();
   currentState = States::GameFinished;
   ForceDisconnect(false);
 }
@@ -678,6 +710,8 @@ void NetworkDirector::SetPlayerTTL() {
 }
 
 void NetworkDirector::StartSimGame(bool isLocal, bool enableIA, bool randomSpawn, int32_t idIASetup) {
+  // Every start, a rejoin's included, sends the player record anew.
+  if (MyCustomCallbacks::instance != nullptr) MyCustomCallbacks::instance->dataPlayerSended = false;
   GameExtraData& x = NetworkDirector::gameExtraData;
   x.gameMode = profile.gameModeSelected;
   x.doRandomSpawns = randomSpawn;
@@ -708,12 +742,26 @@ void NetworkDirector::StartSimGame(bool isLocal, bool enableIA, bool randomSpawn
   Log("Starting the match on map " + std::to_string(d.idMap));
   if (simulationStarter) simulationStarter(isLocal, enableIA, randomSpawn, idIASetup);
   if (!runner.factory) return;
+  const std::string scene = GetCurrentMapScene();
+  if (SimSceneLoader::instance == nullptr || scene.empty()) {
+    // Headless tools without map scenes start at once.
+    StartRunner(d, isLocal);
+    return;
+  }
+  SimSceneLoader::instance->LoadScene(scene, [d, isLocal] {
+    if (instance != nullptr) instance->StartRunner(d, isLocal);
+  });
+}
+
+void NetworkDirector::StartRunner(const SimStartDescription& d, bool isLocal) {
   if (isLocal) {
     Log("CALL StartGame IsLocal");
     runner.Start(d, "Game", nullptr);
+    MatchAnalytics::Get().SceneLoaded();
     return;
   }
   if (!Client || !Client->InRoom()) {
+    // The room went while the map was loading.
     ForceDisconnect(false);
     return;
   }
@@ -723,7 +771,10 @@ void NetworkDirector::StartSimGame(bool isLocal, bool enableIA, bool randomSpawn
   RefreshReconnectRecord();
 }
 
+std::string NetworkDirector::GetCurrentMapScene() { return MapScenes::SceneOfMap(gameExtraData.idMap); }
+
 void NetworkDirector::StartSimTutorial() {
+  if (MyCustomCallbacks::instance != nullptr) MyCustomCallbacks::instance->dataPlayerSended = false;
   GameExtraData& x = gameExtraData;
   x.idMap = 0;
   x.gameMode = GameMode::Tutorial;
@@ -732,6 +783,10 @@ void NetworkDirector::StartSimTutorial() {
   x.enableIA = true;
   x.playersInTeam = 1;
   x.idIASetup = 0;
+  // The tutorial cannot be lost: the first two horrors kill at a blow, the
+  // closets never run out of air and the first heal item works at once.
+  // A downloaded catalogue may have replaced the built-in copy's values.
+  if (GameInfoData* t = tutorialCatalogue ? tutorialCatalogue() : nullptr) ApplyTutorialOverrides(*t);
   const GameInfoData* info = Catalogue();
   SimStartDescription d;
   d.idMap = 0;  // the first map asset, whatever the catalogue holds
@@ -742,7 +797,15 @@ void NetworkDirector::StartSimTutorial() {
   d.startTimeout = float(info ? info->gameplay.playerTTL * 2 : 0);
   lastStart_ = d;
   Log("Starting the tutorial on map asset 0");
-  if (runner.factory) runner.Start(d, "Tutorial", nullptr);
+  if (!runner.factory) return;
+  auto start = [d] {
+    if (instance != nullptr) instance->runner.Start(d, "Tutorial", nullptr);
+  };
+  // The tutorial's own scene, whatever the catalogue's first map is.
+  if (SimSceneLoader::instance != nullptr && !MapScenes::SceneOfMap(0).empty())
+    SimSceneLoader::instance->LoadScene(MapScenes::kTutorialScene, start);
+  else
+    start();
 }
 
 }  // namespace ht

@@ -26,6 +26,7 @@
 #include "client/online/simulation_runner.h"
 #include "platform/engine/component.h"
 #include "platform/net/multiplayer_client.h"
+#include "simulation/model/events.h"
 #include "simulation/model/game_extra_data.h"
 
 namespace ht {
@@ -78,6 +79,19 @@ class NetworkDirector final : public Component, public mp::MultiplayerCallbacks 
   static inline std::function<void()> reconnectScreen;
   // The encoded leave command (the game's command encoding).
   static inline std::function<std::vector<uint8_t>()> leaveCommand;
+  // What the way back to the menu asks of the match director, the loading
+  // screen, the menu director and the pop-up manager; each may be empty.
+  struct MenuReturnHooks {
+    std::function<void(MatchPhase)> setMatchPhase;
+    std::function<void(bool withBar)> showLoading;
+    std::function<void()> hideLoading;
+    std::function<void()> returnToMenu;
+    std::function<void()> nextPopUp;
+  };
+  static inline MenuReturnHooks menuReturn;
+  // The client's tutorial catalogue (the profile layer's copy), which the
+  // tutorial start adjusts; may be empty.
+  static inline std::function<GameInfoData*()> tutorialCatalogue;
   enum class States : int32_t { Connect = 0, Connecting = 1, Room = 2, InGame = 3, Reconnecting = 4, GameFinished = 5 };
   using GameMode = GameExtraData::GameMode;
   using PlayerData = room::PlayerData;
@@ -116,6 +130,8 @@ class NetworkDirector final : public Component, public mp::MultiplayerCallbacks 
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+  // Sent to the background in the lobby or the map fly-over: the seat is given up.
+  void OnApplicationPause(bool paused) override;
 
   void EnterConnect();
   void Connect();
@@ -141,6 +157,15 @@ class NetworkDirector final : public Component, public mp::MultiplayerCallbacks 
   void EndDisconnect();
   void Reconnect();
   void SendLeaveGameCommand();
+  // Back from a match to the menu (timed: about 2 s; with endOnline the
+  // online part of the match is ended first).
+  void ReturnToMainMenu(bool endOnline);
+  // The local character's view found no entity for its player in time. In an
+  // online match the client gives its seat up; a local match or the tutorial
+  // has no connection to lose and goes on.
+  void LocalEntityNotFound();
+  // The scene of the map at gameExtraData.idMap ("" when it has none).
+  static std::string GetCurrentMapScene();
   // The description the last StartSimGame gave the runner.
   const SimStartDescription& LastStartDescription() const { return lastStart_; }
 
@@ -176,6 +201,12 @@ class NetworkDirector final : public Component, public mp::MultiplayerCallbacks 
   void OnChangeAmountPlayers(int32_t count);
   void JoinCreateRoom();
   void OnEnter();
+  void StartRunner(const SimStartDescription& d, bool isLocal);
+  Sequence ReturnToMainMenuSequence(bool endOnline);
+  void SubscribeCharacterEvents(SimulationRunner& r);
+  void CharacterReconnectListener(const EventCharacterReconnect& e);
+  void CharacterDisconnectListener(const EventCharacterDisconnect& e);
+  bool IsLocalSlot(PlayerRef player) const;
   void CheckRoomConnection();
   void DisconnectLogic();
   void Suscribe();
@@ -192,6 +223,9 @@ class NetworkDirector final : public Component, public mp::MultiplayerCallbacks 
   std::vector<int32_t> emojis_;
   std::mt19937 rng_{std::random_device{}()};
   SimStartDescription lastStart_;
+  ListenerId builtId_ = 0;
+  std::vector<int> characterEventIds_;
+  int characterEventSerial_ = -1;
   void ShowMessage(const std::string& term);
   void ReconnectLoop();
 };

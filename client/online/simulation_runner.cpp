@@ -4,6 +4,11 @@ namespace ht {
 
 SimulationRunner::~SimulationRunner() { Shutdown(); }
 
+Signal<SimulationRunner&>& SimulationRunner::SimulationBuilt() {
+  static Signal<SimulationRunner&> built;
+  return built;
+}
+
 bool SimulationRunner::Start(const SimStartDescription& description, const std::string& id,
                              std::shared_ptr<mp::MultiplayerClient> client) {
   Shutdown();
@@ -57,6 +62,7 @@ bool SimulationRunner::Build(uint64_t seed) {
   }
   if (d.multiplayer) {
     networked_ = std::make_unique<NetworkedSession>(*sim_, *client_, lead);
+    networked_->StopAt(stopAt);
     if (restored) networked_->Restore(*restored);
   } else {
     local_ = std::make_unique<LocalSession>(*sim_);
@@ -65,6 +71,7 @@ bool SimulationRunner::Build(uint64_t seed) {
   state_ = State::Running;
   ++generation_;
   views.Attach(*this);
+  SimulationBuilt().Invoke(*this);
   if (restored) {
     if (onGameResync) onGameResync(*this);
   } else if (onGameStart) {
@@ -106,7 +113,7 @@ void SimulationRunner::Update(double deltaSeconds) {
   const double step = 1.0 / std::max(sim_->Config().tickRate, 1);
   stepDebt_ += deltaSeconds;
   int budget = 8;  // a long frame does not stall the loop
-  while (stepDebt_ >= step && budget-- > 0) {
+  while (stepDebt_ >= step && budget-- > 0 && local_->Verified().Number() < stopAt) {
     stepDebt_ -= step;
     TickInput in;
     in.players[0] = NextInput();

@@ -13,6 +13,9 @@
 //
 // Hooks: `onGameStart` once the simulation runs from its first tick,
 // `onGameResync` instead when it was started from a frame (a rejoin).
+// `SimulationBuilt()` tells every listener (event relays, views) of each new
+// simulation before those hooks run, so they can subscribe to its events
+// before its first tick; `Generation()` tells one simulation from the next.
 // Polled from the client's per-frame tick; no threads.
 //
 // `views` is the match's entity-view binding (entity_view.h): it is attached when the
@@ -27,6 +30,7 @@
 #include <vector>
 
 #include "client/online/entity_view.h"
+#include "platform/engine/signal.h"
 #include "platform/net/multiplayer_client.h"
 #include "platform/simengine/networked_session.h"
 #include "platform/simengine/session.h"
@@ -51,11 +55,14 @@ class SimulationRunner {
   using Factory = std::function<std::unique_ptr<Simulation>(const SimStartDescription&, std::string& error)>;
 
   static inline SimulationRunner* running = nullptr;  // the runner of the current match, if any
+  static Signal<SimulationRunner&>& SimulationBuilt();
 
   Factory factory;
   std::function<void(SimulationRunner&)> onGameStart, onGameResync;
   int lead = 4;  // ticks of prediction and input ahead of the relay
   EntityViewBinding views;
+  // The last tick to simulate (tools and tests stop a match at a tick).
+  int32_t stopAt = INT32_MAX;
 
   ~SimulationRunner();
   // False (with Error()) when the description cannot start: no factory, no
