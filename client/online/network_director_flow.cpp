@@ -1,7 +1,8 @@
 // NetworkDirector: the way back to the menu, the app pause, and the
 // simulation's character connection events.
 #include "client/online/game_manager.h"
-#include "client/online/match_analytics.h"
+#include "client/online/headless_match.h"
+#include "client/online/match_services.h"
 #include "client/online/network_director.h"
 #include "client/foundation/app_phase.h"
 #include "platform/engine/log.h"
@@ -77,7 +78,8 @@ bool NetworkDirector::IsLocalSlot(PlayerRef player) const {
 void NetworkDirector::CharacterReconnectListener(const EventCharacterReconnect& e) {
   if (!IsLocalSlot(e.player)) return;
   Log("Reconnect Listener");
-  MatchAnalytics::Get().AddToInt("reconected_times", 1);
+  MatchAnalytics& analytics = MatchAnalytics::Get();
+  analytics.SetInt("reconected_times", analytics.GetInt("reconected_times") + 1);
 }
 
 void NetworkDirector::CharacterDisconnectListener(const EventCharacterDisconnect& e) {

@@ -229,7 +229,7 @@ TEST_F(MatchDirectorTest, TheFlyOverLeadsFromTheInitGameEventIntoPlay) {
   EXPECT_EQ(calls.back(), "AllowMultiTouch");
   EXPECT_TRUE(world().hudActive);
   EXPECT_FALSE(screens().menuCanvasesActive);
-  EXPECT_EQ(analytics().Names(), std::vector<std::string>{"level_start"});
+  EXPECT_EQ(analytics().Names(), (std::vector<std::string>{"scene_loaded", "level_start"}));
   EXPECT_EQ(director->localPlayerView, views[0]);
   EXPECT_TRUE(director->viewLocalPlayer());
 
@@ -255,7 +255,7 @@ TEST_F(MatchDirectorTest, KillsAreShownForTheWatchedCharacterAndCountedOnlyForTh
   director->CharacterDyingStateListener(b, local, false, true);  // helped up: nothing
   EXPECT_EQ(screens().killFeed, (std::vector<std::string>{"!" + me + " > " + nickA, nickB + " > " + me}));
   EXPECT_EQ(profile.totalKills, 1);
-  EXPECT_EQ(analytics().Names(), (std::vector<std::string>{"level_start", "game_kill", "game_die"}));
+  EXPECT_EQ(analytics().Names(), (std::vector<std::string>{"scene_loaded", "level_start", "game_kill", "game_die"}));
 
   // Watching another character: its kills get the banner, but count for nobody.
   director->ChangePlayerView(views[1]);
@@ -272,7 +272,7 @@ TEST_F(MatchDirectorTest, KillsAreShownForTheWatchedCharacterAndCountedOnlyForTh
   director->PlayerDefeatedListener(a, local, true);
   EXPECT_EQ(screens().killFeed.size(), 5u);
   EXPECT_EQ(profile.totalKills, 1);
-  EXPECT_EQ(analytics().Names().size(), 3u);
+  EXPECT_EQ(analytics().Names().size(), 4u);
 }
 
 TEST_F(MatchDirectorTest, EachEndOfMatchFindsItsWinnerLabelCinematicAndResults) {
@@ -385,7 +385,7 @@ TEST_F(MatchDirectorTest, EndsAfterTheFirstSendNoResultsAndEndsAfterGameOverAreI
   EXPECT_TRUE(screens().sideButtonsShown);
   EXPECT_TRUE(screens().gameOvers.empty());
   EXPECT_TRUE(profile.finishedMatches.empty());
-  EXPECT_EQ(analytics().Names(), std::vector<std::string>{"level_start"});
+  EXPECT_EQ(analytics().Names(), (std::vector<std::string>{"scene_loaded", "level_start"}));
   EXPECT_EQ(director->gameState, Phase::Game);
 
   // The local defeat sends the results; the end for everybody while spectating does not.

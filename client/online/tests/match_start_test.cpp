@@ -12,7 +12,8 @@
 #include "client/foundation/update_manager.h"
 #include "client/online/game_manager.h"
 #include "client/online/map_scenes.h"
-#include "client/online/match_analytics.h"
+#include "client/online/headless_match.h"
+#include "client/online/match_services.h"
 #include "client/online/match_simulation.h"
 #include "client/online/my_custom_callbacks.h"
 #include "client/online/network_director.h"
@@ -117,7 +118,7 @@ TEST_F(MatchStartTest, TheFirstSoloMatchIsALocalMatchAgainstBotsOnItsMapSceneWit
   ASSERT_TRUE(director->runner.IsRunning()) << director->runner.Error();
   EXPECT_EQ(SceneManager::GetActiveScene()->name(), "LevelMap3");
   EXPECT_EQ(director->runner.Id(), "Game");
-  EXPECT_EQ(HeadlessMatchAnalytics::Instance().events, std::vector<std::string>{"scene_loaded"});
+  EXPECT_EQ(HeadlessMatchAnalytics::Instance().Names(), std::vector<std::string>{"scene_loaded"});
   RunSeconds(1);
   const auto record = SentRecord();
   ASSERT_TRUE(record);
