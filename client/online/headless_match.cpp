@@ -178,17 +178,3 @@ std::vector<std::string> HeadlessMatchAnalytics::Names() const {
 }
 
 }  // namespace ht
-
-namespace ht {
-
-int32_t HeadlessMatchAnalytics::GetInt(const std::string& key) const {
-  auto it = parameters.find(key);
-  if (it == parameters.end()) return 0;
-  try {
-    return std::stoi(it->second);
-  } catch (const std::exception&) {
-    return 0;  // a text parameter of that name
-  }
-}
-
-}  // namespace ht

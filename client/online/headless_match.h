@@ -129,8 +129,6 @@ class HeadlessMatchAnalytics final : public MatchAnalytics {
   }
   void AddToInt(const std::string& key, int32_t amount) override { SetInt(key, ints[key] + amount); }
   void SetString(const std::string& key, const std::string& value) override { parameters[key] = value; }
-  int32_t GetInt(const std::string& key) const override;
-  void SceneLoaded() override { Add("scene_loaded", {}); }
   void LevelStart() override { Add("level_start", {}); }
   void LevelEnd(bool win, const std::string& endType) override;
   void GameKill(EntityRef) override { Add("game_kill", {}); }

@@ -115,8 +115,6 @@ class MatchAnalytics {
   virtual void SetInt(const std::string& key, int32_t value) = 0;
   virtual void AddToInt(const std::string& key, int32_t amount) = 0;
   virtual void SetString(const std::string& key, const std::string& value) = 0;
-  virtual int32_t GetInt(const std::string& key) const = 0;  // 0 when never set
-  virtual void SceneLoaded() = 0;  // a local match's map scene is loaded
   virtual void LevelStart() = 0;
   virtual void LevelEnd(bool win, const std::string& endType) = 0;
   virtual void GameKill(EntityRef source) = 0;

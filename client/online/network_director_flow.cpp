@@ -78,8 +78,7 @@ bool NetworkDirector::IsLocalSlot(PlayerRef player) const {
 void NetworkDirector::CharacterReconnectListener(const EventCharacterReconnect& e) {
   if (!IsLocalSlot(e.player)) return;
   Log("Reconnect Listener");
-  MatchAnalytics& analytics = MatchAnalytics::Get();
-  analytics.SetInt("reconected_times", analytics.GetInt("reconected_times") + 1);
+  MatchAnalytics::Get().AddToInt("reconected_times", 1);
 }
 
 void NetworkDirector::CharacterDisconnectListener(const EventCharacterDisconnect& e) {
