@@ -1,5 +1,6 @@
 #include "simulation/rules/weapon_system.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -877,13 +878,14 @@ void WeaponSystem::DropPoc(Frame& f, EntityRef character, FP randomDispersion) {
   f.Signal(&ISignalOnCreateInteractable::OnCreateInteractable, pickup);
 }
 
-void WeaponSystem::DropKey(Frame& f, EntityRef character, FP randomDispersion, int32_t colorId) {
+bool WeaponSystem::DropKey(Frame& f, EntityRef character, FP randomDispersion, int32_t colorId) {
   const FPVector3 at = DropPosition(f, character, randomDispersion, false);
   const EntityRef pickup = CreatePickup(
       f, colorId != 0 ? Setup().blueKeyPrototypeRef : Setup().pinkKeyPrototypeRef, at);
-  if (!pickup) return;
+  if (!pickup) return false;
   Ensure<InteractableFields>(f, pickup).lootType = 2;
   f.Signal(&ISignalOnCreateInteractable::OnCreateInteractable, pickup);
+  return true;
 }
 
 void WeaponSystem::DropAll(Frame& f, EntityRef character) {
@@ -908,8 +910,13 @@ void WeaponSystem::DropAll(Frame& f, EntityRef character) {
   c->pieceOfCostumeCount = 0;
   if (const KeyPorter* key = f.Get<KeyPorter>(character)) {
     const int32_t color = key->colorId;
-    DropKey(f, character, spread, color);
-    f.Remove<KeyPorter>(character);
+    // A key is the only one of its colour: when the set-up gives no key
+    // pickup to put down, the carrier keeps it rather than losing it.
+    if (DropKey(f, character, spread, color))
+      f.Remove<KeyPorter>(character);
+    else
+      f.Events().Raise<EventLog>("No key pickup for colour " + std::to_string(color) +
+                                 ": the key stays with its carrier");
   }
   f.Events().Raise<EventOnEndDropAll>(character);
 }

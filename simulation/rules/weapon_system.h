@@ -107,7 +107,8 @@ class WeaponSystem : public SystemBase,
   static void DropAmmo(Frame& f, EntityRef character, int32_t weaponId, int32_t amount,
                        FP randomDispersion);
   static void DropPoc(Frame& f, EntityRef character, FP randomDispersion);
-  static void DropKey(Frame& f, EntityRef character, FP randomDispersion, int32_t colorId);
+  // False when the set-up has no key pickup of that colour (nothing is put down).
+  static bool DropKey(Frame& f, EntityRef character, FP randomDispersion, int32_t colorId);
   // Everything but the melee weapon.
   static void DropAll(Frame& f, EntityRef character);
 

@@ -1,16 +1,23 @@
 // Scripted motion: jumps over obstacles, walking into and out of closets.
+// The road from a player's interact command through the interaction rules
+// runs on the game's content; the movement rules' own decisions (facing,
+// who walks to which closet, stepping out) are tables on a small rig.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/simengine/physics_system.h"
 #include "simulation/model/character_fields.h"
+#include "simulation/model/commands.h"
 #include "simulation/model/events.h"
 #include "simulation/model/game_extra_data.h"
 #include "simulation/model/interactables.h"
 #include "simulation/model/loot_zone_spawn.h"
+#include "simulation/model/game_info_data.h"
 #include "simulation/rules/movement_system.h"
+#include "simulation/rules/tests/match_fixture.h"
 #include "simulation/rules/tests/system_rig.h"
 
 namespace ht {
@@ -83,48 +90,10 @@ class JumpsClosetsTest : public testing::SystemRig {
   EntityRef kid_;
 };
 
-TEST_F(JumpsClosetsTest, AJumpWalksToTheApproachPointThenVaultsToTheLandingPoint) {
-  // 4 units at speed 2: two seconds to the point; 2 units at 2: one second
-  // of vault, run at 1 + 1 per second, so half a second.
-  EntityRef obstacle = AddObstacle(V(0, 0, 5), FP::FromInt(2), FP::FromInt(2));
-  const FPVector3 start = T().position;
-  movement_->OnCharacterInitJump(f_, kid_, obstacle, V(0, 0, 4), V(0, 0, 6));
-  EXPECT_TRUE(P().jumping);
-  EXPECT_NEAR(D(P().lerpDuration), 2, 1e-3);
-  EXPECT_NEAR(D(P().lerpInAnimDuration), 1, 1e-3);
-  // A second jump while this one runs is ignored.
-  movement_->OnCharacterInitJump(f_, kid_, obstacle, V(9, 0, 9), V(9, 0, 9));
-  EXPECT_EQ(P().endPoint, V(0, 0, 4));
-
-  Tick(60);  // one second: halfway to the point
-  EXPECT_NEAR(D(T().position.Z), D(start.Z) + 0.5 * (4 - D(start.Z)), 0.05);
-  EXPECT_TRUE(probe_->log.empty());
-  Tick(61);  // a tick is raw 1092, just under 1/60 s
-  EXPECT_EQ(probe_->log.size(), 1u);
-  EXPECT_EQ(Count(EventCharacterJumpAction::kId), 1);
-  EXPECT_NEAR(D(T().position.Z), 4, 1e-3);
-  EXPECT_TRUE(P().goingToAnimEndPoint);
-  EXPECT_FALSE(P().goingToThePoint);
-  Tick(31);
-  EXPECT_NEAR(D(T().position.Z), 6, 1e-3);
-  EXPECT_FALSE(P().jumping);
-  EXPECT_EQ(Count(EventCharacterEndJump::kId), 1);
-  ASSERT_EQ(probe_->log.size(), 2u);
-  EXPECT_EQ(probe_->log[1].rfind("end jump", 0), 0u);
-  // Walking resumes from the obstacle's far side, facing on from the jump's yaw.
-  EXPECT_NEAR(D(C().fullRotation.X), D(P().endEuler.Y), 1e-6);
-}
-
-TEST_F(JumpsClosetsTest, ZeroSpeedPlacesTheCharacterAtTheApproachPointAtOnce) {
+TEST(JumpApproach, DurationIsTheDistanceTimesTheReciprocalOfTheSpeed) {
   EXPECT_EQ(MovementSystem::LerpDurationFor(FP::FromInt(3), fp::Zero), fp::Zero);
   // The reciprocal is taken first: 3 x (1 / 3) falls just short of 1.
   EXPECT_EQ(MovementSystem::LerpDurationFor(FP::FromInt(3), FP::FromInt(3)).raw, 65535);
-  EntityRef obstacle = AddObstacle(V(0, 0, 5), fp::Zero, FP::FromInt(2));
-  movement_->OnCharacterInitJump(f_, kid_, obstacle, V(0, 0, 4), V(0, 0, 6));
-  Tick();
-  EXPECT_EQ(T().position, V(0, 0, 4));
-  EXPECT_TRUE(P().goingToAnimEndPoint);
-  EXPECT_EQ(Count(EventCharacterJumpAction::kId), 1);
 }
 
 TEST_F(JumpsClosetsTest, FacingPairDropsPitchOnlyPastHalfATurn) {
@@ -184,23 +153,6 @@ TEST_F(JumpsClosetsTest, WhoWalksToWhichCloset) {
   }
 }
 
-TEST_F(JumpsClosetsTest, WalkingIntoAClosetStopsAtItsPoint) {
-  EntityRef closet = AddCloset(V(0, 0, 5), true);
-  movement_->OnCharacterPositionToCloset(f_, kid_, closet, V(0, 0, 4));
-  Tick(121);  // 4 units at speed 2
-  EXPECT_NEAR(D(T().position.Z), 4, 1e-3);
-  EXPECT_EQ(Count(EventCharacterInitHide::kId), 1);
-  ASSERT_EQ(probe_->log.size(), 1u);
-  EXPECT_EQ(probe_->log[0].rfind("at closet", 0), 0u);
-  // Still hiding: it stays there until the interaction rules clear the flags.
-  Tick(30);
-  EXPECT_NEAR(D(T().position.Z), 4, 1e-3);
-  EXPECT_EQ(probe_->log.size(), 1u);
-  // A second walk is ignored while this one holds.
-  movement_->OnCharacterPositionToCloset(f_, kid_, closet, V(5, 0, 5));
-  EXPECT_EQ(P().endPoint, V(0, 0, 4));
-}
-
 TEST_F(JumpsClosetsTest, LeavingAClosetTurnsRoundAndStepsOutUnlessPulledOut) {
   struct Case {
     bool kill;
@@ -221,6 +173,155 @@ TEST_F(JumpsClosetsTest, LeavingAClosetTurnsRoundAndStepsOutUnlessPulledOut) {
     ASSERT_EQ(events_.Events().size(), 1u);
     EXPECT_EQ(events_.Events()[0]->Id(), EventCharacterExitHide::kId);
   }
+}
+
+// ---- the real road: an interact command through the interaction rules ----------
+
+using testing::MatchFixture;
+using testing::MatchOptions;
+
+FPVector3 At(double x, double y, double z) {
+  auto f = [](double v) { return FP::FromRaw(int64_t(v * 65536.0 + (v < 0 ? -0.5 : 0.5))); };
+  return {f(x), f(y), f(z)};
+}
+
+// On the test map: a fence across the obstacle column at x = 17 (jumped
+// east to west or back, landing 1.1 past its middle), a wardrobe and a chest
+// in the west room. Player 0 starts before the fence, player 1 in the west
+// room. The fence, wardrobe and chest are used through their loot areas.
+MatchOptions RoadOptions(double fenceApproachSpeed = 3.5) {
+  MatchOptions o;
+  o.spawns = {{At(15.5, 0, 7), FP::FromInt(90)}, {At(2.5, 0, 5.5), fp::Zero}};
+  o.extraEntitiesJson = R"([
+    {"name": "fence", "components": {"Transform3D": {"position": [17.5, 0, 7], "rotation": [0, 90, 0]},
+      "InteractableFields": {"colliderIndex": -1, "colliderExtraIndex": -1, "RangeToInteract": 2.5,
+                             "Duration": 0.1, "IsReusable": true},
+      "InteractableObstacleFields": {"offset": 1.1, "toPointSpeed": )" +
+                         std::to_string(fenceApproachSpeed) + R"(, "toPointAnimSpeed": 4,
+                                     "obstacleDimensions": {"extents": [0.5, 0.5, 4], "offset": [0, 0.5, 0]}},
+      "LootAreaGenerator": {"areaRadius": 2.5}}},
+    {"name": "wardrobe", "components": {"Transform3D": {"position": [1.3, 0, 4.5], "rotation": [0, 90, 0]},
+      "InteractableFields": {"colliderIndex": -1, "colliderExtraIndex": -1, "RangeToInteract": 2.5,
+                             "Duration": 0.5, "IsReusable": true},
+      "InteractableHideoutFields": {"offset": 0.8, "toPointSpeed": 3},
+      "InteractableChest": {"zone": 0, "isCloset": true},
+      "LootAreaGenerator": {"areaRadius": 2.5}}},
+    {"name": "chest", "components": {"Transform3D": {"position": [3.5, 0, 7.5], "rotation": [0, 180, 0]},
+      "InteractableFields": {"colliderIndex": -1, "colliderExtraIndex": -1, "RangeToInteract": 2.5,
+                             "Duration": 0.8, "IsReusable": false},
+      "InteractableChest": {"zone": 0}, "LootAreaGenerator": {"areaRadius": 2.5}}}
+  ])";
+  return o;
+}
+
+class JumpsClosetsRoadTest : public ::testing::Test {
+ protected:
+  explicit JumpsClosetsRoadTest(MatchOptions o = RoadOptions()) : m(std::move(o)) {
+    m.Join(0);
+    m.Join(1);
+    m.Tick(5);  // the loot areas' contacts are counted
+    jumper = m.CharacterOf(0);
+    hider = m.CharacterOf(1);
+    for (EntityRef e : m.F().Filter<InteractableFields>()) {
+      if (m.F().Has<InteractableObstacleFields>(e)) fence = e;
+      if (m.F().Has<InteractableHideoutFields>(e)) wardrobe = e;
+      else if (m.F().Has<InteractableChest>(e)) chest = e;
+    }
+  }
+  void Command(int p, EntityRef what, bool loot = false) {
+    InteractCommand c;
+    c.Interactable = what;
+    c.isLoot = loot;
+    m.SendCommand(p, c);
+    m.Tick();
+  }
+  // Ticks (at most `limit`) until `done` holds; false when it never did.
+  bool TickUntil(const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      m.Tick();
+    }
+    return done();
+  }
+  CharacterFields& C(EntityRef e) { return *m.Get<CharacterFields>(e); }
+  Parkour& P(EntityRef e) { return *m.Get<Parkour>(e); }
+  FPVector3 Pos(EntityRef e) { return m.Get<Transform3D>(e)->position; }
+  InteractableHideoutFields& H() { return *m.Get<InteractableHideoutFields>(wardrobe); }
+
+  MatchFixture m;
+  EntityRef jumper, hider, fence, wardrobe, chest;
+};
+
+TEST_F(JumpsClosetsRoadTest, AnInteractCommandJumpsTheFenceLootsAndHidesUntilTheAirRunsOut) {
+  ASSERT_TRUE(fence && wardrobe && chest);
+  ASSERT_LT(D(Pos(jumper).X), 17.0);
+
+  // The jump: a walk to the near side, the vault, the landing on the far side.
+  Command(0, fence);
+  ASSERT_TRUE(TickUntil([&] { return bool(P(jumper).jumping); }, 30));
+  EXPECT_EQ(m.Events<EventCharacterInitJump>().size(), 1u);
+  Command(0, fence);  // ignored while the jump runs
+  ASSERT_TRUE(TickUntil([&] { return !m.Events<EventCharacterJumpAction>().empty(); }, 120));
+  EXPECT_NEAR(D(Pos(jumper).X), 16.4, 0.05);  // the vault starts at the near point
+  EXPECT_TRUE(P(jumper).goingToAnimEndPoint);
+  ASSERT_TRUE(TickUntil([&] { return !P(jumper).jumping; }, 240));
+  EXPECT_EQ(m.Events<EventCharacterJumpAction>().size(), 1u);
+  EXPECT_EQ(m.Events<EventCharacterEndJump>().size(), 1u);
+  EXPECT_NEAR(D(Pos(jumper).X), 18.6, 0.05);
+  EXPECT_NEAR(D(Pos(jumper).Z), 7.0, 0.05);
+  // Walking resumes facing on from the jump's yaw.
+  EXPECT_NEAR(D(C(jumper).fullRotation.X), D(P(jumper).endEuler.Y), 1e-6);
+
+  // The chest, opened by command, fills the hider's inventory.
+  Command(1, chest);
+  ASSERT_TRUE(TickUntil([&] { return bool(m.Get<InteractableFields>(chest)->IsUsed) &&
+                                     !m.Get<InteractableFields>(chest)->InAction; }, 120));
+  EXPECT_EQ(C(hider).stat_GetChest, 1);
+  const size_t picksAfterChest = m.Events<EventCharacterPickItem>().size();
+  EXPECT_GE(picksAfterChest, 2u);  // at least the weapon and the chest itself
+
+  // A hide request in a never-looted wardrobe loots it first, then walks in.
+  Command(1, wardrobe);
+  ASSERT_TRUE(TickUntil([&] { return bool(C(hider).isHide); }, 240));
+  EXPECT_TRUE(H().isLooted);
+  EXPECT_GT(m.Events<EventCharacterPickItem>().size(), picksAfterChest);
+  EXPECT_TRUE(H().isOccupied);
+  EXPECT_FALSE(H().isOpen);
+  EXPECT_EQ(H().characterHided, hider);
+  EXPECT_EQ(m.Events<EventCharacterInitHide>().size(), 1u);
+  EXPECT_NEAR(D(Pos(hider).X), 2.1, 0.05);  // the point in front of the wardrobe
+  const FP air = MasterData::gameInfoData()->gameplay.maxOxygenTime;
+  EXPECT_EQ(C(hider).currentOxygenTime, air);
+
+  // Without air the kid is put out of the wardrobe.
+  m.TickSeconds(air - FP::FromInt(1));
+  EXPECT_TRUE(C(hider).isHide);
+  ASSERT_TRUE(TickUntil([&] { return !C(hider).isHide; }, 120));
+  EXPECT_FALSE(H().isOccupied);
+  EXPECT_TRUE(H().isOpen);
+  EXPECT_FALSE(H().characterHided);
+  EXPECT_EQ(m.Events<EventCharacterHideOutNoOxygenClosetAction>().size(), 1u);
+  EXPECT_EQ(m.Events<EventCharacterExitHide>().size(), 1u);
+  EXPECT_GT(C(hider).currentRecoverTime, fp::Zero);
+
+  const uint64_t local = m.F().Checksum();
+  EXPECT_EQ(m.ReplayChecksum(SessionKind::Local), local);
+  EXPECT_EQ(m.ReplayChecksum(SessionKind::Predicted, 8), local);
+  EXPECT_EQ(m.ReplayChecksum(SessionKind::SyncTest), local);
+}
+
+class FenceWithoutApproachSpeedTest : public JumpsClosetsRoadTest {
+ protected:
+  FenceWithoutApproachSpeedTest() : JumpsClosetsRoadTest(RoadOptions(0)) {}
+};
+
+TEST_F(FenceWithoutApproachSpeedTest, PutsTheKidAtTheNearSideAtOnce) {
+  Command(0, fence);
+  ASSERT_TRUE(TickUntil([&] { return bool(P(jumper).jumping); }, 30));
+  m.Tick();
+  EXPECT_NEAR(D(Pos(jumper).X), 16.4, 0.05);
+  EXPECT_TRUE(P(jumper).goingToAnimEndPoint);
+  EXPECT_EQ(m.Events<EventCharacterJumpAction>().size(), 1u);
 }
 
 }  // namespace

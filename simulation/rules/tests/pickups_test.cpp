@@ -412,6 +412,33 @@ TEST_F(PickupsTest, AutomaticWeaponPicks) {
   EXPECT_FALSE(Slot(other, 1).InUse);
 }
 
+TEST_F(PickupsTest, ADroppedKeyIsPutDownOrKeptButNeverLost) {
+  struct Case {
+    const char* name;
+    bool hasPrototype;
+  } cases[] = {{"the set-up has the key's pickup", true}, {"the set-up names none", false}};
+  for (const Case& c : cases) {
+    GameExtraData& setup = MasterData::gameExtraData();
+    const EntityPrototypeRef pink = setup.pinkKeyPrototypeRef;
+    if (!c.hasPrototype) setup.pinkKeyPrototypeRef = {};
+    m.ClearEvents();
+    m.RunInTick([&](Frame& f) {
+      f.Add(kid, KeyPorter{0});
+      WeaponSystem::DropAll(f, kid);
+    });
+    setup.pinkKeyPrototypeRef = pink;
+    int keysDown = 0;
+    for (EntityRef e : m.F().Filter<InteractableKey>())
+      keysDown += m.Get<InteractableFields>(e)->lootType == 2 ? 1 : 0;
+    EXPECT_EQ(keysDown, c.hasPrototype ? 1 : 0) << c.name;
+    EXPECT_EQ(m.F().Has<KeyPorter>(kid), !c.hasPrototype) << c.name;
+    m.RunInTick([&](Frame& f) {
+      f.Remove<KeyPorter>(kid);
+      for (EntityRef e : f.Filter<InteractableKey>()) f.Destroy(e);
+    });
+  }
+}
+
 class TutorialChestTest : public PickupsTest {
  protected:
   TutorialChestTest() : PickupsTest(Options(GameExtraData::GameMode::Tutorial)) {}
