@@ -13,10 +13,6 @@
 #include <type_traits>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace ht {
 
 class ByteWriter {
@@ -145,68 +141,10 @@ class StateHasher {
     return static_cast<uint64_t>(m) ^ static_cast<uint64_t>(m >> 64);
   }
   void Stripe(const uint8_t* p) { Stripes(p, 1); }
-#if defined(__SSE2__)
-  // Two lanes per register; the same sums as the portable form below.
-  void Stripes(const uint8_t* p, size_t n) {
-    __m128i a[4], key[4];
-    for (int j = 0; j < 4; ++j) {
-      a[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc_ + 2 * j));
-      key[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeys + 2 * j));
-    }
-    const __m128i prime = _mm_set1_epi64x(0x9E3779B1);
-    uint64_t stripes = stripes_;
-    for (size_t s = 0; s < n; ++s, p += kStripe) {
-#pragma GCC unroll 4
-      for (int j = 0; j < 4; ++j) {
-        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j));
-        const __m128i k = _mm_xor_si128(w, key[j]);
-        const __m128i product = _mm_mul_epu32(k, _mm_srli_epi64(k, 32));
-        const __m128i swapped = _mm_shuffle_epi32(w, _MM_SHUFFLE(1, 0, 3, 2));
-        a[j] = _mm_add_epi64(a[j], _mm_add_epi64(product, swapped));
-      }
-      if (++stripes % 16 == 0) {
-#pragma GCC unroll 4
-        for (int j = 0; j < 4; ++j) {
-          __m128i x = _mm_xor_si128(a[j], _mm_srli_epi64(a[j], 47));
-          x = _mm_xor_si128(x, key[j]);
-          const __m128i lo = _mm_mul_epu32(x, prime);
-          const __m128i hi = _mm_slli_epi64(_mm_mul_epu32(_mm_srli_epi64(x, 32), prime), 32);
-          a[j] = _mm_add_epi64(lo, hi);
-        }
-      }
-    }
-    for (int j = 0; j < 4; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(acc_ + 2 * j), a[j]);
-    stripes_ = stripes;
-  }
-#else
-  // The lanes are kept in locals over a run of stripes so they stay in
-  // registers.
-  void Stripes(const uint8_t* p, size_t n) {
-    uint64_t a[kLanes];
-    std::memcpy(a, acc_, sizeof a);
-    uint64_t stripes = stripes_;
-    for (size_t s = 0; s < n; ++s, p += kStripe) {
-      uint64_t w[kLanes];
-      std::memcpy(w, p, kStripe);
-      for (int i = 0; i < kLanes; ++i) {
-        const uint64_t k = w[i] ^ kKeys[i];
-        a[i ^ 1] += w[i];
-        a[i] += (k & 0xFFFFFFFFull) * (k >> 32);
-      }
-      if (++stripes % 16 == 0) {
-        for (int i = 0; i < kLanes; ++i) {
-          uint64_t x = a[i];
-          x ^= x >> 47;
-          x ^= kKeys[i];
-          a[i] = x * 0x9E3779B1ull;
-        }
-      }
-    }
-    std::memcpy(acc_, a, sizeof a);
-    stripes_ = stripes;
-  }
-#endif
-
+  // n whole stripes into the lanes (byte_stream.cpp: the widest vector
+  // form the processor has, every form giving the same sums).
+  void Stripes(const uint8_t* p, size_t n) { StripesInto(acc_, stripes_, p, n); }
+  static void StripesInto(uint64_t* acc, uint64_t& stripes, const uint8_t* p, size_t n);
   uint64_t acc_[kLanes] = {0x6A09E667F3BCC908ull, 0xBB67AE8584CAA73Bull, 0x3C6EF372FE94F82Bull,
                            0xA54FF53A5F1D36F1ull, 0x510E527FADE682D1ull, 0x9B05688C2B3E6C1Full,
                            0x1F83D9ABFB41BD6Bull, 0x5BE0CD19137E2179ull};
