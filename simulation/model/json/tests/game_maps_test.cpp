@@ -369,10 +369,33 @@ TEST_P(GameMapsTest, EverySpawnPointReachesEveryOther) {
   // The portal, the chests' bot spots and the tutorial's bot positions are on the mesh too.
   for (EntityRef e : f.Filter<SpawnPortalComponent>())
     EXPECT_TRUE(mesh.FindPath(spawns[0], f.Get<Transform3D>(e)->position, FP(1), path));
-  for (EntityRef e : f.Filter<InteractableChest>())
-    EXPECT_TRUE(mesh.FindPath(spawns[0], f.Get<Transform3D>(f.Get<InteractableChest>(e)->iaPos)->position, FP(1), path));
   for (EntityRef e : f.Filter<TutorialPosition>())
     EXPECT_TRUE(mesh.FindPath(spawns[0], f.Get<Transform3D>(e)->position, FP(1), path));
+
+  // The mesh leaves out the doorways of locked doors ("=" in the plan): bots
+  // carry no keys, so a chest in a locked room is one the path finder
+  // reports unreachable and the bots give up on, instead of walking into
+  // the closed door for the rest of the match. With those doorways walkable
+  // every bot spot is reached; without them, only the locked rooms' are not.
+  const std::map<std::string, int> lockedRoomChests = {
+      {"tutorial_house", 0}, {"old_schoolyard", 4}, {"thornwood_maze", 3}, {"hollowtide_hill", 5}};
+  const std::string mapPath = kMapsRoot + "/" + GetParam().path;
+  json open = ReadJson(mapPath);
+  if (open["legend"].contains("=")) open["legend"]["="]["walkable"] = true;
+  const MapLoadResult opened =
+      LoadMapJson(open.dump(), mapPath, mapPath.substr(0, mapPath.find_last_of('/')), Readers());
+  ASSERT_TRUE(opened.Ok());
+  const NavMesh& openMesh = opened.map->navMeshes[size_t(opened.map->FindNavMesh("NavMesh"))];
+  int locked = 0;
+  for (EntityRef e : f.Filter<InteractableChest>()) {
+    const FPVector3 spot = f.Get<Transform3D>(f.Get<InteractableChest>(e)->iaPos)->position;
+    EXPECT_TRUE(openMesh.FindPath(spawns[0], spot, FP(1), path));
+    locked += !mesh.FindPath(spawns[0], spot, FP(1), path);
+  }
+  const std::string name = mapPath.substr(mapPath.find_last_of('/') + 1);
+  const auto expected = lockedRoomChests.find(name.substr(0, name.find('.')));
+  ASSERT_NE(expected, lockedRoomChests.end()) << name;
+  EXPECT_EQ(locked, expected->second);
 }
 
 bool RoundTrips(const Frame& f) {
