@@ -24,6 +24,7 @@
 #include "client/online/tests/online_fixture.h"
 #include "client/profile/game_info_manager.h"
 #include "client/profile/player_manager.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/recorder.h"
 #include "platform/simengine/byte_stream.h"
 #include "platform/simengine/frame.h"
@@ -32,6 +33,7 @@
 #include "simulation/model/commands.h"
 #include "simulation/model/events.h"
 #include "simulation/model/json/game_content.h"
+#include "simulation/model/loot_zone_spawn.h"
 #include "simulation/model/runtime_player.h"
 #include "simulation/rules/teams_system.h"
 
@@ -437,6 +439,52 @@ TEST_F(MatchDirectorTest, AViewCreatedAfterARejoinGoesStraightIntoPlay) {
   EXPECT_EQ(director->gameState, Phase::Game);
   EXPECT_EQ(Count(HeadlessMatchWorld::Instance().calls, "StartMapCamera"), 0);
   NetworkDirector::reconnecting = false;
+}
+
+TEST_F(MatchDirectorTest, InDuosSpectatingStartsOnALivingTeammateAndTheBannerUsesTheTeamWording) {
+  profile.gameMode = GameMode::Duos;
+  NetworkDirector::profile.gameModeSelected = GameMode::Duos;
+  Play();
+  auto f = Copy();
+  const EntityRef mate = TeamsSystem::FindAFriend(*f, local);
+  ASSERT_TRUE(mate) << "a bot fills the local team";
+  EntityRef enemy;
+  for (EntityRef e : f->Filter<CharacterFields>())
+    if (e != local && e != mate) enemy = e;
+  const Team localTeam = TeamsSystem::GetTeam(*f, local);
+
+  director->EndGame(*f, EndGameType::KillMe, TeamsSystem::GetTeam(*f, enemy), enemy, local);
+  EXPECT_EQ(HeadlessMatchWorld::Instance().spectateStart, mate);
+  ASSERT_EQ(profile.finishedMatches.size(), 1u);
+
+  // The teammate's team wins later: both nicknames on the banner, team wording.
+  director->EndGame(*f, EndGameType::KillLast, localTeam, EntityRef::None(), EntityRef::None());
+  ASSERT_EQ(screens().banners.size(), 1u);
+  EXPECT_FALSE(screens().banners[0].soloGame);
+  EXPECT_EQ(screens().banners[0].nicks, TeamsSystem::GetTeamNicks(*f, localTeam.teamId));
+  EXPECT_NE(screens().banners[0].nicks.find(" - "), std::string::npos);
+  EXPECT_EQ(profile.finishedMatches.size(), 1u);
+}
+
+TEST_F(MatchDirectorTest, EnteringAnAmbientZoneIsHeardOnlyForTheWatchedCharacter) {
+  Play();
+  auto f = Copy();
+  EntityRef zone;
+  for (EntityRef e : Verified().Filter<EnviromentZone>()) {
+    zone = e;
+    break;
+  }
+  ASSERT_TRUE(zone);
+  const EnviromentZone* z = Verified().Get<EnviromentZone>(zone);
+  const std::string expected = "Character_Enter_" + std::to_string(z->idMap) + "_" + std::to_string(z->idZone);
+  GameObject* body = GameObject::Create("LocalCharacter");
+  HeadlessMatchWorld::Instance().AddView(views[0], local, body);
+  const auto posted = [&] { return engine->recorder().Count("sound", "PostEvent", expected); };
+  const int before = posted();
+  director->CharacterEnterEnviroment(zone, Other(0));
+  EXPECT_EQ(posted(), before);
+  director->CharacterEnterEnviroment(zone, local);
+  EXPECT_EQ(posted(), before + 1);
 }
 
 // The whole road of the first solo match: the profile loaded from the local backend, the
