@@ -47,12 +47,14 @@ HeadlessMatchWorld& HeadlessMatchWorld::Instance() {
 
 EntityRef HeadlessMatchWorld::ViewEntity(const PlayerView* view) {
   auto it = views.find(view);
-  return it == views.end() ? EntityRef::None() : it->second.entity;
+  if (it != views.end()) return it->second.entity;
+  return view && MatchViewLookup::entity ? MatchViewLookup::entity(view) : EntityRef::None();
 }
 
 GameObject* HeadlessMatchWorld::ViewObject(const PlayerView* view) {
   auto it = views.find(view);
-  return it == views.end() ? nullptr : it->second.object;
+  if (it != views.end()) return it->second.object;
+  return view && MatchViewLookup::object ? MatchViewLookup::object(view) : nullptr;
 }
 
 void HeadlessMatchWorld::FollowView(PlayerView* view) {

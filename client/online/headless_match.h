@@ -3,7 +3,7 @@
 // and keeps the little state a headless match needs to reach its end screens:
 //   - the world: the fly-over moves for `mapPathSeconds` of game time; a cinematic ends
 //     at once (or, with `holdCinematics`, when FinishCinematics is called); views are
-//     the ones registered with AddView;
+//     the ones registered with AddView, others are read through MatchViewLookup;
 //   - the screens: the end screen's stage, moving only forward and setting the match
 //     director's phase as it goes (Finish, Spectate, GameOver); Exit runs `exitAction`;
 //   - analytics: the events with the parameters set before them.

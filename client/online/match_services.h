@@ -34,6 +34,13 @@ struct EndCinematic {
   float delaySeconds = 0;
 };
 
+// How a character view is read (the character presentation fills these in): its entity
+// and its scene object. The headless world asks them for views it was not given itself.
+struct MatchViewLookup {
+  static inline std::function<EntityRef(const PlayerView*)> entity;
+  static inline std::function<GameObject*(const PlayerView*)> object;
+};
+
 // Character views, cameras, HUD, touch input, spectating points and cinematics.
 class MatchWorld {
  public:

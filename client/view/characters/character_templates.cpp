@@ -7,6 +7,7 @@
 #include "client/view/characters/character_models_manager.h"
 #include "client/view/characters/character_vfx_manager.h"
 #include "client/view/characters/friend_info_game.h"
+#include "client/view/characters/match_director_link.h"
 #include "client/view/characters/player_view.h"
 #include "client/view/characters/projectile_fake.h"
 #include "client/view/characters/skin_manager.h"
@@ -92,6 +93,9 @@ void RegisterCharacterTemplates(ResourceRegistry& into) {
   }
 }
 
-void AddCharacterViews(EntityViewBinding& binding) { binding.AddTemplateFor<CharacterFields>(kCharacterTemplate); }
+void AddCharacterViews(EntityViewBinding& binding) {
+  binding.AddTemplateFor<CharacterFields>(kCharacterTemplate);
+  LinkMatchDirector();
+}
 
 }  // namespace ht

@@ -3,7 +3,8 @@
 //   LoadCharacterPacks(dataDir, engine.resources());   // data/models/ as the packs "item"
 //                                                      // and "Fxs"; false when missing
 //   RegisterCharacterTemplates(engine.resources());     // the character object, bullets
-//   AddCharacterViews(runner.views);                    // every character entity gets one
+//   AddCharacterViews(runner.views);                    // every character entity gets one,
+//                                                      // linked to the match director
 //
 // The character object ("Characters/Character"): the root holds its entity view,
 // PlayerView, the effect manager, the name tag and the forced-update listener; under it
