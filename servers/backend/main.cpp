@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
       if (arg == "--port") {
         char* end = nullptr;
         long port = std::strtol(value.c_str(), &end, 10);
-        if (end == value.c_str() || *end != '\0' || port < 1 || port > 65535) {
-          std::fprintf(stderr, "hollowtide-backend: --port needs a number from 1 to 65535\n");
+        if (end == value.c_str() || *end != '\0' || port < 0 || port > 65535) {
+          std::fprintf(stderr, "hollowtide-backend: --port needs a number from 0 to 65535 (0: any free one)\n");
           return 2;
         }
         settings.port = static_cast<int>(port);

@@ -1,0 +1,69 @@
+#!/bin/sh
+# Plays the game on this machine: builds what is missing (into build/), starts the local
+# backend, multiplayer and chat services on free loopback ports, and runs the headless
+# client with --autoplay against them; further options go to the client, for example
+#
+#   ./scripts/play.sh --screens /tmp/screens --json
+#
+# The services are stopped however the client ends; the script exits with the client's
+# status. Set HT_PLAY_KEEP=DIR to keep the services' database and logs in DIR.
+set -eu
+cd "$(dirname "$0")/.."
+
+if [ ! -f build/build.ninja ]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build build -j "$(nproc)" --target hollowtide hollowtide-backend hollowtide-multiplayer hollowtide-chat >/dev/null
+
+work="${HT_PLAY_KEEP:-}"
+if [ -z "$work" ]; then
+  work="$(mktemp -d "${TMPDIR:-/tmp}/hollowtide-play.XXXXXX")"
+  remove_work=1
+else
+  mkdir -p "$work"
+  remove_work=0
+fi
+pids=""
+stop() {
+  for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+  for pid in $pids; do wait "$pid" 2>/dev/null || true; done
+  if [ "$remove_work" = 1 ]; then rm -rf "$work"; fi
+}
+trap stop EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Starts a service on a free port (--port 0); port_of waits for the port its log names.
+launch() {
+  name="$1"; shift
+  "$@" --port 0 >"$work/$name.log" 2>&1 &
+  pids="$pids $!"
+}
+port_of() {
+  tries=0
+  while :; do
+    port="$(sed -n 's/.*127\.0\.0\.1:\([0-9][0-9]*\).*/\1/p' "$work/$1.log" | head -n 1)"
+    if [ -n "$port" ]; then echo "$port"; return 0; fi
+    tries=$((tries + 1))
+    if [ "$tries" -gt 200 ]; then
+      echo "play.sh: $1 did not start; its log:" >&2
+      cat "$work/$1.log" >&2
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+
+launch backend build/servers/backend/hollowtide-backend --db "$work/backend.db"
+launch multiplayer build/servers/multiplayer/hollowtide-multiplayer
+launch chat build/servers/chat/hollowtide-chat
+backend_port="$(port_of backend)"
+multiplayer_port="$(port_of multiplayer)"
+chat_port="$(port_of chat)"
+
+status=0
+build/apps/hollowtide --autoplay \
+  --backend "http://127.0.0.1:$backend_port/" \
+  --multiplayer "127.0.0.1:$multiplayer_port" \
+  --chat "127.0.0.1:$chat_port" "$@" || status=$?
+exit "$status"
