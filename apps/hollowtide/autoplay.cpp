@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include "apps/hollowtide/match_canvas.h"
+#include "apps/sim/hollowtide_adapter.h"
 #include "client/menus/headless_menus.h"
+#include "client/online/simulation_runner.h"
 #include "client/online/flow/menu_director.h"
 #include "client/online/flow/splash_director.h"
 #include "client/online/game_manager.h"
@@ -14,6 +17,8 @@
 #include "platform/engine/log.h"
 #include "platform/engine/rect_transform.h"
 #include "platform/engine/ui_controls.h"
+#include "client/online/headless_match.h"
+#include "platform/simengine/frame.h"
 
 namespace ht {
 
@@ -67,7 +72,42 @@ void Autoplay::AfterFrame() {
     }
     return;
   }
-  if (screen == "match") Pilot();
+  if (GameManager::instance != nullptr && GameManager::instance->gameState == GameManager::GameState::Tutorial) {
+    Pilot();
+    return;
+  }
+  if (screen == "match") {
+    resultsSince = -1;
+    Pilot();
+    return;
+  }
+  if (screen == "results") {
+    // A look at the result, then the end screen's exit.
+    if (resultsSince < 0) resultsSince = Time::UnscaledTime();
+    if (Time::UnscaledTime() - resultsSince >= 2.0 && app.Match() != nullptr) {
+      if (Button* exitButton = app.Match()->ExitButton()) {
+        RecordMatch();
+        Tap(exitButton);
+        resultsSince = -1;
+      }
+    }
+  }
+}
+
+void Autoplay::RecordMatch() {
+  const HeadlessMatchScreens& screens = HeadlessMatchScreens::Instance();
+  nlohmann::json m;
+  if (!screens.gameOvers.empty()) {
+    const auto& last = screens.gameOvers.back();
+    m["endType"] = static_cast<int>(last.type);
+    m["winner"] = last.hasWinner ? nlohmann::json(last.winnerNick) : nlohmann::json(nullptr);
+    m["local"] = last.localNick;
+    m["won"] = last.hasWinner && last.winnerNick == last.localNick;
+  }
+  m["killFeed"] = screens.killFeed;
+  if (const SimulationRunner* r = SimulationRunner::running)
+    if (const Frame* f = r->VerifiedFrame()) m["ticks"] = f->Number();
+  match = std::move(m);
 }
 
 void Autoplay::Pilot() {
@@ -88,7 +128,27 @@ void Autoplay::Pilot() {
     }
     return;
   }
-  if (app.matchPilot) app.matchPilot();
+  if (app.matchPilot) {
+    app.matchPilot();
+    return;
+  }
+  // A simple pilot: walks a square, turning the camera, one side every two seconds.
+  SimulationRunner* runner = SimulationRunner::running;
+  if (runner == nullptr || !runner->IsRunning()) return;
+  const Frame* frame = runner->VerifiedFrame();
+  if (frame == nullptr) return;
+  static const sim::GameAdapter game = sim::MakeHollowtideAdapter();
+  const int32_t t = frame->Number();
+  sim::Controls c;
+  const int side = (t / 120) % 4;
+  c.move = {FP::FromRaw(side == 0 ? 65536 : side == 2 ? -65536 : 0), FP::FromRaw(side == 1 ? 65536 : side == 3 ? -65536 : 0)};
+  c.camera = {FP::FromRaw(int64_t((t * 3) % 360) * 65536), FP::FromRaw(0)};
+  std::string error;
+  const std::vector<uint8_t> wire = game.encodeInput(c, error);
+  PlayerTickInput& in = runner->Input();
+  in.inputSize = static_cast<uint8_t>(std::min(wire.size(), in.input.size()));
+  std::copy_n(wire.begin(), in.inputSize, in.input.begin());
+  in.connected = true;
 }
 
 nlohmann::json Autoplay::MatchSummary() const { return match; }

@@ -29,10 +29,11 @@ class Autoplay {
  private:
   void Tap(Button* button);
   void Pilot();
+  void RecordMatch();
 
   ClientApp& app;
   ClientOptions options;
-  double messageSince = -1;
+  double messageSince = -1, resultsSince = -1;
   bool playPressed = false, tutorialLeft = false, nicknameSent = false, modeSet = false;
   int32_t tutorialFrames = 0;
   nlohmann::json match = nullptr;

@@ -10,6 +10,9 @@
 #include <fmt/format.h>
 
 #include "apps/hollowtide/autoplay.h"
+#include "apps/hollowtide/match_canvas.h"
+#include "client/online/game_director.h"
+#include "client/online/headless_match.h"
 #include "client/foundation/device_manager.h"
 #include "client/foundation/update_manager.h"
 #include "client/menus/headless_menus.h"
@@ -165,6 +168,7 @@ void ClientApp::BuildPersistentRoot() {
   root->AddComponent<AdsController>();
   root->AddComponent<AssetDeliveryManager>();
   root->AddComponent<Notifications>();
+  matchCanvas_ = root->AddComponent<MatchCanvas>();
   if (autoplay_) autoplay_->OnPersistentRoot(*root);
 }
 
@@ -191,8 +195,12 @@ std::string ClientApp::CurrentScreen() const {
       return menus_->LobbyShown() ? "lobby" : "menu";
     case GameManager::GameState::Tutorial:
     case GameManager::GameState::Game:
-      return panels.GameOverShown() || panels.ResumeOverShown() ? "results" : "match";
-    case GameManager::GameState::GameOver: return "results";
+    case GameManager::GameState::GameOver:
+      if (panels.GameOverShown() || panels.ResumeOverShown()) return "results";
+      if (GameDirector::instance != nullptr && HeadlessMatchScreens::Instance().stage != MatchScreens::GameOverStage::None)
+        return "results";
+      if (GameManager::instance->gameState == GameManager::GameState::GameOver) return "results";
+      return splash ? "splash" : "match";
   }
   return "splash";
 }

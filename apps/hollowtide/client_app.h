@@ -27,6 +27,7 @@ namespace ht {
 class Engine;
 class HeadlessMenus;
 class Autoplay;
+class MatchCanvas;
 
 struct ClientOptions {
   std::string backendUrl;   // the version service; empty: the local backend's default
@@ -67,6 +68,8 @@ class ClientApp {
   const std::vector<std::filesystem::path>& ScreenFiles() const { return files_; }
   int64_t FrameCount() const { return frames_; }
   HeadlessMenus& Menus() { return *menus_; }
+  // The drawn match screens (HUD, end screen); null before the persistent root exists.
+  MatchCanvas* Match() const { return matchCanvas_; }
   Engine& GetEngine() { return *engine_; }
   // The closing summary: screens and phases reached, the match's result, the profile's
   // changes over the run.
@@ -85,6 +88,7 @@ class ClientApp {
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<HeadlessMenus> menus_;
   std::unique_ptr<Autoplay> autoplay_;
+  MatchCanvas* matchCanvas_ = nullptr;
   std::shared_ptr<ManualDeviceClock> clock_;
   std::filesystem::path tempUserData_;
   std::string error_;

@@ -13,7 +13,7 @@ namespace ht {
 struct DeepLinkingAction {
   enum class ActionType : int32_t { None = 0, InviteFriend = 1, InvitePrivateGame = 2 };
   ActionType actionType = ActionType::None;
-  std::string activationLink;
+  std::string activationLink = {};
 };
 
 class DeepLinkingManager {

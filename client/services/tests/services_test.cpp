@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "client/foundation/events_manager.h"
+#include "client/foundation/file_store.h"
+#include "client/foundation/update_manager.h"
+#include "client/services/ads_controller.h"
+#include "client/services/asset_delivery_manager.h"
+#include "client/services/demo_ads_listener.h"
+#include "client/services/notifications.h"
+#include "client/services/update_manifest.h"
+#include "platform/device/ad_network.h"
+#include "platform/device/asset_pack_store.h"
+#include "platform/device/local_notifications.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/resources.h"
+#include "platform/engine/tests/test_engine.h"
+
+namespace ht::test {
+namespace {
+
+class ServicesTest : public EngineTest {
+ protected:
+  ServicesTest() {
+    AdNetwork::Shared().Reset();
+    AssetPackStore::Shared().Reset();
+    LocalNotificationCenter::Shared().Clear();
+    root = GameObject::Create("App");
+    root->AddComponent<UpdateManager>();
+  }
+  GameObject* root;
+};
+
+TEST_F(ServicesTest, ARewardedAdPaysEveryListenerWithItsPlacementOnceTheServiceStarted) {
+  auto* ads = root->AddComponent<AdsController>();
+  auto* demo = root->AddComponent<DemoAdsListener>();
+  std::vector<std::string> heard;
+  const ListenerId id = AdsBridge::OnGetReward.Add([&](const std::string& p) { heard.push_back(p); });
+  EventsManager::CastOnWatchAd(true, "shop_coins");
+  EXPECT_TRUE(heard.empty()) << "no ads before the service starts";
+  ads->Initialize();
+  EventsManager::CastOnWatchAd(true, "shop_coins");
+  EventsManager::CastOnWatchAd(false, "interstitial");
+  EventsManager::CastOnWatchAd(true, "double_exp");
+  EXPECT_EQ(heard, (std::vector<std::string>{"shop_coins", "double_exp"}));
+  EXPECT_EQ(demo->amount, 2) << "the example counts every placement";
+  EXPECT_EQ(AdNetwork::Shared().ShownAds().size(), 3u);
+  root->SetActive(false);
+  EventsManager::CastOnWatchAd(true, "shop_coins");
+  EXPECT_EQ(demo->amount, 2);
+  AdsBridge::OnGetReward.Remove(id);
+}
+
+TEST_F(ServicesTest, AssetPacksDownloadOneAfterTheOtherWithProgressAndAMissingPackStopsThem) {
+  AssetPackStore::Shared().contentRoot = std::filesystem::path(HT_SOURCE_DIR) / "data";
+  AssetPackStore::Shared().bytesPerSecond = 100 * 1024;  // several frames per pack
+  auto* packs = root->AddComponent<AssetDeliveryManager>();
+  packs->LoadAssets();
+  float lastPercent = 0;
+  bool sawPartial = false;
+  for (int i = 0; i < 2000 && !packs->isAssetsLoaded; ++i) {
+    engine->RunFrame(0.1);
+    if (packs->currentPercent > 0 && packs->currentPercent < 1) sawPartial = true;
+    lastPercent = packs->currentPercent;
+  }
+  EXPECT_TRUE(packs->isAssetsLoaded);
+  EXPECT_TRUE(sawPartial) << "progress is seen between 0 and 1";
+  EXPECT_FLOAT_EQ(lastPercent, 1);
+  for (const auto& p : AssetDeliveryManager::Packs())
+    EXPECT_EQ(AssetPackStore::Shared().Find(p.name)->status, AssetPackStore::Status::Completed);
+
+  AssetPackStore::Shared().Reset();
+  AssetPackStore::Shared().contentRoot = dataDir / "nothing-here";
+  auto* missing = GameObject::Create("Other")->AddComponent<AssetDeliveryManager>();
+  missing->LoadAssets();
+  engine->RunFrames(20, 0.1);
+  EXPECT_FALSE(missing->isAssetsLoaded);
+  EXPECT_EQ(missing->failedPack, "item");
+  AssetPackStore::Shared().contentRoot.clear();
+}
+
+TEST_F(ServicesTest, ANotificationNeedsAConfiguredIdAndASpanAboveZero) {
+  auto* n = root->AddComponent<Notifications>();
+  n->CreateNoti(0, 0, std::chrono::hours(1));
+  n->CreateNoti(1, 1, std::chrono::milliseconds(0));
+  n->CreateNoti(2, 2, std::chrono::hours(-3));
+  n->CreateNoti(8, 8, std::chrono::hours(1));
+  n->CreateNoti(0, 5, std::chrono::hours(2));  // replaces the pending one
+  ASSERT_EQ(LocalNotificationCenter::Shared().Pending().size(), 1u);
+  EXPECT_EQ(LocalNotificationCenter::Shared().Pending()[0].text, "PushNotification_005");
+}
+
+TEST_F(ServicesTest, TheManifestStepRestoresATemplateThatLostTheIdThenWritesTheNewId) {
+  std::filesystem::create_directories(dataDir / "store");
+  SerializationManager::SetPersistentDataPath(dataDir / "store");
+  UpdateManifest::manifestPath = dataDir / "android" / "AndroidManifest.xml";
+  const std::string base = "<meta android:name=\"ads\" android:value=\"ADS_APPLICATION_ID\"/>";
+  engine->resources().RegisterData("BaseManifestBackup", TextAsset{base});
+  engine->resources().RegisterData("AdsSettings", AdsSettingsInfo{"ca-app-pub-123~456"});
+
+  UpdateManifest::EditManifest();
+  EXPECT_EQ(UpdateManifest::ReadFile(), "") << "no manifest: nothing to edit";
+
+  ASSERT_TRUE(UpdateManifest::SaveFile(base));
+  UpdateManifest::EditManifest();
+  EXPECT_EQ(UpdateManifest::ReadFile(), "<meta android:name=\"ads\" android:value=\"ca-app-pub-123~456\"/>");
+  EXPECT_EQ(UpdateManifest::lastAppId(), "ca-app-pub-123~456");
+
+  // Someone edited the manifest by hand: the stored id is gone from it.
+  ASSERT_TRUE(UpdateManifest::SaveFile("<meta android:name=\"ads\" android:value=\"hand-edited\"/>"));
+  engine->resources().RegisterData("AdsSettings", AdsSettingsInfo{"ca-app-pub-789~000"});
+  UpdateManifest::EditManifest();
+  EXPECT_EQ(UpdateManifest::ReadFile(), "<meta android:name=\"ads\" android:value=\"ca-app-pub-789~000\"/>");
+  EXPECT_EQ(UpdateManifest::lastAppId(), "ca-app-pub-789~000");
+}
+
+}  // namespace
+}  // namespace ht::test
