@@ -15,6 +15,8 @@
 #include "simulation/model/signals.h"
 #include "simulation/model/game_info_data.h"
 #include "simulation/model/game_extra_data.h"
+#include "simulation/model/heal_items.h"
+#include "simulation/model/weapons.h"
 #include "simulation/rules/abilty_system.h"
 #include "simulation/rules/tests/match_fixture.h"
 #include "simulation/rules/tests/system_rig.h"
@@ -366,6 +368,71 @@ TEST(KidAbilitiesMatchTest, TheHorrorKeepsItsKidAbilitiesAndTheirBonusesFollowIt
   m.Get<CharacterFields>(kid)->currentHealthPoints = m.Get<CharacterFields>(kid)->maxHealthPoints;
   m.Tick();
   EXPECT_EQ(m.Get<CharacterFields>(kid)->maxSpeed, kidBase + kidBase * parkour + (-kidBase) * parkour);
+}
+
+TEST(KidAbilitiesMatchTest, DailyFruitAddsItsShareToApplesOnly) {
+  testing::MatchFixture m;
+  m.Join(0);
+  m.Join(1);
+  const EntityRef kid = m.CharacterOf(0);
+  constexpr int32_t kApple = 6, kKit = 1;
+  struct Case {
+    const char* what;
+    int32_t healMode;
+    bool fruit;
+    FP share;  // of the maximum health restored by one use
+  } cases[] = {
+      {"an apple, with the ability", kApple, true, Raw(13107 + 9830)},
+      {"a heal kit, with the ability", kKit, true, Raw(13107)},
+      {"an apple, without it", kApple, false, Raw(13107)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m.F().Remove<AbilityDailyFruit>(kid);
+    if (c.fruit) {
+      AbilityDailyFruit fruit{};
+      fruit.parameters.Param1 = Raw(9830);  // 0.15 more
+      m.F().Add(kid, fruit);
+    }
+    CharacterFields& ch = *m.Get<CharacterFields>(kid);
+    Inventory& slot = m.F().ResolveList(ch.inventorySlotsPtr)[2];
+    slot.InUse = true;
+    slot.itemType = InventoryType::Heal;
+    slot.heal = {.healId = 1, .healMode = c.healMode, .recover = Raw(13107), .time = fp::One,
+                 .timer = fp::Zero, .amount = 2, .maxAmount = 3};
+    ch.selectedItem = 2;
+    ch.isHealing = true;
+    ch.currentHealthPoints = FP::FromInt(10);
+    m.TickSeconds(fp::One);
+    m.Tick();
+    EXPECT_EQ(m.Get<CharacterFields>(kid)->currentHealthPoints,
+              FP::FromInt(10) + m.Get<CharacterFields>(kid)->maxHealthPoints * c.share);
+  }
+}
+
+TEST(KidAbilitiesMatchTest, AnAbilityNumberOutsideTheTwelveAddsNothing) {
+  using Abilities = GameInfoData::Character::CharacterAbilities;
+  testing::MatchOptions o;
+  o.editCatalogue = [](GameInfoData& info) {
+    info.listCharacters[0].ability1 = Abilities(12);
+    info.listCharacters[0].ability2 = Abilities(-1);
+  };
+  testing::MatchFixture m(o);
+  RuntimePlayer r = testing::MatchFixture::Record(0);
+  r.levelKid = 5;
+  m.Join(0, r);
+  m.Join(1);
+  const EntityRef kid = m.CharacterOf(0);
+  ASSERT_TRUE(m.Get<CharacterFields>(kid)->hasAbility2);
+  const Frame& f = m.F();
+  EXPECT_FALSE(f.Has<AbilityParkour>(kid) || f.Has<AbilitySurviveInstint>(kid) ||
+               f.Has<AbilityMasterAmmo>(kid) || f.Has<AbilityMasterGunsmith>(kid) ||
+               f.Has<AbilitySlippery>(kid) || f.Has<AbilityDailyFruit>(kid) ||
+               f.Has<AbilityCanOnlyBeOne>(kid) || f.Has<AbilityDevilPact>(kid) ||
+               f.Has<AbilityMadeInChina>(kid) || f.Has<AbilityFirstTimes>(kid) ||
+               f.Has<AbilityAutoRegeneration>(kid) || f.Has<AbilityByLegs>(kid));
+  m.Tick(30);
+  EXPECT_EQ(m.Get<CharacterFields>(kid)->maxSpeed, m.Get<CharacterFields>(kid)->baseMaxSpeed);
 }
 
 // Player p plays kid p: every ability of the catalogue is on the map.
