@@ -5,6 +5,7 @@
 #include "simulation/model/abilities.h"
 #include "simulation/model/character_fields.h"
 #include "simulation/model/events.h"
+#include "simulation/rules/interact_system.h"
 
 namespace ht {
 
@@ -160,6 +161,13 @@ void AbiltySystem::OnExitBossMode(Frame& f, EntityRef character) {
 }
 
 void AbiltySystem::OnCheckInitSkills(Frame& f, EntityRef character) {
+  if (const AbilityMadeInChina* a = f.Get<AbilityMadeInChina>(character)) {
+    // The draw comes first; a rarity the weapon does not have gives it with
+    // no bullets (the pick finds no catalogue rarity to fill from).
+    const int32_t weaponId = f.RNG().Next(kFirstStartWeapon, kEndStartWeapon);
+    InteractSystem::AutoPickWeapon(f, character, weaponId, a->parameters.Param1.AsInt(), true, false,
+                                   kStartWeaponSlot);
+  }
   if (AbilityFirstTimes* a = f.Get<AbilityFirstTimes>(character)) a->parameters.Param3 = a->parameters.Param2;
 }
 

@@ -20,6 +20,7 @@
 #include "simulation/rules/abilty_system.h"
 #include "simulation/rules/tests/match_fixture.h"
 #include "simulation/rules/tests/system_rig.h"
+#include "simulation/rules/weapon_system.h"
 
 namespace ht {
 namespace {
@@ -433,6 +434,60 @@ TEST(KidAbilitiesMatchTest, AnAbilityNumberOutsideTheTwelveAddsNothing) {
                f.Has<AbilityAutoRegeneration>(kid) || f.Has<AbilityByLegs>(kid));
   m.Tick(30);
   EXPECT_EQ(m.Get<CharacterFields>(kid)->maxSpeed, m.Get<CharacterFields>(kid)->baseMaxSpeed);
+}
+
+// Kid 4 makes its own weapon: at level 1 of rarity 1.
+testing::MatchFixture& JoinHandmade(testing::MatchFixture& m) {
+  RuntimePlayer r = testing::MatchFixture::Record(0);
+  r.idKid = 4;
+  m.Join(0, r);
+  m.Join(1);
+  return m;
+}
+
+TEST(KidAbilitiesMatchTest, HandmadeGivesAPlayerOneRangedWeaponAtItsFirstSetUpOnly) {
+  testing::MatchFixture m;
+  JoinHandmade(m);
+  const EntityRef kid = m.CharacterOf(0);
+  ASSERT_TRUE(m.F().Has<AbilityMadeInChina>(kid));
+  const CharacterFields& c = *m.Get<CharacterFields>(kid);
+  const Inventory& slot = *WeaponSystem::GetItem(m.F(), c, AbiltySystem::kStartWeaponSlot);
+  const int32_t id = slot.weapon.weaponGameData.id;
+  EXPECT_TRUE(slot.InUse);
+  EXPECT_EQ(slot.itemType, InventoryType::Weapon);
+  EXPECT_GE(id, 1);
+  EXPECT_LE(id, 4);
+  EXPECT_EQ(slot.weapon.weaponGameData.rarity, 1);
+  const auto& weapon = MasterData::gameInfoData()->listWeapons[size_t(id)];
+  EXPECT_EQ(WeaponSystem::GetAmmo(m.F(), kid, id)->Amount, weapon.rarities[1].bulletMax);
+  const auto picks = m.Events<EventCharacterPickItem>();
+  ASSERT_EQ(picks.size(), 1u);
+  EXPECT_EQ(picks[0]->character, kid);
+  EXPECT_EQ(picks[0]->interactable, EntityRef{});
+  EXPECT_EQ(picks[0]->weaponId, id);
+  EXPECT_EQ(picks[0]->lootType, 1);
+  EXPECT_FALSE(WeaponSystem::GetItem(m.F(), *m.Get<CharacterFields>(m.CharacterOf(1)), 1)->InUse)
+      << "kid 1 makes nothing";
+
+  // Into the horror and back is no first set-up: no second weapon.
+  m.ClearEvents();
+  BecomeTheHorror(m, kid);
+  m.RunInTick([&](Frame& f) { f.Signal(&ISignalOnCharacterTurnIntoKid::OnCharacterTurnIntoKid, kid); });
+  m.Tick();
+  EXPECT_TRUE(m.Events<EventCharacterPickItem>().empty());
+}
+
+TEST(KidAbilitiesMatchTest, HandmadeOfARarityTheCatalogueLacksGivesTheWeaponWithoutBullets) {
+  testing::MatchOptions o;
+  o.editCatalogue = [](GameInfoData& info) { info.listCharacters[4].progression[0].p1A1 = FP::FromInt(9); };
+  testing::MatchFixture m(o);
+  JoinHandmade(m);
+  const EntityRef kid = m.CharacterOf(0);
+  const Inventory& slot = *WeaponSystem::GetItem(m.F(), *m.Get<CharacterFields>(kid), 1);
+  EXPECT_EQ(slot.weapon.weaponGameData.rarity, 9);
+  EXPECT_EQ(WeaponSystem::GetAmmo(m.F(), kid, slot.weapon.weaponGameData.id)->Amount, 0);
+  m.Tick(60);  // and the match goes on
+  EXPECT_FALSE(m.Get<CharacterFields>(kid)->isKilled);
 }
 
 // Player p plays kid p: every ability of the catalogue is on the map.
