@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "client/online/simulation_events.h"
 #include "client/view/characters/model_rig.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/resources.h"
+#include "simulation/model/events.h"
 
 namespace ht {
 
@@ -19,6 +21,12 @@ WeaponModel* WeaponModel::Attach(GameObject& model, EntityRef owner) {
   w->entityRef = owner;
   return w;
 }
+
+void WeaponModel::OnEnable() {
+  SimulationEvents::Subscribe<EventCharacterRangedAttackTrigger>(
+      this, [this](const EventCharacterRangedAttackTrigger& e) { OnRangedAttackTrigger(e.character); });
+}
+void WeaponModel::OnDisable() { SimulationEvents::UnsubscribeListener(this); }
 
 void WeaponModel::OnRangedAttackTrigger(EntityRef character) {
   if (character != entityRef || FxShot == nullptr) return;
@@ -109,6 +117,12 @@ void WeaponSkinManager::InstanceRarityFx(int rarity) {
   Resources::Instantiate(path, meshParent != nullptr ? meshParent : &transform());
   fxIsInstance = true;
 }
+
+void WeaponSkinManager::OnEnable() {
+  SimulationEvents::Subscribe<EventCreateInteractableWeapon>(
+      this, [this](const EventCreateInteractableWeapon& e) { OnCreateInteractableWeapon(e.interactable, e.rarity); });
+}
+void WeaponSkinManager::OnDisable() { SimulationEvents::UnsubscribeListener(this); }
 
 void WeaponSkinManager::OnCreateInteractableWeapon(EntityRef interactable, int rarity) {
   if (interactable == entity) InstanceRarityFx(rarity);

@@ -34,6 +34,8 @@ class WeaponModel final : public Component {
   static WeaponModel* Attach(GameObject& model, EntityRef owner);
   // The character fired a ranged attack (verified ticks only).
   void OnRangedAttackTrigger(EntityRef character);
+  void OnEnable() override;  // hears the ranged attacks while enabled
+  void OnDisable() override;
 };
 
 class WeaponManager final : public Component {
@@ -72,6 +74,8 @@ class WeaponSkinManager final : public Component {
   void InstanceRarityFx(int rarity);
   void OnCreateInteractableWeapon(EntityRef interactable, int rarity);
   void Start() override { InstanceRarityFx(defaultRarity); }
+  void OnEnable() override;  // hears the weapons placed in the world while enabled
+  void OnDisable() override;
 };
 
 }  // namespace ht

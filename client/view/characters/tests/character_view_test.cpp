@@ -7,12 +7,14 @@
 #include "client/online/simulation_events.h"
 #include "client/view/characters/character_components.h"
 #include "client/view/characters/character_models_manager.h"
+#include "client/view/characters/character_vfx_manager.h"
 #include "client/view/characters/friend_info_game.h"
 #include "client/view/characters/projectile_fake.h"
 #include "client/view/characters/skin_manager.h"
 #include "client/view/characters/tests/scripted_match.h"
 #include "client/view/characters/weapon_models.h"
 #include "platform/engine/localisation.h"
+#include "simulation/model/abilities.h"
 #include "simulation/model/events.h"
 
 namespace ht::test {
@@ -303,6 +305,63 @@ TEST_F(CharacterViewTest, SettingTheEggWeaponInTheSelectedSlotShowsTheToast) {
   EXPECT_TRUE(toasts.empty());
   RunTo(6);
   EXPECT_EQ(toasts.size(), 1u);
+}
+
+// The model parts hear their character's simulation events through the binding and read
+// what they decide on from the verified frame.
+TEST_F(CharacterViewTest, ModelPartsHearTheirCharactersEventsAndReadTheVerifiedFrame) {
+  At(2, [this](Frame_& f) {
+    player = MakeCharacter(f, 1);
+    bot = MakeCharacter(f, 0, 2, 7);
+    f.Get<CharacterFields>(player)->teamId = "kids";
+    CharacterFields* horror = f.Get<CharacterFields>(bot);
+    horror->teamId = "horror";
+    horror->isBoss = true;  // already the horror when the client first sees it
+    AbilityLetsLowerTheTemperature cold;
+    cold.parameters.Param1 = FP::FromInt(3);
+    f.Add(bot, cold);
+  });
+  RaiseInstance(3);
+  At(5, [this](Frame_& f) { f.Events().Raise<EventActiveAbility>(bot, true, 1); });
+  At(6, [this](Frame_& f) {
+    WeaponGameData gun;
+    gun.id = 1;
+    f.Events().Raise<EventCharacterRangedAttackTrigger>(player, gun);
+  });
+  At(8, [this](Frame_& f) { f.Events().Raise<EventCharacterInitTurnIntoBoss>(player); });
+  At(9, [this](Frame_& f) { f.Events().Raise<EventCharacterTurnIntoBoss>(player, true, 0, 0); });
+  Start();
+  RunTo(3);
+  watched = player;
+  RunTo(4);
+  // The one-time sync: the bot was the horror already, and is no friend of the watched.
+  CharacterModelsManager* botModels = ViewOf(bot)->characterModelsManager;
+  ASSERT_NE(botModels->BossModel, nullptr);
+  EXPECT_TRUE(botModels->BossModel->gameObject()->activeSelf());
+  EXPECT_FALSE(botModels->CommonModel->gameObject()->activeSelf());
+  EXPECT_FALSE(ViewOf(bot)->characterVFXManager->isAlly);
+  EXPECT_FALSE(botModels->waitUpdate);
+
+  RunTo(5);  // the horror's cold freezes the kid for the ability's 3 s
+  CharacterComponents* kid = ViewOf(player)->characterModelsManager->CommonModel;
+  EXPECT_TRUE(kid->IsDefrosting());
+  EXPECT_EQ(ViewOf(player)->characterVFXManager->freezeCount, 1);
+  EXPECT_FALSE(botModels->CommonModel->IsDefrosting());  // never itself
+
+  // The muzzle effect of the weapon in hand (weapon id 1) plays; hidden models hear nothing.
+  WeaponManager* weapons = ViewOf(player)->weaponManager;
+  weapons->SetRangedWeaponOrHeal(0, AttackMode::Gun, true);
+  WeaponModel* slingshot = weapons->rangedWeapons[0];
+  ASSERT_NE(slingshot->FxShot, nullptr);
+  EXPECT_FALSE(slingshot->FxShot->activeSelf());
+  RunTo(6);
+  EXPECT_TRUE(slingshot->FxShot->activeSelf());
+
+  RunTo(9);  // the transformation: summon effects, then the horror model
+  CharacterModelsManager* mine = ViewOf(player)->characterModelsManager;
+  EXPECT_TRUE(mine->fxSummonList.has_value());
+  ASSERT_NE(mine->BossModel, nullptr);
+  EXPECT_TRUE(mine->BossModel->gameObject()->activeSelf());
 }
 
 }  // namespace
