@@ -20,7 +20,23 @@
 // --cut-at-tick drops the connection once the verified frame reaches tick T,
 // keeps that frame, rejoins the room's kept seat and continues the match from
 // the frame with the relay's confirmed ticks after it.
+//
+// --bridge plays the match the way the game client does: the director loads
+// the map scene, starts its own runner on the game's content, the start hook
+// sends the player record from the profile, and a lost connection (SIGUSR1
+// drops it, as a dead link would) goes through the director's own snapshot,
+// reconnect and rejoin; the reconnect screen's attempt comes --rejoin-after-ms
+// after the drop. A refused rejoin's message is answered with the exit button
+// (back to the menu). Lines: "tick" (once past --report-tick), "cut",
+// "record" (each player record sent), "rejoined-match", "message", "menu",
+// "checksum" (at --match-ticks). --ttl overrides the catalogue's playerTTL.
+//
+//   hollowtide-mp-client ... --bridge --match-ticks N [--report-tick T]
+//     [--rejoin-after-ms R] [--ttl S]
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -36,7 +52,13 @@
 #include "apps/sim/hollowtide_adapter.h"
 #include "client/foundation/events_manager.h"
 #include "client/foundation/update_manager.h"
+#include "client/online/game_manager.h"
 #include "client/online/game_version_manager.h"
+#include "client/online/map_scenes.h"
+#include "client/online/match_simulation.h"
+#include "client/online/my_custom_callbacks.h"
+#include "client/online/sim_event_relays.h"
+#include "client/online/sim_scene_loader.h"
 #include "client/online/network_director.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -79,6 +101,8 @@ struct Options {
   bool joinPartner = false, privateMaster = false;
   int matchTicks = 0, lateFrom = 0, lateTo = -1;
   int dropAfterStartMs = -1, rejoinAfterMs = 0, waitMs = -1, timeoutMs = 30000, cutAtTick = 0;
+  bool bridge = false;
+  int reportTick = 0, ttl = 0;
 };
 
 Options Parse(int argc, char** argv) {
@@ -88,6 +112,7 @@ Options Parse(int argc, char** argv) {
     std::string arg = argv[i];
     if (arg == "--join-partner") o.joinPartner = true;
     else if (arg == "--private-master") o.privateMaster = true;
+    else if (arg == "--bridge") o.bridge = true;
     else if (arg.rfind("--", 0) == 0 && i + 1 < argc) values[arg.substr(2)] = argv[++i];
     else Die("bad argument " + arg, 2);
   }
@@ -129,6 +154,8 @@ Options Parse(int argc, char** argv) {
   num("wait-ms", o.waitMs);
   num("cut-at-tick", o.cutAtTick);
   num("timeout-ms", o.timeoutMs);
+  num("report-tick", o.reportTick);
+  num("ttl", o.ttl);
   if (!values.empty()) Die("unknown option --" + values.begin()->first, 2);
   if (o.port == 0 || o.user.empty()) Die("--port and --user are needed", 2);
   return o;
@@ -174,6 +201,10 @@ struct RejoinWatch : mp::MultiplayerCallbacks {
   }
 };
 
+// SIGUSR1: the test cuts this client's connection.
+std::atomic<bool> cutRequested{false};
+void OnCut(int) { cutRequested = true; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,6 +224,7 @@ int main(int argc, char** argv) {
   GameContent content = LoadGameContent(dataDir);
   if (!content.Ok()) Die("game content does not load from " + dataDir);
   auto catalogue = std::make_shared<GameInfoData>(*content.Catalogue(GameExtraData::GameMode::Solo));
+  if (o.ttl > 0) catalogue->gameplay.playerTTL = o.ttl;
   // A smaller room for tests: every map holds this many players.
   if (o.roomSize > 0)
     for (auto& m : catalogue->listMaps) m.maxPlayers = o.roomSize;
@@ -224,7 +256,32 @@ int main(int argc, char** argv) {
   profile.partnerLinked = !o.partner.empty();
   profile.partnerIsMaster = o.joinPartner;
 
+  GameManager* app = nullptr;
+  MyCustomCallbacks* recordHook = nullptr;
+  if (o.bridge) {
+    std::signal(SIGUSR1, OnCut);
+    app = root->AddComponent<GameManager>();
+    root->AddComponent<SimSceneLoader>();
+    root->AddComponent<SimEventManager>();
+    root->AddComponent<SimEndEventManager>();
+    recordHook = root->AddComponent<MyCustomCallbacks>();
+    std::string error;
+    if (!RegisterMapScenes(dataDir, error)) Die("map scenes: " + error);
+    MyCustomCallbacks::profileValues = [&o]() -> std::optional<PlayerRecordValues> {
+      PlayerRecordValues v;
+      v.teamId = o.user;
+      v.nickName = "nick-" + o.user;
+      v.idSkinWeapons = {5, 6, 7, 8, 9, 385};
+      return v;
+    };
+  }
   auto* director = root->AddComponent<NetworkDirector>();
+  if (o.bridge) {
+    std::string error;
+    director->runner.factory = MakeMatchSimulationFactory(dataDir, [] { return NetworkDirector::gameExtraData; }, error);
+    if (!director->runner.factory) Die(error);
+    director->runner.stopAt = o.matchTicks;
+  }
   director->appVersion = o.appVersion;
   director->catalogue = catalogue;
   director->privateGameID = o.privateRoom;
@@ -233,6 +290,9 @@ int main(int argc, char** argv) {
   // The room as it was when the start arrived (later events of the same frame may change it).
   nlohmann::json startLine;
   director->simulationStarter = [&](bool, bool, bool, int32_t idIASetup) {
+    // The menu director's part: the app is in a match from now on.
+    if (app != nullptr) app->gameState = GameManager::GameState::Game;
+    if (startAsked) return;  // a rejoin starts the match again
     startAsked = true;
     auto c = NetworkDirector::Client;
     startLine = {{"event", "started"}, {"room", c->CurrentRoom()->name}, {"players", director->currentPlayers()},
@@ -247,8 +307,14 @@ int main(int argc, char** argv) {
   director->EnterConnect();
   const auto began = Clock::now();
   auto elapsedMs = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count(); };
+  auto lastFrame = Clock::now();
   auto frame = [&] {
-    engine.RunFrame(1.0 / 60.0);
+    // A bridge client runs on real time: its snapshot and rejoin window are timed
+    // on the game clock, the service's kept seat on the wall clock.
+    const auto now = Clock::now();
+    const double real = std::chrono::duration<double>(now - lastFrame).count();
+    lastFrame = now;
+    engine.RunFrame(o.bridge ? std::clamp(real, 0.001, 0.1) : 1.0 / 60.0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (elapsedMs() > o.timeoutMs) Die("timed out", 3);
   };
@@ -292,6 +358,70 @@ int main(int argc, char** argv) {
   Emit(startLine);
   // The match has begun: from now on a dropped seat is kept.
   director->SetPlayerTTL();
+
+  if (o.bridge) {
+    SimulationRunner& runner = director->runner;
+    int64_t reconnectAt = -1, exitAt = -1;
+    int rejoins = 0, recordsReported = 0, snapshotTick = -1;
+    bool reportedTick = false, cut = false, exiting = false;
+    NetworkDirector::reconnectScreen = [&] { reconnectAt = elapsedMs() + o.rejoinAfterMs; };
+    NetworkDirector::showReconnectMessage = [&](const std::string& term) {
+      Emit({{"event", "message"}, {"term", term}});
+      if (exitAt < 0 && !exiting) exitAt = elapsedMs() + 100;  // the player presses the exit button
+    };
+    auto resync = runner.onGameResync;
+    runner.onGameResync = [&](SimulationRunner& r) {
+      ++rejoins;
+      Emit({{"event", "rejoined-match"}, {"fromTick", r.VerifiedFrame()->Number()}, {"snapshotTick", snapshotTick}});
+      if (resync) resync(r);
+    };
+    while (true) {
+      frame();
+      while (recordsReported < recordHook->recordsSent) {
+        ++recordsReported;
+        Emit({{"event", "record"}, {"count", recordsReported},
+              {"tick", runner.VerifiedFrame() ? runner.VerifiedFrame()->Number() : -1}});
+      }
+      const int32_t tick = runner.IsRunning() ? runner.VerifiedFrame()->Number() : -1;
+      if (!reportedTick && tick >= o.reportTick && tick > 0) {
+        reportedTick = true;
+        Emit({{"event", "tick"}, {"tick", tick}});
+      }
+      if (cutRequested && !cut && runner.IsRunning()) {
+        cut = true;
+        snapshotTick = tick;
+        // A dead link: the director hears of it as a time-out, never as a leave.
+        NetworkDirector::Client->Disconnect(DisconnectCause::ClientTimeout);
+        Emit({{"event", "cut"}, {"tick", tick}});
+      }
+      if (cut && snapshotTick >= 0 && !director->snapshot.frame.empty() && director->snapshot.number != snapshotTick)
+        snapshotTick = director->snapshot.number;  // the verified frame the director kept
+      if (reconnectAt >= 0 && elapsedMs() >= reconnectAt) {
+        reconnectAt = -1;
+        director->Reconnect();
+      }
+      if (exitAt >= 0 && elapsedMs() >= exitAt) {
+        // The reconnect screen's exit: the seat is given up and the player goes to the menu.
+        exitAt = -1;
+        exiting = true;
+        director->ForceDisconnect(true);
+        director->ReturnToMainMenu(false);
+      }
+      if (exiting && app->gameState == GameManager::GameState::Menu) {
+        Emit({{"event", "menu"}, {"running", runner.IsRunning()}, {"scene", SimSceneLoader::instance->currentScene}});
+        return 0;
+      }
+      if (!exiting && tick >= o.matchTicks && o.matchTicks > 0) break;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(runner.VerifiedFrame()->Checksum()));
+    Emit({{"event", "checksum"}, {"tick", runner.VerifiedFrame()->Number()}, {"checksum", hex},
+          {"seed", NetworkDirector::Client->RelaySeed()}, {"player", runner.LocalPlayer()}, {"rejoins", rejoins},
+          {"records", recordHook->recordsSent}, {"scene", SimSceneLoader::instance->currentScene}});
+    NetworkDirector::Client->Disconnect(DisconnectCause::DisconnectByClientLogic);
+    for (int i = 0; i < 30 && NetworkDirector::Client->IsConnected(); ++i) frame();
+    return 0;
+  }
 
   if (o.dropAfterStartMs >= 0) {
     const auto until = elapsedMs() + o.dropAfterStartMs;

@@ -43,11 +43,6 @@ SimulationRunner::Factory MakeMatchSimulationFactory(const std::string& dataDir,
       why = prepared->error;
       return nullptr;
     }
-    if (prepared->config.playerCount != d.playerCount && !tutorial) {
-      why = "the map has " + std::to_string(prepared->config.playerCount) + " seats, the start asked for " +
-            std::to_string(d.playerCount);
-      return nullptr;
-    }
     return std::make_unique<ContentSimulation>(content, prepared);
   };
 }

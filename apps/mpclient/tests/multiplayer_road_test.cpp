@@ -65,6 +65,25 @@ void AwaitRoom(Process& p) {
   }
 }
 
+// Reads the process's lines until one of `event` (kept for Finish); false when it ended first.
+bool AwaitEvent(Process& p, const std::string& event) {
+  char buf[8192];
+  while (fgets(buf, sizeof buf, p.out) != nullptr) {
+    auto j = nlohmann::json::parse(buf, nullptr, false);
+    if (j.is_discarded()) continue;
+    p.early.push_back(j);
+    if (j.value("event", "") == event) return true;
+  }
+  return false;
+}
+
+std::vector<nlohmann::json> FindAll(const std::vector<nlohmann::json>& lines, const std::string& event) {
+  std::vector<nlohmann::json> found;
+  for (const auto& l : lines)
+    if (l.value("event", "") == event) found.push_back(l);
+  return found;
+}
+
 const nlohmann::json* Find(const std::vector<nlohmann::json>& lines, const std::string& event) {
   for (const auto& l : lines)
     if (l.value("event", "") == event) return &l;
@@ -209,6 +228,70 @@ TEST_F(MultiplayerRoad, TwoClientsPlayOneMatchThroughTheRelayEvenWhenOneSendsLat
       // Every held input arrived after its tick was confirmed without it.
       EXPECT_GE((*b)["sentLate"].get<int>(), 100) << c.name;
       EXPECT_GE((*b)["replacedOwn"].get<int>(), (*b)["sentLate"].get<int>()) << c.name;
+    }
+  }
+}
+
+// Two game clients (the director's own match start, scene, player record,
+// snapshot and rejoin) in one match through the running service: one has its
+// connection cut by the test; within the time-to-live it comes back from its
+// snapshot, sends its record again and ends on the other's checksum; after
+// the time-to-live its rejoin is refused and it goes back to the menu.
+TEST_F(MultiplayerRoad, AGameClientCutOffRejoinsFromItsSnapshotWithinTheTimeToLiveAndIsSentToTheMenuAfterIt) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> both, cutOne;
+    bool rejoins;
+  } cases[] = {
+      {"back within the time-to-live", {}, {"--rejoin-after-ms", "300"}, true},
+      {"back after the time-to-live", {"--ttl", "1"}, {"--rejoin-after-ms", "2500"}, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> common = {"--bridge", "--room-size", "2", "--match-ticks", "1200"};
+    common.insert(common.end(), c.both.begin(), c.both.end());
+    std::vector<std::string> cutArgs = common;
+    cutArgs.insert(cutArgs.end(), {"--report-tick", "300"});
+    cutArgs.insert(cutArgs.end(), c.cutOne.begin(), c.cutOne.end());
+    Process one = Client("one", common);
+    AwaitRoom(one);
+    Process two = Client("two", cutArgs);
+    AwaitRoom(two);
+    ASSERT_TRUE(AwaitEvent(two, "tick")) << c.name;
+    kill(two.pid, SIGUSR1);
+    int status = 0;
+    const auto a = Finish(one, status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+    const auto b = Finish(two, status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+    const auto* endA = Find(a, "checksum");
+    ASSERT_TRUE(endA) << c.name;
+    EXPECT_EQ((*endA)["tick"], 1200) << c.name;
+    EXPECT_EQ((*endA)["records"], 1) << c.name;
+    EXPECT_EQ((*endA)["scene"], "LevelMap3") << c.name;
+    ASSERT_TRUE(Find(b, "cut")) << c.name;
+    if (c.rejoins) {
+      const auto* endB = Find(b, "checksum");
+      ASSERT_TRUE(endB) << c.name;
+      EXPECT_EQ((*endB)["tick"], 1200) << c.name;
+      EXPECT_EQ((*endB)["checksum"], (*endA)["checksum"]) << c.name;
+      EXPECT_NE((*endB)["player"], (*endA)["player"]) << c.name;
+      EXPECT_EQ((*endB)["rejoins"], 1) << c.name;
+      // The record went out at the start and again after the rejoin.
+      EXPECT_EQ(FindAll(b, "record").size(), 2u) << c.name;
+      const auto* back = Find(b, "rejoined-match");
+      ASSERT_TRUE(back) << c.name;
+      EXPECT_GE((*back)["fromTick"].get<int>(), 300) << "continued from the snapshot, not from the start";
+      EXPECT_EQ((*back)["fromTick"], (*back)["snapshotTick"]) << c.name;
+      EXPECT_EQ(Find(b, "message"), nullptr) << c.name;
+    } else {
+      const auto* message = Find(b, "message");
+      ASSERT_TRUE(message) << c.name;
+      EXPECT_EQ((*message)["term"], "ReconnectionSesionExpired") << c.name;
+      const auto* menu = Find(b, "menu");
+      ASSERT_TRUE(menu) << c.name;
+      EXPECT_FALSE((*menu)["running"].get<bool>()) << c.name;
+      EXPECT_EQ(Find(b, "checksum"), nullptr) << c.name;
+      EXPECT_EQ(Find(b, "rejoined-match"), nullptr) << c.name;
     }
   }
 }
