@@ -10,6 +10,7 @@
 
 #include "client/foundation/update_manager.h"
 #include "client/online/game_version_manager.h"
+#include "client/online/headless_match.h"
 #include "client/online/network_director.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -259,6 +260,72 @@ TEST_F(DirectorMatchTest, ARejoinAfterTheTimeToLiveIsRefusedAndThePlayerIsToldSo
   RunUntil([] { return false; }, 60);
   EXPECT_FALSE(director->runner.IsRunning());
   EXPECT_NE(director->currentState, NetworkDirector::States::InGame);
+}
+
+TEST_F(DirectorMatchTest, PausingTheAppGivesTheSeatUpOnlyBeforeTheMatchHasBegun) {
+  struct Case {
+    std::optional<NetworkDirector::MatchPhase> phase;
+    bool leaves;
+  } cases[] = {
+      {std::nullopt, true},                          // the lobby: no match director yet
+      {NetworkDirector::MatchPhase::MapPath, true},  // the map fly-over
+      {NetworkDirector::MatchPhase::Game, false},
+      {NetworkDirector::MatchPhase::Spectate, false},
+  };
+  NetworkDirector::profile.gameModeSelected = GameExtraData::GameMode::Private;
+  director->isMasterPrivateGame = true;
+  int n = 0;
+  for (const auto& c : cases) {
+    director->privateGameID = "pause-room-" + std::to_string(n++);
+    director->EnterConnect();
+    ASSERT_TRUE(RunUntil([&] { return director->currentState == NetworkDirector::States::Room; }));
+    phase = c.phase;
+    engine->SetApplicationPause(true);
+    RunUntil([] { return false; }, 20);
+    engine->SetApplicationPause(false);
+    EXPECT_EQ(!NetworkDirector::Client->IsConnected(), c.leaves) << n;
+    EXPECT_EQ(director->forceDisconnect, c.leaves) << n;
+    director->Disconnect();
+    RunUntil([] { return !NetworkDirector::Client->IsConnected(); });
+  }
+}
+
+TEST_F(DirectorMatchTest, OnlyTheLocalCharactersReconnectIsCountedAndOnlyOnceItsSlotIsKnown) {
+  StartOnlineMatch();
+  HeadlessMatchAnalytics::Instance().Clear();
+  int raised = 0;  // each on a tick of its own: the dispatcher hands an event of a tick on once
+  auto raise = [&](int slot) {
+    std::vector<std::unique_ptr<EventBase>> events;
+    events.push_back(std::make_unique<EventCharacterReconnect>(PlayerRef{slot}, EntityRef{3, 1}));
+    events.back()->tick = director->runner.VerifiedFrame()->Number() + 1000 + ++raised;
+    director->runner.Events()->Deliver(events, nullptr);
+  };
+  raise(2);  // before this client's "playerData" was read: nothing
+  EXPECT_EQ(HeadlessMatchAnalytics::Instance().ints["reconected_times"], 0);
+  room::PlayerData me;
+  me.playerNick = "me";
+  me.playerActor = NetworkDirector::Client->LocalPlayer()->actorNumber;
+  me.playerRefIndex = 2;
+  director->SetPlayerData(me);
+  ASSERT_TRUE(RunUntil([&] { return director->GetPlayerData(*NetworkDirector::Client->LocalPlayer()).has_value(); }));
+  raise(1);  // another player's character
+  EXPECT_EQ(HeadlessMatchAnalytics::Instance().ints["reconected_times"], 0);
+  raise(2);
+  EXPECT_EQ(HeadlessMatchAnalytics::Instance().ints["reconected_times"], 1);
+}
+
+TEST_F(DirectorMatchTest, ADropWhileTheMatchIsStillLoadingSendsThePlayerBackWhateverTheCause) {
+  bool loading = true;
+  NetworkDirector::matchLoading = [&] { return loading; };
+  phase = std::nullopt;
+  NetworkDirector::gameExtraData.idMap = 3;
+  director->StartSimGame(true, true, false, 0);
+  director->currentState = NetworkDirector::States::InGame;
+  director->OnDisconnected(DisconnectCause::ClientTimeout);
+  EXPECT_EQ(messages, std::vector<std::string>{"ReconnectionSesionExpired"});
+  // The exit button does the rest; until then the reconnect loop may still run.
+  EXPECT_FALSE(director->runner.IsRunning());
+  NetworkDirector::matchLoading = nullptr;
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ Sequence PlayerView::CharacterInstantiate(std::weak_ptr<Object> self, PlayerView
     if (waited >= kEntityWaitLimit) {
       // A character that never appears means this client's match is broken; a local match
       // has no connection to give up and keeps running.
-      if (multiplayer && NetworkDirector::instance != nullptr) NetworkDirector::instance->ForceDisconnect(false);
+      if (multiplayer && NetworkDirector::instance != nullptr) NetworkDirector::instance->LocalEntityNotFound();
       co_return;
     }
     co_await WaitSeconds(kEntityWaitStep);
