@@ -52,6 +52,27 @@ Observed Play(std::vector<std::string> args, const std::string& script = "") {
   return o;
 }
 
+// A run that keeps only the report and player 0's position at `tick`.
+SimReport PlayFor(std::vector<std::string> args, const std::string& script, int32_t tick,
+                  FPVector3* at) {
+  args.insert(args.end(), {"--data", HT_SOURCE_DIR "/data"});
+  std::string error;
+  auto options = ParseSimOptions(args, error);
+  EXPECT_TRUE(options) << error;
+  auto parsed = ParseInputScript(script, error);
+  EXPECT_TRUE(parsed) << error;
+  GameAdapter game = MakeHollowtideAdapter();
+  std::ostringstream out;
+  SimReport r = RunMatch(*options, game, &*parsed, out, [&](const Frame& f) {
+    if (f.Number() != tick || !at) return;
+    for (EntityRef e : f.Filter<CharacterFields, Transform3D>())
+      if (f.Get<CharacterFields>(e)->Player == PlayerRef::FromIndex(0))
+        *at = f.Get<Transform3D>(e)->position;
+  });
+  EXPECT_EQ(r.error, "");
+  return r;
+}
+
 const std::pair<CharacterFields, Transform3D>* OfPlayer(const Observed& o, int32_t tick, int p) {
   auto it = o.characters.find(tick);
   if (it == o.characters.end()) return nullptr;
@@ -139,6 +160,52 @@ TEST(MatchScenarios, EveryScriptedRunGivesOneChecksumInEverySessionKind) {
     EXPECT_EQ(Play(with({"--session", "predicted", "--delay", "8"}), script).report.checksum, local)
         << mode;
     EXPECT_EQ(Play(with({"--session", "synctest"}), script).report.checksum, local) << mode;
+  }
+}
+
+// On the Old Schoolyard with seed 1, player 0 starts in the yard at (12, 20.5)
+// and the portal stands at (24.5, 18.5): the script steps south out of the
+// row of fences, walks east into the portal and waits there.
+const char* const kWalkIntoThePortal =
+    "{\"tick\": 10, \"player\": 0, \"move\": [0, 1], \"camera\": [180, 0]}\n"
+    "{\"tick\": 80, \"player\": 0, \"move\": [0, 1], \"camera\": [90, 0]}\n"
+    "{\"tick\": 670, \"player\": 0, \"move\": [0, 0], \"camera\": [90, 0]}\n";
+
+TEST(MatchScenarios, ThePortalEndsTheMatchByEscapeOrByTime) {
+  const std::vector<std::string> base = {"--map", "1", "--players", "2", "--seed", "1", "--json",
+                                         "--input", "script"};
+  struct Case {
+    const char* name;
+    const char* script;
+    int endType;
+    const char* winner;
+    int rank0, rank1;
+  } cases[] = {
+      {"player 0 escapes", kWalkIntoThePortal, 4, "player00", 1, 2},
+      {"nobody escapes", "{\"tick\": 10, \"player\": 0, \"move\": [0, 0]}\n", 8, "", 2, 2},
+  };
+  for (const Case& c : cases) {
+    FPVector3 start{};
+    const SimReport report = PlayFor(base, c.script, 5, &start);
+    // The walk was laid out for these start-of-match draws.
+    ASSERT_NEAR(double(start.X.raw) / 65536, 12, 0.6) << c.name;
+    ASSERT_NEAR(double(start.Z.raw) / 65536, 20.5, 0.6) << c.name;
+    const nlohmann::json& m = report.match;
+    EXPECT_EQ(m["ended"], true) << c.name;
+    EXPECT_EQ(m["endType"], c.endType) << c.name;
+    EXPECT_EQ(m["winner"], c.winner) << c.name;
+    ASSERT_EQ(m["ranks"].size(), 2u) << c.name;
+    for (const auto& r : m["ranks"])
+      EXPECT_EQ(r["rank"], r["player"] == 0 ? c.rank0 : c.rank1) << c.name << " " << r.dump();
+    auto with = [&](std::vector<std::string> extra) {
+      auto a = base;
+      a.insert(a.end(), extra.begin(), extra.end());
+      return a;
+    };
+    EXPECT_EQ(PlayFor(with({"--session", "predicted", "--delay", "8"}), c.script, 0, nullptr).checksum,
+              report.checksum) << c.name;
+    EXPECT_EQ(PlayFor(with({"--session", "synctest"}), c.script, 0, nullptr).checksum, report.checksum)
+        << c.name;
   }
 }
 
