@@ -261,6 +261,30 @@ TEST_F(PickupsTest, WalkingIntoPickups) {
   m.Get<Transform3D>(other)->position = V(3, 0, 6);
   m.Tick();
   EXPECT_FALSE(m.Get<Collectable>(poc)->IsCollected);
+  // ... but not past a special coin that is taken by walking into it.
+  EntityRef coin;
+  m.RunInTick([&](Frame& f) {
+    coin = f.Create();
+    f.Add(coin, Transform3D{V(3, 0, 8), FPQuaternion::Identity()});
+    PhysicsCollider3D trigger;
+    trigger.shape = Shape3D::Sphere(F(0.6));
+    trigger.layer = 3;
+    trigger.isTrigger = true;
+    f.Add(coin, trigger);
+    InteractableFields it;
+    it.colliderIndex = -1;
+    it.Duration = F(0.5);
+    it.IsReusable = true;
+    f.Add(coin, it);
+    f.Add(coin, InteractablePX{});
+    f.Add(coin, Collectable{});
+  });
+  m.Get<Transform3D>(other)->position = V(3, 0, 8);
+  m.Tick();
+  // The coin rules decide who may have it, once each: walking in is never used up.
+  EXPECT_FALSE(m.Get<Collectable>(coin)->IsCollected);
+  EXPECT_TRUE(m.Get<InteractableFields>(coin)->InAction);
+  EXPECT_EQ(m.Get<InteractableFields>(coin)->Character, other);
 }
 
 TEST_F(PickupsTest, AChestGivesAWeaponAmmunitionHealsAndItsCostumePiece) {
