@@ -549,6 +549,17 @@ TEST(KidAbilitiesMatchTest, AScriptedMatchWithEveryAbilityGivesOneChecksumInEver
             m.Get<CharacterFields>(kid[2])->maxHealthPoints * regeneration.Param2)
       << "regenerated up to its share";
   EXPECT_EQ(m.Get<AbilityCanOnlyBeOne>(kid[2])->parameters.Param3, fp::Zero) << "five are left";
+  // Speeds: Parkour's bonus (kid 0) and SurvieInstint's (kid 5, while kid 3
+  // was the horror) came and went, RunAway's (kid 1) is still on.
+  auto speedOf = [&](int p) { return m.Get<CharacterFields>(kid[size_t(p)])->maxSpeed; };
+  auto cameAndWent = [&](int p, FP factor) {
+    const FP base = m.Get<CharacterFields>(kid[size_t(p)])->baseMaxSpeed;
+    return base + base * factor + (-base) * factor;
+  };
+  const FP kid1Base = m.Get<CharacterFields>(kid[1])->baseMaxSpeed;
+  EXPECT_EQ(speedOf(0), cameAndWent(0, m.Get<AbilityParkour>(kid[0])->parameters.Param1));
+  EXPECT_EQ(speedOf(5), cameAndWent(5, m.Get<AbilitySurviveInstint>(kid[5])->parameters.Param1));
+  EXPECT_EQ(speedOf(1), kid1Base + kid1Base * m.Get<AbilityByLegs>(kid[1])->parameters.Param2);
 
   const uint64_t local = m.F().Checksum();
   EXPECT_EQ(m.ReplayChecksum(SessionKind::Local), local);
