@@ -95,6 +95,12 @@ TEST_F(CharacterViewMatchTest, EveryCharacterHasItsViewTheLocalOneIsFlaggedAndIt
   // Every shot of the match, and the bullets alive right after it.
   int shots = 0, bulletsMade = 0;
   std::set<int64_t> seenBullets;
+  struct Flight {
+    Ref<GameObject> bullet;
+    int madeAt;
+    float lifetime;
+  };
+  std::vector<Flight> flying;
   SimulationEvents::Subscribe<EventShotProjectile>(this, [&](const EventShotProjectile& e) {
     if (e.idWeapon >= 0 && e.idWeapon < 6) ++shots;
   });
@@ -107,8 +113,17 @@ TEST_F(CharacterViewMatchTest, EveryCharacterHasItsViewTheLocalOneIsFlaggedAndIt
     engine->RunFrame(1.0 / 60.0);
     // Bullets made in this frame are the ones not seen before: an older one
     // may end in the same frame, so the number alive would not tell.
-    for (const ProjectileFake* bullet : GameObject::FindObjectsOfType<ProjectileFake>())
-      if (seenBullets.insert(bullet->InstanceId()).second && shots > shotsBefore) ++bulletsMade;
+    for (ProjectileFake* bullet : GameObject::FindObjectsOfType<ProjectileFake>())
+      if (seenBullets.insert(bullet->InstanceId()).second && shots > shotsBefore) {
+        ++bulletsMade;
+        flying.push_back({bullet->gameObject(), frame, bullet->lifetime});
+      }
+    // Each bullet ends once its trail faded, and not before its flight.
+    for (const Flight& f : flying) {
+      const double age = (frame - f.madeAt) / 60.0;
+      if (age > f.lifetime + 0.05) ASSERT_EQ(f.bullet, nullptr) << "frame " << frame;
+      if (age < f.lifetime - 0.05) ASSERT_NE(f.bullet, nullptr) << "frame " << frame;
+    }
     const ht::Frame& verified = *runner.VerifiedFrame();
     const ht::Frame& predicted = *runner.PredictedFrame();
     if (!watched.IsValid()) watched = LocalCharacter(verified);
@@ -167,6 +182,7 @@ TEST_F(CharacterViewMatchTest, EveryCharacterHasItsViewTheLocalOneIsFlaggedAndIt
   const bool zoned = last.Has<EnviromentZone>(last.Get<CharacterFields>(mine)->spawnPoint);
   EXPECT_EQ(enters, zoned ? 1 : 0) << testing::PrintToString(sounds);
   EXPECT_GE(melee, int(locals.size() + others.size()));
+  EXPECT_GT(shots, 0);  // armed bots shoot within the half minute
   EXPECT_EQ(bulletsMade, shots);
 
   runner.Shutdown();
