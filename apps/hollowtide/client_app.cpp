@@ -29,6 +29,7 @@
 #include "client/services/ads_controller.h"
 #include "client/services/asset_delivery_manager.h"
 #include "client/services/notifications.h"
+#include "client/view/characters/character_templates.h"
 #include "platform/device/http_client.h"
 #include "platform/engine/canvas_drawing.h"
 #include "platform/engine/engine.h"
@@ -126,6 +127,13 @@ bool ClientApp::Boot() {
     return false;
   }
   engine_->resources().RegisterData("Version/version", TextAsset{HT_BUILD_NUMBER});
+  // The character packs ("item", "Fxs") come with the game's content; the character
+  // object and bullet templates are the client's own.
+  if (!LoadCharacterPacks(data, engine_->resources())) {
+    error_ = "the character packs do not load from " + data + "/models";
+    return false;
+  }
+  RegisterCharacterTemplates(engine_->resources());
 
   if (!options_.backendUrl.empty()) GameVersionManager::versionServiceUrl = options_.backendUrl;
   if (!options_.chat.empty()) ChatDirector::serviceAddress = options_.chat;
@@ -163,7 +171,8 @@ void ClientApp::BuildPersistentRoot() {
   root->AddComponent<GameVersionManager>();
   root->AddComponent<GameInfoManager>();
   root->AddComponent<PlayerManager>();
-  root->AddComponent<NetworkDirector>();
+  // Every character entity of a match gets its character object.
+  AddCharacterViews(root->AddComponent<NetworkDirector>()->runner.views);
   root->AddComponent<ChatDirector>();
   root->AddComponent<AdsController>();
   root->AddComponent<AssetDeliveryManager>();
