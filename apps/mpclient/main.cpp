@@ -404,6 +404,7 @@ int main(int argc, char** argv) {
         // The reconnect screen's exit: the seat is given up and the player goes to the menu.
         exitAt = -1;
         exiting = true;
+        director->ReconnectMessageClosed();
         director->ForceDisconnect(true);
         director->ReturnToMainMenu(false);
       }

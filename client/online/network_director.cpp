@@ -289,8 +289,14 @@ void NetworkDirector::ReconnectLoop() {
 }
 
 void NetworkDirector::ShowMessage(const std::string& term) {
+  if (reconnectMessageOpen) {
+    Log("reconnect message " + term + " not shown: one is open");
+    return;
+  }
   Log("reconnect message " + term);
-  if (showReconnectMessage) showReconnectMessage(term);
+  if (!showReconnectMessage) return;
+  reconnectMessageOpen = true;
+  showReconnectMessage(term);
 }
 
 bool NetworkDirector::Snapshot::isValid() const {

@@ -74,6 +74,10 @@ class NetworkDirector final : public Component, public mp::MultiplayerCallbacks 
   static inline bool reconnecting = false;
   static inline std::function<bool()> matchLoading;
   static inline std::function<void(const std::string& term)> showReconnectMessage;
+  // The reconnect message box shows one message at a time: a second one that
+  // comes while it is open is not shown. Its owner calls ReconnectMessageClosed.
+  bool reconnectMessageOpen = false;
+  void ReconnectMessageClosed() { reconnectMessageOpen = false; }
   // The reconnect screen: handed the drop; without one the director tries
   // Reconnect once by itself, as the screen would.
   static inline std::function<void()> reconnectScreen;

@@ -135,6 +135,13 @@ TEST_F(MatchStartTest, TheFirstSoloMatchIsALocalMatchAgainstBotsOnItsMapSceneWit
   // The record set the character up; bots fill the other seats.
   const ht::Frame& f = *director->runner.VerifiedFrame();
   EXPECT_EQ(f.ComponentCount<CharacterFields>(), size_t(d.playerCount));
+  // The HUD's lookups find the local player's character.
+  const EntityRef local = MySimTools::GetLocalEntityRef(director->runner, f);
+  ASSERT_TRUE(local);
+  EXPECT_EQ(MySimTools::GetLocalCharacterFields(director->runner, f), f.Get<CharacterFields>(local));
+  EXPECT_EQ(f.Get<CharacterFields>(local)->Player, PlayerRef::FromIndex(0));
+  EXPECT_EQ(MySimTools::GetSingletonPortal(nullptr), nullptr);
+  EXPECT_EQ(MySimTools::GetLocalCowlenAbility(director->runner, f, PlayerRef::FromIndex(5)), nullptr);
   // A second start call in the same match sends nothing more.
   hooks->OnGameStart(director->runner);
   hooks->OnGameResync(director->runner);

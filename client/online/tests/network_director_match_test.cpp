@@ -197,6 +197,7 @@ TEST_F(DirectorMatchTest, EachDisconnectCauseLeadsWhereItShouldDuringPlay) {
     director->snapshot = {};
     director->forceDisconnect = false;
     messages.clear();
+    director->ReconnectMessageClosed();
     leaves = 0;
     director->StartSimGame(true, true, false, 0);
     RunUntil([] { return false; }, 10);
@@ -258,6 +259,8 @@ TEST_F(DirectorMatchTest, ARejoinAfterTheTimeToLiveIsRefusedAndThePlayerIsToldSo
   ASSERT_TRUE(RunUntil([&] { return !messages.empty(); }));
   EXPECT_EQ(messages[0], "ReconnectionSesionExpired");
   RunUntil([] { return false; }, 60);
+  // Further refusals while the box is open show nothing more.
+  EXPECT_EQ(messages.size(), 1u);
   EXPECT_FALSE(director->runner.IsRunning());
   EXPECT_NE(director->currentState, NetworkDirector::States::InGame);
 }
