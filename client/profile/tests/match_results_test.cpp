@@ -163,7 +163,8 @@ TEST_F(MatchResultsTest, AGivenUpRequestTakesItsWaitOverlayDown) {
   int answered = 0;
   player->DuplicateExpAds([&] { ++answered; });
   EXPECT_TRUE(HeadlessProfileScreens::Instance().waitVisible);
-  RunFrames(120);
+  // Five failed sends, each answered by the backend in its own time (slow on a loaded machine).
+  RunUntil([] { return !HeadlessProfileScreens::Instance().waitVisible; });
   EXPECT_FALSE(HeadlessProfileScreens::Instance().waitVisible);
   EXPECT_EQ(answered, 0);
   EXPECT_TRUE(OnlineAlerts::shown.empty());  // this one asks for no error box
