@@ -7,6 +7,7 @@
 #include "platform/crypto/crypt_manager.h"
 #include "client/foundation/structs.h"
 #include "client/online/game_version_manager.h"
+#include "client/online/network_director.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/localisation.h"
 #include "platform/engine/log.h"
@@ -82,10 +83,14 @@ void GameInfoManager::Awake() {
     std::string error;
     if (!LoadBuiltIn(error)) EngineLog::Error("the built-in catalogue could not be loaded: " + error);
   }
+  // The tutorial start writes its values into this client's tutorial copy.
+  NetworkDirector::tutorialCatalogue = [] { return &GameInfoManager::dataTutorial(); };
 }
 
 void GameInfoManager::OnDestroy() {
-  if (current == this) current = nullptr;
+  if (current != this) return;
+  current = nullptr;
+  NetworkDirector::tutorialCatalogue = nullptr;
 }
 
 bool GameInfoManager::CheckVersions() const {
