@@ -123,6 +123,10 @@ void GameDirector::Awake() {
     if (!instance) return std::nullopt;
     return instance->gameState;
   };
+  if (!NetworkDirector::menuReturn.setMatchPhase)
+    NetworkDirector::menuReturn.setMatchPhase = [](GameState phase) {
+      if (instance) instance->gameState = phase;
+    };
 }
 
 void GameDirector::OnEnable() {

@@ -4,6 +4,7 @@
 
 #include "client/online/game_director.h"
 #include "client/online/game_manager.h"
+#include "client/online/network_director.h"
 #include "platform/engine/clock.h"
 #include "platform/simengine/frame.h"
 
@@ -148,7 +149,16 @@ void HeadlessMatchScreens::ShowYouDefeatedPlayer(const std::string& killer, cons
 
 void HeadlessMatchScreens::Exit() {
   calls.push_back("Exit");
-  if (exitAction) exitAction();
+  if (exitAction) {
+    exitAction();
+    return;
+  }
+  // As the result screen and the end screen's exit button do: the match's online part
+  // ends (the map scene and the simulation go), then the way back to the menu.
+  if (NetworkDirector* network = NetworkDirector::instance) {
+    network->EndDisconnect();
+    network->ReturnToMainMenu(false);
+  }
 }
 
 // ---- analytics ----------------------------------------------------------------------------

@@ -5,7 +5,8 @@
 //     at once (or, with `holdCinematics`, when FinishCinematics is called); views are
 //     the ones registered with AddView, others are read through MatchViewLookup;
 //   - the screens: the end screen's stage, moving only forward and setting the match
-//     director's phase as it goes (Finish, Spectate, GameOver); Exit runs `exitAction`;
+//     director's phase as it goes (Finish, Spectate, GameOver); Exit runs `exitAction`,
+//     or without one ends the match's online part and goes back to the menu;
 //   - analytics: the events with the parameters set before them.
 // The forms are in use until a layer installs its own; Instance() reaches them.
 #pragma once
@@ -89,9 +90,9 @@ class HeadlessMatchScreens final : public MatchScreens {
   // Kill-feed lines: "killer > victim", with "!" in front when the watched character won.
   std::vector<std::string> killFeed;
   std::vector<std::string> reconnectMessages;
-  std::function<void()> exitAction;  // the end screen's exit button (back to the menu)
+  std::function<void()> exitAction;  // replaces what the exit button does
 
-  // The end screen's exit button.
+  // The end screen's exit button (after the result stage).
   void Exit();
 
   bool MenuDirectorExists() override { return menuDirectorExists; }

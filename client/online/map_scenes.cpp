@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "client/online/game_director.h"
 #include "client/online/sim_scene_loader.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -105,7 +106,7 @@ bool ReadProps(const fs::path& mapFile, std::vector<PropGroup>& groups, std::str
   return true;
 }
 
-void BuildMapScene(const std::vector<PropGroup>& groups) {
+void BuildMapScene(const std::vector<PropGroup>& groups, bool tutorial) {
   GameObject* root = GameObject::Create("Props");
   std::vector<Transform*> geos;
   for (const PropGroup& g : groups) {
@@ -120,6 +121,8 @@ void BuildMapScene(const std::vector<PropGroup>& groups) {
   }
   GameObject* stager = GameObject::Create("SceneLoadProps");
   stager->AddComponent<SceneLoadProps>()->listGeos = std::move(geos);
+  // The tutorial's house has a director of its own (the scripted tutorial's).
+  if (!tutorial) GameObject::Create("GameDirector")->AddComponent<GameDirector>();
 }
 
 MapSceneTable& TableState() { return Engine::Current().State<MapSceneTable>(); }
@@ -153,7 +156,8 @@ bool RegisterMapScenes(const std::string& dataDir, std::string& error) {
     info.Scene = i == 0 ? MapScenes::kTutorialScene : "LevelMap" + std::to_string(i);
     const std::string suffix = ".map.json";
     info.Guid = file.size() > suffix.size() && file.ends_with(suffix) ? file.substr(0, file.size() - suffix.size()) : file;
-    SceneManager::AddToBuild(info.Scene, [groups](Scene&) { BuildMapScene(groups); });
+    const bool tutorial = i == 0;
+    SceneManager::AddToBuild(info.Scene, [groups, tutorial](Scene&) { BuildMapScene(groups, tutorial); });
     table.push_back(std::move(info));
   }
   std::sort(table.begin(), table.end(), [](const MapInfo& a, const MapInfo& b) { return a.Scene < b.Scene; });

@@ -9,7 +9,7 @@
 // fences, gates, chests, wardrobes, lockers), in the order the kind first
 // appears in the file, each prop an object named after its entity at the
 // entity's place and heading; then the one SceneLoadProps of the scene with
-// those groups. Pickups, spawn points, zones and triggers are simulation
+// those groups, and (every map but the tutorial's) the match director. Pickups, spawn points, zones and triggers are simulation
 // entities the views show, not scene props.
 //
 // The map table (MapInfo: scene name and map asset id, the asset id being the

@@ -19,7 +19,10 @@
 #include "client/online/game_version_manager.h"
 #include "client/online/headless_match.h"
 #include "client/online/headless_social.h"
+#include "client/online/map_scenes.h"
 #include "client/online/network_director.h"
+#include "client/online/sim_event_relays.h"
+#include "client/online/sim_scene_loader.h"
 #include "client/online/simulation_runner.h"
 #include "client/online/tests/online_fixture.h"
 #include "client/profile/game_info_manager.h"
@@ -488,10 +491,11 @@ TEST_F(MatchDirectorTest, EnteringAnAmbientZoneIsHeardOnlyForTheWatchedCharacter
 }
 
 // The whole road of the first solo match: the profile loaded from the local backend, the
-// match on map 3 against bots started as the menu starts it, the fly-over, play until the
-// match ends (the idle local kid is defeated by a bot or the portal's time runs out),
-// the results sent with the local character's totals and stored by the backend, the
-// result stage reached.
+// match on map 3 against bots started as the menu starts it (its map scene loaded, with
+// the match director in it), the fly-over, play until the match ends (the idle local kid
+// is defeated by a bot or the portal's time runs out), the results sent with the local
+// character's totals and stored by the backend, the result stage, and the end screen's
+// exit back to the menu with the map scene and the simulation gone.
 class FirstSoloMatchTest : public test::OnlineTest {
  protected:
   FirstSoloMatchTest() {
@@ -500,12 +504,17 @@ class FirstSoloMatchTest : public test::OnlineTest {
     HeadlessMatchAnalytics::Instance().Clear();
     NetworkDirector::reconnecting = false;
     NetworkDirector::profile = MatchmakingProfile{};
+    NetworkDirector::menuReturn = {};
+    NetworkDirector::menuReturn.returnToMenu = [this] { ++menuReturns; };
     GameVersionManager::versionServiceUrl.clear();
     std::string error;
     EXPECT_TRUE(GameInfoManager::LoadBuiltIn(error)) << error;
+    EXPECT_TRUE(RegisterMapScenes(std::string(HT_SOURCE_DIR) + "/data", error)) << error;
     feed = root->AddComponent<GameVersionManager>();
     game = root->AddComponent<GameManager>();
     player = root->AddComponent<PlayerManager>();
+    root->AddComponent<SimSceneLoader>();
+    root->AddComponent<SimEndEventManager>();
     network = root->AddComponent<NetworkDirector>();
     network->runner.factory = MakeMatch;
     network->runner.onGameStart = [this](SimulationRunner& r) {
@@ -516,6 +525,7 @@ class FirstSoloMatchTest : public test::OnlineTest {
   ~FirstSoloMatchTest() override {
     EventsManager::OnChangePlayerFinishGame.Unsubscribe({this, 1, nullptr});
     engine.reset();
+    NetworkDirector::menuReturn = {};
     PlayerManager::matchRunning = nullptr;
   }
 
@@ -523,10 +533,10 @@ class FirstSoloMatchTest : public test::OnlineTest {
   GameManager* game = nullptr;
   PlayerManager* player = nullptr;
   NetworkDirector* network = nullptr;
-  int finishReplies = 0;
+  int finishReplies = 0, menuReturns = 0;
 };
 
-TEST_F(FirstSoloMatchTest, PlaysFromTheFlyOverToTheStoredResults) {
+TEST_F(FirstSoloMatchTest, PlaysFromTheFlyOverToTheStoredResultsAndBackToTheMenu) {
   BackendServer& backend = StartBackend();
   GameVersionManager::versionServiceUrl = backend.VersionUrl();
   feed->LoadGameVersion();
@@ -546,9 +556,11 @@ TEST_F(FirstSoloMatchTest, PlaysFromTheFlyOverToTheStoredResults) {
   NetworkDirector::gameExtraData.idMap = kMap;
   GameInfoManager::dataExtra().idMap = kMap;
   game->gameState = GameManager::GameState::Game;
-  GameDirector* director = GameObject::Create("LevelMap")->AddComponent<GameDirector>();
   network->StartSimGame(true, true, false, 0);
-  ASSERT_TRUE(network->runner.IsRunning()) << network->runner.Error();
+  ASSERT_TRUE(RunUntil([&] { return network->runner.IsRunning(); }, 1.0 / 60.0, 600)) << network->runner.Error();
+  GameDirector* director = GameDirector::instance;
+  ASSERT_NE(director, nullptr) << "the map scene brings its director";
+  EXPECT_EQ(director->gameObject()->scene()->name(), "LevelMap3");
 
   FakeViews views;
   EntityRef local;
@@ -589,6 +601,13 @@ TEST_F(FirstSoloMatchTest, PlaysFromTheFlyOverToTheStoredResults) {
   const auto reply = stored.Call("player_load", {{"guid", guid}}, "");
   ASSERT_EQ(reply.code, 0);
   EXPECT_EQ(ProfileMethods::Json::parse(reply.data).at("totalGames").get<int>(), 1);
+
+  // The end screen's exit: the map scene and its director go, the menu comes back.
+  screens.Exit();
+  ASSERT_TRUE(RunUntil([&] { return menuReturns > 0; }));
+  EXPECT_EQ(game->gameState, GameManager::GameState::Menu);
+  EXPECT_TRUE(RunUntil([&] { return GameDirector::instance == nullptr && !network->runner.IsRunning(); }));
+  EXPECT_FALSE(SimSceneLoader::IsSceneLoaded("LevelMap3"));
 }
 
 }  // namespace
