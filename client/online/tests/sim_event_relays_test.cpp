@@ -5,6 +5,9 @@
 
 #include "client/foundation/app_phase.h"
 #include "client/online/sim_event_relays.h"
+#include "client/online/simulation_runner.h"
+#include "platform/simengine/frame.h"
+#include "platform/simengine/system.h"
 #include "platform/engine/tests/test_engine.h"
 
 namespace ht::test {
@@ -149,6 +152,46 @@ TEST_F(RelayTest, AReceiverEnabledTwiceIsListedTwiceAndStaysReadyAfterOneDisable
   EXPECT_TRUE(relay->CheckEntityReady(Entity(4)));
   r->SetEnabled(false);
   EXPECT_FALSE(relay->CheckEntityReady(Entity(4)));
+}
+
+// Raises the rejoin's end-of-match update on the first two ticks, before any director exists.
+class RaiseEnds final : public SystemBase {
+ public:
+  RaiseEnds() : SystemBase("RaiseEnds") {}
+  void Update(ht::Frame& f) override {
+    if (f.Number() > 2) return;
+    EventUpdateEndGame e;
+    e.killed = Entity(f.Number());
+    f.Events().Raise<EventUpdateEndGame>(e.endGameType, e.winner, e.killer, e.killed);
+  }
+};
+
+TEST_F(RelayTest, TheEndRelayHoldsTheSimulationsEarlyEndUpdatesForTheDirector) {
+  SimulationRunner runner;
+  runner.factory = [](const SimStartDescription&, std::string&) {
+    GameDefinition game;
+    game.createSystems = [] {
+      std::vector<std::unique_ptr<SystemBase>> systems;
+      systems.push_back(std::make_unique<RaiseEnds>());
+      return systems;
+    };
+    return std::make_unique<Simulation>(std::move(game), SimulationConfig{});
+  };
+  SimStartDescription d;
+  ASSERT_TRUE(runner.Start(d, "Game", nullptr));
+  for (int i = 0; i < 10; ++i) runner.Update(1.0 / 30);
+  ASSERT_GT(runner.VerifiedFrame()->Number(), 3);
+  // Subscribed when the simulation was built: both ticks' updates are held, once each.
+  ASSERT_EQ(end->capturedEvents.size(), 2u);
+  std::vector<int> heard;
+  const ListenerId id = SimEndEventManager::OnDispatchEvent.Add([&](const EventPreEventBase& e) {
+    heard.push_back(static_cast<const EventUpdateEndGame&>(e).killed.index);
+  });
+  end->SetListenerReady();
+  EXPECT_EQ(heard, (std::vector<int>{1, 2}));
+  EXPECT_TRUE(end->capturedEvents.empty());
+  SimEndEventManager::OnDispatchEvent.Remove(id);
+  runner.Shutdown();
 }
 
 }  // namespace
