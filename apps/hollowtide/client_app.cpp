@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <random>
@@ -12,6 +13,13 @@
 #include "apps/hollowtide/autoplay.h"
 #include "apps/hollowtide/match_canvas.h"
 #include "client/online/game_director.h"
+#include "client/online/map_scenes.h"
+#include "client/online/match_simulation.h"
+#include "client/online/my_custom_callbacks.h"
+#include "client/online/sim_event_relays.h"
+#include "client/online/sim_scene_loader.h"
+#include "client/foundation/test_tools.h"
+#include "client/profile/player_record_source.h"
 #include "client/online/headless_match.h"
 #include "client/foundation/device_manager.h"
 #include "client/foundation/update_manager.h"
@@ -154,6 +162,18 @@ bool ClientApp::Boot() {
   if (options_.autoplay) autoplay_ = std::make_unique<Autoplay>(*this, options_);
 
   RegisterScenes();
+  // The match maps follow the start-up and menu scenes in the build.
+  if (!RegisterMapScenes(data, why)) {
+    error_ = "the map scenes do not load: " + why;
+    return false;
+  }
+  matchFactory_ = MakeMatchSimulationFactory(data, [] { return NetworkDirector::gameExtraData; }, why);
+  if (!matchFactory_) {
+    error_ = "the match content does not load: " + why;
+    return false;
+  }
+  dataDir_ = data;
+  WireMatchFlow();
   SceneManager::LoadScene(0);
   realStart_ = RealSeconds();
   return true;
@@ -171,14 +191,46 @@ void ClientApp::BuildPersistentRoot() {
   root->AddComponent<GameVersionManager>();
   root->AddComponent<GameInfoManager>();
   root->AddComponent<PlayerManager>();
-  // Every character entity of a match gets its character object.
-  AddCharacterViews(root->AddComponent<NetworkDirector>()->runner.views);
+  auto* network = root->AddComponent<NetworkDirector>();
+  network->runner.factory = matchFactory_;
+  AddCharacterViews(network->runner.views);
+  root->AddComponent<SimSceneLoader>();
+  root->AddComponent<SimEventManager>();
+  root->AddComponent<SimEndEventManager>();
+  root->AddComponent<MyCustomCallbacks>();
   root->AddComponent<ChatDirector>();
   root->AddComponent<AdsController>();
   root->AddComponent<AssetDeliveryManager>();
   root->AddComponent<Notifications>();
   matchCanvas_ = root->AddComponent<MatchCanvas>();
   if (autoplay_) autoplay_->OnPersistentRoot(*root);
+}
+
+void ClientApp::WireMatchFlow() {
+  InstallProfilePlayerRecord();
+  // Each match map gets its director when it loads (the tutorial's own director is
+  // not part of this client: its map plays without one).
+  SceneManager::sceneLoaded().Add([](Scene* scene, LoadSceneMode) {
+    if (scene == nullptr || scene->name().find("LevelMap") == std::string::npos) return;
+    if (scene->name() == MapScenes::kTutorialScene) return;
+    GameObject::Create("GameDirector", *scene)->AddComponent<GameDirector>();
+  });
+  // The way back from a match.
+  NetworkDirector::menuReturn.setMatchPhase = [](NetworkDirector::MatchPhase phase) {
+    if (GameDirector::instance != nullptr) GameDirector::instance->gameState = phase;
+  };
+  NetworkDirector::menuReturn.returnToMenu = [] {
+    if (MenuDirector::instance != nullptr) MenuDirector::instance->ReturnMenu();
+  };
+  HeadlessMatchScreens::Instance().Clear();
+  HeadlessMatchScreens::Instance().exitAction = [] {
+    if (NetworkDirector::instance != nullptr) NetworkDirector::instance->ReturnToMainMenu(false);
+  };
+  // The test match harness acts only in a map scene opened without the match flow.
+  SetTestPlayerData::networkDirectorExists = [] { return NetworkDirector::instance != nullptr; };
+  SetTestPlayerData::setGamePhase = [] {
+    if (GameManager::instance != nullptr) GameManager::instance->gameState = GameManager::GameState::Game;
+  };
 }
 
 void ClientApp::RegisterScenes() {
@@ -219,7 +271,7 @@ void ClientApp::RecordScreen() {
   if (screen == lastScreen_) return;
   lastScreen_ = screen;
   reached_.push_back(screen);
-  if (screen == "match") sawMatch_ = true;
+  if (screen == "results") sawMatch_ = true;  // a match played to its end
   if (profileAtStart_.is_null()) profileAtStart_ = ProfileFacts();
   if (!options_.screens.empty()) {
     std::error_code ec;
@@ -245,6 +297,13 @@ void ClientApp::Frame() {
     step = last == 0 ? step : std::min(0.25, before - last);
     last = before;
   }
+  const bool networked = NetworkDirector::Client && NetworkDirector::Client->IsConnected();
+  if (!options_.realtime && networked) {
+    // A room and its relay run on the wall clock (seats kept, ticks confirmed): so does
+    // the game clock while the client is connected to the service.
+    step = lastFrameReal_ == 0 ? step : std::clamp(before - lastFrameReal_, 0.001, 0.1);
+  }
+  lastFrameReal_ = before;
   if (autoplay_) autoplay_->BeforeFrame();
   engine_->RunFrame(step);
   ++frames_;
@@ -254,9 +313,11 @@ void ClientApp::Frame() {
   if (options_.realtime) {
     const double spent = RealSeconds() - before;
     if (spent < 1.0 / 60.0) std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / 60.0 - spent));
-  } else if (HttpClient::Shared().activeCount() > 0 || (NetworkDirector::Client && NetworkDirector::Client->IsConnected())) {
-    // Replies and the room's relay come on the wall clock: while they are awaited the
-    // loop gives them real time instead of spinning through the request time-outs.
+  } else if (networked) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  } else if (HttpClient::Shared().activeCount() > 0) {
+    // Replies come on the wall clock: while they are awaited the loop gives them real
+    // time instead of spinning through the request time-outs.
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
 }

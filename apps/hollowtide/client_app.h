@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "client/online/simulation_runner.h"
 #include "platform/engine/clock.h"
 
 namespace ht {
@@ -81,6 +82,7 @@ class ClientApp {
 
  private:
   void RegisterScenes();
+  void WireMatchFlow();
   void BuildPersistentRoot();
   void RecordScreen();
 
@@ -99,7 +101,9 @@ class ClientApp {
   bool goal_ = false;
   bool sawMatch_ = false;
   nlohmann::json profileAtStart_;
-  double realStart_ = 0;
+  double realStart_ = 0, lastFrameReal_ = 0;
+  std::string dataDir_;
+  SimulationRunner::Factory matchFactory_;
 };
 
 }  // namespace ht

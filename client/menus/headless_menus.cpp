@@ -9,6 +9,7 @@
 #include "client/online/game_manager.h"
 #include "client/online/game_version_manager.h"
 #include "client/online/network_director.h"
+#include "client/profile/game_info_manager.h"
 #include "client/profile/player_manager.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/localisation.h"
@@ -241,6 +242,7 @@ void HeadlessMenus::StartGame(bool replay) {
     network->gameIsLocal = true;
     NetworkDirector::gameExtraData.totalPlayers = 1;
     NetworkDirector::gameExtraData.idMap = 3;
+    GameInfoManager::dataExtra().idMap = 3;  // the record the results report
     player->data.friendsManager.TeamId = data.guid;
     network->StartSimGame(true, true, false, 0);
     return;

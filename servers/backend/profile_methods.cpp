@@ -355,11 +355,14 @@ struct ProfileMethods::Impl {
     if (!Int(request, "idMap", idMap) || !Int(request, "exp", exp) || !Int(request, "points", points) ||
         !Int(request, "coins", coins) || !Int(request, "kills", kills) || !Int(request, "rank", rank) ||
         !Int(request, "gameMode", mode))
-      return {};
-    if (mode != 0 && mode != 1) return {};  // only public matches report results
-    if (idMap < 0 || static_cast<size_t>(idMap) >= catalogue.listMaps.size()) return {};
+      return Refuse("player_finishgamedata", "the record lacks a number field");
+    // Only public matches report results.
+    if (mode != 0 && mode != 1) return Refuse("player_finishgamedata", "not a public mode");
+    if (idMap < 0 || static_cast<size_t>(idMap) >= catalogue.listMaps.size())
+      return Refuse("player_finishgamedata", "no such map");
     const int32_t players = catalogue.listMaps[static_cast<size_t>(idMap)].maxPlayers;
-    if (rank < 1 || rank > players || kills < 0 || exp < 0 || points < 0 || coins < 0) return {};
+    if (rank < 1 || rank > players || kills < 0 || exp < 0 || points < 0 || coins < 0)
+      return Refuse("player_finishgamedata", fmt::format("a value out of range (rank {} of {})", rank, players));
     Refill(row);
     Json& p = row.profile;
     const MatchLimits limits = LimitsFor(catalogue, idMap, rank, kills);

@@ -2,6 +2,7 @@
 
 #include "client/foundation/device_manager.h"
 #include "client/online/chat_director.h"
+#include "client/online/network_director.h"
 #include "client/profile/game_info_manager.h"
 #include "client/profile/player_manager.h"
 #include "client/services/analytics_manager.h"
@@ -119,6 +120,8 @@ void MenuDirector::Setup() {
 
 void MenuDirector::StartGame() {
   SetChatStatus(6);
+  // The profile's match record (what the results report) follows the match the room set up.
+  GameInfoManager::dataExtra().idMap = NetworkDirector::gameExtraData.idMap;
   MenuPanels& panels = MenuPanels::Get();
   panels.CharacterMenuShow(false);
   if (panels.MatchmakingExists()) panels.MatchmakingHide();
