@@ -261,7 +261,8 @@ std::string ClientApp::CurrentScreen() const {
       if (GameDirector::instance != nullptr && HeadlessMatchScreens::Instance().stage != MatchScreens::GameOverStage::None)
         return "results";
       if (GameManager::instance->gameState == GameManager::GameState::GameOver) return "results";
-      return splash ? "splash" : "match";
+      if (splash) return "splash";
+      return matchCanvas_ != nullptr && matchCanvas_->LoadingShown() ? "loading" : "match";
   }
   return "splash";
 }
@@ -323,7 +324,11 @@ void ClientApp::Frame() {
 }
 
 bool ClientApp::Done() const {
-  if (goal_) return true;
+  // A run that reached its goal still waits for the backend's answers in flight (the
+  // match results), so the summary shows what the backend made of them.
+  const bool requestsOpen = (WebrequestManager::instance != nullptr && WebrequestManager::instance->runningWebRequest) ||
+                            HttpClient::Shared().activeCount() > 0;
+  if (goal_ && (!requestsOpen || frames_ >= options_.maxFrames)) return true;
   if (options_.frames > 0 && frames_ >= options_.frames) return true;
   return frames_ >= options_.maxFrames;
 }

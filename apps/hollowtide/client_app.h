@@ -63,7 +63,8 @@ class ClientApp {
   bool ReachedGoal() const;
   const std::string& Error() const { return error_; }
 
-  // The screen shown now: "splash", "terms", "message", "menu", "lobby", "match", "results".
+  // The screen shown now: "splash", "terms", "message", "menu", "lobby", "loading",
+  // "match", "results".
   std::string CurrentScreen() const;
   const std::vector<std::string>& ScreensReached() const { return reached_; }
   const std::vector<std::filesystem::path>& ScreenFiles() const { return files_; }

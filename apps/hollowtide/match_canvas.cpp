@@ -5,10 +5,12 @@
 #include "client/foundation/events_manager.h"
 #include "client/menus/menu_widgets.h"
 #include "client/online/game_director.h"
+#include "client/online/game_manager.h"
 #include "client/online/headless_match.h"
 #include "client/online/network_director.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/localisation.h"
+#include "platform/engine/rect_transform.h"
 #include "platform/engine/ui_controls.h"
 #include "platform/engine/ui_graphics.h"
 #include "platform/simengine/frame.h"
@@ -43,8 +45,10 @@ const char* EndName(EndGameType type) {
 
 void MatchCanvas::Awake() {
   GameObject* canvas = MakeCanvas(gameObject(), "CanvasMatch", 40);
-  hud = Box(canvas, "HUD", {0, 0}, {1, 1});
+  // The world itself is not drawn here: a plain backdrop stands for the map view.
+  hud = Panel(canvas, "HUD", {0.16f, 0.2f, 0.16f, 1});
   GameObject* top = Box(hud, "HudTop", {0, 1}, {1, 1}, {0, 110});
+  top->GetComponent<RectTransform>()->pivot = {0.5f, 1};
   top->AddComponent<Image>()->color = {0, 0, 0, 0.6f};
   hudText = Label(top, "Status", {0.5f, 0.5f}, {1800, 80}, "", 40);
   GameObject* joystick = Box(hud, "Joystick", {0.12f, 0.2f}, {0.12f, 0.2f}, {260, 260});
@@ -60,6 +64,10 @@ void MatchCanvas::Awake() {
   exit = MakeButton(end, "ButtonExit", {0.5f, 0.2f}, {480, 120}, Localisation::Current().GetTerm("ButtonAccept"),
                     {0.1f, 0.6f, 0.2f, 1}, [] { HeadlessMatchScreens::Instance().Exit(); });
   end->SetActive(false);
+
+  loading = Panel(canvas, "PanelWaitGame", {0.06f, 0.04f, 0.1f, 1});
+  Label(loading, "Caption", {0.5f, 0.4f}, {1200, 80}, Localisation::Current().GetTerm("LoadingMap"), 48);
+  loading->SetActive(false);
 }
 
 void MatchCanvas::OnEnable() {
@@ -75,6 +83,7 @@ void MatchCanvas::OnDisable() {
 }
 
 bool MatchCanvas::HudShown() const { return hud != nullptr && hud->activeInHierarchy(); }
+bool MatchCanvas::LoadingShown() const { return loading != nullptr && loading->activeInHierarchy(); }
 bool MatchCanvas::EndScreenShown() const { return end != nullptr && end->activeInHierarchy(); }
 Button* MatchCanvas::ExitButton() const { return EndScreenShown() ? exit : nullptr; }
 
@@ -82,6 +91,9 @@ void MatchCanvas::Refresh() {
   GameDirector* director = GameDirector::instance;
   HeadlessMatchScreens& screens = HeadlessMatchScreens::Instance();
   const bool ended = director != nullptr && screens.stage != MatchScreens::GameOverStage::None;
+  // Between the menu's hand-over and the map's director: the match is loading.
+  const auto phase = GameManager::instance != nullptr ? GameManager::instance->gameState : GameManager::GameState::Menu;
+  loading->SetActive(director == nullptr && (phase == GameManager::GameState::Game || phase == GameManager::GameState::Tutorial));
   hud->SetActive(director != nullptr && !ended);
   end->SetActive(ended);
   if (director == nullptr) return;
@@ -95,7 +107,7 @@ void MatchCanvas::Refresh() {
   if (ended && !screens.gameOvers.empty()) {
     const auto& last = screens.gameOvers.back();
     endTitle->text = last.hasWinner && last.winnerNick == last.localNick ? "VICTORY" : "GAME OVER";
-    endText->text = fmt::format("{}\n{}", EndName(last.type),
+    endText->text = fmt::format("{}  -  {}", EndName(last.type),
                                 last.hasWinner ? "Winner: " + last.winnerNick : std::string("No winner"));
   }
 }

@@ -1,6 +1,6 @@
 // MatchCanvas: the program's drawn form of the match screens while the world
 // presentation and the end screens are headless forms that only record: each frame it
-// shows on a canvas of its own the HUD of a running match (phase, tick, kill feed) and,
+// shows on a canvas of its own the loading screen while the match's map loads, the HUD of a running match (phase, tick, kill feed) and,
 // once the match director reaches its end screens, the end screen with the result and
 // its exit button, whose press is the end screen's exit (back to the menu).
 #pragma once
@@ -22,6 +22,7 @@ class MatchCanvas final : public Component {
 
   bool HudShown() const;
   bool EndScreenShown() const;
+  bool LoadingShown() const;
   Button* ExitButton() const;
 
  private:
@@ -29,6 +30,7 @@ class MatchCanvas final : public Component {
   bool subscribed = false;
   GameObject* hud = nullptr;
   GameObject* end = nullptr;
+  GameObject* loading = nullptr;
   Text* hudText = nullptr;
   Text* feedText = nullptr;
   Text* endTitle = nullptr;

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "apps/hollowtide/tests/client_fixture.h"
+#include "client/online/network_director.h"
+#include "client/profile/game_info_manager.h"
+#include "client/profile/player_manager.h"
+#include "servers/backend/profile_methods.h"
+
+namespace ht::test {
+namespace {
+
+struct PngInfo {
+  bool valid = false;
+  uint32_t width = 0, height = 0;
+  uintmax_t bytes = 0;
+};
+
+PngInfo ReadPng(const std::filesystem::path& file) {
+  PngInfo info;
+  std::ifstream in(file, std::ios::binary);
+  unsigned char header[24] = {};
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return info;
+  static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (!std::equal(signature, signature + 8, header) || std::string(header + 12, header + 16) != "IHDR") return info;
+  auto be = [&](int at) {
+    return uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 | uint32_t(header[at + 2]) << 8 | header[at + 3];
+  };
+  info.valid = true;
+  info.width = be(16);
+  info.height = be(20);
+  info.bytes = std::filesystem::file_size(file);
+  return info;
+}
+
+// True when `wanted` appears in `seen` in this order (other screens may come between).
+bool InOrder(const std::vector<std::string>& seen, const std::vector<std::string>& wanted) {
+  size_t at = 0;
+  for (const auto& s : seen)
+    if (at < wanted.size() && s == wanted[at]) ++at;
+  return at == wanted.size();
+}
+
+TEST_F(ClientTest, AutoplayPlaysTheFirstSoloMatchToItsStoredResultsAndLeavesAPngPerScreen) {
+  StartBackend();
+  ClientOptions o;
+  o.autoplay = true;
+  o.screens = dir / "screens";
+  Launch(o);
+  ASSERT_TRUE(RunUntil([&] { return app->Done(); }, 200000));
+  ASSERT_TRUE(app->ReachedGoal());
+
+  const auto& seen = app->ScreensReached();
+  EXPECT_TRUE(InOrder(seen, {"splash", "terms", "menu", "match", "results", "menu"})) << ::testing::PrintToString(seen);
+  // The first solo match after the tutorial: local, against bots, on map 3.
+  const SimStartDescription& start = NetworkDirector::instance->LastStartDescription();
+  EXPECT_FALSE(start.multiplayer);
+  EXPECT_EQ(start.idMap, 3);
+  EXPECT_GT(start.playerCount, 1) << "the free seats are the bots'";
+
+  // The results went to the backend and it keeps them.
+  EXPECT_EQ(PlayerManager::instance->data.totalGames, 1);
+  const std::string guid = PlayerManager::instance->data.guid;
+  ProfileMethods stored;
+  std::string error;
+  ASSERT_TRUE(stored.Open((dir / "backend.db").string(), error)) << error;
+  stored.SetCatalogue(GameInfoManager::data());
+  const auto reply = stored.Call("player_load", {{"guid", guid}}, "");
+  ASSERT_EQ(reply.code, 0);
+  EXPECT_EQ(ProfileMethods::Json::parse(reply.data).at("totalGames").get<int>(), 1);
+
+  // One drawn frame per screen shown, each a whole screen with something on it.
+  const auto& files = app->ScreenFiles();
+  ASSERT_EQ(files.size(), seen.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    const PngInfo png = ReadPng(files[i]);
+    ASSERT_TRUE(png.valid) << files[i];
+    EXPECT_EQ(png.width, 1920u) << files[i];
+    EXPECT_EQ(png.height, 1080u) << files[i];
+    EXPECT_GT(png.bytes, 4000u) << files[i] << " looks empty";
+    EXPECT_NE(files[i].filename().string().find(seen[i]), std::string::npos) << "named after its screen";
+  }
+}
+
+}  // namespace
+}  // namespace ht::test
