@@ -16,6 +16,7 @@
 #include "simulation/model/interactables.h"
 #include "simulation/model/loot_zone_spawn.h"
 #include "simulation/model/game_info_data.h"
+#include "simulation/model/input.h"
 #include "simulation/rules/movement_system.h"
 #include "simulation/rules/tests/match_fixture.h"
 #include "simulation/rules/tests/system_rig.h"
@@ -186,8 +187,8 @@ FPVector3 At(double x, double y, double z) {
 }
 
 // On the test map: a fence across the obstacle column at x = 17 (jumped
-// east to west or back, landing 1.1 past its middle), a wardrobe and a chest
-// in the west room. Player 0 starts before the fence, player 1 in the west
+// east to west or back, landing 1.1 past its middle) with an ammunition pack
+// just past the landing point, a wardrobe and a chest in the west room. Player 0 starts before the fence, player 1 in the west
 // room. The fence, wardrobe and chest are used through their loot areas.
 MatchOptions RoadOptions(double fenceApproachSpeed = 3.5) {
   MatchOptions o;
@@ -206,6 +207,11 @@ MatchOptions RoadOptions(double fenceApproachSpeed = 3.5) {
       "InteractableHideoutFields": {"offset": 0.8, "toPointSpeed": 3},
       "InteractableChest": {"zone": 0, "isCloset": true},
       "LootAreaGenerator": {"areaRadius": 2.5}}},
+    {"name": "ammo", "components": {"Transform3D": {"position": [19.4, 0, 7]},
+      "PhysicsCollider3D": {"shape": "sphere", "center": [0, 0.4, 0], "radius": 0.45, "trigger": true, "layer": 3},
+      "InteractableFields": {"colliderIndex": -1, "colliderExtraIndex": -1, "RangeToInteract": 2.5,
+                             "Duration": 0.2, "IsReusable": false},
+      "AmmunitionFields": {"ammoData": {"WeaponId": 1, "Amount": 1}}, "Collectable": {}}},
     {"name": "chest", "components": {"Transform3D": {"position": [3.5, 0, 7.5], "rotation": [0, 180, 0]},
       "InteractableFields": {"colliderIndex": -1, "colliderExtraIndex": -1, "RangeToInteract": 2.5,
                              "Duration": 0.8, "IsReusable": false},
@@ -243,6 +249,17 @@ class JumpsClosetsRoadTest : public ::testing::Test {
     }
     return done();
   }
+  // The stick forward with the camera turned to `yaw` degrees.
+  static WireInput WalkTowards(int yaw) {
+    Input record;
+    record.SetDirection({fp::Zero, fp::One});
+    record.SetFullRotation({FP::FromInt(yaw), fp::Zero});
+    WireInput wire;
+    wire.AngleX = record.AngleX;
+    wire.AngleY = record.AngleY;
+    wire.EncodedDirection = record.EncodedDirection;
+    return wire;
+  }
   CharacterFields& C(EntityRef e) { return *m.Get<CharacterFields>(e); }
   Parkour& P(EntityRef e) { return *m.Get<Parkour>(e); }
   FPVector3 Pos(EntityRef e) { return m.Get<Transform3D>(e)->position; }
@@ -271,6 +288,17 @@ TEST_F(JumpsClosetsRoadTest, AnInteractCommandJumpsTheFenceLootsAndHidesUntilThe
   EXPECT_NEAR(D(Pos(jumper).Z), 7.0, 0.05);
   // Walking resumes facing on from the jump's yaw.
   EXPECT_NEAR(D(C(jumper).fullRotation.X), D(P(jumper).endEuler.Y), 1e-6);
+  // A step on takes the pack lying there, by walking into it.
+  m.SetInput(0, WalkTowards(90));
+  auto ammoOf = [&](EntityRef e, int32_t id) {
+    auto list = m.F().ResolveList(C(e).ammunitionInventoryPtr);
+    for (int32_t i = 0; i < list.Count(); ++i)
+      if (list[i].WeaponId == id) return list[i].Amount;
+    return 0;
+  };
+  ASSERT_TRUE(TickUntil([&] { return ammoOf(jumper, 1) > 0; }, 90));
+  m.SetInput(0, WireInput{});
+  EXPECT_EQ(ammoOf(jumper, 1), MasterData::gameInfoData()->listWeapons[1].bulletsPack);
 
   // The chest, opened by command, fills the hider's inventory.
   Command(1, chest);
