@@ -1,5 +1,8 @@
 #include "platform/engine/renderer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/engine/engine.h"
 
 namespace ht {
@@ -40,6 +43,25 @@ int32_t SortingLayers::IdOf(std::string_view name) const {
   for (size_t i = 0; i < names.size(); ++i)
     if (names[i] == name) return static_cast<int32_t>(i);
   return 0;
+}
+
+int SkinnedMeshRenderer::GetBlendShapeIndex(std::string_view name) const {
+  for (size_t i = 0; i < blendShapeNames.size(); ++i)
+    if (blendShapeNames[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+void SkinnedMeshRenderer::SetBlendShapeWeight(int index, float weight) {
+  if (index < 0 || index >= static_cast<int>(blendShapeNames.size())) return;
+  if (blendShapeWeights.size() < blendShapeNames.size()) blendShapeWeights.resize(blendShapeNames.size(), 0.f);
+  blendShapeWeights[index] = std::clamp(std::isnan(weight) ? 0.f : weight, 0.f, 100.f);
+}
+
+float SkinnedMeshRenderer::GetBlendShapeWeight(int index) const {
+  if (index < 0 || index >= static_cast<int>(blendShapeWeights.size()) ||
+      index >= static_cast<int>(blendShapeNames.size()))
+    return 0.f;
+  return blendShapeWeights[index];
 }
 
 }  // namespace ht

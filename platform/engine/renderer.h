@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -49,6 +50,15 @@ class MeshRenderer : public Renderer {
 class SkinnedMeshRenderer : public Renderer {
  public:
   std::string meshName;
+  std::vector<std::string> blendShapeNames;  // the mesh's blend shapes, in index order
+
+  int GetBlendShapeIndex(std::string_view name) const;  // -1 when the mesh has none of that name
+  // Weights run from 0 to 100 and are clamped there; an index the mesh lacks is ignored.
+  void SetBlendShapeWeight(int index, float weight);
+  float GetBlendShapeWeight(int index) const;  // 0 for an index the mesh lacks
+
+ private:
+  std::vector<float> blendShapeWeights;
 };
 class SpriteRenderer : public Renderer {
  public:

@@ -1,0 +1,259 @@
+#include "platform/engine/animator.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/clock.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/transform.h"
+
+namespace ht {
+
+std::string_view HumanBoneName(HumanBodyBones bone) {
+  static constexpr std::string_view kNames[] = {
+      "Hips", "Spine", "Chest", "UpperChest", "Neck", "Head",
+      "LeftShoulder", "LeftUpperArm", "LeftLowerArm", "LeftHand",
+      "RightShoulder", "RightUpperArm", "RightLowerArm", "RightHand",
+      "LeftUpperLeg", "LeftLowerLeg", "LeftFoot", "RightUpperLeg", "RightLowerLeg", "RightFoot"};
+  return kNames[static_cast<int>(bone)];
+}
+
+void Animator::SetController(std::shared_ptr<const AnimatorController> controller,
+                             const StateBehaviourFactory& factory) {
+  current = std::move(controller);
+  parameters.clear();
+  layers.clear();
+  overrides.clear();
+  if (!current) return;
+  for (const auto& def : current->parameters) parameters[def.id] = Parameter{&def, def.defaultValue, 0};
+  layers.resize(current->layers.size());
+  for (size_t l = 0; l < layers.size(); ++l) {
+    const auto& def = current->layers[l];
+    auto& layer = layers[l];
+    layer.weight = l == 0 ? 1.f : def.defaultWeight;
+    layer.state = def.defaultState;
+    layer.behaviours.resize(def.states.size());
+    for (size_t s = 0; s < def.states.size(); ++s) {
+      for (const auto& entry : def.states[s].behaviours) {
+        if (!factory) continue;  // a caller without behaviours runs the bare state machines
+        std::unique_ptr<StateMachineBehaviour> made = factory(entry);
+        if (!made)
+          throw AnimatorControllerError(fmt::format("controller \"{}\": layer \"{}\" state \"{}\": no behaviour \"{}\"",
+                                                    current->name, def.name, def.states[s].name, entry.kind));
+        layer.behaviours[s].push_back(std::move(made));
+      }
+    }
+  }
+}
+
+void Animator::AddBehaviour(int layer, std::string_view state, std::unique_ptr<StateMachineBehaviour> behaviour) {
+  int s = current ? current->FindState(layer, state) : -1;
+  if (s < 0) throw AnimatorControllerError(fmt::format("no state \"{}\" on layer {}", state, layer));
+  layers[layer].behaviours[s].push_back(std::move(behaviour));
+}
+
+std::vector<StateMachineBehaviour*> Animator::GetBehaviours(int layer, std::string_view state) const {
+  std::vector<StateMachineBehaviour*> out;
+  int s = current ? current->FindState(layer, state) : -1;
+  if (s >= 0)
+    for (const auto& b : layers[layer].behaviours[s]) out.push_back(b.get());
+  return out;
+}
+
+const std::string& Animator::ClipOf(const AnimatorStateDef& state) const {
+  auto it = overrides.find(state.clip);
+  return it == overrides.end() ? state.clip : it->second;
+}
+
+AnimatorStateInfo Animator::InfoOf(int l) const {
+  const auto& def = current->layers[l].states[layers[l].state];
+  AnimatorStateInfo info;
+  info.name = def.name;
+  info.nameHash = def.nameHash;
+  info.clip = ClipOf(def);
+  info.length = current->clips.find(info.clip)->second;
+  info.normalizedTime = layers[l].elapsed / info.length;
+  info.speed = def.speed;
+  info.loop = def.loop;
+  return info;
+}
+
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
+  if (!current || layer < 0 || layer >= layerCount()) return {};
+  return InfoOf(layer);
+}
+
+void Animator::Call(int l, void (StateMachineBehaviour::*callback)(Animator&, const AnimatorStateInfo&, int)) {
+  AnimatorStateInfo info = InfoOf(l);
+  // Indexed: a behaviour may add another to the same state while it runs.
+  auto& list = layers[l].behaviours[layers[l].state];
+  for (size_t i = 0; i < list.size(); ++i) (list[i].get()->*callback)(*this, info, l);
+}
+
+bool Animator::Holds(const AnimatorTransitionDef& t, const AnimatorStateInfo& info) const {
+  if (t.exitTime && info.normalizedTime < *t.exitTime) return false;
+  for (const auto& c : t.conditions) {
+    const auto& def = current->parameters[c.parameter];
+    float value = parameters.at(def.id).value;
+    switch (c.mode) {
+      case AnimatorConditionMode::If: if (value == 0) return false; break;
+      case AnimatorConditionMode::IfNot: if (value != 0) return false; break;
+      case AnimatorConditionMode::Greater: if (!(value > c.threshold)) return false; break;
+      case AnimatorConditionMode::Less: if (!(value < c.threshold)) return false; break;
+    }
+  }
+  return true;
+}
+
+void Animator::Fire(int l, const AnimatorTransitionDef& t) {
+  for (const auto& c : t.conditions) {
+    const auto& def = current->parameters[c.parameter];
+    if (def.type == AnimatorParameterType::Trigger) parameters[def.id].value = 0;
+  }
+  Call(l, &StateMachineBehaviour::OnStateExit);
+  layers[l].state = t.toState;
+  layers[l].elapsed = 0;
+  Call(l, &StateMachineBehaviour::OnStateEnter);
+}
+
+void Animator::Advance(float dt) {
+  if (!current) return;
+  for (int l = 0; l < layerCount(); ++l) {
+    auto& layer = layers[l];
+    if (!layer.entered) {
+      layer.entered = true;
+      Call(l, &StateMachineBehaviour::OnStateEnter);
+    } else {
+      layer.elapsed += dt * current->layers[l].states[layer.state].speed;
+    }
+    AnimatorStateInfo info = InfoOf(l);
+    const auto& def = current->layers[l];
+    const AnimatorTransitionDef* firing = nullptr;
+    for (const auto& t : def.fromAny)
+      if (t.toState != layer.state && Holds(t, info)) { firing = &t; break; }
+    if (!firing)
+      for (const auto& t : def.states[layer.state].transitions)
+        if (Holds(t, info)) { firing = &t; break; }
+    if (firing) Fire(l, *firing);
+    Call(l, &StateMachineBehaviour::OnStateUpdate);
+    Call(l, &StateMachineBehaviour::OnStateMove);
+  }
+}
+
+void Animator::Update() { Advance(static_cast<float>(Engine::Current().time().deltaTime)); }
+
+Animator::Parameter* Animator::Find(int32_t id, AnimatorParameterType type, bool) {
+  auto it = parameters.find(id);
+  if (it == parameters.end()) {
+    EngineLog::Warning(fmt::format("Animator: parameter {} does not exist", id));
+    return nullptr;
+  }
+  if (it->second.def->type != type) {
+    EngineLog::Warning(fmt::format("Animator: parameter \"{}\" is of another type", it->second.def->name));
+    return nullptr;
+  }
+  return &it->second;
+}
+
+const Animator::Parameter* Animator::Find(int32_t id, AnimatorParameterType type) const {
+  auto it = parameters.find(id);
+  if (it == parameters.end() || it->second.def->type != type) return nullptr;
+  return &it->second;
+}
+
+bool Animator::HasParameter(int32_t id) const { return parameters.count(id) != 0; }
+
+void Animator::SetFloat(int32_t id, float value) {
+  if (auto* p = Find(id, AnimatorParameterType::Float, true)) {
+    p->value = value;
+    p->velocity = 0;
+  }
+}
+
+void Animator::SetFloat(int32_t id, float target, float dampTime, float deltaTime) {
+  auto* p = Find(id, AnimatorParameterType::Float, true);
+  if (!p) return;
+  if (dampTime <= 0 || deltaTime <= 0) {
+    if (dampTime <= 0) { p->value = target; p->velocity = 0; }
+    return;
+  }
+  // Critically damped spring (the usual smooth-damp approximation); never overshoots.
+  float omega = 2.f / dampTime;
+  float x = omega * deltaTime;
+  float decay = 1.f / (1.f + x + 0.48f * x * x + 0.235f * x * x * x);
+  float change = p->value - target;
+  float temp = (p->velocity + omega * change) * deltaTime;
+  p->velocity = (p->velocity - omega * temp) * decay;
+  float next = target + (change + temp) * decay;
+  if ((target - p->value > 0) == (next > target)) {
+    next = target;
+    p->velocity = 0;
+  }
+  p->value = next;
+}
+
+float Animator::GetFloat(int32_t id) const {
+  const auto* p = Find(id, AnimatorParameterType::Float);
+  return p ? p->value : 0.f;
+}
+
+void Animator::SetInteger(int32_t id, int value) {
+  if (auto* p = Find(id, AnimatorParameterType::Int, true)) p->value = static_cast<float>(value);
+}
+
+int Animator::GetInteger(int32_t id) const {
+  const auto* p = Find(id, AnimatorParameterType::Int);
+  return p ? static_cast<int>(p->value) : 0;
+}
+
+void Animator::SetBool(int32_t id, bool value) {
+  if (auto* p = Find(id, AnimatorParameterType::Bool, true)) p->value = value ? 1.f : 0.f;
+}
+
+bool Animator::GetBool(int32_t id) const {
+  if (const auto* p = Find(id, AnimatorParameterType::Bool)) return p->value != 0;
+  if (const auto* p = Find(id, AnimatorParameterType::Trigger)) return p->value != 0;
+  return false;
+}
+
+void Animator::SetTrigger(int32_t id) {
+  if (auto* p = Find(id, AnimatorParameterType::Trigger, true)) p->value = 1;
+}
+
+void Animator::ResetTrigger(int32_t id) {
+  if (auto* p = Find(id, AnimatorParameterType::Trigger, true)) p->value = 0;
+}
+
+int Animator::GetLayerIndex(std::string_view name) const { return current ? current->FindLayer(name) : -1; }
+
+float Animator::GetLayerWeight(int layer) const {
+  return layer >= 0 && layer < layerCount() ? layers[layer].weight : 0.f;
+}
+
+void Animator::SetLayerWeight(int layer, float weight) {
+  if (layer <= 0 || layer >= layerCount()) return;
+  layers[layer].weight = std::clamp(std::isnan(weight) ? 0.f : weight, 0.f, 1.f);
+}
+
+void Animator::OverrideClip(std::string_view original, std::string_view replacement) {
+  if (!current) throw AnimatorControllerError("Animator: no controller to override");
+  for (auto clip : {original, replacement})
+    if (!current->clips.count(std::string(clip)))
+      throw AnimatorControllerError(fmt::format("controller \"{}\": no clip \"{}\"", current->name, clip));
+  if (original == replacement) overrides.erase(std::string(original));
+  else overrides[std::string(original)] = std::string(replacement);
+}
+
+void Animator::ClearClipOverrides() { overrides.clear(); }
+
+Transform* Animator::GetBoneTransform(HumanBodyBones bone) const {
+  if (!current || !current->humanoid) return nullptr;
+  std::string name(HumanBoneName(bone));
+  auto it = current->bones.find(name);
+  return transform().FindDeep(it == current->bones.end() ? name : it->second);
+}
+
+}  // namespace ht

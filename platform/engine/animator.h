@@ -1,0 +1,153 @@
+// Animator: runs an AnimatorController's state machines on a model, headless.
+//
+// Each update (Advance(dt), or the component's Update with the frame's game time), per
+// layer in order: the state playing advances by dt x its speed; the first transition that
+// holds fires (the layer's from-any transitions first, then the state's, each in authored
+// order; at most one per layer and update), consuming the triggers it tested; a firing
+// calls the old state's behaviours' OnStateExit, then the new state's OnStateEnter, and
+// the new state starts at time 0. Then the playing state's behaviours get OnStateUpdate
+// and OnStateMove. A layer's default state is entered (OnStateEnter) on its first update.
+// Transitions are immediate: there is no cross-fade, so exactly one state plays per layer.
+//
+// Parameters are addressed by id (StringToHash of the name, computed once) or by name;
+// a write to a missing parameter or one of another type is ignored with a warning. A
+// trigger stays set until a transition consumes it or ResetTrigger. A damped SetFloat
+// moves the value towards the target with a critically damped spring of the given
+// smoothing time. Layer weights stay within 0..1. A clip override replaces a clip by
+// another of the controller's clips for every state that plays it (the state's elapsed
+// seconds are kept, its normalised time follows the new length).
+//
+// Behaviours come from the controller data through the animator's behaviour factory
+// (kind and fields) when the controller is set, or are added by code with AddBehaviour.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/animator_controller.h"
+#include "platform/engine/component.h"
+
+namespace ht {
+
+class Animator;
+class Transform;
+
+struct AnimatorStateInfo {
+  std::string name;
+  int32_t nameHash = 0;
+  std::string clip;
+  float length = 0;          // seconds, of the clip playing now
+  float normalizedTime = 0;  // elapsed seconds / length; grows past 1 as the state goes on
+  float speed = 1;
+  bool loop = false;
+  bool IsName(std::string_view stateName) const { return name == stateName; }
+};
+
+class StateMachineBehaviour {
+ public:
+  virtual ~StateMachineBehaviour() = default;
+  virtual void OnStateEnter(Animator&, const AnimatorStateInfo&, int /*layerIndex*/) {}
+  virtual void OnStateUpdate(Animator&, const AnimatorStateInfo&, int /*layerIndex*/) {}
+  virtual void OnStateExit(Animator&, const AnimatorStateInfo&, int /*layerIndex*/) {}
+  virtual void OnStateMove(Animator&, const AnimatorStateInfo&, int /*layerIndex*/) {}
+};
+
+// Makes the behaviour of one authored entry; nullptr for a kind it does not know, which
+// makes SetController throw AnimatorControllerError naming the controller, state and kind.
+using StateBehaviourFactory =
+    std::function<std::unique_ptr<StateMachineBehaviour>(const AnimatorBehaviourDef& entry)>;
+
+enum class HumanBodyBones {
+  Hips, Spine, Chest, UpperChest, Neck, Head,
+  LeftShoulder, LeftUpperArm, LeftLowerArm, LeftHand,
+  RightShoulder, RightUpperArm, RightLowerArm, RightHand,
+  LeftUpperLeg, LeftLowerLeg, LeftFoot, RightUpperLeg, RightLowerLeg, RightFoot
+};
+std::string_view HumanBoneName(HumanBodyBones bone);
+
+class Animator final : public Component {
+ public:
+  // Restarts every layer at its default state with default parameters and weights. Throws
+  // AnimatorControllerError for an authored behaviour the factory does not make; without
+  // a factory the authored behaviours are left out.
+  void SetController(std::shared_ptr<const AnimatorController> controller,
+                     const StateBehaviourFactory& factory = {});
+  const AnimatorController* controller() const { return current.get(); }
+  void AddBehaviour(int layer, std::string_view state, std::unique_ptr<StateMachineBehaviour> behaviour);
+  // The behaviours of a state, in the order they are called.
+  std::vector<StateMachineBehaviour*> GetBehaviours(int layer, std::string_view state) const;
+
+  void Advance(float deltaSeconds);
+  void Update() override;
+
+  bool HasParameter(int32_t id) const;
+  void SetFloat(int32_t id, float value);
+  void SetFloat(int32_t id, float target, float dampTime, float deltaTime);
+  float GetFloat(int32_t id) const;
+  void SetInteger(int32_t id, int value);
+  int GetInteger(int32_t id) const;
+  void SetBool(int32_t id, bool value);
+  bool GetBool(int32_t id) const;
+  void SetTrigger(int32_t id);
+  void ResetTrigger(int32_t id);
+  void SetFloat(std::string_view name, float value) { SetFloat(StringToHash(name), value); }
+  void SetFloat(std::string_view name, float target, float dampTime, float deltaTime) {
+    SetFloat(StringToHash(name), target, dampTime, deltaTime);
+  }
+  float GetFloat(std::string_view name) const { return GetFloat(StringToHash(name)); }
+  void SetInteger(std::string_view name, int value) { SetInteger(StringToHash(name), value); }
+  int GetInteger(std::string_view name) const { return GetInteger(StringToHash(name)); }
+  void SetBool(std::string_view name, bool value) { SetBool(StringToHash(name), value); }
+  bool GetBool(std::string_view name) const { return GetBool(StringToHash(name)); }
+  void SetTrigger(std::string_view name) { SetTrigger(StringToHash(name)); }
+  void ResetTrigger(std::string_view name) { ResetTrigger(StringToHash(name)); }
+
+  int layerCount() const { return static_cast<int>(layers.size()); }
+  int GetLayerIndex(std::string_view name) const;  // -1 when missing
+  float GetLayerWeight(int layer) const;           // 0 for a missing layer
+  void SetLayerWeight(int layer, float weight);    // clamped to 0..1; the base layer stays 1
+
+  AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
+
+  // Throws AnimatorControllerError when either clip is not one of the controller's.
+  void OverrideClip(std::string_view original, std::string_view replacement);
+  void ClearClipOverrides();
+
+  // The node of a humanoid bone below the animator's object; nullptr for a controller
+  // that is not humanoid or a bone the model lacks.
+  Transform* GetBoneTransform(HumanBodyBones bone) const;
+
+ private:
+  struct Parameter {
+    const AnimatorParameterDef* def;
+    float value = 0;
+    float velocity = 0;  // of damped writes
+  };
+  struct LayerState {
+    float weight = 1;
+    int state = 0;
+    float elapsed = 0;  // seconds of clip time in the state
+    bool entered = false;
+    std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>> behaviours;  // per state
+  };
+
+  Parameter* Find(int32_t id, AnimatorParameterType type, bool write);
+  const Parameter* Find(int32_t id, AnimatorParameterType type) const;
+  const std::string& ClipOf(const AnimatorStateDef& state) const;
+  AnimatorStateInfo InfoOf(int layer) const;
+  bool Holds(const AnimatorTransitionDef& transition, const AnimatorStateInfo& info) const;
+  void Fire(int layer, const AnimatorTransitionDef& transition);
+  void Call(int layer, void (StateMachineBehaviour::*callback)(Animator&, const AnimatorStateInfo&, int));
+
+  std::shared_ptr<const AnimatorController> current;
+  std::map<int32_t, Parameter> parameters;
+  std::vector<LayerState> layers;
+  std::map<std::string, std::string, std::less<>> overrides;
+};
+
+}  // namespace ht
