@@ -106,6 +106,13 @@ Sequence ReadyWait(Ref<GameDirector> director) {
 // ---- life cycle ------------------------------------------------------------------------
 
 void GameDirector::Awake() {
+  if (instance != nullptr && instance != this) {
+    // One director per match: a second one (a map that brings its own and a layer that
+    // adds one) would send every command and the results twice.
+    duplicate_ = true;
+    Object::Destroy(this);
+    return;
+  }
   instance = this;
   Transform* parent = transform().parent();
   canvasGame = CreateCanvas("UI/Panels/CanvasGameplay", parent);
@@ -130,6 +137,7 @@ void GameDirector::Awake() {
 }
 
 void GameDirector::OnEnable() {
+  if (duplicate_) return;
   enabled_ = true;
   localViewListener_ =
       CharacterViewSignals::OnLocalPlayerInstantiated.Add([this](PlayerView* view) { OnLocalPlayerInstantiated(view); });
@@ -145,6 +153,7 @@ void GameDirector::Update() {
 }
 
 void GameDirector::OnDisable() {
+  if (duplicate_ || !enabled_) return;
   enabled_ = false;
   if (endRelay.setListenerReady) endRelay.setListenerReady(false);
   if (endRelayListener_ != 0 && endRelay.unsubscribe) endRelay.unsubscribe(endRelayListener_);

@@ -19,6 +19,8 @@
 // OnEndEventListener. Neighbours are reached through MatchWorld, MatchScreens,
 // MatchAnalytics (match_services.h) and ProfileServices (social_services.h).
 //
+// There is one director per match: one created while another exists removes itself.
+//
 // The local character's view announces itself through
 // CharacterViewSignals::OnLocalPlayerInstantiated; it then calls ShowCameraMapPath, or
 // ShowInitCamPlayerReconnect after a rejoin (`reconnecting`).
@@ -132,6 +134,7 @@ class GameDirector : public Component {
   CharacterFields looksCopy_;
   std::vector<int> subscriptions_;
   bool enabled_ = false;
+  bool duplicate_ = false;  // another director had the match already: this one went
 };
 
 }  // namespace ht

@@ -238,6 +238,11 @@ TEST_F(MatchDirectorTest, TheFlyOverLeadsFromTheInitGameEventIntoPlay) {
   EXPECT_EQ(director->localPlayerView, views[0]);
   EXPECT_TRUE(director->viewLocalPlayer());
 
+  // A second director for the same match removes itself at once.
+  GameDirector* second = GameObject::Create("AnotherDirector")->AddComponent<GameDirector>();
+  EXPECT_EQ(GameDirector::instance, director);
+  EXPECT_TRUE(second->IsDestroyed());
+
   // A view announced again and a late init-game event change nothing.
   CharacterViewSignals::OnLocalPlayerInstantiated.Invoke(views[1]);
   director->InitGame();
