@@ -88,7 +88,15 @@ void AIMovementSystem::OnNavMeshSearchFailed(Frame& f, EntityRef agent, bool&) {
   IABehaviour* b = f.Get<IABehaviour>(a->iaPlayer);
   if (!b || !b->handleByIA) return;
   InteractableFields* goal = f.Get<InteractableFields>(b->currentTarget);
-  if (!goal) return;
+  if (!goal) {
+    // Any other goal (the portal's drawn spot, a chase point) stays the
+    // bot's, but with hasTarget cleared the next think chooses again (a new
+    // spot by the portal); kept set, nothing chose again and the bot stood
+    // where the search failed for the rest of the match. (Scripted tutorial
+    // goals are the director's to change.)
+    if (f.SystemIsEnabled<AITargetSystem>()) b->hasTarget = false;
+    return;
+  }
   goal->Unreachable = true;
   b->hasTarget = false;
   b->currentTarget = {};

@@ -107,7 +107,7 @@ void ChooseChest(Frame& f, EntityRef self, IABehaviour& b, bool armed) {
   SendAgent(f, b, PositionOf(f, f.Get<InteractableChest>(chest)->iaPos));
 }
 
-void CheckChest(Frame& f, EntityRef self, IABehaviour& b) {
+void CheckChest(Frame& f, EntityRef self, IABehaviour& b, bool armed) {
   if (!f.Exists(b.currentTarget)) {
     b.hasTarget = false;
     b.currentTarget = {};
@@ -122,6 +122,13 @@ void CheckChest(Frame& f, EntityRef self, IABehaviour& b) {
     f.Signal(&ISignalOnInteract::OnInteract, self, chest, QBoolean(true), QBoolean(true));
     b.chestsOpened += 1;
   } else if (!i->IsUsed) {
+    return;
+  } else if (armed) {
+    // An armed bot roams between chests, used ones too once none is left
+    // unopened: a used chest stays its goal until the agent arrives, which
+    // ends the goal (ending it here, at the think that chose it, left every
+    // armed bot standing still for the rest of the match once the last
+    // chest was opened).
     return;
   }
   b.hasTarget = false;
@@ -212,7 +219,7 @@ void Think(Frame& f, EntityRef self, IABehaviour& b) {
   } else if (b.hasTargetPlayer) {
     AITargetSystem::ClearTargets(b);
   }
-  CheckChest(f, self, b);
+  CheckChest(f, self, b, armed);
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ struct Golden {
 // A deliberate change of results updates these values, and its commit
 // message says why the results changed.
 const Golden kGolden[] = {
-    {"solo", {"--mode", "solo", "--map", "3", "--players", "2"}, "9fc7240227c94e80"},
-    {"duos", {"--mode", "duos", "--map", "3", "--players", "2"}, "7aefe2e6748c419b"},
+    {"solo", {"--mode", "solo", "--map", "3", "--players", "2"}, "ceefb29a0d999e33"},
+    {"duos", {"--mode", "duos", "--map", "3", "--players", "2"}, "13b582821e7149cb"},
     {"private", {"--mode", "private", "--map", "3", "--players", "2"}, "ca5e1cf80bb31924"},
     {"tutorial", {"--mode", "tutorial", "--map", "0", "--players", "1"}, "cfc3e4b489c5e057"},
 };

@@ -11,8 +11,11 @@
 #include "simulation/model/singletons.h"
 #include "simulation/model/tutorial_components.h"
 #include "simulation/model/interactables.h"
+#include "simulation/model/signals.h"
+#include "simulation/model/weapons.h"
 #include "simulation/rules/ai_movement_system.h"
 #include "simulation/rules/ai_system.h"
+#include "simulation/rules/ai_target_system.h"
 #include "simulation/rules/ai_target_tutorial_system.h"
 #include "simulation/rules/tests/match_fixture.h"
 #include "simulation/rules/tutorial_system.h"
@@ -149,6 +152,70 @@ TEST(BotRulesTest, AScriptedGoalIsWalkedToAndReportedOnArrival) {
   const FPVector3 now = m.Get<Transform3D>(bot)->position;
   EXPECT_LT(FPVector3::SqrDistance({now.X, fp::Zero, now.Z}, {goal.X, fp::Zero, goal.Z}),
             fp::One) << "the character follows its agent to the goal";
+}
+
+// Once every chest is opened an armed bot still roams: a used chest it picks
+// stays its goal until the agent arrives. A failed search toward a goal that
+// is no interactable (the portal's drawn spot, a chase point) leaves the
+// goal but lets the next think choose again; an interactable goal is marked
+// unreachable and dropped.
+TEST(BotRulesTest, ArmedBotsRoamToUsedChestsAndChooseAgainAfterAFailedSearch) {
+  MatchFixture m(BotMatch());
+  const std::vector<EntityRef> bots = StartAndListBots(m);
+  ASSERT_FALSE(bots.empty());
+  const EntityRef bot = bots[0];
+  EntityRef chest, spot;
+  m.RunInTick([&](Frame& f) {
+    const FPVector3 at = f.Get<Transform3D>(bot)->position;
+    spot = f.Create();
+    f.Add<Transform3D>(spot, Transform3D{at + FPVector3{FP::FromInt(3), fp::Zero, fp::Zero}, {}});
+    chest = f.Create();
+    f.Add<Transform3D>(chest, Transform3D{at + FPVector3{FP::FromInt(3), fp::Zero, fp::One}, {}});
+    InteractableChest c{};
+    c.iaPos = spot;
+    f.Add<InteractableChest>(chest, c);
+    InteractableFields used{};
+    used.IsUsed = true;
+    f.Add<InteractableFields>(chest, used);
+    const EntityRef weapon = f.Create();
+    WeaponFields w{};
+    w.data.id = 3;
+    f.Add<WeaponFields>(weapon, w);
+    f.Signal(&ISignalOnSetRangedWeapon::OnSetRangedWeapon, bot, weapon, int32_t(60), QBoolean(false));
+    f.Destroy(weapon);
+    CharacterFields* fields = f.Get<CharacterFields>(bot);
+    if (fields->selectedItem == 0) fields->selectedItem = 1;
+    ASSERT_TRUE(AITargetSystem::IsArmed(f, bot, *fields));
+    IABehaviour* b = f.Get<IABehaviour>(bot);
+    AITargetSystem::ClearTargets(*b);
+    b->chestWaitingTimer = fp::Zero;
+    b->aiCanWorkTarget = true;
+  });
+  m.Tick();
+  const IABehaviour* b = m.Get<IABehaviour>(bot);
+  EXPECT_TRUE(b->hasTarget);
+  EXPECT_EQ(b->currentTarget, chest) << "the only chest, used, is the roaming goal";
+  for (int t = 0; t < 600 && m.Get<IABehaviour>(bot)->currentTarget == chest; ++t) m.Tick();
+  EXPECT_NE(m.Get<IABehaviour>(bot)->currentTarget, chest) << "arrival ends the goal";
+  const FPVector3 now = m.Get<Transform3D>(bot)->position;
+  const FPVector3 goal = m.Get<Transform3D>(spot)->position;
+  EXPECT_LT(FPVector3::SqrDistance({now.X, fp::Zero, now.Z}, {goal.X, fp::Zero, goal.Z}),
+            FP::FromInt(2));
+
+  AIMovementSystem movement;
+  for (const bool interactable : {false, true}) {
+    m.RunInTick([&](Frame& f) {
+      IABehaviour* behaviour = f.Get<IABehaviour>(bot);
+      behaviour->hasTarget = true;
+      behaviour->currentTarget = interactable ? chest : spot;
+      bool reset = false;
+      movement.OnNavMeshSearchFailed(f, behaviour->agent, reset);
+    });
+    const IABehaviour* after = m.Get<IABehaviour>(bot);
+    EXPECT_FALSE(after->hasTarget) << interactable;
+    EXPECT_EQ(after->currentTarget, interactable ? EntityRef{} : spot) << interactable;
+    EXPECT_EQ(bool(m.Get<InteractableFields>(chest)->Unreachable), interactable);
+  }
 }
 
 TEST(BotRulesTest, TutorialTriggersReportOnceOrAtEveryEntryByTheirNumber) {
