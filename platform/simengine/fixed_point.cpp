@@ -18,6 +18,7 @@
 // round once at the end; the scalar operators keep the header's truncation.
 #include "platform/simengine/fixed_point.h"
 
+#include <array>
 #include <bit>
 
 namespace ht {
@@ -185,10 +186,26 @@ int BitLength(u128 v) {
 }
 
 // Floor of the square root, by Newton's iteration from a power of two above it.
+// kRootAbove[t] = the ceiling of sqrt(t + 1), for the top 12 bits of a
+// number: scaled back, it lies above the number's root by under 2%, so
+// Newton's steps (each a division) come down onto the floor in about three.
+constexpr auto kRootAbove = [] {
+  std::array<uint8_t, 4096> table{};
+  for (uint32_t t = 0; t < 4096; ++t) {
+    uint32_t r = 0;
+    while (r * r < t + 1) ++r;
+    table[t] = uint8_t(r);
+  }
+  return table;
+}();
+
 uint64_t ISqrt64(uint64_t n) {
   if (n < 2) return n;
+  // n < (top + 1) << shift with an even shift, so the scaled table root is
+  // above sqrt(n): the iteration then only comes down onto the floor.
   const int bits = 64 - std::countl_zero(n);
-  uint64_t x = uint64_t{1} << ((bits + 1) / 2);
+  const int shift = bits > 12 ? (bits - 11) & ~1 : 0;
+  uint64_t x = uint64_t{kRootAbove[size_t(n >> shift)]} << (shift / 2);
   while (true) {
     const uint64_t y = (x + n / x) >> 1;
     if (y >= x) return x;

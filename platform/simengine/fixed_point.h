@@ -95,6 +95,10 @@ struct FP {
   }
   friend constexpr FP operator/(FP a, FP b) {
     if (b.raw == 0) return FP{};
+    // A dividend below 2^47 in size keeps the scaled dividend in 64 bits: the
+    // same quotient as the wide form, without a 128-bit division.
+    constexpr int64_t kNarrow = int64_t{1} << 47;
+    if (a.raw > -kNarrow && a.raw < kNarrow) return FromRaw((a.raw * kOneRaw) / b.raw);
     return FromRaw(static_cast<int64_t>((static_cast<__int128>(a.raw) * kOneRaw) / b.raw));
   }
   // Remainder with the sign of the dividend (x % 0 == 0; MinValue % -epsilon == 0).

@@ -421,6 +421,9 @@ int Frame::RarestPool() const {
   return rarest;
 }
 
+// Each step looks the entity's slots up in the pools directly: the entity is
+// alive at that index, and every wanted type has a pool (RarestPool found
+// them all), so Get's checks would only repeat what is known.
 template <class... C, class Fn>
 void Frame::ForEach(Fn&& fn) {
   const int rarest = RarestPool<C...>();
@@ -429,7 +432,12 @@ void Frame::ForEach(Fn&& fn) {
        size_t(i) < pools_[size_t(rarest)].slotOfEntity.size(); ++i) {
     if (pools_[size_t(rarest)].slotOfEntity[size_t(i)] < 0 || !entities_[size_t(i)].alive) continue;
     EntityRef e{i, entities_[size_t(i)].version};
-    std::tuple<C*...> parts{Get<C>(e)...};
+    auto slotOf = [&](int id) -> void* {
+      Pool& p = pools_[size_t(id)];
+      const int32_t slot = p.SlotOf(i);
+      return slot < 0 ? nullptr : p.SlotPtr(slot);
+    };
+    std::tuple<C*...> parts{static_cast<C*>(slotOf(ComponentTypeId<C>::value))...};
     bool all = true;
     std::apply([&](auto*... p) { all = ((p != nullptr) && ...); }, parts);
     if (!all) continue;

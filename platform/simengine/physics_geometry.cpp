@@ -145,6 +145,16 @@ bool BoxBox(const WorldShape& a, const WorldShape& b, const BoxAxes& axesA, cons
   const std::array<FPVector3, 3>& A = axesA.axis;
   const std::array<FPVector3, 3>& B = axesB.axis;
   FPVector3 T = b.center - a.center;
+  // One box's centre well inside the other (a character in a zone, the
+  // common case) is an overlap every axis below would confirm; the margin
+  // keeps the answer clear of their rounding.
+  const FP margin = FP::FromRaw(64);
+  auto centreInside = [&](const std::array<FPVector3, 3>& axes, FPVector3 extents, FPVector3 d) {
+    for (int i = 0; i < 3; ++i)
+      if (FPMath::Abs(FPVector3::Dot(d, axes[size_t(i)])) >= Axis(extents, i) - margin) return false;
+    return true;
+  };
+  if (centreInside(B, b.extents, -T) || centreInside(A, a.extents, T)) return true;
   auto separated = [&](FPVector3 L) {
     FP ra = fp::Zero, rb = fp::Zero;
     for (int i = 0; i < 3; ++i) {
@@ -183,6 +193,18 @@ bool BoxBox(const WorldShape& a, const WorldShape& b, const BoxAxes& axesA, cons
 AABB3D AABB3D::Union(const AABB3D& o) const {
   return {{FPMath::Min(min.X, o.min.X), FPMath::Min(min.Y, o.min.Y), FPMath::Min(min.Z, o.min.Z)},
           {FPMath::Max(max.X, o.max.X), FPMath::Max(max.Y, o.max.Y), FPMath::Max(max.Z, o.max.Z)}};
+}
+
+AABB3D SegmentBounds(FPVector3 origin, FPVector3 dir, FP length, FP inflate) {
+  // Far-off values (a wild restored state) could wrap: then nothing is filtered.
+  const int64_t far = int64_t{1} << 44;
+  auto wild = [&](FP v) { return v.raw > far || v.raw < -far; };
+  if (wild(length) || wild(inflate) || wild(origin.X) || wild(origin.Y) || wild(origin.Z))
+    return {{fp::MinValue, fp::MinValue, fp::MinValue}, {fp::MaxValue, fp::MaxValue, fp::MaxValue}};
+  const FPVector3 end = origin + dir * length;
+  const AABB3D box{{FPMath::Min(origin.X, end.X), FPMath::Min(origin.Y, end.Y), FPMath::Min(origin.Z, end.Z)},
+                   {FPMath::Max(origin.X, end.X), FPMath::Max(origin.Y, end.Y), FPMath::Max(origin.Z, end.Z)}};
+  return box.Expanded(FPMath::Abs(inflate) + FP::FromRaw(FP::kOneRaw / 64));
 }
 
 AABB3D AABB3D::Expanded(FP by) const {

@@ -31,6 +31,11 @@ struct AABB3D {
   bool OverlapsSphere(FPVector3 c, FP r) const;
 };
 
+// The box around a ray (origin, unit direction, length) widened by
+// `inflate` and a slack of 1/64: a box away from it is one the ray cannot
+// enter, so it filters boxes before a slab test without changing answers.
+AABB3D SegmentBounds(FPVector3 origin, FPVector3 dir, FP length, FP inflate);
+
 // A shape in world space.
 struct WorldShape {
   ShapeType3D type = ShapeType3D::None;

@@ -77,14 +77,14 @@ void Cast(Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t m
                     });
   }
   if (HitsEntities(options)) {
+    const AABB3D reach = SegmentBounds(start, dir, length, radius);
     f.ForEach<PhysicsCollider3D, Transform3D>([&](EntityRef e, PhysicsCollider3D& c, Transform3D& t) {
       if (!c.enabled || !InMask(mask, c.layer)) return;
       if (c.isTrigger && !(options & kHitTriggers)) return;
+      const AABB3D loose = LooseBounds(c.shape, t.position, t.rotation);
+      if (!loose.Overlaps(reach)) return;
       FP enter;
-      if (!LooseBounds(c.shape, t.position, t.rotation)
-               .Expanded(radius)
-               .RayEnter(start, dir, firstOnly ? best : length, enter))
-        return;
+      if (!loose.Expanded(radius).RayEnter(start, dir, firstOnly ? best : length, enter)) return;
       WorldShape s = WorldShape::Place(c.shape, t.position, t.rotation);
       CastHit h;
       if (!cast(s, h)) return;

@@ -102,16 +102,22 @@ void StaticBVH::Query(const AABB3D& box, Fn&& fn) const {
 template <class Fn, class Len>
 void StaticBVH::Ray(FPVector3 origin, FPVector3 dir, FP inflate, Len&& maxLength, Fn&& fn) const {
   if (nodes_.empty()) return;
+  // Boxes away from the whole segment's own box are passed over with
+  // comparisons alone; the slack (1/64) is far above the rounding of the
+  // slab test, so nothing it would enter is passed over.
+  const AABB3D reach = SegmentBounds(origin, dir, maxLength(), inflate);
   int32_t stack[64];
   int top = 0;
   stack[top++] = 0;
   while (top > 0) {
     const Node& n = nodes_[size_t(stack[--top])];
     FP enter;
+    if (!n.bounds.Overlaps(reach)) continue;
     if (!n.bounds.Expanded(inflate).RayEnter(origin, dir, maxLength(), enter)) continue;
     if (n.left < 0) {
       for (int32_t i = 0; i < n.count; ++i) {
         int32_t item = order_[size_t(n.first + i)];
+        if (!boxes_[size_t(item)].Overlaps(reach)) continue;
         if (boxes_[size_t(item)].Expanded(inflate).RayEnter(origin, dir, maxLength(), enter))
           fn(item, enter);
       }

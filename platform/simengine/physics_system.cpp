@@ -1,6 +1,7 @@
 #include "platform/simengine/physics_system.h"
 
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 #include <vector>
 
@@ -38,6 +39,36 @@ struct TriggerScratch {
 };
 thread_local TriggerScratch scratch;
 
+// Placing a collider (rotating its centre and axes) is a pure function of
+// its shape and transform, and most entity colliders (zones, pickups lying
+// on the floor) do not move: the last placement of each entity slot is kept
+// with what it was made from and reused while both are unchanged.
+struct PlacementMemo {
+  Shape3D shape;
+  Transform3D transform;
+  WorldShape world;
+  BoxAxes axes;
+  AABB3D bounds;
+  bool valid = false;
+};
+thread_local std::vector<PlacementMemo> placements;
+
+void PlaceCollider(int32_t index, const Shape3D& shape, const Transform3D& t, Placed& p) {
+  if (index >= 0 && size_t(index) >= placements.size()) placements.resize(size_t(index) + 1);
+  PlacementMemo* memo = index >= 0 ? &placements[size_t(index)] : nullptr;
+  if (memo && memo->valid && std::memcmp(&memo->shape, &shape, sizeof shape) == 0 &&
+      std::memcmp(&memo->transform, &t, sizeof t) == 0) {
+    p.shape = memo->world;
+    p.axes = memo->axes;
+    p.bounds = memo->bounds;
+    return;
+  }
+  p.shape = WorldShape::Place(shape, t.position, t.rotation);
+  p.bounds = p.shape.Bounds();
+  p.axes = p.shape.type == ShapeType3D::Box ? AxesOf(p.shape) : BoxAxes{};
+  if (memo) *memo = {shape, t, p.shape, p.axes, p.bounds, true};
+}
+
 }  // namespace
 
 void PhysicsSystem::OnInit(Frame& f) { Physics3D::EnsureSceneState(f); }
@@ -63,9 +94,7 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
     Placed& p = list.emplace_back();
     p.entity = e;
     p.collider = &c;
-    p.shape = WorldShape::Place(c.shape, t.position, t.rotation);
-    p.bounds = p.shape.Bounds();
-    if (p.shape.type == ShapeType3D::Box) p.axes = AxesOf(p.shape);
+    PlaceCollider(e.index, c.shape, t, p);
   });
 
   Physics3D::StaticColliderStates states(f);

@@ -65,6 +65,22 @@ TEST(FPArithmeticTest, ProductsShiftArithmeticallyAndQuotientsTruncate) {
   EXPECT_EQ((FP(-7) % FP(3)), FP(-1));
 }
 
+// Small dividends take a 64-bit road, large ones the 128-bit one: both give
+// the wide quotient (truncated toward zero, wrapped), on either side of the
+// border between them and for every sign.
+TEST(FPArithmeticTest, DivisionAgreesWithTheWideQuotientAcrossItsTwoRoads) {
+  const int64_t border = int64_t{1} << 47;
+  const int64_t dividends[] = {0,          1,           -1,         65536 * 7,   -65536 * 7,
+                               border - 1, -border + 1, border,     -border,     border + 1,
+                               INT64_MAX,  INT64_MIN,   INT64_MIN + 1};
+  const int64_t divisors[] = {1, -1, 3, -3, 65536, -65536, 1000003, INT64_MAX, INT64_MIN};
+  for (int64_t a : dividends)
+    for (int64_t b : divisors) {
+      const auto wide = static_cast<int64_t>((static_cast<__int128>(a) * 65536) / b);
+      EXPECT_EQ((FP::FromRaw(a) / FP::FromRaw(b)).raw, wide) << a << " / " << b;
+    }
+}
+
 TEST(FPArithmeticTest, DivisionByZeroGivesZero) {
   EXPECT_EQ(FP(5) / fp::Zero, fp::Zero);
   EXPECT_EQ(FP(-5) % fp::Zero, fp::Zero);
