@@ -206,11 +206,11 @@ uint64_t ISqrt64(uint64_t n) {
   const int bits = 64 - std::countl_zero(n);
   const int shift = bits > 12 ? (bits - 11) & ~1 : 0;
   uint64_t x = uint64_t{kRootAbove[size_t(n >> shift)]} << (shift / 2);
-  while (true) {
-    const uint64_t y = (x + n / x) >> 1;
-    if (y >= x) return x;
-    x = y;
-  }
+  // From above, each step stays at or above the floor and falls while x * x
+  // exceeds n; so the first x whose square fits is the floor, found with a
+  // product rather than one more division.
+  while (x > 0xFFFFFFFFu || x * x > n) x = (x + n / x) >> 1;
+  return x;
 }
 
 uint64_t ISqrt128(u128 n) {

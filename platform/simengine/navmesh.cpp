@@ -364,6 +364,7 @@ bool NavMesh::FindPath(FPVector3 from, FPVector3 to, FP maxDistance,
     FPVector3 here = rec(cur).entry;
     for (size_t k = 0; k < poly.portals.size(); ++k) {
       const NavPortal& pt = poly.portals[k];
+      if (rec(pt.polygon).closed) continue;  // relax would refuse it: spare the root
       FPVector3 mid = (pt.a + pt.b) * fp::Half;
       relax(cur, pt.polygon, FPVector3::Distance(here, mid), mid, {pt.polygon, int32_t(k), -1, false});
     }
@@ -372,6 +373,7 @@ bool NavMesh::FindPath(FPVector3 from, FPVector3 to, FP maxDistance,
       bool reversed = l.startPolygon != cur;
       FPVector3 ls = reversed ? l.end : l.start, le = reversed ? l.start : l.end;
       int32_t target = reversed ? l.startPolygon : l.endPolygon;
+      if (rec(target).closed) continue;
       FP cost = FPVector3::Distance(here, ls) + FPVector3::Distance(ls, le) * l.costFactor;
       relax(cur, target, cost, le, {target, -1, li, reversed});
     }
