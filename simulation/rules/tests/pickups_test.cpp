@@ -436,6 +436,38 @@ TEST_F(PickupsTest, AutomaticWeaponPicks) {
   EXPECT_FALSE(Slot(other, 1).InUse);
 }
 
+TEST_F(PickupsTest, AutomaticHealPicksFillAFreeSlotOrAddToAHeldOne) {
+  C(kid).currentHealthPoints = F(52.5);
+  struct Step {
+    int32_t healId;
+    bool freeSlots, hasWithSpace;
+    int32_t slot;
+    int32_t wantAmount;
+    PickItemType wantKind;
+  } steps[] = {
+      {1, true, false, 2, 1, PickItemType::Apple},    // a new apple in the free slot
+      {1, false, true, 2, 2, PickItemType::Apple},    // one more in the same slot
+      {0, true, false, 3, 1, PickItemType::HealKit},  // a heal kit beside it
+  };
+  for (const Step& st : steps) {
+    m.ClearEvents();
+    m.RunInTick([&](Frame& f) {
+      InteractSystem::AutoPickHeal(f, kid, st.healId, st.freeSlots, st.hasWithSpace, st.slot);
+    });
+    const Inventory s = Slot(kid, st.slot);
+    EXPECT_EQ(s.itemType, InventoryType::Heal) << st.healId;
+    EXPECT_EQ(s.heal.healId, st.healId);
+    EXPECT_EQ(s.heal.amount, st.wantAmount);
+    EXPECT_EQ(s.heal.maxAmount, Info().listHealItems[size_t(st.healId)].maxAmount);
+    EXPECT_EQ(s.heal.time, Info().listHealItems[size_t(st.healId)].time);
+    ASSERT_EQ(Picks().size(), 1u);
+    EXPECT_EQ(Picks()[0].pickId, st.wantKind);
+    EXPECT_EQ(Picks()[0].rarity, 52);  // the whole part of the health at the pick
+    ASSERT_EQ(m.Events<EventCharacterSetHeal>().size(), 1u);
+    EXPECT_EQ(m.Events<EventCharacterSetHeal>()[0]->healIndex, st.slot);
+  }
+}
+
 TEST_F(PickupsTest, ADroppedKeyIsPutDownOrKeptButNeverLost) {
   struct Case {
     const char* name;
