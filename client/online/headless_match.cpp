@@ -149,14 +149,13 @@ void HeadlessMatchScreens::ShowYouDefeatedPlayer(const std::string& killer, cons
 
 void HeadlessMatchScreens::Exit() {
   calls.push_back("Exit");
+  // The result screen, once its results were seen, ends the match's online part (the
+  // map scene and the simulation go); then the exit button's way back to the menu.
+  NetworkDirector* network = NetworkDirector::instance;
+  if (network) network->EndDisconnect();
   if (exitAction) {
     exitAction();
-    return;
-  }
-  // As the result screen and the end screen's exit button do: the match's online part
-  // ends (the map scene and the simulation go), then the way back to the menu.
-  if (NetworkDirector* network = NetworkDirector::instance) {
-    network->EndDisconnect();
+  } else if (network) {
     network->ReturnToMainMenu(false);
   }
 }

@@ -5,8 +5,9 @@
 //     at once (or, with `holdCinematics`, when FinishCinematics is called); views are
 //     the ones registered with AddView, others are read through MatchViewLookup;
 //   - the screens: the end screen's stage, moving only forward and setting the match
-//     director's phase as it goes (Finish, Spectate, GameOver); Exit runs `exitAction`,
-//     or without one ends the match's online part and goes back to the menu;
+//     director's phase as it goes (Finish, Spectate, GameOver); Exit ends the match's
+//     online part (as the result screen does) and runs `exitAction`, by default the
+//     way back to the menu;
 //   - analytics: the events with the parameters set before them.
 // The forms are in use until a layer installs its own; Instance() reaches them.
 #pragma once
@@ -90,7 +91,7 @@ class HeadlessMatchScreens final : public MatchScreens {
   // Kill-feed lines: "killer > victim", with "!" in front when the watched character won.
   std::vector<std::string> killFeed;
   std::vector<std::string> reconnectMessages;
-  std::function<void()> exitAction;  // replaces what the exit button does
+  std::function<void()> exitAction;  // the exit button's own action; none: back to the menu
 
   // The end screen's exit button (after the result stage).
   void Exit();

@@ -591,7 +591,14 @@ TEST_F(FirstSoloMatchTest, PlaysFromTheFlyOverToTheStoredResultsAndBackToTheMenu
   EXPECT_EQ(std::vector<Phase>(seen.begin(), seen.begin() + 3),
             (std::vector<Phase>{Phase::MapPath, Phase::RoundPlayer, Phase::Game}));
   EXPECT_EQ(seen.back(), Phase::GameOver);
-  EXPECT_EQ(screens.gameOvers.size(), 1u);
+  ASSERT_EQ(screens.gameOvers.size(), 1u);
+  // The winner found: the end's label, as analytics report it.
+  const auto& events = HeadlessMatchAnalytics::Instance().events;
+  const auto end = std::find_if(events.rbegin(), events.rend(), [](const auto& e) { return e.name == "level_end"; });
+  ASSERT_NE(end, events.rend());
+  const EndGameType type = screens.gameOvers[0].type;
+  if (type == EndGameType::FinishTime) EXPECT_EQ(end->parameters.at("end_type"), "ISENDWORLDLOSE");
+  if (type == EndGameType::KillMe) EXPECT_EQ(end->parameters.at("end_type").rfind("ISKILLER", 0), 0u);
 
   // The reply merged: one more game, and the backend holds it (once: a second report
   // would count two).
