@@ -29,9 +29,10 @@ one() {
 }
 export -f one
 
-for mode in solo duos; do
-  for map in 1 2 3; do
-    for seed in $(seq 1 "$seeds"); do echo "$mode $map $seed"; done
+# Seed by seed, so a sweep cut short has covered every mode and map alike.
+for seed in $(seq 1 "$seeds"); do
+  for mode in solo duos; do
+    for map in 1 2 3; do echo "$mode $map $seed"; done
   done
 done | xargs -P "$jobs" -n 3 bash -c 'one "$0" "$1" "$2" "$3" "$4"' "$sim" "$ticks" > "$build/bot_sweep.txt"
 
