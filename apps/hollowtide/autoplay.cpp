@@ -78,6 +78,13 @@ void Autoplay::AfterFrame() {
   }
   if (screen == "match") {
     resultsSince = -1;
+    if (!roomNoted) {
+      roomNoted = true;
+      if (NetworkDirector::Client && NetworkDirector::Client->InRoom()) {
+        room = NetworkDirector::Client->CurrentRoom()->name;
+        roomPlayers = NetworkDirector::instance != nullptr ? NetworkDirector::instance->currentPlayers() : 0;
+      }
+    }
     Pilot();
     return;
   }
@@ -105,6 +112,8 @@ void Autoplay::RecordMatch() {
     m["won"] = last.hasWinner && last.winnerNick == last.localNick;
   }
   m["killFeed"] = screens.killFeed;
+  m["room"] = room;
+  m["roomPlayers"] = roomPlayers;
   if (const SimulationRunner* r = SimulationRunner::running)
     if (const Frame* f = r->VerifiedFrame()) m["ticks"] = f->Number();
   match = std::move(m);

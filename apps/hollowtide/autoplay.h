@@ -36,6 +36,9 @@ class Autoplay {
   double messageSince = -1, resultsSince = -1;
   bool playPressed = false, tutorialLeft = false, nicknameSent = false, modeSet = false;
   int32_t tutorialFrames = 0;
+  bool roomNoted = false;
+  std::string room;  // the multiplayer room the match was played in, if any
+  int32_t roomPlayers = 0;
   nlohmann::json match = nullptr;
 };
 

@@ -272,6 +272,7 @@ void ClientApp::RecordScreen() {
   if (screen == lastScreen_) return;
   lastScreen_ = screen;
   reached_.push_back(screen);
+  EngineLog::Info(fmt::format("screen: {} (frame {})", screen, frames_));
   if (screen == "results") sawMatch_ = true;  // a match played to its end
   if (profileAtStart_.is_null()) profileAtStart_ = ProfileFacts();
   if (!options_.screens.empty()) {
