@@ -1,0 +1,178 @@
+#include "platform/engine/inverse_kinematics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/engine/transform.h"
+
+namespace ht {
+
+namespace {
+
+glm::quat ToGlm(Quaternion q) { return glm::quat(q.w, q.x, q.y, q.z); }
+Quaternion FromGlm(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
+glm::vec3 ToGlm(Vector3 v) { return {v.x, v.y, v.z}; }
+Vector3 FromGlm(glm::vec3 v) { return {v.x, v.y, v.z}; }
+float Clamp01(float w) { return std::isnan(w) ? 0.f : std::clamp(w, 0.f, 1.f); }
+
+constexpr float kTiny = 1e-6f;
+
+// Any unit vector perpendicular to v (v non-zero).
+glm::vec3 Perpendicular(glm::vec3 v) {
+  glm::vec3 other = std::abs(v.x) < 0.9f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
+  return glm::normalize(glm::cross(v, other));
+}
+
+// The part of v perpendicular to the unit direction d, normalised; nothing when v is
+// (almost) along d.
+std::optional<glm::vec3> Across(glm::vec3 v, glm::vec3 d) {
+  glm::vec3 p = v - d * glm::dot(v, d);
+  float len = glm::length(p);
+  if (len < 1e-5f) return std::nullopt;
+  return p / len;
+}
+
+// Turns a bone (world) so that the world direction `from` becomes `to`.
+void TurnBone(Transform& bone, glm::vec3 from, glm::vec3 to) {
+  Quaternion turn = FromToRotation(FromGlm(from), FromGlm(to));
+  bone.SetRotation(turn * bone.rotation());
+}
+
+}  // namespace
+
+Quaternion FromToRotation(Vector3 from, Vector3 to) {
+  glm::vec3 a = ToGlm(from), b = ToGlm(to);
+  float la = glm::length(a), lb = glm::length(b);
+  if (la < kTiny || lb < kTiny) return Quaternion::Identity();
+  a /= la;
+  b /= lb;
+  float d = glm::dot(a, b);
+  if (d > 1 - 1e-7f) return Quaternion::Identity();
+  if (d < -1 + 1e-6f) return FromGlm(glm::angleAxis(glm::pi<float>(), Perpendicular(a)));
+  glm::vec3 axis = glm::normalize(glm::cross(a, b));
+  return FromGlm(glm::angleAxis(std::acos(std::clamp(d, -1.f, 1.f)), axis));
+}
+
+Quaternion Slerp(Quaternion a, Quaternion b, float t) {
+  t = Clamp01(t);
+  if (t <= 0) return a;
+  if (t >= 1) return b;
+  glm::quat qa = ToGlm(a), qb = ToGlm(b);
+  if (glm::dot(qa, qb) < 0) qb = -qb;
+  return FromGlm(glm::normalize(glm::slerp(qa, qb, t)));
+}
+
+void SolveTwoBone(Transform& root, Transform& mid, Transform& tip, const TwoBoneGoal& goal) {
+  float weight = Clamp01(goal.positionWeight);
+  Quaternion rootBefore = root.localRotation, midBefore = mid.localRotation;
+  if (weight > 0) {
+    glm::vec3 a = ToGlm(root.position()), b = ToGlm(mid.position()), c = ToGlm(tip.position());
+    glm::vec3 t = ToGlm(goal.target);
+    float upper = glm::length(b - a), lower = glm::length(c - b);
+    if (upper > kTiny && lower > kTiny) {
+      glm::vec3 toTarget = t - a;
+      float dist = glm::length(toTarget);
+      glm::vec3 dir = dist > kTiny ? toTarget / dist
+                                   : (glm::length(c - a) > kTiny ? glm::normalize(c - a) : Perpendicular(b - a));
+      // Out of reach: the chain lies straight toward the target; too near: folded.
+      float reach = std::clamp(dist, std::abs(upper - lower), upper + lower);
+
+      // The bend plane: the current bend, pulled toward the hint by its weight.
+      std::optional<glm::vec3> bend = Across(b - a, dir);
+      float hintWeight = Clamp01(goal.hintWeight);
+      if (goal.hint && hintWeight > 0) {
+        if (auto toHint = Across(ToGlm(*goal.hint) - a, dir)) {
+          glm::vec3 mixed = bend ? glm::mix(*bend, *toHint, hintWeight) : *toHint;
+          bend = glm::length(mixed) > 1e-5f ? glm::normalize(mixed) : *toHint;
+        }
+      }
+      glm::vec3 pole = bend ? *bend : Perpendicular(dir);
+
+      // Law of cosines for the angle at the root.
+      float cosRoot = std::clamp((upper * upper + reach * reach - lower * lower) / (2 * upper * reach), -1.f, 1.f);
+      float sinRoot = std::sqrt(std::max(0.f, 1 - cosRoot * cosRoot));
+      glm::vec3 midGoal = a + dir * (upper * cosRoot) + pole * (upper * sinRoot);
+      glm::vec3 tipGoal = a + dir * reach;
+
+      TurnBone(root, b - a, midGoal - a);
+      glm::vec3 b2 = ToGlm(mid.position()), c2 = ToGlm(tip.position());
+      TurnBone(mid, c2 - b2, tipGoal - b2);
+    }
+    if (weight < 1) {
+      root.localRotation = Slerp(rootBefore, root.localRotation, weight);
+      mid.localRotation = Slerp(midBefore, mid.localRotation, weight);
+    }
+  }
+  if (goal.tipRotation) {
+    float rw = Clamp01(goal.rotationWeight);
+    if (rw > 0) tip.SetRotation(Slerp(tip.rotation(), *goal.tipRotation, rw));
+  }
+}
+
+void AimBone(Transform& bone, Vector3 aimAxis, Vector3 target, float weight, float maxDegrees) {
+  weight = Clamp01(weight);
+  if (weight <= 0) return;
+  Quaternion world = bone.rotation();
+  Vector3 aim = world * aimAxis;
+  Vector3 wanted = target - bone.position();
+  glm::quat turn = ToGlm(FromToRotation(aim, wanted));
+  float angle = glm::angle(turn);
+  float limit = glm::radians(std::clamp(maxDegrees, 0.f, 180.f));
+  if (angle > limit && angle > kTiny) turn = glm::angleAxis(limit, glm::axis(turn));
+  Quaternion limited = FromGlm(turn);
+  bone.SetRotation(Slerp(Quaternion::Identity(), limited, weight) * world);
+}
+
+void HumanIk::SetIKPosition(AvatarIKGoal goal, Vector3 position) { goals[static_cast<int>(goal)].position = position; }
+void HumanIk::SetIKPositionWeight(AvatarIKGoal goal, float weight) {
+  goals[static_cast<int>(goal)].positionWeight = Clamp01(weight);
+}
+void HumanIk::SetIKRotation(AvatarIKGoal goal, Quaternion rotation) { goals[static_cast<int>(goal)].rotation = rotation; }
+void HumanIk::SetIKRotationWeight(AvatarIKGoal goal, float weight) {
+  goals[static_cast<int>(goal)].rotationWeight = Clamp01(weight);
+}
+void HumanIk::SetIKHintPosition(AvatarIKHint hint, Vector3 position) { goals[static_cast<int>(hint)].hint = position; }
+void HumanIk::SetIKHintPositionWeight(AvatarIKHint hint, float weight) {
+  goals[static_cast<int>(hint)].hintWeight = Clamp01(weight);
+}
+void HumanIk::SetLookAtPosition(Vector3 position) { lookAt = position; }
+void HumanIk::SetLookAtWeight(float weight, float bodyWeight, float headWeight, float clamp) {
+  lookWeight = Clamp01(weight);
+  lookBody = Clamp01(bodyWeight);
+  lookHead = Clamp01(headWeight);
+  lookClamp = Clamp01(clamp);
+}
+
+Vector3 HumanIk::GetIKPosition(AvatarIKGoal goal) const { return goals[static_cast<int>(goal)].position; }
+float HumanIk::GetIKPositionWeight(AvatarIKGoal goal) const { return goals[static_cast<int>(goal)].positionWeight; }
+Quaternion HumanIk::GetIKRotation(AvatarIKGoal goal) const { return goals[static_cast<int>(goal)].rotation; }
+float HumanIk::GetIKRotationWeight(AvatarIKGoal goal) const { return goals[static_cast<int>(goal)].rotationWeight; }
+Vector3 HumanIk::GetIKHintPosition(AvatarIKHint hint) const { return goals[static_cast<int>(hint)].hint; }
+float HumanIk::GetIKHintPositionWeight(AvatarIKHint hint) const { return goals[static_cast<int>(hint)].hintWeight; }
+
+void HumanIk::Apply(const HumanIkBones& bones) const {
+  if (lookWeight > 0) {
+    float maxDegrees = 180 * (1 - lookClamp);
+    if (bones.spine != nullptr) AimBone(*bones.spine, {0, 0, 1}, lookAt, lookWeight * lookBody, maxDegrees);
+    if (bones.head != nullptr) AimBone(*bones.head, {0, 0, 1}, lookAt, lookWeight * lookHead, maxDegrees);
+  }
+  for (size_t i = 0; i < goals.size(); ++i) {
+    const Goal& g = goals[i];
+    const HumanIkBones::Limb& limb = bones.limbs[i];
+    if (limb.upper == nullptr || limb.lower == nullptr || limb.end == nullptr) continue;
+    if (g.positionWeight <= 0 && g.rotationWeight <= 0) continue;
+    TwoBoneGoal solve;
+    solve.target = g.position;
+    solve.positionWeight = g.positionWeight;
+    solve.tipRotation = g.rotation;
+    solve.rotationWeight = g.rotationWeight;
+    solve.hint = g.hint;
+    solve.hintWeight = g.hintWeight;
+    SolveTwoBone(*limb.upper, *limb.lower, *limb.end, solve);
+  }
+}
+
+void HumanIk::Reset() { *this = HumanIk{}; }
+
+}  // namespace ht

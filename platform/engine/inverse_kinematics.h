@@ -1,0 +1,102 @@
+// Inverse kinematics on bone transforms: the solvers the animator's IK pass and the
+// rigging constraints share, and the humanoid goal set the animator's IK pass fills.
+//
+// Everything works on world placements read from and written back to Transforms, so a
+// solve composes with whatever the animation posed before it. Weights are clamped to
+// 0..1: 0 leaves the pose as it was, 1 applies the solve in full, values between blend
+// the bones' local rotations spherically.
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "platform/engine/math.h"
+
+namespace ht {
+
+class Transform;
+
+// The smallest rotation turning direction `from` into `to` (identity for a zero vector;
+// a half turn about some axis perpendicular to `from` for opposite directions).
+Quaternion FromToRotation(Vector3 from, Vector3 to);
+// Spherical blend of two rotations, t clamped to 0..1 (the shorter way round).
+Quaternion Slerp(Quaternion a, Quaternion b, float t);
+
+// Bends root→mid→tip (upper arm, forearm, hand; or thigh, shin, foot) so the tip reaches
+// `target`; a target out of reach (or nearer than the chain can fold) gets the chain
+// stretched (or folded) as far as it goes along the line toward it. The mid joint bends
+// toward `hint` when given, blended with the current bend by `hintWeight`; bone lengths
+// never change.
+struct TwoBoneGoal {
+  Vector3 target;
+  float positionWeight = 1;
+  std::optional<Quaternion> tipRotation;  // world rotation for the tip bone
+  float rotationWeight = 0;
+  std::optional<Vector3> hint;
+  float hintWeight = 0;
+};
+void SolveTwoBone(Transform& root, Transform& mid, Transform& tip, const TwoBoneGoal& goal);
+
+// Turns `bone` so its local `aimAxis` points at `target`, by `weight`; the turn is limited
+// to `maxDegrees` (180: no limit).
+void AimBone(Transform& bone, Vector3 aimAxis, Vector3 target, float weight, float maxDegrees = 180);
+
+// The humanoid IK goals of one animator, set by game code in the animator's IK pass and
+// solved on the model's bones when the pass ends.
+enum class AvatarIKGoal { LeftFoot, RightFoot, LeftHand, RightHand };
+enum class AvatarIKHint { LeftKnee, RightKnee, LeftElbow, RightElbow };
+
+// The bones a humanoid solve needs; any may be missing (its goals are then ignored).
+struct HumanIkBones {
+  // Per goal, in AvatarIKGoal order: upper limb, lower limb, end bone.
+  struct Limb {
+    Transform* upper = nullptr;
+    Transform* lower = nullptr;
+    Transform* end = nullptr;
+  };
+  std::array<Limb, 4> limbs{};
+  Transform* spine = nullptr;  // the upper spine or chest, turned by the body weight
+  Transform* head = nullptr;
+};
+
+class HumanIk {
+ public:
+  void SetIKPosition(AvatarIKGoal goal, Vector3 position);
+  void SetIKPositionWeight(AvatarIKGoal goal, float weight);
+  void SetIKRotation(AvatarIKGoal goal, Quaternion rotation);
+  void SetIKRotationWeight(AvatarIKGoal goal, float weight);
+  void SetIKHintPosition(AvatarIKHint hint, Vector3 position);
+  void SetIKHintPositionWeight(AvatarIKHint hint, float weight);
+  void SetLookAtPosition(Vector3 position);
+  // `weight` scales the whole look-at; body and head take their shares of it; `clamp`
+  // 0 lets them turn freely, 1 keeps them still, values between limit the turn angle.
+  void SetLookAtWeight(float weight, float bodyWeight = 0, float headWeight = 1, float clamp = 0.5f);
+
+  Vector3 GetIKPosition(AvatarIKGoal goal) const;
+  float GetIKPositionWeight(AvatarIKGoal goal) const;
+  Quaternion GetIKRotation(AvatarIKGoal goal) const;
+  float GetIKRotationWeight(AvatarIKGoal goal) const;
+  Vector3 GetIKHintPosition(AvatarIKHint hint) const;
+  float GetIKHintPositionWeight(AvatarIKHint hint) const;
+
+  // Solves look-at first (the body turn moves the arms), then the four limbs. Bones' local
+  // forward is +z for the look-at.
+  void Apply(const HumanIkBones& bones) const;
+  // Back to no goals (all weights 0), as at the start of each IK pass.
+  void Reset();
+
+ private:
+  struct Goal {
+    Vector3 position;
+    float positionWeight = 0;
+    Quaternion rotation;
+    float rotationWeight = 0;
+    Vector3 hint;
+    float hintWeight = 0;
+  };
+  std::array<Goal, 4> goals{};
+  Vector3 lookAt;
+  float lookWeight = 0, lookBody = 0, lookHead = 1, lookClamp = 0.5f;
+};
+
+}  // namespace ht

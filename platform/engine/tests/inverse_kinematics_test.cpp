@@ -1,0 +1,186 @@
+// IK on real bone transforms: where the tip ends up, what weights and hints do, and the
+// rigging constraints run by a RigBuilder in the frame.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/engine/inverse_kinematics.h"
+#include "platform/engine/rigging.h"
+#include "platform/engine/tests/test_engine.h"
+#include "platform/engine/transform.h"
+
+namespace ht {
+namespace {
+
+class IkTest : public test::EngineTest {
+ protected:
+  // A straight arm along +x from the origin: shoulder, elbow at 1, hand at 2.
+  IkTest() {
+    shoulder = &GameObject::Create("shoulder")->transform();
+    elbow = &GameObject::Create("elbow", shoulder)->transform();
+    hand = &GameObject::Create("hand", elbow)->transform();
+    elbow->localPosition = {1, 0, 0};
+    hand->localPosition = {1, 0, 0};
+  }
+  float UpperLength() const { return Vector3::Distance(shoulder->position(), elbow->position()); }
+  float LowerLength() const { return Vector3::Distance(elbow->position(), hand->position()); }
+  void Solve(TwoBoneGoal goal) { SolveTwoBone(*shoulder, *elbow, *hand, goal); }
+
+  Transform* shoulder;
+  Transform* elbow;
+  Transform* hand;
+};
+
+TEST_F(IkTest, TwoBoneReachesAReachableTargetAndKeepsBoneLengths) {
+  // A slightly bent start so the bend plane is defined by the pose.
+  elbow->localRotation = Quaternion::Euler(0, 0, 10);
+  const Vector3 targets[] = {{1, 1, 0}, {0.5f, -0.3f, 1.2f}, {-1, 0.5f, 0.5f}, {0, 0, 1.9f}};
+  for (Vector3 target : targets) {
+    TwoBoneGoal goal;
+    goal.target = target;
+    Solve(goal);
+    EXPECT_NEAR(Vector3::Distance(hand->position(), target), 0, 1e-4f) << target.x << "," << target.y << "," << target.z;
+    EXPECT_NEAR(UpperLength(), 1, 1e-4f);
+    EXPECT_NEAR(LowerLength(), 1, 1e-4f);
+  }
+}
+
+TEST_F(IkTest, AnUnreachableTargetStretchesTheChainTowardIt) {
+  elbow->localRotation = Quaternion::Euler(0, 0, 40);
+  TwoBoneGoal goal;
+  goal.target = {0, 5, 0};
+  Solve(goal);
+  EXPECT_TRUE(ApproxEqual(elbow->position(), {0, 1, 0}, 1e-3f));
+  EXPECT_TRUE(ApproxEqual(hand->position(), {0, 2, 0}, 1e-3f));
+
+  // A target at the shoulder itself folds the arm as far as it goes, without NaNs.
+  goal.target = {0, 0, 0};
+  Solve(goal);
+  EXPECT_NEAR(Vector3::Distance(hand->position(), {0, 0, 0}), 0, 1e-3f);
+  EXPECT_NEAR(UpperLength(), 1, 1e-4f);
+}
+
+TEST_F(IkTest, WeightsBlendFromThePoseToTheSolve) {
+  const Vector3 target{0.5f, 1.2f, 0};
+  const Vector3 start = hand->position();
+  TwoBoneGoal goal;
+  goal.target = target;
+
+  goal.positionWeight = 0;
+  Solve(goal);
+  EXPECT_EQ(hand->position(), start);
+
+  goal.positionWeight = 0.5f;
+  Solve(goal);
+  float half = Vector3::Distance(hand->position(), target);
+  EXPECT_GT(half, 0.05f);
+  EXPECT_LT(half, Vector3::Distance(start, target) - 0.05f);
+
+  // Weights above 1 are taken as 1.
+  goal.positionWeight = 7;
+  Solve(goal);
+  EXPECT_NEAR(Vector3::Distance(hand->position(), target), 0, 1e-4f);
+}
+
+TEST_F(IkTest, TheElbowBendsTowardTheHint) {
+  // Straight arm, target along it: only the hint decides which way the elbow goes.
+  for (Vector3 hint : {Vector3{1, 0, 1}, Vector3{1, 0, -1}, Vector3{1, -1, 0}}) {
+    shoulder->localRotation = Quaternion::Identity();
+    elbow->localRotation = Quaternion::Identity();
+    TwoBoneGoal goal;
+    goal.target = {1.2f, 0, 0};
+    goal.hint = hint;
+    goal.hintWeight = 1;
+    Solve(goal);
+    EXPECT_NEAR(Vector3::Distance(hand->position(), goal.target), 0, 1e-4f);
+    Vector3 bend = elbow->position() - Vector3{0.6f, 0, 0};
+    Vector3 side = hint - Vector3{hint.x, 0, 0};
+    EXPECT_GT(bend.y * side.y + bend.z * side.z, 0.5f) << hint.y << "," << hint.z;
+  }
+}
+
+TEST_F(IkTest, RotationGoalTurnsTheTipByItsWeight) {
+  TwoBoneGoal goal;
+  goal.target = hand->position();
+  goal.positionWeight = 0;
+  goal.tipRotation = Quaternion::Euler(0, 90, 0);
+  goal.rotationWeight = 1;
+  Solve(goal);
+  EXPECT_TRUE(ApproxEqual(hand->rotation() * Vector3{0, 0, 1}, {1, 0, 0}, 1e-4f));
+}
+
+TEST_F(IkTest, HumanIkSolvesItsGoalsAndLooksAt) {
+  Transform* head = &GameObject::Create("head")->transform();
+  head->localPosition = {0, 2, 0};
+  HumanIkBones bones;
+  bones.limbs[static_cast<int>(AvatarIKGoal::RightHand)] = {shoulder, elbow, hand};
+  bones.head = head;
+
+  HumanIk ik;
+  ik.SetIKPosition(AvatarIKGoal::RightHand, {1, 1, 0});
+  ik.SetIKPositionWeight(AvatarIKGoal::RightHand, 1);
+  ik.SetIKHintPosition(AvatarIKHint::RightElbow, {0, 0, 1});
+  ik.SetIKHintPositionWeight(AvatarIKHint::RightElbow, 1);
+  ik.SetLookAtPosition({5, 2, 0});
+  ik.SetLookAtWeight(1, 0, 1, 0);
+  // A goal for a limb without bones is ignored.
+  ik.SetIKPositionWeight(AvatarIKGoal::LeftFoot, 1);
+  ik.Apply(bones);
+  EXPECT_NEAR(Vector3::Distance(hand->position(), {1, 1, 0}), 0, 1e-4f);
+  EXPECT_GT(elbow->position().z, 0.5f);
+  EXPECT_TRUE(ApproxEqual(head->rotation() * Vector3{0, 0, 1}, {1, 0, 0}, 1e-4f));
+
+  // A fully clamped look-at does not turn the head; Reset drops every goal.
+  head->localRotation = Quaternion::Identity();
+  ik.SetLookAtWeight(1, 0, 1, 1);
+  ik.Apply(bones);
+  EXPECT_TRUE(ApproxEqual(head->rotation() * Vector3{0, 0, 1}, {0, 0, 1}, 1e-4f));
+  ik.Reset();
+  EXPECT_EQ(ik.GetIKPositionWeight(AvatarIKGoal::RightHand), 0);
+}
+
+TEST_F(IkTest, RigBuilderEvaluatesConstraintsAfterUpdate) {
+  GameObject* model = GameObject::Create("model");
+  shoulder->SetParent(&model->transform());
+  model->AddComponent<RigBuilder>();
+  GameObject* goalObject = GameObject::Create("hand goal", &model->transform());
+  goalObject->transform().localPosition = {0, 1.5f, 0};
+  auto* ik = GameObject::Create("left hand ik", &model->transform())->AddComponent<TwoBoneIKConstraint>();
+  ik->data.root = shoulder;
+  ik->data.mid = elbow;
+  ik->data.tip = hand;
+  ik->data.target = &goalObject->transform();
+  ik->data.targetRotationWeight = 0;
+  Transform* weapon = &GameObject::Create("weapon", &model->transform())->transform();
+  Transform* a = &GameObject::Create("a")->transform();
+  Transform* b = &GameObject::Create("b")->transform();
+  a->localPosition = {2, 0, 0};
+  b->localPosition = {0, 0, -2};
+  auto* aim = weapon->gameObject()->AddComponent<MultiAimConstraint>();
+  aim->data.constrainedObject = weapon;
+  aim->data.sources = {{a, 1}, {b, 0}};
+
+  ik->SetWeight(0);
+  Frame();
+  EXPECT_TRUE(ApproxEqual(hand->position(), {2, 0, 0}));
+  ik->SetWeight(1);
+  Frame();
+  EXPECT_NEAR(Vector3::Distance(hand->position(), {0, 1.5f, 0}), 0, 1e-4f);
+  EXPECT_TRUE(ApproxEqual(weapon->rotation() * Vector3{0, 0, 1}, {1, 0, 0}, 1e-4f));
+
+  // Equal source weights aim between them; a disabled constraint leaves the pose.
+  weapon->localRotation = Quaternion::Identity();
+  aim->data.sources[1].weight = 1;
+  Frame();
+  float s = std::sqrt(0.5f);
+  EXPECT_TRUE(ApproxEqual(weapon->rotation() * Vector3{0, 0, 1}, {s, 0, -s}, 1e-4f));
+  weapon->localRotation = Quaternion::Identity();
+  aim->SetEnabled(false);
+  Frame();
+  EXPECT_EQ(weapon->localRotation, Quaternion::Identity());
+  ik->SetWeight(-3);
+  EXPECT_EQ(ik->weight(), 0);
+}
+
+}  // namespace
+}  // namespace ht
