@@ -47,23 +47,4 @@ void SoundEngine::SetRtpcValue(std::string_view parameter, float value, const Ga
 void SoundEngine::Suspend() { Rec().Record("sound", "", "Suspend"); }
 void SoundEngine::WakeUp() { Rec().Record("sound", "", "WakeUp"); }
 
-void ParticleSystem::Each(bool withChildren, const char* call, bool play, bool stop) {
-  std::vector<ParticleSystem*> systems;
-  if (withChildren)
-    systems = gameObject()->GetComponentsInChildren<ParticleSystem>(true);
-  else
-    systems.push_back(this);
-  for (ParticleSystem* p : systems) {
-    if (play) p->playing = true;
-    if (stop) p->playing = false;
-    Rec().Record("particles", p->gameObject()->name, call);
-  }
-}
-void ParticleSystem::Play(bool withChildren) { Each(withChildren, "Play", true, false); }
-void ParticleSystem::Stop(bool withChildren) { Each(withChildren, "Stop", false, true); }
-void ParticleSystem::Clear(bool withChildren) { Each(withChildren, "Clear", false, false); }
-void ParticleSystem::Emit(int count) {
-  Rec().Record("particles", gameObject()->name, "Emit", {std::to_string(count)});
-}
-
 }  // namespace ht

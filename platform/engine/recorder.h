@@ -9,6 +9,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
+#include "platform/engine/particle_system.h"  // ParticleSystem once lived here
 #include "platform/engine/shader.h"  // Shader once lived here
 
 namespace ht {
@@ -46,20 +47,6 @@ class SoundEngine {
   static void WakeUp();
 };
 
-class ParticleSystem : public Component {
- public:
-  void Play(bool withChildren = true);
-  void Stop(bool withChildren = true);
-  void Clear(bool withChildren = true);
-  void Emit(int count);
-  bool isPlaying() const { return playing; }
-  float startLifetime = 1;
-  Color startColor = Color::White();
-
- private:
-  void Each(bool withChildren, const char* call, bool play, bool stop);
-  bool playing = false;
-};
 
 std::string FormatValue(float value);
 

@@ -1,0 +1,176 @@
+// Particle systems on the engine clock, decal projectors and trigger contacts.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/engine/collider.h"
+#include "platform/engine/decal_projector.h"
+#include "platform/engine/particle_system.h"
+#include "platform/engine/recorder.h"
+#include "platform/engine/tests/test_engine.h"
+#include "platform/engine/transform.h"
+
+namespace ht::test {
+namespace {
+
+using EffectsTest = EngineTest;
+
+TEST_F(EffectsTest, EmittedParticlesCarryStartValuesAndDieAfterTheirLifetime) {
+  GameObject* steps = GameObject::Create("StepsVFX");
+  auto* fx = steps->AddComponent<ParticleSystem>();
+  fx->startLifetime = 1.5f;
+  fx->startColor = {0, 1, 1, 1};
+  steps->transform().localPosition = {0.2f, 0, 0};
+  fx->Emit(1);
+  fx->startColor = {1, 0, 1, 1};
+  steps->transform().localPosition = {-0.2f, 0, 0};
+  fx->Emit(2);
+  EXPECT_FALSE(fx->isPlaying()) << "emitting does not start the system";
+  ASSERT_EQ(fx->particleCount(), 3);
+  EXPECT_EQ(fx->particles()[0].color, (Color{0, 1, 1, 1}));
+  EXPECT_EQ(fx->particles()[0].position, (Vector3{0.2f, 0, 0}));
+  EXPECT_EQ(fx->particles()[2].color, (Color{1, 0, 1, 1}));
+
+  // Particles stay where they were born when the system moves on.
+  steps->transform().localPosition = {5, 0, 0};
+  Frame(1.0);
+  ASSERT_EQ(fx->particleCount(), 3);
+  EXPECT_EQ(fx->particles()[1].position, (Vector3{-0.2f, 0, 0}));
+  Frame(0.6);
+  EXPECT_EQ(fx->particleCount(), 0);
+
+  fx->maxParticles = 2;
+  fx->Emit(5);
+  EXPECT_EQ(fx->particleCount(), 2);
+  fx->Clear();
+  EXPECT_EQ(fx->particleCount(), 0);
+  EXPECT_EQ(engine->recorder().Count("particles", "Emit"), 3);
+}
+
+TEST_F(EffectsTest, PlayStopAndClearWithOrWithoutChildren) {
+  GameObject* root = GameObject::Create("Heal");
+  auto* fx = root->AddComponent<ParticleSystem>();
+  GameObject* sparksObject = GameObject::Create("Sparks", &root->transform());
+  sparksObject->SetActive(false);
+  auto* sparks = sparksObject->AddComponent<ParticleSystem>();
+  fx->rateOverTime = 10;
+  sparks->rateOverTime = 10;
+
+  fx->Play(false);
+  EXPECT_TRUE(fx->isPlaying());
+  EXPECT_FALSE(sparks->isPlaying());
+  fx->Play();  // children too, inactive ones included
+  EXPECT_TRUE(sparks->isPlaying());
+  sparksObject->SetActive(true);
+  Frame(0.5);
+  EXPECT_EQ(fx->particleCount(), 5);
+  EXPECT_EQ(sparks->particleCount(), 5);
+
+  fx->Stop();
+  EXPECT_FALSE(fx->isPlaying());
+  EXPECT_FALSE(sparks->isEmitting());
+  Frame(0.5);
+  EXPECT_EQ(fx->particleCount(), 5) << "stopping lets live particles live out";
+  fx->Clear(false);
+  EXPECT_EQ(fx->particleCount(), 0);
+  EXPECT_EQ(sparks->particleCount(), 5);
+  fx->Clear();
+  EXPECT_EQ(sparks->particleCount(), 0);
+}
+
+TEST_F(EffectsTest, AOneShotEffectEndsAfterItsDurationAndLastParticle) {
+  auto* fx = GameObject::Create("Death")->AddComponent<ParticleSystem>();
+  fx->loop = false;
+  fx->duration = 1;
+  fx->startLifetime = 0.75f;
+  fx->rateOverTime = 4;
+  fx->Play();
+  Frame(0.5);
+  Frame(0.5);
+  EXPECT_FALSE(fx->isEmitting());
+  EXPECT_TRUE(fx->isPlaying()) << "particles still alive";
+  EXPECT_EQ(fx->particleCount(), 4);
+  Frame(0.5);
+  EXPECT_TRUE(fx->isPlaying());
+  Frame(0.5);
+  EXPECT_FALSE(fx->isPlaying());
+  EXPECT_EQ(fx->particleCount(), 0);
+
+  // Game time, not real time: a paused game freezes the particles.
+  fx->Emit(1);
+  Time::SetTimeScale(0);
+  Frame(5);
+  EXPECT_EQ(fx->particleCount(), 1);
+}
+
+TEST_F(EffectsTest, DecalCoversTheBoxInFrontOfTheProjector) {
+  GameObject* graffiti = GameObject::Create("Graffiti");
+  auto* projector = GameObject::Create("Projector", &graffiti->transform())->AddComponent<DecalProjector>();
+  graffiti->transform().localPosition = {10, 1, 0};
+  graffiti->transform().localRotation = Quaternion::Euler(90, 0, 0);  // facing down
+  projector->orthographicSize = 0.5f;
+  projector->aspectRatio = 2;
+  EXPECT_FALSE(projector->Covers({10, 0, 0})) << "no material yet";
+  projector->material = std::make_shared<Material>("Spray");
+  struct Case {
+    Vector3 point;
+    bool covered;
+  };
+  for (Case c : {Case{{10, 0, 0}, true}, Case{{10.9f, 0, 0}, true}, Case{{10, 0, 0.6f}, false},
+                 Case{{11.1f, 0, 0}, false}, Case{{10, 2, 0}, false}, Case{{10, 1.05f, 0}, false}}) {
+    EXPECT_EQ(projector->Covers(c.point), c.covered) << c.point.x << "," << c.point.y << "," << c.point.z;
+  }
+  graffiti->SetActive(false);
+  EXPECT_FALSE(projector->Covers({10, 0, 0}));
+}
+
+TEST_F(EffectsTest, TriggerEnterIsCalledOncePerContact) {
+  GameObject* ground = GameObject::Create("Ground");
+  ground->AddComponent<BoxCollider>()->size = {10, 1, 10};
+  ground->transform().localPosition = {0, -0.5f, 0};
+  GameObject* foot = GameObject::Create("FootL");
+  auto* trigger = foot->AddComponent<SphereCollider>();
+  trigger->isTrigger = true;
+  trigger->radius = 0.05f;
+  foot->transform().localPosition = {0, 0.5f, 0};
+  std::vector<std::string> touched;
+  trigger->onTriggerEnter.Add([&](Collider& other) { touched.push_back(other.gameObject()->name); });
+
+  Frame(0.1);
+  EXPECT_TRUE(touched.empty());
+  foot->transform().localPosition = {0, 0.04f, 0};
+  Frame(0.1);
+  Frame(0.1);
+  EXPECT_EQ(touched, (std::vector<std::string>{"Ground"}));
+  foot->transform().localPosition = {0, 0.3f, 0};
+  Frame(0.1);
+  foot->transform().localPosition = {0, 0.01f, 0};
+  Frame(0.1);
+  EXPECT_EQ(touched.size(), 2u);
+
+  // Two solid colliders make no contact; a sphere trigger touching a sphere does, and
+  // the other side hears of it too.
+  auto* other = GameObject::Create("Pebble")->AddComponent<SphereCollider>();
+  other->transform().localPosition = {0.08f, 0.01f, 0};
+  int pebbleHeard = 0;
+  other->onTriggerEnter.Add([&](Collider& c) { pebbleHeard += c.gameObject() == foot ? 1 : 0; });
+  Frame(0.1);
+  EXPECT_EQ(pebbleHeard, 1);
+  EXPECT_EQ(touched.back(), "Pebble");
+}
+
+TEST_F(EffectsTest, AColliderDestroyedByAnEnterListenerIsNotCalledAfterwards) {
+  auto* a = GameObject::Create("A")->AddComponent<SphereCollider>();
+  a->isTrigger = true;
+  auto* b = GameObject::Create("B")->AddComponent<SphereCollider>();
+  GameObject* bObject = b->gameObject();
+  int bCalls = 0;
+  a->onTriggerEnter.Add([&](Collider&) { Object::Destroy(bObject); });
+  b->onTriggerEnter.Add([&](Collider&) { ++bCalls; });
+  Frame(0.1);
+  EXPECT_EQ(bCalls, 0);
+  Frame(0.1);
+}
+
+}  // namespace
+}  // namespace ht::test
