@@ -4,6 +4,11 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/animator.h"
+#include "platform/engine/animator_controller.h"
+#include "platform/engine/humanoid_ik.h"
 #include "platform/engine/inverse_kinematics.h"
 #include "platform/engine/rigging.h"
 #include "platform/engine/tests/test_engine.h"
@@ -180,6 +185,33 @@ TEST_F(IkTest, RigBuilderEvaluatesConstraintsAfterUpdate) {
   EXPECT_EQ(weapon->localRotation, Quaternion::Identity());
   ik->SetWeight(-3);
   EXPECT_EQ(ik->weight(), 0);
+}
+
+TEST_F(IkTest, HumanoidBonesComeFromTheAnimatorsBoneMap) {
+  auto* model = GameObject::Create("kid");
+  auto* animator = model->AddComponent<Animator>();
+  animator->SetController(AnimatorController::Parse(nlohmann::json::parse(R"({
+    "controller": "kid", "humanoid": true, "bones": { "RightUpperArm": "shoulder", "RightLowerArm": "elbow",
+      "RightHand": "hand" }, "clips": { "idle": 1.0 },
+    "layers": [{ "name": "Base Layer", "defaultState": "Idle", "states": [{ "name": "Idle", "clip": "idle" }] }]
+  })"), "kid.json"));
+  shoulder->SetParent(&model->transform());
+  GameObject* chest = GameObject::Create("Chest", &model->transform());
+
+  HumanIkBones bones = HumanoidIkBones(*animator);
+  const auto& right = bones.limbs[static_cast<int>(AvatarIKGoal::RightHand)];
+  EXPECT_EQ(right.upper, shoulder);
+  EXPECT_EQ(right.lower, elbow);
+  EXPECT_EQ(right.end, hand);
+  EXPECT_EQ(bones.limbs[static_cast<int>(AvatarIKGoal::LeftFoot)].end, nullptr);
+  EXPECT_EQ(bones.spine, &chest->transform());
+  EXPECT_EQ(bones.head, nullptr);
+
+  HumanIk ik;
+  ik.SetIKPosition(AvatarIKGoal::RightHand, {0.2f, 0.4f, 1.1f});
+  ik.SetIKPositionWeight(AvatarIKGoal::RightHand, 1);
+  ik.Apply(bones);
+  EXPECT_NEAR(Vector3::Distance(hand->position(), {0.2f, 0.4f, 1.1f}), 0, 1e-4f);
 }
 
 }  // namespace
