@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/view/characters/animation_timed_commands.h"
+#include "client/view/characters/expression_controller.h"
 #include "platform/engine/game_object.h"
 
 namespace ht {
@@ -31,8 +32,8 @@ enum class Entries { Both, In, Out, Always };
 
 class DelayedFlagBehaviour final : public FlagBehaviour {
  public:
-  DelayedFlagBehaviour(Setter set, Entries entrie, bool inverse, float delay)
-      : set(set), entrie(entrie), inverse(inverse), delay(delay) {}
+  DelayedFlagBehaviour(Setter setter, Entries entries, bool inverted, float delaySeconds)
+      : set(setter), entrie(entries), inverse(inverted), delay(delaySeconds) {}
 
   void OnStateEnter(Animator& a, const AnimatorStateInfo&, int) override {
     if (entrie == Entries::Both || entrie == Entries::In) Change(a, !inverse);
@@ -66,8 +67,8 @@ class DelayedFlagBehaviour final : public FlagBehaviour {
 
 class EnterExitFlagBehaviour final : public FlagBehaviour {
  public:
-  EnterExitFlagBehaviour(Setter set, bool onEnter, bool onExit, bool enterValue)
-      : set(set), onEnter(onEnter), onExit(onExit), enterValue(enterValue) {}
+  EnterExitFlagBehaviour(Setter setter, bool atEnter, bool atExit, bool valueOnEnter)
+      : set(setter), onEnter(atEnter), onExit(atExit), enterValue(valueOnEnter) {}
   void OnStateEnter(Animator& a, const AnimatorStateInfo&, int) override {
     if (onEnter)
       if (auto* f = Flags(a)) (f->*set)(enterValue);
@@ -99,6 +100,33 @@ class EndCheckHitBehaviour final : public FlagBehaviour {
   }
 };
 
+class ExpressionBehaviour final : public StateMachineBehaviour {
+ public:
+  using Expressions = ExpressionController::Expressions;
+  ExpressionBehaviour(Expressions shown, bool atEnter, bool atUpdate, bool atExit)
+      : expression(shown), isIn(atEnter), isUpdate(atUpdate), isOut(atExit) {}
+  void OnStateEnter(Animator& a, const AnimatorStateInfo&, int) override {
+    if (!isIn) return;
+    if (auto* c = Controller(a)) c->SetCurrentExpression(expression);
+  }
+  void OnStateUpdate(Animator&, const AnimatorStateInfo&, int) override {
+    if (isUpdate && controller) controller->SetCurrentExpression(expression);
+  }
+  void OnStateExit(Animator& a, const AnimatorStateInfo&, int) override {
+    if (!isOut) return;
+    if (auto* c = Controller(a)) c->SetCurrentExpression(Expressions::Normal);
+  }
+
+ private:
+  ExpressionController* Controller(Animator& a) {
+    if (!controller) controller = a.gameObject()->GetComponentInParent<ExpressionController>();
+    return controller;
+  }
+  Expressions expression;
+  bool isIn, isUpdate, isOut;
+  ExpressionController* controller = nullptr;
+};
+
 [[noreturn]] void Fault(const AnimatorBehaviourDef& entry, const std::string& fault) {
   throw AnimatorControllerError(fmt::format("behaviour \"{}\": {}", entry.kind, fault));
 }
@@ -124,6 +152,14 @@ Entries EntrieField(const AnimatorBehaviourDef& entry, bool allowAlways) {
   if (name == "Out") return Entries::Out;
   if (name == "Always" && allowAlways) return Entries::Always;
   Fault(entry, allowAlways ? "\"entrie\" must be Both, In, Out or Always" : "\"entrie\" must be Both, In or Out");
+}
+
+ExpressionController::Expressions ExpressionField(const AnimatorBehaviourDef& entry) {
+  static const char* const kNames[] = {"Normal", "Scare", "Pain", "Focus", "Happy", "Common", "Rare", "Epic", "Legendary"};
+  std::string name = entry.fields.value("expression", std::string("Normal"));
+  for (int i = 0; i < 9; ++i)
+    if (name == kNames[i]) return static_cast<ExpressionController::Expressions>(i);
+  Fault(entry, fmt::format("unknown expression \"{}\"", name));
 }
 
 // Authored kinds whose work is presentation only (layer weights, IK, sounds, animator
@@ -161,6 +197,9 @@ std::unique_ptr<StateMachineBehaviour> MakeCharacterStateBehaviour(const Animato
                                                     BoolField(entry, "outHiding", true), true);
   if (kind == "CheckKillBehaviour") return std::make_unique<CheckKillBehaviour>();
   if (kind == "EndCheckHitBehaviour") return std::make_unique<EndCheckHitBehaviour>();
+  if (kind == "ExpressionBehaviour")
+    return std::make_unique<ExpressionBehaviour>(ExpressionField(entry), BoolField(entry, "isIn", true),
+                                                 BoolField(entry, "isUpdate", true), BoolField(entry, "isOut", true));
   if (PresentationKinds().count(kind)) return std::make_unique<StateMachineBehaviour>();
   Fault(entry, "unknown kind");
 }

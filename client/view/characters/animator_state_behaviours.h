@@ -13,6 +13,8 @@
 //   IsHidingBehaviour          "inHiding", "outHiding": enter -> true, exit -> false
 //   CheckKillBehaviour         the horror's kill check runs while the state plays
 //   EndCheckHitBehaviour       exit: the horror's kill check is ending
+//   ExpressionBehaviour        "expression" (Normal, Scare, ...), "isIn", "isUpdate", "isOut":
+//       the face (expression_controller.h) shows the expression while the state plays
 //
 // Behaviours find the model's flags among the animator's parents on their first callback.
 // Delays run as timed sequences on the flags' component, so they stop with it.
