@@ -4,8 +4,18 @@
 #include <cstring>
 
 #include "platform/simengine/command.h"
+#include "platform/simengine/event.h"
 
 namespace ht {
+
+EventCollector& Frame::DroppedEvents() {
+  // Emptied on every use, so it never grows; an event raised here is kept only
+  // until the next one is.
+  static thread_local EventCollector dropped;
+  dropped.Begin(0, true);
+  return dropped;
+}
+
 
 int SimulationContext::NextServiceSlot() {
   static int next = 0;

@@ -289,12 +289,18 @@ class Frame {
   uint8_t PlayerInputFlags(PlayerRef p) const;
 
   // ---- per-tick transient, set by the simulation while it runs a tick -------
-  EventCollector& Events() const { return *events_; }
+  // Outside a tick (a tool or test changing a frame between ticks) there is no tick
+  // to deliver events in: they go to a collector that drops them, instead of to the
+  // last tick's collector, which no longer exists.
+  EventCollector& Events() const { return events_ ? *events_ : DroppedEvents(); }
   void BeginTick(const TickInput* input, EventCollector* events) {
     input_ = input;
     events_ = events;
   }
-  void EndTick() { input_ = nullptr; }
+  void EndTick() {
+    input_ = nullptr;
+    events_ = nullptr;
+  }
   const TickInput* CurrentInput() const { return input_; }
 
   // ---- whole state ----------------------------------------------------------
@@ -379,6 +385,7 @@ class Frame {
 
   const TickInput* input_ = nullptr;
   EventCollector* events_ = nullptr;
+  static EventCollector& DroppedEvents();
 };
 
 // ---- templates ---------------------------------------------------------------
