@@ -13,6 +13,13 @@ int32_t GameExtraData::WaitStart() const {
   return gameMode == GameMode::Duos ? g.waitStartMulti : g.waitStartSolo;
 }
 
+EntityRef MasterData::TouchedEntity(const TriggerInfo3D& info) {
+  if (!info.IsStatic()) return info.other;
+  const auto& table = interactables();
+  const auto found = table.find(info.staticIndex);
+  return found == table.end() ? EntityRef{} : found->second;
+}
+
 const GameInfoData::Map& MasterData::CurrentMap() {
   static const GameInfoData::Map kNoMap{};
   const MatchSetup& s = Current();

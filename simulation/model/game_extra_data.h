@@ -23,6 +23,7 @@
 #include "platform/simengine/entity.h"
 #include "platform/simengine/fixed_point.h"
 #include "platform/simengine/map_asset.h"
+#include "platform/simengine/physics_signals.h"
 #include "simulation/model/game_info_data.h"
 
 namespace ht {
@@ -142,6 +143,9 @@ class MasterData {
   static GameExtraData& gameExtraData() { return Current().gameExtraData; }
   static std::shared_ptr<const GameInfoData>& gameInfoData() { return Current().gameInfoData; }
   static std::map<int32_t, EntityRef>& interactables() { return Current().interactables; }
+  // The entity a trigger contact touched: a static collider stands for the
+  // interactable that owns it (none when the table has no such collider).
+  static EntityRef TouchedEntity(const TriggerInfo3D& info);
 
   static int32_t currentMap() { return gameExtraData().idMap; }
   // listMaps[idMap] of the catalogue (CatalogueError outside the list); before

@@ -61,13 +61,8 @@ bool AutoInteractSystem::CheckHasWeaponMinorRarity(Frame& f, const CharacterFiel
 }
 
 void AutoInteractSystem::OnTriggerEnter3D(Frame& f, TriggerInfo3D info) {
-  EntityRef touched = info.other;
-  if (info.IsStatic()) {
-    const auto& table = MasterData::interactables();
-    const auto found = table.find(info.staticIndex);
-    if (found == table.end()) return;
-    touched = found->second;
-  }
+  const EntityRef touched = MasterData::TouchedEntity(info);
+  if (!touched) return;
   const EntityRef character = info.entity;
   const CharacterFields* c = f.Get<CharacterFields>(character);
   if (!c) return;

@@ -11,13 +11,8 @@ namespace ht {
 void EnviromentSoundSystem::Update(Frame&) {}
 
 void EnviromentSoundSystem::OnTriggerEnter3D(Frame& f, TriggerInfo3D info) {
-  EntityRef zone = info.other;
-  if (info.IsStatic()) {
-    const auto& table = MasterData::interactables();
-    const auto found = table.find(info.staticIndex);
-    if (found == table.end()) return;
-    zone = found->second;
-  }
+  const EntityRef zone = MasterData::TouchedEntity(info);
+  if (!zone) return;
   const EnviromentZone* z = f.Get<EnviromentZone>(zone);
   CharacterFields* c = f.Get<CharacterFields>(info.entity);
   if (!z || !c) return;

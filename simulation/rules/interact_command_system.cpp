@@ -44,14 +44,6 @@ void RemoveCurrentInteractable(Frame& f, EntityRef character, EntityRef interact
   }
 }
 
-// The entity a contact touched: a static collider stands for the
-// interactable that owns it.
-EntityRef TouchedEntity(const TriggerInfo3D& info) {
-  if (!info.IsStatic()) return info.other;
-  auto it = MasterData::interactables().find(info.staticIndex);
-  return it == MasterData::interactables().end() ? EntityRef{} : it->second;
-}
-
 bool HorrorMayUse(Frame& f, EntityRef touched) {
   return f.Has<InteractableDoorFields>(touched) || f.Has<InteractableDoubleDoorFields>(touched) ||
          f.Has<InteractableHideoutFields>(touched) || f.Has<InteractablePX>(touched) ||
@@ -63,7 +55,7 @@ bool HorrorMayUse(Frame& f, EntityRef touched) {
 bool ResolveContact(Frame& f, const TriggerInfo3D& info, EntityRef& character,
                     EntityRef& touched, EntityRef& interactable) {
   character = info.entity;
-  touched = TouchedEntity(info);
+  touched = MasterData::TouchedEntity(info);
   if (!f.Exists(touched) || f.Has<Collectable>(touched)) return false;
   if (!f.Has<InteractableFields>(touched) && !f.Has<LootArea>(touched)) return false;
   const CharacterFields* c = f.Get<CharacterFields>(character);

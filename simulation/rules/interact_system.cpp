@@ -683,13 +683,7 @@ void InteractSystem::AutoPickPoc(Frame& f, EntityRef character) {
 }
 
 void InteractSystem::OnTriggerEnter3D(Frame& f, TriggerInfo3D info) {
-  EntityRef touched = info.other;
-  if (info.IsStatic()) {
-    const auto& table = MasterData::interactables();
-    const auto found = table.find(info.staticIndex);
-    if (found == table.end()) return;
-    touched = found->second;
-  }
+  const EntityRef touched = MasterData::TouchedEntity(info);
   if (!f.Exists(touched)) return;
   const bool collectable = f.Has<Collectable>(touched);
   if (!collectable && !f.Has<CollectableAmmoInWeapon>(touched)) return;

@@ -24,12 +24,7 @@ void TutorialSystem::OnInit(Frame& f) {
 void TutorialSystem::Update(Frame&) {}
 
 void TutorialSystem::OnTriggerEnter3D(Frame& f, TriggerInfo3D info) {
-  EntityRef trigger = info.other;
-  if (info.IsStatic()) {
-    const auto& table = MasterData::interactables();
-    const auto it = table.find(info.staticIndex);
-    trigger = it == table.end() ? EntityRef{} : it->second;
-  }
+  const EntityRef trigger = MasterData::TouchedEntity(info);
   if (!f.Has<CharacterFields>(info.entity)) return;
   const TutorialTrigger* t = f.Get<TutorialTrigger>(trigger);
   if (!t) return;
