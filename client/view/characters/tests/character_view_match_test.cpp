@@ -8,6 +8,7 @@
 #include "client/online/simulation_events.h"
 #include "client/view/characters/projectile_fake.h"
 #include "client/view/characters/skin_manager.h"
+#include "client/view/characters/tests/content_match.h"
 #include "client/view/characters/tests/scripted_match.h"
 #include "simulation/game/hollowtide_game.h"
 #include "simulation/model/commands.h"
@@ -23,26 +24,7 @@ namespace {
 class CharacterViewMatchTest : public ScriptedMatchTest {
  protected:
   CharacterViewMatchTest() {
-    content = LoadGameContent(std::string(HT_SOURCE_DIR) + "/data");
-    MatchStartOptions options;
-    options.seed = 11;
-    prepared = PrepareMatch(content, 3, GameExtraData::GameMode::Solo, 1, options);
-    runner.factory = [this](const SimStartDescription&, std::string& error) {
-      auto sim = prepared.CreateSimulation(MakeHollowtideGame());
-      if (!sim) error = prepared.error;
-      return sim;
-    };
-    runner.onGameStart = [](SimulationRunner& r) {
-      RuntimePlayer me;
-      me.teamId = "me";
-      me.Nickname = "Me";
-      me.idKid = 2;
-      me.idHorror = 1000;
-      me.levelKid = 1;
-      me.autoFire = me.autoDoor = me.autoAim = me.autoEquip = true;
-      me.idSkinWeapons = std::vector<int32_t>{22, 6, 7, 8, 9, 10};
-      r.SendPlayerData(RuntimePlayer::ToByteArray(me));
-    };
+    match.Use(runner, 11, true);
     local = CharacterViewSignals::OnLocalPlayerInstantiated.Add([this](PlayerView* v) { locals.push_back(v->Entity()); });
     other = CharacterViewSignals::OnOtherPlayerInstantiated.Add([this](PlayerView* v) { others.push_back(v->Entity()); });
   }
@@ -81,15 +63,14 @@ class CharacterViewMatchTest : public ScriptedMatchTest {
     }
   }
 
-  GameContent content;
-  PreparedMatch prepared;
+  ContentMatch match;
   ListenerId local = 0, other = 0;
   std::vector<EntityRef> locals, others;
   bool initSent = false;
 };
 
 TEST_F(CharacterViewMatchTest, EveryCharacterHasItsViewTheLocalOneIsFlaggedAndItsPivotFollowsThePrediction) {
-  ASSERT_TRUE(prepared.Ok()) << prepared.error;
+  ASSERT_TRUE(match.prepared.Ok()) << match.prepared.error;
   watched = EntityRef{};
   MatchViewHooks::Current().watchedCharacter = [this] { return watched; };
   // Every shot of the match, and the bullets alive right after it.

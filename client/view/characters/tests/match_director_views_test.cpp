@@ -7,6 +7,7 @@
 #include "client/online/game_director.h"
 #include "client/online/headless_match.h"
 #include "client/view/characters/match_director_link.h"
+#include "client/view/characters/tests/content_match.h"
 #include "client/view/characters/tests/scripted_match.h"
 #include "simulation/game/hollowtide_game.h"
 #include "simulation/model/json/game_content.h"
@@ -21,25 +22,7 @@ class MatchDirectorViewsTest : public ScriptedMatchTest {
     HeadlessMatchWorld::Instance().Clear();
     HeadlessMatchScreens::Instance().Clear();
     HeadlessMatchAnalytics::Instance().Clear();
-    content = LoadGameContent(std::string(HT_SOURCE_DIR) + "/data");
-    MatchStartOptions options;
-    options.seed = 5;
-    prepared = PrepareMatch(content, 3, GameExtraData::GameMode::Solo, 1, options);
-    runner.factory = [this](const SimStartDescription&, std::string& error) {
-      auto sim = prepared.CreateSimulation(MakeHollowtideGame());
-      if (!sim) error = prepared.error;
-      return sim;
-    };
-    runner.onGameStart = [](SimulationRunner& r) {
-      RuntimePlayer me;
-      me.teamId = "me";
-      me.Nickname = "Me";
-      me.idKid = 2;
-      me.idHorror = 1000;
-      me.levelKid = 1;
-      me.idSkinWeapons = std::vector<int32_t>{22, 6, 7, 8, 9, 10};
-      r.SendPlayerData(RuntimePlayer::ToByteArray(me));
-    };
+    match.Use(runner, 5, false);
     // The director's answers, not the fixture's.
     MatchViewHooks::Current().watchedCharacter = nullptr;
     LinkMatchDirector();
@@ -47,8 +30,7 @@ class MatchDirectorViewsTest : public ScriptedMatchTest {
     director->runner = &runner;
   }
 
-  GameContent content;
-  PreparedMatch prepared;
+  ContentMatch match;
   GameDirector* director = nullptr;
 };
 
