@@ -77,6 +77,12 @@ bool WaitExit(pid_t pid, int seconds, int& status) {
 }
 
 TEST(DuoMatch, TwoClientsMeetThroughMatchmakingPlayTheMatchToItsEndAndBothPostTheirResults) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The clients follow the relay's wall-clock pace; built with AddressSanitizer they
+  // simulate too slowly to keep it, so the match cannot end in time. The road's
+  // memory safety is covered there by the multiplayer road's own multi-process tests.
+  GTEST_SKIP() << "real-time match: too slow under AddressSanitizer";
+#endif
   const fs::path dir = fs::temp_directory_path() / ("ht-duo-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
