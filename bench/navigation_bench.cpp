@@ -24,7 +24,7 @@
 #include <memory>
 #include <random>
 
-#include "apps/sim/hollowtide_adapter.h"
+#include "bench/map_three.h"
 #include "platform/simengine/io/map_loader.h"
 #include "platform/simengine/map_asset.h"
 
@@ -279,20 +279,11 @@ MeshCase& Grid() {
 }
 
 MeshCase& MapThree() {
-  static sim::GameAdapter game = sim::MakeHollowtideAdapter();
-  static std::unique_ptr<Simulation> simulation;
   static MeshCase c = [] {
     MeshCase c;
-    sim::SimOptions options;
-    options.players = 16;
-    options.map = 3;
-    options.mode = "private";
-    options.dataDir = HT_SOURCE_DIR "/data";
-    std::string error;
-    simulation = game.createSimulation(options, error);
-    if (!simulation) return c;
-    Frame frame = simulation->CreateInitialFrame();
-    const MapAsset* map = CurrentMap(frame);
+    Frame* frame = bench::MapThreeFrame();
+    if (!frame) return c;
+    const MapAsset* map = CurrentMap(*frame);
     if (!map || map->navMeshes.empty()) return c;
     c.mesh = &map->navMeshes[0];
     Prepare(c, 13);

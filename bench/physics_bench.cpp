@@ -19,7 +19,7 @@
 #include <random>
 #include <set>
 
-#include "apps/sim/hollowtide_adapter.h"
+#include "bench/map_three.h"
 #include "platform/simengine/map_asset.h"
 #include "platform/simengine/physics_queries.h"
 #include "platform/simengine/tests/world_fixture.h"
@@ -216,23 +216,13 @@ Scene& RotatedBoxes() {
 // Map 3 of the game's content, queried at a character's chest height
 // across the map's extent.
 Scene& MapThree() {
-  static sim::GameAdapter game = sim::MakeHollowtideAdapter();
-  static std::unique_ptr<Simulation> simulation;
-  static Frame frame;
   static Scene s = [] {
     Scene s;
-    sim::SimOptions options;
-    options.players = 16;
-    options.map = 3;
-    options.mode = "private";
-    options.dataDir = HT_SOURCE_DIR "/data";
-    std::string error;
-    simulation = game.createSimulation(options, error);
-    if (!simulation) return s;
-    frame = simulation->CreateInitialFrame();
-    const MapAsset* map = CurrentMap(frame);
+    Frame* frame = bench::MapThreeFrame();
+    if (!frame) return s;
+    const MapAsset* map = CurrentMap(*frame);
     if (!map) return s;
-    s.frame = &frame;
+    s.frame = frame;
     s.data = &map->physics;
     s.bullet = std::make_unique<BulletScene>(*s.data);
     s.radius = FP::FromRaw(FP::kOneRaw * 3 / 2);

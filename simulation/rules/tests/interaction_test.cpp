@@ -98,17 +98,7 @@ class InteractionTest : public testing::SystemRig {
     kid_ = AddKid(0);
   }
 
-  EntityRef AddKid(int player, FPVector3 at = {}) {
-    return AddRigCharacter({.player = player,
-                            .at = at,
-                            .slots = 4,
-                            .shape = Shape3D::Box({F(0.3), fp::One, F(0.3)}, {fp::Zero, fp::One, fp::Zero}),
-                            .controller = true},
-                           [](CharacterFields& c) {
-                             c.maxSpeed = FP::FromInt(4);
-                             c.selectedItem = 1;
-                           });
-  }
+  EntityRef AddKid(int player, FPVector3 at = {}) { return AddWalkingKid(player, at); }
   EntityRef AddInteractable(FPVector3 at, double duration, bool reusable, int collider = -1) {
     const EntityRef e = AddAt(at);
     InteractableFields it;

@@ -45,18 +45,8 @@ class MovementTest : public testing::SystemRig {
           testing::Systems<PhysicsSystem, InputSystem, MovementSystem>());
   }
 
-  EntityRef AddCharacter(int p, FPVector3 at = {}) {
-    // Characters are outside the movement mask.
-    return AddRigCharacter({.player = p,
-                            .at = at,
-                            .slots = 4,
-                            .shape = Shape3D::Box({F(0.3), fp::One, F(0.3)}, {fp::Zero, fp::One, fp::Zero}),
-                            .controller = true},
-                           [](CharacterFields& c) {
-                             c.maxSpeed = FP::FromInt(4);
-                             c.selectedItem = 1;
-                           });
-  }
+  // Characters are outside the movement mask.
+  EntityRef AddCharacter(int p, FPVector3 at = {}) { return AddWalkingKid(p, at); }
   void Stick(int p, FPVector2 v) { wire_[size_t(p)].EncodedDirection = Input::EncodeDirection(v); }
 
   static inline std::function<void(GameInfoData::Gameplay&)> tune_;

@@ -62,6 +62,19 @@ ListHandle<Inventory> SystemRig::InventoryOf(int slots) {
   return list;
 }
 
+EntityRef SystemRig::AddWalkingKid(int player, FPVector3 at) {
+  const FP width = FP::FromRaw((FP::kOneRaw * 3 + 5) / 10);  // 0.3, to the nearest raw unit
+  return AddRigCharacter({.player = player,
+                          .at = at,
+                          .slots = 4,
+                          .shape = Shape3D::Box({width, fp::One, width}, {fp::Zero, fp::One, fp::Zero}),
+                          .controller = true},
+                         [](CharacterFields& c) {
+                           c.maxSpeed = FP::FromInt(4);
+                           c.selectedItem = 1;
+                         });
+}
+
 EntityRef SystemRig::AddRigCharacter(const RigCharacter& wanted,
                                      const std::function<void(CharacterFields&)>& edit) {
   EntityRef e = AddAt(wanted.at);

@@ -75,6 +75,9 @@ class SystemRig : public ::testing::Test {
   // after the inventory is made and before they are added.
   EntityRef AddRigCharacter(const RigCharacter& wanted,
                             const std::function<void(CharacterFields&)>& edit = {});
+  // The walking kid most rule tests use: a box collider, four empty slots, a
+  // controller, a top speed of 4 and slot 1 selected.
+  EntityRef AddWalkingKid(int player, FPVector3 at = {});
   // A list of `slots` empty inventory slots, with room for 8.
   ListHandle<Inventory> InventoryOf(int slots);
 
