@@ -24,6 +24,14 @@ using Frame_ = ht::Frame;
 
 class CharacterViewTest : public ScriptedMatchTest {
  protected:
+  // Player 1's character holding the egg weapon in slot 1 (not yet selected).
+  static EntityRef MakeCharacterWithEggInSlot1(Frame_& f) {
+    const EntityRef e = MakeCharacter(f, 1);
+    auto slots = f.ResolveList(f.Get<CharacterFields>(e)->inventorySlotsPtr);
+    slots[1].itemType = InventoryType::Weapon;
+    slots[1].weapon.weaponGameData.id = PlayerView::kEggWeaponId;
+    return e;
+  }
   CharacterViewTest() {
     local = CharacterViewSignals::OnLocalPlayerInstantiated.Add([this](PlayerView* v) { announced.push_back("local " + Name(v)); });
     other = CharacterViewSignals::OnOtherPlayerInstantiated.Add([this](PlayerView* v) { announced.push_back("other " + Name(v)); });
@@ -257,13 +265,7 @@ TEST_F(CharacterViewTest, WeaponAndLandingSoundsGoToTheCharacterAndTheAppObject)
 
 TEST_F(CharacterViewTest, TheEggWeaponToastShowsOncePerView) {
   Localisation::Current().LoadDefault();
-  At(2, [this](Frame_& f) {
-    player = MakeCharacter(f, 1);
-    CharacterFields* c = f.Get<CharacterFields>(player);
-    auto slots = f.ResolveList(c->inventorySlotsPtr);
-    slots[1].itemType = InventoryType::Weapon;
-    slots[1].weapon.weaponGameData.id = PlayerView::kEggWeaponId;
-  });
+  At(2, [this](Frame_& f) { player = MakeCharacterWithEggInSlot1(f); });
   At(4, [this](Frame_& f) { f.Events().Raise<EventCharacterSelectWeapon>(player, 0, PlayerView::kEggWeaponId); });  // melee slot
   At(5, [this](Frame_& f) { f.Events().Raise<EventCharacterSelectWeapon>(player, 1, 4); });                         // not the egg
   At(6, [this](Frame_& f) { f.Events().Raise<EventCharacterSelectWeapon>(player, 1, PlayerView::kEggWeaponId); });
@@ -286,13 +288,7 @@ TEST_F(CharacterViewTest, TheEggWeaponToastShowsOncePerView) {
 }
 
 TEST_F(CharacterViewTest, SettingTheEggWeaponInTheSelectedSlotShowsTheToast) {
-  At(2, [this](Frame_& f) {
-    player = MakeCharacter(f, 1);
-    CharacterFields* c = f.Get<CharacterFields>(player);
-    auto slots = f.ResolveList(c->inventorySlotsPtr);
-    slots[1].itemType = InventoryType::Weapon;
-    slots[1].weapon.weaponGameData.id = PlayerView::kEggWeaponId;
-  });
+  At(2, [this](Frame_& f) { player = MakeCharacterWithEggInSlot1(f); });
   At(4, [this](Frame_& f) { f.Events().Raise<EventCharacterSetWeapon>(player, 1); });  // not selected yet
   At(6, [this](Frame_& f) {
     f.Get<CharacterFields>(player)->selectedItem = 1;
