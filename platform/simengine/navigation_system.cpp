@@ -7,6 +7,19 @@
 #include "platform/simengine/map_asset.h"
 
 namespace ht {
+namespace {
+
+// The path's waypoint at `index`, if the path has one there. The count and the list
+// come apart in a restored state that is not whole, so both are checked.
+bool WaypointAt(Frame& f, const NavMeshPathfinder& p, int32_t index, NavWaypoint& out) {
+  auto list = f.ResolveList(p.waypoints);
+  if (!list.InRange(index) || index >= p.waypointCount) return false;
+  out = list[index];
+  return true;
+}
+
+}  // namespace
+
 namespace Navigation {
 
 const NavMesh* FindNavMesh(const Frame& f, const std::string& name) {
@@ -59,9 +72,9 @@ int32_t WaypointCount(Frame& f, EntityRef agent) {
 
 NavWaypoint Waypoint(Frame& f, EntityRef agent, int32_t index) {
   auto* p = f.Get<NavMeshPathfinder>(agent);
-  if (!p) return {};
-  auto list = f.ResolveList(p->waypoints);
-  return list.InRange(index) && index < p->waypointCount ? list[index] : NavWaypoint{};
+  NavWaypoint w{};
+  if (p) WaypointAt(f, *p, index, w);
+  return w;
 }
 
 }  // namespace Navigation
@@ -100,8 +113,8 @@ void NavigationSystem::Update(Frame& f) {
 
     // 2. Waypoint reached.
     p = f.Get<NavMeshPathfinder>(e);
-    if (p && p->isMoving && p->waypointIndex < p->waypointCount) {
-      NavWaypoint w = f.ResolveList(p->waypoints)[p->waypointIndex];
+    NavWaypoint w{};
+    if (p && p->isMoving && WaypointAt(f, *p, p->waypointIndex, w)) {
       FPVector3 d{w.position.X - pos.X, fp::Zero, w.position.Z - pos.Z};
       if (d.SqrMagnitude() <= p->waypointRadius * p->waypointRadius) {
         const int32_t index = p->waypointIndex;
@@ -127,10 +140,10 @@ void NavigationSystem::Update(Frame& f) {
     p = f.Get<NavMeshPathfinder>(e);
     if (!p || !f.Has<CharacterController3D>(e) || !f.Has<Transform3D>(e)) continue;
     FPVector3 direction;
-    if (p->isMoving && p->waypointIndex < p->waypointCount) {
-      NavWaypoint w = f.ResolveList(p->waypoints)[p->waypointIndex];
+    NavWaypoint next{};
+    if (p->isMoving && WaypointAt(f, *p, p->waypointIndex, next)) {
       FPVector3 at = f.Get<Transform3D>(e)->position;
-      direction = {w.position.X - at.X, fp::Zero, w.position.Z - at.Z};
+      direction = {next.position.X - at.X, fp::Zero, next.position.Z - at.Z};
     }
     CharacterController::Move(f, e, direction, p->layerMask);
   }
