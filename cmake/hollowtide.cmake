@@ -7,7 +7,9 @@ set(HT_WARNINGS -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion)
 # with the project root on the include path so headers are included by full path,
 # e.g. #include "platform/simengine/fixed_point.h".
 function(ht_library)
-  cmake_parse_arguments(HT "" "NAME" "SOURCES;DEPS" ${ARGN})
+  # SERIAL: the tests run with nothing else beside them (their processes keep real-time pace with
+  # a running service, which a machine full of other tests would starve).
+  cmake_parse_arguments(HT "SERIAL" "NAME" "SOURCES;DEPS" ${ARGN})
   if(NOT HT_SOURCES)
     file(GLOB HT_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -25,7 +27,9 @@ endfunction()
 # ht_tests(NAME name [SOURCES ...] [DEPS ...])
 # A GoogleTest executable from the calling folder's tests/*.cpp, registered with ctest.
 function(ht_tests)
-  cmake_parse_arguments(HT "" "NAME" "SOURCES;DEPS" ${ARGN})
+  # SERIAL: the tests run with nothing else beside them (their processes keep real-time pace with
+  # a running service, which a machine full of other tests would starve).
+  cmake_parse_arguments(HT "SERIAL" "NAME" "SOURCES;DEPS" ${ARGN})
   if(NOT HT_BUILD_TESTS)
     return()
   endif()
@@ -41,6 +45,11 @@ function(ht_tests)
   target_compile_options(${HT_NAME} PRIVATE ${HT_WARNINGS} -Wno-dangling-else)
   target_link_libraries(${HT_NAME} PRIVATE ${HT_DEPS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${HT_NAME} PRIVATE HT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${HT_NAME} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+  if(HT_SERIAL)
+    gtest_discover_tests(${HT_NAME} DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTIES RUN_SERIAL TRUE)
+  else()
+    gtest_discover_tests(${HT_NAME} DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+  endif()
 endfunction()

@@ -328,7 +328,9 @@ int main(int argc, char** argv) {
       reportedConnect = true;
       Emit({{"event", "connected"}});
     }
-    if (director->currentState == NetworkDirector::States::Room && !reportedJoin) {
+    // Read from the client, not the director's state: on a loaded machine one frame can take the
+    // director through the room and on into the match, and the room must still be reported.
+    if (client && client->InRoom() && !reportedJoin) {
       reportedJoin = true;
       const mp::Room& r = *client->CurrentRoom();
       Emit({{"event", "joined"}, {"room", r.name}, {"actor", client->LocalPlayer()->actorNumber},

@@ -84,6 +84,13 @@ std::vector<nlohmann::json> FindAll(const std::vector<nlohmann::json>& lines, co
   return found;
 }
 
+// Every line a client printed, for a failure message: what it saw before it stopped.
+std::string Lines(const std::vector<nlohmann::json>& lines) {
+  std::string all;
+  for (const auto& l : lines) all += "\n  " + l.dump();
+  return all;
+}
+
 const nlohmann::json* Find(const std::vector<nlohmann::json>& lines, const std::string& event) {
   for (const auto& l : lines)
     if (l.value("event", "") == event) return &l;
@@ -129,7 +136,7 @@ class MultiplayerRoad : public ::testing::Test {
     for (auto& [user, proc] : running) {
       int status = 0;
       out[user] = Finish(proc, status);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << user << " ended with " << status;
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << user << " ended with " << status << Lines(out[user]);
     }
     return out;
   }
@@ -147,19 +154,19 @@ TEST_F(MultiplayerRoad, ClientsMeetOnlyWhenVersionsAndModesMatchThenFillAndTheMa
                      {"e", {"--room-size", "2", "--app-version", "0", "--wait-ms", "3000"}}});
   const auto* ja = Find(two["a"], "joined");
   const auto* jb = Find(two["b"], "joined");
-  ASSERT_TRUE(ja && jb);
+  ASSERT_TRUE(ja && jb) << Lines(two["a"]) << Lines(two["b"]);
   EXPECT_EQ((*ja)["room"], (*jb)["room"]);
   EXPECT_NE((*ja)["master"], (*jb)["master"]);  // the one that came first
   for (const char* u : {"a", "b"}) {
     const auto* s = Find(two[u], "started");
-    ASSERT_TRUE(s) << u;
+    ASSERT_TRUE(s) << u << Lines(two[u]);
     EXPECT_EQ((*s)["players"], 2);
     EXPECT_EQ((*s)["totalPlayers"], 2);
   }
   std::set<std::string> rooms = {(*ja)["room"].get<std::string>()};
   for (const char* u : {"c", "d", "e"}) {
     const auto* alone = Find(two[u], "alone");
-    ASSERT_TRUE(alone) << u;
+    ASSERT_TRUE(alone) << u << Lines(two[u]);
     EXPECT_EQ((*alone)["players"], 1) << u;
     EXPECT_FALSE(Find(two[u], "started")) << u;
     EXPECT_TRUE(rooms.insert((*alone)["room"].get<std::string>()).second) << u << " shares a room";
@@ -173,7 +180,7 @@ TEST_F(MultiplayerRoad, ClientsMeetOnlyWhenVersionsAndModesMatchThenFillAndTheMa
   for (auto& [user, lines] : four) {
     const auto* j = Find(lines, "joined");
     const auto* s = Find(lines, "started");
-    ASSERT_TRUE(j && s) << user;
+    ASSERT_TRUE(j && s) << user << Lines(lines);
     fourRooms.insert((*j)["room"].get<std::string>());
     masters += (*s)["master"].get<bool>() ? 1 : 0;
     EXPECT_EQ((*s)["players"], 4) << user;
@@ -213,7 +220,7 @@ TEST_F(MultiplayerRoad, TwoClientsPlayOneMatchThroughTheRelayEvenWhenOneSendsLat
     auto out = RunAll({{"one", {"--room-size", "2", "--match-ticks", "960"}}, {"two", lateClient}});
     const auto* a = Find(out["one"], "checksum");
     const auto* b = Find(out["two"], "checksum");
-    ASSERT_TRUE(a && b) << c.name;
+    ASSERT_TRUE(a && b) << c.name << Lines(out["one"]) << Lines(out["two"]);
     EXPECT_EQ((*a)["tick"], 960) << c.name;
     EXPECT_EQ((*a)["checksum"], (*b)["checksum"]) << c.name;
     EXPECT_EQ((*a)["seed"], (*b)["seed"]) << c.name;
@@ -256,7 +263,7 @@ TEST_F(MultiplayerRoad, AGameClientCutOffRejoinsFromItsSnapshotWithinTheTimeToLi
     AwaitRoom(one);
     Process two = Client("two", cutArgs);
     AwaitRoom(two);
-    ASSERT_TRUE(AwaitEvent(two, "tick")) << c.name;
+    ASSERT_TRUE(AwaitEvent(two, "tick")) << c.name << Lines(two.early);
     kill(two.pid, SIGUSR1);
     int status = 0;
     const auto a = Finish(one, status);
@@ -264,14 +271,14 @@ TEST_F(MultiplayerRoad, AGameClientCutOffRejoinsFromItsSnapshotWithinTheTimeToLi
     const auto b = Finish(two, status);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
     const auto* endA = Find(a, "checksum");
-    ASSERT_TRUE(endA) << c.name;
+    ASSERT_TRUE(endA) << c.name << Lines(a);
     EXPECT_EQ((*endA)["tick"], 1200) << c.name;
     EXPECT_EQ((*endA)["records"], 1) << c.name;
     EXPECT_EQ((*endA)["scene"], "LevelMap3") << c.name;
-    ASSERT_TRUE(Find(b, "cut")) << c.name;
+    ASSERT_TRUE(Find(b, "cut")) << c.name << Lines(b);
     if (c.rejoins) {
       const auto* endB = Find(b, "checksum");
-      ASSERT_TRUE(endB) << c.name;
+      ASSERT_TRUE(endB) << c.name << Lines(b);
       EXPECT_EQ((*endB)["tick"], 1200) << c.name;
       EXPECT_EQ((*endB)["checksum"], (*endA)["checksum"]) << c.name;
       EXPECT_NE((*endB)["player"], (*endA)["player"]) << c.name;
