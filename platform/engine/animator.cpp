@@ -27,6 +27,7 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
   parameters.clear();
   layers.clear();
   overrides.clear();
+  outsideClips.clear();
   if (!current) return;
   for (const auto& def : current->parameters) parameters[def.id] = Parameter{&def, def.defaultValue, 0};
   layers.resize(current->layers.size());
@@ -74,7 +75,8 @@ AnimatorStateInfo Animator::InfoOf(int l) const {
   info.name = def.name;
   info.nameHash = def.nameHash;
   info.clip = ClipOf(def);
-  info.length = current->clips.find(info.clip)->second;
+  auto own = current->clips.find(info.clip);
+  info.length = own != current->clips.end() ? own->second : outsideClips.find(info.clip)->second;
   info.normalizedTime = layers[l].elapsed / info.length;
   info.speed = def.speed;
   info.loop = def.loop;
@@ -246,6 +248,24 @@ void Animator::OverrideClip(std::string_view original, std::string_view replacem
   if (original == replacement) overrides.erase(std::string(original));
   else overrides[std::string(original)] = std::string(replacement);
 }
+
+void Animator::OverrideClip(std::string_view original, const AnimationClip& replacement) {
+  if (!current) throw AnimatorControllerError("Animator: no controller to override");
+  if (!HasClip(original))
+    throw AnimatorControllerError(fmt::format("controller \"{}\": no clip \"{}\"", current->name, original));
+  if (!(replacement.length > 0) || !std::isfinite(replacement.length))
+    throw AnimatorControllerError(fmt::format("clip \"{}\": length {} is not positive", replacement.name, replacement.length));
+  auto own = current->clips.find(replacement.name);
+  if (own != current->clips.end()) {
+    // A clip of the controller keeps its own length.
+    OverrideClip(original, replacement.name);
+    return;
+  }
+  outsideClips[replacement.name] = replacement.length;
+  overrides[std::string(original)] = replacement.name;
+}
+
+bool Animator::HasClip(std::string_view clip) const { return current && current->clips.count(std::string(clip)) > 0; }
 
 void Animator::ClearClipOverrides() { overrides.clear(); }
 

@@ -14,8 +14,9 @@
 // trigger stays set until a transition consumes it or ResetTrigger. A damped SetFloat
 // moves the value towards the target with a critically damped spring of the given
 // smoothing time. Layer weights stay within 0..1. A clip override replaces a clip by
-// another of the controller's clips for every state that plays it (the state's elapsed
-// seconds are kept, its normalised time follows the new length).
+// another of the controller's clips, or by a clip from outside it with its own length (an
+// emote's dance), for every state that plays it (the state's elapsed seconds are kept, its
+// normalised time follows the new length). Overrides stay until replaced or cleared.
 //
 // Behaviours come from the controller data through the animator's behaviour factory
 // (kind and fields) when the controller is set, or are added by code with AddBehaviour.
@@ -46,6 +47,12 @@ struct AnimatorStateInfo {
   float speed = 1;
   bool loop = false;
   bool IsName(std::string_view stateName) const { return name == stateName; }
+};
+
+// A clip that is not one of the controller's, with its authored length.
+struct AnimationClip {
+  std::string name;
+  float length = 0;  // seconds
 };
 
 class StateMachineBehaviour {
@@ -116,6 +123,10 @@ class Animator final : public Component {
 
   // Throws AnimatorControllerError when either clip is not one of the controller's.
   void OverrideClip(std::string_view original, std::string_view replacement);
+  // Throws AnimatorControllerError when `original` is not one of the controller's clips or
+  // the replacement's length is not a positive number of seconds.
+  void OverrideClip(std::string_view original, const AnimationClip& replacement);
+  bool HasClip(std::string_view clip) const;  // one of the controller's clips
   void ClearClipOverrides();
 
   // The node of a humanoid bone below the animator's object; nullptr for a controller
@@ -148,6 +159,7 @@ class Animator final : public Component {
   std::map<int32_t, Parameter> parameters;
   std::vector<LayerState> layers;
   std::map<std::string, std::string, std::less<>> overrides;
+  std::map<std::string, float, std::less<>> outsideClips;  // lengths of override clips not the controller's
 };
 
 }  // namespace ht

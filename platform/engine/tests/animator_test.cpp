@@ -2,6 +2,7 @@
 // parameters, layers, clip overrides, bones, and the shipped controllers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -154,6 +155,19 @@ TEST_F(AnimatorTest, ClipOverrideSwapsTheClipOfARunningState) {
   animator->SetTrigger("attack");
   animator->Advance(0.1f);
   EXPECT_FLOAT_EQ(animator->GetCurrentAnimatorStateInfo(0).length, 0.5f);
+
+  // A clip from outside the controller plays with its own length.
+  animator->OverrideClip("swing", AnimationClip{"dance_long", 2.0f});
+  info = animator->GetCurrentAnimatorStateInfo(0);
+  EXPECT_EQ(info.clip, "dance_long");
+  EXPECT_FLOAT_EQ(info.length, 2.0f);
+  animator->Advance(1.0f);
+  EXPECT_EQ(State(), "Swing") << "the half-second clip would have ended";
+  for (const AnimationClip& bad : {AnimationClip{"x", 0}, AnimationClip{"x", -1}, AnimationClip{"x", std::nanf("")}})
+    EXPECT_THROW(animator->OverrideClip("swing", bad), AnimatorControllerError) << bad.length;
+  EXPECT_THROW(animator->OverrideClip("missing", AnimationClip{"x", 1}), AnimatorControllerError);
+  animator->OverrideClip("swing", AnimationClip{"swing_fast", 9});
+  EXPECT_FLOAT_EQ(animator->GetCurrentAnimatorStateInfo(0).length, 0.25f) << "the controller's clip keeps its length";
 }
 
 TEST_F(AnimatorTest, ParametersByIdOrNameDampingAndLayerWeights) {
