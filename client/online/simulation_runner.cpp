@@ -18,7 +18,7 @@ bool SimulationRunner::Start(const SimStartDescription& description, const std::
   client_ = std::move(client);
   input_ = PlayerTickInput{};
   input_.connected = true;
-  command_.clear();
+  commands_.clear();
   record_.clear();
   stepDebt_ = waited_ = 0;
   if (!factory) {
@@ -81,11 +81,17 @@ bool SimulationRunner::Build(uint64_t seed) {
   return true;
 }
 
+void SimulationRunner::SendCommand(std::vector<uint8_t> command) {
+  if (!command.empty()) commands_.push_back(std::move(command));
+}
+
 PlayerTickInput SimulationRunner::NextInput() {
   PlayerTickInput in = input_;
-  in.command = std::move(command_);
+  if (!commands_.empty()) {
+    in.command = std::move(commands_.front());
+    commands_.pop_front();
+  }
   in.playerData = std::move(record_);
-  command_.clear();
   record_.clear();
   return in;
 }
@@ -104,8 +110,14 @@ void SimulationRunner::Update(double deltaSeconds) {
   if (state_ != State::Running) return;
   if (networked_) {
     networked_->Update();
-    while (networked_->InputDue())
-      if (!networked_->SendInput(NextInput())) break;
+    while (networked_->InputDue()) {
+      PlayerTickInput in = NextInput();
+      if (networked_->SendInput(in)) continue;
+      // Not sent: what was taken for this tick goes with the next attempt.
+      if (!in.command.empty()) commands_.push_front(std::move(in.command));
+      if (record_.empty()) record_ = std::move(in.playerData);
+      break;
+    }
     views.Update();
     return;
   }

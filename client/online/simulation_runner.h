@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -91,7 +92,11 @@ class SimulationRunner {
 
   // This client's input from now on, and what goes with its next tick once.
   PlayerTickInput& Input() { return input_; }
-  void SendCommand(std::vector<uint8_t> command) { command_ = std::move(command); }
+  // A tick's input carries one command, so commands wait in the order sent and go out one
+  // per tick: two sent in one frame (a hiding change and the shrink's hide command) reach
+  // the simulation one tick apart instead of the second replacing the first.
+  void SendCommand(std::vector<uint8_t> command);
+  size_t PendingCommands() const { return commands_.size(); }
   void SendPlayerData(std::vector<uint8_t> record) { record_ = std::move(record); }
 
  private:
@@ -107,7 +112,8 @@ class SimulationRunner {
   std::unique_ptr<LocalSession> local_;
   std::unique_ptr<NetworkedSession> networked_;
   PlayerTickInput input_;
-  std::vector<uint8_t> command_, record_;
+  std::deque<std::vector<uint8_t>> commands_;
+  std::vector<uint8_t> record_;
   double stepDebt_ = 0;
   double waited_ = 0;
   int generation_ = 0;

@@ -1,0 +1,98 @@
+// The runner's command channel: a tick's input carries one command, so commands sent
+// together reach the simulation one per tick, in the order sent.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/online/simulation_runner.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/simengine/system.h"
+#include "simulation/model/commands.h"
+
+namespace ht {
+namespace {
+
+// Notes, per tick, the hide command player 0's input carried, and whether a record came.
+class CommandLog : public SystemBase {
+ public:
+  explicit CommandLog(std::vector<std::string>* log) : SystemBase("CommandLog"), log_(log) {}
+  void Update(Frame& f) override {
+    const auto* hide = dynamic_cast<const HideCommand*>(f.GetPlayerCommand(PlayerRef::FromIndex(0)));
+    if (hide != nullptr)
+      log_->push_back(std::to_string(f.Number()) + ": hide " + (hide->hide ? "1" : "0") + (hide->canExit ? "1" : "0"));
+  }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+class SimulationRunnerTest : public ::testing::Test {
+ protected:
+  SimulationRunnerTest() {
+    EngineLog::SetEcho(false);
+    dataDir = std::filesystem::temp_directory_path() / ("ht-runner-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dataDir);
+    EngineSettings es;
+    es.userDataDir = dataDir;
+    engine = std::make_unique<Engine>(std::move(es));
+    runner.factory = [this](const SimStartDescription&, std::string&) {
+      GameDefinition g;
+      g.commands = &CommandSetup::Factory();
+      g.createSystems = [this] {
+        std::vector<std::unique_ptr<SystemBase>> s;
+        s.push_back(std::make_unique<CommandLog>(&log));
+        return s;
+      };
+      SimulationConfig c;
+      c.playerCount = 1;
+      return std::make_unique<Simulation>(g, c);
+    };
+  }
+  ~SimulationRunnerTest() override {
+    runner.Shutdown();
+    engine.reset();
+    std::filesystem::remove_all(dataDir);
+  }
+  static std::vector<uint8_t> Hide(bool hide, bool canExit) {
+    HideCommand c;
+    c.hide = hide;
+    c.canExit = canExit;
+    return CommandSetup::Factory().Encode(c);
+  }
+  void Frame() { runner.Update(1.0 / 60.0); }
+
+  std::filesystem::path dataDir;
+  std::unique_ptr<Engine> engine;
+  SimulationRunner runner;
+  std::vector<std::string> log;
+};
+
+TEST_F(SimulationRunnerTest, CommandsSentInOneFrameReachTheSimulationOnePerTickInOrder) {
+  ASSERT_TRUE(runner.Start(SimStartDescription{}, "Game", nullptr)) << runner.Error();
+  Frame();
+  const int32_t first = runner.VerifiedFrame()->Number() + 1;
+  runner.SendCommand(Hide(true, false));
+  runner.SendCommand(Hide(true, true));
+  runner.SendCommand({});  // nothing to send: no tick is spent on it
+  runner.SendCommand(Hide(false, false));
+  EXPECT_EQ(runner.PendingCommands(), 3u);
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_EQ(log, (std::vector<std::string>{std::to_string(first) + ": hide 10", std::to_string(first + 1) + ": hide 11",
+                                           std::to_string(first + 2) + ": hide 00"}));
+  EXPECT_EQ(runner.PendingCommands(), 0u);
+}
+
+TEST_F(SimulationRunnerTest, ANewMatchStartsWithoutTheLastMatchsUnsentCommands) {
+  ASSERT_TRUE(runner.Start(SimStartDescription{}, "Game", nullptr)) << runner.Error();
+  runner.SendCommand(Hide(true, false));
+  ASSERT_TRUE(runner.Start(SimStartDescription{}, "Game", nullptr)) << runner.Error();
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_TRUE(log.empty());
+}
+
+}  // namespace
+}  // namespace ht
