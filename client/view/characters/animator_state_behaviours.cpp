@@ -5,25 +5,32 @@
 #include <set>
 #include <string>
 
-#include "client/view/characters/animation_timed_commands.h"
+#include "client/view/characters/animation_handler.h"
 #include "client/view/characters/expression_controller.h"
 #include "platform/engine/game_object.h"
 
 namespace ht {
 namespace {
 
-using Setter = void (AnimationTimedCommands::*)(bool);
+using Setter = void (AnimationHandler::*)(bool);
+
+// The model's handler: among the animator's parents, or on the model's own handler node
+// below the animator.
+AnimationHandler* FindHandler(Animator& animator) {
+  if (auto* h = animator.gameObject()->GetComponentInParent<AnimationHandler>()) return h;
+  return animator.gameObject()->GetComponentInChildren<AnimationHandler>(true);
+}
 
 class FlagBehaviour : public StateMachineBehaviour {
  protected:
-  AnimationTimedCommands* Flags(Animator& animator) {
-    if (!flags) flags = animator.gameObject()->GetComponentInParent<AnimationTimedCommands>();
+  AnimationHandler* Flags(Animator& animator) {
+    if (!flags) flags = FindHandler(animator);
     return flags;
   }
-  AnimationTimedCommands* flags = nullptr;
+  AnimationHandler* flags = nullptr;
 };
 
-Sequence SetLater(AnimationTimedCommands* flags, Setter set, bool value, float delay) {
+Sequence SetLater(AnimationHandler* flags, Setter set, bool value, float delay) {
   co_await WaitSeconds(delay);
   (flags->*set)(value);
 }
@@ -180,19 +187,19 @@ const std::set<std::string, std::less<>>& PresentationKinds() {
 std::unique_ptr<StateMachineBehaviour> MakeCharacterStateBehaviour(const AnimatorBehaviourDef& entry) {
   const std::string& kind = entry.kind;
   if (kind == "MeleeBehaviour")
-    return std::make_unique<DelayedFlagBehaviour>(&AnimationTimedCommands::SetMeleeAttacking, EntrieField(entry, true),
+    return std::make_unique<DelayedFlagBehaviour>(&AnimationHandler::SetMeleeAttacking, EntrieField(entry, true),
                                                   BoolField(entry, "inverse", false), NumberField(entry, "delay", 0));
   if (kind == "HorrorSkillBehaviour")
-    return std::make_unique<DelayedFlagBehaviour>(&AnimationTimedCommands::SetHorrorSkill, EntrieField(entry, false),
+    return std::make_unique<DelayedFlagBehaviour>(&AnimationHandler::SetHorrorSkill, EntrieField(entry, false),
                                                   BoolField(entry, "inverse", false), NumberField(entry, "delay", 0));
   if (kind == "IsTransformationBehaviour") {
     bool inverse = BoolField(entry, "inverse", false);
-    return std::make_unique<EnterExitFlagBehaviour>(&AnimationTimedCommands::SetTransforming,
+    return std::make_unique<EnterExitFlagBehaviour>(&AnimationHandler::SetTransforming,
                                                     BoolField(entry, "autoIn", true), BoolField(entry, "autoOut", true),
                                                     !inverse);
   }
   if (kind == "IsHidingBehaviour")
-    return std::make_unique<EnterExitFlagBehaviour>(&AnimationTimedCommands::SetHiding,
+    return std::make_unique<EnterExitFlagBehaviour>(&AnimationHandler::SetHiding,
                                                     BoolField(entry, "inHiding", true),
                                                     BoolField(entry, "outHiding", true), true);
   if (kind == "CheckKillBehaviour") return std::make_unique<CheckKillBehaviour>();

@@ -1,5 +1,5 @@
 // Behaviours on the character animators' states that carry animation timing back into the
-// match: they switch the animation-timed flags (animation_timed_commands.h) of the model
+// match: they switch the animation-timed flags (animation_handler.h) of the model
 // as their states begin and end, so a melee swing's clip decides how long the melee hit
 // window is open, the hiding clip when a hidden kid may leave, the transformation clip how
 // long the transforming character is invulnerable, the skill clip the horror's skill window.

@@ -12,6 +12,7 @@
 #include "client/view/characters/projectile_fake.h"
 #include "client/view/characters/skin_manager.h"
 #include "client/view/characters/weapon_models.h"
+#include "platform/engine/animator_controller.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/model_library.h"
@@ -80,6 +81,19 @@ bool LoadCharacterPacks(const std::filesystem::path& dataDir, ResourceRegistry& 
       EngineLog::Error(e.what());
       ok = false;
     }
+  }
+  // The character controllers: the models' animation handlers give them to their animators.
+  const auto animators = dataDir / "animators";
+  if (!std::filesystem::is_directory(animators)) {
+    EngineLog::Error(fmt::format("character packs: no folder {}", animators.string()));
+    return false;
+  }
+  try {
+    for (auto& [name, controller] : AnimatorController::LoadFolder(animators))
+      into.RegisterData("animators/" + name, std::move(controller));
+  } catch (const AnimatorControllerError& e) {
+    EngineLog::Error(e.what());
+    ok = false;
   }
   return ok;
 }

@@ -1,7 +1,9 @@
 // The object templates of the character presentation and the packs they are built from.
 //
 //   LoadCharacterPacks(dataDir, engine.resources());   // data/models/ as the packs "item"
-//                                                      // and "Fxs"; false when missing
+//                                                      // and "Fxs", data/animators as
+//                                                      // "animators/<name>"; false when
+//                                                      // missing or malformed
 //   RegisterCharacterTemplates(engine.resources());     // the character object, bullets
 //   AddCharacterViews(runner.views);                    // every character entity gets one,
 //                                                      // linked to the match director

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "client/view/characters/animation_handler.h"
 #include "platform/engine/component.h"
 
 namespace ht {
@@ -27,20 +28,6 @@ class IkMaster final : public Component {
 class CharacterAnimationView final : public Component {
  public:
   bool ready = false;
-};
-
-class AnimationHandler final : public Component {
- public:
-  float attackSpeed = 1;
-  CharacterVFXManager* vfx = nullptr;
-  CharacterModelsManager* characterModelsManager = nullptr;
-  GameObject* extraAnim = nullptr;     // a skin's extra animated part, when it has one
-  GameObject* backpackAnim = nullptr;  // the backpack, animated with the model
-  int initCount = 0;                   // Init calls since the model was built
-  std::map<std::string, bool> animatorBools;    // animator parameters set from outside
-  std::map<std::string, float> animatorFloats;
-
-  void Init() { ++initCount; }
 };
 
 }  // namespace ht

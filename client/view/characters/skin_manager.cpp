@@ -184,7 +184,7 @@ void SkinManager::Init() {
   if (catalogue != nullptr)
     if (const auto* kidInfo = catalogue->GetKid(idKid)) factor = float(kidInfo->factorSpeedMelee.raw) / 65536.0f;
   parts->animationHandler->attackSpeed = 2 - factor;
-  parts->animationHandler->Init();
+  parts->animationHandler->Initialize();
   parts->animationHandler->backpackAnim = backpack;
   models->Init();
   weapons.Init();
@@ -208,7 +208,8 @@ void SkinManager::InstanceBossModel() {
   }
   models->BossModel = parts;
   WireModel(*parts, *skin, models);
-  parts->animationHandler->Init();
+  parts->animationHandler->character = AnimationHandler::Characters::Horror;
+  parts->animationHandler->Initialize();
   if (Transform* extra = parts->animationHandler->transform().FindDeep(fmt::format("horror_{}_extra_{:04d}", idBoss, skinBoss)))
     parts->animationHandler->extraAnim = extra->gameObject();
 }

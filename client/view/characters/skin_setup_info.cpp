@@ -117,7 +117,7 @@ GameObject* SkinSetupInfo::GetSkin(int skinId, Transform* parent, bool hasAnimat
       parts->animationHandler->animatorBools[std::string(poseName)] = true;
       parts->animationHandler->animatorFloats["idleShop"] = 3;
     }
-    parts->animationHandler->Init();
+    parts->animationHandler->Initialize();
   }
   return model;
 }

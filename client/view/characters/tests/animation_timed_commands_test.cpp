@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "client/view/characters/animation_timed_commands.h"
+#include "client/view/characters/animation_handler.h"
 #include "client/view/characters/animator_state_behaviours.h"
 #include "platform/engine/animator.h"
 #include "platform/engine/game_object.h"
@@ -39,7 +39,7 @@ class AnimationTimedCommandsTest : public test::EngineTest {
   // animator on a child.
   Animator* Model(std::shared_ptr<const AnimatorController> controller, bool local = true) {
     GameObject* root = GameObject::Create("model");
-    flags = root->AddComponent<AnimationTimedCommands>();
+    flags = root->AddComponent<AnimationHandler>();
     flags->isLocal = local;
     flags->channel = [this](std::vector<uint8_t> bytes) { sent.push_back(Describe(bytes)); };
     animator = GameObject::Create("anim", &root->transform())->AddComponent<Animator>();
@@ -56,7 +56,7 @@ class AnimationTimedCommandsTest : public test::EngineTest {
   }
   std::string State(int layer = 0) const { return animator->GetCurrentAnimatorStateInfo(layer).name; }
 
-  AnimationTimedCommands* flags = nullptr;
+  AnimationHandler* flags = nullptr;
   Animator* animator = nullptr;
   std::vector<std::string> sent;
 };

@@ -48,7 +48,7 @@ TEST_F(ModelAssemblyTest, KidModelCarriesItsWeaponsAndBackpackAtTheAnchors) {
   EXPECT_EQ(kid->entity, (EntityRef{3, 1}));
   EXPECT_EQ(kid->ikMaster->target, c.models->targetPoint);
   EXPECT_EQ(kid->animationHandler->vfx, c.vfx);
-  EXPECT_EQ(kid->animationHandler->initCount, 1);
+  EXPECT_TRUE(kid->animationHandler->ready);
   EXPECT_EQ(c.models->BossModel, nullptr);  // built only when first needed
   EXPECT_TRUE(c.models->waitUpdate);
 
