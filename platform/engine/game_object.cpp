@@ -290,6 +290,10 @@ Quaternion Transform::rotation() const {
 void Transform::SetRotation(Quaternion world) {
   localRotation = parentTransform == nullptr ? world : parentTransform->rotation().Inverse() * world;
 }
+void Transform::LookAt(Vector3 worldPosition, Vector3 worldUp) {
+  SetRotation(Quaternion::LookRotation(worldPosition - position(), worldUp));
+}
+
 Vector3 Transform::lossyScale() const {
   if (parentTransform == nullptr) return localScale;
   return Vector3::Scale(parentTransform->lossyScale(), localScale);

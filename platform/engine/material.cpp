@@ -23,6 +23,18 @@ std::optional<Vector4> Material::GetVector(std::string_view p) const { return Lo
 bool Material::HasProperty(std::string_view p) const {
   return floats.find(p) != floats.end() || colors.find(p) != colors.end() || vectors.find(p) != vectors.end();
 }
+std::shared_ptr<const Texture> Material::GetTexture(std::string_view p) const {
+  auto it = textures.find(p);
+  return it != textures.end() ? it->second.texture : nullptr;
+}
+Vector2 Material::GetTextureOffset(std::string_view p) const {
+  auto it = textures.find(p);
+  return it != textures.end() ? it->second.offset : Vector2{0, 0};
+}
+Vector2 Material::GetTextureScale(std::string_view p) const {
+  auto it = textures.find(p);
+  return it != textures.end() ? it->second.scale : Vector2{1, 1};
+}
 void Material::DisableKeyword(std::string_view keyword) {
   if (auto it = keywords.find(keyword); it != keywords.end()) keywords.erase(it);
 }

@@ -1,4 +1,5 @@
-// Materials: a shader with named float, colour and vector properties and local keywords.
+// Materials: a shader with named float, colour, vector and texture properties (a texture
+// with its offset and scale) and local keywords.
 // Materials are shared by value handles (std::shared_ptr); a renderer's own copy is made
 // with Instantiate, so changing it leaves every other user of the original untouched.
 // MaterialPropertyBlock: values one renderer lays over its shared materials without
@@ -16,6 +17,12 @@
 #include "platform/engine/shader.h"
 
 namespace ht {
+
+// A texture as far as materials and sprites care: its name and size in pixels.
+struct Texture {
+  std::string name;
+  int32_t width = 0, height = 0;
+};
 
 class Material {
  public:
@@ -36,6 +43,16 @@ class Material {
   std::optional<Vector4> GetVector(std::string_view property) const;
   bool HasProperty(std::string_view property) const;
 
+  // Texture slots; a slot's offset starts at (0, 0) and its scale at (1, 1).
+  void SetTexture(std::string_view property, std::shared_ptr<const Texture> texture) {
+    textures[std::string(property)].texture = std::move(texture);
+  }
+  void SetTextureOffset(std::string_view property, Vector2 offset) { textures[std::string(property)].offset = offset; }
+  void SetTextureScale(std::string_view property, Vector2 scale) { textures[std::string(property)].scale = scale; }
+  std::shared_ptr<const Texture> GetTexture(std::string_view property) const;  // none when unset
+  Vector2 GetTextureOffset(std::string_view property) const;
+  Vector2 GetTextureScale(std::string_view property) const;
+
   void EnableKeyword(std::string_view keyword) { keywords.emplace(keyword); }
   void DisableKeyword(std::string_view keyword);
   bool IsKeywordEnabled(std::string_view keyword) const { return keywords.find(keyword) != keywords.end(); }
@@ -44,6 +61,12 @@ class Material {
   std::map<std::string, float, std::less<>> floats;
   std::map<std::string, Color, std::less<>> colors;
   std::map<std::string, Vector4, std::less<>> vectors;
+  struct TextureSlot {
+    std::shared_ptr<const Texture> texture;
+    Vector2 offset{0, 0};
+    Vector2 scale{1, 1};
+  };
+  std::map<std::string, TextureSlot, std::less<>> textures;
   std::set<std::string, std::less<>> keywords;
 };
 

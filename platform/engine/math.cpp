@@ -1,5 +1,6 @@
 #include "platform/engine/math.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -46,6 +47,25 @@ Vector3 operator*(Quaternion q, Vector3 v) {
 Quaternion Quaternion::Euler(float pitchX, float yawY, float rollZ) {
   auto axis = [](float degrees, glm::vec3 around) { return glm::angleAxis(glm::radians(degrees), around); };
   return FromGlm(axis(yawY, {0, 1, 0}) * axis(pitchX, {1, 0, 0}) * axis(rollZ, {0, 0, 1}));
+}
+
+Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
+  glm::vec3 z(forward.x, forward.y, forward.z);
+  const float length = glm::length(z);
+  if (length < 1e-6f) return Identity();
+  z /= length;
+  glm::vec3 x = glm::cross(glm::vec3(up.x, up.y, up.z), z);
+  if (glm::length(x) < 1e-6f) {
+    // No usable up: the shortest turn from +z.
+    const glm::vec3 from(0, 0, 1);
+    const glm::vec3 axis = glm::cross(from, z);
+    if (glm::length(axis) < 1e-6f)
+      return glm::dot(from, z) > 0 ? Identity() : FromGlm(glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0)));
+    return FromGlm(glm::angleAxis(std::acos(std::clamp(glm::dot(from, z), -1.f, 1.f)), glm::normalize(axis)));
+  }
+  x = glm::normalize(x);
+  const glm::vec3 y = glm::cross(z, x);
+  return FromGlm(glm::normalize(glm::quat_cast(glm::mat3(x, y, z))));
 }
 
 std::optional<Color> Color::ParseHtml(std::string_view text) {

@@ -48,6 +48,9 @@ struct Quaternion {
   Quaternion Inverse() const { return {-x, -y, -z, w}; }  // unit quaternions only
   // Degrees; applied as yaw (y), then pitch (x), then roll (z).
   static Quaternion Euler(float pitchX, float yawY, float rollZ);
+  // The rotation whose forward (+z) is `forward` and whose up is `up` made square to it;
+  // with `up` along `forward` the turn from +z to `forward`; identity for a zero forward.
+  static Quaternion LookRotation(Vector3 forward, Vector3 up = {0, 1, 0});
   static constexpr Quaternion Identity() { return {0, 0, 0, 1}; }
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/material.h"
 #include "platform/engine/math.h"
 
 namespace ht {
@@ -14,7 +15,8 @@ namespace ht {
 struct Sprite {
   std::string name;
   Vector2 size{100, 100};  // pixels
-  Rect textureRect{};      // where it sits in its texture
+  Rect textureRect{};      // where it sits in its texture, in pixels
+  std::shared_ptr<const Texture> texture;  // the atlas page (or own image) it is drawn from
   // Packed into an atlas as a rectangle: its part of the atlas in UV units.
   bool packedInAtlas = false;
   Rect uvRect{0, 0, 1, 1};

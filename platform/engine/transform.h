@@ -43,6 +43,9 @@ class Transform {
   Quaternion rotation() const;
   void SetRotation(Quaternion world);
   Vector3 lossyScale() const;
+  // Turns the object so its forward (+z) points at a world position, its up as near
+  // `worldUp` as that allows.
+  void LookAt(Vector3 worldPosition, Vector3 worldUp = {0, 1, 0});
   Vector3 TransformPoint(Vector3 local) const;
   Vector3 InverseTransformPoint(Vector3 world) const;
 

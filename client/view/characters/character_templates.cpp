@@ -5,6 +5,7 @@
 #include "client/online/entity_view.h"
 #include "client/view/characters/character_force_update_listener.h"
 #include "client/view/characters/character_models_manager.h"
+#include "client/view/characters/character_pickup_effects.h"
 #include "client/view/characters/character_vfx_manager.h"
 #include "client/view/characters/friend_info_game.h"
 #include "client/view/characters/match_director_link.h"
@@ -28,6 +29,7 @@ void BuildCharacter(GameObject& root) {
   auto* vfx = root.AddComponent<CharacterVFXManager>();
   auto* tag = root.AddComponent<FriendInfoGame>();
   auto* forced = root.AddComponent<CharacterForceUpdateListener>();
+  AddPickupEffects(root);
   GameObject* pivot = GameObject::Create("CameraDirection", &root.transform());
   GameObject* aim = GameObject::Create("TargetDirection", &pivot->transform());
   aim->transform().localPosition = {0, 0, 10};
@@ -100,6 +102,7 @@ bool LoadCharacterPacks(const std::filesystem::path& dataDir, ResourceRegistry& 
 
 void RegisterCharacterTemplates(ResourceRegistry& into) {
   into.RegisterPrefab(kCharacterTemplate, BuildCharacter);
+  RegisterPickupTemplates(into);
   for (int weapon = 1; weapon <= 5; ++weapon) {
     into.RegisterPrefab(fmt::format("Projectiles/Projectile{:02d}Base", weapon), BuildBullet);
     into.RegisterPrefab(fmt::format("Projectiles/Projectile{:02d}_{}", weapon, PlayerView::kOwnResourceProjectileSkin),

@@ -9,11 +9,15 @@
 //                                                      // linked to the match director
 //
 // The character object ("Characters/Character"): the root holds its entity view,
-// PlayerView, the effect manager, the name tag and the forced-update listener; under it
+// PlayerView, the effect manager, the pick-up effects (with the pick-up point
+// "PickedObject" and the spray decal "Graffiti"), the name tag and the forced-update
+// listener; under it
 // the camera pivot "CameraDirection" with the aim target "TargetDirection", the look
 // target "TargetPoint", and "Models", which holds the model builder, the model state and
 // the weapon manager (the models are built under it). Binding hands the entity to every
 // part that keeps one.
+//
+// Pick-up and key models: see character_pickup_effects.h.
 //
 // Bullets: "Projectiles/Projectile" + weapon id in two digits + "Base" for the ranged
 // weapons 1 to 5, and "_389" for the skin with a bullet of its own; each root carries a
