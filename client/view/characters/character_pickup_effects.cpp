@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <nlohmann/json.hpp>
+#include <charconv>
 
 #include "client/foundation/atlas_manager.h"
 #include "client/foundation/events_manager.h"
@@ -10,6 +10,7 @@
 #include "client/online/network_director.h"
 #include "client/online/simulation_events.h"
 #include "client/online/simulation_runner.h"
+#include "client/view/characters/emoji_info.h"
 #include "client/view/characters/match_view_hooks.h"
 #include "client/view/characters/player_view.h"
 #include "platform/engine/clock.h"
@@ -65,20 +66,6 @@ PickupShow PickupShowOf(PickItemType pickId, int32_t weaponId) {
 PickupShow WeaponPickupShowOf(const GameInfoData& catalogue, int32_t weaponId) {
   return {"WeaponName" + std::to_string(weaponId),
           fmt::format("item/WeaponGun{:04d}", catalogue.GetItemIdWeaponDefault(weaponId)), 1.5f, "Scene_PickWeapon"};
-}
-
-// ---- spray assets -----------------------------------------------------------------
-
-std::optional<SprayAsset> LoadSprayAsset(int32_t sprayIndex) {
-  const auto* json = Resources::Load<nlohmann::json>(fmt::format("item/EmojiInfo{:04d}", sprayIndex));
-  if (json == nullptr || !json->is_object()) return std::nullopt;
-  SprayAsset asset;
-  if (auto id = json->find("id"); id != json->end()) asset.id = id->is_string() ? id->get<std::string>() : id->dump();
-  if (auto m = json->find("graffitiMaterial"); m != json->end() && m->is_string())
-    if (const MaterialRef* material = Resources::Load<MaterialRef>("item/Materials/" + m->get<std::string>()))
-      asset.graffitiMaterial = *material;
-  if (!asset.graffitiMaterial) return std::nullopt;
-  return asset;
 }
 
 // ---- the flying motion ------------------------------------------------------------
@@ -300,18 +287,15 @@ void CharacterPickupEffects::OnSprayRay(const EventSprayRay& e) {
   if (e.character != Entity()) return;
   GameObject* decal = graffiti.Get();
   if (decal == nullptr) return;
-  const std::optional<SprayAsset> asset = LoadSprayAsset(e.sprayIndex);
+  const std::optional<EmojiInfo> asset = EmojiInfo::GetEmojiInfoByEmojiId(fmt::format("{:04d}", e.sprayIndex));
   // Every spray is expected to have its asset and sprite; one that lacks them shows
   // nothing new, and the last spray stays as it was.
-  if (!asset) {
+  if (!asset || !asset->graffitiMaterial) {
     EngineLog::Warning(fmt::format("spray {:04d}: no emote asset with a graffiti material", e.sprayIndex));
     return;
   }
   int32_t numericId = -1;
-  try {
-    numericId = std::stoi(asset->id);
-  } catch (const std::exception&) {
-  }
+  std::from_chars(asset->id.data(), asset->id.data() + asset->id.size(), numericId);
   std::shared_ptr<const Sprite> sprite;
   if (numericId == kCreatorSprayId) {
     if (const auto& creator = PickupEffectServices::Current().creatorSprite) sprite = creator(e.youtubeIndex);

@@ -75,14 +75,9 @@ PickupShow PickupShowOf(PickItemType pickId, int32_t weaponId);
 PickupShow WeaponPickupShowOf(const GameInfoData& catalogue, int32_t weaponId);
 PickupShow AmmoPickupShowOf(int32_t weaponId);
 
-// A spray's emote asset ("EmojiInfo" + four digits in the item pack): its id and the
-// decal material it is drawn with.
-struct SprayAsset {
-  std::string id;
-  MaterialRef graffitiMaterial;
-};
-std::optional<SprayAsset> LoadSprayAsset(int32_t sprayIndex);
-inline constexpr int32_t kCreatorSprayId = 231;  // drawn with the creator's own sprite
+// The spray whose emote id reads as this number is drawn with the content creator's own
+// sprite rather than one of the UI atlas.
+inline constexpr int32_t kCreatorSprayId = 231;
 
 class CharacterPickupEffects final : public ViewCallbacks {
  public:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "client/foundation/atlas_manager.h"
 #include "client/foundation/events_manager.h"
@@ -350,11 +351,12 @@ TEST_F(PickupEffectsTest, KeysHideForTheWatchedCarrierAndInHorrorForm) {
 
 class SprayTest : public PickupEffectsTest {
  protected:
+  // The game's own spray 31 (its asset and material from the item pack) with a sprite
+  // in a test atlas, and a creator spray of the test's own.
   SprayTest() {
     auto graffiti = std::make_shared<Material>("graffiti_test", Shader::Find("Decals/Graffiti"));
     engine->resources().RegisterData<MaterialRef>("item/Materials/graffiti_test", graffiti);
-    engine->resources().RegisterData("item/EmojiInfo0031", nlohmann::json{{"id", "31"}, {"emojiType", 7}, {"graffitiMaterial", "graffiti_test"}});
-    engine->resources().RegisterData("item/EmojiInfo0231", nlohmann::json{{"id", "231"}, {"emojiType", 7}, {"graffitiMaterial", "graffiti_test"}});
+    engine->resources().RegisterData("item/EmojiInfo0231", nlohmann::json{{"id", "0231"}, {"emojiType", 7}, {"graffitiMaterial", "graffiti_test"}});
     atlasTexture = std::make_shared<Texture>(Texture{"ui_atlas", 1024, 512});
     auto atlas = std::make_shared<SpriteAtlas>("UI");
     auto sprite = std::make_shared<Sprite>();
@@ -409,7 +411,7 @@ TEST_F(SprayTest, ASprayOnAWallCoversItsHitPointWithTheSpritesPartOfTheAtlas) {
   EXPECT_EQ(m.GetTextureScale("_MainTex"), (Vector2{0.0625f, 0.0625f}));
   EXPECT_EQ(m.GetVector("_ClipCoords"), (Vector4{0.25f, 0.25f, 0.3125f, 0.3125f}));
   EXPECT_EQ(p->material, Effects(kid)->materiaGrafiti);
-  EXPECT_NE(p->material.get(), Resources::Load<MaterialRef>("item/Materials/graffiti_test")->get()) << "a copy";
+  EXPECT_NE(p->material.get(), Resources::Load<MaterialRef>("item/Materials/graffiti_skull_tag")->get()) << "a copy";
 }
 
 TEST_F(SprayTest, AFloorSprayPointsItsTopAwayFromTheSprayerAndStaysWhenTheCharacterMoves) {
@@ -445,7 +447,7 @@ TEST_F(SprayTest, ASecondSprayMovesTheOneDecalAndDropsTheFirstMaterial) {
 
 TEST_F(SprayTest, TheCreatorSprayDrawsTheCreatorsSpriteAndAMissingSpriteShowsNothingNew) {
   Spray(10, {3, 1.5f, 8}, {0, 0, -1}, {3, 0, 5}, 231, 3);
-  Spray(20, {-4, 1, 2}, {1, 0, 0}, {0, 0, 2}, 32);        // no asset
+  Spray(20, {-4, 1, 2}, {1, 0, 0}, {0, 0, 2}, 42);        // no asset
   Spray(30, {-4, 1, 2}, {1, 0, 0}, {0, 0, 2}, 231, 9);    // no sprite for creator 9
   StartWithCharacters();
   RunTo(10);
