@@ -18,6 +18,7 @@
 // round once at the end; the scalar operators keep the header's truncation.
 #include "platform/simengine/fixed_point.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 
@@ -444,9 +445,33 @@ FP MagnitudeOf(const i128* c, int count) {
 }
 
 // Unit vector in Q30 of a vector of raw components; false for the zero vector.
+// NormalizeQ30's steps on 64-bit components: the magnitudes fit 64 bits
+// (that of INT64_MIN too, unsigned), so the same integers come out without
+// 128-bit shifts. A vector along one axis (a floor's or a wall's normal, the
+// common case) has that axis's sign in Q30, which is what the division gives.
 bool UnitQ30(FPVector3 v, int64_t out[3]) {
-  const i128 c[3] = {v.X.raw, v.Y.raw, v.Z.raw};
-  return NormalizeQ30(c, 3, out);
+  const int64_t in[3] = {v.X.raw, v.Y.raw, v.Z.raw};
+  const uint64_t a[3] = {in[0] < 0 ? 0 - uint64_t(in[0]) : uint64_t(in[0]),
+                         in[1] < 0 ? 0 - uint64_t(in[1]) : uint64_t(in[1]),
+                         in[2] < 0 ? 0 - uint64_t(in[2]) : uint64_t(in[2])};
+  const int nonzero = (a[0] != 0) + (a[1] != 0) + (a[2] != 0);
+  if (nonzero == 0) return false;
+  if (nonzero == 1) {
+    for (int i = 0; i < 3; ++i) out[i] = in[i] == 0 ? 0 : (in[i] < 0 ? -kQ30One : kQ30One);
+    return true;
+  }
+  const uint64_t largest = std::max(a[0], std::max(a[1], a[2]));
+  const int shift = int(std::bit_width(largest)) - 31;
+  int64_t scaled[3];
+  uint64_t sum = 0;
+  for (int i = 0; i < 3; ++i) {
+    const auto m = static_cast<int64_t>(shift > 0 ? a[i] >> shift : a[i] << -shift);
+    scaled[i] = in[i] < 0 ? -m : m;
+    sum += static_cast<uint64_t>(scaled[i] * scaled[i]);
+  }
+  const auto length = static_cast<int64_t>(ISqrt64(sum));
+  for (int i = 0; i < 3; ++i) out[i] = (scaled[i] << 30) / length;
+  return true;
 }
 
 FP TruncQ30ToFP(int64_t q30) { return FP::FromRaw(q30 / (int64_t{1} << 14)); }

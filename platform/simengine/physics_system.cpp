@@ -19,12 +19,26 @@ auto Key(const TriggerContact& c) {
                          isStatic ? 0 : c.other.version);
 }
 
+// Placing a collider (rotating its centre and axes) is a pure function of
+// its shape and transform, and most entity colliders (zones, pickups lying
+// on the floor) do not move: the last placement of each entity slot is kept
+// with what it was made from and reused while both are unchanged.
+struct PlacementMemo {
+  Shape3D shape;
+  Transform3D transform;
+  WorldShape world;
+  BoxAxes axes;
+  AABB3D bounds;
+  bool valid = false;
+};
+
+// An entity collider of this step: its placement stays in the memo of its
+// entity slot, so the lists hold and sort small records.
 struct Placed {
   EntityRef entity;
   const PhysicsCollider3D* collider;
-  WorldShape shape;
-  BoxAxes axes;
-  AABB3D bounds;
+  const PlacementMemo* placed;
+  FP minX;  // of the bounds, the sort key of the triggers
 };
 
 enum class Phase { Enter, Stay, Exit };
@@ -38,35 +52,23 @@ struct TriggerScratch {
   std::vector<std::pair<Phase, TriggerContact>> events;
 };
 thread_local TriggerScratch scratch;
-
-// Placing a collider (rotating its centre and axes) is a pure function of
-// its shape and transform, and most entity colliders (zones, pickups lying
-// on the floor) do not move: the last placement of each entity slot is kept
-// with what it was made from and reused while both are unchanged.
-struct PlacementMemo {
-  Shape3D shape;
-  Transform3D transform;
-  WorldShape world;
-  BoxAxes axes;
-  AABB3D bounds;
-  bool valid = false;
-};
 thread_local std::vector<PlacementMemo> placements;
 
-void PlaceCollider(int32_t index, const Shape3D& shape, const Transform3D& t, Placed& p) {
-  if (index >= 0 && size_t(index) >= placements.size()) placements.resize(size_t(index) + 1);
-  PlacementMemo* memo = index >= 0 ? &placements[size_t(index)] : nullptr;
-  if (memo && memo->valid && std::memcmp(&memo->shape, &shape, sizeof shape) == 0 &&
-      std::memcmp(&memo->transform, &t, sizeof t) == 0) {
-    p.shape = memo->world;
-    p.axes = memo->axes;
-    p.bounds = memo->bounds;
-    return;
-  }
-  p.shape = WorldShape::Place(shape, t.position, t.rotation);
-  p.bounds = p.shape.Bounds();
-  p.axes = p.shape.type == ShapeType3D::Box ? AxesOf(p.shape) : BoxAxes{};
-  if (memo) *memo = {shape, t, p.shape, p.axes, p.bounds, true};
+// The placement of the collider of entity slot `index` (its memo reused
+// while the shape and transform are those it was made from). The memo list
+// is sized for every slot before a step, so the records stay where they are.
+const PlacementMemo& PlaceCollider(int32_t index, const Shape3D& shape, const Transform3D& t) {
+  PlacementMemo& memo = placements[size_t(index)];
+  if (memo.valid && std::memcmp(&memo.shape, &shape, sizeof shape) == 0 &&
+      std::memcmp(&memo.transform, &t, sizeof t) == 0)
+    return memo;
+  memo.shape = shape;
+  memo.transform = t;
+  memo.world = WorldShape::Place(shape, t.position, t.rotation);
+  memo.bounds = memo.world.Bounds();
+  memo.axes = memo.world.type == ShapeType3D::Box ? AxesOf(memo.world) : BoxAxes{};
+  memo.valid = true;
+  return memo;
 }
 
 }  // namespace
@@ -88,13 +90,11 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
   TriggerScratch& w = scratch;
   w.movers.clear();
   w.triggers.clear();
+  if (placements.size() < size_t(f.EntityCapacity())) placements.resize(size_t(f.EntityCapacity()));
   f.ForEach<PhysicsCollider3D, Transform3D>([&](EntityRef e, PhysicsCollider3D& c, Transform3D& t) {
     if (!c.enabled || c.shape.type == ShapeType3D::None) return;
-    std::vector<Placed>& list = c.isTrigger ? w.triggers : w.movers;
-    Placed& p = list.emplace_back();
-    p.entity = e;
-    p.collider = &c;
-    PlaceCollider(e.index, c.shape, t, p);
+    const PlacementMemo& placed = PlaceCollider(e.index, c.shape, t);
+    (c.isTrigger ? w.triggers : w.movers).push_back({e, &c, &placed, placed.bounds.min.X});
   });
 
   Physics3D::StaticColliderStates states(f);
@@ -103,25 +103,26 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
   // Triggers by their bounds' lowest x: each mover looks only at those
   // that start before its own bounds end (contacts are sorted below).
   std::sort(w.triggers.begin(), w.triggers.end(), [](const Placed& a, const Placed& b) {
-    return a.bounds.min.X != b.bounds.min.X ? a.bounds.min.X < b.bounds.min.X
-                                            : a.entity.index < b.entity.index;
+    return a.minX != b.minX ? a.minX < b.minX : a.entity.index < b.entity.index;
   });
   for (const Placed& m : w.movers) {
+    const PlacementMemo& mp = *m.placed;
     for (const Placed& t : w.triggers) {
-      if (t.bounds.min.X > m.bounds.max.X) break;
+      if (t.minX > mp.bounds.max.X) break;
       if (t.entity == m.entity) continue;
       if (!layers.LayersInteract(m.collider->layer, t.collider->layer)) continue;
-      if (!m.bounds.Overlaps(t.bounds) || !ShapesOverlap(m.shape, m.axes, t.shape, t.axes)) continue;
+      const PlacementMemo& tp = *t.placed;
+      if (!mp.bounds.Overlaps(tp.bounds) || !ShapesOverlap(mp.world, mp.axes, tp.world, tp.axes)) continue;
       now.push_back({m.entity, t.entity, -1, 0});
     }
     if (!scene || scene->triggerIndex.empty()) continue;
     // Contacts are sorted below, so the tree's visit order does not matter.
-    scene->triggerTree.Query(m.bounds, [&](int32_t k) {
+    scene->triggerTree.Query(mp.bounds, [&](int32_t k) {
       const int32_t i = scene->triggerIndex[size_t(k)];
       const StaticCollider3D& s = scene->colliders[size_t(i)];
       if (!s.isTrigger || !states.Enabled(i)) return;
       if (!layers.LayersInteract(m.collider->layer, states.Layer(i))) return;
-      if (ShapesOverlap(m.shape, m.axes, s.world, s.axes)) now.push_back({m.entity, EntityRef{}, i, 0});
+      if (ShapesOverlap(mp.world, mp.axes, s.world, s.axes)) now.push_back({m.entity, EntityRef{}, i, 0});
     });
   }
   std::sort(now.begin(), now.end(),

@@ -430,6 +430,33 @@ TEST(FPVectorTest, MagnitudeIsExactAndNormalisingKeepsTinyAndHugeVectors) {
   EXPECT_TRUE(RawNear(n2.Y.raw, 52429, 1));
 }
 
+// Three-component vectors normalise on 64-bit integers and two-component
+// ones on 128-bit: a vector in a plane of two axes must come out the same
+// both ways, from the smallest raw values to the extremes.
+TEST(FPVectorTest, NormalisingInThreeDimensionsAgreesWithTwoOnEveryScale) {
+  uint64_t state = 0x9e3779b97f4a7c15u;
+  auto next = [&] {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return state;
+  };
+  const int64_t edges[] = {INT64_MIN, INT64_MIN + 1, INT64_MAX, -1, 1, 0, int64_t{1} << 31,
+                           -(int64_t{1} << 31), (int64_t{1} << 31) - 1};
+  auto check = [](int64_t a, int64_t b) {
+    const FPVector2 n2 = FPVector2{FP::FromRaw(a), FP::FromRaw(b)}.Normalized();
+    const FPVector3 xy = FPVector3{FP::FromRaw(a), FP::FromRaw(b), fp::Zero}.Normalized();
+    const FPVector3 zx = FPVector3{FP::FromRaw(b), fp::Zero, FP::FromRaw(a)}.Normalized();
+    EXPECT_EQ(xy, (FPVector3{n2.X, n2.Y, fp::Zero})) << a << ", " << b;
+    EXPECT_EQ(zx, (FPVector3{n2.Y, fp::Zero, n2.X})) << a << ", " << b;
+  };
+  for (int64_t a : edges)
+    for (int64_t b : edges) check(a, b);
+  for (int i = 0; i < 4000; ++i) {
+    const int bits = 1 + int(next() % 63);
+    const int64_t a = int64_t(next()) >> (64 - bits), b = int64_t(next()) >> (64 - 1 - int(next() % 63));
+    check(a, b);
+  }
+}
+
 TEST(FPVectorTest, AnglesBetweenVectors) {
   struct Case {
     FPVector3 from, to;
