@@ -446,7 +446,12 @@ void AnimationHandler::ForceEndGesture() {
   if (!Kid()) return;
   SetGesturing(false);
   ShowWeapons(true);
-  if (anim != nullptr) anim->SetTrigger(id.forceEndGesture);
+  if (anim != nullptr) {
+    // Dance only ever sets its bool: left on, it would start the dance again as soon as
+    // the forced end let the animator leave it.
+    anim->SetBool(id.dance, false);
+    anim->SetTrigger(id.forceEndGesture);
+  }
 }
 
 void AnimationHandler::InstaDead(int horrorId) {
