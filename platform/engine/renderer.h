@@ -64,6 +64,7 @@ class SpriteRenderer : public Renderer {
  public:
   std::string spriteName;
   Color color = Color::White();
+  bool flipX = false;  // drawn mirrored left to right
 };
 class ParticleSystemRenderer : public Renderer {};
 

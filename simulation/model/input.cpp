@@ -114,6 +114,11 @@ Input& GetPlayerInput(Frame& f, int player) {
   return f.GameGlobals<GameGlobals>().input[size_t(player)];
 }
 
+const Input& GetPlayerInput(const Frame& f, int player) {
+  // The engine gives the game's global block only through a writable frame; this reads it.
+  return GetPlayerInput(const_cast<Frame&>(f), player);
+}
+
 void StoreInput(Frame& f, int player, std::span<const uint8_t> wire) {
   Input& stored = GetPlayerInput(f, player);
   WireInput in;

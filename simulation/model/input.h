@@ -136,5 +136,6 @@ bool DecodeWireInput(std::span<const uint8_t> bytes, WireInput& out, std::string
 void StoreInput(Frame& f, int player, std::span<const uint8_t> wire);
 // The stored input of a player index (same range rule).
 Input& GetPlayerInput(Frame& f, int player);
+const Input& GetPlayerInput(const Frame& f, int player);
 
 }  // namespace ht

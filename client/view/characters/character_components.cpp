@@ -10,6 +10,7 @@
 #include "client/view/characters/character_facts.h"
 #include "client/view/characters/character_models_manager.h"
 #include "client/view/characters/character_vfx_manager.h"
+#include "client/view/characters/emoji_listener.h"
 #include "client/view/characters/match_view_hooks.h"
 #include "client/view/characters/model_points.h"
 #include "client/view/characters/model_rig.h"
@@ -55,6 +56,10 @@ CharacterComponents* CharacterComponents::Attach(GameObject& model) {
   Transform* handlerNode = model.transform().FindDeep("AnimationHandler");
   parts->animationHandler = (handlerNode != nullptr ? handlerNode->gameObject() : &model)->AddComponent<AnimationHandler>();
   parts->animationView = parts->animationHandler->gameObject()->AddComponent<CharacterAnimationView>();
+  auto* emotes = model.AddComponent<EmojiListener>();
+  emotes->animHandler = parts->animationHandler;
+  emotes->modelPoints = parts->modelPoints;
+  emotes->emote = emotes->CreateEmoteSpriteRenderer(EmojiListener::kStickerPlace);
   return parts;
 }
 

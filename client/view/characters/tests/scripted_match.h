@@ -22,6 +22,7 @@
 #include "platform/simengine/system.h"
 #include "simulation/game/component_registration.h"
 #include "simulation/model/character_fields.h"
+#include "simulation/model/game_globals.h"
 #include "simulation/model/loot_zone_spawn.h"
 
 namespace ht::test {
@@ -59,6 +60,7 @@ class ScriptedMatchTest : public EngineTest {
     RegisterGameComponents();
     runner.factory = [this](const SimStartDescription&, std::string&) {
       GameDefinition g;
+      g.gameGlobalsSize = uint32_t(sizeof(GameGlobals));  // the players' input, as the game has it
       g.createSystems = [this] {
         std::vector<std::unique_ptr<SystemBase>> s;
         s.push_back(std::make_unique<ScriptSystem>(&steps));
