@@ -4,12 +4,14 @@
 //   ahead so drawing costs nothing in the loop), with the heap allocations
 //   each tick makes and how many times real time (60 ticks a second) it runs;
 // - the frame copy and the checksum, each beside a memcpy of the frame's
-//   live bytes (its snapshot size) in the same run;
+//   live bytes (its snapshot size) in the same run, and all three timed in
+//   one loop for their ratios;
 // - the snapshot round trip;
 // - one 60 Hz frame of each session kind on the started match: the local
 //   session, the predicted one (8 ticks of input delay) with input that
 //   never changes, and with input that changes every tick, so every frame
-//   rolls 8 ticks back; each as a share of the frame's 16.7 ms.
+//   rolls 8 ticks back; each as a share of the frame's 16.7 ms; and the
+//   local and the predicted one with unchanged input timed in one loop.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -195,6 +197,38 @@ void BM_MatchLiveBytesMemcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchLiveBytesMemcpy);
 
+// The three above side by side: each round times one memcpy, one frame
+// copy and one checksum, so a loaded machine slows all alike and the ratios
+// hold.
+void BM_MatchCopyAndChecksumOverMemcpy(benchmark::State& state) {
+  WarmMatch& m = TheMatch();
+  const size_t n = m.frame.Serialize().size();
+  std::vector<uint8_t> from(n, 1), to(n, 0);
+  Frame copy = m.frame;
+  using Clock = std::chrono::steady_clock;
+  Clock::duration memcpyTime{}, copyTime{}, checksumTime{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    std::memcpy(to.data(), from.data(), n);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+    const auto t1 = Clock::now();
+    copy = m.frame;
+    benchmark::DoNotOptimize(copy);
+    const auto t2 = Clock::now();
+    benchmark::DoNotOptimize(m.frame.Checksum());
+    const auto t3 = Clock::now();
+    memcpyTime += t1 - t0;
+    copyTime += t2 - t1;
+    checksumTime += t3 - t2;
+  }
+  const double base = double(memcpyTime.count());
+  state.counters["copy_over_memcpy"] = double(copyTime.count()) / base;
+  state.counters["checksum_over_memcpy"] = double(checksumTime.count()) / base;
+  state.counters["bytes"] = double(n);
+}
+BENCHMARK(BM_MatchCopyAndChecksumOverMemcpy);
+
 void BM_MatchSnapshotRoundTrip(benchmark::State& state) {
   WarmMatch& m = TheMatch();
   Frame restored(&m.simulation->Context());
@@ -241,12 +275,53 @@ void RunSessionFrames(benchmark::State& state, SessionKind kind, bool changing) 
     benchmark::DoNotOptimize(session->Predicted().Number());
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (auto* p = dynamic_cast<PredictedSession*>(session.get()))
+  if (auto* p = dynamic_cast<PredictedSession*>(session.get())) {
     state.counters["rollbacks_per_frame"] =
         benchmark::Counter(double(p->Rollbacks()) / double(state.iterations() + 64));
+    state.counters["taken_per_frame"] =
+        benchmark::Counter(double(p->TakenPredictions()) / double(state.iterations() + 64));
+  }
   // Share of a 60 Hz frame (1/60 s) one frame's work takes.
   state.counters["pct_of_60Hz_frame"] = 100.0 * 60.0 * seconds / double(state.iterations());
 }
+
+// The local and the predicted session (unchanged input) side by side: each
+// round times one frame of each, so the ratio holds on a loaded machine.
+void BM_SessionFramePredictedOverLocal(benchmark::State& state) {
+  WarmMatch& m = TheMatch();
+  constexpr int kDelay = 8;
+  auto local = MakeSession(SessionKind::Local, *m.simulation, kDelay);
+  auto predicted = MakeSession(SessionKind::Predicted, *m.simulation, kDelay);
+  local->Restore(m.frame);
+  predicted->Restore(m.frame);
+  int32_t tick = m.frame.Number();
+  const TickInput steady = m.input;
+  for (int i = 0; i < 64; ++i) {  // warm: the prediction is running ahead
+    ++tick;
+    local->AddConfirmedInput(steady);
+    local->Update(tick);
+    predicted->AddConfirmedInput(steady);
+    predicted->Update(tick);
+  }
+  using Clock = std::chrono::steady_clock;
+  Clock::duration localTime{}, predictedTime{};
+  for (auto _ : state) {
+    ++tick;
+    const auto t0 = Clock::now();
+    local->AddConfirmedInput(steady);
+    local->Update(tick);
+    benchmark::DoNotOptimize(local->Verified().Number());
+    const auto t1 = Clock::now();
+    predicted->AddConfirmedInput(steady);
+    predicted->Update(tick);
+    benchmark::DoNotOptimize(predicted->Predicted().Number());
+    const auto t2 = Clock::now();
+    localTime += t1 - t0;
+    predictedTime += t2 - t1;
+  }
+  state.counters["predicted_over_local"] = double(predictedTime.count()) / double(localTime.count());
+}
+BENCHMARK(BM_SessionFramePredictedOverLocal);
 
 void BM_SessionFrameLocal(benchmark::State& state) { RunSessionFrames(state, SessionKind::Local, false); }
 BENCHMARK(BM_SessionFrameLocal);

@@ -29,10 +29,11 @@ void EventDispatcher::Invoke(int eventId, const EventBase& e) {
 }
 
 int EventDispatcher::Deliver(const std::vector<std::unique_ptr<EventBase>>& events,
-                             const void* game) {
+                             const void* game, bool synced) {
   int delivered = 0;
   std::map<std::tuple<int32_t, int, uint32_t>, int> occurrences;
   for (const auto& ev : events) {
+    if (!synced && ev->IsSynced()) continue;
     uint32_t hash = ev->Hash();
     int n = occurrences[{ev->tick, ev->Id(), hash}]++;
     if (!delivered_.insert({ev->tick, ev->Id(), hash, n}).second) continue;

@@ -2,7 +2,10 @@
 //
 // Systems raise events into the tick's collector. A synced event is raised
 // on verified ticks only (on a predicted tick Raise returns null and records
-// nothing); the others on every tick. After each simulated tick the session
+// nothing); the others on every tick. A session that may later take a
+// predicted tick as verified (its guessed input proved right) has the
+// collector hold that tick's synced events instead, and delivers them only
+// if the tick is taken. After each simulated tick the session
 // hands the collected events to the dispatcher, which delivers each event
 // once: an event is keyed by (tick, id, identity hash, occurrence among equal
 // keys in that tick), and a key already delivered (because the tick was
@@ -48,6 +51,7 @@ class EventCollector {
   void Begin(int32_t tick, bool verified) {
     tick_ = tick;
     verified_ = verified;
+    holdsSynced_ = holdSyncedNext_;
     for (auto& e : events_) pool_[e->Id()].push_back(std::move(e));
     events_.clear();
   }
@@ -55,7 +59,7 @@ class EventCollector {
   // predicted tick.
   template <class T, class... A>
   T* Raise(A&&... args) {
-    if (T::kSynced && !verified_) return nullptr;
+    if (T::kSynced && !verified_ && !holdsSynced_) return nullptr;
     std::unique_ptr<EventBase> e;
     auto& free = pool_[T::kId];
     if (!free.empty()) {
@@ -75,10 +79,15 @@ class EventCollector {
   std::vector<std::unique_ptr<EventBase>> Take() { return std::move(events_); }
   int32_t Tick() const { return tick_; }
   bool Verified() const { return verified_; }
+  // From the next Begin on: whether predicted ticks record their synced
+  // events too (for a session to deliver once the tick is confirmed).
+  void HoldSyncedEvents(bool hold) { holdSyncedNext_ = hold; }
 
  private:
   int32_t tick_ = 0;
   bool verified_ = false;
+  bool holdsSynced_ = false;
+  bool holdSyncedNext_ = false;
   std::vector<std::unique_ptr<EventBase>> events_;
   std::unordered_map<int, std::vector<std::unique_ptr<EventBase>>> pool_;
 };
@@ -99,8 +108,9 @@ class EventDispatcher {
   void Unsubscribe(int subscription);
 
   // Delivers the events of one simulated tick; returns how many were new.
-  // `parentOf` maps an event id to its parent id (-1 for none).
-  int Deliver(const std::vector<std::unique_ptr<EventBase>>& events, const void* game);
+  // Without `synced`, synced events are left out (held for later).
+  int Deliver(const std::vector<std::unique_ptr<EventBase>>& events, const void* game,
+              bool synced = true);
   // Forgets delivery keys of ticks before `tick` (they can no longer recur).
   void ForgetBefore(int32_t tick);
 

@@ -50,7 +50,7 @@ PredictedSession::PredictedSession(const Simulation& sim, int inputDelay)
 void PredictedSession::Restore(const Frame& frame) {
   Session::Restore(frame);
   ahead_ = false;
-  guesses_.clear();
+  DropGuesses();
   guessWrong_ = false;
 }
 
@@ -60,15 +60,56 @@ bool PredictedSession::Matches(const GuessedInput& guess, const PlayerTickInput&
          confirmed.input == guess.input;
 }
 
+// A verified tick that sees a player connect or leave raises signals the
+// predicted one never ran, so such a tick was not guessed even when every
+// input matches.
+bool PredictedSession::Guessed(const Guess& guess, const TickInput& confirmed) const {
+  for (int p = 0; p < kMaxPlayers; ++p)
+    if (!Matches(guess.players[size_t(p)], confirmed.players[size_t(p)])) return false;
+  const BitSet16& connected = verified_.Global().connectionStates;
+  for (int p = 0; p < verified_.PlayerCount(); ++p)
+    if (confirmed.players[size_t(p)].connected != connected.IsSet(p)) return false;
+  return true;
+}
+
+void PredictedSession::DropOldestGuess() {
+  if (guesses_.front().kept) spareKept_.push_back(std::move(guesses_.front().kept));
+  guesses_.pop_front();
+}
+
+void PredictedSession::DropGuesses() {
+  while (!guesses_.empty()) DropOldestGuess();
+}
+
+std::unique_ptr<PredictedSession::KeptTick> PredictedSession::SpareKeptTick() {
+  if (spareKept_.empty()) return std::make_unique<KeptTick>();
+  std::unique_ptr<KeptTick> k = std::move(spareKept_.back());
+  spareKept_.pop_back();
+  return k;
+}
+
 void PredictedSession::AdvanceOnNextConfirmed() {
   TickInput in = std::move(pending_.front());
   pending_.pop_front();
   const int32_t tick = verified_.Number() + 1;
-  while (!guesses_.empty() && guesses_.front().tick < tick) guesses_.pop_front();
+  while (!guesses_.empty() && guesses_.front().tick < tick) DropOldestGuess();
   if (!guesses_.empty() && guesses_.front().tick == tick) {
-    for (int p = 0; p < kMaxPlayers && !guessWrong_; ++p)
-      if (!Matches(guesses_.front().players[size_t(p)], in.players[size_t(p)])) guessWrong_ = true;
-    guesses_.pop_front();
+    const bool guessed = Guessed(guesses_.front(), in);
+    if (guessed && !guessWrong_ && guesses_.front().kept) {
+      // The kept frame is what simulating the tick again would give, but for
+      // its verified mark and the synced events it held back.
+      KeptTick& kept = *guesses_.front().kept;
+      std::swap(verified_, kept.frame);
+      verified_.Global().tick.verified = 1;
+      dispatcher_.Deliver(kept.events.Events(), &sim_);
+      dispatcher_.ForgetBefore(verified_.Number());
+      DropOldestGuess();
+      lastConfirmed_ = in.players;
+      ++taken_;
+      return;
+    }
+    if (!guessed) guessWrong_ = true;
+    DropOldestGuess();
   } else if (ahead_ && predicted_->Number() >= tick) {
     guessWrong_ = true;  // predicted without a kept guess: cannot tell
   }
@@ -82,10 +123,11 @@ void PredictedSession::Update(int32_t localTick) {
     AdvanceOnNextConfirmed();
   // A wrong guess throws the prediction away; so does a verified frame that
   // has caught up with it (nothing of it is ahead any more).
-  if (ahead_ && guessWrong_) ++rollbacks_;
+  const bool rolledBack = ahead_ && guessWrong_;
+  if (rolledBack) ++rollbacks_;
   if (ahead_ && (guessWrong_ || predicted_->Number() <= verified_.Number())) {
     ahead_ = false;
-    guesses_.clear();
+    DropGuesses();
   }
   guessWrong_ = false;
   if (verified_.Number() >= localTick) return;
@@ -106,16 +148,26 @@ void PredictedSession::Update(int32_t localTick) {
       g.connected = lastConfirmed_[size_t(p)].connected;
       kept.players[size_t(p)] = {g.input, g.inputSize, g.connected};
     }
-    guesses_.push_back(kept);
-    sim_.Advance(*predicted_, guess, false, collector_);
-    Deliver();
+    if (rolledBack) {
+      sim_.Advance(*predicted_, guess, false, collector_);
+      Deliver();
+    } else {
+      // Its synced events wait in its own collector for the tick to be confirmed.
+      kept.kept = SpareKeptTick();
+      EventCollector& events = kept.kept->events;
+      events.HoldSyncedEvents(true);
+      sim_.Advance(*predicted_, guess, false, events);
+      dispatcher_.Deliver(events.Events(), &sim_, false);
+      kept.kept->frame = *predicted_;  // into storage a kept tick used before
+    }
+    guesses_.push_back(std::move(kept));
   }
 }
 
 void PredictedSession::Flush() {
   while (!pending_.empty()) AdvanceOnNextConfirmed();
   ahead_ = false;
-  guesses_.clear();
+  DropGuesses();
   guessWrong_ = false;
 }
 

@@ -11,6 +11,15 @@
 //   simulated again, so a right guess costs no re-simulation. Confirmed
 //   inputs for tick t become available at local tick t + inputDelay, as they
 //   would after travelling the network.
+//   A predicted tick whose guess proves right (and that changes no player's
+//   connection, which only a verified tick signals) becomes the next
+//   verified frame as it is: the session keeps a copy of each predicted
+//   frame with that tick's synced events held back, and on the match it
+//   takes the copy, marks it verified and delivers the held events, instead
+//   of simulating the tick again. Copies are kept only while the guesses
+//   hold: an update that rolled back simulates its ticks without them (they
+//   are verified by simulation later), so input that keeps changing costs
+//   no copies.
 // - SyncTestSession: every tick is simulated, rolled back (through a copy
 //   and through a serialized snapshot) and simulated again; the checksums
 //   must agree, and a mismatch stops the session with a report naming the tick.
@@ -87,6 +96,8 @@ class PredictedSession : public Session {
   int InputDelay() const { return inputDelay_; }
   // Times the prediction was thrown away for a wrong guess.
   int Rollbacks() const { return rollbacks_; }
+  // Verified ticks taken from the prediction instead of simulated again.
+  int TakenPredictions() const { return taken_; }
 
  private:
   // What a guess gives each player: the parts a confirmed input must match.
@@ -95,15 +106,27 @@ class PredictedSession : public Session {
     uint8_t inputSize = 0;
     bool connected = false;
   };
+  // A predicted tick's state and events, kept to become the verified frame.
+  struct KeptTick {
+    Frame frame;
+    EventCollector events;  // the tick's events, synced ones not yet delivered
+  };
   struct Guess {
     int32_t tick = 0;
     std::array<GuessedInput, kMaxPlayers> players{};
+    std::unique_ptr<KeptTick> kept;  // null when the tick was not kept
   };
 
   // Advances the verified frame with the oldest confirmed input, noting
-  // whether the prediction had guessed it.
+  // whether the prediction had guessed it; takes the kept predicted frame
+  // when it had.
   void AdvanceOnNextConfirmed();
+  bool Guessed(const Guess& guess, const TickInput& confirmed) const;
   static bool Matches(const GuessedInput& guess, const PlayerTickInput& confirmed);
+  // Forgets the oldest guess, keeping its storage for later ticks.
+  void DropOldestGuess();
+  void DropGuesses();
+  std::unique_ptr<KeptTick> SpareKeptTick();
 
   int inputDelay_;
   std::optional<Frame> predicted_;  // kept once made, so its storage is reused
@@ -111,8 +134,10 @@ class PredictedSession : public Session {
   std::array<PlayerTickInput, kMaxPlayers> lastConfirmed_{};
   // The guesses of the predicted ticks after the verified frame, oldest first.
   std::deque<Guess> guesses_;
+  std::vector<std::unique_ptr<KeptTick>> spareKept_;
   bool guessWrong_ = false;  // a confirmed input differed from its guess
   int rollbacks_ = 0;
+  int taken_ = 0;
 };
 
 class SyncTestSession : public Session {

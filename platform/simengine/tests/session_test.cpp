@@ -124,6 +124,96 @@ TEST(Sessions, PredictionRollsBackOnlyFromAWrongGuess) {
   }
 }
 
+// Two walkers (their records arrive in tick 2) on input that holds still
+// but for player 0 turning in the ticks `turns` and player 1 away in the
+// ticks [awayFrom, awayTo).
+TickInput HeldInput(int32_t tick, const std::vector<int32_t>& turns, int32_t awayFrom,
+                    int32_t awayTo) {
+  TickInput in;
+  for (int p = 0; p < 2; ++p) {
+    auto& pi = in.players[size_t(p)];
+    pi.connected = !(p == 1 && tick >= awayFrom && tick < awayTo);
+    pi.inputSize = 4;
+    pi.input[0] = uint8_t(p == 0 && std::count(turns.begin(), turns.end(), tick) ? 90 : 7);
+    pi.input[1] = 1;
+    if (tick == 2) pi.playerData = {uint8_t(10 + p), 1};
+  }
+  return in;
+}
+
+TEST(Sessions, RightGuessesBecomeVerifiedFramesAsTheLocalSessionMakesThem) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> turns;
+    int32_t awayFrom, awayTo;
+    int minTaken;  // verified ticks taken from the prediction, of 150
+  };
+  for (const Case& c : {Case{"still", {}, 0, 0, 130}, Case{"turns", {40, 41, 90}, 0, 0, 100},
+                        Case{"away", {}, 50, 70, 100}}) {
+    SCOPED_TRACE(c.name);
+    Simulation sim(toy::MakeToyGame(), SimulationConfig{60, 2, 5, {}, nullptr});
+    PredictedSession predicted(sim, 6);
+    LocalSession local(sim);
+    std::map<std::pair<int, int32_t>, int> predictedEvents, localEvents;
+    predicted.Events().SubscribeAll([&](const EventBase& e) { predictedEvents[{e.Id(), e.tick}]++; });
+    local.Events().SubscribeAll([&](const EventBase& e) { localEvents[{e.Id(), e.tick}]++; });
+    std::map<int32_t, uint64_t> localChecksums{{0, local.Verified().Checksum()}};
+    for (int t = 1; t <= 150; ++t) {
+      predicted.AddConfirmedInput(HeldInput(t, c.turns, c.awayFrom, c.awayTo));
+      predicted.Update(t);
+      local.AddConfirmedInput(HeldInput(t, c.turns, c.awayFrom, c.awayTo));
+      local.Update(t);
+      localChecksums[local.Verified().Number()] = local.Verified().Checksum();
+      ASSERT_TRUE(predicted.Verified().Number() == 0 || predicted.Verified().IsVerified());
+      ASSERT_EQ(predicted.Verified().Checksum(), localChecksums[predicted.Verified().Number()])
+          << "verified tick " << predicted.Verified().Number();
+    }
+    predicted.Flush();
+    EXPECT_EQ(predicted.Verified().Checksum(), local.Verified().Checksum());
+    EXPECT_GE(predicted.TakenPredictions(), c.minTaken);
+    // Synced events of taken ticks arrive once, as from the local session;
+    // the others at least once.
+    int synced = 0;
+    for (const auto& [key, count] : localEvents) {
+      if (key.first == toy::EventScored::kId) {
+        ++synced;
+        EXPECT_EQ(predictedEvents[key], 1) << "tick " << key.second;
+      } else {
+        EXPECT_GE(predictedEvents[key], 1) << "event " << key.first << " tick " << key.second;
+      }
+    }
+    EXPECT_GT(synced, 3);
+    for (const auto& [key, count] : predictedEvents)
+      if (key.first == toy::EventScored::kId) EXPECT_EQ(localEvents.count(key), 1u);
+  }
+}
+
+// After a rejoin the guesses start from no input, which a player who is
+// gone sends too: the guess matches, but the verified tick sees the player
+// leave, so it is simulated rather than taken from the prediction.
+TEST(Sessions, AGuessedTickThatChangesAConnectionIsSimulated) {
+  Simulation sim(toy::MakeToyGame(), SimulationConfig{60, 2, 5, {}, nullptr});
+  LocalSession before(sim);
+  for (int t = 1; t <= 20; ++t) {
+    before.AddConfirmedInput(HeldInput(t, {}, 0, 0));
+    before.Update(t);
+  }
+  PredictedSession predicted(sim, 3);
+  LocalSession local(sim);
+  predicted.Restore(before.Verified());
+  local.Restore(before.Verified());
+  for (int t = 21; t <= 40; ++t) {
+    predicted.AddConfirmedInput(TickInput{});
+    predicted.Update(t);
+    local.AddConfirmedInput(TickInput{});
+    local.Update(t);
+  }
+  predicted.Flush();
+  EXPECT_FALSE(local.Verified().Global().connectionStates.IsSet(1));
+  EXPECT_EQ(predicted.Verified().Checksum(), local.Verified().Checksum());
+  EXPECT_GT(predicted.TakenPredictions(), 0);
+}
+
 TEST(Sessions, RestoredSnapshotContinuesToTheSameChecksum) {
   Simulation sim(toy::MakeToyGame(), SimulationConfig{60, 3, 77, {}, nullptr});
   LocalSession straight(sim);
