@@ -10,6 +10,14 @@ const FP kHeightTolerance = FP::FromRaw(FP::kOneRaw / 10);  // edges meet within
 const FP kMinPortal = FP::FromRaw(FP::kOneRaw / 20);
 
 FP Cross2(FPVector3 a, FPVector3 b) { return a.X * b.Z - a.Z * b.X; }
+
+// How far v lies outside [lo, hi] (0 inside), without overflow.
+__int128 GapTo(int64_t lo, int64_t hi, int64_t v) {
+  if (v < lo) return __int128{lo} - v;
+  if (v > hi) return __int128{v} - hi;
+  return 0;
+}
+
 // Twice the signed area of (a, b, c) as the funnel wants it: <= 0 when c lies
 // on the right of a->b or on it, seen from above with +z ahead and -x left.
 FP TriArea2(FPVector3 a, FPVector3 b, FPVector3 c) {
@@ -110,11 +118,22 @@ std::string NavMesh::Build() {
           FP q1 = c.Y + (d.Y - c.Y) * ((t1 - tc) / span);
           if (FPMath::Abs(q0 - p0.Y) > kHeightTolerance || FPMath::Abs(q1 - p1.Y) > kHeightTolerance)
             continue;
-          P.portals.push_back({int32_t(qi), p0, p1});
-          Q.portals.push_back({int32_t(pi), p1, p0});
+          P.portals.push_back({int32_t(qi), p0, p1, {}, int32_t(Q.portals.size())});
+          Q.portals.push_back({int32_t(pi), p1, p0, {}, int32_t(P.portals.size()) - 1});
         }
       }
     }
+  }
+  // Both sides of a stretch have the same midpoint (a sum does not depend
+  // on its order), so a path entering a polygon through a portal starts
+  // its next step from that portal's midpoint exactly.
+  for (NavPolygon& p : polygons) {
+    for (NavPortal& pt : p.portals) pt.mid = (pt.a + pt.b) * fp::Half;
+    const size_t n = p.portals.size();
+    p.portalDistances.assign(n * n, fp::Zero);
+    for (size_t j = 0; j < n; ++j)
+      for (size_t k = 0; k < n; ++k)
+        p.portalDistances[j * n + k] = FPVector3::Distance(p.portals[j].mid, p.portals[k].mid);
   }
   BuildGrid();
   const FP linkReach = FP::FromInt(1);
@@ -231,9 +250,11 @@ int32_t NavMesh::FindPolygon(FPVector3 p, FP maxDistance, FPVector3* onMesh) con
     // unit for the root's rounding): it is passed over.
     if (best >= 0) {
       const AABB3D& b = polygons[size_t(i)].bounds;
-      const __int128 dx = std::max<__int128>({0, __int128{b.min.X.raw} - p.X.raw, __int128{p.X.raw} - b.max.X.raw});
-      const __int128 dz = std::max<__int128>({0, __int128{b.min.Z.raw} - p.Z.raw, __int128{p.Z.raw} - b.max.Z.raw});
+      const __int128 dx = GapTo(b.min.X.raw, b.max.X.raw, p.X.raw);
+      const __int128 dz = GapTo(b.min.Z.raw, b.max.Z.raw, p.Z.raw);
       const __int128 limit = __int128{bestDist.raw} + 1;
+      // Either gap alone beyond the limit settles it without the squares.
+      if (dx > limit || dz > limit) return;
       if (dx * dx + dz * dz > limit * limit) return;
     }
     FP dist;
@@ -302,6 +323,7 @@ bool NavMesh::FindPath(FPVector3 from, FPVector3 to, FP maxDistance,
     bool closed = false;
     FP g;
     FPVector3 entry;
+    int32_t entryPortal;  // the own portal whose midpoint is entry, or -1
     Step came;
     int32_t parent;
   };
@@ -321,7 +343,7 @@ bool NavMesh::FindPath(FPVector3 from, FPVector3 to, FP maxDistance,
   const uint32_t search = scratch.search;
   auto rec = [&](int32_t i) -> Record& {
     Record& r = scratch.records[size_t(i)];
-    if (r.search != search) r = {search, false, fp::MaxValue, {}, Step{-1, -1, -1, false}, -1};
+    if (r.search != search) r = {search, false, fp::MaxValue, {}, -1, Step{-1, -1, -1, false}, -1};
     return r;
   };
   using Item = std::pair<FP, int32_t>;
@@ -338,13 +360,14 @@ bool NavMesh::FindPath(FPVector3 from, FPVector3 to, FP maxDistance,
   rec(startPoly).entry = start;
   rec(startPoly).came = {startPoly, -1, -1, false};
   push({FPVector3::Distance(start, goal), startPoly});
-  auto relax = [&](int32_t from_, int32_t to_, FP cost, FPVector3 at, Step step) {
+  auto relax = [&](int32_t from_, int32_t to_, FP cost, FPVector3 at, int32_t atPortal, Step step) {
     Record& next = rec(to_);
     if (next.closed) return;
     FP ng = rec(from_).g + cost;
     if (ng >= next.g) return;
     next.g = ng;
     next.entry = at;
+    next.entryPortal = atPortal;
     next.came = step;
     next.parent = from_;
     push({ng + FPVector3::Distance(at, goal), to_});
@@ -362,11 +385,15 @@ bool NavMesh::FindPath(FPVector3 from, FPVector3 to, FP maxDistance,
     }
     const NavPolygon& poly = polygons[size_t(cur)];
     FPVector3 here = rec(cur).entry;
+    // Entered through a portal, the steps to the others are the polygon's
+    // own distances between portal midpoints.
+    const int32_t via = rec(cur).entryPortal;
+    const FP* across = via >= 0 ? &poly.portalDistances[size_t(via) * poly.portals.size()] : nullptr;
     for (size_t k = 0; k < poly.portals.size(); ++k) {
       const NavPortal& pt = poly.portals[k];
       if (rec(pt.polygon).closed) continue;  // relax would refuse it: spare the root
-      FPVector3 mid = (pt.a + pt.b) * fp::Half;
-      relax(cur, pt.polygon, FPVector3::Distance(here, mid), mid, {pt.polygon, int32_t(k), -1, false});
+      const FP cost = across ? across[k] : FPVector3::Distance(here, pt.mid);
+      relax(cur, pt.polygon, cost, pt.mid, pt.back, {pt.polygon, int32_t(k), -1, false});
     }
     for (int32_t li : poly.links) {
       const NavLink& l = links[size_t(li)];
@@ -375,7 +402,7 @@ bool NavMesh::FindPath(FPVector3 from, FPVector3 to, FP maxDistance,
       int32_t target = reversed ? l.startPolygon : l.endPolygon;
       if (rec(target).closed) continue;
       FP cost = FPVector3::Distance(here, ls) + FPVector3::Distance(ls, le) * l.costFactor;
-      relax(cur, target, cost, le, {target, -1, li, reversed});
+      relax(cur, target, cost, le, -1, {target, -1, li, reversed});
     }
   }
   if (!found) return false;

@@ -33,6 +33,10 @@ enum class NavLinkKind : int32_t { Jump = 0, Crouch = 1, Drop = 2 };
 struct NavPortal {
   int32_t polygon = -1;  // the neighbour
   FPVector3 a, b;        // the shared stretch of edge
+  // Filled by Build: the stretch's midpoint (where a path crosses it) and
+  // the same stretch's portal in the neighbour's list.
+  FPVector3 mid;
+  int32_t back = -1;
 };
 
 struct NavPolygon {
@@ -42,6 +46,9 @@ struct NavPolygon {
   AABB3D bounds;
   std::vector<NavPortal> portals;
   std::vector<int32_t> links;  // links starting in this polygon
+  // Filled by Build: the distance from portal j's midpoint to portal k's at
+  // [j * portals + k], the step a path takes across the polygon.
+  std::vector<FP> portalDistances;
 };
 
 struct NavLink {
