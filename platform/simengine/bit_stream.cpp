@@ -1,5 +1,7 @@
 #include "platform/simengine/bit_stream.h"
 
+#include <algorithm>
+
 namespace ht {
 
 void BitStream::WriteBits(uint64_t value, int bits) {
@@ -28,10 +30,16 @@ uint64_t BitStream::ReadBits(int bits) {
     Fail("bit stream: truncated record");
     return 0;
   }
+  // Bits come least significant first, byte by byte: a run within one byte
+  // is taken in one step.
   uint64_t v = 0;
-  for (int i = 0; i < bits; ++i) {
-    if ((in_[pos_ >> 3] >> (pos_ & 7)) & 1) v |= uint64_t{1} << i;
-    ++pos_;
+  for (int got = 0; got < bits;) {
+    const int offset = int(pos_ & 7);
+    const int take = std::min(8 - offset, bits - got);
+    const uint64_t run = (uint64_t{in_[pos_ >> 3]} >> offset) & ((uint64_t{1} << take) - 1);
+    v |= run << got;
+    got += take;
+    pos_ += size_t(take);
   }
   return v;
 }

@@ -78,9 +78,15 @@ void Cast(Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t m
   }
   if (HitsEntities(options)) {
     const AABB3D reach = SegmentBounds(start, dir, length, radius);
-    f.ForEach<PhysicsCollider3D, Transform3D>([&](EntityRef e, PhysicsCollider3D& c, Transform3D& t) {
+    // The walk goes over the colliders alone and looks a transform up only
+    // for those the mask and options keep: the same entities, in the same
+    // order, as a walk over both.
+    f.ForEach<PhysicsCollider3D>([&](EntityRef e, PhysicsCollider3D& c) {
       if (!c.enabled || !InMask(mask, c.layer)) return;
       if (c.isTrigger && !(options & kHitTriggers)) return;
+      const Transform3D* tp = f.Get<Transform3D>(e);
+      if (!tp) return;
+      const Transform3D& t = *tp;
       const AABB3D loose = LooseBounds(c.shape, t.position, t.rotation);
       if (!loose.Overlaps(reach)) return;
       FP enter;
@@ -127,9 +133,12 @@ void Overlap(Frame& f, FPVector3 center, FP radius, int32_t mask, int32_t option
     });
   }
   if (HitsEntities(options)) {
-    f.ForEach<PhysicsCollider3D, Transform3D>([&](EntityRef e, PhysicsCollider3D& c, Transform3D& t) {
+    f.ForEach<PhysicsCollider3D>([&](EntityRef e, PhysicsCollider3D& c) {
       if (!c.enabled || !InMask(mask, c.layer)) return;
       if (c.isTrigger && !(options & kHitTriggers)) return;
+      const Transform3D* tp = f.Get<Transform3D>(e);
+      if (!tp) return;
+      const Transform3D& t = *tp;
       if (!LooseBounds(c.shape, t.position, t.rotation).OverlapsSphere(center, radius)) return;
       Hit3D hit;
       hit.entity = e;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "platform/simengine/bit_stream.h"
 
@@ -40,6 +41,28 @@ TEST(BitStream, MixedWidthsRoundTrip) {
   EXPECT_EQ(s2, 0x1234);
   EXPECT_EQ(i2, -7);
   EXPECT_EQ(e2, e);
+}
+
+// Every width from 1 to 64 bits, starting at every offset within a byte:
+// reads take runs of bits a byte at a time, so each split must join up.
+TEST(BitStream, EveryWidthAtEveryOffsetRoundTrips) {
+  std::mt19937_64 rng(5);
+  std::vector<std::pair<uint64_t, int>> written;
+  BitStream w = BitStream::ForWriting();
+  for (int round = 0; round < 8; ++round)
+    for (int bits = 1; bits <= 64; ++bits) {
+      const uint64_t value = bits == 64 ? rng() : rng() & ((uint64_t{1} << bits) - 1);
+      w.WriteBits(value, bits);
+      written.push_back({value, bits});
+      const int pad = int(rng() % 8);
+      w.WriteBits(0x55, pad);  // moves the next value to another offset
+      written.push_back({0x55 & ((1u << pad) - 1), pad});
+    }
+  ASSERT_TRUE(w.Ok());
+  auto bytes = w.Bytes();
+  BitStream r = BitStream::ForReading(bytes);
+  for (const auto& [value, bits] : written) ASSERT_EQ(r.ReadBits(bits), value) << bits << " bits";
+  EXPECT_TRUE(r.Ok());
 }
 
 TEST(BitStream, SixteenBitCountsReadLowByteFirst) {
