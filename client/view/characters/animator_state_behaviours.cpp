@@ -162,10 +162,13 @@ Entries EntrieField(const AnimatorBehaviourDef& entry, bool allowAlways) {
 }
 
 ExpressionController::Expressions ExpressionField(const AnimatorBehaviourDef& entry) {
-  static const char* const kNames[] = {"Normal", "Scare", "Pain", "Focus", "Happy", "Common", "Rare", "Epic", "Legendary"};
-  std::string name = entry.fields.value("expression", std::string("Normal"));
-  for (int i = 0; i < 9; ++i)
-    if (name == kNames[i]) return static_cast<ExpressionController::Expressions>(i);
+  if (!entry.fields.contains("expression")) return ExpressionController::Expressions::Normal;
+  const auto& v = entry.fields["expression"];
+  if (!v.is_string()) Fault(entry, "\"expression\" must be an expression's name");
+  const std::string name = v.get<std::string>();
+  for (int i = 0; i < BlendShapeFace::kExpressionCount; ++i)
+    if (name == ExpressionName(static_cast<BlendShapeFace::Expressions>(i)))
+      return static_cast<ExpressionController::Expressions>(i);
   Fault(entry, fmt::format("unknown expression \"{}\"", name));
 }
 

@@ -47,7 +47,11 @@ class EmojiListenerTest : public test::CharacterTest {
     GameObject* app = GameObject::Create("App");
     app->AddComponent<UpdateManager>();
     auto atlas = std::make_shared<SpriteAtlas>("UI");
-    for (const char* name : {"item0029", "item0030"}) atlas->Add(std::make_shared<Sprite>(Sprite{name}));
+    for (const char* name : {"item0029", "item0030"}) {
+      auto sprite = std::make_shared<Sprite>();
+      sprite->name = name;
+      atlas->Add(sprite);
+    }
     app->AddComponent<AtlasManager>()->uiAtlas = atlas;
   }
   ~EmojiListenerTest() override { MatchViewHooks::Current() = {}; }

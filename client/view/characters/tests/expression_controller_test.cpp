@@ -224,9 +224,13 @@ TEST_F(ExpressionTest, StateBehaviourShowsTheExpressionWhileItsStatePlays) {
   EXPECT_EQ(controller->currentExpression(), Expressions::Happy);
   EXPECT_FLOAT_EQ(W(2), 100);
 
-  d["layers"][0]["states"][2]["behaviours"][0]["expression"] = "Grumpy";
-  EXPECT_THROW(animator->SetController(AnimatorController::Parse(d, "face.json"), MakeCharacterStateBehaviour),
-               AnimatorControllerError);
+  // An expression the faces do not have, or one not given by name, is a clear error.
+  for (const nlohmann::json& bad : {nlohmann::json("Grumpy"), nlohmann::json(4), nlohmann::json::array()}) {
+    d["layers"][0]["states"][2]["behaviours"][0]["expression"] = bad;
+    EXPECT_THROW(animator->SetController(AnimatorController::Parse(d, "face.json"), MakeCharacterStateBehaviour),
+                 AnimatorControllerError)
+        << bad.dump();
+  }
 }
 
 }  // namespace
