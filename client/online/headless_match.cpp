@@ -147,6 +147,14 @@ void HeadlessMatchScreens::ShowYouDefeatedPlayer(const std::string& killer, cons
   if (!InTutorial()) killFeed.push_back("!" + killer + " > " + victim);
 }
 
+void HeadlessMatchScreens::ShowTakeItem(const std::string& text, PickItemType type, int32_t rarity,
+                                        EntityRef character) {
+  GameDirector* director = GameDirector::instance;
+  const EntityRef watched = director != nullptr ? director->EntityOf(director->currentPlayerView) : EntityRef::None();
+  if (InTutorial() || !watched.IsValid() || watched != character) return;
+  takeItemFeed.push_back(fmt::format("{}|{}|{}", text, int(type), rarity));
+}
+
 void HeadlessMatchScreens::Exit() {
   calls.push_back("Exit");
   // The result screen, once its results were seen, ends the match's online part (the

@@ -90,6 +90,8 @@ class HeadlessMatchScreens final : public MatchScreens {
   bool bannerShown = false;
   // Kill-feed lines: "killer > victim", with "!" in front when the watched character won.
   std::vector<std::string> killFeed;
+  // Pick-up feed lines: "text|type|rarity" (the type's number).
+  std::vector<std::string> takeItemFeed;
   std::vector<std::string> reconnectMessages;
   std::function<void()> exitAction;  // the exit button's own action; none: back to the menu
 
@@ -109,6 +111,7 @@ class HeadlessMatchScreens final : public MatchScreens {
   void HideWinBanner() override { bannerShown = false; }
   void ShowPlayerDefeated(const std::string& killer, const std::string& victim) override;
   void ShowYouDefeatedPlayer(const std::string& killer, const std::string& victim) override;
+  void ShowTakeItem(const std::string& text, PickItemType type, int32_t rarity, EntityRef character) override;
   void ReconnectMessage(const std::string& term) override { reconnectMessages.push_back(term); }
 
   static HeadlessMatchScreens& Instance();
@@ -138,6 +141,10 @@ class HeadlessMatchAnalytics final : public MatchAnalytics {
   void GamePortalEscape() override { Add("game_portal_escape", {}); }
   void EarnVirtualCurrency(const std::string& currency, int32_t value, const std::string& source) override;
   void SceneLoaded() override { Add("scene_loaded", {}); }
+  // The character goes in the parameter "character" as "index:version".
+  void GameTransformation(EntityRef character) override { Add("game_transformation", {{"character", Name(character)}}); }
+  void GameHorrorSkill(EntityRef character) override { Add("game_horror_skill", {{"character", Name(character)}}); }
+  static std::string Name(EntityRef e) { return std::to_string(e.index) + ":" + std::to_string(e.version); }
   // Names of the recorded events, in order.
   std::vector<std::string> Names() const;
 

@@ -106,6 +106,9 @@ class MatchScreens {
   // The kill feed; the second form adds the banner that the watched character won.
   virtual void ShowPlayerDefeated(const std::string& killer, const std::string& victim) = 0;
   virtual void ShowYouDefeatedPlayer(const std::string& killer, const std::string& victim) = 0;
+  // The pick-up feed: an entry with an already localised text, only for the watched
+  // character and never in the tutorial; weapons in their rarity's colour.
+  virtual void ShowTakeItem(const std::string& text, PickItemType type, int32_t rarity, EntityRef character) = 0;
   // The reconnect screen's message box (a term key), with no action behind its button.
   virtual void ReconnectMessage(const std::string& term) = 0;
 
@@ -115,7 +118,8 @@ class MatchScreens {
 
 // The match's analytics events and the parameters they carry (the match flow's: the
 // director's level start and end, kills, deaths, the portal escape and coins earned; the
-// scene loader's scene-loaded event; the reconnect counter).
+// scene loader's scene-loaded event; the reconnect counter; the horror view's
+// transformations and skill uses, each for the event's character).
 class MatchAnalytics {
  public:
   virtual ~MatchAnalytics() = default;
@@ -129,6 +133,8 @@ class MatchAnalytics {
   virtual void GamePortalEscape() = 0;
   virtual void EarnVirtualCurrency(const std::string& currency, int32_t value, const std::string& source) = 0;
   virtual void SceneLoaded() = 0;
+  virtual void GameTransformation(EntityRef character) = 0;  // "game_transformation"
+  virtual void GameHorrorSkill(EntityRef character) = 0;     // "game_horror_skill"
 
   static MatchAnalytics& Get();
   static void Install(MatchAnalytics* analytics);

@@ -285,6 +285,19 @@ TEST_F(MatchDirectorTest, KillsAreShownForTheWatchedCharacterAndCountedOnlyForTh
   EXPECT_EQ(analytics().Names().size(), 4u);
 }
 
+TEST_F(MatchDirectorTest, ThePickUpFeedShowsOnlyTheWatchedCharactersPickUpsOutsideTheTutorial) {
+  Play();
+  const EntityRef a = Other(0);
+  HeadlessMatchWorld::Instance().AddView(views[1], a);
+  screens().ShowTakeItem("Apple", PickItemType::Apple, 0, local);
+  screens().ShowTakeItem("Revolver", PickItemType::Weapon, 2, a);  // not watched
+  director->ChangePlayerView(views[1]);
+  screens().ShowTakeItem("Shotgun", PickItemType::Weapon, 3, a);
+  game->gameState = GameManager::GameState::Tutorial;
+  screens().ShowTakeItem("First aid", PickItemType::HealKit, 0, a);
+  EXPECT_EQ(screens().takeItemFeed, (std::vector<std::string>{"Apple|8|0", "Shotgun|1|3"}));
+}
+
 TEST_F(MatchDirectorTest, EachEndOfMatchFindsItsWinnerLabelCinematicAndResults) {
   Play();
   const EntityRef kid = Other(0), horror = Other(1);

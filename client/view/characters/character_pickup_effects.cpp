@@ -7,6 +7,7 @@
 #include "client/foundation/atlas_manager.h"
 #include "client/foundation/events_manager.h"
 #include "client/online/entity_view.h"
+#include "client/online/match_services.h"
 #include "client/online/network_director.h"
 #include "client/online/simulation_events.h"
 #include "client/online/simulation_runner.h"
@@ -183,9 +184,13 @@ const GameInfoData& CharacterPickupEffects::Catalogue() const {
 // ---- pick-ups -----------------------------------------------------------------------
 
 void CharacterPickupEffects::ShowPickup(const PickupShow& show, PickItemType type, int32_t rarity) {
-  if (!show.notice.empty())
+  if (!show.notice.empty()) {
+    const std::string text = Engine::Current().localisation().GetTerm(show.notice);
     if (const auto& feed = PickupEffectServices::Current().showTakeItem)
-      feed(Engine::Current().localisation().GetTerm(show.notice), type, rarity, Entity());
+      feed(text, type, rarity, Entity());
+    else
+      MatchScreens::Get().ShowTakeItem(text, type, rarity, Entity());
+  }
   if (!show.modelPath.empty()) {
     Transform* at = pickedObjectTrans != nullptr ? pickedObjectTrans : &transform();
     const Vector3 where = at->position();

@@ -51,7 +51,8 @@ class Transform;
 struct Sprite;
 
 // What the pick-up effects need of the match's screens and of the downloaded packs.
-// Unset hooks answer "none" and do nothing.
+// Unset hooks answer "none" and do nothing, except the feed, which is then the match
+// screens' own (MatchScreens::ShowTakeItem).
 struct PickupEffectServices {
   // The in-match pick-up feed (it decides itself whether to show the entry: only for the
   // watched character, never in the tutorial); the text is already localised.

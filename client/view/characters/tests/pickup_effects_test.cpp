@@ -347,6 +347,26 @@ TEST_F(PickupEffectsTest, KeysHideForTheWatchedCarrierAndInHorrorForm) {
   EXPECT_FALSE(key->activeSelf());
 }
 
+TEST_F(PickupEffectsTest, ARejoiningClientShowsTheCarriersKeysAgain) {
+  At(10, [this](Frame_& f) { f.Add(other, KeyPorter{}); });
+  At(150, [this](Frame_& f) { f.Add(kid, KeyPorter{}); });
+  StartWithCharacters();
+  RunTo(10);
+  local = kid;
+  EXPECT_EQ(Effects(other)->key, nullptr);
+  CharacterViewSignals::OnLocalPlayerInstantiated.Invoke(ViewOf(kid));  // the local view is made again
+  ASSERT_NE(Effects(other)->key, nullptr);
+  EXPECT_EQ(Effects(kid)->key, nullptr);  // no key, none shown
+  for (int i = 0; i < 90; ++i) engine->RunFrame(1.0 / 60.0);
+  EXPECT_TRUE(Effects(other)->key->activeSelf());
+  // The local carrier's own key comes back as at its pick-up: briefly.
+  RunTo(150);
+  CharacterViewSignals::OnLocalPlayerInstantiated.Invoke(ViewOf(kid));
+  for (int i = 0; i < 90; ++i) engine->RunFrame(1.0 / 60.0);
+  ASSERT_NE(Effects(kid)->key, nullptr);
+  EXPECT_FALSE(Effects(kid)->key->activeSelf());
+}
+
 // ---- the spray ----------------------------------------------------------------------------
 
 class SprayTest : public PickupEffectsTest {
