@@ -38,6 +38,7 @@
 #include "client/services/asset_delivery_manager.h"
 #include "client/services/notifications.h"
 #include "client/view/characters/character_templates.h"
+#include "client/view/characters/horror_skill.h"
 #include "platform/device/http_client.h"
 #include "platform/engine/canvas_drawing.h"
 #include "platform/engine/engine.h"
@@ -212,6 +213,7 @@ void ClientApp::WireMatchFlow() {
   // not part of this client: its map plays without one).
   SceneManager::sceneLoaded().Add([](Scene* scene, LoadSceneMode) {
     if (scene == nullptr || scene->name().find("LevelMap") == std::string::npos) return;
+    AddHorrorSkill(scene);  // every match, the tutorial's too, has its one horror view
     if (scene->name() == MapScenes::kTutorialScene) return;
     GameObject::Create("GameDirector", *scene)->AddComponent<GameDirector>();
   });

@@ -4,8 +4,11 @@
 
 #include "apps/hollowtide/tests/client_fixture.h"
 #include "client/online/network_director.h"
+#include "client/online/simulation_runner.h"
 #include "client/profile/game_info_manager.h"
 #include "client/profile/player_manager.h"
+#include "client/view/characters/horror_skill.h"
+#include "platform/engine/game_object.h"
 #include "servers/backend/profile_methods.h"
 
 namespace ht::test {
@@ -48,8 +51,23 @@ TEST_F(ClientTest, AutoplayPlaysTheFirstSoloMatchToItsStoredResultsAndLeavesAPng
   o.autoplay = true;
   o.screens = dir / "screens";
   Launch(o);
-  ASSERT_TRUE(RunUntil([&] { return app->Done(); }, 200000));
+  // The match has exactly one horror ability view at work while it runs.
+  size_t fewestHorrorViews = SIZE_MAX, mostHorrorViews = 0;
+  int frame = 0;
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        if (++frame % 30 == 0 && SimulationRunner::running != nullptr && SimulationRunner::running->IsRunning()) {
+          size_t n = 0;
+          for (const HorrorSkill* skill : GameObject::FindObjectsOfType<HorrorSkill>()) n += skill->isActiveAndEnabled();
+          fewestHorrorViews = std::min(fewestHorrorViews, n);
+          mostHorrorViews = std::max(mostHorrorViews, n);
+        }
+        return app->Done();
+      },
+      200000));
   ASSERT_TRUE(app->ReachedGoal());
+  EXPECT_EQ(fewestHorrorViews, 1u);
+  EXPECT_EQ(mostHorrorViews, 1u);
 
   const auto& seen = app->ScreensReached();
   EXPECT_TRUE(InOrder(seen, {"splash", "terms", "menu", "match", "results", "menu"})) << ::testing::PrintToString(seen);
