@@ -197,8 +197,9 @@ Contacts Resolve(Candidates& candidates, const PhysicsSceneData& scene, Characte
     bool pushed = false;
     for (size_t si = 0; si < ys.size(); ++si) {
       FPVector3 centre = pos + FPVector3{fp::Zero, ys[si], fp::Zero};
-      AABB3D box{centre - FPVector3{c.radius, c.radius, c.radius},
-                 centre + FPVector3{c.radius, c.radius, c.radius}};
+      // The sphere's box widened by the skin (sums wrap alike in any order).
+      const FP reach = c.radius + kSkin;
+      const AABB3D box{centre - FPVector3{reach, reach, reach}, centre + FPVector3{reach, reach, reach}};
       auto touch = [&](const WorldShape& s) {
         centre = pos + FPVector3{fp::Zero, ys[si], fp::Zero};
         FPVector3 n;
@@ -241,7 +242,7 @@ Contacts Resolve(Candidates& candidates, const PhysicsSceneData& scene, Characte
         pushed = true;
       };
       candidates.ForEach(
-          box.Expanded(kSkin), [&](int32_t i) { touch(scene.colliders[size_t(i)].world); },
+          box, [&](int32_t i) { touch(scene.colliders[size_t(i)].world); },
           [&](const PlacedCollider& p) { touch(p.shape); });
     }
     if (!pushed) break;

@@ -741,6 +741,43 @@ FPVector3 operator*(FPQuaternion q, FPVector3 v) {
           RoundedToFP(signed128(2 * (xz - wy) * vx + 2 * (yz + wx) * vy + (kOneQ32 - 2 * (xx + yy)) * vz), 32)};
 }
 
+// The entries and sums of operator*'s 64-bit path, kept for many vectors.
+FPRotationMatrix::FPRotationMatrix(FPQuaternion q) : q_(q) {
+  constexpr int64_t kSmall = int64_t{1} << 30;
+  auto small = [](FP c) { return c.raw < kSmall && c.raw > -kSmall; };
+  small_ = small(q.X) && small(q.Y) && small(q.Z) && small(q.W);
+  if (!small_) return;
+  const int64_t x = q.X.raw, y = q.Y.raw, z = q.Z.raw, w = q.W.raw;
+  constexpr int64_t kOne = int64_t{1} << 32;
+  const int64_t xx = x * x, yy = y * y, zz = z * z;
+  const int64_t xy = x * y, xz = x * z, yz = y * z, wx = w * x, wy = w * y, wz = w * z;
+  const int64_t m[3][3] = {{kOne - 2 * (yy + zz), 2 * (xy - wz), 2 * (xz + wy)},
+                           {2 * (xy + wz), kOne - 2 * (xx + zz), 2 * (yz - wx)},
+                           {2 * (xz - wy), 2 * (yz + wx), kOne - 2 * (xx + yy)}};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) m_[i][j] = m[i][j];
+}
+
+FPVector3 FPRotationMatrix::Rotate(FPVector3 v) const {
+  if (!small_) return q_ * v;
+  const int64_t vx = v.X.raw, vy = v.Y.raw, vz = v.Z.raw;
+  auto row = [&](int i) {
+    return RoundedToFP(i128{m_[i][0]} * vx + i128{m_[i][1]} * vy + i128{m_[i][2]} * vz, 32);
+  };
+  return {row(0), row(1), row(2)};
+}
+
+FPVector3 FPRotationMatrix::Axis(int i, FP s) const {
+  if (!small_) {
+    FPVector3 v;
+    (i == 0 ? v.X : (i == 1 ? v.Y : v.Z)) = s;
+    return q_ * v;
+  }
+  // The other two products of the sum are zero.
+  return {RoundedToFP(i128{m_[0][i]} * s.raw, 32), RoundedToFP(i128{m_[1][i]} * s.raw, 32),
+          RoundedToFP(i128{m_[2][i]} * s.raw, 32)};
+}
+
 FPQuaternion FPQuaternion::EulerRadians(FP pitchX, FP yawY, FP rollZ) {
   const uint32_t hx = TurnOf(pitchX.raw, 16, 1);
   const uint32_t hy = TurnOf(yawY.raw, 16, 1);

@@ -285,4 +285,19 @@ struct FPQuaternion {
   FPQuaternion Conjugate() const { return {-X, -Y, -Z, W}; }
 };
 
+// A rotation's matrix, found once for the several vectors one rotation
+// turns (a box's three axes): Rotate(v) and Axis(i, s) are q * v and
+// q * (s along axis i), exactly.
+class FPRotationMatrix {
+ public:
+  explicit FPRotationMatrix(FPQuaternion q);
+  FPVector3 Rotate(FPVector3 v) const;
+  FPVector3 Axis(int i, FP s) const;  // i: 0 = x, 1 = y, 2 = z
+
+ private:
+  FPQuaternion q_;
+  bool small_ = false;  // the entries below hold; else each product goes through q_
+  int64_t m_[3][3] = {};
+};
+
 }  // namespace ht

@@ -15,6 +15,24 @@ FPVector3 Unit(int i, FP sign) {
   Axis(v, i) = sign;
   return v;
 }
+// FPMath::Sqrt(d2) for d2 = d.SqrMagnitude(). Along one axis (a sphere
+// over a floor or beside a wall) the root lies just below that component's
+// size, so it is found from there by squares instead of Newton's divisions;
+// the answer is the same floor of the root.
+FP RootOfSquare(FPVector3 d, FP d2) {
+  const int zeros = (d.X.raw == 0) + (d.Y.raw == 0) + (d.Z.raw == 0);
+  const int64_t a = d.X.raw | d.Y.raw | d.Z.raw;  // the one nonzero component
+  if (zeros != 2 || a <= -(int64_t{1} << 30) || a >= (int64_t{1} << 30)) return FPMath::Sqrt(d2);
+  // d2 = floor(a^2 / 2^16); its root in raw units is floor(sqrt(d2 * 2^16)),
+  // at most |a| and at least |a| - 2^16 / |a| - 1: for |a| >= 2^13 (an
+  // eighth of a unit) at most nine steps down.
+  const uint64_t n = uint64_t(d2.raw) << FP::kFractionBits;
+  uint64_t x = uint64_t(a < 0 ? -a : a);
+  if (x < (uint64_t{1} << 13)) return FPMath::Sqrt(d2);
+  while (x * x > n) --x;
+  return FP::FromRaw(int64_t(x));
+}
+
 FPVector3 NormalOr(FPVector3 v, FPVector3 fallback) {
   FPVector3 n = v.Normalized();
   return n == FPVector3::Zero() ? fallback : n;
@@ -190,11 +208,6 @@ bool BoxBox(const WorldShape& a, const WorldShape& b, const BoxAxes& axesA, cons
 
 // ---- bounds -------------------------------------------------------------------
 
-AABB3D AABB3D::Union(const AABB3D& o) const {
-  return {{FPMath::Min(min.X, o.min.X), FPMath::Min(min.Y, o.min.Y), FPMath::Min(min.Z, o.min.Z)},
-          {FPMath::Max(max.X, o.max.X), FPMath::Max(max.Y, o.max.Y), FPMath::Max(max.Z, o.max.Z)}};
-}
-
 AABB3D SegmentBounds(FPVector3 origin, FPVector3 dir, FP length, FP inflate) {
   // Far-off values (a wild restored state) could wrap: then nothing is filtered.
   const int64_t far = int64_t{1} << 44;
@@ -205,11 +218,6 @@ AABB3D SegmentBounds(FPVector3 origin, FPVector3 dir, FP length, FP inflate) {
   const AABB3D box{{FPMath::Min(origin.X, end.X), FPMath::Min(origin.Y, end.Y), FPMath::Min(origin.Z, end.Z)},
                    {FPMath::Max(origin.X, end.X), FPMath::Max(origin.Y, end.Y), FPMath::Max(origin.Z, end.Z)}};
   return box.Expanded(FPMath::Abs(inflate) + FP::FromRaw(FP::kOneRaw / 64));
-}
-
-AABB3D AABB3D::Expanded(FP by) const {
-  FPVector3 v{by, by, by};
-  return {min - v, max + v};
 }
 
 FP AABB3D::SurfaceHalf() const {
@@ -261,9 +269,10 @@ AABB3D WorldShape::Bounds() const {
       return {box.min - r, box.max + r};
     }
     case ShapeType3D::Box: {
-      FPVector3 ax = Abs3(rotation * FPVector3{extents.X, fp::Zero, fp::Zero});
-      FPVector3 ay = Abs3(rotation * FPVector3{fp::Zero, extents.Y, fp::Zero});
-      FPVector3 az = Abs3(rotation * FPVector3{fp::Zero, fp::Zero, extents.Z});
+      const FPRotationMatrix m(rotation);
+      FPVector3 ax = Abs3(m.Axis(0, extents.X));
+      FPVector3 ay = Abs3(m.Axis(1, extents.Y));
+      FPVector3 az = Abs3(m.Axis(2, extents.Z));
       FPVector3 h = ax + ay + az;
       return {center - h, center + h};
     }
@@ -351,7 +360,7 @@ bool SpherePenetration(const WorldShape& s, FPVector3 c, FP r, FP skin, FPVector
   FP d2 = d.SqrMagnitude();
   if (d2 > limit * limit) return false;
   if (d2.raw > 0) {
-    FP dist = FPMath::Sqrt(d2);
+    FP dist = RootOfSquare(d, d2);
     normal = NormalOr(d, FPVector3::Up());
     depth = r - dist;
     return true;
@@ -415,9 +424,8 @@ bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
 }
 
 BoxAxes AxesOf(const WorldShape& s) {
-  BoxAxes out{{s.rotation * FPVector3::Right(), s.rotation * FPVector3::Up(),
-               s.rotation * FPVector3::Forward()},
-              {}};
+  const FPRotationMatrix m(s.rotation);
+  BoxAxes out{{m.Axis(0, fp::One), m.Axis(1, fp::One), m.Axis(2, fp::One)}, {}};
   for (int i = 0; i < 3; ++i)
     for (int k = 0; k < 3; ++k)
       out.faceReach[i] += Axis(s.extents, k) *

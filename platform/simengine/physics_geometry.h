@@ -22,8 +22,14 @@ struct AABB3D {
     return min.X <= o.max.X && max.X >= o.min.X && min.Y <= o.max.Y && max.Y >= o.min.Y &&
            min.Z <= o.max.Z && max.Z >= o.min.Z;
   }
-  AABB3D Union(const AABB3D& o) const;
-  AABB3D Expanded(FP by) const;
+  AABB3D Union(const AABB3D& o) const {
+    return {{FPMath::Min(min.X, o.min.X), FPMath::Min(min.Y, o.min.Y), FPMath::Min(min.Z, o.min.Z)},
+            {FPMath::Max(max.X, o.max.X), FPMath::Max(max.Y, o.max.Y), FPMath::Max(max.Z, o.max.Z)}};
+  }
+  AABB3D Expanded(FP by) const {
+    const FPVector3 v{by, by, by};
+    return {min - v, max + v};
+  }
   FPVector3 Center() const { return (min + max) * fp::Half; }
   FP SurfaceHalf() const;  // half the surface area, for the tree's cost
   // Entry distance of a ray into the box (0 when the origin is inside); false on a miss.

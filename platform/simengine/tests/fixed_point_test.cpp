@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ht {
 namespace {
@@ -428,6 +429,39 @@ TEST(FPVectorTest, MagnitudeIsExactAndNormalisingKeepsTinyAndHugeVectors) {
   const FPVector2 n2 = (FPVector2{R(-3), R(4)}).Normalized();
   EXPECT_TRUE(RawNear(n2.X.raw, -39322, 1));
   EXPECT_TRUE(RawNear(n2.Y.raw, 52429, 1));
+}
+
+// A rotation matrix turns vectors exactly as its quaternion does: unit and
+// near-unit rotations, the identity, and quaternions far too large to be
+// rotations (a wild restored state), on vectors of every scale.
+TEST(FPRotationMatrixTest, TurnsVectorsExactlyAsItsQuaternion) {
+  uint64_t state = 0x2545f4914f6cdd1du;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  auto scaled = [&](int bits) { return FP::FromRaw(int64_t(next()) >> (64 - bits)); };
+  std::vector<FPQuaternion> rotations = {FPQuaternion::Identity(),
+                                         FPQuaternion::Euler({FP(30), FP(-45), FP(10)}),
+                                         FPQuaternion{fp::MaxValue, fp::MinValue, FP(3), FP(-2)}};
+  for (int i = 0; i < 200; ++i) {
+    rotations.push_back(FPQuaternion::Euler({scaled(26), scaled(26), scaled(26)}));
+    rotations.push_back({scaled(18), scaled(18), scaled(18), scaled(18)});
+    rotations.push_back({scaled(40), scaled(40), scaled(40), scaled(40)});
+  }
+  for (const FPQuaternion& q : rotations) {
+    const FPRotationMatrix m(q);
+    for (int k = 0; k < 4; ++k) {
+      const int bits = 8 + int(next() % 50);
+      const FPVector3 v{scaled(bits), scaled(bits), scaled(bits)};
+      ASSERT_EQ(m.Rotate(v), q * v);
+      ASSERT_EQ(m.Axis(0, v.X), q * (FPVector3{v.X, fp::Zero, fp::Zero}));
+      ASSERT_EQ(m.Axis(1, v.Y), q * (FPVector3{fp::Zero, v.Y, fp::Zero}));
+      ASSERT_EQ(m.Axis(2, v.Z), q * (FPVector3{fp::Zero, fp::Zero, v.Z}));
+    }
+  }
 }
 
 // Three-component vectors normalise on 64-bit integers and two-component
