@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <type_traits>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -69,9 +70,7 @@ struct QStringN {
 
   friend bool operator==(const QStringN& a, const QStringN& b) {
     if (a.ByteCount != b.ByteCount || a.ByteCount > kByteCapacity) return false;
-    for (int i = 0; i < a.ByteCount; ++i)
-      if (a.Bytes[size_t(i)] != b.Bytes[size_t(i)]) return false;
-    return true;
+    return std::memcmp(a.Bytes.data(), b.Bytes.data(), size_t(a.ByteCount)) == 0;
   }
 
   // ByteCount as 16 bits, then exactly ByteCount bytes. A count above the
