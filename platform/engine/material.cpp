@@ -41,5 +41,6 @@ void Material::DisableKeyword(std::string_view keyword) {
 
 std::optional<float> MaterialPropertyBlock::GetFloat(std::string_view p) const { return Lookup(floats, p); }
 std::optional<Color> MaterialPropertyBlock::GetColor(std::string_view p) const { return Lookup(colors, p); }
+std::optional<Vector4> MaterialPropertyBlock::GetVector(std::string_view p) const { return Lookup(vectors, p); }
 
 }  // namespace ht

@@ -77,14 +77,21 @@ class MaterialPropertyBlock {
  public:
   void SetFloat(std::string_view property, float value) { floats[std::string(property)] = value; }
   void SetColor(std::string_view property, Color value) { colors[std::string(property)] = value; }
+  void SetVector(std::string_view property, Vector4 value) { vectors[std::string(property)] = value; }
   std::optional<float> GetFloat(std::string_view property) const;
   std::optional<Color> GetColor(std::string_view property) const;
-  bool isEmpty() const { return floats.empty() && colors.empty(); }
-  void Clear() { floats.clear(); colors.clear(); }
+  std::optional<Vector4> GetVector(std::string_view property) const;
+  bool isEmpty() const { return floats.empty() && colors.empty() && vectors.empty(); }
+  void Clear() {
+    floats.clear();
+    colors.clear();
+    vectors.clear();
+  }
 
  private:
   std::map<std::string, float, std::less<>> floats;
   std::map<std::string, Color, std::less<>> colors;
+  std::map<std::string, Vector4, std::less<>> vectors;
 };
 
 }  // namespace ht

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "client/online/entity_view.h"
+#include "client/view/characters/character_effect_templates.h"
 #include "client/view/characters/character_force_update_listener.h"
 #include "client/view/characters/character_models_manager.h"
 #include "client/view/characters/character_pickup_effects.h"
@@ -52,6 +53,9 @@ void BuildCharacter(GameObject& root) {
   models->skinManager = skins;
   models->characterVFXManager = vfx;
   models->targetPoint = &look->transform();
+  vfx->entityView = binding;
+  vfx->charModelManager = models;
+  AddCharacterEffects(root, *vfx);
   forced->characterModelManager = models;
   // The parts live and die with the object, so plain pointers are safe here.
   binding->onBound.Add([skins, models, forced](EntityView& v) {
@@ -101,6 +105,7 @@ bool LoadCharacterPacks(const std::filesystem::path& dataDir, ResourceRegistry& 
 }
 
 void RegisterCharacterTemplates(ResourceRegistry& into) {
+  RegisterCharacterEffectTemplates(into);
   into.RegisterPrefab(kCharacterTemplate, BuildCharacter);
   RegisterPickupTemplates(into);
   for (int weapon = 1; weapon <= 5; ++weapon) {

@@ -80,7 +80,9 @@ TEST_F(CharacterViewTest, APlayerIsAnnouncedOnceInTheFrameOfItsEventABotEveryTim
   EXPECT_EQ(announced, (std::vector<std::string>{"local player", "other bot", "other bot"}));
   EXPECT_EQ(introCameras, 1);
   EXPECT_EQ(reconnectMarks, 1);
-  EXPECT_EQ(Sounds(), (std::vector<std::string>{"Character:Character_Enter_2_5", "Character:Weapon_Melee",
+  // Every character's effect manager greets the local player's arrival with its intro sound.
+  EXPECT_EQ(Sounds(), (std::vector<std::string>{"Character:Character_Enter_2_5", "Character:Character_Kid",
+                                                "Character:Character_Kid", "Character:Weapon_Melee",
                                                 "Character:Weapon_Melee", "Character:Weapon_Melee"}));
   PlayerView* view = ViewOf(player);
   EXPECT_TRUE(view->isCharacterInstantiate);
@@ -208,8 +210,8 @@ TEST_F(CharacterViewTest, WeaponAndLandingSoundsGoToTheCharacterAndTheAppObject)
       {"not watched", 2, false, AppPhase::Game, attack(1, 2), {}},
       {"landing", 0, true, AppPhase::Game, land, {"Character:Character_Land"}},
       {"landing in the tutorial", 0, true, AppPhase::Tutorial, land, {}},
-      {"back to a kid with a weapon", 2, true, AppPhase::Game, turnBack(false), {"Character:Weapon_3"}},
-      {"back to a kid with melee", 0, true, AppPhase::Game, turnBack(false), {"Character:Weapon_Melee"}},
+      {"back to a kid with a weapon", 2, true, AppPhase::Game, turnBack(false), {"Character:Weapon_3", "Character:Character_TransformationEnd"}},
+      {"back to a kid with melee", 0, true, AppPhase::Game, turnBack(false), {"Character:Weapon_Melee", "Character:Character_TransformationEnd"}},
       {"into the horror", 2, true, AppPhase::Game, turnBack(true), {}},
   };
   At(2, [this](Frame_& f) {
@@ -341,7 +343,8 @@ TEST_F(CharacterViewTest, ModelPartsHearTheirCharactersEventsAndReadTheVerifiedF
   RunTo(5);  // the horror's cold freezes the kid for the ability's 3 s
   CharacterComponents* kid = ViewOf(player)->characterModelsManager->CommonModel;
   EXPECT_TRUE(kid->IsDefrosting());
-  EXPECT_EQ(ViewOf(player)->characterVFXManager->freezeCount, 1);
+  ASSERT_NE(ViewOf(player)->characterVFXManager->freezeKidVFX, nullptr);
+  EXPECT_TRUE(ViewOf(player)->characterVFXManager->freezeKidVFX->isPlaying());
   EXPECT_FALSE(botModels->CommonModel->IsDefrosting());  // never itself
 
   // The muzzle effect of the weapon in hand (weapon id 1) plays; hidden models hear nothing.

@@ -3,8 +3,10 @@
 
 #include "client/foundation/events_manager.h"
 #include "platform/engine/localisation.h"
+#include "client/view/characters/character_effect_templates.h"
 #include "client/view/characters/character_force_update_listener.h"
 #include "client/view/characters/tests/character_fixture.h"
+#include "platform/engine/recorder.h"
 
 namespace ht {
 namespace {
@@ -17,6 +19,17 @@ class ModelStateTest : public test::CharacterTest {
     c.skins->SetSkin(Skins(0, 0));
     hooks().watchedCharacter = [this] { return watched; };
     hooks().localCharacter = [this] { return local; };
+    RegisterCharacterEffectTemplates(engine->resources());
+    c.vfx->freezeKidVFXPrefab = kFreezeKidVfxTemplate;
+    c.vfx->defrostVFXPrefab = kDefrostVfxTemplate;
+  }
+  // Times the effect manager played its freeze or defrost effect.
+  int FreezePlays() const { return PlaysOf("FreezeKidVFX"); }
+  int DefrostPlays() const { return PlaysOf("DefrostVFX"); }
+  int PlaysOf(const std::string& object) const {
+    int n = 0;
+    for (const RecordedCall& call : engine->recorder().Find("particles", "Play")) n += call.target == object;
+    return n;
   }
   static MatchViewHooks& hooks() { return MatchViewHooks::Current(); }
   CharacterComponents& kid() const { return *c.models->CommonModel; }
@@ -131,12 +144,12 @@ TEST_F(ModelStateTest, FreezeFadesOutOverItsDuration) {
   ASSERT_NE(kid().body->sharedMaterials[0], original);
   EXPECT_TRUE(kid().body->sharedMaterials[0]->IsKeywordEnabled(kFrozenKeyword));
   EXPECT_EQ(kid().body->sharedMaterials[0]->shader, CharacterLook::Current().charactersFrozen);
-  EXPECT_EQ(c.vfx->freezeCount, 1);
+  EXPECT_EQ(FreezePlays(), 1);
   for (int i = 0; i < 15; ++i) Frame(0.1);
   EXPECT_NEAR(*kid().body->GetPropertyBlock().GetFloat(kFreezeAmount), 0.5f, 0.05f);
   for (int i = 0; i < 20; ++i) Frame(0.1);
   EXPECT_EQ(kid().body->sharedMaterials[0], original);
-  EXPECT_EQ(c.vfx->defrostCount, 1);
+  EXPECT_EQ(DefrostPlays(), 1);
 }
 
 TEST_F(ModelStateTest, AFreezeEndedEarlyRestoresAtOnceWithoutTheEffectDefrost) {
@@ -147,7 +160,7 @@ TEST_F(ModelStateTest, AFreezeEndedEarlyRestoresAtOnceWithoutTheEffectDefrost) {
   EXPECT_EQ(kid().body->sharedMaterials[0], original);
   EXPECT_FALSE(kid().IsDefrosting());
   for (int i = 0; i < 40; ++i) Frame(0.1);
-  EXPECT_EQ(c.vfx->defrostCount, 0);
+  EXPECT_EQ(DefrostPlays(), 0);
 }
 
 TEST_F(ModelStateTest, FreezeIgnoresWhoCannotBeFrozen) {
@@ -169,11 +182,11 @@ TEST_F(ModelStateTest, FreezeIgnoresWhoCannotBeFrozen) {
   for (const Case& t : cases) {
     kid().OnActiveAbility(t.caster, true, t.ability, t.facts);
     EXPECT_EQ(kid().body->sharedMaterials[0], original) << t.what;
-    EXPECT_EQ(c.vfx->freezeCount, 0) << t.what;
+    EXPECT_EQ(FreezePlays(), 0) << t.what;
   }
   c.models->ActivateBossModel(true);  // the kid model is not shown
   kid().OnActiveAbility(kHorror, true, 1, {.duration = 3});
-  EXPECT_EQ(c.vfx->freezeCount, 0);
+  EXPECT_EQ(FreezePlays(), 0);
 }
 
 TEST_F(ModelStateTest, PermaFreezeKeepsTheFrozenLookWithoutAFade) {
@@ -182,7 +195,7 @@ TEST_F(ModelStateTest, PermaFreezeKeepsTheFrozenLookWithoutAFade) {
   EXPECT_EQ(frozen->GetFloat(kFreezeAmount), 1.0f);
   for (int i = 0; i < 50; ++i) Frame(0.1);
   EXPECT_EQ(kid().body->sharedMaterials[0], frozen);
-  EXPECT_EQ(c.vfx->freezeCount, 0);
+  EXPECT_EQ(FreezePlays(), 0);
 }
 
 TEST_F(ModelStateTest, SummonEffectsLiveFromTheTransformationStartUntilTurningBack) {
