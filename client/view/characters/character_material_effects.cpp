@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "client/online/network_director.h"
+#include "client/view/characters/animation_handler.h"
 #include "client/view/characters/character_components.h"
 #include "client/view/characters/character_models_manager.h"
 #include "client/view/characters/character_vfx_manager.h"
@@ -178,23 +179,19 @@ Sequence CharacterVFXManager::ReDissolve() {
   dissolveCo = SequenceHandle{};
 }
 
-void CharacterVFXManager::DisableInnerModels() {
-  if (charModelManager == nullptr) return;
-  if (charModelManager->skinManager != nullptr && charModelManager->skinManager->weaponManager != nullptr)
-    charModelManager->skinManager->weaponManager->WeaponParentEnable(false);
-  const CharacterComponents* model = charModelManager->CommonModel;
+// The hand-held weapons and the backpack of the kid model; each missing piece is skipped.
+static void ShowInnerModels(CharacterModelsManager* models, bool show) {
+  if (models == nullptr) return;
+  const CharacterComponents* model = models->CommonModel;
+  WeaponManager* weapons = model != nullptr && model->animationHandler != nullptr ? model->animationHandler->weaponManager : nullptr;
+  if (weapons == nullptr && models->skinManager != nullptr) weapons = models->skinManager->weaponManager;
+  if (weapons != nullptr) weapons->WeaponParentEnable(show);
   if (model != nullptr && model->modelPoints != nullptr && model->modelPoints->spineBackpack != nullptr)
-    model->modelPoints->spineBackpack->gameObject()->SetActive(false);
+    model->modelPoints->spineBackpack->gameObject()->SetActive(show);
 }
 
-void CharacterVFXManager::EnableInnerModels() {
-  if (charModelManager == nullptr) return;
-  if (charModelManager->skinManager != nullptr && charModelManager->skinManager->weaponManager != nullptr)
-    charModelManager->skinManager->weaponManager->WeaponParentEnable(true);
-  const CharacterComponents* model = charModelManager->CommonModel;
-  if (model != nullptr && model->modelPoints != nullptr && model->modelPoints->spineBackpack != nullptr)
-    model->modelPoints->spineBackpack->gameObject()->SetActive(true);
-}
+void CharacterVFXManager::DisableInnerModels() { ShowInnerModels(charModelManager, false); }
+void CharacterVFXManager::EnableInnerModels() { ShowInnerModels(charModelManager, true); }
 
 void CharacterVFXManager::DisableModels() {
   if (charModelManager != nullptr) charModelManager->DisableAllModels();
@@ -231,7 +228,6 @@ void CharacterVFXManager::OnDyingState(const EventOnDyingState& e) {
     revivingFxWasHappenned = false;
     PlayIf(FriendsWith(Watched()) ? spiritDuoFriend : spiritDuoEnemy);
     Invoke("PostDeadFx", 0);
-    if (destroyKey) destroyKey();
   } else if (!e.active && !revivingFxWasHappenned) {
     deadFxWasHappenned = false;
     revivingFxWasHappenned = true;
@@ -268,7 +264,6 @@ void CharacterVFXManager::StopSpirit() {
 void CharacterVFXManager::OnDead(const EventCharacterDead& e) {
   if (e.character != Entity()) return;
   StopSpirit();
-  if (destroyKey) destroyKey();
   const auto& selected = CharacterEffectHooks::Current().selectedGameMode;
   const auto mode = selected ? selected() : NetworkDirector::profile.gameModeSelected;
   if ((mode != GameExtraData::GameMode::Duos || e.forceDead) && !deadFxWasHappenned) {
@@ -280,7 +275,6 @@ void CharacterVFXManager::OnDead(const EventCharacterDead& e) {
 void CharacterVFXManager::OnDefeated(const EventPlayerDefeated& e) {
   if (e.defeatedPlayer != Entity()) return;
   StopSpirit();
-  if (destroyKey) destroyKey();
 }
 
 }  // namespace ht

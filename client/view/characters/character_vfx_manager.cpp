@@ -25,7 +25,6 @@
 #include "simulation/model/character_fields.h"
 #include "simulation/model/events.h"
 #include "simulation/model/game_info_data.h"
-#include "simulation/model/interactables.h"
 
 namespace ht {
 namespace {
@@ -240,7 +239,6 @@ void CharacterVFXManager::OnTurnIntoBoss(const EventCharacterTurnIntoBoss& e) {
     ClearFootprints();
   }
   if (e.character != Entity()) return;
-  if (keyVisibility) keyVisibility(false, e.active);
   if (!e.active) {
     Post("Character_TransformationEnd");
     if (TransformBackVFX != nullptr) {
@@ -303,12 +301,10 @@ void CharacterVFXManager::OnChangePlayerView(PlayerView* view) {
   const Frame* frame = Verified();
   CharacterFields fields;
   if (const CharacterFields* c = frame != nullptr ? frame->Get<CharacterFields>(own) : nullptr) fields = *c;
-  const bool carriesKey = frame != nullptr && frame->Has<KeyPorter>(own);
 
   if (watched.IsValid() && watched == own) {
     if (auto& cull = CharacterEffectHooks::Current().setCameraCullingLayers) cull(fields.isBoss);
   }
-  if (keyVisibility) keyVisibility(false, !(own != watched && !fields.isBoss && carriesKey));
   AllyTest(watched);
   if (isDying) {
     const bool friends = FriendsWith(watched);
@@ -337,8 +333,6 @@ void CharacterVFXManager::UpdateState() {
   const CharacterFields* c = frame->Get<CharacterFields>(own);
   if (c != nullptr && c->isKilled) Invoke("PostDeadFx", 0);
   SetFootprintLifetime(c != nullptr && c->isCrouch);
-  const EntityRef local = MatchViewHooks::Current().Local();
-  if (local.IsValid() && frame->Has<KeyPorter>(own) && showKey) showKey(own == local);
 }
 
 // ---- footprints -------------------------------------------------------------------------------

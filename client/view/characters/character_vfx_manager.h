@@ -31,8 +31,8 @@
 //
 // Effect objects and curves are configuration (character_effect_templates.h sets the
 // template's); effects named by a template path are made on first use under this object
-// and reused. The carried key, pick-up models and sprays are drawn by their own component,
-// which this manager tells through the key hooks below when the key must show or go.
+// and reused. The carried key, pick-up models and sprays are drawn by their own component
+// beside this one, which hears its events itself.
 #pragma once
 
 #include <functional>
@@ -117,11 +117,6 @@ class CharacterVFXManager final : public ViewCallbacks {
   AnimationCurve hitCurve, healCurve;  // flash shapes over 0..1 of their durations
   float hitTime = 0.3f, healTime = 1.0f;
   float timeToDisableModels = 1.3f;  // from the end of the death dissolve to hiding the models
-
-  // The key above the head, drawn beside this manager; unset: no key display.
-  std::function<void(bool forceShow, bool forceHide)> keyVisibility;
-  std::function<void(bool asLocalCarrier)> showKey;
-  std::function<void()> destroyKey;
 
   // ---- state ----------------------------------------------------------------------------
   Ref<ParticleSystem> defrostVFX, tavrinSkillVFX, freezeKidVFX, iceBreakVFX, tavrinBreathVFX;
