@@ -87,6 +87,11 @@ class StateHasher {
     if (size == 0) return;
     const auto* p = static_cast<const uint8_t*>(data);
     total_ += size;
+    if (fill_ + size < kStripe) {  // the many small fields: no stripe completes
+      std::memcpy(buffer_ + fill_, p, size);
+      fill_ += size;
+      return;
+    }
     if (fill_ > 0) {
       const size_t take = size < kStripe - fill_ ? size : kStripe - fill_;
       std::memcpy(buffer_ + fill_, p, take);

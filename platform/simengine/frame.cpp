@@ -56,10 +56,29 @@ void Frame::SyncPoolsWithRegistry() {
   const auto& reg = ComponentRegistry::Instance();
   while (int(pools_.size()) < reg.Count()) {
     Pool p;
-    p.size = reg.Info(int(pools_.size())).size;
-    p.strideWords = std::max<uint32_t>(1, (p.size + 7) / 8);
+    p.SetStride(reg.Info(int(pools_.size())).size);
     pools_.push_back(std::move(p));
   }
+}
+
+// A map that runs empty starts again at the next holder, so it never spans
+// more than the indices the type is on.
+void Frame::Pool::SetSlotOf(int32_t index, int32_t slot) {
+  if (slotOfEntity.empty()) {
+    if (slot < 0) return;
+    mapBase = index;
+    slotOfEntity.assign(1, slot);
+    return;
+  }
+  if (index < mapBase) {
+    if (slot < 0) return;
+    slotOfEntity.insert(slotOfEntity.begin(), size_t(mapBase - index), -1);
+    mapBase = index;
+  } else if (index >= MapEnd()) {
+    if (slot < 0) return;
+    slotOfEntity.resize(size_t(index - mapBase) + 1, -1);
+  }
+  slotOfEntity[size_t(index - mapBase)] = slot;
 }
 
 // The target keeps chunks it has (their storage is reused, and slots past
@@ -67,10 +86,12 @@ void Frame::SyncPoolsWithRegistry() {
 // are copied.
 Frame::Pool& Frame::Pool::operator=(const Pool& o) {
   if (this == &o) return *this;
-  if (strideWords != o.strideWords) chunks.clear();
+  if (strideWords != o.strideWords || chunkShift != o.chunkShift) chunks.clear();
   size = o.size;
   strideWords = o.strideWords;
+  chunkShift = o.chunkShift;
   count = o.count;
+  mapBase = o.mapBase;
   slotOfEntity = o.slotOfEntity;
   freeSlots = o.freeSlots;
   nextSlot = o.nextSlot;
@@ -137,8 +158,7 @@ AddResult Frame::RawAdd(int typeId, EntityRef e, const void* bytes) {
     slot = p.nextSlot++;
     p.EnsureSlot(slot);
   }
-  if (p.slotOfEntity.size() <= size_t(e.index)) p.slotOfEntity.resize(size_t(e.index) + 1, -1);
-  p.slotOfEntity[size_t(e.index)] = slot;
+  p.SetSlotOf(e.index, slot);
   std::memset(p.SlotPtr(slot), 0, size_t(p.strideWords) * 8);
   std::memcpy(p.SlotPtr(slot), bytes, p.size);
   ++p.count;
@@ -157,13 +177,17 @@ bool Frame::RawRemove(int typeId, EntityRef e) {
   if (slot < 0) return false;
   {
     Pool& p = pools_[size_t(typeId)];
-    p.slotOfEntity[size_t(e.index)] = -1;
+    p.SetSlotOf(e.index, -1);
     --p.count;
+    if (p.count == 0) {
+      p.slotOfEntity.clear();
+      p.mapBase = 0;
+    }
     if (p.lowestEntity == e.index) {
       p.lowestEntity = -1;
-      for (size_t i = size_t(e.index) + 1; i < p.slotOfEntity.size(); ++i) {
-        if (p.slotOfEntity[i] >= 0) {
-          p.lowestEntity = int32_t(i);
+      for (int32_t i = e.index + 1; i < p.MapEnd(); ++i) {
+        if (p.SlotOf(i) >= 0) {
+          p.lowestEntity = i;
           break;
         }
       }
@@ -255,11 +279,12 @@ void Frame::SerializeBody(ByteWriter& out) const {
   for (const Pool& p : pools_) {
     out.Write(p.size);
     out.Write(p.count);
-    for (size_t i = 0; i < p.slotOfEntity.size(); ++i) {
-      if (p.slotOfEntity[i] < 0) continue;
-      out.Write(int32_t(i));
-      out.Write(p.slotOfEntity[i]);
-      out.WriteBytes(p.SlotPtr(p.slotOfEntity[i]), p.size);
+    for (int32_t i = p.mapBase; i < p.MapEnd(); ++i) {
+      const int32_t slot = p.SlotOf(i);
+      if (slot < 0) continue;
+      out.Write(i);
+      out.Write(slot);
+      out.WriteBytes(p.SlotPtr(slot), p.size);
     }
     out.Write(p.nextSlot);
     out.Write(uint32_t(p.freeSlots.size()));
@@ -292,10 +317,11 @@ void Frame::HashBody(StateHasher& h) const {
     if (p.count == 0) continue;
     size_t held = p.slotOfEntity.size();
     while (held > 0 && p.slotOfEntity[held - 1] < 0) --held;
-    h.Add(uint32_t(held));
+    h.Add(uint32_t(held + size_t(p.mapBase)));
+    for (int32_t i = 0; i < p.mapBase; ++i) h.Add(int32_t(-1));
     h.AddBytes(p.slotOfEntity.data(), held * sizeof(int32_t));
     for (size_t c = 0; c < p.chunks.size(); ++c) {
-      const size_t used = Pool::UsedIn(c, p.nextSlot);
+      const size_t used = p.UsedIn(c, p.nextSlot);
       if (used == 0) break;
       h.AddBytes(p.chunks[c].get(), used * p.strideWords * 8);
     }
@@ -381,8 +407,7 @@ bool Frame::Deserialize(ByteReader& in) {
         return false;
       }
       p.EnsureSlot(slot);
-      if (p.slotOfEntity.size() <= size_t(index)) p.slotOfEntity.resize(size_t(index) + 1, -1);
-      p.slotOfEntity[size_t(index)] = slot;
+      p.SetSlotOf(index, slot);
       if (p.lowestEntity < 0 || index < p.lowestEntity) p.lowestEntity = index;
       in.ReadBytes(p.SlotPtr(slot), p.size);
       placed.push_back(slot);

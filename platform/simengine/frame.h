@@ -322,15 +322,21 @@ class Frame {
   };
 
   // One component type's storage. Components live in chunks that never move
-  // (so pointers stay valid); chunk k holds 2^k slots, so a type's storage
-  // is at most about twice what it holds and a singleton takes one slot.
-  // Copying a pool copies only the slots in use.
+  // (so pointers stay valid); chunk k holds 2^k times as many slots as the
+  // first, which takes at least 256 bytes (one slot of a big type), so a
+  // type's storage is at most about twice what it holds and a singleton
+  // takes one small chunk. The entity-to-slot map covers only the span of
+  // entity indices the type has been on since it was last empty. Copying a
+  // pool copies only the slots in use.
   struct Pool {
+    static constexpr size_t kFirstChunkBytes = 256;
     uint32_t size = 0;
     uint32_t strideWords = 0;
+    uint32_t chunkShift = 0;  // the first chunk holds 2^chunkShift slots
     int32_t count = 0;
-    std::vector<int32_t> slotOfEntity;      // -1 = entity has none
-    std::vector<int32_t> freeSlots;         // reused last-freed-first
+    int32_t mapBase = 0;                // entity index of slotOfEntity[0]
+    std::vector<int32_t> slotOfEntity;  // -1 = entity has none
+    std::vector<int32_t> freeSlots;     // reused last-freed-first
     int32_t nextSlot = 0;
     int32_t lowestEntity = -1;  // lowest entity index holding one (kept for singletons)
     std::vector<std::unique_ptr<uint64_t[]>> chunks;
@@ -341,17 +347,26 @@ class Frame {
     Pool(Pool&&) noexcept = default;
     Pool& operator=(Pool&&) noexcept = default;
 
-    static size_t ChunkOf(int32_t slot) { return size_t(std::bit_width(uint32_t(slot) + 1)) - 1; }
-    static size_t ChunkStart(size_t chunk) { return (size_t{1} << chunk) - 1; }
+    void SetStride(uint32_t bytes) {
+      size = bytes;
+      strideWords = std::max<uint32_t>(1, (bytes + 7) / 8);
+      chunkShift = 0;
+      while ((size_t{2} << chunkShift) * strideWords * 8 <= kFirstChunkBytes) ++chunkShift;
+    }
+    size_t ChunkOf(int32_t slot) const {
+      return size_t(std::bit_width((uint32_t(slot) >> chunkShift) + 1)) - 1;
+    }
+    size_t ChunkStart(size_t chunk) const { return ((size_t{1} << chunk) - 1) << chunkShift; }
+    size_t ChunkSlots(size_t chunk) const { return size_t{1} << (chunk + chunkShift); }
     // Slots of chunk `chunk` below `slots` (the used ones when slots is nextSlot).
-    static size_t UsedIn(size_t chunk, int32_t slots) {
-      const size_t start = ChunkStart(chunk), cap = size_t{1} << chunk;
+    size_t UsedIn(size_t chunk, int32_t slots) const {
+      const size_t start = ChunkStart(chunk), cap = ChunkSlots(chunk);
       return size_t(slots) <= start ? 0 : std::min(cap, size_t(slots) - start);
     }
     // Makes the chunks up to the one holding `slot` (zeroed).
     void EnsureSlot(int32_t slot) {
       while (chunks.size() <= ChunkOf(slot))
-        chunks.push_back(std::make_unique<uint64_t[]>((size_t{1} << chunks.size()) * strideWords));
+        chunks.push_back(std::make_unique<uint64_t[]>(ChunkSlots(chunks.size()) * strideWords));
     }
     void* SlotPtr(int32_t slot) {
       const size_t c = ChunkOf(slot);
@@ -361,9 +376,14 @@ class Frame {
       const size_t c = ChunkOf(slot);
       return chunks[c].get() + (size_t(slot) - ChunkStart(c)) * strideWords;
     }
+    // One past the last entity index the map covers.
+    int32_t MapEnd() const { return mapBase + int32_t(slotOfEntity.size()); }
     int32_t SlotOf(int32_t index) const {
-      return index >= 0 && size_t(index) < slotOfEntity.size() ? slotOfEntity[size_t(index)] : -1;
+      const uint32_t k = uint32_t(index) - uint32_t(mapBase);
+      return index >= 0 && k < slotOfEntity.size() ? slotOfEntity[k] : -1;
     }
+    // Records the slot of entity `index` (-1: none), widening the map to it.
+    void SetSlotOf(int32_t index, int32_t slot);
   };
 
   void SyncPoolsWithRegistry();
@@ -436,8 +456,8 @@ void Frame::ForEach(Fn&& fn) {
   const int rarest = RarestPool<C...>();
   if (rarest < 0) return;
   for (int32_t i = std::max(0, pools_[size_t(rarest)].lowestEntity);
-       size_t(i) < pools_[size_t(rarest)].slotOfEntity.size(); ++i) {
-    if (pools_[size_t(rarest)].slotOfEntity[size_t(i)] < 0 || !entities_[size_t(i)].alive) continue;
+       i < pools_[size_t(rarest)].MapEnd(); ++i) {
+    if (pools_[size_t(rarest)].SlotOf(i) < 0 || !entities_[size_t(i)].alive) continue;
     EntityRef e{i, entities_[size_t(i)].version};
     auto slotOf = [&](int id) -> void* {
       Pool& p = pools_[size_t(id)];
@@ -458,8 +478,8 @@ EntitySelection Frame::Filter() const {
   const int rarest = RarestPool<C...>();
   if (rarest < 0) return out;
   const Pool& p = pools_[size_t(rarest)];
-  for (int32_t i = std::max(0, p.lowestEntity); size_t(i) < p.slotOfEntity.size(); ++i) {
-    if (p.slotOfEntity[size_t(i)] < 0 || !entities_[size_t(i)].alive) continue;
+  for (int32_t i = std::max(0, p.lowestEntity); i < p.MapEnd(); ++i) {
+    if (p.SlotOf(i) < 0 || !entities_[size_t(i)].alive) continue;
     EntityRef e{i, entities_[size_t(i)].version};
     if ((Has<C>(e) && ...)) out.items_.push_back(e);
   }

@@ -10,6 +10,36 @@ size_t WordsFor(uint32_t elementSize, uint32_t capacity) {
 }
 }  // namespace
 
+TickHeap::Collection& TickHeap::Collection::operator=(const Collection& o) {
+  if (this == &o) return *this;
+  const uint32_t oldCount = count;
+  const uint32_t oldKeySize = keySize, oldValueSize = valueSize;
+  keySize = o.keySize;
+  valueSize = o.valueSize;
+  count = o.count;
+  capacity = o.capacity;
+  if (keySize != oldKeySize || valueSize != oldValueSize) {
+    keys.assign(WordsFor(keySize, capacity), 0);
+    values.assign(WordsFor(valueSize, capacity), 0);
+  } else {
+    // What was in use here beyond the copied elements goes back to zero.
+    if (oldCount > count) {
+      if (keySize > 0)
+        std::memset(reinterpret_cast<uint8_t*>(keys.data()) + size_t(keySize) * count, 0,
+                    size_t(keySize) * (oldCount - count));
+      if (valueSize > 0)
+        std::memset(reinterpret_cast<uint8_t*>(values.data()) + size_t(valueSize) * count, 0,
+                    size_t(valueSize) * (oldCount - count));
+    }
+    keys.resize(WordsFor(keySize, capacity), 0);
+    values.resize(WordsFor(valueSize, capacity), 0);
+  }
+  if (count > 0 && keySize > 0) std::memcpy(keys.data(), o.keys.data(), size_t(keySize) * count);
+  if (count > 0 && valueSize > 0)
+    std::memcpy(values.data(), o.values.data(), size_t(valueSize) * count);
+  return *this;
+}
+
 uint32_t TickHeap::Allocate(uint32_t keySize, uint32_t valueSize, uint32_t capacity) {
   Collection c;
   c.keySize = keySize;

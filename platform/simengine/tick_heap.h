@@ -52,6 +52,14 @@ class TickHeap {
     uint32_t capacity = 0;
     std::vector<uint64_t> keys;    // capacity * keySize bytes, 8-byte aligned
     std::vector<uint64_t> values;  // capacity * valueSize bytes
+
+    Collection() = default;
+    Collection(const Collection&) = default;
+    Collection(Collection&&) noexcept = default;
+    Collection& operator=(Collection&&) noexcept = default;
+    // Copies only the elements in use; the bytes past them stay zero, as
+    // everywhere in a collection.
+    Collection& operator=(const Collection& o);
   };
 
   // Allocates an empty collection and returns its handle (never 0).

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <random>
 
 #include "platform/simengine/frame.h"
@@ -138,6 +139,71 @@ TEST_F(FrameTest, SnapshotRoundTripRestoresEverything) {
   EXPECT_EQ(g.Serialize(), bytes);
   // Restored slots are reused exactly as the original would reuse them.
   EXPECT_EQ(g.Create(), f.Create());
+}
+
+// Random adds and removals over entities of every index (below, inside and
+// past the span a type is on, emptying it now and then), checked against a
+// plain map after each step: look-ups, walks, and a copy into a frame that
+// held another state, which must also serialize and hash as a restored one.
+TEST_F(FrameTest, StorageFollowsEveryAddAndRemovalAndCopiesExactly) {
+  std::mt19937 rng(7);
+  std::vector<EntityRef> es;
+  for (int i = 0; i < 300; ++i) es.push_back(f.Create());
+  std::map<int32_t, int64_t> crumbs;  // entity index -> life raw
+  std::map<int32_t, int32_t> lists;   // entity index -> walker's list count
+  Frame target = f;
+  for (int step = 0; step < 3000; ++step) {
+    const int32_t i = int32_t(rng() % (step % 500 < 250 ? 300 : 40));
+    const EntityRef e = es[size_t(i)];
+    switch (rng() % 5) {
+      case 0:
+      case 1:
+        f.Add(e, Crumb{FP::FromRaw(step), {}});
+        crumbs[i] = step;
+        break;
+      case 2:
+        f.Remove<Crumb>(e);
+        crumbs.erase(i);
+        break;
+      case 3:
+        if (!f.Has<Walker>(e)) {
+          Walker w;
+          w.crumbs = f.AllocateList<EntityRef>(1);
+          f.Add(e, w);
+          lists[i] = 0;
+        }
+        f.ResolveList(f.Get<Walker>(e)->crumbs).Add(e);
+        ++lists[i];
+        break;
+      default:
+        if (Walker* w = f.Get<Walker>(e)) {
+          auto list = f.ResolveList(w->crumbs);
+          if (list.Count() > 0) list.RemoveAt(0), --lists[i];
+          if (rng() % 2) f.ResolveList(w->crumbs).Clear(), lists[i] = 0;
+        }
+        break;
+    }
+    if (step % 50 != 0) continue;
+    std::vector<int32_t> walked;
+    f.ForEach<Crumb>([&](EntityRef c, Crumb& v) {
+      walked.push_back(c.index);
+      EXPECT_EQ(v.life.raw, crumbs[c.index]);
+    });
+    std::vector<int32_t> expected;
+    for (const auto& [index, life] : crumbs) expected.push_back(index);
+    ASSERT_EQ(walked, expected) << "step " << step;
+    for (int32_t k = 0; k < 300; ++k) ASSERT_EQ(f.Has<Crumb>(es[size_t(k)]), crumbs.count(k) == 1);
+    target = f;
+    Frame restored;
+    auto bytes = f.Serialize();
+    ByteReader r(bytes);
+    ASSERT_TRUE(restored.Deserialize(r)) << r.Error();
+    ASSERT_EQ(target.Serialize(), bytes) << "step " << step;
+    ASSERT_EQ(target.Checksum(), f.Checksum()) << "step " << step;
+    ASSERT_EQ(restored.Checksum(), f.Checksum()) << "step " << step;
+    for (const auto& [index, count] : lists)
+      ASSERT_EQ(target.ResolveList(target.Get<Walker>(es[size_t(index)])->crumbs).Count(), count);
+  }
 }
 
 TEST_F(FrameTest, CorruptSnapshotsAreRejectedAndLeaveTheFrameAlone) {
