@@ -3,6 +3,10 @@
 // some heap collections.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstring>
+#include <vector>
+
 #include "platform/simengine/frame.h"
 
 using namespace ht;
@@ -70,5 +74,35 @@ void BM_SnapshotRoundTrip(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SnapshotRoundTrip);
+
+}  // namespace
+
+namespace {
+
+// The hasher alone on one flat block of a match frame's size, beside a
+// memcpy of it timed in the same loop: what the checksum costs without the
+// frame's many small pieces.
+void BM_FlatHashOverMemcpy(benchmark::State& state) {
+  const size_t n = 81000;
+  std::vector<uint8_t> from(n, 1), to(n, 0);
+  for (size_t i = 0; i < n; ++i) from[i] = uint8_t(i * 131);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration memcpyTime{}, hashTime{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    std::memcpy(to.data(), from.data(), n);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+    const auto t1 = Clock::now();
+    StateHasher h;
+    h.AddBytes(from.data(), n);
+    benchmark::DoNotOptimize(h.Value());
+    const auto t2 = Clock::now();
+    memcpyTime += t1 - t0;
+    hashTime += t2 - t1;
+  }
+  state.counters["hash_over_memcpy"] = double(hashTime.count()) / double(memcpyTime.count());
+}
+BENCHMARK(BM_FlatHashOverMemcpy);
 
 }  // namespace

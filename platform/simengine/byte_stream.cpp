@@ -1,5 +1,7 @@
 #include "platform/simengine/byte_stream.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define HT_HASH_X86 1
@@ -98,10 +100,16 @@ __attribute__((target("avx2"))) void StripesAvx2(uint64_t* acc, uint64_t& count,
   const __m256i k1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys + 4));
   const __m256i prime = _mm256_set1_epi64x(int64_t(kScramblePrime));
   uint64_t stripes = count;
-  for (size_t s = 0; s < n; ++s, p += 64) {
-    a0 = LanesAvx2(a0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), k0);
-    a1 = LanesAvx2(a1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)), k1);
-    if (++stripes % 16 == 0) {
+  // Runs of stripes up to the next scramble, so the loop tests no counter.
+  while (n > 0) {
+    const size_t run = std::min<size_t>(n, 16 - stripes % 16);
+    for (size_t s = 0; s < run; ++s, p += 64) {
+      a0 = LanesAvx2(a0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), k0);
+      a1 = LanesAvx2(a1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)), k1);
+    }
+    n -= run;
+    stripes += run;
+    if (stripes % 16 == 0) {
       a0 = ScrambleAvx2(a0, k0, prime);
       a1 = ScrambleAvx2(a1, k1, prime);
     }
