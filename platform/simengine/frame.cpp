@@ -303,23 +303,32 @@ void Frame::Serialize(ByteWriter& out) const {
 }
 
 // The hash takes each pool's state in bulk rather than component by
-// component: its count, which slot each entity holds (up to the last holder)
-// and the bytes of every slot below its next fresh one, free slots being
-// zero. A copied or restored frame has the same slots, so the same hash.
+// component: one record of its count, lowest holder and the span up to its
+// last holder, which slot each entity of that span holds, and the bytes of
+// every slot below its next fresh one, free slots being zero. A copied or
+// restored frame has the same slots, so the same hash, however wide its map
+// has grown before.
 void Frame::HashBody(StateHasher& h) const {
   HashSink s{h};
   WriteGlobals(s, global_, gameGlobals_, gameGlobalsSize_);
-  h.Add(uint32_t(entities_.size()));
+  struct {
+    uint32_t entities, free;
+  } table{uint32_t(entities_.size()), uint32_t(freeEntities_.size())};
+  h.Add(table);
   h.AddBytes(entities_.data(), entities_.size() * sizeof(EntitySlot));
   h.AddBytes(freeEntities_.data(), freeEntities_.size() * sizeof(int32_t));
   for (const Pool& p : pools_) {
-    h.Add(p.count);
-    if (p.count == 0) continue;
-    size_t held = p.slotOfEntity.size();
-    while (held > 0 && p.slotOfEntity[held - 1] < 0) --held;
-    h.Add(uint32_t(held + size_t(p.mapBase)));
-    for (int32_t i = 0; i < p.mapBase; ++i) h.Add(int32_t(-1));
-    h.AddBytes(p.slotOfEntity.data(), held * sizeof(int32_t));
+    if (p.count == 0) {
+      h.Add(int32_t(0));
+      continue;
+    }
+    int32_t last = p.MapEnd() - 1;
+    while (p.SlotOf(last) < 0) --last;
+    struct {
+      int32_t count, lowest, span;
+    } head{p.count, p.lowestEntity, last + 1 - p.lowestEntity};
+    h.Add(head);
+    h.AddBytes(p.slotOfEntity.data() + (p.lowestEntity - p.mapBase), size_t(head.span) * sizeof(int32_t));
     for (size_t c = 0; c < p.chunks.size(); ++c) {
       const size_t used = p.UsedIn(c, p.nextSlot);
       if (used == 0) break;

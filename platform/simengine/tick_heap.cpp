@@ -112,9 +112,9 @@ bool TickHeap::Deserialize(ByteReader& in) {
 void TickHeap::Hash(StateHasher& h) const {
   h.Add(uint32_t(collections_.size()));
   for (const auto& c : collections_) {
-    h.Add(c.keySize);
-    h.Add(c.valueSize);
-    h.Add(c.count);
+    const uint32_t head[3] = {c.keySize, c.valueSize, c.count};
+    h.Add(head);
+    if (c.count == 0) continue;
     h.AddBytes(c.keys.data(), size_t(c.keySize) * c.count);
     h.AddBytes(c.values.data(), size_t(c.valueSize) * c.count);
   }

@@ -36,10 +36,10 @@ struct Golden {
 // A deliberate change of results updates these values, and its commit
 // message says why the results changed.
 const Golden kGolden[] = {
-    {"solo", {"--mode", "solo", "--map", "3", "--players", "2"}, "ceefb29a0d999e33"},
-    {"duos", {"--mode", "duos", "--map", "3", "--players", "2"}, "13b582821e7149cb"},
-    {"private", {"--mode", "private", "--map", "3", "--players", "2"}, "ca5e1cf80bb31924"},
-    {"tutorial", {"--mode", "tutorial", "--map", "0", "--players", "1"}, "cfc3e4b489c5e057"},
+    {"solo", {"--mode", "solo", "--map", "3", "--players", "2"}, "036c015aaace8d59"},
+    {"duos", {"--mode", "duos", "--map", "3", "--players", "2"}, "fd27fc7ac4d18841"},
+    {"private", {"--mode", "private", "--map", "3", "--players", "2"}, "ee3dd1706df54248"},
+    {"tutorial", {"--mode", "tutorial", "--map", "0", "--players", "1"}, "a07e387a7fe57dac"},
 };
 
 TEST(GoldenChecksums, ScriptedRunsOfEveryModeEndOnTheirPinnedChecksums) {
