@@ -1,6 +1,7 @@
 #include "platform/simengine/byte_stream.h"
 
 #include <algorithm>
+#include <atomic>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -131,12 +132,45 @@ StripesFn ChooseStripes() {
 #endif
 }
 
+// Chosen on first use, so a hash taken while statics are being set up works
+// too; the pointer starts at a constant, so later uses test no guard.
+void ChooseThenStripes(uint64_t* acc, uint64_t& count, const uint64_t* keys, const uint8_t* p,
+                       size_t n);
+std::atomic<StripesFn> stripesFn{ChooseThenStripes};
+
+void ChooseThenStripes(uint64_t* acc, uint64_t& count, const uint64_t* keys, const uint8_t* p,
+                       size_t n) {
+  const StripesFn chosen = ChooseStripes();
+  stripesFn.store(chosen, std::memory_order_relaxed);
+  chosen(acc, count, keys, p, n);
+}
+
 }  // namespace
 
+void StateHasher::AddStripes(const uint8_t* p, size_t size) {
+  total_ += size;
+  if (fill_ > 0) {
+    const size_t take = kStripe - fill_;
+    CopyShort(buffer_ + fill_, p, take);
+    p += take;
+    size -= take;
+    Stripe(buffer_);
+    fill_ = 0;
+  }
+  if (size >= kStripe) {
+    const size_t n = size / kStripe;
+    Stripes(p, n);
+    p += n * kStripe;
+    size -= n * kStripe;
+  }
+  if (size > 0) {
+    CopyShort(buffer_, p, size);
+    fill_ = size;
+  }
+}
+
 void StateHasher::StripesInto(uint64_t* acc, uint64_t& stripes, const uint8_t* p, size_t n) {
-  // Chosen on first use, so a hash taken while statics are being set up works too.
-  static const StripesFn stripesFn = ChooseStripes();
-  stripesFn(acc, stripes, kKeys, p, n);
+  stripesFn.load(std::memory_order_relaxed)(acc, stripes, kKeys, p, n);
 }
 
 }  // namespace ht

@@ -85,33 +85,13 @@ class StateHasher {
  public:
   void AddBytes(const void* data, size_t size) {
     if (size == 0) return;
-    const auto* p = static_cast<const uint8_t*>(data);
-    total_ += size;
     if (fill_ + size < kStripe) {  // the many small fields: no stripe completes
-      std::memcpy(buffer_ + fill_, p, size);
+      CopyShort(buffer_ + fill_, static_cast<const uint8_t*>(data), size);
       fill_ += size;
+      total_ += size;
       return;
     }
-    if (fill_ > 0) {
-      const size_t take = size < kStripe - fill_ ? size : kStripe - fill_;
-      std::memcpy(buffer_ + fill_, p, take);
-      fill_ += take;
-      p += take;
-      size -= take;
-      if (fill_ < kStripe) return;
-      Stripe(buffer_);
-      fill_ = 0;
-    }
-    if (size >= kStripe) {
-      const size_t n = size / kStripe;
-      Stripes(p, n);
-      p += n * kStripe;
-      size -= n * kStripe;
-    }
-    if (size > 0) {
-      std::memcpy(buffer_, p, size);
-      fill_ = size;
-    }
+    AddStripes(static_cast<const uint8_t*>(data), size);
   }
   template <class T>
   void Add(const T& value) {
@@ -141,10 +121,35 @@ class StateHasher {
       0xBE4BA423396CFEB8ull, 0x1CAD21F72C81017Cull, 0xDB979083E96DD4DEull, 0x1F67B3B7A4A44072ull,
       0x78E5C0CC4EE679CBull, 0x2172FFCC7DD05A82ull, 0x8E2443F7744608B8ull, 0x4C263A81E69035E0ull};
 
+  // Copies 1 to 64 bytes with a few fixed-size moves (overlapping ones for
+  // the sizes between), cheaper than a call for the short pieces a frame has
+  // so many of.
+  static void CopyShort(uint8_t* to, const uint8_t* from, size_t n) {
+    if (n >= 32) {
+      std::memcpy(to, from, 32);
+      std::memcpy(to + n - 32, from + n - 32, 32);
+    } else if (n >= 16) {
+      std::memcpy(to, from, 16);
+      std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + n - 4, from + n - 4, 4);
+    } else {
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
+    }
+  }
   static uint64_t Fold(uint64_t a, uint64_t b) {
     const __uint128_t m = static_cast<__uint128_t>(a) * b;
     return static_cast<uint64_t>(m) ^ static_cast<uint64_t>(m >> 64);
   }
+  // Fills the buffer to a stripe, takes the whole stripes from `p` and
+  // keeps the rest (fill_ + size is a stripe or more).
+  void AddStripes(const uint8_t* p, size_t size);
   void Stripe(const uint8_t* p) { Stripes(p, 1); }
   // n whole stripes into the lanes (byte_stream.cpp: the widest vector
   // form the processor has, every form giving the same sums).
