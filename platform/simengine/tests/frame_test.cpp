@@ -146,6 +146,7 @@ TEST_F(FrameTest, SnapshotRoundTripRestoresEverything) {
 // plain map after each step: look-ups, walks, and a copy into a frame that
 // held another state, which must also serialize and hash as a restored one.
 TEST_F(FrameTest, StorageFollowsEveryAddAndRemovalAndCopiesExactly) {
+  f = Frame();  // made after the toy types are registered, like the restored frames
   std::mt19937 rng(7);
   std::vector<EntityRef> es;
   for (int i = 0; i < 300; ++i) es.push_back(f.Create());
