@@ -55,7 +55,8 @@ CharacterComponents* CharacterComponents::Attach(GameObject& model) {
   parts->ikMaster = model.AddComponent<IkMaster>();
   Transform* handlerNode = model.transform().FindDeep("AnimationHandler");
   parts->animationHandler = (handlerNode != nullptr ? handlerNode->gameObject() : &model)->AddComponent<AnimationHandler>();
-  parts->animationView = parts->animationHandler->gameObject()->AddComponent<CharacterAnimationView>();
+  parts->animationView = parts->animationHandler->gameObject()->AddComponent<MyCharacterAnimationView>();
+  parts->animationView->anim = parts->animationHandler;
   auto* emotes = model.AddComponent<EmojiListener>();
   emotes->animHandler = parts->animationHandler;
   emotes->modelPoints = parts->modelPoints;

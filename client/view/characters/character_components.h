@@ -17,7 +17,7 @@
 namespace ht {
 
 class AnimationHandler;
-class CharacterAnimationView;
+class MyCharacterAnimationView;
 class CharacterModelsManager;
 class GameObject;
 class IkMaster;
@@ -55,7 +55,7 @@ class CharacterComponents final : public Component {
   IkMaster* ikMaster = nullptr;
   ModelPoints* modelPoints = nullptr;
   AnimationHandler* animationHandler = nullptr;
-  CharacterAnimationView* animationView = nullptr;
+  MyCharacterAnimationView* animationView = nullptr;
   SkinnedMeshRenderer* body = nullptr;  // what a skin dresses
   float factorCameraDistanceCorrection = -1;
   CharacterModelsManager* characterModelsManager = nullptr;

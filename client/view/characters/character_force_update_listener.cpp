@@ -16,7 +16,7 @@ void CharacterForceUpdateListener::OnEventListener(EntityRef eventEntity, const 
 Sequence CharacterForceUpdateListener::WaitThenPublish(CharacterForceUpdateListener* self,
                                                        EventCharacterForceUpdateState event) {
   // The view found first is kept even when the kid model is rebuilt meanwhile.
-  Ref<CharacterAnimationView> view;
+  Ref<MyCharacterAnimationView> view;
   while (true) {
     if (!view && self->characterModelManager != nullptr && self->characterModelManager->CommonModel != nullptr)
       view = self->characterModelManager->CommonModel->animationView;

@@ -185,6 +185,7 @@ void SkinManager::Init() {
     if (const auto* kidInfo = catalogue->GetKid(idKid)) factor = float(kidInfo->factorSpeedMelee.raw) / 65536.0f;
   parts->animationHandler->attackSpeed = 2 - factor;
   parts->animationHandler->Initialize();
+  parts->animationView->Initialize();
   parts->animationHandler->backpackAnim = backpack;
   models->Init();
   weapons.Init();
@@ -210,6 +211,7 @@ void SkinManager::InstanceBossModel() {
   WireModel(*parts, *skin, models);
   parts->animationHandler->character = AnimationHandler::Characters::Horror;
   parts->animationHandler->Initialize();
+  parts->animationView->Initialize();
   if (Transform* extra = parts->animationHandler->transform().FindDeep(fmt::format("horror_{}_extra_{:04d}", idBoss, skinBoss)))
     parts->animationHandler->extraAnim = extra->gameObject();
 }

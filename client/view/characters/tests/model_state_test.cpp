@@ -254,6 +254,7 @@ TEST_F(ModelStateTest, ForcedUpdatesWaitForTheAnimationViewTheyFoundFirst) {
   auto* listener = c.root->AddComponent<CharacterForceUpdateListener>();
   listener->entity = kSelf;
   listener->characterModelManager = c.models;
+  c.models->CommonModel->animationView->ready = false;  // not bound to its character yet
   std::vector<int> published;
   auto id = CharacterForceUpdateListener::OnForceUpdate.Add(
       [&](const EventCharacterForceUpdateState& e) { published.push_back(e.attackMode); });

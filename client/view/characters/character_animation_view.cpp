@@ -1,0 +1,327 @@
+#include "client/view/characters/character_animation_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "client/foundation/app_phase.h"
+#include "client/foundation/events_manager.h"
+#include "client/foundation/structs.h"
+#include "client/online/entity_view.h"
+#include "client/online/simulation_events.h"
+#include "client/online/simulation_runner.h"
+#include "client/profile/player_manager.h"
+#include "client/services/analytics_manager.h"
+#include "client/view/characters/animation_handler.h"
+#include "client/view/characters/match_view_hooks.h"
+#include "platform/engine/clock.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/recorder.h"
+#include "platform/simengine/engine_components.h"
+#include "simulation/model/bot_components.h"
+#include "simulation/model/character_fields.h"
+#include "simulation/model/events.h"
+#include "simulation/rules/teams_system.h"
+
+namespace ht {
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+// Degrees about the vertical axis, from the rotation's forward direction.
+float YawOf(Quaternion q) {
+  const Vector3 f = q * Vector3{0, 0, 1};
+  return std::atan2(f.x, f.z) * 180.f / kPi;
+}
+
+// The signed shortest turn from `from` to `to`, -180..180 degrees.
+float DeltaAngle(float from, float to) {
+  float d = std::fmod(to - from, 360.f);
+  if (d > 180.f) d -= 360.f;
+  if (d < -180.f) d += 360.f;
+  return d;
+}
+
+float ToFloat(FP value) { return float(value.raw) / 65536.f; }
+
+}  // namespace
+
+CharacterAnimationHooks& CharacterAnimationHooks::Current() { return Engine::Current().State<CharacterAnimationHooks>(); }
+
+void MyCharacterAnimationView::Initialize() {
+  entityView = gameObject()->GetComponentInParent<EntityView>();
+  if (anim == nullptr) anim = gameObject()->GetComponent<AnimationHandler>();
+  ready = true;
+}
+
+EntityRef MyCharacterAnimationView::Entity() const {
+  return entityView != nullptr ? entityView->Entity() : EntityRef::None();
+}
+
+bool MyCharacterAnimationView::Mine(EntityRef e) const {
+  const EntityRef me = Entity();
+  return me.IsValid() && e.index == me.index;
+}
+
+float MyCharacterAnimationView::coyoteTime() const {
+  return anim != nullptr && anim->character == AnimationHandler::Characters::Horror ? kHorrorCoyoteTime
+                                                                                      : kKidCoyoteTime;
+}
+
+bool MyCharacterAnimationView::isGrounded() const {
+  return _lastNoGroundedTime <= 0 || Time::GameTime() - _lastNoGroundedTime <= double(coyoteTime());
+}
+
+void MyCharacterAnimationView::groundedFlag(bool value) {
+  if (_groundedFlag && !value) _lastNoGroundedTime = Time::GameTime();
+  if (!_groundedFlag && value) _lastNoGroundedTime = 0;
+  _groundedFlag = value;
+}
+
+void MyCharacterAnimationView::ApplyAnimations(float verticalSpeed, float horizontalSpeed, float rotationDir,
+                                               bool grounded) {
+  if (anim == nullptr) return;
+  anim->verticalValue = verticalSpeed / kFullSpeed;
+  anim->horizontalValue = horizontalSpeed / kFullSpeed;
+  anim->rotationValue = rotationDir;
+  anim->isGrounded = grounded;
+  lastGrounded = grounded;
+}
+
+void MyCharacterAnimationView::OnEnable() {
+  ViewCallbacks::OnEnable();
+  Subscribe();
+  EventsManager::OnBossKill.Subscribe({this, &MyCharacterAnimationView::OnBossKill});
+}
+
+void MyCharacterAnimationView::OnDisable() {
+  SimulationEvents::UnsubscribeListener(this);
+  EventsManager::OnBossKill.Unsubscribe({this, &MyCharacterAnimationView::OnBossKill});
+  ViewCallbacks::OnDisable();
+}
+
+void MyCharacterAnimationView::OnBossKill(EntityRef boss) {
+  if (!lastBossKillerYou.entity.IsValid() || lastBossKillerYou.entity != boss) return;
+  if (anim != nullptr) anim->InstaDead(lastBossKillerYou.id);
+  lastBossKillerYou.Clean();
+}
+
+void MyCharacterAnimationView::OnUpdateView(SimulationRunner& game) {
+  const AppPhase phase = AppPhaseSource::Current();
+  if (phase != AppPhase::Tutorial && phase != AppPhase::Game) return;
+  const EntityRef entity = Entity();
+  if (!entity.IsValid() || anim == nullptr) return;
+  const EntityRef local = MatchViewHooks::Current().Local();
+  if (local.IsValid()) anim->isLocal = entity == local;
+
+  // Motion in the character's own frame.
+  const Transform& body = entityView->transform();
+  const Vector3 position = body.position();
+  const Quaternion rotation = body.rotation();
+  const float yaw = YawOf(rotation);
+  const Vector3 d{position.x - _lastPosition.x, 0, position.z - _lastPosition.z};
+  const Vector3 localMove = Quaternion::Euler(0, 360.f - yaw, 0) * d;
+  const float distance = std::sqrt(localMove.x * localMove.x + localMove.z * localMove.z);
+  const float dt = Time::DeltaTime();
+  const float speed = dt > 0 ? distance / dt : 0.f;
+  const float forward = distance > 0 ? localMove.z / distance : 0.f;
+  const float sideways = distance > 0 ? localMove.x / distance : 0.f;
+
+  // Turning.
+  const float delta = DeltaAngle(YawOf(_lastRotation), yaw);
+  const float t = std::abs(delta) / kFullTurn;
+  const float target = std::clamp(delta, -1.f, 1.f);
+  const float rotationDir = anim->rotationValue + (target - anim->rotationValue) * std::clamp(t, 0.f, 1.f);
+
+  // Grounded: a bot's agent in the predicted frame, otherwise the verified character.
+  const Frame* predicted = game.PredictedFrame();
+  const Frame* verified = game.VerifiedFrame();
+  bool grounded = _groundedFlag;
+  const IABehaviour* bot = predicted != nullptr ? predicted->Get<IABehaviour>(entity) : nullptr;
+  if (bot != nullptr && bot->handleByIA && bot->agent.IsValid()) {
+    if (const auto* agent = predicted->Get<CharacterController3D>(bot->agent)) grounded = bool(agent->grounded);
+  } else if (verified != nullptr) {
+    if (const auto* controller = verified->Get<CharacterController3D>(entity)) grounded = bool(controller->grounded);
+  }
+  groundedFlag(grounded);
+
+  ApplyAnimations(forward * speed, sideways * speed, rotationDir, isGrounded());
+  _lastPosition = position;
+  _lastRotation = rotation;
+  if (t < kTurnDeadZone) anim->rotationValue = 0;
+  if (waitUpdate && anim->ready && verified != nullptr) {
+    waitUpdate = false;
+    anim->UpdateState(*verified);
+  }
+}
+
+void MyCharacterAnimationView::JumpAnalytics(const Frame& predicted) {
+  const EntityRef entity = Entity();
+  const CharacterFields* c = predicted.Get<CharacterFields>(entity);
+  const Transform3D* at = predicted.Get<Transform3D>(entity);
+  PersistentDataObject& store = PersistentDataObject::instance();
+  store.SetString("interactuable_type", "Jump");
+  if (c != nullptr) store.SetString("map_zone", ToString(static_cast<Structs::Zones>(c->currentZone)));
+  const auto& hooks = CharacterAnimationHooks::Current();
+  store.SetInt("time", hooks.timeLeftGame ? int32_t(hooks.timeLeftGame()) : 0);
+  if (at != nullptr) {
+    store.SetInt("X", int32_t(std::lround(ToFloat(at->position.X))));
+    store.SetInt("Y", int32_t(std::lround(ToFloat(at->position.Y))));
+    store.SetInt("Z", int32_t(std::lround(ToFloat(at->position.Z))));
+  }
+  AnalyticsManager::instance().Send("game_interactuable");
+}
+
+void MyCharacterAnimationView::Subscribe() {
+  using A = AnimationHandler;
+  auto handler = [this]() -> AnimationHandler* { return anim; };
+  SimulationEvents::Subscribe<EventCharacterJumpAction>(this, [this, handler](const EventCharacterJumpAction& e) {
+    A* h = handler();
+    if (h == nullptr || !Mine(e.character)) return;
+    h->currentJumpDif = ToFloat(e.obstacleDimensions.extents.Y) - kJumpOffset;
+    h->Jump();
+    SimulationRunner* game = SimulationEvents::Delivering();
+    if (h->isLocal && game != nullptr && game->PredictedFrame() != nullptr) JumpAnalytics(*game->PredictedFrame());
+  });
+  SimulationEvents::Subscribe<EventCharacterCrouchState>(this, [this, handler](const EventCharacterCrouchState& e) {
+    A* h = handler();
+    if (h == nullptr || !Mine(e.character)) return;
+    h->crouchValue = bool(e.active);
+    h->Crouch(h->crouchValue);
+    SoundEngine::PostEvent("Character_Crouch", entityView != nullptr ? entityView->gameObject() : gameObject());
+  });
+  SimulationEvents::Subscribe<EventCharacterAttackState>(this, [this, handler](const EventCharacterAttackState& e) {
+    A* h = handler();
+    if (h == nullptr || !Mine(e.character)) return;
+    if (e.force) h->ForceAttack();
+    h->attackMode = static_cast<A::AttackModes>(e.attackMode);
+    h->weaponIndex = e.weaponIndex;
+    h->AttackMode(h->attackMode, h->weaponIndex);
+  });
+  SimulationEvents::Subscribe<EventCharacterMeleeAttack>(this, [this, handler](const EventCharacterMeleeAttack& e) {
+    A* h = handler();
+    if (h == nullptr || !Mine(e.character)) return;
+    h->meleeAttackValue = bool(e.active);
+    h->MeleeAttack(h->meleeAttackValue);
+  });
+  SimulationEvents::Subscribe<EventCharacterRangedAttack>(this, [this, handler](const EventCharacterRangedAttack& e) {
+    A* h = handler();
+    if (h == nullptr || !Mine(e.character)) return;
+    h->rangedAttackValue = bool(e.active);
+    h->noAmmoValue = bool(e.noAmmo);
+    h->NoAmmo(h->rangedAttackValue && h->noAmmoValue && h->attackMode != A::AttackModes::Melee);
+  });
+  SimulationEvents::Subscribe<EventCharacterRangedAttackTrigger>(
+      this, [this, handler](const EventCharacterRangedAttackTrigger& e) {
+        if (A* h = handler(); h != nullptr && Mine(e.character)) h->RangedAttack();
+      });
+  SimulationEvents::Subscribe<EventCharacterHideInClosetAction>(
+      this, [this, handler](const EventCharacterHideInClosetAction& e) {
+        if (A* h = handler(); h != nullptr && Mine(e.character)) h->HideIn();
+      });
+  SimulationEvents::Subscribe<EventCharacterHideOutClosetAction>(
+      this, [this, handler](const EventCharacterHideOutClosetAction& e) {
+        if (A* h = handler(); h != nullptr && Mine(e.character)) h->HideOut();
+      });
+  SimulationEvents::Subscribe<EventCharacterHideOutNoOxygenClosetAction>(
+      this, [this, handler](const EventCharacterHideOutNoOxygenClosetAction& e) {
+        if (A* h = handler(); h != nullptr && Mine(e.character)) h->HideOutNoOxygen();
+      });
+  SimulationEvents::Subscribe<EventCharacterEndRecover>(this, [this, handler](const EventCharacterEndRecover& e) {
+    if (A* h = handler(); h != nullptr && Mine(e.character)) h->EndRecover();
+  });
+  SimulationEvents::Subscribe<EventBossInShock>(this, [this, handler](const EventBossInShock& e) {
+    if (A* h = handler(); h != nullptr && Mine(e.character)) h->Shock(bool(e.active));
+  });
+  SimulationEvents::Subscribe<EventActiveAbility>(this, [this, handler](const EventActiveAbility& e) {
+    if (A* h = handler(); h != nullptr && Mine(e.character) && e.active) h->Ability();
+  });
+  SimulationEvents::Subscribe<EventCharacterInitTurnIntoBoss>(
+      this, [this, handler](const EventCharacterInitTurnIntoBoss& e) {
+        A* h = handler();
+        if (h == nullptr || e.character != Entity()) return;
+        if (e.character == MatchViewHooks::Current().Local())
+          if (auto& show = CharacterAnimationHooks::Current().showEmojiButton) show(false);
+        h->crouchValue = false;
+        h->Crouch(false);
+        h->InitTransformation();
+      });
+  SimulationEvents::Subscribe<EventCharacterTurnIntoBoss>(this, [this, handler](const EventCharacterTurnIntoBoss& e) {
+    A* h = handler();
+    if (h == nullptr || e.character != Entity()) return;
+    h->crouchValue = false;
+    h->Crouch(false);
+    if (e.character == MatchViewHooks::Current().Local() && AppPhaseSource::Current() != AppPhase::Tutorial)
+      if (auto& show = CharacterAnimationHooks::Current().showEmojiButton) show(true);
+    if (e.active) {
+      h->Init();
+      return;
+    }
+    h->EndTransformation();
+    h->attackMode = static_cast<A::AttackModes>(e.attackMode);
+    h->weaponIndex = e.itemIndex;
+    h->AttackMode(h->attackMode, h->weaponIndex);
+    h->DoForceAttackMode();
+  });
+  SimulationEvents::Subscribe<EventBossHitKill>(this, [this, handler](const EventBossHitKill& e) {
+    A* h = handler();
+    const EntityRef me = Entity();
+    if (h == nullptr || !me.IsValid()) return;
+    if (e.bossKiller == me) {
+      h->Kill(e.kidKilled.IsValid());
+    } else if (e.kidKilled == me) {
+      SimulationRunner* game = SimulationEvents::Delivering();
+      const Frame* verified = game != nullptr ? game->VerifiedFrame() : nullptr;
+      const CharacterFields* killer = verified != nullptr ? verified->Get<CharacterFields>(e.bossKiller) : nullptr;
+      lastBossKillerYou.entity = e.bossKiller;
+      lastBossKillerYou.id = killer != nullptr ? killer->skins.idHorror : 0;
+    }
+  });
+  SimulationEvents::Subscribe<EventCharacterDead>(this, [this, handler](const EventCharacterDead& e) {
+    A* h = handler();
+    if (h == nullptr || !Mine(e.character)) return;
+    // In duos the dying state plays the fall instead.
+    if (PlayerManager::instance == nullptr ||
+        PlayerManager::instance->gameModeSelected() != GameExtraData::GameMode::Duos)
+      h->Dead();
+    auto& show = CharacterAnimationHooks::Current().showGameOverButtons;
+    SimulationRunner* game = SimulationEvents::Delivering();
+    const Frame* verified = game != nullptr ? game->VerifiedFrame() : nullptr;
+    const EntityRef local = MatchViewHooks::Current().Local();
+    if (show && verified != nullptr && local.IsValid())
+      show(!TeamsSystem::HasFriendsAlive(const_cast<Frame&>(*verified), local));
+  });
+  SimulationEvents::Subscribe<EventCharacterDoHeal>(this, [this, handler](const EventCharacterDoHeal& e) {
+    A* h = handler();
+    if (h == nullptr || !Mine(e.character)) return;
+    if (h->horizontalValue != 0 || h->verticalValue != 0) return;  // no heal animation on the move
+    if (e.init) {
+      h->isHealing = true;
+      h->RangedAttack();
+    } else if (e.end) {
+      h->isHealing = false;
+    }
+  });
+  SimulationEvents::Subscribe<EventCharacterAimState>(this, [this, handler](const EventCharacterAimState& e) {
+    if (A* h = handler(); h != nullptr && Mine(e.character)) h->isAim = bool(e.active);
+  });
+  SimulationEvents::Subscribe<EventOnDyingState>(this, [this, handler](const EventOnDyingState& e) {
+    A* h = handler();
+    if (h == nullptr || !Mine(e.target)) return;
+    if (e.active) {
+      h->Dead();
+      return;
+    }
+    // Revived.
+    h->isDead = false;
+    h->ForceEndGesture();
+    h->attackMode = A::AttackModes::Melee;
+    h->weaponIndex = 0;
+    h->AttackMode(A::AttackModes::Melee, 0);
+  });
+  SimulationEvents::Subscribe<EventOnHelpingDying>(this, [this, handler](const EventOnHelpingDying& e) {
+    if (A* h = handler(); h != nullptr && Mine(e.source)) h->HelpingDyingState(bool(e.init));
+  });
+}
+
+}  // namespace ht
