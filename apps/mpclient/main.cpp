@@ -32,7 +32,14 @@
 // "checksum" (at --match-ticks). --ttl overrides the catalogue's playerTTL.
 //
 //   hollowtide-mp-client ... --bridge --match-ticks N [--report-tick T]
-//     [--rejoin-after-ms R] [--ttl S]
+//     [--rejoin-after-ms R] [--ttl S] [--animate]
+//
+// --animate hosts the character views (models, animators, animation handlers) as the game
+// client does, with this client's seat as the local character, and plays the local kid
+// model's animation-timed actions on a script: a gesture from tick 200 to 260 and a
+// transformation from 320 to 440, whose flag changes the model sends to the match as
+// commands. Lines: "animation" (each scripted action), "flag" (each change of a
+// character's isGesturing or isTransforming in the verified frame, by player).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -60,6 +67,14 @@
 #include "client/online/sim_event_relays.h"
 #include "client/online/sim_scene_loader.h"
 #include "client/online/network_director.h"
+#include "client/online/entity_view.h"
+#include "client/view/characters/animation_handler.h"
+#include "client/view/characters/character_components.h"
+#include "client/view/characters/character_models_manager.h"
+#include "client/view/characters/character_templates.h"
+#include "client/view/characters/match_view_hooks.h"
+#include "client/view/characters/player_view.h"
+#include "simulation/model/character_fields.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
@@ -102,6 +117,7 @@ struct Options {
   int matchTicks = 0, lateFrom = 0, lateTo = -1;
   int dropAfterStartMs = -1, rejoinAfterMs = 0, waitMs = -1, timeoutMs = 30000, cutAtTick = 0;
   bool bridge = false;
+  bool animate = false;
   int reportTick = 0, ttl = 0;
 };
 
@@ -113,6 +129,7 @@ Options Parse(int argc, char** argv) {
     if (arg == "--join-partner") o.joinPartner = true;
     else if (arg == "--private-master") o.privateMaster = true;
     else if (arg == "--bridge") o.bridge = true;
+    else if (arg == "--animate") o.animate = true;
     else if (arg.rfind("--", 0) == 0 && i + 1 < argc) values[arg.substr(2)] = argv[++i];
     else Die("bad argument " + arg, 2);
   }
@@ -282,6 +299,21 @@ int main(int argc, char** argv) {
     if (!director->runner.factory) Die(error);
     director->runner.stopAt = o.matchTicks;
   }
+  if (o.bridge && o.animate) {
+    if (!LoadCharacterPacks(dataDir, engine.resources())) Die("character packs do not load from " + dataDir);
+    RegisterCharacterTemplates(engine.resources());
+    // No match director here: the local character is the one of this client's seat.
+    SimulationRunner* runner = &director->runner;
+    MatchViewHooks::Current().localCharacter = [runner]() -> EntityRef {
+      const Frame* f = runner->VerifiedFrame();
+      if (f == nullptr) return EntityRef::None();
+      for (EntityRef e : f->Filter<CharacterFields>())
+        if (f->Get<CharacterFields>(e)->Player == PlayerRef::FromIndex(runner->LocalPlayer())) return e;
+      return EntityRef::None();
+    };
+    MatchViewHooks::Current().watchedCharacter = MatchViewHooks::Current().localCharacter;
+    AddCharacterViews(director->runner.views);
+  }
   director->appVersion = o.appVersion;
   director->catalogue = catalogue;
   director->privateGameID = o.privateRoom;
@@ -377,8 +409,50 @@ int main(int argc, char** argv) {
       Emit({{"event", "rejoined-match"}, {"fromTick", r.VerifiedFrame()->Number()}, {"snapshotTick", snapshotTick}});
       if (resync) resync(r);
     };
+    // The local kid model's scripted actions, by verified tick, and the flags last seen.
+    struct Scripted {
+      int32_t tick;
+      const char* action;
+      void (AnimationHandler::*call)();
+    };
+    const Scripted script[] = {{200, "Gesture", &AnimationHandler::Gesture},
+                               {260, "ForceEndGesture", &AnimationHandler::ForceEndGesture},
+                               {320, "InitTransformation", &AnimationHandler::InitTransformation},
+                               {440, "EndTransformation", &AnimationHandler::EndTransformation}};
+    size_t nextAction = 0;
+    std::map<std::pair<int, std::string>, bool> flags;
+    auto localHandler = [&]() -> AnimationHandler* {
+      const EntityRef e = MatchViewHooks::Current().Local();
+      EntityView* v = e.IsValid() ? runner.views.ViewOf(e) : nullptr;
+      PlayerView* pv = v != nullptr ? v->gameObject()->GetComponent<PlayerView>() : nullptr;
+      if (pv == nullptr || pv->characterModelsManager == nullptr || pv->characterModelsManager->CommonModel == nullptr)
+        return nullptr;
+      return pv->characterModelsManager->CommonModel->animationHandler;
+    };
+    auto animate = [&](int32_t tick) {
+      if (!o.animate || !runner.IsRunning()) return;
+      AnimationHandler* h = localHandler();
+      if (nextAction < std::size(script) && tick >= script[nextAction].tick && h != nullptr && h->isLocal) {
+        (h->*script[nextAction].call)();
+        Emit({{"event", "animation"}, {"tick", tick}, {"action", script[nextAction].action}});
+        ++nextAction;
+      }
+      const Frame* f = runner.VerifiedFrame();
+      for (EntityRef e : f->Filter<CharacterFields>()) {
+        const CharacterFields* c = f->Get<CharacterFields>(e);
+        if (!c->Player.IsValid()) continue;
+        for (auto [name, value] : {std::pair<const char*, bool>{"isGesturing", bool(c->isGesturing)},
+                                   std::pair<const char*, bool>{"isTransforming", bool(c->isTransforming)}}) {
+          auto [it, added] = flags.try_emplace({c->Player.Index(), name}, false);
+          if (it->second == value) continue;
+          it->second = value;
+          Emit({{"event", "flag"}, {"player", c->Player.Index()}, {"flag", name}, {"value", value}, {"tick", tick}});
+        }
+      }
+    };
     while (true) {
       frame();
+      animate(runner.IsRunning() ? runner.VerifiedFrame()->Number() : -1);
       while (recordsReported < recordHook->recordsSent) {
         ++recordsReported;
         Emit({{"event", "record"}, {"count", recordsReported},

@@ -7,6 +7,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/resources.h"
+#include "platform/simengine/engine_components.h"
 
 namespace ht {
 
@@ -96,6 +97,25 @@ void EntityViewBinding::Bind(const Template& t, EntityRef entity) {
   view->onBound.Invoke(*view);
 }
 
+namespace {
+
+float ToFloat(FP value) { return float(value.raw) / 65536.f; }
+
+}  // namespace
+
+// The object stands where its entity is: the predicted frame's placement, the verified
+// one's while the prediction does not have the entity.
+void EntityViewBinding::Place(EntityView& view, const Frame* predicted, const Frame* verified) {
+  const EntityRef e = view.Entity();
+  const Frame* from = predicted != nullptr && predicted->Exists(e) ? predicted : verified;
+  const Transform3D* t = from != nullptr ? from->Get<Transform3D>(e) : nullptr;
+  if (t == nullptr) return;
+  Transform& object = view.transform();
+  object.SetPosition({ToFloat(t->position.X), ToFloat(t->position.Y), ToFloat(t->position.Z)});
+  object.SetRotation(
+      {ToFloat(t->rotation.X), ToFloat(t->rotation.Y), ToFloat(t->rotation.Z), ToFloat(t->rotation.W)});
+}
+
 void EntityViewBinding::Update() {
   if (game_ == nullptr) return;
   CreateMissing();
@@ -106,6 +126,7 @@ void EntityViewBinding::Update() {
                          (predicted != nullptr && predicted->Exists(it->first));
     EntityView* view = it->second.Get();
     if (present && view != nullptr) {
+      Place(*view, predicted, verified);
       ++it;
       continue;
     }

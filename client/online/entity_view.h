@@ -12,6 +12,10 @@
 // in neither frame (checked after each update, never while events are delivered), and
 // every view goes when the match's simulation shuts down.
 //
+// After every update each view's object is placed at its entity's Transform3D (the predicted
+// frame's, else the verified one's), as the simulation engine's entity views follow their
+// entities; an entity without one leaves its object where it is.
+//
 // An instantiated template gets an `EntityView` (the template may carry one itself). Its
 // entity is none while the template's components wake (their Awake and OnEnable run before
 // the binding), then set for good; `onBound` tells the object's components when.
@@ -94,6 +98,7 @@ class EntityViewBinding {
   void CreateMissing();  // views for the entities of frames not looked at since they last advanced
   void CreateMissing(const Frame& frame);
   void Bind(const Template& t, EntityRef entity);
+  static void Place(EntityView& view, const Frame* predicted, const Frame* verified);
   void OnEvent(const EventBase& event);
 
   std::vector<Template> templates_;

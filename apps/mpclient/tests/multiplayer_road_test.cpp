@@ -303,4 +303,44 @@ TEST_F(MultiplayerRoad, AGameClientCutOffRejoinsFromItsSnapshotWithinTheTimeToLi
   }
 }
 
+// Two game clients whose local kid models play animation-timed actions (a gesture, then a
+// transformation) on a script: the commands their models send reach both simulations,
+// which set and clear each character's flags on the same ticks, and the two clients end
+// on the same verified checksum.
+TEST_F(MultiplayerRoad, TheLocalModelsAnimationTimedCommandsReachBothClientsSimulationsAlike) {
+  // At the relay's own pace: sped up, a player record can go with an input the relay has
+  // already stood in for, and that player's character never becomes the player's.
+  Process paced = Spawn({HT_MP_SERVER, "--port", "0"});
+  ASSERT_GT(paced.pid, 0);
+  char line[256];
+  ASSERT_NE(fgets(line, sizeof line, paced.out), nullptr);
+  unsigned p = 0;
+  ASSERT_EQ(std::sscanf(line, "hollowtide-multiplayer: listening on 127.0.0.1:%u", &p), 1) << line;
+  port = std::to_string(p);
+  const std::vector<std::string> args = {"--bridge", "--animate", "--room-size", "2", "--match-ticks", "600"};
+  auto out = RunAll({{"one", args}, {"two", args}});
+  kill(paced.pid, SIGTERM);
+  int pacedStatus = 0;
+  Finish(paced, pacedStatus);
+  const auto* a = Find(out["one"], "checksum");
+  const auto* b = Find(out["two"], "checksum");
+  ASSERT_TRUE(a && b) << Lines(out["one"]) << Lines(out["two"]);
+  EXPECT_EQ((*a)["tick"], 600);
+  EXPECT_EQ((*a)["checksum"], (*b)["checksum"]);
+  EXPECT_NE((*a)["player"], (*b)["player"]);
+  // Each client saw both characters' flags go on and off again in its verified frames.
+  for (const char* user : {"one", "two"}) {
+    EXPECT_EQ(FindAll(out[user], "animation").size(), 4u) << user << Lines(out[user]);
+    std::set<std::string> seen;
+    for (const auto& f : FindAll(out[user], "flag"))
+      seen.insert(std::to_string(f["player"].get<int>()) + " " + f["flag"].get<std::string>() + " " +
+                  (f["value"].get<bool>() ? "on" : "off"));
+    std::set<std::string> expected;
+    for (const char* player : {"0 ", "1 "})
+      for (const char* f : {"isGesturing on", "isGesturing off", "isTransforming on", "isTransforming off"})
+        expected.insert(player + std::string(f));
+    EXPECT_EQ(seen, expected) << user << Lines(out[user]);
+  }
+}
+
 }  // namespace

@@ -74,7 +74,9 @@ void AnimationHandler::SetTransforming(bool value) {
 void AnimationHandler::SetHiding(bool value) {
   if (hiding == value) return;
   hiding = value;
-  SendHideCommand(false);
+  // A model already shrunk into its hiding place (a resync of a hidden kid shrinks it
+  // before the hiding state begins) keeps the way out open.
+  SendHideCommand(value && shrunk);
 }
 
 void AnimationHandler::SetMeleeAttacking(bool value) {
@@ -402,6 +404,7 @@ void AnimationHandler::EndRecover() {
 
 void AnimationHandler::CharacterReduceSize() {
   ModelObject()->transform().localScale = Vector3{kHiddenScale, kHiddenScale, kHiddenScale};
+  shrunk = true;
   SendHideCommand(true);
 }
 
@@ -412,6 +415,7 @@ void AnimationHandler::DoReduceSize(float seconds) {
 void AnimationHandler::CharacterRecoverSize() {
   StopAllSequences();
   ModelObject()->transform().localScale = Vector3::One();
+  shrunk = false;
 }
 
 void AnimationHandler::InitTransformation() {

@@ -107,7 +107,9 @@ class AnimationHandler final : public Component {
   void SetJumping(bool value);         // false: the jump offset goes
   void SetGesturing(bool value);       // GesturingCommand on a change
   void SetTransforming(bool value);    // TransformationCommand on a change
-  void SetHiding(bool value);          // HideCommand {value, canExit false} on a change
+  // HideCommand {value, canExit} on a change; canExit only when the model has already shrunk
+  // into its hiding place (so a resynced hidden kid is not locked in).
+  void SetHiding(bool value);
   void SetMeleeAttacking(bool value);  // MeleeCommand on a change
   void SetHorrorSkill(bool value);     // HorrorCommand on a change
   bool retainAim() const;              // a ranged attack less than retainAimTime ago
@@ -186,6 +188,7 @@ class AnimationHandler final : public Component {
   float postedSpeed = -1;  // the speed value the sound engine has; -1: none yet
   bool jumping = false, gesturing = false, transforming = false, hiding = false, meleeAttacking = false,
        horrorSkill = false;
+  bool shrunk = false;  // the model is shrunk into its hiding place
 };
 
 }  // namespace ht
