@@ -9,8 +9,6 @@
 #include "client/online/entity_view.h"
 #include "client/online/simulation_events.h"
 #include "client/online/simulation_runner.h"
-#include "client/profile/player_manager.h"
-#include "client/services/analytics_manager.h"
 #include "client/view/characters/animation_handler.h"
 #include "client/view/characters/match_view_hooks.h"
 #include "platform/engine/clock.h"
@@ -21,7 +19,6 @@
 #include "simulation/model/bot_components.h"
 #include "simulation/model/character_fields.h"
 #include "simulation/model/events.h"
-#include "simulation/rules/teams_system.h"
 
 namespace ht {
 namespace {
@@ -156,20 +153,21 @@ void MyCharacterAnimationView::OnUpdateView(SimulationRunner& game) {
 }
 
 void MyCharacterAnimationView::JumpAnalytics(const Frame& predicted) {
+  auto& send = CharacterAnimationHooks::Current().jumpAnalytics;
+  if (!send) return;
   const EntityRef entity = Entity();
   const CharacterFields* c = predicted.Get<CharacterFields>(entity);
   const Transform3D* at = predicted.Get<Transform3D>(entity);
-  PersistentDataObject& store = PersistentDataObject::instance();
-  store.SetString("interactuable_type", "Jump");
-  if (c != nullptr) store.SetString("map_zone", ToString(static_cast<Structs::Zones>(c->currentZone)));
+  JumpReport report;
+  if (c != nullptr) report.mapZone = ToString(static_cast<Structs::Zones>(c->currentZone));
   const auto& hooks = CharacterAnimationHooks::Current();
-  store.SetInt("time", hooks.timeLeftGame ? int32_t(hooks.timeLeftGame()) : 0);
+  report.time = hooks.timeLeftGame ? int32_t(hooks.timeLeftGame()) : 0;
   if (at != nullptr) {
-    store.SetInt("X", int32_t(std::lround(ToFloat(at->position.X))));
-    store.SetInt("Y", int32_t(std::lround(ToFloat(at->position.Y))));
-    store.SetInt("Z", int32_t(std::lround(ToFloat(at->position.Z))));
+    report.x = int32_t(std::lround(ToFloat(at->position.X)));
+    report.y = int32_t(std::lround(ToFloat(at->position.Y)));
+    report.z = int32_t(std::lround(ToFloat(at->position.Z)));
   }
-  AnalyticsManager::instance().Send("game_interactuable");
+  send(report);
 }
 
 void MyCharacterAnimationView::Subscribe() {
@@ -281,15 +279,9 @@ void MyCharacterAnimationView::Subscribe() {
     A* h = handler();
     if (h == nullptr || !Mine(e.character)) return;
     // In duos the dying state plays the fall instead.
-    if (PlayerManager::instance == nullptr ||
-        PlayerManager::instance->gameModeSelected() != GameExtraData::GameMode::Duos)
-      h->Dead();
-    auto& show = CharacterAnimationHooks::Current().showGameOverButtons;
-    SimulationRunner* game = SimulationEvents::Delivering();
-    const Frame* verified = game != nullptr ? game->VerifiedFrame() : nullptr;
-    const EntityRef local = MatchViewHooks::Current().Local();
-    if (show && verified != nullptr && local.IsValid())
-      show(!TeamsSystem::HasFriendsAlive(const_cast<Frame&>(*verified), local));
+    const auto& hooks = CharacterAnimationHooks::Current();
+    if (!(hooks.duosMatch && hooks.duosMatch())) h->Dead();
+    if (hooks.refreshGameOverButtons) hooks.refreshGameOverButtons();
   });
   SimulationEvents::Subscribe<EventCharacterDoHeal>(this, [this, handler](const EventCharacterDoHeal& e) {
     A* h = handler();

@@ -27,7 +27,9 @@
 // unset hooks do nothing.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 #include "client/online/view_callbacks.h"
 #include "platform/engine/math.h"
@@ -39,13 +41,25 @@ class AnimationHandler;
 class EntityView;
 class Frame;
 
+// What the local player's jump reports to analytics ("game_interactuable", type "Jump").
+struct JumpReport {
+  std::string mapZone;  // the zone's name
+  int32_t time = 0;     // whole seconds of the HUD's match time
+  int32_t x = 0, y = 0, z = 0;  // the character's position, rounded
+};
+
 struct CharacterAnimationHooks {
+  // The selected game mode is duos (a death there plays through the dying state).
+  std::function<bool()> duosMatch;
+  // The analytics parameter store and event of the local player's jump.
+  std::function<void(const JumpReport&)> jumpAnalytics;
   // The HUD's emoji button: hidden while the local character transforms.
   std::function<void(bool shown)> showEmojiButton;
   // The HUD's match time value, seconds.
   std::function<float()> timeLeftGame;
-  // The game-over panel's left and right buttons, when the panel exists and is active.
-  std::function<void(bool shown)> showGameOverButtons;
+  // A character died: the game-over panel, when it exists and is active, shows its left
+  // and right buttons exactly when the local character has no living team member.
+  std::function<void()> refreshGameOverButtons;
   // The local input's jump flag (which blocks camera dragging) is cleared: a jump state ended.
   std::function<void()> clearLocalJump;
   static CharacterAnimationHooks& Current();  // one set per engine
