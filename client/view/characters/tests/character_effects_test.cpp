@@ -35,7 +35,7 @@ TEST_F(CharacterEffectsTest, EachEventShowsItsParticlesAndSoundsOnItsOwnCharacte
        {"MeleeAttackParticles"}, {}, {}},
       {"another character's swing",
        [](Frame_& f, EntityRef, EntityRef b) { f.Events().Raise<EventCharacterMeleeAttack>(b, true); }, {},
-       {"MeleeAttackParticles"}, {}},
+       {"MeleeAttackParticles"}, {"bot:Character_Attack"}},  // the swing state's own sound
       {"ranged attack",
        [gun](Frame_& f, EntityRef p, EntityRef) { f.Events().Raise<EventCharacterRangedAttackTrigger>(p, gun); }, {}, {},
        {"player:Character_Attack"}},
