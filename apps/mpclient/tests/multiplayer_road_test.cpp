@@ -99,11 +99,16 @@ const nlohmann::json* Find(const std::vector<nlohmann::json>& lines, const std::
 
 class MultiplayerRoad : public ::testing::Test {
  protected:
-  void SetUp() override {
-    server = Spawn({HT_MP_SERVER, "--port", "0", "--relay-rate", "240"});
-    ASSERT_GT(server.pid, 0);
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartServer(server, {"--relay-rate", "240"})); }
+
+  // Starts a multiplayer service on a free port; the clients started after it go to it.
+  void StartServer(Process& into, const std::vector<std::string>& extra) {
+    std::vector<std::string> args = {HT_MP_SERVER, "--port", "0"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    into = Spawn(args);
+    ASSERT_GT(into.pid, 0);
     char line[256];
-    ASSERT_NE(fgets(line, sizeof line, server.out), nullptr);
+    ASSERT_NE(fgets(line, sizeof line, into.out), nullptr);
     unsigned p = 0;
     ASSERT_EQ(std::sscanf(line, "hollowtide-multiplayer: listening on 127.0.0.1:%u", &p), 1) << line;
     port = std::to_string(p);
@@ -316,13 +321,8 @@ TEST_F(MultiplayerRoad, TheLocalModelsAnimationTimedCommandsReachBothClientsSimu
 #endif
   // At the relay's own pace: sped up, a player record can go with an input the relay has
   // already stood in for, and that player's character never becomes the player's.
-  Process paced = Spawn({HT_MP_SERVER, "--port", "0"});
-  ASSERT_GT(paced.pid, 0);
-  char line[256];
-  ASSERT_NE(fgets(line, sizeof line, paced.out), nullptr);
-  unsigned p = 0;
-  ASSERT_EQ(std::sscanf(line, "hollowtide-multiplayer: listening on 127.0.0.1:%u", &p), 1) << line;
-  port = std::to_string(p);
+  Process paced;
+  ASSERT_NO_FATAL_FAILURE(StartServer(paced, {}));
   const std::vector<std::string> args = {"--bridge", "--animate", "--room-size", "2", "--match-ticks", "600"};
   auto out = RunAll({{"one", args}, {"two", args}});
   kill(paced.pid, SIGTERM);
