@@ -28,8 +28,13 @@ int RelayRoom::Join(int32_t actor) {
 void RelayRoom::SetActive(int32_t actor, bool active) {
   const int s = SeatOf(actor);
   if (s < 0) return;
-  seats_[size_t(s)].active = active;
-  if (!active) seats_[size_t(s)].pending.clear();
+  Seat& seat = seats_[size_t(s)];
+  seat.active = active;
+  if (!active) {
+    seat.pending.clear();
+    seat.carriedCommands.clear();
+    seat.carriedRecord.clear();
+  }
 }
 
 bool RelayRoom::AnyActive() const {
@@ -46,12 +51,16 @@ bool RelayRoom::AllJoined(const std::vector<int32_t>& activeActors) const {
 RelayRoom::Submit RelayRoom::SubmitInput(int32_t actor, int32_t tick, RelayPlayerInput input) {
   const int s = SeatOf(actor);
   if (s < 0 || !seats_[size_t(s)].active) return Submit::NotSeated;
+  Seat& seat = seats_[size_t(s)];
   if (tick <= lastTick_) {
     ++late_;
+    if (!input.command.empty() && seat.carriedCommands.size() < kMaxCarriedCommands)
+      seat.carriedCommands.push_back(std::move(input.command));
+    if (!input.playerData.empty()) seat.carriedRecord = std::move(input.playerData);
     return Submit::Late;
   }
   if (tick > lastTick_ + kMaxTicksAhead) return Submit::TooEarly;
-  auto& pending = seats_[size_t(s)].pending;
+  auto& pending = seat.pending;
   if (pending.count(tick) != 0) return Submit::Duplicate;
   input.connected = true;
   input.flags = 0;
@@ -66,19 +75,24 @@ const std::vector<uint8_t>& RelayRoom::ConfirmNext() {
   for (int i = 0; i < playerCount_; ++i) {
     Seat& seat = seats_[size_t(i)];
     auto it = seat.pending.find(tick);
+    RelayPlayerInput confirmed;
     if (it != seat.pending.end()) {
-      w.Player(it->second);
-      seat.last = std::move(it->second);
-      seat.last.command.clear();
-      seat.last.playerData.clear();
+      confirmed = std::move(it->second);
     } else {
-      RelayPlayerInput stand;
-      stand.input = seat.last.input;
-      stand.connected = seat.active;
-      stand.flags = kRelayInputReplaced;
+      confirmed.input = seat.last.input;
+      confirmed.connected = seat.active;
+      confirmed.flags = kRelayInputReplaced;
       if (seat.active) ++replaced_;
-      w.Player(stand);
     }
+    if (seat.active && confirmed.command.empty() && !seat.carriedCommands.empty()) {
+      confirmed.command = std::move(seat.carriedCommands.front());
+      seat.carriedCommands.pop_front();
+    }
+    if (seat.active && confirmed.playerData.empty() && !seat.carriedRecord.empty())
+      confirmed.playerData = std::move(seat.carriedRecord);
+    seat.carriedRecord.clear();
+    w.Player(confirmed);
+    seat.last.input = std::move(confirmed.input);
     // Anything at or before the confirmed tick can no longer be used.
     while (!seat.pending.empty() && seat.pending.begin()->first <= tick) seat.pending.erase(seat.pending.begin());
   }

@@ -3,12 +3,15 @@
 // tick has arrived gets it; a player whose input is late or missing gets its
 // last input again, flagged as replaced (without its command or record, which
 // must not run twice); a seat without an active member is confirmed as not
-// connected. The confirmed tick is encoded once and sent as is to every
+// connected. A command or player record that came with a late input is not
+// lost: it goes with that seat's next confirmed tick that has none of its own
+// (a record that never arrived would leave the player without a character). The confirmed tick is encoded once and sent as is to every
 // member; every encoded tick is kept so a rejoining player can catch up.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -22,6 +25,9 @@ class RelayRoom {
   // Inputs more than this many ticks ahead of the last confirmed one are
   // refused, so a client cannot make the relay hold unbounded input.
   static constexpr int32_t kMaxTicksAhead = 600;
+  // Commands of late inputs waiting for a confirmed tick; beyond this many a
+  // seat's further late commands are dropped, so the queue stays bounded.
+  static constexpr size_t kMaxCarriedCommands = 64;
 
   RelayRoom(int playerCount, uint64_t seed);
 
@@ -53,6 +59,8 @@ class RelayRoom {
     bool active = false;
     RelayPlayerInput last;
     std::map<int32_t, RelayPlayerInput> pending;  // by tick
+    std::deque<std::vector<uint8_t>> carriedCommands;  // from late inputs, oldest first
+    std::vector<uint8_t> carriedRecord;                // the newest record of a late input
   };
   int playerCount_;
   uint64_t seed_;

@@ -319,15 +319,8 @@ TEST_F(MultiplayerRoad, TheLocalModelsAnimationTimedCommandsReachBothClientsSimu
   // commands' road through the runner and relay is covered there by the runner's own tests.
   GTEST_SKIP() << "real-time scripted animation: too slow under AddressSanitizer";
 #endif
-  // At the relay's own pace: sped up, a player record can go with an input the relay has
-  // already stood in for, and that player's character never becomes the player's.
-  Process paced;
-  ASSERT_NO_FATAL_FAILURE(StartServer(paced, {}));
   const std::vector<std::string> args = {"--bridge", "--animate", "--room-size", "2", "--match-ticks", "600"};
   auto out = RunAll({{"one", args}, {"two", args}});
-  kill(paced.pid, SIGTERM);
-  int pacedStatus = 0;
-  Finish(paced, pacedStatus);
   const auto* a = Find(out["one"], "checksum");
   const auto* b = Find(out["two"], "checksum");
   ASSERT_TRUE(a && b) << Lines(out["one"]) << Lines(out["two"]);

@@ -81,5 +81,60 @@ TEST(RelayRoom, SeatsBelongToActorsAndOnlySeatedActiveActorsSubmit) {
   EXPECT_TRUE(t2[0].connected);
 }
 
+// A late input's command and player record are not lost with its input: they go with the
+// seat's next confirmed tick that has none of its own, once, in the order they came.
+TEST(RelayRoom, ALateInputsCommandAndRecordGoWithTheSeatsNextConfirmedTick) {
+  RelayRoom relay(2, 3);
+  relay.Join(1);
+  relay.Join(2);
+  int32_t tick = 0;
+  Decode(relay.ConfirmNext(), tick);  // tick 1 passes without seat 0
+  RelayPlayerInput late = In(1, {7});
+  late.playerData = {42, 43};
+  EXPECT_EQ(relay.SubmitInput(1, 1, late), RelayRoom::Submit::Late);
+  EXPECT_EQ(relay.SubmitInput(1, 1, In(1, {8})), RelayRoom::Submit::Late);
+  // Tick 2 has an on-time input with a command of its own: the record goes with it, the
+  // carried commands wait.
+  EXPECT_EQ(relay.SubmitInput(1, 2, In(2, {9})), RelayRoom::Submit::Accepted);
+  auto t2 = Decode(relay.ConfirmNext(), tick);
+  EXPECT_EQ(t2[0].command, (std::vector<uint8_t>{9}));
+  EXPECT_EQ(t2[0].playerData, (std::vector<uint8_t>{42, 43}));
+  EXPECT_EQ(t2[0].flags, 0);
+  EXPECT_TRUE(t2[1].command.empty()) << "nothing moves to another seat";
+  // Ticks 3 and 4 are stood in for: each carries one of the late commands, oldest first.
+  auto t3 = Decode(relay.ConfirmNext(), tick);
+  EXPECT_EQ(t3[0].flags, kRelayInputReplaced);
+  EXPECT_EQ(t3[0].command, (std::vector<uint8_t>{7}));
+  EXPECT_TRUE(t3[0].playerData.empty()) << "the record went once";
+  auto t4 = Decode(relay.ConfirmNext(), tick);
+  EXPECT_EQ(t4[0].command, (std::vector<uint8_t>{8}));
+  auto t5 = Decode(relay.ConfirmNext(), tick);
+  EXPECT_TRUE(t5[0].command.empty());
+  EXPECT_EQ(t5[0].input, (std::vector<uint8_t>{2, 2}));
+  EXPECT_EQ(relay.LateDropped(), 2);
+}
+
+TEST(RelayRoom, CarriedCommandsAreBoundedAndDroppedWhenTheSeatGoesInactive) {
+  RelayRoom relay(1, 3);
+  relay.Join(1);
+  int32_t tick = 0;
+  Decode(relay.ConfirmNext(), tick);
+  for (size_t i = 0; i < RelayRoom::kMaxCarriedCommands + 10; ++i)
+    relay.SubmitInput(1, 1, In(1, {uint8_t(i)}));
+  size_t carried = 0;
+  for (size_t i = 0; i < RelayRoom::kMaxCarriedCommands + 10; ++i)
+    if (!Decode(relay.ConfirmNext(), tick)[0].command.empty()) ++carried;
+  EXPECT_EQ(carried, RelayRoom::kMaxCarriedCommands);
+  // A member that leaves takes its late command and record with it.
+  RelayPlayerInput late = In(1, {5});
+  late.playerData = {1};
+  relay.SubmitInput(1, 1, late);
+  relay.SetActive(1, false);
+  relay.Join(1);
+  auto next = Decode(relay.ConfirmNext(), tick);
+  EXPECT_TRUE(next[0].command.empty());
+  EXPECT_TRUE(next[0].playerData.empty());
+}
+
 }  // namespace
 }  // namespace ht::mp
