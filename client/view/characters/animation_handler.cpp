@@ -11,6 +11,7 @@
 #include "client/online/simulation_runner.h"
 #include "client/view/characters/animator_state_behaviours.h"
 #include "client/view/characters/character_components.h"
+#include "client/view/characters/character_vfx_manager.h"
 #include "client/view/characters/player_view.h"
 #include "platform/engine/animator.h"
 #include "platform/engine/clock.h"
@@ -274,6 +275,7 @@ void AnimationHandler::DoUpdate() {
 }
 
 void AnimationHandler::UpdateAnimParams(float dt) {
+  if (vfx != nullptr) vfx->CharacterRunningSuperSpeed(horizontalValue, verticalValue);
   const float h = std::clamp(horizontalValue, -1.f, 1.f);
   const float v = std::clamp(verticalValue, -1.f, 1.f);
   if (anim != nullptr) {

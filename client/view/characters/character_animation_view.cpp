@@ -10,10 +10,12 @@
 #include "client/online/simulation_events.h"
 #include "client/online/simulation_runner.h"
 #include "client/view/characters/animation_handler.h"
+#include "client/view/characters/character_vfx_manager.h"
 #include "client/view/characters/match_view_hooks.h"
 #include "platform/engine/clock.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/particle_system.h"
 #include "platform/engine/recorder.h"
 #include "platform/simengine/engine_components.h"
 #include "simulation/model/bot_components.h"
@@ -82,6 +84,15 @@ void MyCharacterAnimationView::ApplyAnimations(float verticalSpeed, float horizo
   anim->horizontalValue = horizontalSpeed / kFullSpeed;
   anim->rotationValue = rotationDir;
   anim->isGrounded = grounded;
+  // The step smoke runs while the character is on the ground.
+  if (grounded != lastGrounded && anim->vfx != nullptr) {
+    if (ParticleSystem* smoke = anim->vfx->stepSmokeVFX) {
+      if (grounded && !smoke->isPlaying())
+        smoke->Play();
+      else if (!grounded && smoke->isPlaying())
+        smoke->Stop();
+    }
+  }
   lastGrounded = grounded;
 }
 

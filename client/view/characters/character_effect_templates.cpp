@@ -1,10 +1,12 @@
 #include "client/view/characters/character_effect_templates.h"
 
 #include "client/view/characters/character_vfx_manager.h"
+#include "client/view/characters/ice_block_appear.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/particle_system.h"
 #include "platform/engine/renderer.h"
 #include "platform/engine/resources.h"
+#include "platform/engine/shader.h"
 #include "platform/engine/transform.h"
 
 namespace ht {
@@ -35,9 +37,17 @@ void RegisterCharacterEffectTemplates(ResourceRegistry& into) {
                            kTavrinBreathVfxTemplate})
     into.RegisterPrefab(path, [](GameObject& root) { MakeEffect(root, Shape::OneShot); });
   into.RegisterPrefab(kEndWorldParticlesTemplate, [](GameObject& root) { MakeEffect(root, Shape::Looping)->Play(); });
-  into.RegisterPrefab(kIceBlockTemplate, [](GameObject& root) {
+  // Each block fades in on a material of its own, so two kids frozen a moment apart
+  // do not share one fade.
+  auto iceMaterial = std::make_shared<Material>("ice_block", Shader::Find("Characters/IceBlock"));
+  into.RegisterPrefab(kIceBlockTemplate, [iceMaterial](GameObject& root) {
     auto* ice = root.AddComponent<MeshRenderer>();
     ice->meshName = "ice_block";
+    ice->SetSharedMaterial(iceMaterial);
+    auto* appear = root.AddComponent<IceBlockAppear>();
+    appear->mat = ice->material();
+    appear->col = kIceBlockColour;
+    appear->time = 1;
   });
 }
 
@@ -46,7 +56,7 @@ void AddCharacterEffects(GameObject& root, CharacterVFXManager& vfx) {
   vfx.HealVFX = Child(root, "HealVFX", Shape::OneShot);
   vfx.PickExperienceVFX = Child(root, "PickExperienceVFX", Shape::OneShot);
   vfx.pickedObjectTrans = &GameObject::Create("PickedObject", &root.transform())->transform();
-  vfx.pickedObjectTrans->localPosition = {0, 1, 0};
+  vfx.pickedObjectTrans->localPosition = {0, 1.1f, 0.3f};  // before the chest
   vfx.SpawnVFX = Child(root, "SpawnVFX", Shape::OneShot);
   vfx.deathVFX = Child(root, "DeathVFX", Shape::OneShot);
   vfx.stepsVFX = Child(root, "StepsVFX", Shape::Single);

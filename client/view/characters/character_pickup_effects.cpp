@@ -348,11 +348,9 @@ void CharacterPickupEffects::OnSprayRay(const EventSprayRay& e) {
 
 // ---- the character object's part ------------------------------------------------------
 
-CharacterPickupEffects* AddPickupEffects(GameObject& root) {
+CharacterPickupEffects* AddPickupEffects(GameObject& root, Transform* pickedObject) {
   auto* effects = root.AddComponent<CharacterPickupEffects>();
-  GameObject* picked = GameObject::Create("PickedObject", &root.transform());
-  picked->transform().localPosition = {0, 1.1f, 0.3f};
-  effects->pickedObjectTrans = &picked->transform();
+  effects->pickedObjectTrans = pickedObject;
   GameObject* decal = GameObject::Create("Graffiti", &root.transform());
   GameObject* projector = GameObject::Create("Projector", &decal->transform());
   // The projector's box reaches from just in front of the surface to just behind it.

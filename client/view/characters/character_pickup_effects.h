@@ -121,8 +121,9 @@ class CharacterPickupEffects final : public ViewCallbacks {
   int64_t localListener_ = 0;
 };
 
-// The character object's part: the component, the pick-up point and the decal object.
-CharacterPickupEffects* AddPickupEffects(GameObject& characterRoot);
+// The character object's part: the component and the decal object. Pick-up models appear
+// at `pickedObject`, the effect manager's pick-up point (one per character).
+CharacterPickupEffects* AddPickupEffects(GameObject& characterRoot, Transform* pickedObject);
 // The pick-up, ammo and key models, as resources.
 void RegisterPickupTemplates(ResourceRegistry& into);
 

@@ -30,7 +30,6 @@ void BuildCharacter(GameObject& root) {
   auto* vfx = root.AddComponent<CharacterVFXManager>();
   auto* tag = root.AddComponent<FriendInfoGame>();
   auto* forced = root.AddComponent<CharacterForceUpdateListener>();
-  AddPickupEffects(root);
   GameObject* pivot = GameObject::Create("CameraDirection", &root.transform());
   GameObject* aim = GameObject::Create("TargetDirection", &pivot->transform());
   aim->transform().localPosition = {0, 0, 10};
@@ -56,6 +55,7 @@ void BuildCharacter(GameObject& root) {
   vfx->entityView = binding;
   vfx->charModelManager = models;
   AddCharacterEffects(root, *vfx);
+  AddPickupEffects(root, vfx->pickedObjectTrans);  // the one pick-up point, the manager's
   forced->characterModelManager = models;
   // The parts live and die with the object, so plain pointers are safe here.
   binding->onBound.Add([skins, models, forced](EntityView& v) {

@@ -9,9 +9,9 @@
 //                                                      // linked to the match director
 //
 // The character object ("Characters/Character"): the root holds its entity view,
-// PlayerView, the effect manager, the pick-up effects (with the pick-up point
-// "PickedObject" and the spray decal "Graffiti"), the name tag and the forced-update
-// listener; under it
+// PlayerView, the effect manager (with its effects and the one pick-up point
+// "PickedObject", where the pick-up effects show their models too), the pick-up effects
+// (with the spray decal "Graffiti"), the name tag and the forced-update listener; under it
 // the camera pivot "CameraDirection" with the aim target "TargetDirection", the look
 // target "TargetPoint", and "Models", which holds the model builder, the model state and
 // the weapon manager (the models are built under it). Binding hands the entity to every

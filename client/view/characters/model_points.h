@@ -1,6 +1,7 @@
 // ModelPoints: the named anchors of a character model. A model description names its
 // nodes; Wire finds them below the model's root, so the same component serves every base
-// model. Anchors a model lacks stay null.
+// model. Anchors a model lacks stay null. Wire also gives each foot its foot trigger
+// ("FootLTrigger", "FootRTrigger", see foot_trigger.h) when the model has that foot.
 #pragma once
 
 #include "platform/engine/component.h"
@@ -20,6 +21,8 @@ class ModelPoints final : public Component {
   Transform* spineBackpack = nullptr;     // parent of the backpack
   Transform* footL = nullptr;
   Transform* footR = nullptr;
+  Transform* footLTrigger = nullptr;
+  Transform* footRTrigger = nullptr;
   Transform* rootBone = nullptr;
   Transform* headBone = nullptr;
   Transform* leftHandBone = nullptr;
@@ -28,6 +31,8 @@ class ModelPoints final : public Component {
 
   // Node names of the model descriptions.
   void Wire();
+  // A foot trigger named `name` under `parent` (at its origin, unit scale) for this model.
+  Transform* CreateTrigger(const char* name, Transform* parent);
 };
 
 }  // namespace ht

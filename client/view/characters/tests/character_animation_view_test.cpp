@@ -1,6 +1,7 @@
 // The character animation view on a scripted match: the animator parameters, layer
 // weights and action windows of the kid model per simulation state, the grounded grace
-// time, the heal and death rules, the horror's kill hit and the resync of a hidden kid.
+// time and the step smoke, the heal and death rules, the horror's kill hit and the resync
+// of a hidden kid.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,8 +15,10 @@
 #include "client/view/characters/character_animation_view.h"
 #include "client/view/characters/character_components.h"
 #include "client/view/characters/character_models_manager.h"
+#include "client/view/characters/character_vfx_manager.h"
 #include "client/view/characters/tests/scripted_match.h"
 #include "platform/engine/animator.h"
+#include "platform/engine/particle_system.h"
 #include "platform/simengine/engine_components.h"
 #include "simulation/model/commands.h"
 #include "simulation/model/events.h"
@@ -144,6 +147,24 @@ TEST_F(CharacterAnimationViewTest, LeavingTheGroundShowsFallingOnlyAfterTheGrace
   Move(0, 0, 0, 0, true);
   Ticks(2);
   EXPECT_FALSE(Anim()->GetBool("falling"));
+}
+
+TEST_F(CharacterAnimationViewTest, TheStepSmokeRunsWhileGroundedAndStopsOnceTheGraceTimeIsOver) {
+  StartAndSpawn();
+  CharacterVFXManager* fx = ViewOf(kid)->characterVFXManager;
+  ASSERT_EQ(Handler()->vfx, fx);  // the model reaches its character's effects
+  ParticleSystem* smoke = fx->stepSmokeVFX;
+  EXPECT_TRUE(smoke->isPlaying()) << "standing on the ground since the spawn";
+  Move(0, 0.1f, 0, 0, false);
+  Ticks(4);  // within the kid's 0.08 s of grace: still on the ground for the view
+  EXPECT_TRUE(smoke->isPlaying());
+  Ticks(4);
+  EXPECT_FALSE(smoke->isPlaying());
+  Ticks(30);
+  EXPECT_FALSE(smoke->isPlaying()) << "nothing restarts it in the air";
+  Move(0, 0.1f, 0, 0, true);
+  Ticks(1);
+  EXPECT_TRUE(smoke->isPlaying());
 }
 
 TEST_F(CharacterAnimationViewTest, ActionWindowsAndFlagsPerSimulationState) {

@@ -1,15 +1,21 @@
 // The character effect manager on scripted matches: what each simulation event of a
-// character shows on which character, the horror's kill with and without ice, footprints,
-// and effects that stop with a character that goes mid-effect.
+// character shows on which character, the horror's kill with and without ice (and the ice
+// block's fade), feet that step on the ground, footprints, the one pick-up point, and
+// effects that stop with a character that goes mid-effect.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "client/online/network_director.h"
 #include "client/view/characters/character_components.h"
+#include "client/view/characters/character_effect_templates.h"
 #include "client/view/characters/character_models_manager.h"
+#include "client/view/characters/character_pickup_effects.h"
 #include "client/view/characters/character_vfx_manager.h"
+#include "client/view/characters/foot_trigger.h"
+#include "client/view/characters/model_points.h"
 #include "client/view/characters/tests/character_effects_fixture.h"
+#include "platform/engine/collider.h"
 #include "platform/engine/particle_system.h"
 #include "platform/engine/renderer.h"
 #include "platform/engine/transform.h"
@@ -132,7 +138,20 @@ TEST_F(CharacterEffectsTest, TheIceHorrorsKillBreathesFreezesDissolvesAndBreaks)
   EXPECT_TRUE(victim->deathVFX->isPlaying());
   EXPECT_GT(victim->dissolve, 0.0f);
   EXPECT_TRUE(ModelsShown(player));
-  RunFor(1.7);  // 3.1 s: the ice broke and the kid's models are gone
+  // The block fades in on its own material over its first second, to just below opaque.
+  const auto* block = victim->iceBlockInstance->GetComponent<MeshRenderer>();
+  ASSERT_NE(block, nullptr);
+  ASSERT_NE(block->sharedMaterial(), nullptr);
+  const Material* ice = block->sharedMaterial().get();
+  const Color early = ice->GetColor("_MainCol").value_or(Color{});
+  EXPECT_EQ((Color{early.r, early.g, early.b, 1}), kIceBlockColour);
+  EXPECT_GT(early.a, 0.2f);  // 0.4 s of its second
+  EXPECT_LT(early.a, 0.6f);
+  RunFor(0.7);  // 2.1 s
+  const float late = ice->GetColor("_MainCol").value_or(Color{}).a;
+  EXPECT_GT(late, 0.95f);
+  EXPECT_LT(late, 1.0f);
+  RunFor(1.0);  // 3.1 s: the ice broke and the kid's models are gone
   EXPECT_EQ(victim->iceBlockInstance, nullptr);
   ASSERT_NE(victim->iceBreakVFX, nullptr);
   EXPECT_TRUE(victim->iceBreakVFX->isPlaying());
@@ -208,6 +227,61 @@ TEST_F(CharacterEffectsTest, FootprintsOnlyForEnemiesOfTheWatchedOnFootAndAlive)
     EXPECT_EQ(p.color, c.left ? (Color{0, 1, 1, 1}) : Color::White());
     EXPECT_TRUE(ApproxEqual(p.position, fx->transform().TransformPoint({c.left ? 0.2f : -0.2f, 0.05f, 0})));
   }
+}
+
+TEST_F(CharacterEffectsTest, EachFootTouchingTheGroundPostsItsStepAndFromItsSecondStepOnAFootprint) {
+  MakePlayerAndBot();
+  StartAndBuild();
+  CharacterVFXManager* fx = Fx(bot);
+  fx->isAlly = false;
+  const ModelPoints* points = fx->charModelManager->CommonModel->modelPoints;
+  ASSERT_NE(points->footLTrigger, nullptr);
+  ASSERT_NE(points->footRTrigger, nullptr);
+  EXPECT_TRUE(points->footLTrigger->gameObject()->GetComponent<FootTrigger>()->leftFoot);
+  EXPECT_FALSE(points->footRTrigger->gameObject()->GetComponent<FootTrigger>()->leftFoot);
+  // The right foot's trigger well apart from the left one, whatever the model's rest pose.
+  points->footRTrigger->localPosition = {0.6f, 0, 0};
+  auto steps = [this] {
+    int n = 0;
+    for (const std::string& s : Sounds()) n += s == "bot:Character_Step";
+    return n;
+  };
+
+  GameObject* ground = GameObject::Create("Ground");
+  ground->AddComponent<BoxCollider>()->size = {0.2f, 0.2f, 0.2f};
+  auto touch = [&](const Transform* foot) {
+    ground->transform().SetPosition(foot->position());
+    RunFor(0.05);
+    ground->transform().SetPosition({500, 0, 500});
+    RunFor(0.05);
+  };
+  // Each foot's first step finds the manager: a sound, no footprint.
+  touch(points->footLTrigger);
+  touch(points->footRTrigger);
+  EXPECT_EQ(steps(), 2);
+  EXPECT_EQ(fx->stepsVFX->particleCount(), 0);
+  touch(points->footLTrigger);
+  touch(points->footRTrigger);
+  EXPECT_EQ(steps(), 4);
+  ASSERT_EQ(fx->stepsVFX->particleCount(), 2);
+  EXPECT_EQ(fx->stepsVFX->particles()[0].color, (Color{0, 1, 1, 1}));
+  EXPECT_EQ(fx->stepsVFX->particles()[1].color, Color::White());
+
+  // Feet crossing each other are no step.
+  points->footRTrigger->SetPosition(points->footLTrigger->position());
+  RunFor(0.1);
+  EXPECT_EQ(steps(), 4);
+}
+
+TEST_F(CharacterEffectsTest, TheManagerAndThePickupEffectsShareTheCharactersOnePickupPoint) {
+  MakePlayerAndBot();
+  StartAndBuild();
+  const Transform& root = Fx(player)->transform();
+  int points = 0;
+  for (int i = 0; i < root.childCount(); ++i) points += root.GetChild(i)->gameObject()->name == "PickedObject";
+  EXPECT_EQ(points, 1);
+  ASSERT_NE(Fx(player)->pickedObjectTrans, nullptr);
+  EXPECT_EQ(root.gameObject()->GetComponent<CharacterPickupEffects>()->pickedObjectTrans, Fx(player)->pickedObjectTrans);
 }
 
 TEST_F(CharacterEffectsTest, FootprintsLiveByStanceShorterWhenSlipperyAndGoWhenHiding) {
