@@ -98,16 +98,25 @@ bool SimSceneLoader::IsSceneLoaded(const std::string& sceneName) {
 }
 
 void SimSceneLoader::LoadScene(const std::string& scene, std::function<void()> callback) {
+  // An unload under way owns the scene it unloads; otherwise the map still
+  // recorded is one nothing unloaded and goes before the new one (the same
+  // map too: a new match starts on a freshly loaded map).
+  std::string previous = unloading_ ? std::string() : currentScene;
   currentScene = scene;
   if (unloading_) loadWaiting_ = true;
-  StartSequence(LoadSequence(scene, std::move(callback)));
+  StartSequence(LoadSequence(scene, std::move(previous), std::move(callback)));
 }
 
-Sequence SimSceneLoader::LoadSequence(std::string scene, std::function<void()> callback) {
+Sequence SimSceneLoader::LoadSequence(std::string scene, std::string previous, std::function<void()> callback) {
   progressScene = 0;
   co_await WaitEndOfFrame();
   if (unloading_) co_await WaitUntil([this] { return !unloading_; });
   loadWaiting_ = false;
+  if (!previous.empty() && IsSceneLoaded(previous)) {
+    if (auto unload = SceneManager::UnloadSceneAsync(previous)) {
+      while (!unload->isDone()) co_await WaitFrame();
+    }
+  }
   auto load = SceneManager::LoadSceneAsync(scene, LoadSceneMode::Additive);
   if (!load) {
     EngineLog::Error("SimSceneLoader: the scene " + scene + " is not in the build");

@@ -3,7 +3,9 @@
 // props and then calls back; later it unloads the map again. One map scene
 // at a time: a load asked for while an unload is still running waits for that
 // unload first, so a quick rejoin cannot have its fresh map unloaded by the
-// drop's late unload.
+// drop's late unload; a map still loaded from an earlier match that was left
+// without an unload (the tutorial's way back to the menu) goes before the
+// next map loads.
 //
 // SceneLoadProps: the one prop stager of every map scene. Its prop groups are
 // staged one after the other once it starts (0.5 s, then 0.1 s per group);
@@ -70,7 +72,7 @@ class SimSceneLoader final : public Component {
   bool IsUnloading() const { return unloading_; }
 
  private:
-  Sequence LoadSequence(std::string scene, std::function<void()> callback);
+  Sequence LoadSequence(std::string scene, std::string previous, std::function<void()> callback);
   Sequence UnloadSequence(std::string scene, std::function<void()> callback);
   void Listen(bool on);
 

@@ -284,5 +284,30 @@ TEST_F(MatchStartTest, TheWayBackToTheMenuAndTheLateLocalEntityOfALocalMatch) {
   EXPECT_EQ(steps, (std::vector<std::string>{"phase 5", "loading", "menu", "hide", "popup"}));
 }
 
+// The tutorial goes back to the menu without unloading its map; the next match's map
+// replaces it rather than joining it.
+TEST_F(MatchStartTest, AMapLeftLoadedByTheTutorialGoesWhenTheNextMatchLoadsItsMap) {
+  app->gameState = GameManager::GameState::Tutorial;
+  director->StartSimTutorial();
+  RunSeconds(2);
+  ASSERT_TRUE(director->runner.IsRunning()) << director->runner.Error();
+  director->ReturnToMainMenu(false);
+  RunSeconds(2.5);
+  EXPECT_TRUE(SimSceneLoader::IsSceneLoaded("LevelMapTutorial"));
+  app->gameState = GameManager::GameState::Game;
+  NetworkDirector::gameExtraData.totalPlayers = 1;
+  NetworkDirector::gameExtraData.idMap = 1;
+  director->StartSimGame(true, true, false, 0);
+  RunSeconds(2);
+  ASSERT_TRUE(director->runner.IsRunning()) << director->runner.Error();
+  EXPECT_FALSE(SimSceneLoader::IsSceneLoaded("LevelMapTutorial"));
+  EXPECT_TRUE(SimSceneLoader::IsSceneLoaded("LevelMap1"));
+  EXPECT_EQ(SceneManager::GetActiveScene()->name(), "LevelMap1");
+  int maps = 0;
+  for (int i = 0; i < SceneManager::sceneCount(); ++i)
+    if (SceneManager::GetSceneAt(i)->name().find("LevelMap") != std::string::npos) ++maps;
+  EXPECT_EQ(maps, 1);
+}
+
 }  // namespace
 }  // namespace ht::test
