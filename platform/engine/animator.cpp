@@ -7,6 +7,8 @@
 
 #include "platform/engine/clock.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/humanoid_ik.h"
 #include "platform/engine/log.h"
 #include "platform/engine/transform.h"
 
@@ -24,6 +26,8 @@ std::string_view HumanBoneName(HumanBodyBones bone) {
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller,
                              const StateBehaviourFactory& factory) {
   current = std::move(controller);
+  ikBound = false;
+  ik.Reset();
   parameters.clear();
   layers.clear();
   overrides.clear();
@@ -142,6 +146,38 @@ void Animator::Advance(float dt) {
     if (firing) Fire(l, *firing);
     Call(l, &StateMachineBehaviour::OnStateUpdate);
     Call(l, &StateMachineBehaviour::OnStateMove);
+  }
+  RunIkPass();
+}
+
+void Animator::RunIkPass() {
+  bool any = false;
+  for (const auto& def : current->layers) any = any || def.ikPass;
+  if (!any || gameObject() == nullptr) return;
+  if (!ikBound) {
+    ikBound = true;
+    ikBones = HumanoidIkBones(*this);
+    int n = 0;
+    for (const auto& limb : ikBones.limbs)
+      for (Transform* t : {limb.upper, limb.lower, limb.end}) posedBones[n++] = t;
+    posedBones[n++] = ikBones.spine;
+    posedBones[n++] = ikBones.head;
+    for (int i = 0; i < kIkBoneCount; ++i)
+      if (posedBones[i] != nullptr) animatedPose[i] = posedBones[i]->localRotation;
+  }
+  for (int i = 0; i < kIkBoneCount; ++i)
+    if (posedBones[i] != nullptr) posedBones[i]->localRotation = animatedPose[i];
+  for (int l = 0; l < layerCount(); ++l) {
+    if (!current->layers[l].ikPass) continue;
+    ik.Reset();
+    // Indexed: a listener may add components while it runs.
+    const auto& components = gameObject()->GetComponents();
+    for (size_t i = 0; i < components.size(); ++i) {
+      Component* c = components[i].get();
+      auto* listener = dynamic_cast<AnimatorIkListener*>(c);
+      if (listener != nullptr && !c->IsDestroyed() && c->isActiveAndEnabled()) listener->OnAnimatorIK(l);
+    }
+    ik.Apply(ikBones);
   }
 }
 

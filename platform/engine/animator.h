@@ -20,8 +20,20 @@
 //
 // Behaviours come from the controller data through the animator's behaviour factory
 // (kind and fields) when the controller is set, or are added by code with AddBehaviour.
+//
+// IK pass: after the state update, for each layer marked "ikPass" in order, the goals
+// start empty (all weights 0), every active AnimatorIkListener component on the
+// animator's own object gets OnAnimatorIK(layer) to set them through SetIK*/SetLookAt*,
+// and the goals are solved on the humanoid bones. Before the first layer's pass the IK
+// bones go back to the animated pose, which for this headless animator (it samples no
+// clips) is the pose the bones had when the first pass ran: so an IK weight below 1
+// gives the same partial bend every frame instead of creeping toward the goal, and
+// whatever a LateUpdate did to those bones lasts one frame, as with a sampled clip.
+// The animator updates after other components' Update (execution order 1000), so the
+// goals follow what Update moved in the same frame.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -32,6 +44,7 @@
 
 #include "platform/engine/animator_controller.h"
 #include "platform/engine/component.h"
+#include "platform/engine/inverse_kinematics.h"
 
 namespace ht {
 
@@ -77,8 +90,17 @@ enum class HumanBodyBones {
 };
 std::string_view HumanBoneName(HumanBodyBones bone);
 
+// A component on an animator's object that sets IK goals in the animator's IK pass.
+class AnimatorIkListener {
+ public:
+  virtual ~AnimatorIkListener() = default;
+  virtual void OnAnimatorIK(int layerIndex) = 0;
+};
+
 class Animator final : public Component {
  public:
+  int ExecutionOrder() const override { return 1000; }
+
   // Restarts every layer at its default state with default parameters and weights. Throws
   // AnimatorControllerError for an authored behaviour the factory does not make; without
   // a factory the authored behaviours are left out.
@@ -133,6 +155,19 @@ class Animator final : public Component {
   // that is not humanoid or a bone the model lacks.
   Transform* GetBoneTransform(HumanBodyBones bone) const;
 
+  // IK goals, for OnAnimatorIK (a write outside the pass is dropped when the next starts).
+  void SetIKPosition(AvatarIKGoal goal, Vector3 position) { ik.SetIKPosition(goal, position); }
+  void SetIKPositionWeight(AvatarIKGoal goal, float weight) { ik.SetIKPositionWeight(goal, weight); }
+  void SetIKRotation(AvatarIKGoal goal, Quaternion rotation) { ik.SetIKRotation(goal, rotation); }
+  void SetIKRotationWeight(AvatarIKGoal goal, float weight) { ik.SetIKRotationWeight(goal, weight); }
+  void SetIKHintPosition(AvatarIKHint hint, Vector3 position) { ik.SetIKHintPosition(hint, position); }
+  void SetIKHintPositionWeight(AvatarIKHint hint, float weight) { ik.SetIKHintPositionWeight(hint, weight); }
+  void SetLookAtPosition(Vector3 position) { ik.SetLookAtPosition(position); }
+  void SetLookAtWeight(float weight, float bodyWeight = 0, float headWeight = 1, float clamp = 0.5f) {
+    ik.SetLookAtWeight(weight, bodyWeight, headWeight, clamp);
+  }
+  const HumanIk& ikGoals() const { return ik; }
+
  private:
   struct Parameter {
     const AnimatorParameterDef* def;
@@ -160,6 +195,15 @@ class Animator final : public Component {
   std::vector<LayerState> layers;
   std::map<std::string, std::string, std::less<>> overrides;
   std::map<std::string, float, std::less<>> outsideClips;  // lengths of override clips not the controller's
+
+  void RunIkPass();
+  // The IK bones and their animated pose, looked up on the first pass after SetController.
+  static constexpr int kIkBoneCount = 14;
+  bool ikBound = false;
+  HumanIkBones ikBones;
+  std::array<Transform*, kIkBoneCount> posedBones{};
+  std::array<Quaternion, kIkBoneCount> animatedPose{};
+  HumanIk ik;
 };
 
 }  // namespace ht

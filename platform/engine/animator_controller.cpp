@@ -195,6 +195,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(const json& 
     if (c->FindLayer(layer.name) >= 0) r.Fail(at, "duplicate layer");
     layer.defaultWeight = r.Number(lj, "weight", 1, at);
     if (layer.defaultWeight < 0 || layer.defaultWeight > 1) r.Fail(at, "\"weight\" must be within 0..1");
+    layer.ikPass = r.Bool(lj, "ikPass", false, at);
     const json& states = r.Require(lj, "states", at);
     if (!states.is_array() || states.empty()) r.Fail(at, "\"states\" must be a non-empty list");
     // Names first: transitions may point at states further down.

@@ -6,7 +6,7 @@
 //     "clips": { "idle": 2.0, "melee_swing": 0.6 },               // seconds
 //     "parameters": [{ "name": "vertical", "type": "float", "default": 0 },
 //                    { "name": "crouch", "type": "bool" }, { "name": "jump", "type": "trigger" }],
-//     "layers": [{ "name": "Base Layer", "weight": 1, "defaultState": "Idle",
+//     "layers": [{ "name": "Base Layer", "weight": 1, "defaultState": "Idle", "ikPass": true,
 //                  "fromAny": [ <transition> ],
 //                  "states": [{ "name": "Idle", "clip": "idle", "speed": 1, "loop": true,
 //                               "behaviours": [{ "kind": "IsHidingBehaviour", "inHiding": true }],
@@ -85,6 +85,7 @@ struct AnimatorStateDef {
 struct AnimatorLayerDef {
   std::string name;
   float defaultWeight = 1;
+  bool ikPass = false;  // the animator runs an IK pass for this layer after each update
   int defaultState = 0;
   std::vector<AnimatorStateDef> states;
   std::vector<AnimatorTransitionDef> fromAny;  // never back into the state already playing

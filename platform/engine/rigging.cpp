@@ -43,10 +43,22 @@ void MultiAimConstraint::Solve() {
   AimBone(*data.constrainedObject, data.aimAxis, sum * (1 / total), weight(), data.maxDegrees);
 }
 
-void RigBuilder::Evaluate() {
-  for (RigConstraint* c : gameObject()->GetComponentsInChildren<RigConstraint>()) {
-    if (c->isActiveAndEnabled()) c->Solve();
+namespace {
+
+// Depth first over the active objects, without building a list: this runs every frame.
+void SolveBelow(const GameObject& object) {
+  if (!object.activeInHierarchy()) return;
+  const auto& components = object.GetComponents();
+  for (size_t i = 0; i < components.size(); ++i) {
+    auto* c = dynamic_cast<RigConstraint*>(components[i].get());
+    if (c != nullptr && !c->IsDestroyed() && c->isActiveAndEnabled()) c->Solve();
   }
+  const Transform& t = object.transform();
+  for (int i = 0; i < t.childCount(); ++i) SolveBelow(*t.GetChild(i)->gameObject());
 }
+
+}  // namespace
+
+void RigBuilder::Evaluate() { SolveBelow(*gameObject()); }
 
 }  // namespace ht

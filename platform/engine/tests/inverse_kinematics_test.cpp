@@ -214,5 +214,59 @@ TEST_F(IkTest, HumanoidBonesComeFromTheAnimatorsBoneMap) {
   EXPECT_NEAR(Vector3::Distance(hand->position(), {0.2f, 0.4f, 1.1f}), 0, 1e-4f);
 }
 
+// Sets the right hand's goal in each IK pass and notes the layers it was called for.
+class HandGoal final : public Component, public AnimatorIkListener {
+ public:
+  Vector3 goal;
+  float weight = 1;
+  std::vector<int> layers;
+  void OnAnimatorIK(int layer) override {
+    layers.push_back(layer);
+    auto* animator = gameObject()->GetComponent<Animator>();
+    animator->SetIKPosition(AvatarIKGoal::RightHand, goal);
+    animator->SetIKPositionWeight(AvatarIKGoal::RightHand, weight);
+  }
+};
+
+TEST_F(IkTest, TheAnimatorsIkPassPutsTheHandWhereItsGoalSays) {
+  auto* model = GameObject::Create("kid");
+  shoulder->SetParent(&model->transform());
+  auto* animator = model->AddComponent<Animator>();
+  animator->SetController(AnimatorController::Parse(nlohmann::json::parse(R"({
+    "controller": "kid", "humanoid": true, "bones": { "RightUpperArm": "shoulder", "RightLowerArm": "elbow",
+      "RightHand": "hand" }, "clips": { "idle": 1.0 },
+    "layers": [{ "name": "Base Layer", "defaultState": "Idle", "ikPass": true, "states": [{ "name": "Idle", "clip": "idle" }] },
+               { "name": "Upper", "defaultState": "Idle", "states": [{ "name": "Idle", "clip": "idle" }] },
+               { "name": "Hands", "defaultState": "Idle", "ikPass": true, "states": [{ "name": "Idle", "clip": "idle" }] }]
+  })"), "kid.json"));
+  auto* listener = model->AddComponent<HandGoal>();
+  listener->goal = {0.3f, 1.2f, 0.5f};
+  Frame();
+  // Called after the state update, once per IK layer, and solved on the bones.
+  EXPECT_EQ(listener->layers, (std::vector<int>{0, 2}));
+  EXPECT_NEAR(Vector3::Distance(hand->position(), listener->goal), 0, 1e-4f);
+
+  // Out of reach: the arm lies straight toward the goal.
+  listener->goal = {0, 0, 6};
+  Frame();
+  EXPECT_TRUE(ApproxEqual(hand->position(), {0, 0, 2}, 1e-3f));
+
+  // A partial weight bends the same way every frame: each pass starts from the animated
+  // pose, not from the last solve.
+  listener->goal = {0, 1.5f, 0};
+  listener->weight = 0.5f;
+  Frame();
+  Vector3 partial = hand->position();
+  EXPECT_GT(Vector3::Distance(partial, listener->goal), 0.05f);
+  Frame();
+  Frame();
+  EXPECT_TRUE(ApproxEqual(hand->position(), partial, 1e-4f));
+
+  // Without an active listener the goals are empty and the arm keeps the animated pose.
+  listener->SetEnabled(false);
+  Frame();
+  EXPECT_TRUE(ApproxEqual(hand->position(), {2, 0, 0}, 1e-4f));
+}
+
 }  // namespace
 }  // namespace ht
