@@ -61,6 +61,7 @@ CharacterComponents* CharacterComponents::Attach(GameObject& model) {
   emotes->animHandler = parts->animationHandler;
   emotes->modelPoints = parts->modelPoints;
   emotes->emote = emotes->CreateEmoteSpriteRenderer(EmojiListener::kStickerPlace);
+  parts->ikMaster->Wire();
   return parts;
 }
 

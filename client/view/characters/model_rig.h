@@ -1,6 +1,5 @@
-// The IK master of a model, as far as model assembly and the weapon models set it (the
-// inverse kinematics behaviour itself is built on these fields), and the model's animation
-// handler and animation view (their own headers).
+// The parts of a model that model assembly and the weapon models set: the animation
+// handler (animation_handler.h), the IK master (ik_master.h) and the animation view.
 #pragma once
 
 #include <map>
@@ -8,6 +7,7 @@
 
 #include "client/view/characters/animation_handler.h"
 #include "client/view/characters/character_animation_view.h"
+#include "client/view/characters/ik_master.h"
 #include "platform/engine/component.h"
 
 namespace ht {
@@ -16,12 +16,5 @@ class CharacterModelsManager;
 class CharacterVFXManager;
 class GameObject;
 class Transform;
-
-class IkMaster final : public Component {
- public:
-  Transform* target = nullptr;               // look and IK target of the whole model
-  float weightArms = 0;                      // 0: arms follow the animation; 1: left hand on the grip
-  Transform* leftHandFinalTarget = nullptr;  // the ranged weapon's left-hand grip
-};
 
 }  // namespace ht
