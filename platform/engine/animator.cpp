@@ -150,21 +150,27 @@ void Animator::Advance(float dt) {
   RunIkPass();
 }
 
+void Animator::BindIkBones() {
+  ikBound = true;
+  ikBones = HumanoidIkBones(*this);
+  int n = 0;
+  for (const auto& limb : ikBones.limbs)
+    for (Transform* t : {limb.upper, limb.lower, limb.end}) posedBones[n++] = t;
+  posedBones[n++] = ikBones.spine;
+  posedBones[n++] = ikBones.head;
+}
+
+void Animator::SetAnimatedPose() {
+  if (!ikBound) BindIkBones();
+  for (int i = 0; i < kIkBoneCount; ++i)
+    if (posedBones[i] != nullptr) animatedPose[i] = posedBones[i]->localRotation;
+}
+
 void Animator::RunIkPass() {
   bool any = false;
   for (const auto& def : current->layers) any = any || def.ikPass;
   if (!any || gameObject() == nullptr) return;
-  if (!ikBound) {
-    ikBound = true;
-    ikBones = HumanoidIkBones(*this);
-    int n = 0;
-    for (const auto& limb : ikBones.limbs)
-      for (Transform* t : {limb.upper, limb.lower, limb.end}) posedBones[n++] = t;
-    posedBones[n++] = ikBones.spine;
-    posedBones[n++] = ikBones.head;
-    for (int i = 0; i < kIkBoneCount; ++i)
-      if (posedBones[i] != nullptr) animatedPose[i] = posedBones[i]->localRotation;
-  }
+  if (!ikBound) SetAnimatedPose();
   for (int i = 0; i < kIkBoneCount; ++i)
     if (posedBones[i] != nullptr) posedBones[i]->localRotation = animatedPose[i];
   for (int l = 0; l < layerCount(); ++l) {

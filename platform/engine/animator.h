@@ -26,9 +26,10 @@
 // animator's own object gets OnAnimatorIK(layer) to set them through SetIK*/SetLookAt*,
 // and the goals are solved on the humanoid bones. Before the first layer's pass the IK
 // bones go back to the animated pose, which for this headless animator (it samples no
-// clips) is the pose the bones had when the first pass ran: so an IK weight below 1
-// gives the same partial bend every frame instead of creeping toward the goal, and
-// whatever a LateUpdate did to those bones lasts one frame, as with a sampled clip.
+// clips) is the pose the bones had when the first pass ran, or when SetAnimatedPose last
+// took it: so an IK weight below 1 gives the same partial bend every frame instead of
+// creeping toward the goal, and whatever a LateUpdate did to those bones lasts one
+// frame, as with a sampled clip.
 // The animator updates after other components' Update (execution order 1000), so the
 // goals follow what Update moved in the same frame.
 #pragma once
@@ -167,6 +168,9 @@ class Animator final : public Component {
     ik.SetLookAtWeight(weight, bodyWeight, headWeight, clamp);
   }
   const HumanIk& ikGoals() const { return ik; }
+  // The IK bones' current local rotations become the animated pose each IK pass starts
+  // from, as a sampled clip would pose them.
+  void SetAnimatedPose();
 
  private:
   struct Parameter {
@@ -197,6 +201,7 @@ class Animator final : public Component {
   std::map<std::string, float, std::less<>> outsideClips;  // lengths of override clips not the controller's
 
   void RunIkPass();
+  void BindIkBones();
   // The IK bones and their animated pose, looked up on the first pass after SetController.
   static constexpr int kIkBoneCount = 14;
   bool ikBound = false;
