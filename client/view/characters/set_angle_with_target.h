@@ -1,0 +1,39 @@
+// SetAngleWithTarget: turns the watched pitch of the character into the camera pivot's
+// tilt and the animator's aim angle. Each hub tick, once the model's handler is ready, the
+// character's pitch (clamped to the catalogue's camera clamp angle) tilts the view's
+// "CameraDirection" pivot, and the handler's angleValue becomes the angle between the
+// component's forward and the direction to the view's "TargetDirection": negative when the
+// target is below the pivot (looking down), positive otherwise.
+#pragma once
+
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+
+namespace ht {
+
+class AnimationHandler;
+class PlayerView;
+class Transform;
+
+class SetAngleWithTarget final : public Component {
+ public:
+  Vector3 offset{0, 1.3f, 0};
+  Transform* sourceTransform = nullptr;
+  float clampAngle = 0;   // degrees; the catalogue's cameraClampAngle when there is one
+  float targetAngle = 0;  // the pivot's tilt last set, degrees
+  AnimationHandler* anim = nullptr;
+  PlayerView* playerView = nullptr;
+
+  // Degrees about the world right axis, from the direction to the view's target to this
+  // component's forward.
+  float GetAngle() const;
+
+  void Awake() override;  // the view of the grandparent object, the catalogue's clamp
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  void OnUpdate();
+};
+
+}  // namespace ht
