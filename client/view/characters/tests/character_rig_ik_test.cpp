@@ -1,0 +1,82 @@
+// IK through a kid model as the game builds it: the model's animator, its humanoid bones
+// from the shipped controller's bone map and the IK master's points from the model
+// description.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "client/view/characters/animation_handler.h"
+#include "client/view/characters/tests/character_fixture.h"
+#include "platform/engine/animator.h"
+#include "platform/engine/animator_controller.h"
+
+namespace ht {
+namespace {
+
+constexpr double kStep = 0.05;
+
+class CharacterRigIkTest : public test::CharacterTest {
+ protected:
+  CharacterRigIkTest() {
+    const auto dir = std::filesystem::path(HT_SOURCE_DIR) / "data" / "animators";
+    engine->resources().RegisterData(kKidAnimatorController, AnimatorController::Load(dir / "kid.json"));
+    engine->resources().RegisterData(kHorrorAnimatorController, AnimatorController::Load(dir / "horror.json"));
+    auto c = MakeCharacter({3, 1});
+    c.skins->SetSkin(Skins(2, 16));
+    kid = c.models->CommonModel;
+    Frame(kStep);
+  }
+  void Seconds(double s) { engine->RunFrames(static_cast<int>(s / kStep + 0.5), kStep); }
+  Transform* Bone(HumanBodyBones b) const { return kid->animationHandler->anim->GetBoneTransform(b); }
+
+  CharacterComponents* kid = nullptr;
+};
+
+TEST_F(CharacterRigIkTest, TheLeftHandReachesItsGoalOrStretchesTowardIt) {
+  IkMaster& ik = *kid->ikMaster;
+  AnimationHandler& handler = *kid->animationHandler;
+  ASSERT_NE(handler.anim, nullptr);
+  ASSERT_EQ(ik.anim, handler.anim);
+  Transform* shoulder = Bone(HumanBodyBones::LeftUpperArm);
+  Transform* hand = Bone(HumanBodyBones::LeftHand);
+  ASSERT_NE(hand, nullptr);
+  ASSERT_EQ(ik.boneLeftHand, hand);
+  ASSERT_NE(ik.targetLeftHand, nullptr);
+  ASSERT_NE(ik.elbowLeft, nullptr);
+  const Vector3 rest = hand->position();
+  const float reach = Vector3::Distance(shoulder->position(), Bone(HumanBodyBones::LeftLowerArm)->position()) +
+                      Vector3::Distance(Bone(HumanBodyBones::LeftLowerArm)->position(), rest);
+
+  // A grip in reach, aiming a gun: the hand is on it.
+  Transform* grip = &GameObject::Create("grip", &kid->transform())->transform();
+  grip->SetPosition(shoulder->position() + Vector3{0.15f, -0.1f, 0.3f});
+  ik.leftHandFinalTarget = grip;
+  handler.attackMode = AttackMode::Gun;
+  handler.isAim = true;
+  Seconds(1);
+  EXPECT_NEAR(Vector3::Distance(hand->position(), grip->position()), 0, 1e-3f);
+  // The elbow bends toward its hint (behind and outside the arm), not away from it.
+  auto offLine = [&](Vector3 p) {
+    Vector3 a = shoulder->position(), d = grip->position() - a;
+    float t = ((p.x - a.x) * d.x + (p.y - a.y) * d.y + (p.z - a.z) * d.z) / (d.x * d.x + d.y * d.y + d.z * d.z);
+    return p - (a + d * t);
+  };
+  Vector3 bend = offLine(Bone(HumanBodyBones::LeftLowerArm)->position()), toHint = offLine(ik.elbowLeft->position());
+  EXPECT_GT(bend.x * toHint.x + bend.y * toHint.y + bend.z * toHint.z, 0);
+
+  // Out of reach: the arm lies straight toward it.
+  grip->SetPosition(shoulder->position() + Vector3{0, 0, 3});
+  Frame(kStep);
+  EXPECT_TRUE(ApproxEqual(hand->position(), shoulder->position() + Vector3{0, 0, reach}, 1e-3f));
+
+  // Melee takes the arm weights away: in 0.25 s the arm is back in its animated pose.
+  grip->SetPosition(shoulder->position() + Vector3{0.15f, -0.1f, 0.3f});
+  handler.attackMode = AttackMode::Melee;
+  Seconds(0.1);
+  EXPECT_GT(Vector3::Distance(hand->position(), rest), 0.05f);
+  Seconds(0.2);
+  EXPECT_TRUE(ApproxEqual(hand->position(), rest, 1e-4f));
+}
+
+}  // namespace
+}  // namespace ht
