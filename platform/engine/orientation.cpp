@@ -22,24 +22,6 @@ float Wrap360(float degrees) {
 
 }  // namespace
 
-Quaternion LookRotation(Vector3 forward, Vector3 up) {
-  glm::vec3 f = ToGlm(forward);
-  if (glm::length(f) < kTiny) return Quaternion::Identity();
-  f = glm::normalize(f);
-  glm::vec3 u = ToGlm(up);
-  glm::vec3 right = glm::cross(u, f);
-  if (glm::length(right) < kTiny) {
-    // Looking along the up direction: any up perpendicular to forward will do.
-    glm::vec3 other = std::abs(f.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(0, 0, -1);
-    right = glm::cross(other, f);
-  }
-  right = glm::normalize(right);
-  glm::vec3 trueUp = glm::cross(f, right);
-  glm::mat3 basis(right, trueUp, f);  // columns: x, y, z axes
-  glm::quat q = glm::normalize(glm::quat_cast(basis));
-  return {q.x, q.y, q.z, q.w};
-}
-
 Vector3 EulerAngles(Quaternion r) {
   // The columns of R = Ry * Rx * Rz.
   glm::mat3 m = glm::mat3_cast(glm::quat(r.w, r.x, r.y, r.z));
@@ -69,12 +51,6 @@ float SignedAngle(Vector3 from, Vector3 to, Vector3 axis) {
   float angle = Angle(from, to);
   float side = glm::dot(ToGlm(axis), glm::cross(ToGlm(from), ToGlm(to)));
   return side < 0 ? -angle : angle;
-}
-
-void LookAt(Transform& t, Vector3 target, Vector3 worldUp) {
-  Vector3 forward = target - t.position();
-  if (glm::length(ToGlm(forward)) < kTiny) return;
-  t.SetRotation(LookRotation(forward, worldUp));
 }
 
 Vector3 Up(const Transform& t) { return t.rotation() * Vector3{0, 1, 0}; }

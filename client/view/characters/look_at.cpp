@@ -35,11 +35,11 @@ void ClampLocal(Transform& pivot, Vector3 limits) {
 // The pivot turned toward the target by damping x frame time (a factor of 1 or more
 // snaps it there).
 void TurnToward(Transform& pivot, const Transform& target, float damping) {
-  Quaternion wanted = LookRotation(target.position() - pivot.position());
+  Quaternion wanted = Quaternion::LookRotation(target.position() - pivot.position());
   pivot.SetRotation(Slerp(pivot.rotation(), wanted, damping * Time::DeltaTime()));
 }
 
-void FaceKeepingUp(Transform& bone, const Transform& point) { LookAt(bone, point.position(), Up(bone)); }
+void FaceKeepingUp(Transform& bone, const Transform& point) { bone.LookAt(point.position(), Up(bone)); }
 
 }  // namespace
 
@@ -95,7 +95,7 @@ void LookAtSpine::LateUpdate() {
 void SimpleLookAt::OnEnable() { EventsManager::OnUpdate.Subscribe({this, &SimpleLookAt::OnUpdate}); }
 void SimpleLookAt::OnDisable() { EventsManager::OnUpdate.Unsubscribe({this, &SimpleLookAt::OnUpdate}); }
 void SimpleLookAt::OnUpdate() {
-  if (target != nullptr) LookAt(transform(), target->position(), Up(transform()));
+  if (target != nullptr) transform().LookAt(target->position(), Up(transform()));
 }
 
 void AimHead::OnEnable() { EventsManager::OnUpdate.Subscribe({this, &AimHead::OnUpdate}); }
