@@ -14,6 +14,7 @@
 #include "client/view/characters/match_view_hooks.h"
 #include "client/view/characters/model_points.h"
 #include "client/view/characters/model_rig.h"
+#include "client/view/characters/set_angle_with_target.h"
 #include "platform/engine/clock.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/renderer.h"
@@ -62,6 +63,7 @@ CharacterComponents* CharacterComponents::Attach(GameObject& model) {
   emotes->modelPoints = parts->modelPoints;
   emotes->emote = emotes->CreateEmoteSpriteRenderer(EmojiListener::kStickerPlace);
   parts->ikMaster->Wire();
+  model.AddComponent<SetAngleWithTarget>()->anim = parts->animationHandler;
   return parts;
 }
 

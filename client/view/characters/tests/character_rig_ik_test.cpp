@@ -5,7 +5,10 @@
 
 #include <filesystem>
 
+#include "client/foundation/events_manager.h"
 #include "client/view/characters/animation_handler.h"
+#include "client/view/characters/player_view.h"
+#include "client/view/characters/set_angle_with_target.h"
 #include "client/view/characters/tests/character_fixture.h"
 #include "platform/engine/animator.h"
 #include "platform/engine/animator_controller.h"
@@ -22,6 +25,10 @@ class CharacterRigIkTest : public test::CharacterTest {
     engine->resources().RegisterData(kKidAnimatorController, AnimatorController::Load(dir / "kid.json"));
     engine->resources().RegisterData(kHorrorAnimatorController, AnimatorController::Load(dir / "horror.json"));
     auto c = MakeCharacter({3, 1});
+    view = c.root->AddComponent<PlayerView>();
+    view->CameraDirection = &GameObject::Create("CameraDirection", &c.root->transform())->transform();
+    view->TargetDirection = &GameObject::Create("TargetDirection", view->CameraDirection)->transform();
+    view->TargetDirection->localPosition = {0, 0, 10};
     c.skins->SetSkin(Skins(2, 16));
     kid = c.models->CommonModel;
     Frame(kStep);
@@ -30,6 +37,7 @@ class CharacterRigIkTest : public test::CharacterTest {
   Transform* Bone(HumanBodyBones b) const { return kid->animationHandler->anim->GetBoneTransform(b); }
 
   CharacterComponents* kid = nullptr;
+  PlayerView* view = nullptr;
 };
 
 TEST_F(CharacterRigIkTest, TheLeftHandReachesItsGoalOrStretchesTowardIt) {
@@ -76,6 +84,20 @@ TEST_F(CharacterRigIkTest, TheLeftHandReachesItsGoalOrStretchesTowardIt) {
   EXPECT_GT(Vector3::Distance(hand->position(), rest), 0.05f);
   Seconds(0.2);
   EXPECT_TRUE(ApproxEqual(hand->position(), rest, 1e-4f));
+}
+
+TEST_F(CharacterRigIkTest, TheModelsAimAngleFollowsTheCharactersPitch) {
+  auto* aim = kid->gameObject()->GetComponent<SetAngleWithTarget>();
+  ASSERT_NE(aim, nullptr);
+  EXPECT_EQ(aim->playerView, view);
+  EXPECT_EQ(aim->anim, kid->animationHandler);
+  aim->clampAngle = 45;
+  view->currentRotation.Y = FP(30);  // looking up
+  EventsManager::CastUpdate();
+  EXPECT_GT(kid->animationHandler->angleValue, 10);
+  view->currentRotation.Y = FP(-30);
+  EventsManager::CastUpdate();
+  EXPECT_LT(kid->animationHandler->angleValue, -10);
 }
 
 }  // namespace
