@@ -4,12 +4,13 @@
 #include <cmath>
 
 #include "client/foundation/events_manager.h"
-#include "client/profile/game_info_manager.h"
 #include "client/view/characters/animation_handler.h"
 #include "client/view/characters/player_view.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/orientation.h"
 #include "platform/engine/transform.h"
+#include "simulation/model/game_extra_data.h"
+#include "simulation/model/game_info_data.h"
 
 namespace ht {
 
@@ -24,7 +25,8 @@ void SetAngleWithTarget::Awake() {
   Transform* grandparent = parent != nullptr ? parent->parent() : nullptr;
   if (grandparent != nullptr) playerView = grandparent->gameObject()->GetComponent<PlayerView>();
   sourceTransform = &transform();
-  if (GameInfoManager::exists()) clampAngle = ToFloat(GameInfoManager::data().gameplay.cameraClampAngle);
+  // The catalogue the running match reads, when one is installed.
+  if (const auto info = MasterData::gameInfoData()) clampAngle = ToFloat(info->gameplay.cameraClampAngle);
 }
 
 void SetAngleWithTarget::OnEnable() { EventsManager::OnUpdate.Subscribe({this, &SetAngleWithTarget::OnUpdate}); }

@@ -19,7 +19,7 @@ class SetAngleWithTarget final : public Component {
  public:
   Vector3 offset{0, 1.3f, 0};
   Transform* sourceTransform = nullptr;
-  float clampAngle = 0;   // degrees; the catalogue's cameraClampAngle when there is one
+  float clampAngle = 0;   // degrees; the match catalogue's cameraClampAngle when there is one
   float targetAngle = 0;  // the pivot's tilt last set, degrees
   AnimationHandler* anim = nullptr;
   PlayerView* playerView = nullptr;
