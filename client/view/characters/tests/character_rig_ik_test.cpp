@@ -55,13 +55,18 @@ TEST_F(CharacterRigIkTest, TheLeftHandReachesItsGoalOrStretchesTowardIt) {
   const float reach = Vector3::Distance(shoulder->position(), Bone(HumanBodyBones::LeftLowerArm)->position()) +
                       Vector3::Distance(Bone(HumanBodyBones::LeftLowerArm)->position(), rest);
 
-  // A grip in reach, aiming a gun: the hand is on it.
+  // A grip in reach, aiming a gun: while the model plays its spawn the arm keeps its
+  // animated pose; once the spawn is over the hand is on the grip.
   Transform* grip = &GameObject::Create("grip", &kid->transform())->transform();
   grip->SetPosition(shoulder->position() + Vector3{0.15f, -0.1f, 0.3f});
   ik.leftHandFinalTarget = grip;
   handler.attackMode = AttackMode::Gun;
   handler.isAim = true;
-  Seconds(1);
+  Seconds(0.5);
+  ASSERT_TRUE(handler.isSpawning);
+  EXPECT_TRUE(ApproxEqual(hand->position(), rest, 1e-4f));
+  Seconds(1.2);
+  ASSERT_FALSE(handler.isSpawning);
   EXPECT_NEAR(Vector3::Distance(hand->position(), grip->position()), 0, 1e-3f);
   // The elbow bends toward its hint (behind and outside the arm), not away from it.
   auto offLine = [&](Vector3 p) {
