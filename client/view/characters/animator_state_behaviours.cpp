@@ -147,11 +147,15 @@ class ExpressionBehaviour final : public StateMachineBehaviour {
 };
 
 
-// The IK weights the layer and mute behaviours move. The model's IK master chooses its
-// arm weight from the weapon in hand and has no look-at, foot or weapon weights yet, so
-// these leave it alone for now.
-void SetWeaponIkWeight(IkMaster&, float) {}
-void SetIkWeights(IkMaster&, bool /*lookAt*/, bool /*arms*/, bool /*feet*/, float) {}
+// The IK weights the layer and mute behaviours move. They are written directly: the IK
+// master's own weight choice then moves them on from there over its smoothing time, so a
+// muted state's weights come back smoothly once the state no longer holds them.
+void SetWeaponIkWeight(IkMaster& ik, float weight) { ik.weaponIkWeight = weight; }
+void SetIkWeights(IkMaster& ik, bool lookAt, bool arms, bool feet, float weight) {
+  if (lookAt) ik.lookIkWeight = weight;
+  if (arms) ik.weightArms = weight;
+  if (feet) ik.weightFeet = weight;
+}
 
 // ---- state flags of the handler and animator parameters -------------------------------
 

@@ -38,9 +38,10 @@
 //       over the same time, at once when an attack starts
 //   AttackLayerControllerBehaviour   moves the "Attack Layer" towards "defaultValue" 1 (still,
 //       attacking, aiming) or the running value, "defaultDuration" 0.25 s without a handler
-//   WeightTransitionBehaviour  "Attack Layer" 1 -> "attackValue" 0.55 and "Head Layer" 1 ->
-//       "headValue" over "transitionDurationIn" on enter, back over "transitionDurationOut"
-//       on exit ("autoIn", "autoOut", "inverse")
+//   WeightTransitionBehaviour  the IK master's weapon weight 1 -> "aimValue" 0.2, "Attack
+//       Layer" 1 -> "attackValue" 0.55 and "Head Layer" 1 -> "headValue" over
+//       "transitionDurationIn" on enter, back over "transitionDurationOut" on exit
+//       ("autoIn", "autoOut", "inverse")
 //   DirMagnitudeBehaviour      "dirMagnitude" towards 1 when neither aiming nor shooting
 //       (nor within the aim retention), else 0 ("increaseTime" 0.25 s, "reduceTime" 0 s)
 //   MuteLayersBehaviour        "layers" to 0 on enter (and each update with "autoUpdate"),
@@ -48,7 +49,9 @@
 //   MuteLayersRetainValuesBehaviour   as above, putting back the weights found on the first
 //       entry (kept over nested entries)
 //   UnmuteAttackBehaviour      "layers" ("Attack Layer") to 1 on enter, 0 on exit
-//   MuteIK                     the model's look-at, arm and foot IK weights to 0 and back
+//   MuteIK                     the IK master's look-at, arm and foot weights (switches
+//       "lookAtAim", "ikArms", "legs") to 0 on enter (and each update with "autoUpdate"),
+//       to 1 on exit; the IK master on the animator's object
 //
 // Behaviours find the model's handler and view among the animator's parents (or on the
 // model's handler node below it) on their first callback. Delays and weight transitions run

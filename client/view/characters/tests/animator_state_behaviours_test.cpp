@@ -11,6 +11,7 @@
 #include "client/view/characters/animation_handler.h"
 #include "client/view/characters/animator_state_behaviours.h"
 #include "client/view/characters/character_animation_view.h"
+#include "client/view/characters/ik_master.h"
 #include "client/view/characters/weapon_models.h"
 #include "platform/engine/animator.h"
 #include "platform/engine/game_object.h"
@@ -51,6 +52,10 @@ class StateBehavioursTest : public test::EngineTest {
     weapons = GameObject::Create("Models", &root->transform())->AddComponent<WeaponManager>();
     GameObject* model = GameObject::Create("Model", &weapons->transform());
     animator = model->AddComponent<Animator>();
+    // The IK master the IK behaviours write to; switched off, so its own weight choice
+    // leaves the behaviours' writes as they are.
+    ik = model->AddComponent<IkMaster>();
+    ik->SetEnabled(false);
     animator->SetController(std::move(controller), MakeCharacterStateBehaviour);
     handler = model->AddComponent<AnimationHandler>();
     handler->character = kind;
@@ -67,6 +72,7 @@ class StateBehavioursTest : public test::EngineTest {
   WeaponManager* weapons = nullptr;
   Animator* animator = nullptr;
   AnimationHandler* handler = nullptr;
+  IkMaster* ik = nullptr;
 };
 
 TEST_F(StateBehavioursTest, RunningWithoutAimingLowersTheAttackLayerByWeapon) {
@@ -156,6 +162,36 @@ TEST_F(StateBehavioursTest, MutedLayersComeBackAsTheyWereOnTheFirstEntry) {
   EXPECT_FLOAT_EQ(Weight("Crouch Layer"), 1.f);
   EXPECT_FLOAT_EQ(Weight("Aim Layer"), 0.f) << "no such layer";
   EXPECT_FLOAT_EQ(Weight("Head Layer"), 0.f) << "the unmute's exit lowers it";
+}
+
+TEST_F(StateBehavioursTest, IkBehavioursMuteAndBlendTheIkMastersWeights) {
+  Model(LayerController(R"([{ "kind": "MuteIK", "legs": false, "autoUpdate": true },
+                            { "kind": "WeightTransitionBehaviour", "headValue": 0.5 }])"));
+  // Entered: look-at and arms muted, the feet kept; the weapon weight starts down.
+  EXPECT_EQ(ik->lookIkWeight, 0.f);
+  EXPECT_EQ(ik->weightArms, 0.f);
+  EXPECT_EQ(ik->weightFeet, 1.f);
+  EXPECT_LT(ik->weaponIkWeight, 1.f);
+  EXPECT_GT(ik->weaponIkWeight, 0.85f);
+  ik->weightArms = 0.6f;  // a write while the state plays is muted again on the next update
+  Run(1.f / 60);
+  EXPECT_EQ(ik->weightArms, 0.f);
+  Run(0.25f);
+  EXPECT_NEAR(ik->weaponIkWeight, 0.2f, 1e-5f);
+  EXPECT_NEAR(Weight("Attack Layer"), 0.55f, 1e-5f);
+  EXPECT_NEAR(Weight("Head Layer"), 0.5f, 1e-5f);
+
+  // Left: the weights are given back, the blend goes back up over its time.
+  animator->SetBool("leave", true);
+  Run(1.f / 60);
+  EXPECT_EQ(ik->lookIkWeight, 1.f);
+  EXPECT_EQ(ik->weightArms, 1.f);
+  EXPECT_GT(ik->weaponIkWeight, 0.2f);
+  EXPECT_LT(ik->weaponIkWeight, 0.35f);
+  Run(0.25f);
+  EXPECT_NEAR(ik->weaponIkWeight, 1.f, 1e-5f);
+  EXPECT_NEAR(Weight("Attack Layer"), 1.f, 1e-5f);
+  EXPECT_NEAR(Weight("Head Layer"), 1.f, 1e-5f);
 }
 
 TEST_F(StateBehavioursTest, TheRandomActionFiresOncePerVisitWithinItsRange) {
