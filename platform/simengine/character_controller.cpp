@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/simengine/entity_colliders.h"
 #include "platform/simengine/frame.h"
 #include "platform/simengine/map_asset.h"
 #include "platform/simengine/physics_queries.h"
@@ -133,14 +134,16 @@ class Candidates {
   // passed over by their loose bounds before anything is rotated.
   template <class Fn>
   void ForEachEntity(const AABB3D& box, Fn&& fn) {
-    f_.ForEach<PhysicsCollider3D>([&](EntityRef e, PhysicsCollider3D& c) {
-      if (!Blocks(c, mask_, e, self_)) return;
-      const Transform3D* t = f_.Get<Transform3D>(e);
-      if (!t || !LooseBounds(c.shape, t->position, t->rotation).Overlaps(box)) return;
+    for (const EntityCollider& ec : Physics3D::EntityColliders(f_)) {
+      const PhysicsCollider3D& c = *ec.collider;
+      const EntityRef e = ec.entity;
+      if (!Blocks(c, mask_, e, self_)) continue;
+      const Transform3D* t = ec.transform;
+      if (!t || !LooseBounds(c.shape, t->position, t->rotation).Overlaps(box)) continue;
       PlacedCollider p{e, WorldShape::Place(c.shape, t->position, t->rotation), {}};
       p.bounds = p.shape.Bounds();
       if (p.bounds.Overlaps(box)) fn(p);
-    });
+    }
   }
 
   Frame& f_;

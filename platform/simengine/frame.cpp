@@ -1,6 +1,7 @@
 #include "platform/simengine/frame.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/simengine/command.h"
@@ -38,6 +39,11 @@ EntitySelection::~EntitySelection() {
   if (items_.capacity() == 0) return;
   items_.clear();
   spareSelections.push_back(std::move(items_));
+}
+
+uint64_t LayoutStamp::Next() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 Frame::Frame(const SimulationContext* context) { SetContext(context); }
@@ -134,6 +140,7 @@ void Frame::Destroy(EntityRef e) {
   for (int t = 0; t < int(pools_.size()); ++t) RawRemove(t, e);
   if (!Exists(e)) return;  // a removal handler destroyed it already
   EntitySlot& slot = entities_[size_t(e.index)];
+  layout_.Renew();
   slot.alive = 0;
   --aliveCount_;
   freeEntities_.push_back(e.index);
@@ -159,6 +166,7 @@ AddResult Frame::RawAdd(int typeId, EntityRef e, const void* bytes) {
     p.EnsureSlot(slot);
   }
   p.SetSlotOf(e.index, slot);
+  layout_.Renew();
   std::memset(p.SlotPtr(slot), 0, size_t(p.strideWords) * 8);
   std::memcpy(p.SlotPtr(slot), bytes, p.size);
   ++p.count;
@@ -178,6 +186,7 @@ bool Frame::RawRemove(int typeId, EntityRef e) {
   {
     Pool& p = pools_[size_t(typeId)];
     p.SetSlotOf(e.index, -1);
+    layout_.Renew();
     --p.count;
     if (p.count == 0) {
       p.slotOfEntity.clear();

@@ -141,6 +141,34 @@ class EntitySelection {
   std::vector<EntityRef> items_;
 };
 
+// A number that changes whenever which entities hold which components may
+// have changed: a component added or removed, an entity destroyed, or the
+// whole frame replaced (copied, moved, restored). Lists derived from that
+// layout (the physics' entity colliders) are kept while it holds; they still
+// read the components' values live. Never part of the state: a copy gets a
+// number of its own, and no two layouts share one in a process.
+class LayoutStamp {
+ public:
+  LayoutStamp() : value_(Next()) {}
+  LayoutStamp(const LayoutStamp&) : value_(Next()) {}
+  LayoutStamp(LayoutStamp&& o) noexcept : value_(Next()) { o.Renew(); }
+  LayoutStamp& operator=(const LayoutStamp&) {
+    Renew();
+    return *this;
+  }
+  LayoutStamp& operator=(LayoutStamp&& o) noexcept {
+    Renew();
+    o.Renew();
+    return *this;
+  }
+  void Renew() { value_ = Next(); }
+  uint64_t Value() const { return value_; }
+
+ private:
+  static uint64_t Next();
+  uint64_t value_;
+};
+
 class Frame {
  public:
   explicit Frame(const SimulationContext* context = nullptr);
@@ -192,6 +220,8 @@ class Frame {
   EntityRef EntityAt(int index) const;
 
   // ---- components -----------------------------------------------------------
+  // Changes whenever the component layout may have (see LayoutStamp).
+  uint64_t Layout() const { return layout_.Value(); }
   template <class T>
   AddResult Add(EntityRef e, const T& value = T{});
   template <class T>
@@ -402,6 +432,7 @@ class Frame {
   std::vector<Pool> pools_;
   TickHeap heap_;
   std::array<std::vector<uint8_t>, kMaxPlayers> playerData_;
+  LayoutStamp layout_;
 
   const TickInput* input_ = nullptr;
   EventCollector* events_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/simengine/entity_colliders.h"
 #include "platform/simengine/frame.h"
 #include "platform/simengine/map_asset.h"
 
@@ -81,28 +82,28 @@ void Cast(Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t m
     // The walk goes over the colliders alone and looks a transform up only
     // for those the mask and options keep: the same entities, in the same
     // order, as a walk over both.
-    f.ForEach<PhysicsCollider3D>([&](EntityRef e, PhysicsCollider3D& c) {
-      if (!c.enabled || !InMask(mask, c.layer)) return;
-      if (c.isTrigger && !(options & kHitTriggers)) return;
-      const Transform3D* tp = f.Get<Transform3D>(e);
-      if (!tp) return;
-      const Transform3D& t = *tp;
+    for (const EntityCollider& ec : EntityColliders(f)) {
+      const PhysicsCollider3D& c = *ec.collider;
+      if (!c.enabled || !InMask(mask, c.layer)) continue;
+      if (c.isTrigger && !(options & kHitTriggers)) continue;
+      if (!ec.transform) continue;
+      const Transform3D& t = *ec.transform;
       const AABB3D loose = LooseBounds(c.shape, t.position, t.rotation);
-      if (!loose.Overlaps(reach)) return;
+      if (!loose.Overlaps(reach)) continue;
       FP enter;
-      if (!loose.Expanded(radius).RayEnter(start, dir, firstOnly ? best : length, enter)) return;
+      if (!loose.Expanded(radius).RayEnter(start, dir, firstOnly ? best : length, enter)) continue;
       WorldShape s = WorldShape::Place(c.shape, t.position, t.rotation);
       CastHit h;
-      if (!cast(s, h)) return;
+      if (!cast(s, h)) continue;
       Hit3D hit;
-      hit.entity = e;
+      hit.entity = ec.entity;
       hit.isTrigger = c.isTrigger;
       hit.point = h.point;
       hit.normal = h.normal;
       hit.castDistance = h.distance;
       out.push_back(hit);
       if (firstOnly && h.distance < best) best = h.distance;
-    });
+    }
   }
   std::sort(out.begin(), out.end(), Before);
   if (firstOnly && out.size() > 1) out.resize(1);
@@ -133,18 +134,18 @@ void Overlap(Frame& f, FPVector3 center, FP radius, int32_t mask, int32_t option
     });
   }
   if (HitsEntities(options)) {
-    f.ForEach<PhysicsCollider3D>([&](EntityRef e, PhysicsCollider3D& c) {
-      if (!c.enabled || !InMask(mask, c.layer)) return;
-      if (c.isTrigger && !(options & kHitTriggers)) return;
-      const Transform3D* tp = f.Get<Transform3D>(e);
-      if (!tp) return;
-      const Transform3D& t = *tp;
-      if (!LooseBounds(c.shape, t.position, t.rotation).OverlapsSphere(center, radius)) return;
+    for (const EntityCollider& ec : EntityColliders(f)) {
+      const PhysicsCollider3D& c = *ec.collider;
+      if (!c.enabled || !InMask(mask, c.layer)) continue;
+      if (c.isTrigger && !(options & kHitTriggers)) continue;
+      if (!ec.transform) continue;
+      const Transform3D& t = *ec.transform;
+      if (!LooseBounds(c.shape, t.position, t.rotation).OverlapsSphere(center, radius)) continue;
       Hit3D hit;
-      hit.entity = e;
+      hit.entity = ec.entity;
       hit.isTrigger = c.isTrigger;
       add(WorldShape::Place(c.shape, t.position, t.rotation), hit);
-    });
+    }
   }
   std::sort(out.begin(), out.end(), Before);
 }

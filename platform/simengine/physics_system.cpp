@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/simengine/entity_colliders.h"
 #include "platform/simengine/map_asset.h"
 #include "platform/simengine/physics_queries.h"
 #include "platform/simengine/physics_signals.h"
@@ -91,11 +92,12 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
   w.movers.clear();
   w.triggers.clear();
   if (placements.size() < size_t(f.EntityCapacity())) placements.resize(size_t(f.EntityCapacity()));
-  f.ForEach<PhysicsCollider3D, Transform3D>([&](EntityRef e, PhysicsCollider3D& c, Transform3D& t) {
-    if (!c.enabled || c.shape.type == ShapeType3D::None) return;
-    const PlacementMemo& placed = PlaceCollider(e.index, c.shape, t);
-    (c.isTrigger ? w.triggers : w.movers).push_back({e, &c, &placed, placed.bounds.min.X});
-  });
+  for (const EntityCollider& ec : Physics3D::EntityColliders(f)) {
+    const PhysicsCollider3D& c = *ec.collider;
+    if (!ec.transform || !c.enabled || c.shape.type == ShapeType3D::None) continue;
+    const PlacementMemo& placed = PlaceCollider(ec.entity.index, c.shape, *ec.transform);
+    (c.isTrigger ? w.triggers : w.movers).push_back({ec.entity, &c, &placed, placed.bounds.min.X});
+  }
 
   Physics3D::StaticColliderStates states(f);
   std::vector<TriggerContact>& now = w.now;

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <random>
+#include <tuple>
 
+#include "platform/simengine/entity_colliders.h"
+#include "platform/simengine/frame.h"
 #include "platform/simengine/physics_queries.h"
 #include "platform/simengine/tests/world_fixture.h"
 
@@ -210,6 +215,75 @@ TEST(PhysicsQueries, TreeAnswersLikeABruteForceScan) {
     EXPECT_EQ(first.has_value(), !brute.empty());
     if (first) EXPECT_EQ(first->staticIndex, brute[0].second);
   }
+}
+
+// The kept list of entity colliders must be the one a fresh walk finds after
+// every kind of layout change, or a cast would miss a new collider or read
+// a removed one's freed slot.
+TEST(PhysicsQueries, EntityColliderListFollowsEveryLayoutChange) {
+  World w(Walls());
+  std::optional<Frame> f(w.NewFrame());
+  auto fresh = [](Frame& fr) {
+    std::vector<std::tuple<EntityRef, const void*, const void*>> out;
+    fr.ForEach<PhysicsCollider3D>([&](EntityRef e, PhysicsCollider3D& c) {
+      out.emplace_back(e, &c, fr.Get<Transform3D>(e));
+    });
+    return out;
+  };
+  auto kept = [](Frame& fr) {
+    std::vector<std::tuple<EntityRef, const void*, const void*>> out;
+    for (const EntityCollider& c : Physics3D::EntityColliders(fr))
+      out.emplace_back(c.entity, c.collider, c.transform);
+    return out;
+  };
+  EntityRef a = AddSphereEntity(*f, V(4, 0, 0), F(0.5));
+  EntityRef b = AddSphereEntity(*f, V(6, 0, 0), F(0.5));
+  EXPECT_EQ(kept(*f), fresh(*f));
+  const std::vector<std::pair<const char*, std::function<void(Frame&)>>> changes = {
+      {"collider added", [&](Frame& fr) { AddSphereEntity(fr, V(7, 0, 0), F(0.5)); }},
+      {"collider removed", [&](Frame& fr) { fr.Remove<PhysicsCollider3D>(a); }},
+      {"transform removed", [&](Frame& fr) { fr.Remove<Transform3D>(b); }},
+      {"transform added", [&](Frame& fr) { fr.Add<Transform3D>(b, {V(6, 0, 0), {}}); }},
+      {"entity destroyed", [&](Frame& fr) { fr.Destroy(b); }},
+      {"slot reused", [&](Frame& fr) { AddSphereEntity(fr, V(3, 0, 0), F(0.25)); }},
+      {"frame moved into", [&](Frame& fr) { fr = Frame(fr); }},
+      {"frame assigned another's state", [&](Frame& fr) {
+         Frame other = w.NewFrame();
+         AddSphereEntity(other, V(5, 0, 0), F(0.5));
+         AddSphereEntity(other, V(8, 0, 0), F(0.5));
+         fr = other;
+       }},
+      {"frames swapped", [&](Frame& fr) {
+         Frame other = w.NewFrame();
+         AddSphereEntity(other, V(2, 0, 0), F(0.5));
+         EXPECT_FALSE(Physics3D::EntityColliders(other).empty());
+         std::swap(fr, other);
+       }},
+      {"frame restored", [&](Frame& fr) {
+         Frame other = w.NewFrame();
+         AddSphereEntity(other, V(9, 0, 0), F(0.5));
+         auto bytes = other.Serialize();
+         ByteReader r(bytes);
+         ASSERT_TRUE(fr.Deserialize(r));
+       }},
+      {"new frame in the old one's place", [&](Frame& fr) {
+         (void)fr;
+         f.reset();
+         f.emplace(w.NewFrame());
+         AddSphereEntity(*f, V(4, 0, 0), F(0.5));
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    change(*f);
+    EXPECT_EQ(kept(*f), fresh(*f));
+  }
+  // Values are read live: a collider switched off between two casts is
+  // passed through without any layout change.
+  auto hit = Physics3D::LineCast(*f, V(4, 3, 0), V(4, -3, 0), -1, kHitKinematic);
+  ASSERT_TRUE(hit.has_value());
+  f->Get<PhysicsCollider3D>(hit->entity)->enabled = false;
+  EXPECT_FALSE(Physics3D::LineCast(*f, V(4, 3, 0), V(4, -3, 0), -1, kHitKinematic).has_value());
 }
 
 }  // namespace

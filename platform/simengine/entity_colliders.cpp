@@ -1,0 +1,33 @@
+#include "platform/simengine/entity_colliders.h"
+
+#include <vector>
+
+#include "platform/simengine/frame.h"
+
+namespace ht::Physics3D {
+namespace {
+
+struct ColliderList {
+  const Frame* frame = nullptr;
+  uint64_t layout = 0;
+  std::vector<EntityCollider> items;
+};
+thread_local ColliderList list;
+
+}  // namespace
+
+std::span<const EntityCollider> EntityColliders(Frame& f) {
+  // The layout number alone names one layout of one frame; the frame is kept
+  // too so a number from another frame can never be taken for this one's.
+  if (list.frame != &f || list.layout != f.Layout()) {
+    list.items.clear();
+    f.ForEach<PhysicsCollider3D>([&](EntityRef e, PhysicsCollider3D& c) {
+      list.items.push_back({e, &c, f.Get<Transform3D>(e)});
+    });
+    list.frame = &f;
+    list.layout = f.Layout();
+  }
+  return list.items;
+}
+
+}  // namespace ht::Physics3D

@@ -1,0 +1,36 @@
+// The entity colliders of a frame by ascending entity index, each with its
+// transform: the list the physics walks many times a tick (every character
+// move, every cast and overlap, the trigger step).
+//
+// The list holds where the components are, not their values: a walk reads
+// a collider's enabled flag, layer, shape and the transform live, so a door
+// switched off or a character moved between two walks is seen. Which
+// entities hold a collider changes far less often; the list is made again
+// only when the frame's component layout changed (Frame::Layout), and is
+// otherwise the one a walk over every entity would find, in the same order.
+//
+// One list is kept per thread, for the frame last asked about. The span
+// stays valid while the caller changes no component layout and asks about no
+// other frame.
+#pragma once
+
+#include <span>
+
+#include "platform/simengine/engine_components.h"
+
+namespace ht {
+
+class Frame;
+
+struct EntityCollider {
+  EntityRef entity;
+  PhysicsCollider3D* collider;
+  Transform3D* transform;  // null when the entity has none
+};
+
+namespace Physics3D {
+
+std::span<const EntityCollider> EntityColliders(Frame& f);
+
+}  // namespace Physics3D
+}  // namespace ht
