@@ -164,8 +164,9 @@ void PortalSystem::Update(Frame& f) {
     p = f.GetSingleton<SingletonPortal>();
 
     bool filled = false;
-    std::vector<EntityRef> hunters;
-    for (EntityRef e : f.Filter<PortalHunter>()) hunters.push_back(e);
+    // A selection is a snapshot, so the end of the game signalled below may
+    // change the hunters while they are walked.
+    const EntitySelection hunters = f.Filter<PortalHunter>();
     for (EntityRef e : hunters) {
       p = f.GetSingleton<SingletonPortal>();
       if (p->portalOpened) break;
