@@ -1,13 +1,13 @@
 #include "platform/simengine/event.h"
 
-#include <map>
-#include <vector>
+#include <algorithm>
+#include <climits>
 
 namespace ht {
 
 int EventDispatcher::Subscribe(int eventId, Listener listener) {
   int id = nextId_++;
-  listeners_.push_back({id, eventId, std::move(listener)});
+  listeners_.push_back({id, eventId, std::make_shared<const Listener>(std::move(listener))});
   return id;
 }
 
@@ -22,39 +22,76 @@ void EventDispatcher::Unsubscribe(int subscription) {
 
 void EventDispatcher::Invoke(int eventId, const EventBase& e) {
   // A snapshot, so a listener may subscribe or unsubscribe while we deliver.
-  std::vector<Listener> targets;
+  // Each nesting level has its own, kept for the next event.
+  if (snapshots_.size() <= depth_) snapshots_.emplace_back();
+  std::vector<std::shared_ptr<const Listener>>& targets = snapshots_[depth_];
+  targets.clear();
   for (const auto& l : listeners_)
     if (l.eventId == eventId) targets.push_back(l.listener);
-  for (auto& l : targets) l(e);
+  struct Level {
+    size_t& depth;
+    std::vector<std::shared_ptr<const Listener>>& targets;
+    ~Level() {
+      --depth;
+      targets.clear();
+    }
+  } level{++depth_, targets};
+  for (const auto& l : targets) (*l)(e);
 }
 
-int EventDispatcher::Deliver(const std::vector<std::unique_ptr<EventBase>>& events,
-                             const void* game, bool synced) {
+int EventDispatcher::Deliver(const std::vector<std::unique_ptr<EventBase>>& events, const void* game,
+                             bool synced) {
+  // Occurrence numbers first, for every event taken: the n-th event of the
+  // call with the same tick, id and hash is occurrence n. Working lists are
+  // kept from call to call; a delivery started from a listener has its own.
+  std::vector<std::pair<Key, size_t>> nestedSorted;
+  std::vector<Key> nestedKeys;
+  std::vector<std::pair<Key, size_t>>& sorted = depth_ == 0 ? sorted_ : nestedSorted;
+  std::vector<Key>& keyOf = depth_ == 0 ? keys_ : nestedKeys;
+  sorted.clear();
+  keyOf.assign(events.size(), Key{});
+  for (size_t i = 0; i < events.size(); ++i) {
+    const EventBase& ev = *events[i];
+    if (!synced && ev.IsSynced()) continue;
+    keyOf[i] = Key{ev.tick, ev.Id(), ev.Hash(), 0};
+    sorted.push_back({keyOf[i], i});
+  }
+  std::sort(sorted.begin(), sorted.end());  // equal keys stay in event order (by index)
+  for (size_t k = 1; k < sorted.size(); ++k)
+    if (sorted[k].first == sorted[k - 1].first)
+      keyOf[sorted[k].second].occurrence = keyOf[sorted[k - 1].second].occurrence + 1;
   int delivered = 0;
-  std::map<std::tuple<int32_t, int, uint32_t>, int> occurrences;
-  for (const auto& ev : events) {
-    if (!synced && ev->IsSynced()) continue;
-    uint32_t hash = ev->Hash();
-    int n = occurrences[{ev->tick, ev->Id(), hash}]++;
-    if (!delivered_.insert({ev->tick, ev->Id(), hash, n}).second) continue;
-    ev->game = game;
+  for (size_t i = 0; i < events.size(); ++i) {
+    EventBase& ev = *events[i];
+    if (!synced && ev.IsSynced()) continue;
+    const Key& key = keyOf[i];
+    auto at = std::lower_bound(delivered_.begin(), delivered_.end(), key);
+    if (at != delivered_.end() && *at == key) continue;
+    delivered_.insert(at, key);
+    ev.game = game;
     ++delivered;
-    Invoke(-1, *ev);
-    std::vector<int> chain;
-    for (int p = ev->ParentId(); p >= 0;) {
-      chain.push_back(p);
+    Invoke(-1, ev);
+    // The ancestors from the root down (chains are short: a few in place).
+    int inPlace[16];
+    std::vector<int> longer;
+    size_t depth = 0;
+    for (int p = ev.ParentId(); p >= 0;) {
+      if (depth < 16) inPlace[depth] = p;
+      else longer.push_back(p);
+      ++depth;
       auto it = parentOf_.find(p);
       p = it == parentOf_.end() ? -1 : it->second;
     }
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) Invoke(*it, *ev);
-    parentOf_[ev->Id()] = ev->ParentId();
-    Invoke(ev->Id(), *ev);
+    for (size_t k = depth; k-- > 0;) Invoke(k < 16 ? inPlace[k] : longer[k - 16], ev);
+    parentOf_[ev.Id()] = ev.ParentId();
+    Invoke(ev.Id(), ev);
   }
   return delivered;
 }
 
 void EventDispatcher::ForgetBefore(int32_t tick) {
-  delivered_.erase(delivered_.begin(), delivered_.lower_bound({tick, INT32_MIN, 0u, INT32_MIN}));
+  const Key first{tick, INT_MIN, 0u, INT_MIN};
+  delivered_.erase(delivered_.begin(), std::lower_bound(delivered_.begin(), delivered_.end(), first));
 }
 
 }  // namespace ht

@@ -16,11 +16,11 @@
 // type. Events never change the state; a listener copies what it keeps.
 #pragma once
 
+#include <compare>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
-#include <set>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -52,7 +52,7 @@ class EventCollector {
     tick_ = tick;
     verified_ = verified;
     holdsSynced_ = holdSyncedNext_;
-    for (auto& e : events_) pool_[e->Id()].push_back(std::move(e));
+    for (auto& e : events_) PoolOf(e->Id()).push_back(std::move(e));
     events_.clear();
   }
   // Raises an event of type T built from args; null for a synced type on a
@@ -61,7 +61,7 @@ class EventCollector {
   T* Raise(A&&... args) {
     if (T::kSynced && !verified_ && !holdsSynced_) return nullptr;
     std::unique_ptr<EventBase> e;
-    auto& free = pool_[T::kId];
+    auto& free = PoolOf(T::kId);
     if (!free.empty()) {
       e = std::move(free.back());
       free.pop_back();
@@ -88,8 +88,14 @@ class EventCollector {
   bool verified_ = false;
   bool holdsSynced_ = false;
   bool holdSyncedNext_ = false;
+  // The spare events of type `id` (ids are small and dense: a list per id).
+  std::vector<std::unique_ptr<EventBase>>& PoolOf(int id) {
+    const size_t i = size_t(id);
+    if (i >= pool_.size()) pool_.resize(i + 1);
+    return pool_[i];
+  }
   std::vector<std::unique_ptr<EventBase>> events_;
-  std::unordered_map<int, std::vector<std::unique_ptr<EventBase>>> pool_;
+  std::vector<std::vector<std::unique_ptr<EventBase>>> pool_;
 };
 
 class EventDispatcher {
@@ -115,16 +121,34 @@ class EventDispatcher {
   void ForgetBefore(int32_t tick);
 
  private:
+  // A listener is shared with the snapshots of deliveries under way, so one
+  // unsubscribed while an event is delivered still hears that event.
   struct Entry {
     int id;
     int eventId;
-    Listener listener;
+    std::shared_ptr<const Listener> listener;
+  };
+  // Delivery key of an event: (tick, id, identity hash, occurrence).
+  struct Key {
+    int32_t tick;
+    int id;
+    uint32_t hash;
+    int occurrence;
+    auto operator<=>(const Key&) const = default;
   };
   void Invoke(int eventId, const EventBase& e);
   std::vector<Entry> listeners_;
   int nextId_ = 1;
-  std::set<std::tuple<int32_t, int, uint32_t, int>> delivered_;
+  // Sorted; a tick's keys go in near the end, the forgotten ones leave from
+  // the front, and no key costs an allocation of its own.
+  std::vector<Key> delivered_;
   std::unordered_map<int, int> parentOf_;
+  // Working storage kept from call to call: the keys of one Deliver call,
+  // and a snapshot of listeners per nesting level (a listener may deliver).
+  std::vector<std::pair<Key, size_t>> sorted_;
+  std::vector<Key> keys_;
+  std::deque<std::vector<std::shared_ptr<const Listener>>> snapshots_;
+  size_t depth_ = 0;
 };
 
 }  // namespace ht

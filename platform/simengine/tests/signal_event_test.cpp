@@ -158,6 +158,40 @@ TEST(Events, ListenersMayUnsubscribeDuringDelivery) {
   EXPECT_EQ(calls, 1);
 }
 
+// A listener may deliver other events through the same dispatcher (a
+// resync from inside an event) or subscribe someone new: the outer delivery
+// goes on with its own events, a new listener hears only later events, and
+// keys of forgotten ticks no longer hold back equal events.
+TEST(Events, NestedDeliveriesNewListenersAndForgottenTicks) {
+  EventDispatcher d;
+  std::vector<std::string> heard;
+  EventCollector inner;
+  inner.Begin(9, true);
+  inner.Raise<EvPlain>(90);
+  inner.Raise<EvPlain>(90);
+  bool nested = false;
+  d.Subscribe<EvPlain>([&](const EvPlain& e) {
+    heard.push_back("a" + std::to_string(e.value));
+    if (e.value == 1 && !nested) {
+      nested = true;
+      EXPECT_EQ(d.Deliver(inner.Events(), nullptr), 2);
+      d.Subscribe<EvPlain>([&](const EvPlain& l) { heard.push_back("b" + std::to_string(l.value)); });
+    }
+  });
+  EventCollector c;
+  c.Begin(3, true);
+  c.Raise<EvPlain>(1);
+  c.Raise<EvPlain>(2);
+  c.Raise<EvPlain>(1);
+  EXPECT_EQ(d.Deliver(c.Events(), nullptr), 3);
+  EXPECT_EQ(heard, (std::vector<std::string>{"a1", "a90", "a90", "a2", "b2", "a1", "b1"}));
+  heard.clear();
+  EXPECT_EQ(d.Deliver(c.Events(), nullptr), 0);
+  d.ForgetBefore(4);
+  EXPECT_EQ(d.Deliver(c.Events(), nullptr), 3);
+  EXPECT_EQ(d.Deliver(inner.Events(), nullptr), 0) << "tick 9 is still remembered";
+}
+
 }  // namespace
 
 #include "toy_game.h"
