@@ -1,6 +1,7 @@
 #include "platform/simengine/physics_geometry.h"
 
 #include <array>
+#include <cstdint>
 
 namespace ht {
 namespace {
@@ -15,22 +16,16 @@ FPVector3 Unit(int i, FP sign) {
   Axis(v, i) = sign;
   return v;
 }
-// FPMath::Sqrt(d2) for d2 = d.SqrMagnitude(). Along one axis (a sphere
-// over a floor or beside a wall) the root lies just below that component's
-// size, so it is found from there by squares instead of Newton's divisions;
-// the answer is the same floor of the root.
-FP RootOfSquare(FPVector3 d, FP d2) {
+// The length of d, exact to the raw unit (the floor of the root of the
+// exact square sum, as Magnitude gives). Along one axis (a sphere over a
+// floor or beside a wall) that is the component itself. The root of the
+// rounded square (Sqrt(SqrMagnitude)) reads a raw unit or two short, which
+// would count a sphere resting on a surface as sunk into it.
+FP LengthOf(FPVector3 d) {
   const int zeros = (d.X.raw == 0) + (d.Y.raw == 0) + (d.Z.raw == 0);
   const int64_t a = d.X.raw | d.Y.raw | d.Z.raw;  // the one nonzero component
-  if (zeros != 2 || a <= -(int64_t{1} << 30) || a >= (int64_t{1} << 30)) return FPMath::Sqrt(d2);
-  // d2 = floor(a^2 / 2^16); its root in raw units is floor(sqrt(d2 * 2^16)),
-  // at most |a| and at least |a| - 2^16 / |a| - 1: for |a| >= 2^13 (an
-  // eighth of a unit) at most nine steps down.
-  const uint64_t n = uint64_t(d2.raw) << FP::kFractionBits;
-  uint64_t x = uint64_t(a < 0 ? -a : a);
-  if (x < (uint64_t{1} << 13)) return FPMath::Sqrt(d2);
-  while (x * x > n) --x;
-  return FP::FromRaw(int64_t(x));
+  if (zeros == 2 && a != INT64_MIN) return FP::FromRaw(a < 0 ? -a : a);
+  return d.Magnitude();
 }
 
 FPVector3 NormalOr(FPVector3 v, FPVector3 fallback) {
@@ -360,7 +355,7 @@ bool SpherePenetration(const WorldShape& s, FPVector3 c, FP r, FP skin, FPVector
   FP d2 = d.SqrMagnitude();
   if (d2 > limit * limit) return false;
   if (d2.raw > 0) {
-    FP dist = RootOfSquare(d, d2);
+    FP dist = LengthOf(d);
     normal = NormalOr(d, FPVector3::Up());
     depth = r - dist;
     return true;

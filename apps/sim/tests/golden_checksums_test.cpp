@@ -36,10 +36,10 @@ struct Golden {
 // A deliberate change of results updates these values, and its commit
 // message says why the results changed.
 const Golden kGolden[] = {
-    {"solo", {"--mode", "solo", "--map", "3", "--players", "2"}, "036c015aaace8d59"},
-    {"duos", {"--mode", "duos", "--map", "3", "--players", "2"}, "fd27fc7ac4d18841"},
-    {"private", {"--mode", "private", "--map", "3", "--players", "2"}, "ee3dd1706df54248"},
-    {"tutorial", {"--mode", "tutorial", "--map", "0", "--players", "1"}, "a07e387a7fe57dac"},
+    {"solo", {"--mode", "solo", "--map", "3", "--players", "2"}, "9fccc48efbeeb990"},
+    {"duos", {"--mode", "duos", "--map", "3", "--players", "2"}, "06f0b667a4313a07"},
+    {"private", {"--mode", "private", "--map", "3", "--players", "2"}, "0e52e9f6c00e2e30"},
+    {"tutorial", {"--mode", "tutorial", "--map", "0", "--players", "1"}, "8ce11d738d27fb20"},
 };
 
 TEST(GoldenChecksums, ScriptedRunsOfEveryModeEndOnTheirPinnedChecksums) {

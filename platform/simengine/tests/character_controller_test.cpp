@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "platform/simengine/character_controller.h"
+#include "platform/simengine/physics_geometry.h"
 #include "platform/simengine/tests/world_fixture.h"
 
 namespace ht {
@@ -52,6 +54,29 @@ TEST(CharacterController, StandsOnTheFloorAndIsGrounded) {
   Walk(w, f, e, {}, 60);
   EXPECT_TRUE(f.Get<CharacterController3D>(e)->grounded);
   EXPECT_NEAR(D(f.Get<Transform3D>(e)->position.Y), 0.0, 0.02);
+}
+
+// A sphere whose centre is exactly its radius from a face touches it and is
+// not sunk into it: a depth of a raw unit on every resting contact would
+// push a standing controller up on every pass.
+TEST(CharacterController, ASphereRestingOnAFaceHasNoDepth) {
+  const WorldShape box = WorldShape::Place(Shape3D::Box(V(2, 2, 2)), {}, {});
+  const FPVector3 axes[] = {FPVector3::Right(), -FPVector3::Right(), FPVector3::Up(),
+                            -FPVector3::Up(),   FPVector3::Forward(), -FPVector3::Forward()};
+  for (int64_t rRaw : {int64_t{22938}, int64_t{32768}, int64_t{19661}, int64_t{45875}, int64_t{65537}}) {
+    const FP r = FP::FromRaw(rRaw);
+    for (const FPVector3& axis : axes) {
+      SCOPED_TRACE("radius raw " + std::to_string(rRaw));
+      const FPVector3 face = axis * FP(2);
+      FPVector3 n;
+      FP depth;
+      ASSERT_TRUE(SpherePenetration(box, face + axis * r, r, FP::FromRaw(655), n, depth));
+      EXPECT_EQ(depth.raw, 0);
+      EXPECT_EQ(n, axis);
+      ASSERT_TRUE(SpherePenetration(box, face + axis * (r - FP::FromRaw(3)), r, FP::FromRaw(655), n, depth));
+      EXPECT_EQ(depth.raw, 3);
+    }
+  }
 }
 
 TEST(CharacterController, ClimbsAWalkableSlope) {
