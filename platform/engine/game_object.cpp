@@ -276,9 +276,34 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   }
 }
 
+namespace {
+
+// A transform's world position, rotation and scale from one walk up the tree. Each level
+// composes exactly as position(), rotation() and lossyScale() are defined, so the values
+// are the same as asking for each on its own; asking the parent for each separately
+// instead walks the tree again at every level, which costs the square of the depth on
+// the deep bone chains of character models.
+struct WorldPlacement {
+  Vector3 position;
+  Quaternion rotation;
+  Vector3 scale;
+};
+
+WorldPlacement WorldOf(const Transform& t) {
+  const Transform* parent = t.parent();
+  if (parent == nullptr) return {t.localPosition, t.localRotation, t.localScale};
+  const WorldPlacement p = WorldOf(*parent);
+  return {p.position + p.rotation * Vector3::Scale(p.scale, t.localPosition), p.rotation * t.localRotation,
+          Vector3::Scale(p.scale, t.localScale)};
+}
+
+Vector3 PlacePoint(const WorldPlacement& w, Vector3 local) { return w.position + w.rotation * Vector3::Scale(w.scale, local); }
+
+}  // namespace
+
 Vector3 Transform::position() const {
   if (parentTransform == nullptr) return localPosition;
-  return parentTransform->TransformPoint(localPosition);
+  return PlacePoint(WorldOf(*parentTransform), localPosition);
 }
 void Transform::SetPosition(Vector3 world) {
   localPosition = parentTransform == nullptr ? world : parentTransform->InverseTransformPoint(world);
@@ -298,14 +323,12 @@ Vector3 Transform::lossyScale() const {
   if (parentTransform == nullptr) return localScale;
   return Vector3::Scale(parentTransform->lossyScale(), localScale);
 }
-Vector3 Transform::TransformPoint(Vector3 local) const {
-  return position() + rotation() * Vector3::Scale(lossyScale(), local);
-}
+Vector3 Transform::TransformPoint(Vector3 local) const { return PlacePoint(WorldOf(*this), local); }
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
-  Vector3 scale = lossyScale();
-  Vector3 v = rotation().Inverse() * (world - position());
+  const WorldPlacement w = WorldOf(*this);
+  Vector3 v = w.rotation.Inverse() * (world - w.position);
   auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
-  return {div(v.x, scale.x), div(v.y, scale.y), div(v.z, scale.z)};
+  return {div(v.x, w.scale.x), div(v.y, w.scale.y), div(v.z, w.scale.z)};
 }
 
 }  // namespace ht
