@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <string_view>
 
 #include "client/foundation/events_manager.h"
 #include "client/foundation/tarvosk_utils.h"
@@ -21,11 +22,17 @@ constexpr Vector3 kHeadClamp{50, 70, 40};
 constexpr float kCrouchedHorrorPitch = 15;
 constexpr float kChangingWeaponDamping = 100;
 
+// Compared in place, without a lower-case copy: this is asked every frame while crouched.
 bool NameSaysHorror(const GameObject* object) {
   if (object == nullptr) return false;
-  std::string lower = object->name;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return lower.find("horror") != std::string::npos;
+  const std::string_view name = object->name;
+  constexpr std::string_view word = "horror";
+  for (size_t at = 0; at + word.size() <= name.size(); ++at) {
+    size_t k = 0;
+    while (k < word.size() && std::tolower(static_cast<unsigned char>(name[at + k])) == word[k]) ++k;
+    if (k == word.size()) return true;
+  }
+  return false;
 }
 
 void ClampLocal(Transform& pivot, Vector3 limits) {

@@ -13,9 +13,9 @@ void ReAnimator::Reset() {
   // Switching the master's object off stops the sequences of everything under it; a
   // restarter placed there would leave the model switched off for good, so its restart
   // runs on the app object instead.
-  Component* owner = this;
-  if (transform().IsChildOf(ikMaster->transform()) && GameManager::instance != nullptr) owner = GameManager::instance;
-  owner->StartSequence(Restart(Ref<ReAnimator>(this), Ref<GameObject>(ikMaster->gameObject())));
+  Component* runner = this;
+  if (transform().IsChildOf(ikMaster->transform()) && GameManager::instance != nullptr) runner = GameManager::instance;
+  runner->StartSequence(Restart(Ref<ReAnimator>(this), Ref<GameObject>(ikMaster->gameObject())));
 }
 
 Sequence ReAnimator::Restart(Ref<ReAnimator> self, Ref<GameObject> master) {
