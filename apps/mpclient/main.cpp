@@ -187,6 +187,7 @@ class LateRelay final : public InputRelay {
   bool SendInput(int32_t tick, const PlayerTickInput& input) override {
     if (tick >= from_ && tick <= to_) {
       held_.emplace_back(tick, input);
+      ++heldCount_;
       return true;
     }
     return c_.SendInput(tick, input);
@@ -200,12 +201,13 @@ class LateRelay final : public InputRelay {
     }
   }
   int SentLate() const { return sentLate_; }
+  int Held() const { return heldCount_; }  // a client behind the relay makes no input for ticks already past
 
  private:
   mp::MultiplayerClient& c_;
   int from_, to_;
   std::deque<std::pair<int32_t, PlayerTickInput>> held_;
-  int sentLate_ = 0;
+  int sentLate_ = 0, heldCount_ = 0;
 };
 
 // Records the client's own callbacks for the drop-and-rejoin step.
@@ -619,7 +621,7 @@ int main(int argc, char** argv) {
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(session->Verified().Checksum()));
     Emit({{"event", "checksum"}, {"tick", session->Verified().Number()}, {"checksum", hex},
           {"seed", client->RelaySeed()}, {"player", me}, {"replacedOwn", session->ReplacedOwnInputs()},
-          {"sentLate", relay.SentLate()}, {"rejoins", rejoins}});
+          {"sentLate", relay.SentLate()}, {"held", relay.Held()}, {"rejoins", rejoins}});
   }
   director->Disconnect();
   for (int i = 0; i < 30 && client->IsConnected(); ++i) frame();

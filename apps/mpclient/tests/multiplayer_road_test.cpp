@@ -237,8 +237,11 @@ TEST_F(MultiplayerRoad, TwoClientsPlayOneMatchThroughTheRelayEvenWhenOneSendsLat
       ASSERT_TRUE(r) << c.name;
       EXPECT_GT((*r)["relayTick"].get<int>(), (*r)["snapshotTick"].get<int>()) << c.name;
     } else if (!c.lateArgs.empty()) {
-      // Every held input arrived after its tick was confirmed without it.
-      EXPECT_GE((*b)["sentLate"].get<int>(), 100) << c.name;
+      // Every held input arrived after its tick was confirmed without it. (A client
+      // running behind the relay, as under a sanitizer, makes no input for ticks the
+      // relay has already confirmed, so fewer than the window's 121 may be held.)
+      EXPECT_GT((*b)["held"].get<int>(), 0) << c.name;
+      EXPECT_EQ((*b)["sentLate"], (*b)["held"]) << c.name;
       EXPECT_GE((*b)["replacedOwn"].get<int>(), (*b)["sentLate"].get<int>()) << c.name;
     }
   }
