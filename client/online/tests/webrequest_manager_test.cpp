@@ -96,8 +96,11 @@ TEST_F(OnlineTest, RequestsGoOutOneAtATime) {
   Received first, second;
   transport->StartSequence(transport->SendRequest(backend.VersionUrl(), "version", "", true, true, Record(first)));
   transport->StartSequence(transport->SendRequest(backend.VersionUrl(), "getTime", "", false, false, Record(second)));
+  // The first reaches the service (on a loaded machine that may take more than a few
+  // frames) and is held there; meanwhile the second waits for the slot.
+  ASSERT_TRUE(RunUntil([&] { return backend.requestCount() >= 1; }, 0.01));
   RunFrames(3, 0.01);
-  EXPECT_EQ(backend.requestCount(), 1);  // the second waits for the slot
+  EXPECT_EQ(backend.requestCount(), 1);
   ASSERT_TRUE(RunUntil([&] { return second.calls == 1; }, 0.01));
   EXPECT_EQ(first.calls, 1);
   EXPECT_EQ(backend.requestCount(), 2);
