@@ -316,12 +316,6 @@ TEST_F(MultiplayerRoad, AGameClientCutOffRejoinsFromItsSnapshotWithinTheTimeToLi
 // which set and clear each character's flags on the same ticks, and the two clients end
 // on the same verified checksum.
 TEST_F(MultiplayerRoad, TheLocalModelsAnimationTimedCommandsReachBothClientsSimulationsAlike) {
-#if defined(__SANITIZE_ADDRESS__)
-  // Both clients follow the relay's wall-clock pace; built with AddressSanitizer their views
-  // did not play the scripted gesture and transformation within the match's 600 ticks. The
-  // commands' road through the runner and relay is covered there by the runner's own tests.
-  GTEST_SKIP() << "real-time scripted animation: too slow under AddressSanitizer";
-#endif
   const std::vector<std::string> args = {"--bridge", "--animate", "--room-size", "2", "--match-ticks", "600"};
   auto out = RunAll({{"one", args}, {"two", args}});
   const auto* a = Find(out["one"], "checksum");
