@@ -3,6 +3,7 @@
 // description.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "client/foundation/events_manager.h"
@@ -31,12 +32,14 @@ class CharacterRigIkTest : public test::CharacterTest {
     view->TargetDirection->localPosition = {0, 0, 10};
     c.skins->SetSkin(Skins(2, 16));
     kid = c.models->CommonModel;
+    weapons = c.weapons;
     Frame(kStep);
   }
   void Seconds(double s) { engine->RunFrames(static_cast<int>(s / kStep + 0.5), kStep); }
   Transform* Bone(HumanBodyBones b) const { return kid->animationHandler->anim->GetBoneTransform(b); }
 
   CharacterComponents* kid = nullptr;
+  WeaponManager* weapons = nullptr;
   PlayerView* view = nullptr;
 };
 
@@ -88,6 +91,39 @@ TEST_F(CharacterRigIkTest, TheLeftHandReachesItsGoalOrStretchesTowardIt) {
   Seconds(0.1);
   EXPECT_GT(Vector3::Distance(hand->position(), rest), 0.05f);
   Seconds(0.2);
+  EXPECT_TRUE(ApproxEqual(hand->position(), rest, 1e-4f));
+}
+
+// The grip comes from the gun the weapon manager shows. Without animation clips the right
+// hand hangs at the side, so the grip is beyond the left arm's reach: the hand gets as
+// near it as the arm allows.
+TEST_F(CharacterRigIkTest, AKidAimingAGunReachesForItsGripWithTheLeftHand) {
+  AnimationHandler& handler = *kid->animationHandler;
+  Transform* shoulder = Bone(HumanBodyBones::LeftUpperArm);
+  Transform* elbow = Bone(HumanBodyBones::LeftLowerArm);
+  Transform* hand = Bone(HumanBodyBones::LeftHand);
+  const float reach = Vector3::Distance(shoulder->position(), elbow->position()) +
+                      Vector3::Distance(elbow->position(), hand->position());
+  const Vector3 rest = hand->position();
+  WeaponModel* gun = nullptr;
+  int index = 0;
+  for (size_t k = 0; k < weapons->rangedWeapons.size() && gun == nullptr; ++k)
+    if (weapons->rangedWeapons[k]->weaponLeftHand != nullptr) gun = weapons->rangedWeapons[k], index = int(k);
+  ASSERT_NE(gun, nullptr) << "no gun with a left-hand grip";
+  weapons->SetRangedWeaponOrHeal(index, AttackMode::Gun, true);
+  handler.attackMode = AttackMode::Gun;
+  handler.isAim = true;
+  Seconds(1.6);  // past the spawn and the weights' ramp
+  ASSERT_EQ(kid->ikMaster->leftHandFinalTarget, gun->weaponLeftHand);
+  const Vector3 grip = gun->weaponLeftHand->position();
+  const float gap = std::max(0.f, Vector3::Distance(shoulder->position(), grip) - reach);
+  EXPECT_GT(Vector3::Distance(hand->position(), rest), 0.05f);
+  EXPECT_NEAR(Vector3::Distance(hand->position(), grip), gap, 1e-3f);
+
+  // Back to the melee weapon: the arm returns to its animated pose.
+  weapons->SetMeleeWeapon(false);
+  handler.attackMode = AttackMode::Melee;
+  Seconds(0.3);
   EXPECT_TRUE(ApproxEqual(hand->position(), rest, 1e-4f));
 }
 
