@@ -127,6 +127,18 @@ TEST_F(CharacterRigIkTest, AKidAimingAGunReachesForItsGripWithTheLeftHand) {
   EXPECT_TRUE(ApproxEqual(hand->position(), rest, 1e-4f));
 }
 
+// A rifle held before any weapon gave a grip: the left hand's goal is where the model
+// description puts it, at the hand's own rest, so the arm keeps its animated pose.
+TEST_F(CharacterRigIkTest, WithoutAGripTheLeftHandKeepsItsAnimatedPose) {
+  Transform* hand = Bone(HumanBodyBones::LeftHand);
+  const Vector3 rest = hand->position();
+  kid->animationHandler->attackMode = AttackMode::Rifle;
+  Seconds(1.6);
+  ASSERT_EQ(kid->ikMaster->leftHandFinalTarget, nullptr);
+  ASSERT_GT(kid->ikMaster->weightArms * kid->ikMaster->weightHandLeft, 0.99f);
+  EXPECT_TRUE(ApproxEqual(hand->position(), rest, 1e-4f));
+}
+
 TEST_F(CharacterRigIkTest, TheModelsAimAngleFollowsTheCharactersPitch) {
   auto* aim = kid->gameObject()->GetComponent<SetAngleWithTarget>();
   ASSERT_NE(aim, nullptr);
