@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -13,11 +12,41 @@ namespace ht {
 
 namespace {
 
+float LargestScale(const Transform& t);
+
+// A collider's world bounding sphere for one step: every point of the collider lies
+// within `radius` of `centre`, so pairs whose spheres are apart cannot touch.
+struct Bound {
+  Vector3 centre;
+  float radius = 0;
+};
+
+Bound BoundOf(const Collider& c) {
+  const Transform& t = c.transform();
+  if (auto* sphere = dynamic_cast<const SphereCollider*>(&c))
+    return {t.TransformPoint(c.center), sphere->radius * LargestScale(t)};
+  Bound b{t.TransformPoint(c.center), 0};
+  if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
+    // The box's corners bound it under any scale and rotation of its object.
+    const Vector3 half = box->size * 0.5f;
+    for (int corner = 0; corner < 8; ++corner) {
+      const Vector3 local{corner & 1 ? half.x : -half.x, corner & 2 ? half.y : -half.y, corner & 4 ? half.z : -half.z};
+      b.radius = std::max(b.radius, Vector3::Distance(t.TransformPoint(c.center + local), b.centre));
+    }
+  }
+  return b;
+}
+
 // The colliders in play in one engine and the pairs touching at the last fixed step.
 struct TriggerContacts {
   std::vector<Collider*> colliders;
-  std::set<std::pair<uint64_t, uint64_t>> touching;  // serials, lower first
+  std::vector<std::pair<uint64_t, uint64_t>> touching;  // serials, lower first; sorted
   ListenerId hook = 0;
+  // Kept between steps so a step allocates nothing once warm.
+  std::vector<Bound> bounds;
+  std::vector<uint32_t> byLeftEdge;
+  std::vector<std::pair<uint32_t, uint32_t>> touchingNow;  // collider indices, lower first
+  std::vector<std::pair<uint64_t, uint64_t>> now, entered;
 
   Collider* Find(uint64_t serial) const {
     for (Collider* c : colliders)
@@ -25,23 +54,55 @@ struct TriggerContacts {
     return nullptr;
   }
 
+  // Pairs are swept along x by their bounds and only pairs whose bounds meet are tested
+  // exactly; contacts that begin are then reported in the colliders' order.
   void Step() {
-    std::vector<std::pair<uint64_t, uint64_t>> entered;
-    std::set<std::pair<uint64_t, uint64_t>> now;
-    for (size_t i = 0; i < colliders.size(); ++i) {
-      for (size_t j = i + 1; j < colliders.size(); ++j) {
+    const size_t n = colliders.size();
+    bounds.resize(n);
+    byLeftEdge.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      bounds[i] = BoundOf(*colliders[i]);
+      byLeftEdge[i] = uint32_t(i);
+    }
+    // A little slack so rounding in the bounds never hides a pair the exact test keeps.
+    auto slack = [](const Bound& b) { return b.radius * 1e-4f + 1e-5f; };
+    auto left = [&](uint32_t i) { return bounds[i].centre.x - bounds[i].radius - slack(bounds[i]); };
+    std::sort(byLeftEdge.begin(), byLeftEdge.end(), [&](uint32_t a, uint32_t b) {
+      const float la = left(a), lb = left(b);
+      return la < lb || (la == lb && a < b);
+    });
+    touchingNow.clear();
+    for (size_t k = 0; k < n; ++k) {
+      const uint32_t i = byLeftEdge[k];
+      const Bound& bi = bounds[i];
+      const float right = bi.centre.x + bi.radius + slack(bi);
+      for (size_t m = k + 1; m < n && left(byLeftEdge[m]) <= right; ++m) {
+        const uint32_t j = byLeftEdge[m];
         Collider* a = colliders[i];
         Collider* b = colliders[j];
         if (!a->isTrigger && !b->isTrigger) continue;
+        const Bound& bj = bounds[j];
+        const float reach = bi.radius + bj.radius + slack(bi) + slack(bj);
+        if (Vector3::Distance(bi.centre, bj.centre) > reach) continue;
         if (!CollidersTouch(*a, *b)) continue;
-        std::pair<uint64_t, uint64_t> key{std::min(a->serial(), b->serial()), std::max(a->serial(), b->serial())};
-        now.insert(key);
-        if (!touching.contains(key)) entered.push_back(key);
+        touchingNow.emplace_back(std::min(i, j), std::max(i, j));
       }
     }
-    touching = std::move(now);
-    // Listeners may disable or destroy colliders: look each one up again before calling.
-    for (auto [first, second] : entered) {
+    std::sort(touchingNow.begin(), touchingNow.end());
+    now.clear();
+    entered.clear();
+    for (auto [i, j] : touchingNow) {
+      const uint64_t si = colliders[i]->serial(), sj = colliders[j]->serial();
+      std::pair<uint64_t, uint64_t> key{std::min(si, sj), std::max(si, sj)};
+      now.push_back(key);
+      if (!std::binary_search(touching.begin(), touching.end(), key)) entered.push_back(key);
+    }
+    std::sort(now.begin(), now.end());
+    touching.swap(now);
+    // Listeners may disable or destroy colliders (and so change the lists above): each
+    // collider is looked up again before it is called.
+    for (size_t e = 0; e < entered.size(); ++e) {
+      const auto [first, second] = entered[e];
       if (Collider* a = Find(first)) {
         if (Collider* b = Find(second)) a->onTriggerEnter.Invoke(*b);
       }

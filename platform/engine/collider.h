@@ -6,7 +6,8 @@
 // a pair that starts touching calls onTriggerEnter on both, each given the other. A pair
 // keeps touching without further calls until it separates (or one of them is disabled or
 // destroyed); touching again calls again. Boxes are oriented with their object; spheres
-// scale by the largest axis of their object's scale.
+// scale by the largest axis of their object's scale. Pairs are first swept along x by
+// their bounding spheres, so only colliders near each other are tested exactly.
 #pragma once
 
 #include <cstdint>

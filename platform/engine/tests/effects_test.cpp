@@ -1,6 +1,9 @@
 // Particle systems on the engine clock, decal projectors and trigger contacts.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/engine/collider.h"
@@ -170,6 +173,60 @@ TEST_F(EffectsTest, AColliderDestroyedByAnEnterListenerIsNotCalledAfterwards) {
   Frame(0.1);
   EXPECT_EQ(bCalls, 0);
   Frame(0.1);
+}
+
+// Only pairs whose bounds meet are tested exactly: over many moving, turned and scaled
+// spheres and boxes, the contacts that begin are exactly those a test of every pair
+// finds, in the colliders' order, step after step.
+TEST_F(EffectsTest, TriggerContactsBeginAsATestOfEveryPairFindsThem) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> place(-3.f, 3.f), size(0.05f, 1.5f), turn(-180.f, 180.f);
+  std::vector<Collider*> colliders;
+  std::vector<std::pair<std::string, std::string>> heard;
+  for (int i = 0; i < 60; ++i) {
+    GameObject* o = GameObject::Create("C" + std::to_string(i));
+    Collider* c = nullptr;
+    if (i % 3 == 0) {
+      auto* box = o->AddComponent<BoxCollider>();
+      box->size = {size(random), size(random), size(random)};
+      c = box;
+    } else {
+      auto* sphere = o->AddComponent<SphereCollider>();
+      sphere->radius = size(random) * 0.5f;
+      c = sphere;
+    }
+    c->isTrigger = i % 2 == 0;
+    c->center = {place(random) * 0.1f, 0, 0};
+    o->transform().localScale = {size(random), size(random), size(random)};
+    c->onTriggerEnter.Add([&heard, o](Collider& other) { heard.emplace_back(o->name, other.gameObject()->name); });
+    colliders.push_back(c);
+  }
+  std::set<std::pair<uint64_t, uint64_t>> touching;
+  for (int step = 0; step < 12; ++step) {
+    for (Collider* c : colliders) {
+      c->transform().localPosition = {place(random), place(random), place(random)};
+      c->transform().localRotation = Quaternion::Euler(turn(random), turn(random), turn(random));
+    }
+    // Every pair, in the colliders' order, as the contacts are to be reported.
+    std::vector<std::pair<std::string, std::string>> expected;
+    std::set<std::pair<uint64_t, uint64_t>> now;
+    for (size_t i = 0; i < colliders.size(); ++i)
+      for (size_t j = i + 1; j < colliders.size(); ++j) {
+        Collider* a = colliders[i];
+        Collider* b = colliders[j];
+        if ((!a->isTrigger && !b->isTrigger) || !CollidersTouch(*a, *b)) continue;
+        if (a->serial() > b->serial()) std::swap(a, b);
+        now.emplace(a->serial(), b->serial());
+        if (touching.contains({a->serial(), b->serial()})) continue;
+        expected.emplace_back(a->gameObject()->name, b->gameObject()->name);
+        expected.emplace_back(b->gameObject()->name, a->gameObject()->name);
+      }
+    touching = now;
+    heard.clear();
+    Frame(0.1);
+    EXPECT_EQ(heard, expected) << "step " << step;
+  }
+  EXPECT_GT(touching.size(), 5u) << "the scene must have contacts to compare";
 }
 
 }  // namespace
