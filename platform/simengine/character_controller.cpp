@@ -71,8 +71,10 @@ struct PlacedCollider {
 // Whether an entity collider can block a move: solid, enabled, in the layer
 // mask, a shape, and not the moving entity's own.
 bool Blocks(const PhysicsCollider3D& c, int32_t mask, EntityRef e, EntityRef self) {
-  return c.enabled && !c.isTrigger && c.shape.type != ShapeType3D::None && e != self &&
-         InMask(mask, c.layer);
+  // Most entity colliders are triggers or characters outside the mask: those
+  // tests come first.
+  return !c.isTrigger && InMask(mask, c.layer) && c.enabled && c.shape.type != ShapeType3D::None &&
+         e != self;
 }
 
 // The colliders that can block one move: the static ones in the region the
@@ -140,8 +142,9 @@ class Candidates {
       if (!Blocks(c, mask_, e, self_)) continue;
       const Transform3D* t = ec.transform;
       if (!t || !LooseBounds(c.shape, t->position, t->rotation).Overlaps(box)) continue;
-      PlacedCollider p{e, WorldShape::Place(c.shape, t->position, t->rotation), {}};
-      p.bounds = p.shape.Bounds();
+      const FPRotationMatrix m(t->rotation);
+      PlacedCollider p{e, WorldShape::Place(c.shape, t->position, t->rotation, m), {}};
+      p.bounds = p.shape.Bounds(m);
       if (p.bounds.Overlaps(box)) fn(p);
     }
   }

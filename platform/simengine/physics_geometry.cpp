@@ -232,6 +232,17 @@ bool AABB3D::OverlapsSphere(FPVector3 c, FP r) const {
   return FPVector3::SqrDistance(c, q) <= r * r;
 }
 
+WorldShape WorldShape::Place(const Shape3D& local, FPVector3 position, FPQuaternion rotation,
+                             const FPRotationMatrix& m) {
+  WorldShape w;
+  w.type = local.type;
+  w.rotation = rotation;
+  w.center = position + m.Rotate(local.center);
+  w.extents = local.extents;
+  w.radius = local.radius;
+  return w;
+}
+
 WorldShape WorldShape::Place(const Shape3D& local, FPVector3 position, FPQuaternion rotation) {
   WorldShape w;
   w.type = local.type;
@@ -263,17 +274,20 @@ AABB3D WorldShape::Bounds() const {
       box = box.Union({b, b});
       return {box.min - r, box.max + r};
     }
-    case ShapeType3D::Box: {
-      const FPRotationMatrix m(rotation);
-      FPVector3 ax = Abs3(m.Axis(0, extents.X));
-      FPVector3 ay = Abs3(m.Axis(1, extents.Y));
-      FPVector3 az = Abs3(m.Axis(2, extents.Z));
-      FPVector3 h = ax + ay + az;
-      return {center - h, center + h};
-    }
+    case ShapeType3D::Box:
+      return Bounds(FPRotationMatrix(rotation));
     default:
       return {center, center};
   }
+}
+
+AABB3D WorldShape::Bounds(const FPRotationMatrix& m) const {
+  if (type != ShapeType3D::Box) return Bounds();
+  FPVector3 ax = Abs3(m.Axis(0, extents.X));
+  FPVector3 ay = Abs3(m.Axis(1, extents.Y));
+  FPVector3 az = Abs3(m.Axis(2, extents.Z));
+  FPVector3 h = ax + ay + az;
+  return {center - h, center + h};
 }
 
 // ---- closest points -------------------------------------------------------------
@@ -418,8 +432,9 @@ bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
   return d2 <= cap.radius * cap.radius;
 }
 
-BoxAxes AxesOf(const WorldShape& s) {
-  const FPRotationMatrix m(s.rotation);
+BoxAxes AxesOf(const WorldShape& s) { return AxesOf(s, FPRotationMatrix(s.rotation)); }
+
+BoxAxes AxesOf(const WorldShape& s, const FPRotationMatrix& m) {
   BoxAxes out{{m.Axis(0, fp::One), m.Axis(1, fp::One), m.Axis(2, fp::One)}, {}};
   for (int i = 0; i < 3; ++i)
     for (int k = 0; k < 3; ++k)

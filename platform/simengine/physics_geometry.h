@@ -52,6 +52,11 @@ struct WorldShape {
 
   static WorldShape Place(const Shape3D& local, FPVector3 position, FPQuaternion rotation);
   AABB3D Bounds() const;
+  // The same, with the rotation's matrix already made (`m` of `rotation`):
+  // the same values for less work when a placement needs several of them.
+  static WorldShape Place(const Shape3D& local, FPVector3 position, FPQuaternion rotation,
+                          const FPRotationMatrix& m);
+  AABB3D Bounds(const FPRotationMatrix& m) const;
   // Capsule core segment end points.
   void Segment(FPVector3& a, FPVector3& b) const;
 };
@@ -82,6 +87,7 @@ struct BoxAxes {
   std::array<FP, 3> faceReach;
 };
 BoxAxes AxesOf(const WorldShape& s);
+BoxAxes AxesOf(const WorldShape& s, const FPRotationMatrix& m);  // m of s.rotation
 bool ShapesOverlap(const WorldShape& a, const BoxAxes& axesA, const WorldShape& b,
                    const BoxAxes& axesB);
 // A box holding everything an entity collider can cover when placed at

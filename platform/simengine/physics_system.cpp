@@ -65,9 +65,17 @@ const PlacementMemo& PlaceCollider(int32_t index, const Shape3D& shape, const Tr
     return memo;
   memo.shape = shape;
   memo.transform = t;
-  memo.world = WorldShape::Place(shape, t.position, t.rotation);
-  memo.bounds = memo.world.Bounds();
-  memo.axes = memo.world.type == ShapeType3D::Box ? AxesOf(memo.world) : BoxAxes{};
+  if (shape.type == ShapeType3D::Box) {
+    // One rotation matrix for the centre, the bounds and the axes.
+    const FPRotationMatrix m(t.rotation);
+    memo.world = WorldShape::Place(shape, t.position, t.rotation, m);
+    memo.bounds = memo.world.Bounds(m);
+    memo.axes = AxesOf(memo.world, m);
+  } else {
+    memo.world = WorldShape::Place(shape, t.position, t.rotation);
+    memo.bounds = memo.world.Bounds();
+    memo.axes = BoxAxes{};
+  }
   memo.valid = true;
   return memo;
 }
