@@ -1,6 +1,7 @@
 // Internal parts of the engine shared by its source files; game code never includes this.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,23 @@ class Lifecycle {
     int order;
   };
   std::vector<Entry> components;
+  // The list as a pass began (components made during a pass wait for the next one).
+  // The copies are kept, one per nesting depth, so a frame's passes allocate nothing
+  // once warm.
+  std::deque<std::vector<Entry>> passCopies;  // a deque: growing keeps outer copies in place
+  size_t passDepth = 0;
+  struct Snapshot {
+    explicit Snapshot(Lifecycle& l) : owner(l), entries(l.TakeCopy()) {}
+    ~Snapshot() { --owner.passDepth; }
+    Lifecycle& owner;
+    const std::vector<Entry>& entries;
+  };
+  const std::vector<Entry>& TakeCopy() {
+    if (passCopies.size() <= passDepth) passCopies.resize(passDepth + 1);
+    std::vector<Entry>& copy = passCopies[passDepth++];
+    copy.assign(components.begin(), components.end());
+    return copy;
+  }
   std::vector<GameObject*> batchObjects;
   std::vector<std::shared_ptr<Object>> graveyard;
   int batchDepth = 0;

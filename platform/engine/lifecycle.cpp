@@ -114,8 +114,8 @@ void Lifecycle::DestroyObject(GameObject& object) {
 
 void Lifecycle::RunPendingStarts() {
   // Start may create components; those get their Start in a later pass.
-  auto snapshot = components;
-  for (const auto& entry : snapshot) {
+  Snapshot snapshot(*this);
+  for (const auto& entry : snapshot.entries) {
     auto alive = entry.weak.lock();
     if (!alive) continue;
     Component& c = *entry.component;
@@ -126,8 +126,8 @@ void Lifecycle::RunPendingStarts() {
 }
 
 void Lifecycle::ForEachLive(const std::function<void(Component&)>& call) {
-  auto snapshot = components;
-  for (const auto& entry : snapshot) {
+  Snapshot snapshot(*this);
+  for (const auto& entry : snapshot.entries) {
     auto alive = entry.weak.lock();
     if (!alive) continue;
     Component& c = *entry.component;
