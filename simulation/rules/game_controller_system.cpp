@@ -105,7 +105,10 @@ void GameControllerSystem::CheckStart(Frame& f) {
 }
 
 int32_t GameControllerSystem::CountCharactersInGameToGetRank(Frame& f, EntityRef excluded) {
-  std::vector<QString24> teams;
+  // Kept from call to call (a defeat counts the teams), so a warm match does
+  // not allocate for it; the walk below calls nothing that counts again.
+  static thread_local std::vector<QString24> teams;
+  teams.clear();
   f.ForEach<CharacterFields>([&](EntityRef e, CharacterFields& c) {
     if (e == excluded || c.isKilled || !c.connected) return;
     for (const QString24& t : teams)
