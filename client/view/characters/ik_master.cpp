@@ -136,24 +136,20 @@ void IkMaster::CheckConditions() {
 
 void IkMaster::MoveHandsIK() {
   if (anim == nullptr) return;
-  const float right = weight * weightArms * weightHandRight;
-  if (targetRightHand != nullptr) {
-    anim->SetIKPosition(AvatarIKGoal::RightHand, targetRightHand->position());
-    anim->SetIKPositionWeight(AvatarIKGoal::RightHand, right);
-  }
-  if (elbowRight != nullptr) {
-    anim->SetIKHintPosition(AvatarIKHint::RightElbow, elbowRight->position());
-    anim->SetIKHintPositionWeight(AvatarIKHint::RightElbow, right);
-  }
-  const float left = weight * weightArms * weightHandLeft;
-  if (targetLeftHand != nullptr) {
-    anim->SetIKPosition(AvatarIKGoal::LeftHand, targetLeftHand->position());
-    anim->SetIKPositionWeight(AvatarIKGoal::LeftHand, left);
-  }
-  if (elbowLeft != nullptr) {
-    anim->SetIKHintPosition(AvatarIKHint::LeftElbow, elbowLeft->position());
-    anim->SetIKHintPositionWeight(AvatarIKHint::LeftElbow, left);
-  }
+  auto reach = [this](AvatarIKGoal goal, const Transform* target, AvatarIKHint hint, const Transform* elbow,
+                      float handWeight) {
+    const float w = weight * weightArms * handWeight;
+    if (target != nullptr) {
+      anim->SetIKPosition(goal, target->position());
+      anim->SetIKPositionWeight(goal, w);
+    }
+    if (elbow != nullptr) {
+      anim->SetIKHintPosition(hint, elbow->position());
+      anim->SetIKHintPositionWeight(hint, w);
+    }
+  };
+  reach(AvatarIKGoal::RightHand, targetRightHand, AvatarIKHint::RightElbow, elbowRight, weightHandRight);
+  reach(AvatarIKGoal::LeftHand, targetLeftHand, AvatarIKHint::LeftElbow, elbowLeft, weightHandLeft);
 }
 
 void IkMaster::OnAnimatorIK(int) {
