@@ -79,6 +79,17 @@ TEST_F(AnimationTimedCommandsTest, KidHidingMeleeAndTransformationFollowTheirSta
   EXPECT_EQ(sent, (std::vector<std::string>{"Hide true false", "Hide false false"}));
   Frames(1.f);
   sent.clear();
+  // Leaving while still getting in (before the hiding loop) ends the hiding too, once
+  // the way out has played.
+  animator->SetTrigger("hideIn");
+  Frames(0.2f);
+  ASSERT_EQ(State(), "HideIn");
+  animator->SetTrigger("hideOut");
+  Frames(1.f);
+  EXPECT_EQ(State(), "Locomotion");
+  EXPECT_FALSE(flags->isHiding());
+  EXPECT_EQ(sent, (std::vector<std::string>{"Hide true false", "Hide false false"}));
+  sent.clear();
 
   // The melee window is open exactly while the 0.6 s swing plays.
   animator->SetFloat("attackModeF", 0.f);
