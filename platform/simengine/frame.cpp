@@ -46,7 +46,12 @@ uint64_t LayoutStamp::Next() {
   return next.fetch_add(1, std::memory_order_relaxed);
 }
 
-Frame::Frame(const SimulationContext* context) { SetContext(context); }
+Frame::Frame(const SimulationContext* context) {
+  // Records written and hashed as bytes.
+  static_assert(std::has_unique_object_representations_v<Pool>);
+  static_assert(std::has_unique_object_representations_v<PlayerRecord>);
+  SetContext(context);
+}
 
 void Frame::SetContext(const SimulationContext* c) {
   context_ = c;
@@ -60,55 +65,79 @@ void Frame::SetContext(const SimulationContext* c) {
 
 void Frame::SyncPoolsWithRegistry() {
   const auto& reg = ComponentRegistry::Instance();
-  while (int(pools_.size()) < reg.Count()) {
-    Pool p;
-    p.SetStride(reg.Info(int(pools_.size())).size);
-    pools_.push_back(std::move(p));
+  while (int(pools_.size()) < reg.Count()) pools_.push_back(Pool::OfSize(reg.Info(int(pools_.size())).size));
+}
+
+
+bool Frame::EnsureSlot(Pool& p, int32_t slot) {
+  while (p.chunkCount <= p.ChunkOf(slot)) {
+    if (p.chunkCount == Pool::kMaxChunks) return false;
+    const uint64_t words = uint64_t(p.ChunkSlots(p.chunkCount)) * p.strideWords;
+    const FrameStorage::Ref r =
+        words <= FrameStorage::kMaxPageWords ? Storage().AllocateExact(uint32_t(words)) : FrameStorage::kNoBlock;
+    if (r == FrameStorage::kNoBlock) return false;
+    p.chunks[p.chunkCount++] = r;
   }
+  return true;
+}
+
+bool Frame::GrowInts(FrameStorage::Ref& block, uint32_t& cls, uint32_t used, uint32_t needed) {
+  const uint64_t words = (uint64_t(needed) + 1) / 2;
+  if (block != FrameStorage::kNoBlock && words <= FrameStorage::ClassWords(cls)) return true;
+  // At least one class up, so a block that keeps growing moves O(log n) times.
+  const uint32_t grown =
+      std::max(FrameStorage::ClassFor(words), block == FrameStorage::kNoBlock ? 0 : cls + 1);
+  if (grown >= uint32_t(FrameStorage::kClasses)) return false;
+  const FrameStorage::Ref r = Storage().Allocate(grown);
+  if (r == FrameStorage::kNoBlock) return false;
+  if (block != FrameStorage::kNoBlock) {
+    std::memcpy(Storage().Words(r), Storage().Words(block), size_t(used) * 4);
+    Storage().Free(block, cls);
+  }
+  block = r;
+  cls = grown;
+  return true;
 }
 
 // A map that runs empty starts again at the next holder, so it never spans
 // more than the indices the type is on.
-void Frame::Pool::SetSlotOf(int32_t index, int32_t slot) {
-  if (slotOfEntity.empty()) {
-    if (slot < 0) return;
-    mapBase = index;
-    slotOfEntity.assign(1, slot);
-    return;
+bool Frame::SetSlotOf(Pool& p, int32_t index, int32_t slot) {
+  if (p.mapLen == 0) {
+    if (slot < 0) return true;
+    if (!GrowInts(p.map, p.mapClass, 0, 1)) return false;
+    p.mapBase = index;
+    p.mapLen = 1;
+  } else if (index < p.mapBase) {
+    if (slot < 0) return true;
+    const uint32_t shift = uint32_t(p.mapBase - index);
+    if (!GrowInts(p.map, p.mapClass, p.mapLen, p.mapLen + shift)) return false;
+    auto* map = reinterpret_cast<int32_t*>(Storage().Words(p.map));
+    std::memmove(map + shift, map, size_t(p.mapLen) * 4);
+    std::memset(map, 0, size_t(shift) * 4);
+    p.mapLen += shift;
+    p.mapBase = index;
+  } else if (index >= p.MapEnd()) {
+    if (slot < 0) return true;
+    const uint32_t len = uint32_t(index - p.mapBase) + 1;
+    if (!GrowInts(p.map, p.mapClass, p.mapLen, len)) return false;
+    p.mapLen = len;  // the entries between were zero: none
   }
-  if (index < mapBase) {
-    if (slot < 0) return;
-    slotOfEntity.insert(slotOfEntity.begin(), size_t(mapBase - index), -1);
-    mapBase = index;
-  } else if (index >= MapEnd()) {
-    if (slot < 0) return;
-    slotOfEntity.resize(size_t(index - mapBase) + 1, -1);
-  }
-  slotOfEntity[size_t(index - mapBase)] = slot;
+  reinterpret_cast<int32_t*>(Storage().Words(p.map))[index - p.mapBase] = slot + 1;
+  return true;
 }
 
-// The target keeps chunks it has (their storage is reused, and slots past
-// the copied ones are cleared when they are next taken); only slots in use
-// are copied.
-Frame::Pool& Frame::Pool::operator=(const Pool& o) {
-  if (this == &o) return *this;
-  if (strideWords != o.strideWords || chunkShift != o.chunkShift) chunks.clear();
-  size = o.size;
-  strideWords = o.strideWords;
-  chunkShift = o.chunkShift;
-  count = o.count;
-  mapBase = o.mapBase;
-  slotOfEntity = o.slotOfEntity;
-  freeSlots = o.freeSlots;
-  nextSlot = o.nextSlot;
-  lowestEntity = o.lowestEntity;
-  if (nextSlot > 0) EnsureSlot(nextSlot - 1);
-  for (size_t c = 0; c < o.chunks.size(); ++c) {
-    const size_t used = UsedIn(c, nextSlot);
-    if (used == 0) break;
-    std::memcpy(chunks[c].get(), o.chunks[c].get(), used * strideWords * 8);
-  }
-  return *this;
+bool Frame::PushFreeSlot(Pool& p, int32_t slot) {
+  if (!GrowInts(p.freeSlots, p.freeClass, p.freeCount, p.freeCount + 1)) return false;
+  reinterpret_cast<int32_t*>(Storage().Words(p.freeSlots))[p.freeCount++] = slot;
+  return true;
+}
+
+int32_t Frame::PopFreeSlot(Pool& p) {
+  if (p.freeCount == 0) return -1;
+  auto* stack = reinterpret_cast<int32_t*>(Storage().Words(p.freeSlots));
+  const int32_t slot = stack[--p.freeCount];
+  stack[p.freeCount] = 0;
+  return slot;
 }
 
 // ---- entities -------------------------------------------------------------------
@@ -153,26 +182,26 @@ AddResult Frame::RawAdd(int typeId, EntityRef e, const void* bytes) {
   SyncPoolsWithRegistry();
   if (size_t(typeId) >= pools_.size()) return AddResult::EntityNotFound;
   Pool& p = pools_[size_t(typeId)];
-  int32_t slot = p.SlotOf(e.index);
+  int32_t slot = SlotOf(p, e.index);
   if (slot >= 0) {
-    std::memcpy(p.SlotPtr(slot), bytes, p.size);
+    std::memcpy(SlotPtr(p, slot), bytes, p.size);
     return AddResult::Replaced;
   }
-  if (!p.freeSlots.empty()) {
-    slot = p.freeSlots.back();
-    p.freeSlots.pop_back();
-  } else {
-    slot = p.nextSlot++;
-    p.EnsureSlot(slot);
+  // The storage runs full only past any match's size (frame_storage.h): the
+  // component is then not added, and the frame stays as it was.
+  const bool reused = p.freeCount > 0;
+  slot = reused ? PopFreeSlot(p) : p.nextSlot;
+  if ((!reused && !EnsureSlot(p, slot)) || !SetSlotOf(p, e.index, slot)) {
+    if (reused) PushFreeSlot(p, slot);
+    return AddResult::EntityNotFound;
   }
-  p.SetSlotOf(e.index, slot);
+  if (!reused) ++p.nextSlot;
   layout_.Renew();
-  std::memset(p.SlotPtr(slot), 0, size_t(p.strideWords) * 8);
-  std::memcpy(p.SlotPtr(slot), bytes, p.size);
+  std::memcpy(SlotPtr(p, slot), bytes, p.size);  // the slot's bytes past size stay zero
   ++p.count;
   if (p.lowestEntity < 0 || e.index < p.lowestEntity) p.lowestEntity = e.index;
   const auto& info = ComponentRegistry::Instance().Info(typeId);
-  if (info.notifyAdded) info.notifyAdded(*this, e, p.SlotPtr(slot));
+  if (info.notifyAdded) info.notifyAdded(*this, e, SlotPtr(pools_[size_t(typeId)], slot));
   return AddResult::Added;
 }
 
@@ -181,21 +210,22 @@ AddResult Frame::RawAdd(int typeId, EntityRef e, const void* bytes) {
 // destruction finds nothing to remove) while still reading its values.
 bool Frame::RawRemove(int typeId, EntityRef e) {
   if (typeId < 0 || size_t(typeId) >= pools_.size() || !Exists(e)) return false;
-  int32_t slot = pools_[size_t(typeId)].SlotOf(e.index);
+  int32_t slot = SlotOf(pools_[size_t(typeId)], e.index);
   if (slot < 0) return false;
   {
     Pool& p = pools_[size_t(typeId)];
-    p.SetSlotOf(e.index, -1);
+    SetSlotOf(p, e.index, -1);
     layout_.Renew();
     --p.count;
     if (p.count == 0) {
-      p.slotOfEntity.clear();
+      std::memset(Storage().Words(p.map), 0, size_t(p.mapLen) * 4);
+      p.mapLen = 0;
       p.mapBase = 0;
     }
     if (p.lowestEntity == e.index) {
       p.lowestEntity = -1;
       for (int32_t i = e.index + 1; i < p.MapEnd(); ++i) {
-        if (p.SlotOf(i) >= 0) {
+        if (SlotOf(p, i) >= 0) {
           p.lowestEntity = i;
           break;
         }
@@ -203,11 +233,13 @@ bool Frame::RawRemove(int typeId, EntityRef e) {
     }
   }
   const auto& info = ComponentRegistry::Instance().Info(typeId);
-  if (info.notifyRemoved) info.notifyRemoved(*this, e, pools_[size_t(typeId)].SlotPtr(slot));
-  if (info.onRemove) info.onRemove(*this, pools_[size_t(typeId)].SlotPtr(slot));
+  if (info.notifyRemoved) info.notifyRemoved(*this, e, SlotPtr(pools_[size_t(typeId)], slot));
+  if (info.onRemove) info.onRemove(*this, SlotPtr(pools_[size_t(typeId)], slot));
   Pool& p = pools_[size_t(typeId)];
-  std::memset(p.SlotPtr(slot), 0, size_t(p.strideWords) * 8);
-  p.freeSlots.push_back(slot);
+  std::memset(SlotPtr(p, slot), 0, size_t(p.strideWords) * 8);
+  // A slot that cannot be listed as free (the storage full) is left unused:
+  // nothing else names it.
+  PushFreeSlot(p, slot);
   return true;
 }
 
@@ -220,12 +252,28 @@ int Frame::ComponentCount(int typeId) const {
 
 std::span<const uint8_t> Frame::GetPlayerDataBytes(PlayerRef p) const {
   if (p.Index() < 0 || p.Index() >= kMaxPlayers) return {};
-  return playerData_[size_t(p.Index())];
+  const PlayerRecord& r = players_[size_t(p.Index())];
+  if (r.size == 0) return {};
+  return {reinterpret_cast<const uint8_t*>(Storage().Words(r.block)), r.size};
 }
 
 void Frame::SetPlayerDataBytes(PlayerRef p, std::span<const uint8_t> bytes) {
   if (p.Index() < 0 || p.Index() >= kMaxPlayers) return;
-  playerData_[size_t(p.Index())].assign(bytes.begin(), bytes.end());
+  PlayerRecord& r = players_[size_t(p.Index())];
+  const uint64_t words = (uint64_t(bytes.size()) + 7) / 8;
+  if (bytes.empty() && r.block == FrameStorage::kNoBlock) return;
+  if (r.block == FrameStorage::kNoBlock || words > FrameStorage::ClassWords(r.blockClass)) {
+    const uint32_t cls = FrameStorage::ClassFor(words);
+    const FrameStorage::Ref block = Storage().Allocate(cls);
+    if (block == FrameStorage::kNoBlock) return;  // the storage is full: the record stays as it was
+    Storage().Free(r.block, r.blockClass);
+    r.block = block;
+    r.blockClass = cls;
+  }
+  auto* to = reinterpret_cast<uint8_t*>(Storage().Words(r.block));
+  if (r.size > bytes.size()) std::memset(to + bytes.size(), 0, r.size - bytes.size());
+  if (!bytes.empty()) std::memcpy(to, bytes.data(), bytes.size());
+  r.size = uint32_t(bytes.size());
 }
 
 const CommandBase* Frame::GetPlayerCommand(PlayerRef p) const {
@@ -247,14 +295,15 @@ uint8_t Frame::PlayerInputFlags(PlayerRef p) const {
 //
 // Layout: a format tag, the global record (map, connection states, delta
 // time, navigation mask, random state, tick metadata, the game's block,
-// enabled flags, physics settings), the entity table, each component pool
-// in registration order (count, then entity index and bytes by ascending
-// entity index, then the pool's slot bookkeeping), the tick heap and the
-// player records. Slot bookkeeping is part of the state so that a restored
-// frame reuses slots exactly as the original would.
+// enabled flags, physics settings), the entity table and its free list, the
+// storage area (its pages' heads, free lists and used words), the pool
+// records in registration order, the tick heap's collection table and the
+// player records. The storage and the records are written as they are, so
+// a restored frame places and reuses everything exactly as the original
+// would; a restore checks every record against the storage before taking it.
 
 namespace {
-constexpr uint32_t kFormatTag = 0x48544631;  // "HTF1"
+constexpr uint32_t kFormatTag = 0x48544632;  // "HTF2"
 
 template <class Sink>
 void WriteGlobals(Sink& s, const EngineGlobals& g, const std::vector<uint64_t>& game,
@@ -278,83 +327,89 @@ struct HashSink {
 };
 }  // namespace
 
-void Frame::SerializeBody(ByteWriter& out) const {
+
+// A frame made before some component types were registered has no records
+// of them yet: it writes and hashes them as the empty records it would make.
+template <class Sink>
+void Frame::WriteBody(Sink& out) const {
   WriteGlobals(out, global_, gameGlobals_, gameGlobalsSize_);
-  out.Write(uint32_t(entities_.size()));
+  const uint32_t table[2] = {uint32_t(entities_.size()), uint32_t(freeEntities_.size())};
+  out.Write(table[0]);
   out.WriteBytes(entities_.data(), entities_.size() * sizeof(EntitySlot));
-  out.Write(uint32_t(freeEntities_.size()));
+  out.Write(table[1]);
   out.WriteBytes(freeEntities_.data(), freeEntities_.size() * sizeof(int32_t));
-  out.Write(uint32_t(pools_.size()));
-  for (const Pool& p : pools_) {
-    out.Write(p.size);
-    out.Write(p.count);
-    for (int32_t i = p.mapBase; i < p.MapEnd(); ++i) {
-      const int32_t slot = p.SlotOf(i);
-      if (slot < 0) continue;
-      out.Write(i);
-      out.Write(slot);
-      out.WriteBytes(p.SlotPtr(slot), p.size);
-    }
-    out.Write(p.nextSlot);
-    out.Write(uint32_t(p.freeSlots.size()));
-    out.WriteBytes(p.freeSlots.data(), p.freeSlots.size() * sizeof(int32_t));
-  }
-  heap_.Serialize(out);
-  for (const auto& d : playerData_) {
-    out.Write(uint32_t(d.size()));
-    out.WriteBytes(d.data(), d.size());
-  }
+  const auto& reg = ComponentRegistry::Instance();
+  const size_t poolCount = std::max(pools_.size(), size_t(reg.Count()));
+  out.Write(uint32_t(poolCount));
+  out.WriteBytes(pools_.data(), pools_.size() * sizeof(Pool));
+  for (size_t id = pools_.size(); id < poolCount; ++id) out.Write(Pool::OfSize(reg.Info(int(id)).size));
+  out.WriteBytes(players_.data(), sizeof players_);
 }
 
 void Frame::Serialize(ByteWriter& out) const {
   out.Write(kFormatTag);
-  SerializeBody(out);
-}
-
-// The hash takes each pool's state in bulk rather than component by
-// component: one record of its count, lowest holder and the span up to its
-// last holder, which slot each entity of that span holds, and the bytes of
-// every slot below its next fresh one, free slots being zero. A copied or
-// restored frame has the same slots, so the same hash, however wide its map
-// has grown before.
-void Frame::HashBody(StateHasher& h) const {
-  HashSink s{h};
-  WriteGlobals(s, global_, gameGlobals_, gameGlobalsSize_);
-  struct {
-    uint32_t entities, free;
-  } table{uint32_t(entities_.size()), uint32_t(freeEntities_.size())};
-  h.Add(table);
-  h.AddBytes(entities_.data(), entities_.size() * sizeof(EntitySlot));
-  h.AddBytes(freeEntities_.data(), freeEntities_.size() * sizeof(int32_t));
-  for (const Pool& p : pools_) {
-    if (p.count == 0) {
-      h.Add(int32_t(0));
-      continue;
-    }
-    int32_t last = p.MapEnd() - 1;
-    while (p.SlotOf(last) < 0) --last;
-    struct {
-      int32_t count, lowest, span;
-    } head{p.count, p.lowestEntity, last + 1 - p.lowestEntity};
-    h.Add(head);
-    h.AddBytes(p.slotOfEntity.data() + (p.lowestEntity - p.mapBase), size_t(head.span) * sizeof(int32_t));
-    for (size_t c = 0; c < p.chunks.size(); ++c) {
-      const size_t used = p.UsedIn(c, p.nextSlot);
-      if (used == 0) break;
-      h.AddBytes(p.chunks[c].get(), used * p.strideWords * 8);
-    }
-  }
-  heap_.Hash(h);
-  for (const auto& d : playerData_) {
-    h.Add(uint32_t(d.size()));
-    h.AddBytes(d.data(), d.size());
-  }
+  WriteBody(out);
+  Storage().Serialize(out);
+  heap_.Serialize(out);
 }
 
 uint64_t Frame::Checksum() const {
   StateHasher h;
-  HashBody(h);
+  HashSink s{h};
+  WriteBody(s);
+  Storage().Hash(h);
+  heap_.Hash(h);
   return h.Value();
+}
+
+size_t Frame::LiveBytes() const {
+  size_t n = 4 + sizeof(AssetRef) + sizeof(BitSet16) + sizeof(FP) + sizeof(uint64_t) + sizeof(RNGSession) +
+             sizeof(TickMeta) + gameGlobalsSize_ + sizeof(BitSet1024) + sizeof(PhysicsSettings);
+  n += 12 + entities_.size() * sizeof(EntitySlot) + freeEntities_.size() * sizeof(int32_t);
+  for (const Pool& p : pools_) n += 16 + size_t(p.count) * (8 + p.size) + size_t(p.freeCount) * 4;
+  const TickHeap& heap = heap_;
+  n += 4;
+  for (uint32_t h = 1; h <= heap.Size(); ++h) {
+    const TickHeap::Collection& c = *heap.Get(h);
+    n += 16 + size_t(c.keySize + c.valueSize) * c.count;
+  }
+  for (const PlayerRecord& r : players_) n += 4 + r.size;
+  return n;
+}
+
+// Every block a pool names must lie in the storage and belong to it alone;
+// its map names only live entities and slots below its next fresh one, each
+// slot once, and its free stack only slots nothing holds.
+bool Frame::CheckPool(const Pool& p, const Pool& shape, uint32_t entityCount, FrameStorage::Claims& claims) const {
+  if (p.size != shape.size || p.strideWords != shape.strideWords || p.chunkShift != shape.chunkShift ||
+      p.count < 0 || uint32_t(p.count) > entityCount || p.nextSlot < 0 || p.nextSlot > int32_t(entityCount) ||
+      p.chunkCount > Pool::kMaxChunks ||
+      p.chunkCount != (p.nextSlot == 0 ? 0 : p.ChunkOf(p.nextSlot - 1) + 1) || p.mapBase < 0 ||
+      p.mapLen > entityCount || uint32_t(p.mapBase) > entityCount - p.mapLen)
+    return false;
+  for (uint32_t c = 0; c < p.chunkCount; ++c)
+    if (!claims.Claim(p.chunks[c], uint64_t(p.ChunkSlots(c)) * p.strideWords)) return false;
+  auto intsBlock = [&](FrameStorage::Ref block, uint32_t cls, uint32_t used) {
+    if (block == FrameStorage::kNoBlock) return used == 0;
+    return cls < uint32_t(FrameStorage::kClasses) && used <= 2 * FrameStorage::ClassWords(cls) &&
+           claims.Claim(block, FrameStorage::ClassWords(cls));
+  };
+  if (!intsBlock(p.map, p.mapClass, p.mapLen) || !intsBlock(p.freeSlots, p.freeClass, p.freeCount))
+    return false;
+  std::vector<uint8_t> taken(size_t(p.nextSlot), 0);
+  int32_t holders = 0, lowest = -1;
+  const int32_t* map = p.mapLen ? reinterpret_cast<const int32_t*>(Storage().Words(p.map)) : nullptr;
+  for (uint32_t k = 0; k < p.mapLen; ++k) {
+    if (map[k] == 0) continue;
+    const int32_t index = p.mapBase + int32_t(k), slot = map[k] - 1;
+    if (slot < 0 || slot >= p.nextSlot || !entities_[size_t(index)].alive || taken[size_t(slot)]++) return false;
+    if (holders++ == 0) lowest = index;
+  }
+  if (holders != p.count || lowest != p.lowestEntity) return false;
+  const int32_t* stack = p.freeCount ? reinterpret_cast<const int32_t*>(Storage().Words(p.freeSlots)) : nullptr;
+  for (uint32_t k = 0; k < p.freeCount; ++k)
+    if (stack[k] < 0 || stack[k] >= p.nextSlot || taken[size_t(stack[k])]++) return false;
+  return true;
 }
 
 bool Frame::Deserialize(ByteReader& in) {
@@ -407,59 +462,35 @@ bool Frame::Deserialize(ByteReader& in) {
     in.Fail("frame: component types differ from this build's");
     return false;
   }
-  for (Pool& p : loaded.pools_) {
-    uint32_t size = in.Read<uint32_t>();
-    int32_t count = in.Read<int32_t>();
-    if (!in.Ok() || size != p.size || count < 0 || uint32_t(count) > entityCount) {
+  std::vector<Pool> pools(poolCount);
+  in.ReadBytes(pools.data(), poolCount * sizeof(Pool));
+  in.ReadBytes(loaded.players_.data(), sizeof loaded.players_);
+  if (!in.Ok() || !loaded.Storage().Deserialize(in)) return false;
+  FrameStorage::Claims claims(loaded.Storage());
+  if (!loaded.heap_.Deserialize(in, claims)) return false;
+  for (uint32_t id = 0; id < poolCount; ++id) {
+    if (!loaded.CheckPool(pools[id], loaded.pools_[id], entityCount, claims)) {
       in.Fail("frame: bad component pool");
       return false;
     }
-    std::vector<int32_t> placed;  // the slots the components occupy
-    for (int32_t k = 0; k < count && in.Ok(); ++k) {
-      int32_t index = in.Read<int32_t>();
-      int32_t slot = in.Read<int32_t>();
-      if (!in.Ok() || index < 0 || uint32_t(index) >= entityCount ||
-          !loaded.entities_[size_t(index)].alive || slot < 0 || slot >= int32_t(entityCount) ||
-          (p.SlotOf(index) >= 0)) {
-        in.Fail("frame: bad component entry");
-        return false;
-      }
-      p.EnsureSlot(slot);
-      p.SetSlotOf(index, slot);
-      if (p.lowestEntity < 0 || index < p.lowestEntity) p.lowestEntity = index;
-      in.ReadBytes(p.SlotPtr(slot), p.size);
-      placed.push_back(slot);
-    }
-    p.count = count;
-    p.nextSlot = in.Read<int32_t>();
-    uint32_t freeSlots = in.Read<uint32_t>();
-    if (!in.Ok() || p.nextSlot < 0 || p.nextSlot > int32_t(entityCount) + 1 ||
-        freeSlots > uint32_t(p.nextSlot)) {
-      in.Fail("frame: bad pool slots");
-      return false;
-    }
-    p.freeSlots.resize(freeSlots);
-    in.ReadBytes(p.freeSlots.data(), freeSlots * sizeof(int32_t));
-    if (p.nextSlot > 0) p.EnsureSlot(p.nextSlot - 1);
-    // Every slot below nextSlot is either a component's or free, never both
-    // and never twice, or a later add would overwrite a live component.
-    std::vector<uint8_t> taken(size_t(p.nextSlot), 0);
-    for (int32_t slot : placed)
-      if (slot >= p.nextSlot || taken[size_t(slot)]++) in.Fail("frame: bad component slot");
-    for (int32_t slot : p.freeSlots)
-      if (slot < 0 || slot >= p.nextSlot || taken[size_t(slot)]++) in.Fail("frame: bad free slot");
   }
-  if (!loaded.heap_.Deserialize(in)) return false;
-  for (auto& d : loaded.playerData_) {
-    uint32_t n = in.Read<uint32_t>();
-    if (!in.Ok() || n > in.Remaining()) {
+  for (const PlayerRecord& r : loaded.players_) {
+    const bool fits = r.block == FrameStorage::kNoBlock
+                          ? r.size == 0
+                          : r.blockClass < uint32_t(FrameStorage::kClasses) &&
+                                (uint64_t(r.size) + 7) / 8 <= FrameStorage::ClassWords(r.blockClass) &&
+                                claims.Claim(r.block, FrameStorage::ClassWords(r.blockClass));
+    if (!fits) {
       in.Fail("frame: bad player record");
       return false;
     }
-    d.resize(n);
-    in.ReadBytes(d.data(), n);
+  }
+  if (!claims.ClaimFreeLists() || !claims.Disjoint()) {
+    in.Fail("frame: storage blocks overlap");
+    return false;
   }
   if (!in.Ok()) return false;
+  loaded.pools_ = std::move(pools);
   loaded.input_ = input_;
   loaded.events_ = events_;
   *this = std::move(loaded);

@@ -37,6 +37,7 @@
 #include "platform/simengine/component_registry.h"
 #include "platform/simengine/entity.h"
 #include "platform/simengine/fixed_point.h"
+#include "platform/simengine/frame_storage.h"
 #include "platform/simengine/random.h"
 #include "platform/simengine/tick_heap.h"
 
@@ -256,8 +257,8 @@ class Frame {
   const void* RawGet(int typeId, EntityRef e) const {
     if (typeId < 0 || size_t(typeId) >= pools_.size() || !Exists(e)) return nullptr;
     const Pool& p = pools_[size_t(typeId)];
-    int32_t slot = p.SlotOf(e.index);
-    return slot < 0 ? nullptr : p.SlotPtr(slot);
+    int32_t slot = SlotOf(p, e.index);
+    return slot < 0 ? nullptr : SlotPtr(p, slot);
   }
   AddResult RawAdd(int typeId, EntityRef e, const void* bytes);
   bool RawRemove(int typeId, EntityRef e);
@@ -334,7 +335,14 @@ class Frame {
   const TickInput* CurrentInput() const { return input_; }
 
   // ---- whole state ----------------------------------------------------------
+  // The checksum covers the frame's storage area as laid out (frame_storage.h):
+  // frames that went through the same history, and their copies and
+  // restored snapshots, agree.
   uint64_t Checksum() const;
+  // The bytes of the state in use: each component with the entity and slot
+  // it is on, the heap elements, the entity table, the global record and
+  // the player records (the yardstick of what copying a frame must move).
+  size_t LiveBytes() const;
   void Serialize(ByteWriter& out) const;
   // Restores a serialized state; on malformed bytes returns false and leaves
   // this frame unchanged.
@@ -351,76 +359,96 @@ class Frame {
     int32_t alive = 0;
   };
 
-  // One component type's storage. Components live in chunks that never move
-  // (so pointers stay valid); chunk k holds 2^k times as many slots as the
-  // first, which takes at least 256 bytes (one slot of a big type), so a
-  // type's storage is at most about twice what it holds and a singleton
-  // takes one small chunk. The entity-to-slot map covers only the span of
-  // entity indices the type has been on since it was last empty. Copying a
-  // pool copies only the slots in use.
+  // One component type's storage, all of it in the frame's storage area
+  // (frame_storage.h), so this record is plain data copied with the frame.
+  // Components live in chunks that never move (so pointers stay valid);
+  // the first takes at least 64 bytes (one slot of a bigger type) and the
+  // later ones grow (see ChunkOf), so a type's storage is at most about 1.5
+  // times what it holds and a singleton takes one small chunk.
+  // The entity-to-slot map (slot + 1 per entity, 0 for none) covers only
+  // the span of entity indices the type has been on since it was last
+  // empty; freed slots are kept on a stack, reused last-freed-first.
   struct Pool {
-    static constexpr size_t kFirstChunkBytes = 256;
+    static constexpr size_t kFirstChunkBytes = 64;
+    // The chunks hold at most 8,190 times the first chunk's slots (8,190
+    // components of a type of 64 bytes or more, more of smaller ones); an
+    // add past that fails.
+    static constexpr uint32_t kMaxChunks = 24;
     uint32_t size = 0;
     uint32_t strideWords = 0;
     uint32_t chunkShift = 0;  // the first chunk holds 2^chunkShift slots
     int32_t count = 0;
-    int32_t mapBase = 0;                // entity index of slotOfEntity[0]
-    std::vector<int32_t> slotOfEntity;  // -1 = entity has none
-    std::vector<int32_t> freeSlots;     // reused last-freed-first
     int32_t nextSlot = 0;
     int32_t lowestEntity = -1;  // lowest entity index holding one (kept for singletons)
-    std::vector<std::unique_ptr<uint64_t[]>> chunks;
+    int32_t mapBase = 0;        // entity index of the map's first entry
+    uint32_t mapLen = 0;        // entries of the map in use
+    FrameStorage::Ref map = FrameStorage::kNoBlock;
+    uint32_t mapClass = 0;      // the map's block holds 2^(mapClass + 1) entries
+    FrameStorage::Ref freeSlots = FrameStorage::kNoBlock;
+    uint32_t freeClass = 0;     // the stack's block holds 2^(freeClass + 1) slots
+    uint32_t freeCount = 0;
+    uint32_t chunkCount = 0;
+    FrameStorage::Ref chunks[kMaxChunks] = {};
 
-    Pool() = default;
-    Pool(const Pool& o) { *this = o; }
-    Pool& operator=(const Pool& o);
-    Pool(Pool&&) noexcept = default;
-    Pool& operator=(Pool&&) noexcept = default;
-
-    void SetStride(uint32_t bytes) {
-      size = bytes;
-      strideWords = std::max<uint32_t>(1, (bytes + 7) / 8);
-      chunkShift = 0;
-      while ((size_t{2} << chunkShift) * strideWords * 8 <= kFirstChunkBytes) ++chunkShift;
+    static Pool OfSize(uint32_t bytes) {
+      Pool p;
+      p.size = bytes;
+      p.strideWords = std::max<uint32_t>(1, (bytes + 7) / 8);
+      while ((size_t{2} << p.chunkShift) * p.strideWords * 8 <= kFirstChunkBytes) ++p.chunkShift;
+      return p;
     }
+    // Chunks come in pairs of equal size, each pair twice the last: 1, 1, 2,
+    // 2, 4, 4, ... times the first chunk's slots, so a type's capacity is at
+    // most about 1.5 times what it has held (the storage copies and hashes
+    // every slot of a chunk). With s = slot / first + 2, chunk 2j covers s
+    // in [2^(j+1), 3 * 2^j) and chunk 2j + 1 covers [3 * 2^j, 2^(j+2)).
     size_t ChunkOf(int32_t slot) const {
-      return size_t(std::bit_width((uint32_t(slot) >> chunkShift) + 1)) - 1;
+      const uint32_t s = (uint32_t(slot) >> chunkShift) + 2;
+      const uint32_t j = uint32_t(std::bit_width(s)) - 2;
+      return 2 * j + ((s >> j) & 1);
     }
-    size_t ChunkStart(size_t chunk) const { return ((size_t{1} << chunk) - 1) << chunkShift; }
-    size_t ChunkSlots(size_t chunk) const { return size_t{1} << (chunk + chunkShift); }
-    // Slots of chunk `chunk` below `slots` (the used ones when slots is nextSlot).
-    size_t UsedIn(size_t chunk, int32_t slots) const {
-      const size_t start = ChunkStart(chunk), cap = ChunkSlots(chunk);
-      return size_t(slots) <= start ? 0 : std::min(cap, size_t(slots) - start);
+    size_t ChunkStart(size_t chunk) const {
+      return (((size_t{2} + (chunk & 1)) << (chunk / 2)) - 2) << chunkShift;
     }
-    // Makes the chunks up to the one holding `slot` (zeroed).
-    void EnsureSlot(int32_t slot) {
-      while (chunks.size() <= ChunkOf(slot))
-        chunks.push_back(std::make_unique<uint64_t[]>(ChunkSlots(chunks.size()) * strideWords));
-    }
-    void* SlotPtr(int32_t slot) {
-      const size_t c = ChunkOf(slot);
-      return chunks[c].get() + (size_t(slot) - ChunkStart(c)) * strideWords;
-    }
-    const void* SlotPtr(int32_t slot) const {
-      const size_t c = ChunkOf(slot);
-      return chunks[c].get() + (size_t(slot) - ChunkStart(c)) * strideWords;
-    }
+    size_t ChunkSlots(size_t chunk) const { return size_t{1} << (chunk / 2 + chunkShift); }
     // One past the last entity index the map covers.
-    int32_t MapEnd() const { return mapBase + int32_t(slotOfEntity.size()); }
-    int32_t SlotOf(int32_t index) const {
-      const uint32_t k = uint32_t(index) - uint32_t(mapBase);
-      return index >= 0 && k < slotOfEntity.size() ? slotOfEntity[k] : -1;
-    }
-    // Records the slot of entity `index` (-1: none), widening the map to it.
-    void SetSlotOf(int32_t index, int32_t slot);
+    int32_t MapEnd() const { return mapBase + int32_t(mapLen); }
   };
+
+  // Pool storage: reading and changing the map, the free stack and slots.
+  const FrameStorage& Storage() const { return heap_.Storage(); }
+  FrameStorage& Storage() { return heap_.Storage(); }
+  int32_t SlotOf(const Pool& p, int32_t index) const {
+    const uint32_t k = uint32_t(index) - uint32_t(p.mapBase);
+    return k < p.mapLen ? reinterpret_cast<const int32_t*>(Storage().Words(p.map))[k] - 1 : -1;
+  }
+  void* SlotPtr(const Pool& p, int32_t slot) {
+    const size_t c = p.ChunkOf(slot);
+    return Storage().Words(p.chunks[c]) + (size_t(slot) - p.ChunkStart(c)) * p.strideWords;
+  }
+  const void* SlotPtr(const Pool& p, int32_t slot) const {
+    const size_t c = p.ChunkOf(slot);
+    return Storage().Words(p.chunks[c]) + (size_t(slot) - p.ChunkStart(c)) * p.strideWords;
+  }
+  // Makes the chunks up to the one holding `slot` (zeroed); false when the
+  // storage is full.
+  bool EnsureSlot(Pool& p, int32_t slot);
+  // Records the slot of entity `index` (-1: none), widening the map to it;
+  // false when the storage is full.
+  bool SetSlotOf(Pool& p, int32_t index, int32_t slot);
+  // Grows a block of 32-bit entries to hold `needed`, keeping the `used`
+  // first ones.
+  bool GrowInts(FrameStorage::Ref& block, uint32_t& cls, uint32_t used, uint32_t needed);
+  bool PushFreeSlot(Pool& p, int32_t slot);
+  int32_t PopFreeSlot(Pool& p);
 
   void SyncPoolsWithRegistry();
   template <class... C>
   int RarestPool() const;
-  void SerializeBody(ByteWriter& out) const;
-  void HashBody(StateHasher& h) const;
+  // The records of the state (all but the storage and the heap's table).
+  template <class Sink>
+  void WriteBody(Sink& out) const;
+  bool CheckPool(const Pool& p, const Pool& shape, uint32_t entityCount, FrameStorage::Claims& claims) const;
 
   const SimulationContext* context_ = nullptr;
   EngineGlobals global_;
@@ -431,7 +459,13 @@ class Frame {
   int32_t aliveCount_ = 0;
   std::vector<Pool> pools_;
   TickHeap heap_;
-  std::array<std::vector<uint8_t>, kMaxPlayers> playerData_;
+  // The stored player records, each in a block of the storage.
+  struct PlayerRecord {
+    uint32_t size = 0;
+    FrameStorage::Ref block = FrameStorage::kNoBlock;
+    uint32_t blockClass = 0;
+  };
+  std::array<PlayerRecord, kMaxPlayers> players_{};
   LayoutStamp layout_;
 
   const TickInput* input_ = nullptr;
@@ -488,12 +522,12 @@ void Frame::ForEach(Fn&& fn) {
   if (rarest < 0) return;
   for (int32_t i = std::max(0, pools_[size_t(rarest)].lowestEntity);
        i < pools_[size_t(rarest)].MapEnd(); ++i) {
-    if (pools_[size_t(rarest)].SlotOf(i) < 0 || !entities_[size_t(i)].alive) continue;
+    if (SlotOf(pools_[size_t(rarest)], i) < 0 || !entities_[size_t(i)].alive) continue;
     EntityRef e{i, entities_[size_t(i)].version};
     auto slotOf = [&](int id) -> void* {
-      Pool& p = pools_[size_t(id)];
-      const int32_t slot = p.SlotOf(i);
-      return slot < 0 ? nullptr : p.SlotPtr(slot);
+      const Pool& p = pools_[size_t(id)];
+      const int32_t slot = SlotOf(p, i);
+      return slot < 0 ? nullptr : SlotPtr(p, slot);
     };
     std::tuple<C*...> parts{static_cast<C*>(slotOf(ComponentTypeId<C>::value))...};
     bool all = true;
@@ -510,7 +544,7 @@ EntitySelection Frame::Filter() const {
   if (rarest < 0) return out;
   const Pool& p = pools_[size_t(rarest)];
   for (int32_t i = std::max(0, p.lowestEntity); i < p.MapEnd(); ++i) {
-    if (p.SlotOf(i) < 0 || !entities_[size_t(i)].alive) continue;
+    if (SlotOf(p, i) < 0 || !entities_[size_t(i)].alive) continue;
     EntityRef e{i, entities_[size_t(i)].version};
     if ((Has<C>(e) && ...)) out.items_.push_back(e);
   }

@@ -5,7 +5,8 @@
 // - Handles are given out in allocation order (1, 2, 3, ...) and a
 //   collection is never released during a match; dropping a handle only
 //   forgets it.
-// - Adding to a full collection doubles its capacity (to at least 2).
+// - Adding to a full collection doubles its capacity (to at least 2); the
+//   elements move to a bigger block of the frame's storage (frame_storage.h).
 // - Lists keep insertion order; removal shifts later elements down.
 // - Dictionaries keep their entries in insertion order (which is also their
 //   iteration order); keys are unique; lookup is a linear scan, which is
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "platform/simengine/byte_stream.h"
+#include "platform/simengine/frame_storage.h"
 
 namespace ht {
 
@@ -45,21 +47,16 @@ struct DictHandle {
 
 class TickHeap {
  public:
+  // A collection's record; its elements are in one block of the storage:
+  // the keys first (capacity * keySize bytes, rounded up to 8), then the
+  // values.
   struct Collection {
-    uint32_t keySize = 0;   // 0 for a list
+    uint32_t keySize = 0;  // 0 for a list
     uint32_t valueSize = 0;
     uint32_t count = 0;
     uint32_t capacity = 0;
-    std::vector<uint64_t> keys;    // capacity * keySize bytes, 8-byte aligned
-    std::vector<uint64_t> values;  // capacity * valueSize bytes
-
-    Collection() = default;
-    Collection(const Collection&) = default;
-    Collection(Collection&&) noexcept = default;
-    Collection& operator=(Collection&&) noexcept = default;
-    // Copies only the elements in use; the bytes past them stay zero, as
-    // everywhere in a collection.
-    Collection& operator=(const Collection& o);
+    FrameStorage::Ref block = FrameStorage::kNoBlock;  // none while the capacity is 0
+    uint32_t blockClass = 0;
   };
 
   // Allocates an empty collection and returns its handle (never 0).
@@ -71,28 +68,43 @@ class TickHeap {
   const Collection* Get(uint32_t handle) const {
     return Contains(handle) ? &collections_[handle - 1] : nullptr;
   }
-  // Makes room for one more element, doubling the capacity when full.
-  void Reserve(Collection& c, uint32_t needed);
+  // Makes room for `needed` elements, doubling the capacity until it is
+  // enough; false (and nothing changes) when the storage is full.
+  bool Reserve(Collection& c, uint32_t needed);
+  uint8_t* Keys(const Collection& c) {
+    return c.block == FrameStorage::kNoBlock ? nullptr : reinterpret_cast<uint8_t*>(storage_.Words(c.block));
+  }
+  uint8_t* Values(const Collection& c) {
+    return c.block == FrameStorage::kNoBlock
+               ? nullptr
+               : reinterpret_cast<uint8_t*>(storage_.Words(c.block) + KeyWords(c.keySize, c.capacity));
+  }
   size_t Size() const { return collections_.size(); }
-  void Clear() { collections_.clear(); }
+  static uint64_t KeyWords(uint32_t keySize, uint32_t capacity) {
+    return (uint64_t(keySize) * capacity + 7) / 8;
+  }
 
+  // The storage area of the frame the heap belongs to (its component pools
+  // live there too).
+  FrameStorage& Storage() { return storage_; }
+  const FrameStorage& Storage() const { return storage_; }
+
+  // The collection table only: the storage is written, read and hashed by
+  // the frame, once for everything in it. Deserialize claims each
+  // collection's block.
   void Serialize(ByteWriter& out) const;
-  bool Deserialize(ByteReader& in);
+  bool Deserialize(ByteReader& in, FrameStorage::Claims& claims);
   void Hash(StateHasher& h) const;
 
  private:
   std::vector<Collection> collections_;
+  FrameStorage storage_;
 };
 
 namespace detail {
 template <class T>
-T* At(std::vector<uint64_t>& words, uint32_t i) {
-  return std::launder(reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(words.data()) + i * sizeof(T)));
-}
-template <class T>
-const T* At(const std::vector<uint64_t>& words, uint32_t i) {
-  return std::launder(
-      reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(words.data()) + i * sizeof(T)));
+T* At(uint8_t* base, uint32_t i) {
+  return std::launder(reinterpret_cast<T*>(base + size_t(i) * sizeof(T)));
 }
 }  // namespace detail
 
@@ -111,28 +123,28 @@ class FrameList {
   }
   ListHandle<T> Handle() const { return {handle_}; }
   int32_t Count() const { return IsValid() ? int32_t(C()->count) : 0; }
-  T& operator[](int32_t i) { return *detail::At<T>(C()->values, uint32_t(i)); }
-  const T& operator[](int32_t i) const { return *detail::At<T>(C()->values, uint32_t(i)); }
+  T& operator[](int32_t i) { return *detail::At<T>(heap_->Values(*C()), uint32_t(i)); }
+  const T& operator[](int32_t i) const { return *detail::At<T>(heap_->Values(*C()), uint32_t(i)); }
   bool InRange(int32_t i) const { return i >= 0 && i < Count(); }
   void Add(const T& v) {
     if (!IsValid()) return;
     auto* c = C();
-    heap_->Reserve(*c, c->count + 1);
-    *detail::At<T>(c->values, c->count++) = v;
+    if (!heap_->Reserve(*c, c->count + 1)) return;
+    *detail::At<T>(heap_->Values(*c), c->count++) = v;
   }
   void Insert(int32_t i, const T& v) {
     if (!IsValid() || i < 0 || i > Count()) return;
     auto* c = C();
-    heap_->Reserve(*c, c->count + 1);
-    auto* base = reinterpret_cast<uint8_t*>(c->values.data());
+    if (!heap_->Reserve(*c, c->count + 1)) return;
+    auto* base = heap_->Values(*c);
     std::memmove(base + (i + 1) * sizeof(T), base + i * sizeof(T), (c->count - i) * sizeof(T));
     c->count++;
-    *detail::At<T>(c->values, uint32_t(i)) = v;
+    *detail::At<T>(heap_->Values(*c), uint32_t(i)) = v;
   }
   void RemoveAt(int32_t i) {
     if (!InRange(i)) return;
     auto* c = C();
-    auto* base = reinterpret_cast<uint8_t*>(c->values.data());
+    auto* base = heap_->Values(*c);
     std::memmove(base + i * sizeof(T), base + (i + 1) * sizeof(T), (c->count - i - 1) * sizeof(T));
     c->count--;
     std::memset(base + c->count * sizeof(T), 0, sizeof(T));
@@ -152,11 +164,11 @@ class FrameList {
   void Clear() {
     if (!IsValid()) return;
     auto* c = C();
-    if (c->count > 0) std::memset(c->values.data(), 0, c->count * sizeof(T));
+    if (c->count > 0) std::memset(heap_->Values(*c), 0, c->count * sizeof(T));
     c->count = 0;
   }
-  T* begin() { return IsValid() ? detail::At<T>(C()->values, 0) : nullptr; }
-  T* end() { return IsValid() ? detail::At<T>(C()->values, 0) + C()->count : nullptr; }
+  T* begin() { return IsValid() ? reinterpret_cast<T*>(heap_->Values(*C())) : nullptr; }
+  T* end() { return IsValid() ? begin() + C()->count : nullptr; }
 
  private:
   TickHeap::Collection* C() const { return heap_->Get(handle_); }
@@ -191,9 +203,9 @@ class FrameDictionary {
   bool Add(const K& key, const V& value) {
     if (!IsValid() || ContainsKey(key)) return false;
     auto* c = C();
-    heap_->Reserve(*c, c->count + 1);
-    *detail::At<K>(c->keys, c->count) = key;
-    *detail::At<V>(c->values, c->count) = value;
+    if (!heap_->Reserve(*c, c->count + 1)) return false;
+    *detail::At<K>(heap_->Keys(*c), c->count) = key;
+    *detail::At<V>(heap_->Values(*c), c->count) = value;
     c->count++;
     return true;
   }
@@ -209,8 +221,8 @@ class FrameDictionary {
     int32_t i = Find(key);
     if (i < 0) return false;
     auto* c = C();
-    auto* kb = reinterpret_cast<uint8_t*>(c->keys.data());
-    auto* vb = reinterpret_cast<uint8_t*>(c->values.data());
+    auto* kb = heap_->Keys(*c);
+    auto* vb = heap_->Values(*c);
     std::memmove(kb + i * sizeof(K), kb + (i + 1) * sizeof(K), (c->count - i - 1) * sizeof(K));
     std::memmove(vb + i * sizeof(V), vb + (i + 1) * sizeof(V), (c->count - i - 1) * sizeof(V));
     c->count--;
@@ -222,13 +234,13 @@ class FrameDictionary {
     if (!IsValid()) return;
     auto* c = C();
     if (c->count > 0) {
-      std::memset(c->keys.data(), 0, c->count * sizeof(K));
-      std::memset(c->values.data(), 0, c->count * sizeof(V));
+      std::memset(heap_->Keys(*c), 0, c->count * sizeof(K));
+      std::memset(heap_->Values(*c), 0, c->count * sizeof(V));
     }
     c->count = 0;
   }
-  const K& KeyAt(int32_t i) const { return *detail::At<K>(C()->keys, uint32_t(i)); }
-  V& ValueAt(int32_t i) const { return *detail::At<V>(const_cast<TickHeap::Collection*>(C())->values, uint32_t(i)); }
+  const K& KeyAt(int32_t i) const { return *detail::At<K>(heap_->Keys(*C()), uint32_t(i)); }
+  V& ValueAt(int32_t i) const { return *detail::At<V>(heap_->Values(*C()), uint32_t(i)); }
 
  private:
   TickHeap::Collection* C() const { return heap_->Get(handle_); }

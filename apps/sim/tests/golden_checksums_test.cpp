@@ -36,10 +36,10 @@ struct Golden {
 // A deliberate change of results updates these values, and its commit
 // message says why the results changed.
 const Golden kGolden[] = {
-    {"solo", {"--mode", "solo", "--map", "3", "--players", "2"}, "9fccc48efbeeb990"},
-    {"duos", {"--mode", "duos", "--map", "3", "--players", "2"}, "06f0b667a4313a07"},
-    {"private", {"--mode", "private", "--map", "3", "--players", "2"}, "0e52e9f6c00e2e30"},
-    {"tutorial", {"--mode", "tutorial", "--map", "0", "--players", "1"}, "8ce11d738d27fb20"},
+    {"solo", {"--mode", "solo", "--map", "3", "--players", "2"}, "2da7bd0504bc9fc0"},
+    {"duos", {"--mode", "duos", "--map", "3", "--players", "2"}, "afac46a2595ae776"},
+    {"private", {"--mode", "private", "--map", "3", "--players", "2"}, "b0907484f95fa62e"},
+    {"tutorial", {"--mode", "tutorial", "--map", "0", "--players", "1"}, "d799d953192daeb0"},
 };
 
 TEST(GoldenChecksums, ScriptedRunsOfEveryModeEndOnTheirPinnedChecksums) {

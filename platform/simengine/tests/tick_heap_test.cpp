@@ -47,12 +47,3 @@ TEST(TickHeap, DictionariesKeepInsertionOrderAndUniqueKeys) {
   EXPECT_EQ(d.KeyAt(0), 2);
   EXPECT_EQ(d.TryGet(5), nullptr);
 }
-
-TEST(TickHeap, EqualContentsHashAlikeWhateverTheCapacity) {
-  Frame a, b;
-  auto la = a.ResolveList(a.AllocateList<int32_t>(2));
-  auto lb = b.ResolveList(b.AllocateList<int32_t>(64));
-  la.Add(1);
-  lb.Add(1);
-  EXPECT_EQ(a.Checksum(), b.Checksum());
-}

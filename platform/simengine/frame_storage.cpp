@@ -1,0 +1,217 @@
+#include "platform/simengine/frame_storage.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace ht {
+
+namespace {
+uint64_t Global(FrameStorage::Ref r) {
+  return (uint64_t(r >> FrameStorage::kPageShift) << FrameStorage::kPageShift) |
+         (r & (FrameStorage::kMaxPageWords - 1));
+}
+}  // namespace
+
+uint32_t FrameStorage::ClassFor(uint64_t words) {
+  if (words <= 2) return words <= 1 ? 0 : 1;
+  if (words > kMaxPageWords) return kClasses;
+  // 2^(b-1) < words <= 2^b: the halfway class 3 * 2^(b-2) or 2^b.
+  const uint32_t b = uint32_t(std::bit_width(words - 1));
+  return words <= (uint64_t{3} << (b - 2)) ? 2 * (b - 1) : 2 * b - 1;
+}
+
+FrameStorage& FrameStorage::operator=(const FrameStorage& o) {
+  if (this == &o) return *this;
+  const int oldCount = pageCount_;
+  for (int p = 0; p < o.pageCount_; ++p) {
+    const uint32_t words = o.heads_[size_t(p)].words;
+    uint32_t oldUsed = p < oldCount ? heads_[size_t(p)].used : 0;
+    if (size_t(p) >= pages_.size()) {
+      pages_.push_back(std::make_unique<uint64_t[]>(words));
+      pageWords_.push_back(words);
+      oldUsed = 0;
+    } else if (pageWords_[size_t(p)] != words) {
+      pages_[size_t(p)] = std::make_unique<uint64_t[]>(words);
+      pageWords_[size_t(p)] = words;
+      oldUsed = 0;
+    }
+    const uint32_t used = o.heads_[size_t(p)].used;
+    std::memcpy(pages_[size_t(p)].get(), o.pages_[size_t(p)].get(), size_t(used) * 8);
+    if (oldUsed > used)
+      std::memset(pages_[size_t(p)].get() + used, 0, size_t(oldUsed - used) * 8);
+  }
+  // Pages this storage had beyond o's become spare: back to zero.
+  for (int p = o.pageCount_; p < oldCount; ++p)
+    std::memset(pages_[size_t(p)].get(), 0, size_t(heads_[size_t(p)].used) * 8);
+  pageCount_ = o.pageCount_;
+  std::copy(o.heads_.begin(), o.heads_.begin() + o.pageCount_, heads_.begin());
+  std::fill(heads_.begin() + o.pageCount_, heads_.end(), PageHead{});
+  freeHeads_ = o.freeHeads_;
+  return *this;
+}
+
+FrameStorage& FrameStorage::operator=(FrameStorage&& o) noexcept {
+  if (this == &o) return *this;
+  pageCount_ = o.pageCount_;
+  heads_ = o.heads_;
+  freeHeads_ = o.freeHeads_;
+  pages_ = std::move(o.pages_);
+  pageWords_ = std::move(o.pageWords_);
+  o.pageCount_ = 0;
+  o.heads_ = {};
+  o.freeHeads_ = MakeEmptyFreeHeads();
+  o.pages_.clear();
+  o.pageWords_.clear();
+  return *this;
+}
+
+// A new page is twice the last one (the first is kFirstPageWords), or as
+// big as the block it is made for.
+uint64_t* FrameStorage::NewPageFor(uint32_t words, int& page) {
+  if (pageCount_ == kMaxPages) return nullptr;
+  uint64_t capacity = pageCount_ == 0 ? kFirstPageWords : uint64_t(heads_[size_t(pageCount_ - 1)].words) * 2;
+  capacity = std::max<uint64_t>(capacity, std::bit_ceil(uint64_t(words)));
+  capacity = std::min<uint64_t>(capacity, kMaxPageWords);
+  uint64_t total = 0;
+  for (int p = 0; p < pageCount_; ++p) total += heads_[size_t(p)].words;
+  if (words > capacity || total + capacity > kMaxTotalWords) return nullptr;
+  page = pageCount_++;
+  if (size_t(page) >= pages_.size()) {
+    pages_.push_back(std::make_unique<uint64_t[]>(size_t(capacity)));
+    pageWords_.push_back(uint32_t(capacity));
+  } else if (pageWords_[size_t(page)] != capacity) {
+    pages_[size_t(page)] = std::make_unique<uint64_t[]>(size_t(capacity));
+    pageWords_[size_t(page)] = uint32_t(capacity);
+  }
+  heads_[size_t(page)] = {uint32_t(capacity), 0};
+  return pages_[size_t(page)].get();
+}
+
+FrameStorage::Ref FrameStorage::AllocateExact(uint32_t words) {
+  if (words == 0) words = 1;
+  int page = -1;
+  for (int p = 0; p < pageCount_; ++p) {
+    if (heads_[size_t(p)].words - heads_[size_t(p)].used >= words) {
+      page = p;
+      break;
+    }
+  }
+  if (page < 0 && !NewPageFor(words, page)) return kNoBlock;
+  PageHead& head = heads_[size_t(page)];
+  const Ref r = (Ref(page) << kPageShift) | head.used;
+  head.used += words;
+  return r;
+}
+
+FrameStorage::Ref FrameStorage::Allocate(uint32_t sizeClass) {
+  if (sizeClass >= uint32_t(kClasses)) return kNoBlock;
+  Ref& head = freeHeads_[sizeClass];
+  if (head != kNoBlock) {
+    const Ref r = head;
+    uint64_t* w = Words(r);
+    head = Ref(w[0]);
+    w[0] = 0;
+    return r;
+  }
+  return AllocateExact(uint32_t(ClassWords(sizeClass)));
+}
+
+void FrameStorage::Free(Ref block, uint32_t sizeClass) {
+  if (block == kNoBlock) return;
+  uint64_t* w = Words(block);
+  std::memset(w, 0, size_t(ClassWords(sizeClass)) * 8);
+  w[0] = freeHeads_[sizeClass];
+  freeHeads_[sizeClass] = block;
+}
+
+bool FrameStorage::Holds(Ref r, uint64_t words) const {
+  const uint32_t page = r >> kPageShift;
+  return r != kNoBlock && page < uint32_t(pageCount_) &&
+         uint64_t(r & (kMaxPageWords - 1)) + words <= heads_[page].used;
+}
+
+size_t FrameStorage::UsedBytes() const {
+  size_t n = 0;
+  for (int p = 0; p < pageCount_; ++p) n += size_t(heads_[size_t(p)].used) * 8;
+  return n;
+}
+
+void FrameStorage::Serialize(ByteWriter& out) const {
+  out.Write(uint32_t(pageCount_));
+  out.WriteBytes(heads_.data(), size_t(pageCount_) * sizeof(PageHead));
+  out.WriteBytes(freeHeads_.data(), sizeof freeHeads_);
+  for (int p = 0; p < pageCount_; ++p)
+    out.WriteBytes(pages_[size_t(p)].get(), size_t(heads_[size_t(p)].used) * 8);
+}
+
+bool FrameStorage::Deserialize(ByteReader& in) {
+  const uint32_t count = in.Read<uint32_t>();
+  if (!in.Ok() || count > uint32_t(kMaxPages)) {
+    in.Fail("frame storage: bad page count");
+    return false;
+  }
+  FrameStorage loaded;
+  loaded.pageCount_ = int(count);
+  in.ReadBytes(loaded.heads_.data(), count * sizeof(PageHead));
+  in.ReadBytes(loaded.freeHeads_.data(), sizeof loaded.freeHeads_);
+  uint64_t total = 0, used = 0;
+  for (uint32_t p = 0; p < count && in.Ok(); ++p) {
+    const PageHead& h = loaded.heads_[p];
+    total += h.words;
+    used += h.used;
+    if (h.words < kFirstPageWords || h.words > kMaxPageWords || !std::has_single_bit(h.words) ||
+        h.used > h.words || total > kMaxTotalWords || used * 8 > in.Remaining()) {
+      in.Fail("frame storage: bad page");
+      return false;
+    }
+  }
+  if (!in.Ok()) return false;
+  for (uint32_t p = 0; p < count; ++p) {
+    const PageHead& h = loaded.heads_[p];
+    loaded.pages_.push_back(std::make_unique<uint64_t[]>(h.words));
+    loaded.pageWords_.push_back(h.words);
+    in.ReadBytes(loaded.pages_.back().get(), size_t(h.used) * 8);
+  }
+  if (!in.Ok()) return false;
+  *this = std::move(loaded);
+  return true;
+}
+
+void FrameStorage::Hash(StateHasher& h) const {
+  h.Add(uint32_t(pageCount_));
+  h.AddBytes(heads_.data(), size_t(pageCount_) * sizeof(PageHead));
+  h.AddBytes(freeHeads_.data(), sizeof freeHeads_);
+  for (int p = 0; p < pageCount_; ++p)
+    h.AddBytes(pages_[size_t(p)].get(), size_t(heads_[size_t(p)].used) * 8);
+}
+
+bool FrameStorage::Claims::Claim(Ref r, uint64_t words) {
+  if (!storage_.Holds(r, words)) return false;
+  spans_.push_back({Global(r), Global(r) + words});
+  return true;
+}
+
+bool FrameStorage::Claims::ClaimFreeLists() {
+  const uint64_t usedWords = storage_.UsedBytes() / 8;
+  for (uint32_t c = 0; c < uint32_t(kClasses); ++c) {
+    const uint64_t words = ClassWords(c);
+    uint64_t steps = 0;
+    for (Ref r = storage_.freeHeads_[c]; r != kNoBlock;) {
+      if (++steps * words > usedWords || !Claim(r, words)) return false;
+      const uint64_t next = storage_.Words(r)[0];
+      if (next > kNoBlock) return false;
+      r = Ref(next);
+    }
+  }
+  return true;
+}
+
+bool FrameStorage::Claims::Disjoint() {
+  std::sort(spans_.begin(), spans_.end());
+  for (size_t i = 1; i < spans_.size(); ++i)
+    if (spans_[i].first < spans_[i - 1].second) return false;
+  return true;
+}
+
+}  // namespace ht
