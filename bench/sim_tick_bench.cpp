@@ -4,7 +4,7 @@
 //   ahead so drawing costs nothing in the loop), with the heap allocations
 //   each tick makes and how many times real time (60 ticks a second) it runs;
 // - the frame copy and the checksum, each beside a memcpy of the frame's
-//   live bytes (its snapshot size) in the same run, and all three timed in
+//   live bytes (Frame::LiveBytes) in the same run, and all three timed in
 //   one loop for their ratios;
 // - the snapshot round trip;
 // - one 60 Hz frame of each session kind on the started match: the local
@@ -172,7 +172,8 @@ void BM_MatchFrameCopy(benchmark::State& state) {
     copy = m.frame;
     benchmark::DoNotOptimize(copy);
   }
-  state.counters["live_bytes"] = double(m.frame.Serialize().size());
+  state.counters["live_bytes"] = double(m.frame.LiveBytes());
+  state.counters["snapshot_bytes"] = double(m.frame.Serialize().size());
 }
 BENCHMARK(BM_MatchFrameCopy);
 
@@ -182,11 +183,13 @@ void BM_MatchChecksum(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchChecksum);
 
-// The yardstick of the two above: a memcpy of as many bytes as the frame's
-// snapshot holds (its live state plus a few bytes of bookkeeping).
+// The yardstick of the two above: a memcpy of the frame's live bytes (its
+// components with their entity and slot, heap elements in use, entity table,
+// global record and player records), not of its storage with the room it
+// keeps for growth.
 void BM_MatchLiveBytesMemcpy(benchmark::State& state) {
   WarmMatch& m = TheMatch();
-  const size_t n = m.frame.Serialize().size();
+  const size_t n = m.frame.LiveBytes();
   std::vector<uint8_t> from(n, 1), to(n, 0);
   for (auto _ : state) {
     std::memcpy(to.data(), from.data(), n);
@@ -202,7 +205,7 @@ BENCHMARK(BM_MatchLiveBytesMemcpy);
 // hold.
 void BM_MatchCopyAndChecksumOverMemcpy(benchmark::State& state) {
   WarmMatch& m = TheMatch();
-  const size_t n = m.frame.Serialize().size();
+  const size_t n = m.frame.LiveBytes();
   std::vector<uint8_t> from(n, 1), to(n, 0);
   Frame copy = m.frame;
   using Clock = std::chrono::steady_clock;
@@ -226,6 +229,7 @@ void BM_MatchCopyAndChecksumOverMemcpy(benchmark::State& state) {
   state.counters["copy_over_memcpy"] = double(copyTime.count()) / base;
   state.counters["checksum_over_memcpy"] = double(checksumTime.count()) / base;
   state.counters["bytes"] = double(n);
+  state.counters["snapshot_bytes"] = double(m.frame.Serialize().size());
 }
 BENCHMARK(BM_MatchCopyAndChecksumOverMemcpy);
 
@@ -322,6 +326,75 @@ void BM_SessionFramePredictedOverLocal(benchmark::State& state) {
   state.counters["predicted_over_local"] = double(predictedTime.count()) / double(localTime.count());
 }
 BENCHMARK(BM_SessionFramePredictedOverLocal);
+
+// The 8-tick rollback frame split into its ticks and the rest: each round
+// times one session frame that rolls back, then the same ticks simulated
+// alone on plain frames (the verified tick on the confirmed input, then the
+// eight predicted ones on the guess), with the same inputs. What the session
+// adds (restoring the prediction, the guesses, the event bookkeeping and
+// delivery) is the difference.
+void BM_SessionRollbackFrameTicksAndOverhead(benchmark::State& state) {
+  WarmMatch& m = TheMatch();
+  constexpr int kDelay = 8;
+  auto session = MakeSession(SessionKind::Predicted, *m.simulation, kDelay);
+  session->Restore(m.frame);
+  int32_t local = m.frame.Number();
+  const TickInput steady = m.input;
+  auto inputOf = [&](int32_t tick) {
+    TickInput in = steady;
+    const auto& t = m.script[size_t(tick % 2)];
+    for (int p = 0; p < kMaxPlayers; ++p) {
+      in.players[size_t(p)].input = t[size_t(p)].input;
+      in.players[size_t(p)].inputSize = t[size_t(p)].inputSize;
+    }
+    return in;
+  };
+  for (int i = 0; i < 64; ++i) {
+    ++local;
+    session->AddConfirmedInput(inputOf(local));
+    session->Update(local);
+  }
+  Frame verified = session->Verified(), predicted = verified;
+  EventCollector events;
+  using Clock = std::chrono::steady_clock;
+  Clock::duration frameTime{}, tickTime{};
+  int ticks = 0;
+  for (auto _ : state) {
+    ++local;
+    TickInput confirmed = inputOf(local);
+    TickInput guess = inputOf(local - 1);
+    const auto t0 = Clock::now();
+    session->AddConfirmedInput(confirmed);
+    session->Update(local);
+    benchmark::DoNotOptimize(session->Predicted().Number());
+    const auto t1 = Clock::now();
+    // The same work as bare ticks, from copies made outside the timing.
+    verified = session->Verified();
+    const auto t2 = Clock::now();
+    m.simulation->Advance(verified, confirmed, true, events);
+    const auto t3 = Clock::now();
+    predicted = verified;
+    const auto t4 = Clock::now();
+    for (int k = 0; k < kDelay; ++k) {
+      TickInput g = guess;
+      m.simulation->Advance(predicted, g, false, events);
+    }
+    const auto t5 = Clock::now();
+    frameTime += t1 - t0;
+    tickTime += (t3 - t2) + (t5 - t4);
+    ticks += 1 + kDelay;
+  }
+  const double iterations = double(state.iterations());
+  const double frameUs = std::chrono::duration<double, std::micro>(frameTime).count() / iterations;
+  const double ticksUs = std::chrono::duration<double, std::micro>(tickTime).count() / iterations;
+  state.counters["frame_us"] = frameUs;
+  state.counters["ticks_us"] = ticksUs;
+  state.counters["tick_us"] = ticksUs / (double(ticks) / iterations);
+  state.counters["overhead_us"] = frameUs - ticksUs;
+  state.counters["pct_of_60Hz_frame"] = 100.0 * 60.0 * frameUs / 1e6;
+  state.counters["overhead_pct_of_60Hz_frame"] = 100.0 * 60.0 * (frameUs - ticksUs) / 1e6;
+}
+BENCHMARK(BM_SessionRollbackFrameTicksAndOverhead);
 
 void BM_SessionFrameLocal(benchmark::State& state) { RunSessionFrames(state, SessionKind::Local, false); }
 BENCHMARK(BM_SessionFrameLocal);
