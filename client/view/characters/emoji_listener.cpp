@@ -193,8 +193,16 @@ void EmojiListener::AttachVfx(const EmojiInfo& info) {
       default: break;
     }
   }
-  if (Resources::Instantiate(info.vfx, anchor) == nullptr)
+  // One dance's effect at a time: a dance started over another replaces its effect.
+  if (danceEffect) Object::Destroy(danceEffect.Get());
+  danceEffect = Ref<GameObject>();
+  GameObject* created = Resources::Instantiate(info.vfx, anchor);
+  if (created == nullptr) {
     EngineLog::Error(fmt::format("EmojiListener: dance {} names no effect \"{}\"", info.id, info.vfx));
+    return;
+  }
+  danceEffect = Ref<GameObject>(created);
+  danceEffectSawGesture = animHandler != nullptr && animHandler->isGesturing();
 }
 
 void EmojiListener::CancelAnim() {
@@ -216,6 +224,16 @@ void EmojiListener::OnUpdateView(SimulationRunner& game) {
 }
 
 void EmojiListener::LateUpdate() {
+  // The effect is worn while the dance plays: once the handler's gesture has begun and
+  // ended again, it goes (display models without a handler keep it until the next dance).
+  if (danceEffect && animHandler != nullptr) {
+    if (animHandler->isGesturing()) {
+      danceEffectSawGesture = true;
+    } else if (danceEffectSawGesture) {
+      Object::Destroy(danceEffect.Get());
+      danceEffect = Ref<GameObject>();
+    }
+  }
   if (!isShowEmote || emote == nullptr) return;
   const MatchViewHooks& hooks = MatchViewHooks::Current();
   if (!hooks.followCameraPosition) return;

@@ -14,7 +14,8 @@
 //                    overrides (the overrides already there stay), then the handler's Dance
 //                    (looping) or Gesture (once) starts it and tells the match the character
 //                    is gesturing; an optional effect is attached to the root, head or a
-//                    hand. A dance without a clip is logged and still starts.
+//                    hand while it dances: it goes when the dance ends (or the next
+//                    dance replaces it). A dance without a clip is logged and still starts.
 //   graffiti, other  nothing here (sprays are projected by the effect manager)
 //
 // A running dance or gesture ends (AnimationHandler::ForceEndGesture) in the first rendered
@@ -30,6 +31,7 @@
 #include "client/online/view_callbacks.h"
 #include "client/view/characters/emoji_info.h"
 #include "platform/engine/math.h"
+#include "platform/engine/object.h"
 
 namespace ht {
 
@@ -72,7 +74,8 @@ class EmojiListener final : public ViewCallbacks {
   void OnEnable() override;   // hears EventEmojiAction while enabled
   void OnDisable() override;
   void OnUpdateView(SimulationRunner& game) override;  // cancelling on input
-  void LateUpdate() override;                          // the sticker faces the camera
+  void LateUpdate() override;  // the sticker faces the camera; a finished dance's effect goes
+  GameObject* DanceEffect() const { return danceEffect.Get(); }
 
  private:
   void OnEmojiAction(const EventEmojiAction& action);
@@ -82,6 +85,8 @@ class EmojiListener final : public ViewCallbacks {
   Animator* ModelAnimator() const;
 
   bool overrideCreated = false;
+  Ref<GameObject> danceEffect;          // the running dance's effect, if it has one
+  bool danceEffectSawGesture = false;   // the handler's gesture began after it was attached
 };
 
 }  // namespace ht

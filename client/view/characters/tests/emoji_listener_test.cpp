@@ -192,6 +192,17 @@ TEST_F(EmojiListenerTest, DancesPlayTheirClipInThePlaceholdersStatesUntilCancell
   EXPECT_EQ(State(), "Locomotion");
   EXPECT_FALSE(handler->isGesturing());
   EXPECT_EQ(sent, (std::vector<std::string>{"Gesturing true", "Gesturing false"}));
+  // The effect was worn while dancing only: the next dances do not pile effects up.
+  EXPECT_EQ(listener->DanceEffect(), nullptr);
+  EXPECT_EQ(listener->modelPoints->rootBone->childCount(), 1);
+  for (int again = 0; again < 2; ++again) {
+    listener->PlayEmoji(Item(27));
+    Run(0.1f);
+  }
+  EXPECT_EQ(listener->modelPoints->rootBone->childCount(), 2) << "one effect for the dance restarted over itself";
+  listener->CancelAnim();
+  Run(0.5f);
+  EXPECT_EQ(listener->modelPoints->rootBone->childCount(), 1);
 
   // A one-off gesture: the same placeholder now maps to its clip, and it ends by itself.
   listener->PlayEmoji(Item(28));
