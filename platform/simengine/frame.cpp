@@ -401,6 +401,7 @@ bool Frame::CheckPool(const Pool& p, const Pool& shape, uint32_t entityCount, Fr
   const int32_t* map = p.mapLen ? reinterpret_cast<const int32_t*>(Storage().Words(p.map)) : nullptr;
   for (uint32_t k = 0; k < p.mapLen; ++k) {
     if (map[k] == 0) continue;
+    if (map[k] < 0) return false;  // slots are stored plus one, so never below zero
     const int32_t index = p.mapBase + int32_t(k), slot = map[k] - 1;
     if (slot < 0 || slot >= p.nextSlot || !entities_[size_t(index)].alive || taken[size_t(slot)]++) return false;
     if (holders++ == 0) lowest = index;
