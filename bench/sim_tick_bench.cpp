@@ -134,14 +134,27 @@ void BM_SixteenPlayerTick(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  // A round through the whole script first, so every buffer has grown.
-  for (int t = 0; t < kInputTicks; ++t) {
+  // Rounds through the whole script first, so every buffer has grown (the
+  // first round grows them; the second shows they stay grown).
+  for (int t = 0; t < 2 * kInputTicks; ++t) {
     UseScriptTick(m, t);
     m.simulation->Advance(m.frame, m.input, true, m.events);
   }
+  // The loop plays the same stretch of the match over and over: every
+  // kInputTicks ticks it goes back to the frame it started from, so however
+  // many iterations the library picks, it measures the same ticks (left to
+  // run on, the match drifts into other phases and ends, and the figure
+  // changes from run to run).
+  const Frame start = m.frame;
   int t = 0;
   size_t allocations = 0;
   for (auto _ : state) {
+    if (t == kInputTicks) {
+      state.PauseTiming();
+      m.frame = start;
+      t = 0;
+      state.ResumeTiming();
+    }
     UseScriptTick(m, t++);
     const size_t before = g_allocations;
     m.simulation->Advance(m.frame, m.input, true, m.events);
