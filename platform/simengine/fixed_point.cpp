@@ -233,6 +233,13 @@ constexpr i128 RoundShift(i128 v, int shift) {
   return v >= 0 ? (v + half) >> shift : -((-v + half) >> shift);
 }
 
+// RoundShift in 64 bits, for values whose size leaves room for the half
+// (below 2^63 - 2^(shift - 1)): the same result.
+constexpr int64_t RoundShift64(int64_t v, int shift) {
+  const int64_t half = int64_t{1} << (shift - 1);
+  return v >= 0 ? (v + half) >> shift : -((-v + half) >> shift);
+}
+
 constexpr int64_t SaturateToInt64(i128 v) {
   if (v > INT64_MAX) return INT64_MAX;
   if (v < INT64_MIN) return INT64_MIN;
@@ -243,7 +250,40 @@ constexpr int64_t SaturateToInt64(i128 v) {
 // of up to four fits 64 bits), then divides by the length: each result is the
 // component over the length in Q30 (absolute error below 2^-29), truncated
 // toward zero so the result's length never exceeds one. False for zero.
+// NormalizeQ30's steps on components that fit 64 bits (up to four): the
+// magnitudes fit 64 bits (that of INT64_MIN too, unsigned), so the same
+// integers come out without 128-bit shifts.
+bool NormalizeQ30Narrow(const int64_t* in, int count, int64_t* out) {
+  uint64_t a[4];
+  uint64_t largest = 0;
+  for (int i = 0; i < count; ++i) {
+    a[i] = in[i] < 0 ? 0 - uint64_t(in[i]) : uint64_t(in[i]);
+    largest = std::max(largest, a[i]);
+  }
+  if (largest == 0) return false;
+  const int shift = int(std::bit_width(largest)) - 31;
+  int64_t scaled[4];
+  uint64_t sum = 0;
+  for (int i = 0; i < count; ++i) {
+    const auto m = static_cast<int64_t>(shift > 0 ? a[i] >> shift : a[i] << -shift);
+    scaled[i] = in[i] < 0 ? -m : m;
+    sum += static_cast<uint64_t>(scaled[i] * scaled[i]);
+  }
+  const auto length = static_cast<int64_t>(ISqrt64(sum));
+  for (int i = 0; i < count; ++i) out[i] = (scaled[i] << 30) / length;
+  return true;
+}
+
 bool NormalizeQ30(const i128* in, int count, int64_t* out) {
+  if (count <= 4) {
+    bool narrow = true;
+    for (int i = 0; i < count; ++i) narrow &= in[i] >= INT64_MIN && in[i] <= INT64_MAX;
+    if (narrow) {
+      int64_t n[4];
+      for (int i = 0; i < count; ++i) n[i] = static_cast<int64_t>(in[i]);
+      return NormalizeQ30Narrow(n, count, out);
+    }
+  }
   u128 largest = 0;
   for (int i = 0; i < count; ++i) {
     const u128 a = UAbs(in[i]);
@@ -290,6 +330,26 @@ u128 Hypot(const i128* in, int count) {
     sum += a * a;
   }
   return static_cast<u128>(ISqrt128(sum)) << shift;
+}
+
+// Hypot of up to four components that fit 64 bits: below 2^31 each, the
+// squares and their sum fit 64 bits, as in Hypot's own short road.
+u128 HypotNarrow(const int64_t* in, int count) {
+  constexpr uint64_t kSmall = uint64_t{1} << 31;
+  uint64_t a[4];
+  bool small = true;
+  for (int i = 0; i < count; ++i) {
+    a[i] = in[i] < 0 ? 0 - uint64_t(in[i]) : uint64_t(in[i]);
+    small &= a[i] < kSmall;
+  }
+  if (small) {
+    uint64_t sum = 0;
+    for (int i = 0; i < count; ++i) sum += a[i] * a[i];
+    return ISqrt64(sum);
+  }
+  i128 wide[4];
+  for (int i = 0; i < count; ++i) wide[i] = in[i];
+  return Hypot(wide, count);
 }
 
 // Fraction of a turn in 2^32 units of an angle whose value is `value` / 2^fractionBits
@@ -444,6 +504,10 @@ FP MagnitudeOf(const i128* c, int count) {
   return FP::FromRaw(SaturateToInt64(static_cast<i128>(Hypot(c, count))));
 }
 
+FP MagnitudeOf(const int64_t* c, int count) {
+  return FP::FromRaw(SaturateToInt64(static_cast<i128>(HypotNarrow(c, count))));
+}
+
 // Unit vector in Q30 of a vector of raw components; false for the zero vector.
 // NormalizeQ30's steps on 64-bit components: the magnitudes fit 64 bits
 // (that of INT64_MIN too, unsigned), so the same integers come out without
@@ -451,27 +515,12 @@ FP MagnitudeOf(const i128* c, int count) {
 // common case) has that axis's sign in Q30, which is what the division gives.
 bool UnitQ30(FPVector3 v, int64_t out[3]) {
   const int64_t in[3] = {v.X.raw, v.Y.raw, v.Z.raw};
-  const uint64_t a[3] = {in[0] < 0 ? 0 - uint64_t(in[0]) : uint64_t(in[0]),
-                         in[1] < 0 ? 0 - uint64_t(in[1]) : uint64_t(in[1]),
-                         in[2] < 0 ? 0 - uint64_t(in[2]) : uint64_t(in[2])};
-  const int nonzero = (a[0] != 0) + (a[1] != 0) + (a[2] != 0);
-  if (nonzero == 0) return false;
+  const int nonzero = (in[0] != 0) + (in[1] != 0) + (in[2] != 0);
   if (nonzero == 1) {
     for (int i = 0; i < 3; ++i) out[i] = in[i] == 0 ? 0 : (in[i] < 0 ? -kQ30One : kQ30One);
     return true;
   }
-  const uint64_t largest = std::max(a[0], std::max(a[1], a[2]));
-  const int shift = int(std::bit_width(largest)) - 31;
-  int64_t scaled[3];
-  uint64_t sum = 0;
-  for (int i = 0; i < 3; ++i) {
-    const auto m = static_cast<int64_t>(shift > 0 ? a[i] >> shift : a[i] << -shift);
-    scaled[i] = in[i] < 0 ? -m : m;
-    sum += static_cast<uint64_t>(scaled[i] * scaled[i]);
-  }
-  const auto length = static_cast<int64_t>(ISqrt64(sum));
-  for (int i = 0; i < 3; ++i) out[i] = (scaled[i] << 30) / length;
-  return true;
+  return NormalizeQ30Narrow(in, 3, out);
 }
 
 FP TruncQ30ToFP(int64_t q30) { return FP::FromRaw(q30 / (int64_t{1} << 14)); }
@@ -479,14 +528,14 @@ FP TruncQ30ToFP(int64_t q30) { return FP::FromRaw(q30 / (int64_t{1} << 14)); }
 }  // namespace
 
 FP FPVector2::Magnitude() const {
-  const i128 c[2] = {X.raw, Y.raw};
+  const int64_t c[2] = {X.raw, Y.raw};
   return MagnitudeOf(c, 2);
 }
 
 FPVector2 FPVector2::Normalized() const {
-  const i128 c[2] = {X.raw, Y.raw};
+  const int64_t c[2] = {X.raw, Y.raw};
   int64_t u[2];
-  if (!NormalizeQ30(c, 2, u)) return Zero();
+  if (!NormalizeQ30Narrow(c, 2, u)) return Zero();
   return {TruncQ30ToFP(u[0]), TruncQ30ToFP(u[1])};
 }
 
@@ -496,10 +545,10 @@ FP FPVector2::Distance(FPVector2 a, FPVector2 b) {
 }
 
 FP FPVector2::SignedAngleRadians(FPVector2 a, FPVector2 b) {
-  const i128 ca[2] = {a.X.raw, a.Y.raw};
-  const i128 cb[2] = {b.X.raw, b.Y.raw};
+  const int64_t ca[2] = {a.X.raw, a.Y.raw};
+  const int64_t cb[2] = {b.X.raw, b.Y.raw};
   int64_t ua[2], ub[2];
-  if (!NormalizeQ30(ca, 2, ua) || !NormalizeQ30(cb, 2, ub)) return fp::Zero;
+  if (!NormalizeQ30Narrow(ca, 2, ua) || !NormalizeQ30Narrow(cb, 2, ub)) return fp::Zero;
   const i128 cross = i128{ua[0]} * ub[1] - i128{ua[1]} * ub[0];
   const i128 dot = i128{ua[0]} * ub[0] + i128{ua[1]} * ub[1];
   return RadiansFromQ30(Atan2Q30(cross, dot));
@@ -522,7 +571,7 @@ FPVector2 FPVector2::LerpUnclamped(FPVector2 a, FPVector2 b, FP t) {
 }
 
 FP FPVector3::Magnitude() const {
-  const i128 c[3] = {X.raw, Y.raw, Z.raw};
+  const int64_t c[3] = {X.raw, Y.raw, Z.raw};
   return MagnitudeOf(c, 3);
 }
 
@@ -549,6 +598,12 @@ FPVector3 FPVector3::LerpUnclamped(FPVector3 a, FPVector3 b, FP t) {
 namespace {
 // v + unit * length, with the unit vector in Q30.
 FPVector3 AddScaledUnit(FPVector3 v, const int64_t unit[3], FP length) {
+  // A length below 2^32 keeps each product below 2^62: the same rounding in 64 bits.
+  constexpr int64_t kNarrow = int64_t{1} << 32;
+  if (length.raw < kNarrow && length.raw > -kNarrow) {
+    auto step = [&](int i) { return FP::FromRaw(RoundShift64(unit[i] * length.raw, 30)); };
+    return {v.X + step(0), v.Y + step(1), v.Z + step(2)};
+  }
   auto step = [&](int i) {
     return FP::FromRaw(SaturateToInt64(RoundShift(i128{unit[i]} * length.raw, 30)));
   };
@@ -568,11 +623,20 @@ FPVector3 FPVector3::MoveTowards(FPVector3 current, FPVector3 target, FP maxDist
 }
 
 FPVector3 FPVector3::ClampMagnitude(FPVector3 v, FP maxLength) {
-  const u128 sqr = static_cast<u128>(i128{v.X.raw} * v.X.raw) +
-                   static_cast<u128>(i128{v.Y.raw} * v.Y.raw) +
-                   static_cast<u128>(i128{v.Z.raw} * v.Z.raw);
-  const u128 limit = static_cast<u128>(i128{maxLength.raw} * maxLength.raw);
-  if (sqr <= limit) return v;
+  // Components and limit below 2^31: the squares and their sum fit 64 bits.
+  constexpr int64_t kNarrow = int64_t{1} << 31;
+  auto narrow = [](FP c) { return c.raw < kNarrow && c.raw > -kNarrow; };
+  if (narrow(v.X) && narrow(v.Y) && narrow(v.Z) && narrow(maxLength)) {
+    const uint64_t sqr = uint64_t(v.X.raw * v.X.raw) + uint64_t(v.Y.raw * v.Y.raw) +
+                         uint64_t(v.Z.raw * v.Z.raw);
+    if (sqr <= uint64_t(maxLength.raw * maxLength.raw)) return v;
+  } else {
+    const u128 sqr = static_cast<u128>(i128{v.X.raw} * v.X.raw) +
+                     static_cast<u128>(i128{v.Y.raw} * v.Y.raw) +
+                     static_cast<u128>(i128{v.Z.raw} * v.Z.raw);
+    const u128 limit = static_cast<u128>(i128{maxLength.raw} * maxLength.raw);
+    if (sqr <= limit) return v;
+  }
   int64_t unit[3];
   UnitQ30(v, unit);
   return AddScaledUnit(Zero(), unit, maxLength);
@@ -641,18 +705,30 @@ WideQuat Product(FPQuaternion a, FPQuaternion b) {  // Q32
 
 // The quaternion scaled to unit length in Q30; the identity for the zero quaternion.
 void UnitQuatQ30(FPQuaternion q, int64_t out[4]) {
-  const i128 c[4] = {q.X.raw, q.Y.raw, q.Z.raw, q.W.raw};
-  if (!NormalizeQ30(c, 4, out)) {
+  const int64_t c[4] = {q.X.raw, q.Y.raw, q.Z.raw, q.W.raw};
+  if (!NormalizeQ30Narrow(c, 4, out)) {
     out[0] = out[1] = out[2] = 0;
     out[3] = kQ30One;
   }
 }
 
+// A unit quaternion in Q16 from its Q30 components (each at most 2^30 in size,
+// so the rounding fits 64 bits).
+FPQuaternion QuatFromUnitQ30(const int64_t u[4]) {
+  auto round = [](int64_t v) { return FP::FromRaw(RoundShift64(v, 14)); };
+  return {round(u[0]), round(u[1]), round(u[2]), round(u[3])};
+}
+
 FPQuaternion QuatFromWide(const i128 c[4]) {
   int64_t u[4];
   if (!NormalizeQ30(c, 4, u)) return FPQuaternion::Identity();
-  return {RoundedToFP(u[0], 14), RoundedToFP(u[1], 14), RoundedToFP(u[2], 14),
-          RoundedToFP(u[3], 14)};
+  return QuatFromUnitQ30(u);
+}
+
+FPQuaternion QuatFromNarrow(const int64_t c[4]) {
+  int64_t u[4];
+  if (!NormalizeQ30Narrow(c, 4, u)) return FPQuaternion::Identity();
+  return QuatFromUnitQ30(u);
 }
 
 // Half the rotation angle from a to b in Q30, in [0, pi/2], whatever the lengths.
@@ -686,6 +762,25 @@ FPQuaternion SlerpQ30(FPQuaternion a, FPQuaternion b, int64_t tQ30) {
 }
 
 FPQuaternion NlerpUnclamped(FPQuaternion a, FPQuaternion b, FP t) {
+  // Rotations of sane size and a t of sane size (every turn toward an aim):
+  // the dot's sign and the weighted sums fit 64 bits, so the same integers
+  // come without 128-bit products.
+  constexpr int64_t kSmall = int64_t{1} << 30;
+  constexpr int64_t kSmallT = int64_t{1} << 24;
+  auto small = [](FPQuaternion q) {
+    return q.X.raw < kSmall && q.X.raw > -kSmall && q.Y.raw < kSmall && q.Y.raw > -kSmall &&
+           q.Z.raw < kSmall && q.Z.raw > -kSmall && q.W.raw < kSmall && q.W.raw > -kSmall;
+  };
+  if (small(a) && small(b) && t.raw < kSmallT && t.raw > -kSmallT) {
+    // |products| < 2^60, so the sum of four fits; its sign is the sign of Dot.
+    const int64_t dot = a.X.raw * b.X.raw + a.Y.raw * b.Y.raw + a.Z.raw * b.Z.raw + a.W.raw * b.W.raw;
+    if (dot < 0) b = {-b.X, -b.Y, -b.Z, -b.W};
+    // |s|, |t| < 2^25 and components below 2^30: each sum stays below 2^56.
+    const int64_t s = FP::kOneRaw - t.raw;
+    const int64_t c[4] = {s * a.X.raw + t.raw * b.X.raw, s * a.Y.raw + t.raw * b.Y.raw,
+                          s * a.Z.raw + t.raw * b.Z.raw, s * a.W.raw + t.raw * b.W.raw};
+    return QuatFromNarrow(c);
+  }
   if (FPQuaternion::Dot(a, b) < fp::Zero) b = {-b.X, -b.Y, -b.Z, -b.W};
   const i128 s = FP::kOneRaw - i128{t.raw};
   const i128 c[4] = {s * a.X.raw + i128{t.raw} * b.X.raw, s * a.Y.raw + i128{t.raw} * b.Y.raw,
@@ -697,6 +792,22 @@ FPQuaternion NlerpUnclamped(FPQuaternion a, FPQuaternion b, FP t) {
 FPQuaternion FromHalfAngles(i128 sx, i128 cx, i128 sy, i128 cy, i128 sz, i128 cz) {
   return {RoundedToFP(cz * cy * sx + cx * sy * sz, 74), RoundedToFP(cz * cx * sy - cy * sx * sz, 74),
           RoundedToFP(cx * cy * sz - cz * sx * sy, 74), RoundedToFP(cx * cy * cz + sx * sy * sz, 74)};
+}
+
+// Components below 2^17 (a unit rotation is below 2^16 + 1) make every
+// entry of the rotation matrix below 2^36; times a component below 2^25,
+// three products sum below 2^63, so the dot and its rounding fit 64 bits.
+bool NarrowRotation(FPQuaternion q) {
+  constexpr int64_t kNarrow = int64_t{1} << 17;
+  return q.X.raw < kNarrow && q.X.raw > -kNarrow && q.Y.raw < kNarrow && q.Y.raw > -kNarrow &&
+         q.Z.raw < kNarrow && q.Z.raw > -kNarrow && q.W.raw < kNarrow && q.W.raw > -kNarrow;
+}
+bool NarrowComponent(FP c) {
+  constexpr int64_t kNarrow = int64_t{1} << 25;
+  return c.raw < kNarrow && c.raw > -kNarrow;
+}
+bool NarrowVector(FPVector3 v) {
+  return NarrowComponent(v.X) && NarrowComponent(v.Y) && NarrowComponent(v.Z);
 }
 
 }  // namespace
@@ -720,6 +831,14 @@ FPVector3 operator*(FPQuaternion q, FPVector3 v) {
     const int64_t xx = x * x, yy = y * y, zz = z * z;
     const int64_t xy = x * y, xz = x * z, yz = y * z, wx = w * x, wy = w * y, wz = w * z;
     const int64_t vx = v.X.raw, vy = v.Y.raw, vz = v.Z.raw;
+    if (NarrowRotation(q) && NarrowVector(v)) {
+      auto dot64 = [](int64_t a, int64_t b, int64_t c, int64_t px, int64_t py, int64_t pz) {
+        return FP::FromRaw(RoundShift64(a * px + b * py + c * pz, 32));
+      };
+      return {dot64(kOne - 2 * (yy + zz), 2 * (xy - wz), 2 * (xz + wy), vx, vy, vz),
+              dot64(2 * (xy + wz), kOne - 2 * (xx + zz), 2 * (yz - wx), vx, vy, vz),
+              dot64(2 * (xz - wy), 2 * (yz + wx), kOne - 2 * (xx + yy), vx, vy, vz)};
+    }
     auto dot = [](int64_t a, int64_t b, int64_t c, int64_t px, int64_t py, int64_t pz) {
       return i128{a} * px + i128{b} * py + i128{c} * pz;
     };
@@ -747,6 +866,7 @@ FPRotationMatrix::FPRotationMatrix(FPQuaternion q) : q_(q) {
   auto small = [](FP c) { return c.raw < kSmall && c.raw > -kSmall; };
   small_ = small(q.X) && small(q.Y) && small(q.Z) && small(q.W);
   if (!small_) return;
+  narrow_ = NarrowRotation(q);
   const int64_t x = q.X.raw, y = q.Y.raw, z = q.Z.raw, w = q.W.raw;
   constexpr int64_t kOne = int64_t{1} << 32;
   const int64_t xx = x * x, yy = y * y, zz = z * z;
@@ -761,6 +881,10 @@ FPRotationMatrix::FPRotationMatrix(FPQuaternion q) : q_(q) {
 FPVector3 FPRotationMatrix::Rotate(FPVector3 v) const {
   if (!small_) return q_ * v;
   const int64_t vx = v.X.raw, vy = v.Y.raw, vz = v.Z.raw;
+  if (narrow_ && NarrowVector(v)) {
+    auto row = [&](int i) { return FP::FromRaw(RoundShift64(m_[i][0] * vx + m_[i][1] * vy + m_[i][2] * vz, 32)); };
+    return {row(0), row(1), row(2)};
+  }
   auto row = [&](int i) {
     return RoundedToFP(i128{m_[i][0]} * vx + i128{m_[i][1]} * vy + i128{m_[i][2]} * vz, 32);
   };
@@ -774,6 +898,10 @@ FPVector3 FPRotationMatrix::Axis(int i, FP s) const {
     return q_ * v;
   }
   // The other two products of the sum are zero.
+  if (narrow_ && NarrowComponent(s)) {
+    return {FP::FromRaw(RoundShift64(m_[0][i] * s.raw, 32)), FP::FromRaw(RoundShift64(m_[1][i] * s.raw, 32)),
+            FP::FromRaw(RoundShift64(m_[2][i] * s.raw, 32))};
+  }
   return {RoundedToFP(i128{m_[0][i]} * s.raw, 32), RoundedToFP(i128{m_[1][i]} * s.raw, 32),
           RoundedToFP(i128{m_[2][i]} * s.raw, 32)};
 }
@@ -927,8 +1055,8 @@ FPQuaternion FPQuaternion::LerpUnclamped(FPQuaternion a, FPQuaternion b, FP t) {
 }
 
 FPQuaternion FPQuaternion::Normalized() const {
-  const i128 c[4] = {X.raw, Y.raw, Z.raw, W.raw};
-  return QuatFromWide(c);
+  const int64_t c[4] = {X.raw, Y.raw, Z.raw, W.raw};
+  return QuatFromNarrow(c);
 }
 
 FPQuaternion FPQuaternion::Inverse() const {

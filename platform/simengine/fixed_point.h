@@ -297,6 +297,7 @@ class FPRotationMatrix {
  private:
   FPQuaternion q_;
   bool small_ = false;  // the entries below hold; else each product goes through q_
+  bool narrow_ = false;  // and each row's dot with a vector of sane size fits 64 bits
   int64_t m_[3][3] = {};
 };
 

@@ -1,0 +1,270 @@
+// The fixed-point library takes 64-bit roads where the operands are small
+// enough for 64-bit arithmetic to give the same integers as 128-bit. These
+// tests hold every such road to the plain wide arithmetic, written out here
+// once more, over random operands of every size (so both roads and their
+// borders are crossed) and the extremes.
+#include "platform/simengine/fixed_point.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace ht {
+namespace {
+
+using i128 = __int128;
+using u128 = unsigned __int128;
+
+// ------------------------------------------------- the wide arithmetic --
+
+u128 UAbs(i128 v) { return v < 0 ? u128(-v) : u128(v); }
+
+int BitLength(u128 v) {
+  int n = 0;
+  while (v) {
+    ++n;
+    v >>= 1;
+  }
+  return n;
+}
+
+// The floor of the square root, bit by bit.
+u128 FloorSqrt(u128 n) {
+  u128 root = 0;
+  for (int bit = 63; bit >= 0; --bit) {
+    const u128 candidate = root | (u128{1} << bit);
+    if (candidate * candidate <= n) root = candidate;
+  }
+  return root;
+}
+
+i128 RoundShift(i128 v, int shift) {
+  const i128 half = i128{1} << (shift - 1);
+  return v >= 0 ? (v + half) >> shift : -((-v + half) >> shift);
+}
+
+int64_t Saturate(i128 v) {
+  if (v > INT64_MAX) return INT64_MAX;
+  if (v < INT64_MIN) return INT64_MIN;
+  return int64_t(v);
+}
+
+FP Rounded(i128 v, int shift) { return FP::FromRaw(Saturate(RoundShift(v, shift))); }
+
+// Each component over the length in Q30, on a copy scaled to 31 bits.
+bool WideNormalizeQ30(const i128* in, int count, int64_t* out) {
+  u128 largest = 0;
+  for (int i = 0; i < count; ++i)
+    if (UAbs(in[i]) > largest) largest = UAbs(in[i]);
+  if (largest == 0) return false;
+  const int shift = BitLength(largest) - 31;
+  int64_t scaled[4];
+  uint64_t sum = 0;
+  for (int i = 0; i < count; ++i) {
+    const u128 a = UAbs(in[i]);
+    const auto m = int64_t(shift > 0 ? a >> shift : a << -shift);
+    scaled[i] = in[i] < 0 ? -m : m;
+    sum += uint64_t(scaled[i] * scaled[i]);
+  }
+  const auto length = int64_t(FloorSqrt(sum));
+  for (int i = 0; i < count; ++i) out[i] = (scaled[i] << 30) / length;
+  return true;
+}
+
+FP WideMagnitude(const i128* in, int count) {
+  u128 largest = 0;
+  for (int i = 0; i < count; ++i)
+    if (UAbs(in[i]) > largest) largest = UAbs(in[i]);
+  const int shift = BitLength(largest) > 62 ? BitLength(largest) - 62 : 0;
+  u128 sum = 0;
+  for (int i = 0; i < count; ++i) {
+    const u128 a = UAbs(in[i]) >> shift;
+    sum += a * a;
+  }
+  return FP::FromRaw(Saturate(i128(FloorSqrt(sum) << shift)));
+}
+
+FP WideMagnitude(FPVector3 v) {
+  const i128 c[3] = {v.X.raw, v.Y.raw, v.Z.raw};
+  return WideMagnitude(c, 3);
+}
+
+FPVector3 WideNormalized(FPVector3 v) {
+  const i128 c[3] = {v.X.raw, v.Y.raw, v.Z.raw};
+  int64_t u[3];
+  if (!WideNormalizeQ30(c, 3, u)) return FPVector3::Zero();
+  auto trunc = [](int64_t q30) { return FP::FromRaw(q30 / (int64_t{1} << 14)); };
+  return {trunc(u[0]), trunc(u[1]), trunc(u[2])};
+}
+
+FPVector2 WideNormalized(FPVector2 v) {
+  const i128 c[2] = {v.X.raw, v.Y.raw};
+  int64_t u[2];
+  if (!WideNormalizeQ30(c, 2, u)) return FPVector2::Zero();
+  auto trunc = [](int64_t q30) { return FP::FromRaw(q30 / (int64_t{1} << 14)); };
+  return {trunc(u[0]), trunc(u[1])};
+}
+
+FPQuaternion WideFromComponents(const i128 c[4]) {
+  int64_t u[4];
+  if (!WideNormalizeQ30(c, 4, u)) return FPQuaternion::Identity();
+  return {Rounded(u[0], 14), Rounded(u[1], 14), Rounded(u[2], 14), Rounded(u[3], 14)};
+}
+
+FPQuaternion WideLerpUnclamped(FPQuaternion a, FPQuaternion b, FP t) {
+  const i128 dot = i128{a.X.raw} * b.X.raw + i128{a.Y.raw} * b.Y.raw + i128{a.Z.raw} * b.Z.raw +
+                   i128{a.W.raw} * b.W.raw;
+  if (Saturate(dot >> 16) < 0) b = {-b.X, -b.Y, -b.Z, -b.W};
+  const i128 s = FP::kOneRaw - i128{t.raw};
+  const i128 c[4] = {s * a.X.raw + i128{t.raw} * b.X.raw, s * a.Y.raw + i128{t.raw} * b.Y.raw,
+                     s * a.Z.raw + i128{t.raw} * b.Z.raw, s * a.W.raw + i128{t.raw} * b.W.raw};
+  return WideFromComponents(c);
+}
+
+// q * v through the rotation matrix in Q32, summed in (wrapping) 128 bits.
+FPVector3 WideRotate(FPQuaternion q, FPVector3 v) {
+  auto w = [](FP c) { return u128(i128(c.raw)); };
+  const u128 x = w(q.X), y = w(q.Y), z = w(q.Z), s = w(q.W);
+  const u128 one = u128{1} << 32;
+  const u128 xx = x * x, yy = y * y, zz = z * z;
+  const u128 xy = x * y, xz = x * z, yz = y * z, sx = s * x, sy = s * y, sz = s * z;
+  const u128 vx = w(v.X), vy = w(v.Y), vz = w(v.Z);
+  return {Rounded(i128((one - 2 * (yy + zz)) * vx + 2 * (xy - sz) * vy + 2 * (xz + sy) * vz), 32),
+          Rounded(i128(2 * (xy + sz) * vx + (one - 2 * (xx + zz)) * vy + 2 * (yz - sx) * vz), 32),
+          Rounded(i128(2 * (xz - sy) * vx + 2 * (yz + sx) * vy + (one - 2 * (xx + yy)) * vz), 32)};
+}
+
+FPVector3 WideAddScaledUnit(FPVector3 v, const int64_t unit[3], FP length) {
+  auto step = [&](int i) { return Rounded(i128{unit[i]} * length.raw, 30); };
+  return {v.X + step(0), v.Y + step(1), v.Z + step(2)};
+}
+
+bool WideUnit(FPVector3 v, int64_t out[3]) {
+  const i128 c[3] = {v.X.raw, v.Y.raw, v.Z.raw};
+  return WideNormalizeQ30(c, 3, out);
+}
+
+FPVector3 WideClampMagnitude(FPVector3 v, FP maxLength) {
+  const u128 sqr = u128(i128{v.X.raw} * v.X.raw) + u128(i128{v.Y.raw} * v.Y.raw) +
+                   u128(i128{v.Z.raw} * v.Z.raw);
+  if (sqr <= u128(i128{maxLength.raw} * maxLength.raw)) return v;
+  int64_t unit[3];
+  WideUnit(v, unit);
+  return WideAddScaledUnit(FPVector3::Zero(), unit, maxLength);
+}
+
+FPVector3 WideMoveTowards(FPVector3 current, FPVector3 target, FP maxDelta) {
+  const FPVector3 toTarget = target - current;
+  const FP distance = WideMagnitude(toTarget);
+  if (distance == fp::Zero || (maxDelta >= fp::Zero && distance <= maxDelta)) return target;
+  int64_t unit[3];
+  WideUnit(toTarget, unit);
+  return WideAddScaledUnit(current, unit, maxDelta);
+}
+
+// ------------------------------------------------------------- operands --
+
+// Raw values of a random size from 1 to 63 bits and either sign, with the
+// extremes now and then, so both sides of every size border come up.
+class Operands {
+ public:
+  explicit Operands(uint64_t seed) : state_(seed) {}
+  uint64_t Next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 7;
+    state_ ^= state_ << 17;
+    return state_;
+  }
+  FP Bits(int bits) { return FP::FromRaw(int64_t(Next()) >> (64 - bits)); }
+  FP Any() {
+    const uint64_t pick = Next() % 64;
+    if (pick == 0) return fp::MaxValue;
+    if (pick == 1) return fp::MinValue;
+    if (pick == 2) return fp::Zero;
+    return Bits(1 + int(Next() % 63));
+  }
+  // Vectors share one size (as a position's components do) or mix sizes.
+  FPVector3 Vector() {
+    if (Next() % 2) return {Any(), Any(), Any()};
+    const int bits = 1 + int(Next() % 63);
+    return {Bits(bits), Bits(bits), Bits(bits)};
+  }
+  FPQuaternion Rotation() {
+    switch (Next() % 4) {
+      case 0:
+        return FPQuaternion::Euler({Bits(26), Bits(26), Bits(26)});
+      case 1: {
+        const int bits = 14 + int(Next() % 6);  // around unit size, both sides of 2^17
+        return {Bits(bits), Bits(bits), Bits(bits), Bits(bits)};
+      }
+      case 2: {
+        const int bits = 28 + int(Next() % 5);  // both sides of 2^30
+        return {Bits(bits), Bits(bits), Bits(bits), Bits(bits)};
+      }
+      default:
+        return {Any(), Any(), Any(), Any()};
+    }
+  }
+
+ private:
+  uint64_t state_;
+};
+
+constexpr int kSweep = 20000;
+
+// ---------------------------------------------------------------- tests --
+
+TEST(FPNarrowRoadsTest, LengthsAndUnitVectorsAgreeWithTheWideArithmetic) {
+  Operands ops(0x2545f4914f6cdd1du);
+  for (int i = 0; i < kSweep; ++i) {
+    const FPVector3 v = ops.Vector();
+    ASSERT_EQ(v.Magnitude(), WideMagnitude(v)) << i;
+    ASSERT_EQ(v.Normalized(), WideNormalized(v)) << i;
+    const FPVector2 p{v.X, v.Z};
+    const i128 c2[2] = {p.X.raw, p.Y.raw};
+    ASSERT_EQ(p.Magnitude(), WideMagnitude(c2, 2)) << i;
+    ASSERT_EQ(p.Normalized(), WideNormalized(p)) << i;
+  }
+}
+
+TEST(FPNarrowRoadsTest, RotatingAVectorAgreesWithTheWideArithmetic) {
+  Operands ops(0x9e3779b97f4a7c15u);
+  for (int i = 0; i < kSweep; ++i) {
+    const FPQuaternion q = ops.Rotation();
+    const FPVector3 v = ops.Vector();
+    ASSERT_EQ(q * v, WideRotate(q, v)) << i;
+    const FPRotationMatrix m(q);
+    ASSERT_EQ(m.Rotate(v), WideRotate(q, v)) << i;
+    ASSERT_EQ(m.Axis(0, v.X), WideRotate(q, {v.X, fp::Zero, fp::Zero})) << i;
+    ASSERT_EQ(m.Axis(1, v.Y), WideRotate(q, {fp::Zero, v.Y, fp::Zero})) << i;
+    ASSERT_EQ(m.Axis(2, v.Z), WideRotate(q, {fp::Zero, fp::Zero, v.Z})) << i;
+  }
+}
+
+TEST(FPNarrowRoadsTest, InterpolatingAndNormalisingRotationsAgreeWithTheWideArithmetic) {
+  Operands ops(0xd1b54a32d192ed03u);
+  for (int i = 0; i < kSweep; ++i) {
+    const FPQuaternion a = ops.Rotation();
+    const FPQuaternion b = ops.Rotation();
+    // Mostly turn fractions as a tick takes them, sometimes any value.
+    const FP t = ops.Next() % 4 ? ops.Bits(18) : ops.Any();
+    ASSERT_EQ(FPQuaternion::LerpUnclamped(a, b, t), WideLerpUnclamped(a, b, t)) << i;
+    const i128 c[4] = {a.X.raw, a.Y.raw, a.Z.raw, a.W.raw};
+    ASSERT_EQ(a.Normalized(), WideFromComponents(c)) << i;
+  }
+}
+
+TEST(FPNarrowRoadsTest, ClampingAndMovingTowardsAgreeWithTheWideArithmetic) {
+  Operands ops(0x94d049bb133111ebu);
+  for (int i = 0; i < kSweep; ++i) {
+    const FPVector3 v = ops.Vector();
+    const FPVector3 target = ops.Vector();
+    const FP limit = ops.Next() % 2 ? ops.Bits(1 + int(ops.Next() % 40)) : ops.Any();
+    ASSERT_EQ(FPVector3::ClampMagnitude(v, limit), WideClampMagnitude(v, limit)) << i;
+    ASSERT_EQ(FPVector3::MoveTowards(v, target, limit), WideMoveTowards(v, target, limit)) << i;
+  }
+}
+
+}  // namespace
+}  // namespace ht
