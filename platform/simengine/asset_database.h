@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "platform/simengine/asset_ref.h"
@@ -62,11 +63,23 @@ class AssetDatabase {
   const AssetBase* FindByPath(std::string_view path) const { return Find(IdFromPath(path)); }
   template <class T>
   const T* Get(AssetRefT<T> ref) const {
-    return dynamic_cast<const T*>(Find(ref.id));
+    return Get<T>(AssetRef{ref.id});
   }
   template <class T>
   const T* Get(AssetRef ref) const {
-    return dynamic_cast<const T*>(Find(ref.id));
+    // The last typed answer is kept: the rules ask for the running map on
+    // every move and cast, and the cast is the dearest part of the look-up.
+    // Assets are never removed or replaced, so an id names one object for
+    // the database's whole life.
+    if (ref.id != 0 && ref.id == typedId_ && typedType_ == &typeid(T))
+      return static_cast<const T*>(typed_);
+    const T* found = dynamic_cast<const T*>(Find(ref.id));
+    if (found) {
+      typedId_ = ref.id;
+      typedType_ = &typeid(T);
+      typed_ = found;
+    }
+    return found;
   }
   size_t Count() const { return assets_.size(); }
 
@@ -74,6 +87,9 @@ class AssetDatabase {
   std::unordered_map<uint64_t, std::shared_ptr<AssetBase>> assets_;
   mutable uint64_t lastId_ = 0;
   mutable const AssetBase* last_ = nullptr;
+  mutable uint64_t typedId_ = 0;
+  mutable const std::type_info* typedType_ = nullptr;
+  mutable const void* typed_ = nullptr;
 };
 
 }  // namespace ht
