@@ -907,8 +907,15 @@ FPVector3 FPRotationMatrix::Axis(int i, FP s) const {
 }
 
 FPQuaternion FPQuaternion::EulerRadians(FP pitchX, FP yawY, FP rollZ) {
-  const uint32_t hx = TurnOf(pitchX.raw, 16, 1);
   const uint32_t hy = TurnOf(yawY.raw, 16, 1);
+  if (pitchX.raw == 0 && rollZ.raw == 0) {
+    // A turn about y alone (every character's facing): the other half-angles'
+    // sines are 0 and their cosines exactly 1 in Q30, so FromHalfAngles' sums
+    // come down to the yaw's own sine and cosine times 2^60, rounded by 74 bits.
+    return {fp::Zero, FP::FromRaw(RoundShift64(SinOfTurn(hy), 14)), fp::Zero,
+            FP::FromRaw(RoundShift64(CosOfTurn(hy), 14))};
+  }
+  const uint32_t hx = TurnOf(pitchX.raw, 16, 1);
   const uint32_t hz = TurnOf(rollZ.raw, 16, 1);
   return FromHalfAngles(SinOfTurn(hx), CosOfTurn(hx), SinOfTurn(hy), CosOfTurn(hy), SinOfTurn(hz),
                         CosOfTurn(hz));

@@ -201,8 +201,9 @@ void MoveCharacter(Frame& f, EntityRef e) {
     int32_t mask = MovementMask();
     if (!c->isCrouch && !c->isDying) mask |= kCrouchPassLayerBit;
     if (speed != FPVector2::Zero()) StopHealing(f, e);
-    const Transform3D& t = *f.Get<Transform3D>(e);
-    CharacterController::Move(f, e, Right(t) * s.X + Forward(t) * s.Y, mask);
+    // One matrix turns both axes (exactly as the quaternion would).
+    const FPRotationMatrix turn(f.Get<Transform3D>(e)->rotation);
+    CharacterController::Move(f, e, turn.Axis(0, fp::One) * s.X + turn.Axis(2, fp::One) * s.Y, mask);
     c = f.Get<CharacterFields>(e);
     f.Get<CharacterController3D>(e)->maxSpeed = c->maxSpeed * (speed.X * speed.X + speed.Y * speed.Y);
     c->fullRotation = input.FullRotation();

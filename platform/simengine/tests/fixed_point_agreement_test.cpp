@@ -266,5 +266,17 @@ TEST(FPNarrowRoadsTest, ClampingAndMovingTowardsAgreeWithTheWideArithmetic) {
   }
 }
 
+// A turn about y alone takes its own road; AngleAxis about up reaches the
+// same quaternion through the general unit-axis arithmetic.
+TEST(FPNarrowRoadsTest, ATurnAboutUpAloneAgreesWithTheAngleAxisRotation) {
+  Operands ops(0xbf58476d1ce4e5b9u);
+  for (int i = 0; i < kSweep; ++i) {
+    const FP degrees = ops.Next() % 2 ? ops.Bits(26) : ops.Any();
+    ASSERT_EQ(FPQuaternion::Euler(fp::Zero, degrees, fp::Zero),
+              FPQuaternion::AngleAxis(degrees, FPVector3::Up()))
+        << degrees.raw;
+  }
+}
+
 }  // namespace
 }  // namespace ht
