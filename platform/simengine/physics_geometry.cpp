@@ -127,7 +127,7 @@ bool RayCapsule(FPVector3 o, FPVector3 d, FP length, FPVector3 a, FPVector3 b, F
 // Moves a long ray's origin up to just before the shape's bounds.
 bool Clip(const AABB3D& bounds, FPVector3& o, FPVector3 d, FP& length, FP& shift) {
   FP enter;
-  if (!bounds.Expanded(kClipMargin).RayEnter(o, d, length, enter)) return false;
+  if (!RayProbe{o, d}.Enters(bounds, kClipMargin, length, enter)) return false;
   shift = FPMath::Max(fp::Zero, enter - kClipMargin);
   o = o + d * shift;
   length = length - shift;
@@ -221,9 +221,7 @@ FP AABB3D::SurfaceHalf() const {
 }
 
 bool AABB3D::RayEnter(FPVector3 origin, FPVector3 dir, FP length, FP& tEnter) const {
-  int axis;
-  FP sign;
-  return Slab(origin - Center(), dir, (max - min) * fp::Half, length, tEnter, axis, sign);
+  return RayProbe{origin, dir}.Enters(*this, fp::Zero, length, tEnter);
 }
 
 bool AABB3D::OverlapsSphere(FPVector3 c, FP r) const {

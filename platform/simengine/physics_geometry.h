@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <utility>
 
 #include "platform/simengine/engine_components.h"
 #include "platform/simengine/fixed_point.h"
@@ -35,6 +36,39 @@ struct AABB3D {
   // Entry distance of a ray into the box (0 when the origin is inside); false on a miss.
   bool RayEnter(FPVector3 origin, FPVector3 dir, FP length, FP& tEnter) const;
   bool OverlapsSphere(FPVector3 c, FP r) const;
+};
+
+// A ray set up for the many boxes one query tries (the static tree's nodes
+// and items, the entity colliders' loose boxes): Enters(box, inflate, length,
+// t) gives what box.Expanded(inflate).RayEnter(origin, dir, length, t) gives,
+// exactly, without making the widened box, its centre and half size as
+// vectors, or a call per box.
+struct RayProbe {
+  FPVector3 origin, dir;
+
+  bool Enters(const AABB3D& box, FP inflate, FP length, FP& tEnter) const {
+    FP tmin = fp::MinValue, tmax = length;
+    // One axis of the slab test. The centre and half size are the box's
+    // (min + max) * Half and (max - min) * Half: a product by one half is an
+    // arithmetic shift of the raw value.
+    auto slab = [&](FP lo, FP hi, FP o, FP d) {
+      lo = lo - inflate;
+      hi = hi + inflate;
+      const FP e = FP::FromRaw((hi - lo).raw >> 1);
+      const FP oc = o - FP::FromRaw((lo + hi).raw >> 1);
+      if (d.raw == 0) return !(oc < -e || oc > e);
+      FP t1 = (-e - oc) / d, t2 = (e - oc) / d;
+      if (t1 > t2) std::swap(t1, t2);
+      if (t1 > tmin) tmin = t1;
+      if (t2 < tmax) tmax = t2;
+      return !(tmin > tmax);
+    };
+    if (!slab(box.min.X, box.max.X, origin.X, dir.X) || !slab(box.min.Y, box.max.Y, origin.Y, dir.Y) ||
+        !slab(box.min.Z, box.max.Z, origin.Z, dir.Z) || tmax < fp::Zero)
+      return false;
+    tEnter = tmin <= fp::Zero ? fp::Zero : tmin;
+    return true;
+  }
 };
 
 // The box around a ray (origin, unit direction, length) widened by

@@ -79,6 +79,7 @@ void Cast(Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t m
   }
   if (HitsEntities(options)) {
     const AABB3D reach = SegmentBounds(start, dir, length, radius);
+    const RayProbe probe{start, dir};
     // The walk goes over the colliders alone and looks a transform up only
     // for those the mask and options keep: the same entities, in the same
     // order, as a walk over both.
@@ -91,7 +92,7 @@ void Cast(Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t m
       const AABB3D loose = LooseBounds(c.shape, t.position, t.rotation);
       if (!loose.Overlaps(reach)) continue;
       FP enter;
-      if (!loose.Expanded(radius).RayEnter(start, dir, firstOnly ? best : length, enter)) continue;
+      if (!probe.Enters(loose, radius, firstOnly ? best : length, enter)) continue;
       WorldShape s = WorldShape::Place(c.shape, t.position, t.rotation);
       CastHit h;
       if (!cast(s, h)) continue;

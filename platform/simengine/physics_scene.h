@@ -106,6 +106,7 @@ void StaticBVH::Ray(FPVector3 origin, FPVector3 dir, FP inflate, Len&& maxLength
   // comparisons alone; the slack (1/64) is far above the rounding of the
   // slab test, so nothing it would enter is passed over.
   const AABB3D reach = SegmentBounds(origin, dir, maxLength(), inflate);
+  const RayProbe probe{origin, dir};
   int32_t stack[64];
   int top = 0;
   stack[top++] = 0;
@@ -113,12 +114,12 @@ void StaticBVH::Ray(FPVector3 origin, FPVector3 dir, FP inflate, Len&& maxLength
     const Node& n = nodes_[size_t(stack[--top])];
     FP enter;
     if (!n.bounds.Overlaps(reach)) continue;
-    if (!n.bounds.Expanded(inflate).RayEnter(origin, dir, maxLength(), enter)) continue;
+    if (!probe.Enters(n.bounds, inflate, maxLength(), enter)) continue;
     if (n.left < 0) {
       for (int32_t i = 0; i < n.count; ++i) {
         int32_t item = order_[size_t(n.first + i)];
         if (!boxes_[size_t(item)].Overlaps(reach)) continue;
-        if (boxes_[size_t(item)].Expanded(inflate).RayEnter(origin, dir, maxLength(), enter))
+        if (probe.Enters(boxes_[size_t(item)], inflate, maxLength(), enter))
           fn(item, enter);
       }
     } else {
