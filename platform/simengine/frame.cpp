@@ -41,6 +41,11 @@ EntitySelection::~EntitySelection() {
   spareSelections.push_back(std::move(items_));
 }
 
+int Frame::SelectionCache::NextKind() {
+  static std::atomic<int> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 uint64_t LayoutStamp::Next() {
   static std::atomic<uint64_t> next{1};
   return next.fetch_add(1, std::memory_order_relaxed);
@@ -66,6 +71,20 @@ void Frame::SetContext(const SimulationContext* c) {
 void Frame::SyncPoolsWithRegistry() {
   const auto& reg = ComponentRegistry::Instance();
   while (int(pools_.size()) < reg.Count()) pools_.push_back(Pool::OfSize(reg.Info(int(pools_.size())).size));
+  views_.Resize(uint32_t(pools_.size()));
+}
+
+void Frame::RefreshView(int typeId) const {
+  const Pool& p = pools_[size_t(typeId)];
+  PoolView& v = views_.Entry(typeId);
+  v.map = p.mapLen ? reinterpret_cast<const int32_t*>(Storage().Words(p.map)) : nullptr;
+  v.mapBase = p.mapBase;
+  v.mapLen = p.mapLen;
+  v.chunkShift = p.chunkShift;
+  v.strideBytes = p.strideWords * 8;
+  for (uint32_t c = 0; c < p.chunkCount; ++c)
+    v.chunkBase[c] = reinterpret_cast<uintptr_t>(Storage().Words(p.chunks[c])) - p.ChunkStart(c) * v.strideBytes;
+  v.generation = views_.Generation();
 }
 
 
@@ -189,6 +208,7 @@ AddResult Frame::RawAdd(int typeId, EntityRef e, const void* bytes) {
   }
   // The storage runs full only past any match's size (frame_storage.h): the
   // component is then not added, and the frame stays as it was.
+  views_.Drop(typeId);
   const bool reused = p.freeCount > 0;
   slot = reused ? PopFreeSlot(p) : p.nextSlot;
   if ((!reused && !EnsureSlot(p, slot)) || !SetSlotOf(p, e.index, slot)) {
@@ -218,6 +238,7 @@ bool Frame::RawRemove(int typeId, EntityRef e) {
     layout_.Renew();
     --p.count;
     if (p.count == 0) {
+      views_.Drop(typeId);
       std::memset(Storage().Words(p.map), 0, size_t(p.mapLen) * 4);
       p.mapLen = 0;
       p.mapBase = 0;

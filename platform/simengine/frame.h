@@ -27,6 +27,7 @@
 #include <optional>
 #include <span>
 #include <tuple>
+#include <utility>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -212,8 +213,9 @@ class Frame {
   EntityRef Create();
   void Destroy(EntityRef e);
   bool Exists(EntityRef e) const {
-    return e.version != 0 && e.index >= 0 && size_t(e.index) < entities_.size() &&
-           entities_[size_t(e.index)].alive && entities_[size_t(e.index)].version == e.version;
+    if (uint32_t(e.index) >= entities_.size() || e.version == 0) return false;
+    const EntitySlot& slot = entities_[size_t(e.index)];
+    return slot.version == e.version && slot.alive;
   }
   int EntityCount() const { return aliveCount_; }
   int EntityCapacity() const { return int(entities_.size()); }
@@ -228,7 +230,7 @@ class Frame {
   template <class T>
   AddResult Set(EntityRef e, const T& value) { return Add<T>(e, value); }
   template <class T>
-  bool Has(EntityRef e) const { return RawGet(ComponentTypeId<T>::value, e) != nullptr; }
+  bool Has(EntityRef e) const { return HasComponent(ComponentTypeId<T>::value, e); }
   template <class T>
   T* Get(EntityRef e) {
     return static_cast<T*>(RawGet(ComponentTypeId<T>::value, e));
@@ -250,15 +252,17 @@ class Frame {
   int ComponentCount(int typeId) const;
   template <class T>
   int ComponentCount() const { return ComponentCount(ComponentTypeId<T>::value); }
-  bool HasComponent(int typeId, EntityRef e) const { return RawGet(typeId, e) != nullptr; }
+  bool HasComponent(int typeId, EntityRef e) const {
+    return uint32_t(typeId) < views_.Count() && Exists(e) && ViewedSlot(View(typeId), e.index) >= 0;
+  }
   void* RawGet(int typeId, EntityRef e) {
     return const_cast<void*>(static_cast<const Frame*>(this)->RawGet(typeId, e));
   }
+  // The look-up every rule makes many times a tick: a few loads through the
+  // type's view (below), no search.
   const void* RawGet(int typeId, EntityRef e) const {
-    if (typeId < 0 || size_t(typeId) >= pools_.size() || !Exists(e)) return nullptr;
-    const Pool& p = pools_[size_t(typeId)];
-    int32_t slot = SlotOf(p, e.index);
-    return slot < 0 ? nullptr : SlotPtr(p, slot);
+    if (uint32_t(typeId) >= views_.Count() || !Exists(e)) return nullptr;
+    return ViewedComponent(View(typeId), e.index);
   }
   AddResult RawAdd(int typeId, EntityRef e, const void* bytes);
   bool RawRemove(int typeId, EntityRef e);
@@ -266,13 +270,11 @@ class Frame {
   // Singletons: at most one per type, held by an entity of their own.
   template <class T>
   T* GetSingleton() {
-    EntityRef e = SingletonEntity<T>();
-    return e ? Get<T>(e) : nullptr;
+    return static_cast<T*>(const_cast<void*>(RawSingleton(ComponentTypeId<T>::value)));
   }
   template <class T>
   const T* GetSingleton() const {
-    EntityRef e = SingletonEntity<T>();
-    return e ? Get<T>(e) : nullptr;
+    return static_cast<const T*>(RawSingleton(ComponentTypeId<T>::value));
   }
   template <class T>
   bool HasSingleton() const { return SingletonEntity<T>().IsValid(); }
@@ -415,6 +417,111 @@ class Frame {
     int32_t MapEnd() const { return mapBase + int32_t(mapLen); }
   };
 
+  // Where one pool's blocks sit in this frame's storage, worked out from its
+  // record on the first look-up after a change, so a look-up reads the map
+  // entry and the slot without going through the storage's page table or
+  // the chunk arithmetic's start offsets. Not state: a view names this
+  // frame's storage only, so a copy, move or restore starts with none, and
+  // any add of a type, and the removal that empties it, drops that type's
+  // (its map may have moved, widened or been rebased, or a chunk been
+  // added). Removals that leave holders change only map entries, which are
+  // read live.
+  struct PoolView {
+    uint64_t generation = 0;        // in use while equal to the cache's
+    const int32_t* map = nullptr;   // the map's entries (slot + 1; 0 for none)
+    int32_t mapBase = 0;
+    uint32_t mapLen = 0;
+    uint32_t chunkShift = 0;
+    uint32_t strideBytes = 0;
+    // Chunk c's address less ChunkStart(c) slots, so slot * strideBytes
+    // lands in it.
+    uintptr_t chunkBase[Pool::kMaxChunks] = {};
+  };
+  class ViewCache {
+   public:
+    ViewCache() = default;
+    // Copying or moving a frame gives the target views of its own, all
+    // stale; its entries keep their room, so a copy into a frame allocates
+    // only when the source knows more types.
+    ViewCache(const ViewCache& o) : entries_(o.entries_.size()), count_(o.count_) {}
+    ViewCache& operator=(const ViewCache& o) {
+      Resize(o.count_);
+      DropAll();
+      return *this;
+    }
+    uint32_t Count() const { return count_; }
+    void Resize(uint32_t count) {
+      if (entries_.size() < count) entries_.resize(count);
+      count_ = count;
+    }
+    // Generations only grow, so no entry made before can match again.
+    void DropAll() { ++generation_; }
+    void Drop(int typeId) { entries_[size_t(typeId)].generation = 0; }
+    PoolView& Entry(int typeId) { return entries_[size_t(typeId)]; }
+    bool InUse(const PoolView& v) const { return v.generation == generation_; }
+    uint64_t Generation() const { return generation_; }
+
+   private:
+    std::vector<PoolView> entries_;
+    uint32_t count_ = 0;
+    uint64_t generation_ = 1;
+  };
+  const PoolView& View(int typeId) const {
+    PoolView& v = views_.Entry(typeId);
+    if (!views_.InUse(v)) RefreshView(typeId);
+    return v;
+  }
+  void RefreshView(int typeId) const;
+  static int32_t ViewedSlot(const PoolView& v, int32_t index) {
+    const uint32_t k = uint32_t(index) - uint32_t(v.mapBase);
+    return k < v.mapLen ? v.map[k] - 1 : -1;
+  }
+  static void* ViewedSlotPtr(const PoolView& v, int32_t slot) {
+    const uint32_t s = (uint32_t(slot) >> v.chunkShift) + 2;
+    const uint32_t j = uint32_t(std::bit_width(s)) - 2;
+    return reinterpret_cast<void*>(v.chunkBase[2 * j + ((s >> j) & 1)] + uintptr_t(uint32_t(slot)) * v.strideBytes);
+  }
+  // The component of a live entity, or null.
+  static void* ViewedComponent(const PoolView& v, int32_t index) {
+    const int32_t slot = ViewedSlot(v, index);
+    return slot < 0 ? nullptr : ViewedSlotPtr(v, slot);
+  }
+  // The singleton of a type (held by its only, hence lowest, holder).
+  // The last selection each kind of Filter made, with the layout it was
+  // made in: while no component was added or removed and no entity
+  // destroyed, the same Filter finds the same entities, so it copies them
+  // instead of walking the maps again. Not state: a copy of the frame gets
+  // a layout stamp no entry holds, so it starts afresh; its entries keep
+  // their room.
+  struct CachedSelection {
+    uint64_t layout = 0;  // stamps start at 1
+    std::vector<EntityRef> items;
+  };
+  class SelectionCache {
+   public:
+    SelectionCache() = default;
+    SelectionCache(const SelectionCache&) {}
+    SelectionCache& operator=(const SelectionCache&) { return *this; }
+    CachedSelection& Entry(int kind) {
+      if (entries_.size() <= size_t(kind)) entries_.resize(size_t(kind) + 1);
+      return entries_[size_t(kind)];
+    }
+    template <class... C>
+    static int Kind() {
+      static const int kind = NextKind();
+      return kind;
+    }
+
+   private:
+    static int NextKind();
+    std::vector<CachedSelection> entries_;
+  };
+  const void* RawSingleton(int typeId) const {
+    if (uint32_t(typeId) >= views_.Count()) return nullptr;
+    const int32_t holder = pools_[size_t(typeId)].lowestEntity;
+    return holder < 0 ? nullptr : ViewedComponent(View(typeId), holder);
+  }
+
   // Pool storage: reading and changing the map, the free stack and slots.
   const FrameStorage& Storage() const { return heap_.Storage(); }
   FrameStorage& Storage() { return heap_.Storage(); }
@@ -467,6 +574,8 @@ class Frame {
   };
   std::array<PlayerRecord, kMaxPlayers> players_{};
   LayoutStamp layout_;
+  mutable ViewCache views_;
+  mutable SelectionCache selections_;
 
   const TickInput* input_ = nullptr;
   EventCollector* events_ = nullptr;
@@ -513,41 +622,58 @@ int Frame::RarestPool() const {
   return rarest;
 }
 
-// Each step looks the entity's slots up in the pools directly: the entity is
-// alive at that index, and every wanted type has a pool (RarestPool found
-// them all), so Get's checks would only repeat what is known.
+// Each step looks the entity's slots up through the views directly: an
+// entity on a map is alive (destruction removes its components first), and
+// every wanted type has a pool (RarestPool found them all), so Get's checks
+// would only repeat what is known. The walked type's view is fetched again
+// at every step, since the callback may add to it (moving or rebasing its
+// map) or empty it.
 template <class... C, class Fn>
 void Frame::ForEach(Fn&& fn) {
   const int rarest = RarestPool<C...>();
   if (rarest < 0) return;
-  for (int32_t i = std::max(0, pools_[size_t(rarest)].lowestEntity);
-       i < pools_[size_t(rarest)].MapEnd(); ++i) {
-    if (SlotOf(pools_[size_t(rarest)], i) < 0 || !entities_[size_t(i)].alive) continue;
-    EntityRef e{i, entities_[size_t(i)].version};
-    auto slotOf = [&](int id) -> void* {
-      const Pool& p = pools_[size_t(id)];
-      const int32_t slot = SlotOf(p, i);
-      return slot < 0 ? nullptr : SlotPtr(p, slot);
-    };
-    std::tuple<C*...> parts{static_cast<C*>(slotOf(ComponentTypeId<C>::value))...};
-    bool all = true;
-    std::apply([&](auto*... p) { all = ((p != nullptr) && ...); }, parts);
-    if (!all) continue;
-    std::apply([&](auto*... p) { fn(e, *p...); }, parts);
+  for (int32_t i = std::max(0, pools_[size_t(rarest)].lowestEntity);; ++i) {
+    const PoolView& walked = View(rarest);
+    if (i >= walked.mapBase + int32_t(walked.mapLen)) break;
+    const int32_t slot = ViewedSlot(walked, i);
+    if (slot < 0) continue;
+    void* found[] = {(ComponentTypeId<C>::value == rarest ? ViewedSlotPtr(walked, slot)
+                                                           : ViewedComponent(View(ComponentTypeId<C>::value), i))...};
+    if (!std::all_of(std::begin(found), std::end(found), [](void* p) { return p != nullptr; })) continue;
+    [&]<size_t... I>(std::index_sequence<I...>) {
+      fn(EntityRef{i, entities_[size_t(i)].version}, *static_cast<C*>(found[I])...);
+    }(std::index_sequence_for<C...>{});
   }
 }
 
+// The selection is read straight off the rarest type's map: its holders in
+// index order, the other types tested by index.
 template <class... C>
 EntitySelection Frame::Filter() const {
   EntitySelection out;
+  CachedSelection& cached = selections_.Entry(SelectionCache::Kind<C...>());
+  if (cached.layout == layout_.Value()) {
+    out.items_.assign(cached.items.begin(), cached.items.end());
+    return out;
+  }
+  cached.items.clear();
+  cached.layout = layout_.Value();
   const int rarest = RarestPool<C...>();
   if (rarest < 0) return out;
-  const Pool& p = pools_[size_t(rarest)];
-  for (int32_t i = std::max(0, p.lowestEntity); i < p.MapEnd(); ++i) {
-    if (SlotOf(p, i) < 0 || !entities_[size_t(i)].alive) continue;
-    EntityRef e{i, entities_[size_t(i)].version};
-    if ((Has<C>(e) && ...)) out.items_.push_back(e);
+  const PoolView& walked = View(rarest);
+  const int32_t* map = walked.map;
+  const int32_t base = walked.mapBase;
+  const uint32_t len = walked.mapLen;
+  for (uint32_t k = uint32_t(pools_[size_t(rarest)].lowestEntity - base); k < len; ++k) {
+    if (map[k] == 0) continue;
+    const int32_t i = base + int32_t(k);
+    if constexpr (sizeof...(C) > 1) {
+      if (!((ComponentTypeId<C>::value == rarest || ViewedSlot(View(ComponentTypeId<C>::value), i) >= 0) && ...))
+        continue;
+    }
+    cached.items.push_back(EntityRef{i, entities_[size_t(i)].version});
   }
+  out.items_.assign(cached.items.begin(), cached.items.end());
   return out;
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
 #include <map>
 #include <random>
 
@@ -205,6 +207,99 @@ TEST_F(FrameTest, StorageFollowsEveryAddAndRemovalAndCopiesExactly) {
     for (const auto& [index, count] : lists)
       ASSERT_EQ(target.ResolveList(target.Get<Walker>(es[size_t(index)])->crumbs).Count(), count);
   }
+}
+
+// What a frame answers, read through a frame restored from its snapshot,
+// which has looked nothing up yet: every look-up, walk and selection of a
+// frame whose look-ups were warm before a change must agree with it.
+void ExpectSameAsFresh(Frame& f, const std::string& after) {
+  SCOPED_TRACE("after " + after);
+  Frame fresh;
+  const auto bytes = f.Serialize();
+  ByteReader r(bytes);
+  ASSERT_TRUE(fresh.Deserialize(r)) << r.Error();
+  EXPECT_EQ(std::vector<EntityRef>(f.Filter<Crumb>()), std::vector<EntityRef>(fresh.Filter<Crumb>()));
+  EXPECT_EQ(std::vector<EntityRef>(f.Filter<Walker>()), std::vector<EntityRef>(fresh.Filter<Walker>()));
+  EXPECT_EQ((std::vector<EntityRef>(f.Filter<Crumb, Walker>())),
+            (std::vector<EntityRef>(fresh.Filter<Walker, Crumb>())));
+  std::vector<std::pair<int32_t, int64_t>> walked, expected;
+  f.ForEach<Crumb>([&](EntityRef e, Crumb& c) { walked.emplace_back(e.index, c.life.raw); });
+  fresh.ForEach<Crumb>([&](EntityRef e, Crumb& c) { expected.emplace_back(e.index, c.life.raw); });
+  EXPECT_EQ(walked, expected);
+  for (int i = 0; i < std::max(f.EntityCapacity(), fresh.EntityCapacity()); ++i) {
+    const EntityRef e = fresh.EntityAt(i);
+    ASSERT_EQ(f.EntityAt(i), e) << i;
+    const Crumb* mine = f.Get<Crumb>(e);
+    const Crumb* theirs = fresh.Get<Crumb>(e);
+    ASSERT_EQ(mine != nullptr, theirs != nullptr) << i;
+    if (mine) EXPECT_EQ(mine->life, theirs->life) << i;
+    const Walker* w = f.Get<Walker>(e);
+    ASSERT_EQ(w != nullptr, fresh.Has<Walker>(e)) << i;
+    if (w) EXPECT_EQ(w->steps, fresh.Get<Walker>(e)->steps) << i;
+  }
+  EXPECT_EQ(f.GetSingleton<Score>() != nullptr, fresh.GetSingleton<Score>() != nullptr);
+  if (f.GetSingleton<Score>()) EXPECT_EQ(f.GetSingleton<Score>()->total, fresh.GetSingleton<Score>()->total);
+}
+
+// Look-ups and selections are remembered between calls; each kind of change
+// below (growing, rebasing and emptying a type's map, adding chunks, slot
+// reuse, a whole frame copied, moved or restored over this one) is made
+// right after they were used, and the frame must then answer as a fresh one.
+TEST_F(FrameTest, LookUpsAndSelectionsFollowEveryChange) {
+  f = Frame();
+  std::vector<EntityRef> es;
+  for (int i = 0; i < 40; ++i) es.push_back(f.Create());
+  Frame other;
+  for (int i = 0; i < 7; ++i) {
+    const EntityRef e = other.Create();
+    other.Add(e, Crumb{FP::FromInt(100 + i), {}});
+    if (i % 2) other.Add(e, Walker{{}, 0, i, {}, 0});
+  }
+  other.GetOrAddSingleton<Score>().total = 8;
+  std::vector<uint8_t> snapshot;
+  EntityRef reused;
+  const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+      {"a first add", [&] { f.Add(es[20], Crumb{FP::FromInt(1), {}}); }},
+      {"adds above, filling chunks", [&] {
+         for (int i = 21; i < 30; ++i) f.Add(es[size_t(i)], Crumb{FP::FromInt(i), {}});
+       }},
+      {"an add below the span", [&] { f.Add(es[3], Crumb{FP::FromInt(3), {}}); }},
+      {"an add far above", [&] { f.Add(es[39], Crumb{FP::FromInt(39), {}}); }},
+      {"walkers on some", [&] {
+         for (int i = 0; i < 40; i += 3) f.Add(es[size_t(i)], Walker{{}, 0, i, {}, 0});
+       }},
+      {"a replaced value", [&] { f.Add(es[21], Crumb{FP::FromInt(-21), {}}); }},
+      {"a removal", [&] { f.Remove<Crumb>(es[22]); }},
+      {"a destruction", [&] { f.Destroy(es[24]); }},
+      {"a reused slot", [&] {
+         reused = f.Create();
+         f.Add(reused, Crumb{FP::FromInt(77), {}});
+       }},
+      {"a singleton", [&] { f.GetOrAddSingleton<Score>().total = 3; }},
+      {"emptying a type", [&] {
+         snapshot = f.Serialize();
+         f.ForEach<Crumb>([&](EntityRef e, Crumb&) { f.Remove<Crumb>(e); });
+       }},
+      {"refilling it elsewhere", [&] { f.Add(es[5], Crumb{FP::FromInt(5), {}}); }},
+      {"a copy of another frame", [&] { f = other; }},
+      {"a change after the copy", [&] { f.Get<Crumb>(EntityRef{2, 1})->life = FP::FromInt(9); }},
+      {"a restore", [&] {
+         ByteReader r(snapshot);
+         ASSERT_TRUE(f.Deserialize(r)) << r.Error();
+       }},
+      {"a move of another frame", [&] {
+         Frame moved = other;
+         f = std::move(moved);
+       }},
+  };
+  for (const auto& [name, change] : changes) {
+    ExpectSameAsFresh(f, "warming up for " + name);
+    change();
+    ExpectSameAsFresh(f, name);
+  }
+  // The copy read its own storage throughout: the source kept its values.
+  EXPECT_EQ(other.Get<Crumb>(EntityRef{2, 1})->life, FP::FromInt(102));
+  EXPECT_NE(f.Get<Crumb>(EntityRef{2, 1}), other.Get<Crumb>(EntityRef{2, 1}));
 }
 
 TEST_F(FrameTest, CorruptSnapshotsAreRejectedAndLeaveTheFrameAlone) {
