@@ -337,7 +337,13 @@ void Init(Frame& f, EntityRef entity, const CharacterController3DConfig& config)
 void Move(Frame& f, EntityRef entity, FPVector3 direction, int32_t layerMask) {
   auto* c = f.Get<CharacterController3D>(entity);
   auto* t = f.Get<Transform3D>(entity);
-  if (!c || !t) return;
+  if (c && t) Move(f, entity, *c, *t, direction, layerMask);
+}
+
+void Move(Frame& f, EntityRef entity, CharacterController3D& controller, Transform3D& transform,
+          FPVector3 direction, int32_t layerMask) {
+  CharacterController3D* c = &controller;
+  Transform3D* t = &transform;
   if (layerMask == 0) layerMask = c->layerMask;
   FP dt = f.DeltaTime();
 

@@ -44,6 +44,10 @@ void Init(Frame& f, EntityRef entity, const CharacterController3DConfig& config)
 // One move of the entity's controller (needs a Transform3D). A layer mask of
 // 0 uses the controller's own mask.
 void Move(Frame& f, EntityRef entity, FPVector3 direction, int32_t layerMask = 0);
+// The same move for a caller that holds the entity's controller and
+// transform already.
+void Move(Frame& f, EntityRef entity, CharacterController3D& controller, Transform3D& transform,
+          FPVector3 direction, int32_t layerMask = 0);
 
 }  // namespace CharacterController
 }  // namespace ht

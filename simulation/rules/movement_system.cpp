@@ -165,8 +165,7 @@ FPVector2 SpeedStick(FPVector2 s, const CharacterFields& c, const GameInfoData::
 }
 
 // Walking breaks off a heal in progress and help given to a dying friend.
-void StopHealing(Frame& f, EntityRef e) {
-  CharacterFields* c = f.Get<CharacterFields>(e);
+void StopHealing(Frame& f, EntityRef e, CharacterFields* c) {
   if (c->isHealing) {
     int32_t healId = 0;
     auto slots = f.ResolveList(c->inventorySlots());
@@ -188,8 +187,34 @@ void StopHealing(Frame& f, EntityRef e) {
   }
 }
 
-void MoveCharacter(Frame& f, EntityRef e) {
-  CharacterFields* c = f.Get<CharacterFields>(e);
+// The components a character's step works on, looked up once. Nothing in
+// a step adds or removes a component, so they stay where they are; should
+// the frame's component layout change all the same, they are looked up
+// again before the next use.
+struct StepParts {
+  CharacterFields* fields;
+  Transform3D* transform;
+  CharacterController3D* controller;
+  uint64_t layout;
+
+  StepParts(Frame& f, EntityRef e, CharacterFields* c)
+      : fields(c),
+        transform(f.Get<Transform3D>(e)),
+        controller(f.Get<CharacterController3D>(e)),
+        layout(f.Layout()) {}
+  void Find(Frame& f, EntityRef e) {
+    fields = f.Get<CharacterFields>(e);
+    transform = f.Get<Transform3D>(e);
+    controller = f.Get<CharacterController3D>(e);
+    layout = f.Layout();
+  }
+  void Refresh(Frame& f, EntityRef e) {
+    if (f.Layout() != layout) Find(f, e);
+  }
+};
+
+void MoveCharacter(Frame& f, EntityRef e, StepParts& parts) {
+  CharacterFields* c = parts.fields;
   if (!c->Player.IsValid() || c->Player.Index() >= GameGlobals::kPlayers) return;
   const Input input = GetPlayerInput(f, c->Player.Index());
   const bool replaced =
@@ -200,15 +225,18 @@ void MoveCharacter(Frame& f, EntityRef e) {
     FPVector2 speed = SpeedStick(s, *c, g);
     int32_t mask = MovementMask();
     if (!c->isCrouch && !c->isDying) mask |= kCrouchPassLayerBit;
-    if (speed != FPVector2::Zero()) StopHealing(f, e);
+    if (speed != FPVector2::Zero()) StopHealing(f, e, c);
+    parts.Refresh(f, e);
     // One matrix turns both axes (exactly as the quaternion would).
-    const FPRotationMatrix turn(f.Get<Transform3D>(e)->rotation);
-    CharacterController::Move(f, e, turn.Axis(0, fp::One) * s.X + turn.Axis(2, fp::One) * s.Y, mask);
-    c = f.Get<CharacterFields>(e);
-    f.Get<CharacterController3D>(e)->maxSpeed = c->maxSpeed * (speed.X * speed.X + speed.Y * speed.Y);
+    const FPRotationMatrix turn(parts.transform->rotation);
+    CharacterController::Move(f, e, *parts.controller, *parts.transform,
+                              turn.Axis(0, fp::One) * s.X + turn.Axis(2, fp::One) * s.Y, mask);
+    parts.Refresh(f, e);
+    c = parts.fields;
+    parts.controller->maxSpeed = c->maxSpeed * (speed.X * speed.X + speed.Y * speed.Y);
     c->fullRotation = input.FullRotation();
   }
-  Transform3D& t = *f.Get<Transform3D>(e);
+  Transform3D& t = *parts.transform;
   FPQuaternion target = FPQuaternion::Euler(fp::Zero, c->fullRotation.X, fp::Zero);
   t.rotation = FPQuaternion::LerpUnclamped(t.rotation, target,
                                            FPMath::Min(kTurnRate * f.DeltaTime(), fp::One));
@@ -253,15 +281,17 @@ void MovementSystem::Update(Frame& f) {
     if (c->isKilled || !c->connected || c->ghostTimer > fp::Zero ||
         c->currentTransformTimer != fp::Zero)
       continue;
-    Fall(f, e, *c, *f.Get<Transform3D>(e), *f.Get<CharacterController3D>(e));
-    if ((c = f.Get<CharacterFields>(e)) == nullptr) continue;
+    StepParts parts(f, e, c);
+    Fall(f, e, *c, *parts.transform, *parts.controller);
+    parts.Refresh(f, e);
+    if ((c = parts.fields) == nullptr) continue;
     if (c->isBoss && c->meleeAtkIsPlaying) continue;
     const Parkour& p = *f.Get<Parkour>(e);
     if (p.jumping || p.hiding || p.looting || c->isHide || c->isHidingBlock || c->isTransforming) {
       if (!c->isHide && !c->isHidingBlock && !c->isTransforming) ScriptedStep(f, e);
       continue;
     }
-    MoveCharacter(f, e);
+    MoveCharacter(f, e, parts);
   }
 }
 
