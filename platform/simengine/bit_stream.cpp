@@ -13,11 +13,16 @@ void BitStream::WriteBits(uint64_t value, int bits) {
     Fail("bit stream: record too large for its buffer");
     return;
   }
-  for (int i = 0; i < bits; ++i) {
-    size_t byte = pos_ >> 3;
+  // As reads: a run of bits that lands in one byte is put in one step.
+  for (int put = 0; put < bits;) {
+    const size_t byte = pos_ >> 3;
     if (byte >= buffer_.size()) buffer_.push_back(0);
-    if ((value >> i) & 1) buffer_[byte] = uint8_t(buffer_[byte] | (1u << (pos_ & 7)));
-    ++pos_;
+    const int offset = int(pos_ & 7);
+    const int take = std::min(8 - offset, bits - put);
+    const uint64_t run = (value >> put) & ((uint64_t{1} << take) - 1);
+    buffer_[byte] = uint8_t(buffer_[byte] | (run << offset));
+    put += take;
+    pos_ += size_t(take);
   }
 }
 

@@ -15,12 +15,6 @@ constexpr int64_t kCameraOffset = 181LL * FP::kOneRaw * kCameraScale;
 constexpr int64_t kCameraBase = 180LL * FP::kOneRaw;
 }  // namespace
 
-void InputButton::Update(bool down, int32_t tick) {
-  if (down && !IsDown()) pressTick = tick;
-  else if (!down && IsDown()) releaseTick = tick;
-  updateTick = tick;
-}
-
 InputButton& Input::Button(int i) {
   switch (i) {
     case 0: return ButtonAim;
@@ -91,6 +85,11 @@ std::vector<uint8_t> EncodeWireInput(const WireInput& in) {
   return s.Bytes();
 }
 
+// The wire form is byte-aligned: four whole bytes, then one byte whose bit i
+// (least significant first, as the bit stream packs them) is button i. So a
+// right-sized record is read byte by byte; it cannot fail past the size
+// check. Every player's input is decoded every tick, so this skips the
+// general bit stream.
 bool DecodeWireInput(std::span<const uint8_t> bytes, WireInput& out, std::string* error) {
   if (bytes.size() != size_t(Input::kWireBytes)) {
     if (error)
@@ -98,14 +97,11 @@ bool DecodeWireInput(std::span<const uint8_t> bytes, WireInput& out, std::string
                std::to_string(Input::kWireBytes);
     return false;
   }
-  BitStream s = BitStream::ForReading(bytes);
-  WireInput in;
-  in.Serialize(s);
-  if (!s.Ok()) {
-    if (error) *error = "input: " + s.Error();
-    return false;
-  }
-  out = in;
+  out.AngleX = bytes[0];
+  out.AngleY = bytes[1];
+  out.EncodedDirection = bytes[2];
+  out.WeaponSlot = bytes[3];
+  out.buttonsDown = bytes[4];
   return true;
 }
 
@@ -127,7 +123,15 @@ void StoreInput(Frame& f, int player, std::span<const uint8_t> wire) {
   stored.AngleY = in.AngleY;
   stored.EncodedDirection = in.EncodedDirection;
   stored.WeaponSlot = in.WeaponSlot;
-  for (int b = 0; b < Input::kButtonCount; ++b) stored.Button(b).Update(in.IsDown(b), f.Number());
+  const int32_t tick = f.Number();
+  stored.ButtonAim.Update(in.IsDown(0), tick);
+  stored.ButtonCrouch.Update(in.IsDown(1), tick);
+  stored.ButtonHealFriend.Update(in.IsDown(2), tick);
+  stored.ButtonHorrorAbility.Update(in.IsDown(3), tick);
+  stored.ButtonHorrorSummon.Update(in.IsDown(4), tick);
+  stored.ButtonMelee.Update(in.IsDown(5), tick);
+  stored.ButtonRanged.Update(in.IsDown(6), tick);
+  stored.ButtonWeapon.Update(in.IsDown(7), tick);
 }
 
 }  // namespace ht

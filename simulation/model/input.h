@@ -45,7 +45,11 @@ struct InputButton {
   bool WasReleased(int32_t tick) const { return releaseTick == tick && releaseTick > pressTick; }
   // Takes this tick's down state: going down when up records the press,
   // going up when down records the release; the update tick always moves.
-  void Update(bool down, int32_t tick);
+  void Update(bool down, int32_t tick) {
+    if (down && !IsDown()) pressTick = tick;
+    else if (!down && IsDown()) releaseTick = tick;
+    updateTick = tick;
+  }
 
   template <class V>
   void Stream(V& v) {

@@ -135,6 +135,12 @@ TEST(InputWireTest, MalformedBytesKeepTheStoredRecord) {
     WireInput w;
     ASSERT_TRUE(DecodeWireInput(five, w, nullptr));
     EXPECT_EQ(EncodeWireInput(w), five);
+    // The direct decode reads what the general bit-stream form reads.
+    BitStream s = BitStream::ForReading(five);
+    WireInput streamed;
+    streamed.Serialize(s);
+    ASSERT_TRUE(s.Ok());
+    EXPECT_EQ(w, streamed);
   }
   // No bytes: the player sent nothing, every button goes up.
   t.f.Global().tick.number = 3;
