@@ -70,7 +70,7 @@ struct QStringN {
 
   friend bool operator==(const QStringN& a, const QStringN& b) {
     if (a.ByteCount != b.ByteCount || a.ByteCount > kByteCapacity) return false;
-    return std::memcmp(a.Bytes.data(), b.Bytes.data(), size_t(a.ByteCount)) == 0;
+    return SameBytes(a.Bytes.data(), b.Bytes.data(), size_t(a.ByteCount));
   }
 
   // ByteCount as 16 bits, then exactly ByteCount bytes. A count above the
@@ -106,6 +106,25 @@ struct QStringN {
 
  private:
   static bool ValidCount(uint16_t c) { return c <= kByteCapacity && c % 2 == 0; }
+  static uint64_t Word(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  }
+  // The first n bytes alike. Team ids are compared many times a tick (every
+  // team look-up walks the teams), so this compares whole words inline
+  // rather than calling memcmp; a tail shorter than a word is covered by
+  // the word that ends at byte n, which overlaps the one before it.
+  static bool SameBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+    if (n < 8) {
+      for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+      return true;
+    }
+    for (size_t i = 0; i + 8 <= n; i += 8)
+      if (Word(a + i) != Word(b + i)) return false;
+    return Word(a + n - 8) == Word(b + n - 8);
+  }
   void Assign(std::u16string_view text) {
     if (text.size() > size_t(kUnitCapacity))
       throw std::invalid_argument("text of " + std::to_string(text.size()) +

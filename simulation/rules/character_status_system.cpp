@@ -1,5 +1,6 @@
 #include "simulation/rules/character_status_system.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -297,12 +298,18 @@ void OxygenStep(Frame& f, EntityRef e, CharacterFields& c, const GameInfoData::G
 }
 
 // Step 10: the nearest dying teammate within reach becomes the one to help.
-void DyingFriendStep(Frame& f, EntityRef e, const GameInfoData::Gameplay& g) {
-  CharacterFields* c = f.Get<CharacterFields>(e);
-  const Team team = TeamsSystem::GetTeam(f, e);
+// Runs for every standing character every tick and nobody is dying most of
+// the time, so the character's own place is looked up only once a dying
+// member turns up.
+void DyingFriendStep(Frame& f, EntityRef e, CharacterFields* c, const GameInfoData::Gameplay& g) {
+  const Team team = TeamsSystem::GetTeam(f, c->teamId);
   auto members = f.ResolveList(team.listPlayers);
   if (!members.IsValid()) return;
-  const FPVector3 at = f.Has<Transform3D>(e) ? f.Get<Transform3D>(e)->position : FPVector3{};
+  auto positionOf = [&](EntityRef x) {
+    const Transform3D* t = f.Get<Transform3D>(x);
+    return t ? t->position : FPVector3{};
+  };
+  std::optional<FPVector3> at;
   EntityRef nearest;
   FP best = fp::MaxValue;
   for (int32_t i = 0; i < members.Count(); ++i) {
@@ -310,8 +317,9 @@ void DyingFriendStep(Frame& f, EntityRef e, const GameInfoData::Gameplay& g) {
     if (m == e) continue;
     const CharacterFields* mc = f.Get<CharacterFields>(m);
     if (!mc || mc->isKilled || !mc->isDying) continue;
-    const FPVector3 mp = f.Has<Transform3D>(m) ? f.Get<Transform3D>(m)->position : FPVector3{};
-    const FP d = FPVector3::SqrDistance(at, mp);
+    if (!at) at = positionOf(e);
+    const FPVector3 mp = positionOf(m);
+    const FP d = FPVector3::SqrDistance(*at, mp);
     if (d < best) {
       best = d;
       nearest = m;
@@ -354,8 +362,10 @@ void CharacterStatusSystem::Update(Frame& f) {
     CharacterFields* c = f.Get<CharacterFields>(e);
     if (!c) continue;
     c->ghostTimer = FPMath::Max(fp::Zero, c->ghostTimer - dt);
-    if (RunDown(c->dropTimer, dt)) f.Signal(&ISignalOnCharacterDropAll::OnCharacterDropAll, e);
-    if (!(c = f.Get<CharacterFields>(e))) continue;
+    if (RunDown(c->dropTimer, dt)) {
+      f.Signal(&ISignalOnCharacterDropAll::OnCharacterDropAll, e);
+      if (!(c = f.Get<CharacterFields>(e))) continue;
+    }
     if (const Transform3D* t = f.Get<Transform3D>(e)) {
       const Transform3D at = *t;
       c->aimPosition = at.position + at.rotation * GetAim(f, *c);
@@ -397,7 +407,7 @@ void CharacterStatusSystem::Update(Frame& f) {
       if (c->isAim) f.Signal(&ISignalOnInputPressAim::OnInputPressAim, e);
     }
 
-    if (!c->isDying && !c->isHide) DyingFriendStep(f, e, g);
+    if (!c->isDying && !c->isHide) DyingFriendStep(f, e, c, g);
 
     if (c->isHealingByFriend && c->isDying && RunDown(c->timeHealingByFriend, dt)) {
       const EntityRef helper = c->friendHealing;

@@ -35,6 +35,19 @@ TEST(QStringTest, EqualityIgnoresBytesPastTheCount) {
   EXPECT_FALSE(a == QString24("ab"));
 }
 
+// Equality goes by words with an overlapping tail: at every length a change
+// in any used byte is seen, and bytes past the count never are.
+TEST(QStringTest, EqualityAtEveryLengthSeesEachUsedByteOnly) {
+  for (int units = 0; units <= QString32::kUnitCapacity; ++units) {
+    const QString32 a(std::u16string(size_t(units), u'x'));
+    for (int byte = 0; byte < QString32::kByteCapacity; ++byte) {
+      QString32 b = a;
+      b.Bytes[size_t(byte)] ^= 0x40;
+      EXPECT_EQ(a == b, byte >= a.ByteCount) << units << " units, byte " << byte;
+    }
+  }
+}
+
 TEST(QStringTest, Utf8RoundTripsThroughUtf16Units) {
   QString32 q("Zoë🎃");  // the emoji is a surrogate pair
   EXPECT_EQ(q.Length(), 5);
