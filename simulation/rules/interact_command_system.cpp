@@ -50,37 +50,60 @@ bool HorrorMayUse(Frame& f, EntityRef touched) {
          f.Has<InteractableKey>(touched);
 }
 
-// Contact steps shared by stay and exit: the character and the interactable
-// behind the contact, or false when the contact is none of this system's.
-bool ResolveContact(Frame& f, const TriggerInfo3D& info, EntityRef& character,
-                    EntityRef& touched, EntityRef& interactable) {
-  character = info.entity;
-  touched = MasterData::TouchedEntity(info);
-  if (!f.Exists(touched) || f.Has<Collectable>(touched)) return false;
-  if (!f.Has<InteractableFields>(touched) && !f.Has<LootArea>(touched)) return false;
-  const CharacterFields* c = f.Get<CharacterFields>(character);
+// A contact of a character with an interactable (or with its loot area),
+// as stay and exit see it.
+struct Contact {
+  EntityRef character;
+  EntityRef touched;
+  EntityRef interactable;
+  CharacterFields* characterFields = nullptr;
+  InteractableFields* touchedFields = nullptr;  // none when a loot area was touched
+  InteractableFields* fields = nullptr;         // the interactable's
+};
+
+// Contact steps shared by stay and exit: false when the contact is none of
+// this system's.
+bool ResolveContact(Frame& f, const TriggerInfo3D& info, Contact& k) {
+  k.character = info.entity;
+  k.touched = MasterData::TouchedEntity(info);
+  if (!f.Exists(k.touched) || f.Has<Collectable>(k.touched)) return false;
+  k.touchedFields = f.Get<InteractableFields>(k.touched);
+  const LootArea* area = k.touchedFields ? nullptr : f.Get<LootArea>(k.touched);
+  if (!k.touchedFields && !area) return false;
+  k.characterFields = f.Get<CharacterFields>(k.character);
+  const CharacterFields* c = k.characterFields;
   if (!c) return false;
-  if (c->isBoss && !HorrorMayUse(f, touched)) return false;
+  if (c->isBoss && !HorrorMayUse(f, k.touched)) return false;
   if (c->isKilled || c->isDying) return false;
-  interactable = f.Has<InteractableFields>(touched) ? touched : f.Get<LootArea>(touched)->interactable;
-  return f.Exists(interactable) && f.Has<InteractableFields>(interactable);
+  k.interactable = k.touchedFields ? k.touched : area->interactable;
+  k.fields = k.touchedFields ? k.touchedFields
+                             : (f.Exists(k.interactable) ? f.Get<InteractableFields>(k.interactable)
+                                                         : nullptr);
+  return k.fields != nullptr;
 }
 
 void ContactUpdate(Frame& f, const TriggerInfo3D& info) {
-  EntityRef character, touched, interactable;
-  if (!ResolveContact(f, info, character, touched, interactable)) return;
-  if (f.Has<InteractableFields>(touched) && f.Has<InteractableChest>(touched) &&
-      !f.Has<InteractableHideoutFields>(touched) && f.Get<InteractableFields>(touched)->IsUsed) {
-    f.Get<InteractableFields>(touched)->CanInteract = false;
+  Contact k;
+  if (!ResolveContact(f, info, k)) return;
+  if (k.touchedFields && k.touchedFields->IsUsed && f.Has<InteractableChest>(k.touched) &&
+      !f.Has<InteractableHideoutFields>(k.touched)) {
+    k.touchedFields->CanInteract = false;
     return;
   }
-  if (!InteractableHelper::CheckRay(f, character, interactable)) return;
-  f.Get<InteractableFields>(interactable)->CanInteract = true;
-  auto list = f.ResolveDictionary(f.Get<CharacterFields>(character)->currentInteractables());
-  if (QBoolean* entry = list.TryGet(interactable)) {
+  auto list = f.ResolveDictionary(k.characterFields->currentInteractables());
+  QBoolean* entry = list.TryGet(k.interactable);
+  // A character stays in a trigger for many ticks: once the interactable is
+  // usable and listed as such (or the list is full), the line cast's answer
+  // would change nothing, so it is not cast.
+  const bool settled = entry ? bool(*entry)
+                             : list.Count() >= InteractCommandSystem::kMaxCurrentInteractables;
+  if (k.fields->CanInteract && settled) return;
+  if (!InteractableHelper::CheckRay(f, k.character, k.interactable)) return;
+  k.fields->CanInteract = true;
+  if (entry) {
     *entry = true;
   } else if (list.Count() < InteractCommandSystem::kMaxCurrentInteractables) {
-    list.Add(interactable, true);
+    list.Add(k.interactable, true);
   }
 }
 
@@ -196,12 +219,11 @@ void InteractCommandSystem::OnTriggerEnter3D(Frame& f, TriggerInfo3D info) { Con
 void InteractCommandSystem::OnTriggerStay3D(Frame& f, TriggerInfo3D info) { ContactUpdate(f, info); }
 
 void InteractCommandSystem::OnTriggerExit3D(Frame& f, TriggerInfo3D info) {
-  EntityRef character, touched, interactable;
-  if (!ResolveContact(f, info, character, touched, interactable)) return;
+  Contact k;
+  if (!ResolveContact(f, info, k)) return;
   // Counted while the leaving character's own entry is still listed.
-  const bool stillUsable = CheckCanInteract(f, interactable);
-  f.Get<InteractableFields>(interactable)->CanInteract = stillUsable;
-  RemoveCurrentInteractable(f, character, interactable);
+  k.fields->CanInteract = CheckCanInteract(f, k.interactable);
+  RemoveCurrentInteractable(f, k.character, k.interactable);
 }
 
 void InteractCommandSystem::UpdateSpectators(Frame& f, EntityRef current, EntityRef old,

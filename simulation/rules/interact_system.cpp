@@ -301,12 +301,38 @@ void InteractSystem::InteractableInitAction(Frame& f, EntityRef character, Entit
 }
 
 void InteractSystem::Update(Frame& f) {
+  const FP dt = f.DeltaTime();
+  // Each interactable counts its timers down, and an action that runs out
+  // ends with its final action, which may change any state. Most ticks none
+  // ends: up to the first that does, the steps only count timers down, each
+  // on its own entity, so plain walks over the components do them; the full
+  // pass below takes over from that interactable.
+  int32_t endsAt = -1;
+  f.ForEach<InteractableFields>([&](EntityRef e, InteractableFields& it) {
+    if (endsAt >= 0 || !it.InAction) return;
+    if (it.ActionTimer - dt <= fp::Zero) {
+      endsAt = e.index;
+      return;
+    }
+    it.ActionTimer -= dt;
+  });
+  f.ForEach<InteractableFields, InteractableHideoutFields>(
+      [&](EntityRef e, InteractableFields&, InteractableHideoutFields& h) {
+        if (endsAt >= 0 && e.index >= endsAt) return;
+        if (h.availableTimer > fp::Zero) {
+          h.availableTimer -= dt;
+          if (h.availableTimer < fp::Zero) h.availableTimer = fp::Zero;
+        }
+      });
+  if (endsAt < 0) return;
+
   const EntitySelection list = f.Filter<InteractableFields>();
   for (EntityRef e : list) {
+    if (e.index < endsAt) continue;
     InteractableFields* it = f.Get<InteractableFields>(e);
     if (!it) continue;  // destroyed by an earlier final action
     if (it->InAction) {
-      it->ActionTimer -= f.DeltaTime();
+      it->ActionTimer -= dt;
       if (it->ActionTimer <= fp::Zero) {
         InteractableFinalAction(f, it->Character, e);
         it = f.Get<InteractableFields>(e);
@@ -316,7 +342,7 @@ void InteractSystem::Update(Frame& f) {
     }
     if (InteractableHideoutFields* h = f.Get<InteractableHideoutFields>(e);
         h && h->availableTimer > fp::Zero) {
-      h->availableTimer -= f.DeltaTime();
+      h->availableTimer -= dt;
       if (h->availableTimer < fp::Zero) h->availableTimer = fp::Zero;
     }
   }

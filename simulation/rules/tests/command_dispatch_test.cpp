@@ -326,6 +326,35 @@ TEST_F(CommandDispatchTest, AtMostSixInteractablesAreListed) {
   EXPECT_TRUE(List(kid).ContainsKey(things[6]));
 }
 
+// A character staying in reach is not cast for again once its entry and the
+// object's usability are set; each change that unsettles them brings the
+// cast, and so their values, back on the next tick.
+TEST_F(CommandDispatchTest, StayingInReachRestoresWhatWasUnsettled) {
+  EntityRef kid = AddCharacter(0);
+  EntityRef box = AddInteractable({fp::Zero, fp::Zero, fp::One});
+  Tick();
+  ASSERT_TRUE(List(kid).ContainsKey(box));
+  for (const char* change : {"entry false", "entry gone", "not usable"}) {
+    const std::string c = change;
+    if (c == "entry false") List(kid).Set(box, false);
+    if (c == "entry gone") List(kid).Remove(box);
+    if (c == "not usable") f_.Get<InteractableFields>(box)->CanInteract = false;
+    Tick();
+    const QBoolean* entry = List(kid).TryGet(box);
+    ASSERT_NE(entry, nullptr) << change;
+    EXPECT_TRUE(*entry) << change;
+    EXPECT_TRUE(f_.Get<InteractableFields>(box)->CanInteract) << change;
+  }
+  // Out of sight (another character in the line, who makes the object
+  // usable for itself) the kid's entry is not set again.
+  List(kid).Set(box, false);
+  const EntityRef screen = AddCharacter(1, {fp::Zero, fp::Zero, FP::FromRaw(32768)});
+  for (int i = 0; i < 2; ++i) Tick();
+  EXPECT_TRUE(f_.Get<InteractableFields>(box)->CanInteract);
+  EXPECT_TRUE(*List(screen).TryGet(box));
+  EXPECT_FALSE(*List(kid).TryGet(box));
+}
+
 TEST_F(CommandDispatchTest, UsabilityOnLeavingCountsTheLeaversOwnEntry) {
   EntityRef kid = AddCharacter(0);
   EntityRef box = AddInteractable({fp::Zero, fp::Zero, fp::One});

@@ -145,6 +145,35 @@ class InteractionTest : public testing::SystemRig {
   EntityRef kid_;
 };
 
+// Timers count down once a tick on every interactable, before and after one
+// whose action ends in that tick and hands its final action on.
+TEST_F(InteractionTest, TimersRunOnceATickAroundAnEndingAction) {
+  Begin();
+  const EntityRef before = AddHideout(V(5, 0, 5));
+  const EntityRef ending = AddInteractable(V(-5, 0, 5), 0.25, true);
+  f_.Add(ending, InteractablePX{});
+  const EntityRef after = AddHideout(V(5, 0, -5));
+  ASSERT_LT(before.index, ending.index);
+  ASSERT_LT(ending.index, after.index);
+  for (EntityRef e : {before, after}) {
+    H(e).availableTimer = fp::One;
+    InteractableFields& it = *f_.Get<InteractableFields>(e);
+    it.InAction = true;
+    it.ActionTimer = fp::One;
+  }
+  Interact(kid_, ending);
+  const FP dt = f_.DeltaTime();
+  for (int tick = 1; tick <= TicksFor(0.25); ++tick) {
+    Tick();
+    for (EntityRef e : {before, after}) {
+      EXPECT_EQ(H(e).availableTimer, fp::One - dt * FP::FromInt(tick)) << tick;
+      EXPECT_EQ(f_.Get<InteractableFields>(e)->ActionTimer, fp::One - dt * FP::FromInt(tick)) << tick;
+    }
+  }
+  EXPECT_EQ(probe_->log, std::vector<std::string>{"px"});
+  EXPECT_FALSE(f_.Get<InteractableFields>(ending)->InAction);
+}
+
 TEST_F(InteractionTest, DoorSwitchesItsCollidersAndBlocksOrLetsAWalkerThrough) {
   const EntityRef door = AddDoor();
   Begin();
