@@ -39,7 +39,11 @@ struct Placed {
   EntityRef entity;
   const PhysicsCollider3D* collider;
   const PlacementMemo* placed;
-  FP minX;  // of the bounds, the sort key of the triggers
+  FP minX, maxX;  // of the bounds: the sweep's keys
+  // The layers it makes contacts with (a mover's row of the layer matrix)
+  // and its own layer as a bit (a trigger's); 0 for a layer outside 0..31,
+  // which meets nothing.
+  uint32_t layerRow, layerBit;
 };
 
 enum class Phase { Enter, Stay, Exit };
@@ -49,6 +53,7 @@ enum class Phase { Enter, Stay, Exit };
 // one set per thread is enough.
 struct TriggerScratch {
   std::vector<Placed> movers, triggers;
+  std::vector<const Placed*> activeMovers, activeTriggers;
   std::vector<TriggerContact> now, before;
   std::vector<std::pair<Phase, TriggerContact>> events;
 };
@@ -93,7 +98,7 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
   Physics3D::EnsureSceneState(f);
   const MapAsset* map = CurrentMap(f);
   const PhysicsSceneData* scene = map ? &map->physics : nullptr;
-  PhysicsSceneData defaults;
+  static const PhysicsSceneData defaults;
   const PhysicsSceneData& layers = scene ? *scene : defaults;
 
   TriggerScratch& w = scratch;
@@ -104,34 +109,67 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
     const PhysicsCollider3D& c = *ec.collider;
     if (!ec.transform || !c.enabled || c.shape.type == ShapeType3D::None) continue;
     const PlacementMemo& placed = PlaceCollider(ec.entity.index, c.shape, *ec.transform);
-    (c.isTrigger ? w.triggers : w.movers).push_back({ec.entity, &c, &placed, placed.bounds.min.X});
+    const bool layerValid = c.layer >= 0 && c.layer < 32;
+    (c.isTrigger ? w.triggers : w.movers)
+        .push_back({ec.entity, &c, &placed, placed.bounds.min.X, placed.bounds.max.X,
+                    layerValid ? layers.layerMatrix[size_t(c.layer)] : 0u,
+                    layerValid ? uint32_t{1} << c.layer : 0u});
   }
 
   Physics3D::StaticColliderStates states(f);
   std::vector<TriggerContact>& now = w.now;
   now.clear();
-  // Triggers by their bounds' lowest x: each mover looks only at those
-  // that start before its own bounds end (contacts are sorted below).
-  std::sort(w.triggers.begin(), w.triggers.end(), [](const Placed& a, const Placed& b) {
+  auto meet = [&](const Placed& m, const Placed& t) {
+    if (!(m.layerRow & t.layerBit) || t.entity == m.entity) return;
+    const PlacementMemo& mp = *m.placed;
+    const PlacementMemo& tp = *t.placed;
+    if (!mp.bounds.Overlaps(tp.bounds) || !ShapesOverlap(mp.world, mp.axes, tp.world, tp.axes)) return;
+    now.push_back({m.entity, t.entity, -1, 0});
+  };
+  // Movers and triggers swept together by their bounds' lowest x: each box
+  // the sweep reaches meets the boxes of the other kind that started before
+  // it and still reach its lowest x (the others end before it and are
+  // dropped), so only pairs that overlap along x are tried, each once.
+  // Contacts are sorted below, so the order they are found in is free.
+  auto byMinX = [](const Placed& a, const Placed& b) {
     return a.minX != b.minX ? a.minX < b.minX : a.entity.index < b.entity.index;
-  });
+  };
+  std::sort(w.triggers.begin(), w.triggers.end(), byMinX);
+  std::sort(w.movers.begin(), w.movers.end(), byMinX);
+  w.activeMovers.clear();
+  w.activeTriggers.clear();
+  // Meets `box` with each active box of the other kind that reaches its
+  // lowest x, dropping the rest from the active list.
+  auto sweep = [](std::vector<const Placed*>& active, const Placed& box, auto&& pair) {
+    size_t kept = 0;
+    for (const Placed* other : active) {
+      if (other->maxX < box.minX) continue;
+      active[kept++] = other;
+      pair(*other);
+    }
+    active.erase(active.begin() + std::ptrdiff_t(kept), active.end());
+  };
+  for (size_t mi = 0, ti = 0; mi < w.movers.size() || ti < w.triggers.size();) {
+    if (ti >= w.triggers.size() || (mi < w.movers.size() && w.movers[mi].minX <= w.triggers[ti].minX)) {
+      const Placed& m = w.movers[mi++];
+      sweep(w.activeTriggers, m, [&](const Placed& t) { meet(m, t); });
+      w.activeMovers.push_back(&m);
+    } else {
+      const Placed& t = w.triggers[ti++];
+      sweep(w.activeMovers, t, [&](const Placed& m) { meet(m, t); });
+      w.activeTriggers.push_back(&t);
+    }
+  }
   for (const Placed& m : w.movers) {
     const PlacementMemo& mp = *m.placed;
-    for (const Placed& t : w.triggers) {
-      if (t.minX > mp.bounds.max.X) break;
-      if (t.entity == m.entity) continue;
-      if (!layers.LayersInteract(m.collider->layer, t.collider->layer)) continue;
-      const PlacementMemo& tp = *t.placed;
-      if (!mp.bounds.Overlaps(tp.bounds) || !ShapesOverlap(mp.world, mp.axes, tp.world, tp.axes)) continue;
-      now.push_back({m.entity, t.entity, -1, 0});
-    }
     if (!scene || scene->triggerIndex.empty()) continue;
     // Contacts are sorted below, so the tree's visit order does not matter.
     scene->triggerTree.Query(mp.bounds, [&](int32_t k) {
       const int32_t i = scene->triggerIndex[size_t(k)];
       const StaticCollider3D& s = scene->colliders[size_t(i)];
       if (!s.isTrigger || !states.Enabled(i)) return;
-      if (!layers.LayersInteract(m.collider->layer, states.Layer(i))) return;
+      const int32_t layer = states.Layer(i);
+      if (layer < 0 || layer >= 32 || !((m.layerRow >> layer) & 1u)) return;
       if (ShapesOverlap(mp.world, mp.axes, s.world, s.axes)) now.push_back({m.entity, EntityRef{}, i, 0});
     });
   }
