@@ -434,10 +434,17 @@ BoxAxes AxesOf(const WorldShape& s) { return AxesOf(s, FPRotationMatrix(s.rotati
 
 BoxAxes AxesOf(const WorldShape& s, const FPRotationMatrix& m) {
   BoxAxes out{{m.Axis(0, fp::One), m.Axis(1, fp::One), m.Axis(2, fp::One)}, {}};
-  for (int i = 0; i < 3; ++i)
-    for (int k = 0; k < 3; ++k)
-      out.faceReach[i] += Axis(s.extents, k) *
-                          FPMath::Abs(FPVector3::Dot(out.axis[size_t(k)], out.axis[size_t(i)]));
+  // faceReach[i] sums extents[k] * |axis[k] . axis[i]| over k = 0, 1, 2. A
+  // dot product gives the same value either way round (the same products,
+  // added in the same order), so the nine are six.
+  const FPVector3 &a0 = out.axis[0], &a1 = out.axis[1], &a2 = out.axis[2];
+  const FP d00 = FPMath::Abs(FPVector3::Dot(a0, a0)), d11 = FPMath::Abs(FPVector3::Dot(a1, a1)),
+           d22 = FPMath::Abs(FPVector3::Dot(a2, a2)), d01 = FPMath::Abs(FPVector3::Dot(a0, a1)),
+           d02 = FPMath::Abs(FPVector3::Dot(a0, a2)), d12 = FPMath::Abs(FPVector3::Dot(a1, a2));
+  const FP ex = s.extents.X, ey = s.extents.Y, ez = s.extents.Z;
+  out.faceReach[0] = ex * d00 + ey * d01 + ez * d02;
+  out.faceReach[1] = ex * d01 + ey * d11 + ez * d12;
+  out.faceReach[2] = ex * d02 + ey * d12 + ez * d22;
   return out;
 }
 
