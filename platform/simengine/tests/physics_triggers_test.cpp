@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
+
 #include "platform/simengine/physics_queries.h"
 #include "platform/simengine/tests/world_fixture.h"
 
@@ -92,6 +96,92 @@ TEST(PhysicsTriggers, ContactsRollBackWithTheFrame) {
   w.Rec().log.clear();
   w.Step(saved);  // re-simulated from the copy: still a stay, not a second enter
   EXPECT_EQ(w.Rec().log, (std::vector<std::string>{"2 stay e" + std::to_string(e.index) + ":s0"}));
+}
+
+
+// A crowd of turned boxes, spheres and capsules among entity triggers of
+// all sizes (one spanning the whole crowd, several sharing their lowest x),
+// on layers some pairs of which make no contacts: each tick the contacts
+// entered and stayed in are exactly the pairs a test of every mover against
+// every trigger finds.
+TEST(PhysicsTriggers, EntityContactsAreThoseOfEveryPairTried) {
+  auto m = std::make_shared<MapAsset>();
+  m->name = "crowd";
+  m->physics.layerMatrix[1] &= ~(uint32_t{1} << 2);
+  m->physics.layerMatrix[2] &= ~(uint32_t{1} << 1);
+  World w(m);
+  Frame f = w.NewFrame();
+  std::mt19937 rng(11);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  struct Body {
+    EntityRef e;
+    bool trigger;
+  };
+  std::vector<Body> bodies;
+  auto add = [&](bool trigger, Shape3D shape, int32_t layer, FPVector3 at) {
+    EntityRef e = f.Create();
+    f.Add<Transform3D>(e, {at, FPQuaternion::Euler(F(0), F(uniform(0, 360)), F(0))});
+    PhysicsCollider3D c;
+    c.shape = shape;
+    c.layer = layer;
+    c.isTrigger = trigger;
+    f.Add<PhysicsCollider3D>(e, c);
+    bodies.push_back({e, trigger});
+  };
+  for (int i = 0; i < 40; ++i) {
+    const int kind = i % 3;
+    const Shape3D shape = kind == 0   ? Shape3D::Box(V(uniform(0.2, 1), uniform(0.2, 1), uniform(0.2, 1)))
+                          : kind == 1 ? Shape3D::Sphere(F(uniform(0.2, 1)))
+                                      : Shape3D::Capsule(F(0.3), F(1.8));
+    add(false, shape, i % 4, V(uniform(-10, 10), uniform(-1, 1), uniform(-10, 10)));
+  }
+  for (int i = 0; i < 30; ++i) {
+    const double x = i % 5 == 0 ? 3.0 : uniform(-10, 10);  // some share their lowest x
+    const double size = i % 10 == 0 ? uniform(2, 4) : uniform(0.3, 1.5);
+    const Shape3D shape = i % 2 ? Shape3D::Box(V(size, size, size)) : Shape3D::Sphere(F(size));
+    add(true, shape, (i / 2) % 4, V(x, uniform(-1, 1), uniform(-10, 10)));
+  }
+  add(true, Shape3D::Box(V(30, 1, 0.5)), 0, V(0, 0, 0));  // across the whole crowd
+
+  auto expected = [&](int tick) {
+    std::set<std::string> pairs;
+    for (const Body& a : bodies) {
+      if (a.trigger) continue;
+      for (const Body& b : bodies) {
+        if (!b.trigger) continue;
+        const PhysicsCollider3D& ca = *f.Get<PhysicsCollider3D>(a.e);
+        const PhysicsCollider3D& cb = *f.Get<PhysicsCollider3D>(b.e);
+        if (!m->physics.LayersInteract(ca.layer, cb.layer)) continue;
+        const Transform3D& ta = *f.Get<Transform3D>(a.e);
+        const Transform3D& tb = *f.Get<Transform3D>(b.e);
+        const WorldShape sa = WorldShape::Place(ca.shape, ta.position, ta.rotation);
+        const WorldShape sb = WorldShape::Place(cb.shape, tb.position, tb.rotation);
+        if (!sa.Bounds().Overlaps(sb.Bounds()) || !ShapesOverlap(sa, sb)) continue;
+        pairs.insert(std::to_string(tick) + " e" + std::to_string(a.e.index) + ":e" + std::to_string(b.e.index));
+      }
+    }
+    return pairs;
+  };
+  size_t total = 0;
+  for (int tick = 1; tick <= 6; ++tick) {
+    for (const Body& b : bodies) {  // everything drifts and turns a little
+      Transform3D& t = *f.Get<Transform3D>(b.e);
+      t.position = t.position + V(uniform(-0.6, 0.6), 0, uniform(-0.6, 0.6));
+      t.rotation = FPQuaternion::Euler(F(0), F(uniform(0, 360)), F(0)) * t.rotation;
+    }
+    w.Rec().log.clear();
+    w.Step(f);
+    std::set<std::string> found;
+    for (const std::string& line : w.Rec().log) {
+      const size_t enter = line.find(" enter "), stay = line.find(" stay ");
+      const size_t at = enter != std::string::npos ? enter + 7 : (stay != std::string::npos ? stay + 6 : 0);
+      if (at) found.insert(line.substr(0, line.find(' ')) + " " + line.substr(at));
+    }
+    const std::set<std::string> want = expected(tick);
+    EXPECT_EQ(found, want) << "tick " << tick;
+    total += want.size();
+  }
+  EXPECT_GT(total, 60u);  // the crowd is dense enough for the comparison to mean something
 }
 
 }  // namespace
