@@ -253,8 +253,10 @@ constexpr int64_t SaturateToInt64(i128 v) {
 // NormalizeQ30's steps on components that fit 64 bits (up to four): the
 // magnitudes fit 64 bits (that of INT64_MIN too, unsigned), so the same
 // integers come out without 128-bit shifts.
-bool NormalizeQ30Narrow(const int64_t* in, int count, int64_t* out) {
-  uint64_t a[4];
+// A template on the count, so each size gets its loops unrolled.
+template <int count>
+bool NormalizeQ30Narrow(const int64_t* in, int64_t* out) {
+  uint64_t a[count];
   uint64_t largest = 0;
   for (int i = 0; i < count; ++i) {
     a[i] = in[i] < 0 ? 0 - uint64_t(in[i]) : uint64_t(in[i]);
@@ -262,7 +264,7 @@ bool NormalizeQ30Narrow(const int64_t* in, int count, int64_t* out) {
   }
   if (largest == 0) return false;
   const int shift = int(std::bit_width(largest)) - 31;
-  int64_t scaled[4];
+  int64_t scaled[count];
   uint64_t sum = 0;
   for (int i = 0; i < count; ++i) {
     const auto m = static_cast<int64_t>(shift > 0 ? a[i] >> shift : a[i] << -shift);
@@ -281,7 +283,12 @@ bool NormalizeQ30(const i128* in, int count, int64_t* out) {
     if (narrow) {
       int64_t n[4];
       for (int i = 0; i < count; ++i) n[i] = static_cast<int64_t>(in[i]);
-      return NormalizeQ30Narrow(n, count, out);
+      switch (count) {
+        case 1: return NormalizeQ30Narrow<1>(n, out);
+        case 2: return NormalizeQ30Narrow<2>(n, out);
+        case 3: return NormalizeQ30Narrow<3>(n, out);
+        default: return NormalizeQ30Narrow<4>(n, out);
+      }
     }
   }
   u128 largest = 0;
@@ -334,9 +341,10 @@ u128 Hypot(const i128* in, int count) {
 
 // Hypot of up to four components that fit 64 bits: below 2^31 each, the
 // squares and their sum fit 64 bits, as in Hypot's own short road.
-u128 HypotNarrow(const int64_t* in, int count) {
+template <int count>
+u128 HypotNarrow(const int64_t* in) {
   constexpr uint64_t kSmall = uint64_t{1} << 31;
-  uint64_t a[4];
+  uint64_t a[count];
   bool small = true;
   for (int i = 0; i < count; ++i) {
     a[i] = in[i] < 0 ? 0 - uint64_t(in[i]) : uint64_t(in[i]);
@@ -347,7 +355,7 @@ u128 HypotNarrow(const int64_t* in, int count) {
     for (int i = 0; i < count; ++i) sum += a[i] * a[i];
     return ISqrt64(sum);
   }
-  i128 wide[4];
+  i128 wide[count];
   for (int i = 0; i < count; ++i) wide[i] = in[i];
   return Hypot(wide, count);
 }
@@ -504,8 +512,9 @@ FP MagnitudeOf(const i128* c, int count) {
   return FP::FromRaw(SaturateToInt64(static_cast<i128>(Hypot(c, count))));
 }
 
-FP MagnitudeOf(const int64_t* c, int count) {
-  return FP::FromRaw(SaturateToInt64(static_cast<i128>(HypotNarrow(c, count))));
+template <int count>
+FP MagnitudeOf(const int64_t* c) {
+  return FP::FromRaw(SaturateToInt64(static_cast<i128>(HypotNarrow<count>(c))));
 }
 
 // Unit vector in Q30 of a vector of raw components; false for the zero vector.
@@ -520,7 +529,7 @@ bool UnitQ30(FPVector3 v, int64_t out[3]) {
     for (int i = 0; i < 3; ++i) out[i] = in[i] == 0 ? 0 : (in[i] < 0 ? -kQ30One : kQ30One);
     return true;
   }
-  return NormalizeQ30Narrow(in, 3, out);
+  return NormalizeQ30Narrow<3>(in, out);
 }
 
 FP TruncQ30ToFP(int64_t q30) { return FP::FromRaw(q30 / (int64_t{1} << 14)); }
@@ -529,13 +538,13 @@ FP TruncQ30ToFP(int64_t q30) { return FP::FromRaw(q30 / (int64_t{1} << 14)); }
 
 FP FPVector2::Magnitude() const {
   const int64_t c[2] = {X.raw, Y.raw};
-  return MagnitudeOf(c, 2);
+  return MagnitudeOf<2>(c);
 }
 
 FPVector2 FPVector2::Normalized() const {
   const int64_t c[2] = {X.raw, Y.raw};
   int64_t u[2];
-  if (!NormalizeQ30Narrow(c, 2, u)) return Zero();
+  if (!NormalizeQ30Narrow<2>(c, u)) return Zero();
   return {TruncQ30ToFP(u[0]), TruncQ30ToFP(u[1])};
 }
 
@@ -548,7 +557,7 @@ FP FPVector2::SignedAngleRadians(FPVector2 a, FPVector2 b) {
   const int64_t ca[2] = {a.X.raw, a.Y.raw};
   const int64_t cb[2] = {b.X.raw, b.Y.raw};
   int64_t ua[2], ub[2];
-  if (!NormalizeQ30Narrow(ca, 2, ua) || !NormalizeQ30Narrow(cb, 2, ub)) return fp::Zero;
+  if (!NormalizeQ30Narrow<2>(ca, ua) || !NormalizeQ30Narrow<2>(cb, ub)) return fp::Zero;
   const i128 cross = i128{ua[0]} * ub[1] - i128{ua[1]} * ub[0];
   const i128 dot = i128{ua[0]} * ub[0] + i128{ua[1]} * ub[1];
   return RadiansFromQ30(Atan2Q30(cross, dot));
@@ -572,7 +581,7 @@ FPVector2 FPVector2::LerpUnclamped(FPVector2 a, FPVector2 b, FP t) {
 
 FP FPVector3::Magnitude() const {
   const int64_t c[3] = {X.raw, Y.raw, Z.raw};
-  return MagnitudeOf(c, 3);
+  return MagnitudeOf<3>(c);
 }
 
 FPVector3 FPVector3::Normalized() const {
@@ -706,7 +715,7 @@ WideQuat Product(FPQuaternion a, FPQuaternion b) {  // Q32
 // The quaternion scaled to unit length in Q30; the identity for the zero quaternion.
 void UnitQuatQ30(FPQuaternion q, int64_t out[4]) {
   const int64_t c[4] = {q.X.raw, q.Y.raw, q.Z.raw, q.W.raw};
-  if (!NormalizeQ30Narrow(c, 4, out)) {
+  if (!NormalizeQ30Narrow<4>(c, out)) {
     out[0] = out[1] = out[2] = 0;
     out[3] = kQ30One;
   }
@@ -727,7 +736,7 @@ FPQuaternion QuatFromWide(const i128 c[4]) {
 
 FPQuaternion QuatFromNarrow(const int64_t c[4]) {
   int64_t u[4];
-  if (!NormalizeQ30Narrow(c, 4, u)) return FPQuaternion::Identity();
+  if (!NormalizeQ30Narrow<4>(c, u)) return FPQuaternion::Identity();
   return QuatFromUnitQ30(u);
 }
 
