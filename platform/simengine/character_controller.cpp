@@ -138,6 +138,9 @@ class Candidates {
   void ForEachEntity(const AABB3D& box, Fn&& fn) {
     for (const EntityCollider& ec : Physics3D::EntityColliders(f_)) {
       const PhysicsCollider3D& c = *ec.collider;
+      // The walk passes over most colliders here, so this test stands alone.
+      if (c.isTrigger) [[likely]]
+        continue;
       const EntityRef e = ec.entity;
       if (!Blocks(c, mask_, e, self_)) continue;
       const Transform3D* t = ec.transform;
