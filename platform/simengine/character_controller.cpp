@@ -57,6 +57,19 @@ class SphereHeights {
   std::vector<FP> more_;
 };
 
+// The cosine of a slope limit in degrees. Every controller of a match
+// usually shares one limit, so the last answer is kept, keyed by the limit.
+FP CosOfSlope(FP maxSlope) {
+  struct Last {
+    bool known = false;
+    FP slope;
+    FP cosine;
+  };
+  static thread_local Last last;
+  if (!last.known || last.slope != maxSlope) last = {true, maxSlope, FPMath::Cos(maxSlope * fp::Deg2Rad)};
+  return last.cosine;
+}
+
 bool InMask(int32_t mask, int32_t layer) {
   return layer >= 0 && layer < 32 && ((uint32_t(mask) >> layer) & 1u);
 }
@@ -375,7 +388,7 @@ void Move(Frame& f, EntityRef entity, CharacterController3D& controller, Transfo
     return;
   }
   const PhysicsSceneData& scene = map->physics;
-  FP cosMaxSlope = FPMath::Cos(c->maxSlope * fp::Deg2Rad);
+  FP cosMaxSlope = CosOfSlope(c->maxSlope);
   SphereHeights ys(*c);
 
   // Everything the move can touch: the capsule at its start and end, the

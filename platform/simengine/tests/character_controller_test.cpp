@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -105,6 +106,26 @@ TEST(CharacterController, IsStoppedByASteeperSlopeAndSlidesAlongWalls) {
   double x0 = D(p.X);
   Walk(w, f, e, V(0.7, 0, -0.7), 30);
   EXPECT_GT(D(f.Get<Transform3D>(e)->position.X), x0 + 0.5);
+}
+
+// Controllers with different slope limits, moved one after the other, each
+// keep their own limit.
+TEST(CharacterController, WalkersWithDifferentSlopeLimitsEachKeepTheirOwn) {
+  World w(Course());
+  Frame f = w.NewFrame();
+  EntityRef climber = Walker(f, V(3, 0, -0.5));
+  f.Get<CharacterController3D>(climber)->maxSlope = FP(70);
+  EntityRef walker = Walker(f, V(5, 0, -0.5));
+  double climberTop = 0, walkerTop = 0;
+  for (int i = 0; i < 90; ++i) {
+    CharacterController::Move(f, climber, FPVector3::Back());
+    CharacterController::Move(f, walker, FPVector3::Back());
+    w.Step(f);
+    climberTop = std::max(climberTop, D(f.Get<Transform3D>(climber)->position.Y));
+    walkerTop = std::max(walkerTop, D(f.Get<Transform3D>(walker)->position.Y));
+  }
+  EXPECT_GT(climberTop, 1.0);   // up the 60 degree ramp
+  EXPECT_LT(walkerTop, 0.35);   // held at its foot
 }
 
 TEST(CharacterController, FallsOffALedgeAndLandsGrounded) {
