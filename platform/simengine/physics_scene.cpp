@@ -9,12 +9,16 @@ constexpr int32_t kLeafSize = 4;
 
 void StaticBVH::Build(const std::vector<AABB3D>& boxes) {
   nodes_.clear();
-  boxes_ = boxes;
+  leafBoxes_.clear();
   order_.resize(boxes.size());
   for (size_t i = 0; i < boxes.size(); ++i) order_[i] = int32_t(i);
   if (boxes.empty()) return;
   nodes_.reserve(boxes.size() * 2 / kLeafSize + 2);
   BuildNode(boxes, 0, int32_t(boxes.size()));
+  // The leaves' boxes side by side in leaf order, so a leaf's walk reads
+  // them one after another.
+  leafBoxes_.reserve(boxes.size());
+  for (int32_t item : order_) leafBoxes_.push_back(boxes[size_t(item)]);
 }
 
 int32_t StaticBVH::BuildNode(const std::vector<AABB3D>& boxes, int32_t first, int32_t count) {

@@ -53,7 +53,7 @@ class StaticBVH {
   int32_t BuildNode(const std::vector<AABB3D>& boxes, int32_t first, int32_t count);
   std::vector<Node> nodes_;
   std::vector<int32_t> order_;
-  std::vector<AABB3D> boxes_;
+  std::vector<AABB3D> leafBoxes_;  // leafBoxes_[k] is the box of item order_[k]
 };
 
 struct PhysicsSceneData {
@@ -83,18 +83,19 @@ void StaticBVH::Query(const AABB3D& box, Fn&& fn) const {
   if (nodes_.empty()) return;
   int32_t stack[64];
   int top = 0;
+  // A child is tried before it goes on the stack rather than after it comes
+  // off: the same nodes pass, in the same order, without the round trip of
+  // those that do not.
+  if (!nodes_[0].bounds.Overlaps(box)) return;
   stack[top++] = 0;
   while (top > 0) {
     const Node& n = nodes_[size_t(stack[--top])];
-    if (!n.bounds.Overlaps(box)) continue;
     if (n.left < 0) {
-      for (int32_t i = 0; i < n.count; ++i) {
-        int32_t item = order_[size_t(n.first + i)];
-        if (boxes_[size_t(item)].Overlaps(box)) fn(item);
-      }
+      for (int32_t i = n.first, end = n.first + n.count; i < end; ++i)
+        if (leafBoxes_[size_t(i)].Overlaps(box)) fn(order_[size_t(i)]);
     } else {
-      stack[top++] = n.right;
-      stack[top++] = n.left;
+      if (nodes_[size_t(n.right)].bounds.Overlaps(box)) stack[top++] = n.right;
+      if (nodes_[size_t(n.left)].bounds.Overlaps(box)) stack[top++] = n.left;
     }
   }
 }
@@ -116,11 +117,9 @@ void StaticBVH::Ray(FPVector3 origin, FPVector3 dir, FP inflate, Len&& maxLength
     if (!n.bounds.Overlaps(reach)) continue;
     if (!probe.Enters(n.bounds, inflate, maxLength(), enter)) continue;
     if (n.left < 0) {
-      for (int32_t i = 0; i < n.count; ++i) {
-        int32_t item = order_[size_t(n.first + i)];
-        if (!boxes_[size_t(item)].Overlaps(reach)) continue;
-        if (probe.Enters(boxes_[size_t(item)], inflate, maxLength(), enter))
-          fn(item, enter);
+      for (int32_t i = n.first, end = n.first + n.count; i < end; ++i) {
+        const AABB3D& b = leafBoxes_[size_t(i)];
+        if (b.Overlaps(reach) && probe.Enters(b, inflate, maxLength(), enter)) fn(order_[size_t(i)], enter);
       }
     } else {
       stack[top++] = n.right;
