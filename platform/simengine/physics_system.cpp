@@ -46,6 +46,57 @@ struct Placed {
   uint32_t layerRow, layerBit;
 };
 
+bool ByMinX(const Placed& a, const Placed& b) {
+  return a.minX != b.minX ? a.minX < b.minX : a.entity.index < b.entity.index;
+}
+
+// The order a list of boxes had after the last step, by entity slot.
+struct KeptOrder {
+  std::vector<int32_t> slots;
+  std::vector<uint32_t> stamp, pos;  // per slot: in this step's list (stamp == step), and where
+  uint32_t step = 0;
+};
+
+// Sorts `list` by ByMinX, starting from the order its entities had after
+// the last step: boxes seldom pass one another between two ticks, so an
+// insertion sort from there has little to do. ByMinX is a total order
+// (entity slots differ), so the result is the same whatever the starting
+// order: the kept order only saves work, and a wrong one (another frame, a
+// rollback) costs time, never a different answer.
+void SortByMinX(std::vector<Placed>& list, std::vector<Placed>& spare, KeptOrder& kept, size_t slots) {
+  if (kept.stamp.size() < slots) {
+    kept.stamp.resize(slots, 0);
+    kept.pos.resize(slots, 0);
+  }
+  if (++kept.step == 0) {
+    std::fill(kept.stamp.begin(), kept.stamp.end(), 0);
+    kept.step = 1;
+  }
+  for (size_t i = 0; i < list.size(); ++i) {
+    const size_t slot = size_t(list[i].entity.index);
+    kept.stamp[slot] = kept.step;
+    kept.pos[slot] = uint32_t(i);
+  }
+  spare.clear();
+  for (int32_t slot : kept.slots) {
+    if (size_t(slot) >= slots || kept.stamp[size_t(slot)] != kept.step) continue;
+    spare.push_back(list[kept.pos[size_t(slot)]]);
+    kept.stamp[size_t(slot)] = 0;  // taken
+  }
+  for (const Placed& p : list)
+    if (kept.stamp[size_t(p.entity.index)] == kept.step) spare.push_back(p);  // new since the last step
+  for (size_t i = 1; i < spare.size(); ++i) {
+    if (!ByMinX(spare[i], spare[i - 1])) continue;
+    const Placed moving = spare[i];
+    size_t j = i;
+    for (; j > 0 && ByMinX(moving, spare[j - 1]); --j) spare[j] = spare[j - 1];
+    spare[j] = moving;
+  }
+  kept.slots.clear();
+  for (const Placed& p : spare) kept.slots.push_back(p.entity.index);
+  list.swap(spare);
+}
+
 enum class Phase { Enter, Stay, Exit };
 
 // The step's working lists, kept from tick to tick so a warm match does not
@@ -54,6 +105,8 @@ enum class Phase { Enter, Stay, Exit };
 struct TriggerScratch {
   std::vector<Placed> movers, triggers;
   std::vector<const Placed*> activeMovers, activeTriggers;
+  std::vector<Placed> spare;
+  KeptOrder moverOrder, triggerOrder;
   std::vector<TriggerContact> now, before;
   std::vector<std::pair<Phase, TriggerContact>> events;
 };
@@ -131,11 +184,8 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
   // it and still reach its lowest x (the others end before it and are
   // dropped), so only pairs that overlap along x are tried, each once.
   // Contacts are sorted below, so the order they are found in is free.
-  auto byMinX = [](const Placed& a, const Placed& b) {
-    return a.minX != b.minX ? a.minX < b.minX : a.entity.index < b.entity.index;
-  };
-  std::sort(w.triggers.begin(), w.triggers.end(), byMinX);
-  std::sort(w.movers.begin(), w.movers.end(), byMinX);
+  SortByMinX(w.triggers, w.spare, w.triggerOrder, placements.size());
+  SortByMinX(w.movers, w.spare, w.moverOrder, placements.size());
   w.activeMovers.clear();
   w.activeTriggers.clear();
   // Meets `box` with each active box of the other kind that reaches its
