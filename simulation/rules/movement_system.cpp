@@ -1,5 +1,7 @@
 #include "simulation/rules/movement_system.h"
 
+#include <array>
+
 #include "platform/simengine/character_controller.h"
 #include "platform/simengine/command.h"
 #include "platform/simengine/engine_components.h"
@@ -40,6 +42,23 @@ int32_t MovementMask() { return MasterData::gameExtraData().layerSetup.movementL
 
 FPVector3 Right(const Transform3D& t) { return t.rotation * FPVector3::Right(); }
 FPVector3 Forward(const Transform3D& t) { return t.rotation * FPVector3::Forward(); }
+
+// A direction code's stick through the response curve. Every moving
+// character asks once a tick and the codes are few, so the answers are kept
+// per code, keyed by the two tuning values the curve reads.
+FPVector2 StickOfCode(const Input& input) {
+  struct Answer {
+    bool known = false;
+    FP maxBegin, minSpeed;
+    FPVector2 stick;
+  };
+  static thread_local std::array<Answer, 256> answers;
+  const GameInfoData::Gameplay& g = Tuning();
+  Answer& a = answers[input.EncodedDirection];
+  if (!a.known || a.maxBegin != g.stickMaxBegin || a.minSpeed != g.stickMinSpeed)
+    a = {true, g.stickMaxBegin, g.stickMinSpeed, MovementSystem::SetAnalogicStick(input.Direction())};
+  return a.stick;
+}
 
 // The player's stick through the response curve; none for a bot.
 FPVector2 PlayerStick(Frame& f, const CharacterFields& c) {
@@ -221,7 +240,7 @@ void MoveCharacter(Frame& f, EntityRef e, StepParts& parts) {
       f.IsVerified() && (f.PlayerInputFlags(c->Player) & kInputReplacedByServer) != 0;
   if (!replaced) {
     const GameInfoData::Gameplay& g = Tuning();
-    FPVector2 s = MovementSystem::SetAnalogicStick(input.Direction());
+    FPVector2 s = StickOfCode(input);
     FPVector2 speed = SpeedStick(s, *c, g);
     int32_t mask = MovementMask();
     if (!c->isCrouch && !c->isDying) mask |= kCrouchPassLayerBit;

@@ -107,6 +107,32 @@ TEST_F(MovementTest, SpeedFactorsActThroughTheSquareOfTheStick) {
   }
 }
 
+// The same stick from tick to tick follows the response curve's tuning as
+// it is on each tick.
+TEST_F(MovementTest, TheSameStickFollowsTheTuningOfEachTick) {
+  EntityRef kid = AddCharacter(0);
+  Stick(0, {F(0), F(1)});
+  auto tune = [](double maxBegin, double minSpeed) {
+    auto info = std::make_shared<GameInfoData>(*MasterData::gameInfoData());
+    info->gameplay.stickMaxBegin = F(maxBegin);
+    info->gameplay.stickMinSpeed = F(minSpeed);
+    MasterData::gameInfoData() = info;
+  };
+  const struct {
+    double maxBegin, minSpeed, maxSpeed;  // the controller's, from maxSpeed 4
+  } ticks[] = {
+      {0.5, 0.3, 4},                  // a full push
+      {2, 0.3, 4 * 0.65 * 0.65},      // gain 0.7 * 1 / 2 + 0.3
+      {2, 0.1, 4 * 0.55 * 0.55},      // gain 0.9 * 1 / 2 + 0.1
+      {0.5, 0.1, 4},
+  };
+  for (const auto& t : ticks) {
+    tune(t.maxBegin, t.minSpeed);
+    Tick();
+    EXPECT_NEAR(D(K(kid).maxSpeed), t.maxSpeed, 1e-2) << t.maxBegin << " " << t.minSpeed;
+  }
+}
+
 TEST_F(MovementTest, WalksAlongItsOwnAxesAndTurnsToTheCameraYaw) {
   EntityRef kid = AddCharacter(0);
   Stick(0, {fp::Zero, fp::One});
