@@ -454,34 +454,6 @@ bool ShapesOverlap(const WorldShape& a, const BoxAxes& axesA, const WorldShape& 
   return ShapesOverlap(a, b);
 }
 
-AABB3D LooseBounds(const Shape3D& s, FPVector3 position, FPQuaternion rotation) {
-  FP extent;
-  switch (s.type) {
-    case ShapeType3D::Sphere: extent = FPMath::Abs(s.radius); break;
-    case ShapeType3D::Capsule:
-      extent = FPMath::Max(fp::Zero, s.extents.Y - s.radius) + FPMath::Abs(s.radius);
-      break;
-    case ShapeType3D::Box:
-      extent = FPMath::Abs(s.extents.X) + FPMath::Abs(s.extents.Y) + FPMath::Abs(s.extents.Z);
-      break;
-    default: extent = fp::Zero; break;
-  }
-  // Sums of absolute values bound the lengths; a unit rotation keeps them.
-  FP reach = extent + FPMath::Abs(s.center.X) + FPMath::Abs(s.center.Y) + FPMath::Abs(s.center.Z);
-  FP n = rotation.X * rotation.X + rotation.Y * rotation.Y + rotation.Z * rotation.Z +
-         rotation.W * rotation.W;
-  const FP near = FP::FromRaw(FP::kOneRaw / 64);
-  if (FPMath::Abs(n - fp::One) <= near) {
-    reach = reach + reach / FP(8);
-  } else {
-    // Not a unit quaternion: each entry of its matrix is at most 1 + 2n.
-    reach = reach * FP(3) * (fp::One + n + n);
-  }
-  reach = reach + FP::FromRaw(FP::kOneRaw / 256);
-  FPVector3 r{reach, reach, reach};
-  return {position - r, position + r};
-}
-
 // ---- casts ---------------------------------------------------------------------
 
 bool RayCast(const WorldShape& s, FPVector3 origin, FPVector3 dir, FP length, CastHit& hit) {

@@ -126,8 +126,36 @@ bool ShapesOverlap(const WorldShape& a, const BoxAxes& axesA, const WorldShape& 
                    const BoxAxes& axesB);
 // A box holding everything an entity collider can cover when placed at
 // (position, rotation), found without rotating anything: queries pass over
-// far colliders without placing them.
-AABB3D LooseBounds(const Shape3D& s, FPVector3 position, FPQuaternion rotation);
+// far colliders without placing them. Inline, as every query's walk over
+// the entity colliders asks it of each collider on its layers.
+inline AABB3D LooseBounds(const Shape3D& s, FPVector3 position, FPQuaternion rotation) {
+  FP extent;
+  switch (s.type) {
+    case ShapeType3D::Sphere: extent = FPMath::Abs(s.radius); break;
+    case ShapeType3D::Capsule:
+      extent = FPMath::Max(fp::Zero, s.extents.Y - s.radius) + FPMath::Abs(s.radius);
+      break;
+    case ShapeType3D::Box:
+      extent = FPMath::Abs(s.extents.X) + FPMath::Abs(s.extents.Y) + FPMath::Abs(s.extents.Z);
+      break;
+    default: extent = fp::Zero; break;
+  }
+  // Sums of absolute values bound the lengths; a unit rotation keeps them.
+  FP reach = extent + FPMath::Abs(s.center.X) + FPMath::Abs(s.center.Y) + FPMath::Abs(s.center.Z);
+  FP n = rotation.X * rotation.X + rotation.Y * rotation.Y + rotation.Z * rotation.Z +
+         rotation.W * rotation.W;
+  const FP near = FP::FromRaw(FP::kOneRaw / 64);
+  if (FPMath::Abs(n - fp::One) <= near) {
+    // reach / 8 in fixed point truncates the raw value's eighth, as this does.
+    reach = reach + FP::FromRaw(reach.raw / 8);
+  } else {
+    // Not a unit quaternion: each entry of its matrix is at most 1 + 2n.
+    reach = reach * FP(3) * (fp::One + n + n);
+  }
+  reach = reach + FP::FromRaw(FP::kOneRaw / 256);
+  FPVector3 r{reach, reach, reach};
+  return {position - r, position + r};
+}
 
 FPVector3 ClosestPointOnSegment(FPVector3 a, FPVector3 b, FPVector3 p);
 FP SegmentSegmentSqrDistance(FPVector3 p1, FPVector3 q1, FPVector3 p2, FPVector3 q2);
