@@ -77,14 +77,30 @@ void Frame::SyncPoolsWithRegistry() {
 void Frame::RefreshView(int typeId) const {
   const Pool& p = pools_[size_t(typeId)];
   PoolView& v = views_.Entry(typeId);
-  v.map = p.mapLen ? reinterpret_cast<const int32_t*>(Storage().Words(p.map)) : nullptr;
   v.mapBase = p.mapBase;
   v.mapLen = p.mapLen;
-  v.chunkShift = p.chunkShift;
-  v.strideBytes = p.strideWords * 8;
-  for (uint32_t c = 0; c < p.chunkCount; ++c)
-    v.chunkBase[c] = reinterpret_cast<uintptr_t>(Storage().Words(p.chunks[c])) - p.ChunkStart(c) * v.strideBytes;
+  if (v.components.size() < p.mapLen) v.components.resize(p.mapLen);
+  const int32_t* map = p.mapLen ? reinterpret_cast<const int32_t*>(Storage().Words(p.map)) : nullptr;
+  for (uint32_t k = 0; k < p.mapLen; ++k)
+    v.components[k] = map[k] ? const_cast<void*>(SlotPtr(p, map[k] - 1)) : nullptr;
   v.generation = views_.Generation();
+}
+
+void Frame::MirrorSlot(int typeId, int32_t index, int32_t slot) {
+  PoolView& v = views_.Entry(typeId);
+  if (!views_.InUse(v)) return;
+  const Pool& p = pools_[size_t(typeId)];
+  if (p.mapLen == 0 || p.mapBase != v.mapBase) {
+    views_.Drop(typeId);
+    return;
+  }
+  if (p.mapLen > v.mapLen) {
+    // Entries past the old end may hold what an earlier, wider map had.
+    if (v.components.size() < p.mapLen) v.components.resize(p.mapLen);
+    std::fill(v.components.begin() + v.mapLen, v.components.begin() + p.mapLen, nullptr);
+    v.mapLen = p.mapLen;
+  }
+  v.components[size_t(index - p.mapBase)] = slot < 0 ? nullptr : SlotPtr(pools_[size_t(typeId)], slot);
 }
 
 
@@ -208,7 +224,6 @@ AddResult Frame::RawAdd(int typeId, EntityRef e, const void* bytes) {
   }
   // The storage runs full only past any match's size (frame_storage.h): the
   // component is then not added, and the frame stays as it was.
-  views_.Drop(typeId);
   const bool reused = p.freeCount > 0;
   slot = reused ? PopFreeSlot(p) : p.nextSlot;
   if ((!reused && !EnsureSlot(p, slot)) || !SetSlotOf(p, e.index, slot)) {
@@ -216,6 +231,7 @@ AddResult Frame::RawAdd(int typeId, EntityRef e, const void* bytes) {
     return AddResult::EntityNotFound;
   }
   if (!reused) ++p.nextSlot;
+  MirrorSlot(typeId, e.index, slot);
   layout_.Renew();
   std::memcpy(SlotPtr(p, slot), bytes, p.size);  // the slot's bytes past size stay zero
   ++p.count;
@@ -238,11 +254,11 @@ bool Frame::RawRemove(int typeId, EntityRef e) {
     layout_.Renew();
     --p.count;
     if (p.count == 0) {
-      views_.Drop(typeId);
       std::memset(Storage().Words(p.map), 0, size_t(p.mapLen) * 4);
       p.mapLen = 0;
       p.mapBase = 0;
     }
+    MirrorSlot(typeId, e.index, -1);
     if (p.lowestEntity == e.index) {
       p.lowestEntity = -1;
       for (int32_t i = e.index + 1; i < p.MapEnd(); ++i) {

@@ -253,13 +253,13 @@ class Frame {
   template <class T>
   int ComponentCount() const { return ComponentCount(ComponentTypeId<T>::value); }
   bool HasComponent(int typeId, EntityRef e) const {
-    return uint32_t(typeId) < views_.Count() && Exists(e) && ViewedSlot(View(typeId), e.index) >= 0;
+    return uint32_t(typeId) < views_.Count() && Exists(e) && ViewedComponent(View(typeId), e.index) != nullptr;
   }
   void* RawGet(int typeId, EntityRef e) {
     return const_cast<void*>(static_cast<const Frame*>(this)->RawGet(typeId, e));
   }
   // The look-up every rule makes many times a tick: a few loads through the
-  // type's view (below), no search.
+  // type's mirror (below), no search.
   const void* RawGet(int typeId, EntityRef e) const {
     if (uint32_t(typeId) >= views_.Count() || !Exists(e)) return nullptr;
     return ViewedComponent(View(typeId), e.index);
@@ -417,36 +417,47 @@ class Frame {
     int32_t MapEnd() const { return mapBase + int32_t(mapLen); }
   };
 
-  // Where one pool's blocks sit in this frame's storage, worked out from its
-  // record on the first look-up after a change, so a look-up reads the map
-  // entry and the slot without going through the storage's page table or
-  // the chunk arithmetic's start offsets. Not state: a view names this
-  // frame's storage only, so a copy, move or restore starts with none, and
-  // any add of a type, and the removal that empties it, drops that type's
-  // (its map may have moved, widened or been rebased, or a chunk been
-  // added). Removals that leave holders change only map entries, which are
-  // read live.
+  // Each pool's components by entity, as addresses in this frame's
+  // storage: a mirror of its entity-to-slot map, worked out on the first
+  // look-up after it was dropped, so a look-up is one table read instead of
+  // a map entry, the chunk arithmetic and the storage's page table. Not
+  // state: it names this frame's storage only, so a copy, move or restore
+  // drops every mirror; an add or removal updates the entry it changes,
+  // and one that rebases or empties the map drops the mirror.
   struct PoolView {
-    uint64_t generation = 0;        // in use while equal to the cache's
-    const int32_t* map = nullptr;   // the map's entries (slot + 1; 0 for none)
+    uint64_t generation = 0;  // in use while equal to the cache's
     int32_t mapBase = 0;
     uint32_t mapLen = 0;
-    uint32_t chunkShift = 0;
-    uint32_t strideBytes = 0;
-    // Chunk c's address less ChunkStart(c) slots, so slot * strideBytes
-    // lands in it.
-    uintptr_t chunkBase[Pool::kMaxChunks] = {};
+    std::vector<void*> components;  // by entity index - mapBase; null for none
   };
   class ViewCache {
    public:
     ViewCache() = default;
-    // Copying or moving a frame gives the target views of its own, all
-    // stale; its entries keep their room, so a copy into a frame allocates
-    // only when the source knows more types.
+    // A copy names another storage: the target's views start stale; its
+    // entries keep their room, so a copy into a frame allocates only when
+    // the source knows more types.
     ViewCache(const ViewCache& o) : entries_(o.entries_.size()), count_(o.count_) {}
     ViewCache& operator=(const ViewCache& o) {
       Resize(o.count_);
       DropAll();
+      return *this;
+    }
+    // A move hands the entries' room over with the frame (swapping frames
+    // moves three times and must not allocate), stale on both sides; the
+    // moved-from frame answers none until its types are known again.
+    ViewCache(ViewCache&& o) noexcept
+        : entries_(std::move(o.entries_)), count_(o.count_), generation_(o.generation_ + 1) {
+      o.entries_.clear();
+      o.count_ = 0;
+    }
+    ViewCache& operator=(ViewCache&& o) noexcept {
+      if (this == &o) return *this;
+      // Past every generation either side's entries were made in.
+      const uint64_t next = std::max(generation_, o.generation_) + 1;
+      entries_.swap(o.entries_);
+      count_ = o.count_;
+      o.count_ = 0;
+      generation_ = o.generation_ = next;
       return *this;
     }
     uint32_t Count() const { return count_; }
@@ -472,21 +483,21 @@ class Frame {
     return v;
   }
   void RefreshView(int typeId) const;
-  static int32_t ViewedSlot(const PoolView& v, int32_t index) {
-    const uint32_t k = uint32_t(index) - uint32_t(v.mapBase);
-    return k < v.mapLen ? v.map[k] - 1 : -1;
-  }
-  static void* ViewedSlotPtr(const PoolView& v, int32_t slot) {
-    const uint32_t s = (uint32_t(slot) >> v.chunkShift) + 2;
-    const uint32_t j = uint32_t(std::bit_width(s)) - 2;
-    return reinterpret_cast<void*>(v.chunkBase[2 * j + ((s >> j) & 1)] + uintptr_t(uint32_t(slot)) * v.strideBytes);
-  }
+  // Keeps an in-use view equal to the map after entity `index`'s entry
+  // changed.
+  void MirrorSlot(int typeId, int32_t index, int32_t slot);
   // The component of a live entity, or null.
   static void* ViewedComponent(const PoolView& v, int32_t index) {
-    const int32_t slot = ViewedSlot(v, index);
-    return slot < 0 ? nullptr : ViewedSlotPtr(v, slot);
+    const uint32_t k = uint32_t(index) - uint32_t(v.mapBase);
+    return k < v.mapLen ? v.components.data()[k] : nullptr;
   }
   // The singleton of a type (held by its only, hence lowest, holder).
+  const void* RawSingleton(int typeId) const {
+    if (uint32_t(typeId) >= views_.Count()) return nullptr;
+    const int32_t holder = pools_[size_t(typeId)].lowestEntity;
+    return holder < 0 ? nullptr : ViewedComponent(View(typeId), holder);
+  }
+
   // The last selection each kind of Filter made, with the layout it was
   // made in: while no component was added or removed and no entity
   // destroyed, the same Filter finds the same entities, so it copies them
@@ -516,11 +527,6 @@ class Frame {
     static int NextKind();
     std::vector<CachedSelection> entries_;
   };
-  const void* RawSingleton(int typeId) const {
-    if (uint32_t(typeId) >= views_.Count()) return nullptr;
-    const int32_t holder = pools_[size_t(typeId)].lowestEntity;
-    return holder < 0 ? nullptr : ViewedComponent(View(typeId), holder);
-  }
 
   // Pool storage: reading and changing the map, the free stack and slots.
   const FrameStorage& Storage() const { return heap_.Storage(); }
@@ -622,7 +628,7 @@ int Frame::RarestPool() const {
   return rarest;
 }
 
-// Each step looks the entity's slots up through the views directly: an
+// Each step looks the entity's components up through the mirrors directly: an
 // entity on a map is alive (destruction removes its components first), and
 // every wanted type has a pool (RarestPool found them all), so Get's checks
 // would only repeat what is known. The walked type's view is fetched again
@@ -635,10 +641,9 @@ void Frame::ForEach(Fn&& fn) {
   for (int32_t i = std::max(0, pools_[size_t(rarest)].lowestEntity);; ++i) {
     const PoolView& walked = View(rarest);
     if (i >= walked.mapBase + int32_t(walked.mapLen)) break;
-    const int32_t slot = ViewedSlot(walked, i);
-    if (slot < 0) continue;
-    void* found[] = {(ComponentTypeId<C>::value == rarest ? ViewedSlotPtr(walked, slot)
-                                                           : ViewedComponent(View(ComponentTypeId<C>::value), i))...};
+    void* const own = ViewedComponent(walked, i);
+    if (!own) continue;
+    void* found[] = {(ComponentTypeId<C>::value == rarest ? own : ViewedComponent(View(ComponentTypeId<C>::value), i))...};
     if (!std::all_of(std::begin(found), std::end(found), [](void* p) { return p != nullptr; })) continue;
     [&]<size_t... I>(std::index_sequence<I...>) {
       fn(EntityRef{i, entities_[size_t(i)].version}, *static_cast<C*>(found[I])...);
@@ -646,8 +651,8 @@ void Frame::ForEach(Fn&& fn) {
   }
 }
 
-// The selection is read straight off the rarest type's map: its holders in
-// index order, the other types tested by index.
+// The selection is read straight off the rarest type's mirror: its holders
+// in index order, the other types tested by index.
 template <class... C>
 EntitySelection Frame::Filter() const {
   EntitySelection out;
@@ -661,14 +666,14 @@ EntitySelection Frame::Filter() const {
   const int rarest = RarestPool<C...>();
   if (rarest < 0) return out;
   const PoolView& walked = View(rarest);
-  const int32_t* map = walked.map;
+  void* const* components = walked.components.data();
   const int32_t base = walked.mapBase;
   const uint32_t len = walked.mapLen;
   for (uint32_t k = uint32_t(pools_[size_t(rarest)].lowestEntity - base); k < len; ++k) {
-    if (map[k] == 0) continue;
+    if (!components[k]) continue;
     const int32_t i = base + int32_t(k);
     if constexpr (sizeof...(C) > 1) {
-      if (!((ComponentTypeId<C>::value == rarest || ViewedSlot(View(ComponentTypeId<C>::value), i) >= 0) && ...))
+      if (!((ComponentTypeId<C>::value == rarest || ViewedComponent(View(ComponentTypeId<C>::value), i)) && ...))
         continue;
     }
     cached.items.push_back(EntityRef{i, entities_[size_t(i)].version});

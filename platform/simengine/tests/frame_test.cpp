@@ -186,6 +186,9 @@ TEST_F(FrameTest, StorageFollowsEveryAddAndRemovalAndCopiesExactly) {
         }
         break;
     }
+    const Crumb* got = f.Get<Crumb>(e);
+    ASSERT_EQ(got != nullptr, crumbs.count(i) == 1) << "step " << step;
+    if (got) ASSERT_EQ(got->life.raw, crumbs[i]) << "step " << step;
     if (step % 50 != 0) continue;
     std::vector<int32_t> walked;
     f.ForEach<Crumb>([&](EntityRef c, Crumb& v) {
@@ -195,6 +198,9 @@ TEST_F(FrameTest, StorageFollowsEveryAddAndRemovalAndCopiesExactly) {
     std::vector<int32_t> expected;
     for (const auto& [index, life] : crumbs) expected.push_back(index);
     ASSERT_EQ(walked, expected) << "step " << step;
+    std::vector<int32_t> selected;
+    for (EntityRef c : f.Filter<Crumb>()) selected.push_back(c.index);
+    ASSERT_EQ(selected, expected) << "step " << step;
     for (int32_t k = 0; k < 300; ++k) ASSERT_EQ(f.Has<Crumb>(es[size_t(k)]), crumbs.count(k) == 1);
     target = f;
     Frame restored;
