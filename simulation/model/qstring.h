@@ -113,17 +113,19 @@ struct QStringN {
   }
   // The first n bytes alike. Team ids are compared many times a tick (every
   // team look-up walks the teams), so this compares whole words inline
-  // rather than calling memcmp; a tail shorter than a word is covered by
-  // the word that ends at byte n, which overlaps the one before it.
+  // rather than calling memcmp. The word that ends at byte n goes first:
+  // ids made of a shared prefix and a number differ there. It also covers a
+  // tail shorter than a word, overlapping the word before it.
   static bool SameBytes(const uint8_t* a, const uint8_t* b, size_t n) {
     if (n < 8) {
       for (size_t i = 0; i < n; ++i)
         if (a[i] != b[i]) return false;
       return true;
     }
-    for (size_t i = 0; i + 8 <= n; i += 8)
+    if (Word(a + n - 8) != Word(b + n - 8)) return false;
+    for (size_t i = 0; i + 8 < n; i += 8)
       if (Word(a + i) != Word(b + i)) return false;
-    return Word(a + n - 8) == Word(b + n - 8);
+    return true;
   }
   void Assign(std::u16string_view text) {
     if (text.size() > size_t(kUnitCapacity))

@@ -138,9 +138,8 @@ void TeamsSystem::MakeTeam(Frame& f, EntityRef character) {
 Team TeamsSystem::GetTeam(Frame& f, const QString24& teamId) {
   const SingletonTeams* singleton = f.GetSingleton<SingletonTeams>();
   if (!singleton) return Team{};
-  auto teams = f.ResolveList(singleton->teams);
-  for (int32_t i = 0; i < teams.Count(); ++i)
-    if (teams[i].teamId == teamId) return teams[i];
+  for (const Team& team : f.ResolveList(singleton->teams))
+    if (team.teamId == teamId) return team;
   return Team{};
 }
 
