@@ -171,17 +171,26 @@ Inventory* WeaponSystem::GetCurrentItem(Frame& f, const CharacterFields& c) {
   return GetItem(f, c, c.selectedItem);
 }
 
-int32_t WeaponSystem::GetAmmoIndex(Frame& f, EntityRef character, int32_t weaponId) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
-  if (!c) return -1;
-  auto ammo = f.ResolveList(c->ammunitionInventoryPtr);
+namespace {
+
+// The weapon's entry in the character's ammunition list, added when missing.
+int32_t AmmoIndexOf(Frame& f, const CharacterFields& c, int32_t weaponId) {
+  auto ammo = f.ResolveList(c.ammunitionInventoryPtr);
   if (!ammo.IsValid()) return -1;
-  for (int32_t i = 0; i < ammo.Count(); ++i)
-    if (ammo[i].WeaponId == weaponId) return i;
+  const Ammunition* first = ammo.begin();
+  for (const Ammunition* a = first; a != ammo.end(); ++a)
+    if (a->WeaponId == weaponId) return int32_t(a - first);
   Ammunition entry;
   entry.WeaponId = weaponId;
   ammo.Add(entry);
   return ammo.Count() - 1;
+}
+
+}  // namespace
+
+int32_t WeaponSystem::GetAmmoIndex(Frame& f, EntityRef character, int32_t weaponId) {
+  const CharacterFields* c = f.Get<CharacterFields>(character);
+  return c ? AmmoIndexOf(f, *c, weaponId) : -1;
 }
 
 Ammunition* WeaponSystem::GetAmmo(Frame& f, EntityRef character, int32_t weaponId) {
@@ -521,7 +530,7 @@ void WeaponSystem::Update(Frame& f) {
     Inventory* item = GetItem(f, *c, slot);
     if (!item) continue;
     // The ammunition entry is held by index: looking ammunition up may grow the list.
-    const int32_t ammoIndex = GetAmmoIndex(f, e, item->weapon.weaponGameData.id);
+    const int32_t ammoIndex = AmmoIndexOf(f, *c, item->weapon.weaponGameData.id);
     auto ammoOf = [&]() -> Ammunition* {
       auto list = f.ResolveList(c->ammunitionInventoryPtr);
       return list.InRange(ammoIndex) ? &list[ammoIndex] : nullptr;
