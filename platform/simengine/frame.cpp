@@ -187,7 +187,9 @@ EntityRef Frame::Create() {
     entities_.push_back({});
   }
   EntitySlot& slot = entities_[size_t(index)];
-  slot.version += 1;
+  // Versions run 1, 2, ... and start again at 1 rather than overflow: a
+  // reference of version 0 names nothing, so no live entity may hold it.
+  slot.version = slot.version >= 1 && slot.version < INT32_MAX ? slot.version + 1 : 1;
   slot.alive = 1;
   ++aliveCount_;
   return {index, slot.version};
@@ -476,7 +478,10 @@ bool Frame::Deserialize(ByteReader& in) {
   in.ReadBytes(loaded.entities_.data(), entityCount * sizeof(EntitySlot));
   loaded.aliveCount_ = 0;
   for (const auto& e : loaded.entities_) {
-    if (e.alive != 0 && e.alive != 1) in.Fail("frame: bad entity slot");
+    // A live entity of version 0 could not be named, and a negative version
+    // is never made: either means a corrupt snapshot.
+    if ((e.alive != 0 && e.alive != 1) || e.version < 0 || (e.alive && e.version == 0))
+      in.Fail("frame: bad entity slot");
     loaded.aliveCount_ += e.alive;
   }
   uint32_t freeCount = in.Read<uint32_t>();

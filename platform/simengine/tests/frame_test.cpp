@@ -359,4 +359,50 @@ TEST(FrameSnapshot, AFreeListNamingASlotTwiceIsRefused) {
   EXPECT_EQ(r.Error(), "frame: bad free entity");
 }
 
+// An entity's version in a snapshot: a live entity of version 0 cannot be
+// named (every look-up of it fails while walks still find its components),
+// and no entity ever has a negative one; a version at the top of the range
+// starts again at 1 when its slot is reused instead of overflowing.
+TEST(FrameSnapshot, EntityVersionsOutsideTheirRangeAreRefusedAndTheTopOneWrapsToOne) {
+  const size_t globals = sizeof(AssetRef) + sizeof(BitSet16) + sizeof(FP) + sizeof(uint64_t) +
+                         sizeof(RNGSession) + sizeof(TickMeta) + sizeof(BitSet1024) +
+                         sizeof(PhysicsSettings);
+  const size_t firstVersionAt = 4 + globals + 4;  // after the tag, the globals and the count
+  struct Case {
+    const char* name;
+    bool alive;
+    int32_t version;
+    bool accepted;
+  };
+  for (const Case& c : {Case{"live, version 0", true, 0, false}, Case{"live, negative", true, -3, false},
+                        Case{"free, negative", false, -1, false}, Case{"live, top", true, INT32_MAX, true},
+                        Case{"free, top", false, INT32_MAX, true}}) {
+    Frame f;
+    EntityRef a = f.Create();
+    f.Add(a, Crumb{FP::FromInt(1), {}});
+    if (!c.alive) f.Destroy(a);
+    auto bytes = f.Serialize();
+    int32_t version;
+    std::memcpy(&version, &bytes[firstVersionAt], 4);
+    ASSERT_EQ(version, 1) << c.name;
+    std::memcpy(&bytes[firstVersionAt], &c.version, 4);
+    Frame g;
+    ByteReader r(bytes);
+    ASSERT_EQ(g.Deserialize(r), c.accepted) << c.name;
+    if (!c.accepted) {
+      EXPECT_EQ(r.Error(), "frame: bad entity slot") << c.name;
+      continue;
+    }
+    if (c.alive) {
+      const EntityRef top{0, INT32_MAX};
+      ASSERT_TRUE(g.Exists(top));
+      g.Destroy(top);
+    }
+    const EntityRef again = g.Create();
+    EXPECT_EQ(again.index, 0) << c.name;
+    EXPECT_EQ(again.version, 1) << c.name;
+    EXPECT_TRUE(g.Exists(again)) << c.name;
+  }
+}
+
 }  // namespace
