@@ -59,14 +59,19 @@ class ProfileTest : public OnlineTest {
 
   // The start-up steps in their order: version feed, catalogue, profile.
   bool StartUp(BackendServer& backend) { return StartUp(backend.VersionUrl()); }
+  // Short frames: a request's time-out runs on game time, and with 0.1 s
+  // frames a reply slower than about 0.3 s of real time (a loaded machine)
+  // timed out and was sent again, which the request counts below would see.
   bool StartUp(const std::string& versionUrl) {
+    constexpr double kStep = 0.01;
+    constexpr int kFrames = 30000;
     GameVersionManager::versionServiceUrl = versionUrl;
     feed->LoadGameVersion();
-    if (!RunUntil([&] { return feed->IsVersionLoaded; })) return false;
+    if (!RunUntil([&] { return feed->IsVersionLoaded; }, kStep, kFrames)) return false;
     catalogue->LoadGameInfo();
-    if (!RunUntil([&] { return catalogue->isGameInfoLoaded; })) return false;
+    if (!RunUntil([&] { return catalogue->isGameInfoLoaded; }, kStep, kFrames)) return false;
     player->LoadPlayer();
-    return RunUntil([&] { return player->isPlayerLoaded; });
+    return RunUntil([&] { return player->isPlayerLoaded; }, kStep, kFrames);
   }
 
   // Runs frames until `calls` callbacks have come back.
