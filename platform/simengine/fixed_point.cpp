@@ -230,7 +230,11 @@ uint64_t ISqrt128(u128 n) {
 // Shifts with rounding to nearest (halves away from zero), for values of either sign.
 constexpr i128 RoundShift(i128 v, int shift) {
   const i128 half = i128{1} << (shift - 1);
-  return v >= 0 ? (v + half) >> shift : -((-v + half) >> shift);
+  if (v >= 0) return (v + half) >> shift;
+  // The magnitude in unsigned arithmetic: the most negative value (a wrapped
+  // sum of products) has none as a signed one. Any other value gives what
+  // the signed form gives.
+  return -static_cast<i128>((u128{0} - static_cast<u128>(v) + static_cast<u128>(half)) >> shift);
 }
 
 // RoundShift in 64 bits, for values whose size leaves room for the half

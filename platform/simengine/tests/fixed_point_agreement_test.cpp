@@ -18,7 +18,7 @@ using u128 = unsigned __int128;
 
 // ------------------------------------------------- the wide arithmetic --
 
-u128 UAbs(i128 v) { return v < 0 ? u128(-v) : u128(v); }
+u128 UAbs(i128 v) { return v < 0 ? u128{0} - u128(v) : u128(v); }
 
 int BitLength(u128 v) {
   int n = 0;
@@ -41,7 +41,10 @@ u128 FloorSqrt(u128 n) {
 
 i128 RoundShift(i128 v, int shift) {
   const i128 half = i128{1} << (shift - 1);
-  return v >= 0 ? (v + half) >> shift : -((-v + half) >> shift);
+  if (v >= 0) return (v + half) >> shift;
+  // The magnitude in unsigned arithmetic: the most negative value has none
+  // as a signed one.
+  return -i128((u128{0} - u128(v) + u128(half)) >> shift);
 }
 
 int64_t Saturate(i128 v) {

@@ -38,7 +38,7 @@ bool ReferenceEnter(const AABB3D& box, FP inflate, FPVector3 origin, FPVector3 d
 TEST(PhysicsGeometry, RayProbeEntersExactlyAsTheWidenedBoxSlabTest) {
   std::mt19937_64 rng(7);
   auto coord = [&](int64_t range) {
-    return FP::FromRaw(int64_t(rng() % uint64_t(2 * range + 1)) - range);
+    return FP::FromRaw(int64_t(rng() % (2 * uint64_t(range) + 1)) - range);
   };
   int entered = 0, missed = 0;
   for (int n = 0; n < 20000; ++n) {
@@ -57,7 +57,7 @@ TEST(PhysicsGeometry, RayProbeEntersExactlyAsTheWidenedBoxSlabTest) {
     dir = dir.Normalized();
     if (n % 11 == 0) dir = FPVector3{fp::Zero, fp::Zero, -fp::One};
     const FP inflate = n % 3 == 0 ? fp::Zero : FPMath::Abs(coord(2 << 16));
-    const FP length = n % 13 == 0 ? -fp::One : FPMath::Abs(coord(range * 2));
+    const FP length = n % 13 == 0 ? -fp::One : FPMath::Abs(coord(range > INT64_MAX / 2 ? INT64_MAX / 2 : range * 2));
     FP want = FP::FromRaw(-77), got = FP::FromRaw(-77);
     const bool expect = ReferenceEnter(box, inflate, origin, dir, length, want);
     const RayProbe probe{origin, dir};
