@@ -435,6 +435,17 @@ bool Frame::CheckPool(const Pool& p, const Pool& shape, uint32_t entityCount, Fr
   };
   if (!intsBlock(p.map, p.mapClass, p.mapLen) || !intsBlock(p.freeSlots, p.freeClass, p.freeCount))
     return false;
+  // Entries past the used ones are zero: a map widened in place takes them
+  // as "no component", and a pushed slot lands on them.
+  auto spareIsZero = [&](FrameStorage::Ref block, uint32_t cls, uint32_t used) {
+    if (block == FrameStorage::kNoBlock) return true;
+    const int32_t* entries = reinterpret_cast<const int32_t*>(Storage().Words(block));
+    for (uint64_t k = used; k < 2 * FrameStorage::ClassWords(cls); ++k)
+      if (entries[k] != 0) return false;
+    return true;
+  };
+  if (!spareIsZero(p.map, p.mapClass, p.mapLen) || !spareIsZero(p.freeSlots, p.freeClass, p.freeCount))
+    return false;
   std::vector<uint8_t> taken(size_t(p.nextSlot), 0);
   int32_t holders = 0, lowest = -1;
   const int32_t* map = p.mapLen ? reinterpret_cast<const int32_t*>(Storage().Words(p.map)) : nullptr;

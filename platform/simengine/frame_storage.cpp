@@ -199,6 +199,10 @@ bool FrameStorage::Claims::ClaimFreeLists() {
     uint64_t steps = 0;
     for (Ref r = storage_.freeHeads_[c]; r != kNoBlock;) {
       if (++steps * words > usedWords || !Claim(r, words)) return false;
+      // A free block is handed out as zeroed: only its link may be set.
+      const uint64_t* w = storage_.Words(r);
+      for (uint64_t k = 1; k < words; ++k)
+        if (w[k] != 0) return false;
       const uint64_t next = storage_.Words(r)[0];
       if (next > kNoBlock) return false;
       r = Ref(next);
