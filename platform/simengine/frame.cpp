@@ -491,8 +491,10 @@ bool Frame::Deserialize(ByteReader& in) {
   for (const auto& e : loaded.entities_) {
     // A live entity of version 0 could not be named, and a negative version
     // is never made: either means a corrupt snapshot.
-    if ((e.alive != 0 && e.alive != 1) || e.version < 0 || (e.alive && e.version == 0))
+    if ((e.alive != 0 && e.alive != 1) || e.version < 0 || (e.alive && e.version == 0)) {
       in.Fail("frame: bad entity slot");
+      return false;
+    }
     loaded.aliveCount_ += e.alive;
   }
   uint32_t freeCount = in.Read<uint32_t>();
