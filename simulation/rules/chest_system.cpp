@@ -1,6 +1,7 @@
 #include "simulation/rules/chest_system.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/simengine/physics_queries.h"
 #include "simulation/model/game_extra_data.h"
@@ -49,17 +50,26 @@ void ChestSystem::OnInit(Frame& f) { ChestLotery(f); }
 void ChestSystem::Update(Frame&) {}
 
 void ChestSystem::ChestLotery(Frame& f) {
-  int32_t zmax = 0;
-  for (EntityRef e : f.Filter<InteractableChest>()) zmax = std::max(zmax, f.Get<InteractableChest>(e)->zone);
-  std::vector<std::vector<EntityRef>> zones(size_t(zmax) + 1);
+  // The chests by zone, ascending, each zone's in the order the walk finds
+  // them. A zone number comes from the map or a restored state, so it may be
+  // anything up to the top int: only zones that hold a chest are visited (an
+  // empty zone draws nothing and changes nothing), never one slot per number.
+  std::vector<std::pair<int32_t, EntityRef>> byZone;
   for (EntityRef e : f.Filter<InteractableChest>()) {
     const int32_t z = f.Get<InteractableChest>(e)->zone;
-    if (z >= 0) zones[size_t(z)].push_back(e);  // a negative zone is in no lottery: it stays
+    if (z >= 0) byZone.push_back({z, e});  // a negative zone is in no lottery: it stays
   }
+  std::stable_sort(byZone.begin(), byZone.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   const GameInfoData* info = MasterData::gameInfoData().get();
   const FP piecesPerMap = info ? info->gameplay.piecesHorrorPlayerMap : FP{};
-  for (int32_t z = 0; z <= zmax; ++z) {
-    const std::vector<EntityRef>& chests = zones[size_t(z)];
+  std::vector<EntityRef> chests;
+  for (size_t first = 0; first < byZone.size();) {
+    const int32_t z = byZone[first].first;
+    chests.clear();
+    size_t next = first;
+    for (; next < byZone.size() && byZone[next].first == z; ++next) chests.push_back(byZone[next].second);
+    first = next;
     const int32_t m = int32_t(chests.size());
     std::vector<int32_t> order(static_cast<size_t>(m));
     for (int32_t i = 0; i < m; ++i) order[size_t(i)] = i;

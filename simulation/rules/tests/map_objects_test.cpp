@@ -2,6 +2,7 @@
 // locked doors, the coin, controllable walls and ambience zones.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -142,6 +143,24 @@ TEST_F(MapObjectsTest, ChestLotteryKeepsItsShareAndAHideoutThatLosesStays) {
   }
   ASSERT_TRUE(f_.Exists(unlisted));
   EXPECT_FALSE(f_.Get<InteractableChest>(unlisted)->containPoc);
+}
+
+// Zone numbers come from the map or a restored state: the largest one is a
+// zone like any other, not a count of zones to make room for.
+TEST_F(MapObjectsTest, ChestLotteryTakesAnyZoneNumber) {
+  StartRig();
+  const EntityRef far = AddChest(std::numeric_limits<int32_t>::max());
+  const EntityRef none = AddChest(-7);
+  std::vector<EntityRef> zone1{AddChest(1), AddChest(1)};
+  Tick();
+  for (EntityRef e : {far, none}) {
+    ASSERT_TRUE(f_.Exists(e));  // no zone record: kept, no pieces
+    EXPECT_FALSE(f_.Get<InteractableChest>(e)->containPoc);
+  }
+  for (EntityRef e : zone1) {
+    ASSERT_TRUE(f_.Exists(e));
+    EXPECT_TRUE(f_.Get<InteractableChest>(e)->containPoc);
+  }
 }
 
 TEST_F(MapObjectsTest, LooseLootThinningAndPackSizes) {
