@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/simengine/collider_placement.h"
 #include "platform/simengine/entity_colliders.h"
 #include "platform/simengine/map_asset.h"
 #include "platform/simengine/physics_queries.h"
@@ -27,9 +28,7 @@ auto Key(const TriggerContact& c) {
 struct PlacementMemo {
   Shape3D shape;
   Transform3D transform;
-  WorldShape world;
-  BoxAxes axes;
-  AABB3D bounds;
+  ColliderPlacement placed;
   bool valid = false;
 };
 
@@ -38,7 +37,7 @@ struct PlacementMemo {
 struct Placed {
   EntityRef entity;
   const PhysicsCollider3D* collider;
-  const PlacementMemo* placed;
+  const ColliderPlacement* placed;
   FP minX, maxX;  // of the bounds: the sweep's keys
   // The layers it makes contacts with (a mover's row of the layer matrix)
   // and its own layer as a bit (a trigger's); 0 for a layer outside 0..31,
@@ -116,26 +115,16 @@ thread_local std::vector<PlacementMemo> placements;
 // The placement of the collider of entity slot `index` (its memo reused
 // while the shape and transform are those it was made from). The memo list
 // is sized for every slot before a step, so the records stay where they are.
-const PlacementMemo& PlaceCollider(int32_t index, const Shape3D& shape, const Transform3D& t) {
+const ColliderPlacement& PlaceCollider(int32_t index, const Shape3D& shape, const Transform3D& t) {
   PlacementMemo& memo = placements[size_t(index)];
   if (memo.valid && std::memcmp(&memo.shape, &shape, sizeof shape) == 0 &&
       std::memcmp(&memo.transform, &t, sizeof t) == 0)
-    return memo;
+    return memo.placed;
   memo.shape = shape;
   memo.transform = t;
-  if (shape.type == ShapeType3D::Box) {
-    // One rotation matrix for the centre, the bounds and the axes.
-    const FPRotationMatrix m(t.rotation);
-    memo.world = WorldShape::Place(shape, t.position, t.rotation, m);
-    memo.bounds = memo.world.Bounds(m);
-    memo.axes = AxesOf(memo.world, m);
-  } else {
-    memo.world = WorldShape::Place(shape, t.position, t.rotation);
-    memo.bounds = memo.world.Bounds();
-    memo.axes = BoxAxes{};
-  }
+  memo.placed = PlaceEntityCollider(shape, t);
   memo.valid = true;
-  return memo;
+  return memo.placed;
 }
 
 }  // namespace
@@ -161,7 +150,7 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
   for (const EntityCollider& ec : Physics3D::EntityColliders(f)) {
     const PhysicsCollider3D& c = *ec.collider;
     if (!ec.transform || !c.enabled || c.shape.type == ShapeType3D::None) continue;
-    const PlacementMemo& placed = PlaceCollider(ec.entity.index, c.shape, *ec.transform);
+    const ColliderPlacement& placed = PlaceCollider(ec.entity.index, c.shape, *ec.transform);
     const bool layerValid = c.layer >= 0 && c.layer < 32;
     (c.isTrigger ? w.triggers : w.movers)
         .push_back({ec.entity, &c, &placed, placed.bounds.min.X, placed.bounds.max.X,
@@ -174,8 +163,8 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
   now.clear();
   auto meet = [&](const Placed& m, const Placed& t) {
     if (!(m.layerRow & t.layerBit) || t.entity == m.entity) return;
-    const PlacementMemo& mp = *m.placed;
-    const PlacementMemo& tp = *t.placed;
+    const ColliderPlacement& mp = *m.placed;
+    const ColliderPlacement& tp = *t.placed;
     if (!mp.bounds.Overlaps(tp.bounds) || !ShapesOverlap(mp.world, mp.axes, tp.world, tp.axes)) return;
     now.push_back({m.entity, t.entity, -1, 0});
   };
@@ -211,7 +200,7 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
     }
   }
   for (const Placed& m : w.movers) {
-    const PlacementMemo& mp = *m.placed;
+    const ColliderPlacement& mp = *m.placed;
     if (!scene || scene->triggerIndex.empty()) continue;
     // Contacts are sorted below, so the tree's visit order does not matter.
     scene->triggerTree.Query(mp.bounds, [&](int32_t k) {

@@ -4,6 +4,7 @@
 #include <random>
 #include <set>
 
+#include "platform/simengine/collider_placement.h"
 #include "platform/simengine/physics_queries.h"
 #include "platform/simengine/tests/world_fixture.h"
 
@@ -182,6 +183,62 @@ TEST(PhysicsTriggers, EntityContactsAreThoseOfEveryPairTried) {
     total += want.size();
   }
   EXPECT_GT(total, 60u);  // the crowd is dense enough for the comparison to mean something
+}
+
+// The placement of a collider is the one WorldShape::Place, Bounds and AxesOf
+// make from the rotation's matrix, for boxes turned about up (the quick way)
+// and for everything else, on both sides of the sizes where the quick way
+// hands over: raw quaternion parts at 2^17, vector parts at 2^25.
+TEST(PhysicsTriggers, ColliderPlacementIsTheRotationMatrixOne) {
+  auto general = [](const Shape3D& shape, const Transform3D& t) {
+    ColliderPlacement p{};
+    const FPRotationMatrix m(t.rotation);
+    p.world = WorldShape::Place(shape, t.position, t.rotation, m);
+    p.bounds = p.world.Bounds(m);
+    if (shape.type == ShapeType3D::Box) p.axes = AxesOf(p.world, m);
+    return p;
+  };
+  auto raws = [](const ColliderPlacement& p) {
+    const WorldShape& w = p.world;
+    std::vector<int64_t> r = {int64_t(w.type), w.center.X.raw, w.center.Y.raw, w.center.Z.raw,
+                              w.rotation.X.raw, w.rotation.Y.raw, w.rotation.Z.raw, w.rotation.W.raw,
+                              w.extents.X.raw, w.extents.Y.raw, w.extents.Z.raw, w.radius.raw,
+                              p.bounds.min.X.raw, p.bounds.min.Y.raw, p.bounds.min.Z.raw,
+                              p.bounds.max.X.raw, p.bounds.max.Y.raw, p.bounds.max.Z.raw};
+    for (const FPVector3& a : p.axes.axis) r.insert(r.end(), {a.X.raw, a.Y.raw, a.Z.raw});
+    for (FP f : p.axes.faceReach) r.push_back(f.raw);
+    return r;
+  };
+  auto yaw = [](int64_t y, int64_t w) {
+    return FPQuaternion{fp::Zero, FP::FromRaw(y), fp::Zero, FP::FromRaw(w)};
+  };
+  const int64_t edge = int64_t{1} << 17, wide = int64_t{1} << 25;
+  std::vector<FPQuaternion> turns = {FPQuaternion{}, yaw(edge - 1, edge - 1), yaw(-(edge - 1), 1),
+                                     yaw(edge, 3), yaw(5, -edge), yaw(-65536, 0), yaw(46341, -46341),
+                                     FPQuaternion::Euler(F(30), F(45), F(0)),
+                                     FPQuaternion::Euler(F(0), F(10), F(5))};
+  for (int degrees = -360; degrees <= 360; degrees += 15)
+    turns.push_back(FPQuaternion::Euler(F(0), F(degrees + 0.37), F(0)));
+  std::vector<Shape3D> shapes = {
+      Shape3D::Box(V(0.4, 0.9, 0.3)), Shape3D::Box(V(0.5, 1, 2), V(0.25, 0.9, -1.5)),
+      Shape3D::Box(V(-0.5, 0.2, 0.7)),  // a negative extent
+      Shape3D::Box({FP::FromRaw(wide - 1), FP::FromRaw(wide - 1), FP::FromRaw(-(wide - 1))},
+                   {FP::FromRaw(-(wide - 1)), FP::FromRaw(wide - 1), FP::FromRaw(wide - 1)}),
+      Shape3D::Box({FP::FromRaw(wide), F(1), F(1)}), Shape3D::Box(V(1, 1, 1), {F(0), F(0), FP::FromRaw(-wide)}),
+      Shape3D::Sphere(F(0.5), V(0, 1, 0)), Shape3D::Capsule(F(0.3), F(1.8), V(0, 0.9, 0.1))};
+  std::mt19937_64 rng(5);
+  auto rawIn = [&](int64_t limit) { return int64_t(rng() % uint64_t(2 * limit - 1)) - (limit - 1); };
+  for (int i = 0; i < 400; ++i) {
+    turns.push_back(yaw(rawIn(edge), rawIn(edge)));
+    shapes.push_back(Shape3D::Box({FP::FromRaw(rawIn(wide)), FP::FromRaw(rawIn(wide)), FP::FromRaw(rawIn(wide))},
+                                  {FP::FromRaw(rawIn(wide)), FP::FromRaw(rawIn(wide)), FP::FromRaw(rawIn(wide))}));
+  }
+  for (size_t k = 0; k < turns.size(); ++k)
+    for (size_t s = 0; s < shapes.size(); s += (s < 8 ? 1 : 37 + k % 5)) {
+      const Transform3D t{V(12.5, -3.25, 7.75), turns[k]};
+      ASSERT_EQ(raws(PlaceEntityCollider(shapes[s], t)), raws(general(shapes[s], t)))
+          << "turn " << k << " shape " << s;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+// Placing an entity collider for the trigger step: its shape in world space,
+// its bounds and, for a box, its axes (what the box-box overlap test takes).
+//
+// The values are exactly those of WorldShape::Place, WorldShape::Bounds and
+// AxesOf made from the rotation's FPRotationMatrix. A box turned about up
+// alone (every character) is placed without the matrix: its entries off the
+// turn are 0 or 1, so most of the products are known without being made.
+#pragma once
+
+#include "platform/simengine/engine_components.h"
+#include "platform/simengine/physics_geometry.h"
+
+namespace ht {
+
+struct ColliderPlacement {
+  WorldShape world;
+  AABB3D bounds;
+  BoxAxes axes;  // a box's; empty for other shapes
+};
+
+ColliderPlacement PlaceEntityCollider(const Shape3D& shape, const Transform3D& t);
+
+}  // namespace ht
