@@ -102,7 +102,14 @@ class Candidates {
  public:
   Candidates(Frame& f, const PhysicsSceneData& scene, EntityRef self, int32_t mask,
              const AABB3D& region)
-      : f_(f), scene_(scene), self_(self), mask_(mask), states_(f), region_(region) {
+      : f_(f), scene_(scene), self_(self), mask_(mask), region_(region) {
+    // The states are read straight from the list: nothing in a move changes
+    // them, so the list stays where it is until the move ends.
+    if (auto* state = f.GetSingleton<PhysicsSceneState>()) {
+      FrameList<StaticColliderState> list = f.ResolveList(state->staticColliders);
+      stateCount_ = list.Count();
+      states_ = list.begin();
+    }
     items_.clear();
     scene.tree.Query(region, [&](int32_t i) {
       if (Solid(i)) items_.push_back(i);
@@ -140,8 +147,12 @@ class Candidates {
            outer.max.X >= inner.max.X && outer.max.Y >= inner.max.Y && outer.max.Z >= inner.max.Z;
   }
   bool Solid(int32_t i) const {
-    return !scene_.colliders[size_t(i)].isTrigger && states_.Enabled(i) &&
-           InMask(mask_, states_.Layer(i));
+    const StaticCollider3D& s = scene_.colliders[size_t(i)];
+    if (s.isTrigger) return false;
+    // The frame's state of a collider, where it has one, stands for the
+    // map's (as Physics3D::StaticColliderStates reads them).
+    if (i < stateCount_) return states_[i].enabled && InMask(mask_, states_[i].layer);
+    return s.enabled && InMask(mask_, s.layer);
   }
   // fn(placed) for each solid entity collider whose bounds overlap box, by
   // ascending entity index. The cheap tests come first: most entity
@@ -169,7 +180,8 @@ class Candidates {
   const PhysicsSceneData& scene_;
   EntityRef self_;
   int32_t mask_;
-  Physics3D::StaticColliderStates states_;
+  const StaticColliderState* states_ = nullptr;
+  int32_t stateCount_ = 0;
   AABB3D region_;
   // Kept from move to move so a warm match does not allocate.
   static thread_local std::vector<int32_t> items_;
@@ -215,9 +227,18 @@ void LeaveBoxSideways(const WorldShape& s, FPVector3 centre, FP r, FPVector3& no
 Contacts Resolve(Candidates& candidates, const PhysicsSceneData& scene, CharacterController3D& c,
                  FPVector3& pos, FP cosMaxSlope, const SphereHeights& ys) {
   Contacts out;
+  // A pass that pushes nothing in spheres 0..confirmUpTo - 1 ends there: the
+  // spheres above were tested by the pass before, after its last push, where
+  // the capsule still stands, and pushed nothing. Tested again they would
+  // find the same boxes, candidates and depths and push nothing again, and a
+  // sphere above the lowest changes nothing unless it pushes (only the
+  // lowest stands on ground). So the pass would end with no push, as it does.
+  size_t confirmUpTo = ys.size();
   for (int iter = 0; iter < kPushIterations; ++iter) {
     bool pushed = false;
+    size_t lastPushed = 0;
     for (size_t si = 0; si < ys.size(); ++si) {
+      if (si == confirmUpTo && !pushed) break;
       FPVector3 centre = pos + FPVector3{fp::Zero, ys[si], fp::Zero};
       // The sphere's box widened by the skin (sums wrap alike in any order).
       const FP reach = c.radius + kSkin;
@@ -263,11 +284,16 @@ Contacts Resolve(Candidates& candidates, const PhysicsSceneData& scene, Characte
         }
         pushed = true;
       };
+      const bool pushedBelow = pushed;
+      pushed = false;
       candidates.ForEach(
           box, [&](int32_t i) { touch(scene.colliders[size_t(i)].world); },
           [&](const PlacedCollider& p) { touch(p.shape); });
+      if (pushed) lastPushed = si;
+      pushed |= pushedBelow;
     }
     if (!pushed) break;
+    confirmUpTo = lastPushed + 1;
   }
   return out;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/simengine/character_controller.h"
 #include "platform/simengine/physics_geometry.h"
@@ -106,6 +108,44 @@ TEST(CharacterController, IsStoppedByASteeperSlopeAndSlidesAlongWalls) {
   double x0 = D(p.X);
   Walk(w, f, e, V(0.7, 0, -0.7), 30);
   EXPECT_GT(D(f.Get<Transform3D>(e)->position.X), x0 + 0.5);
+}
+
+// A rail at the height of the second sphere and a beam over the upper ones
+// meet in a narrow wedge: the beam pushes the capsule back into the rail
+// after the rail pushed it out, which only a second pass over the second
+// sphere finds. Each tick the walker must end outside both.
+TEST(CharacterController, DrivenIntoAWedgeOfRailAndBeamEndsOutsideBoth) {
+  auto map = Course();
+  struct Bar {
+    FPVector3 centre, half;
+    FPQuaternion rotation;
+  };
+  std::vector<Bar> bars;
+  const std::pair<double, FPVector3> layout[] = {{15.0, V(0, 0.65, 0)}, {-15.0, V(0, 1.6, 0)}};
+  for (const auto& [degrees, height] : layout) {
+    const FPQuaternion q = FPQuaternion::AngleAxis(F(degrees), FPVector3::Up());
+    const FPVector3 half = V(3, degrees > 0 ? 0.1 : 0.4, 0.1);
+    // Each bar's inner face runs from the apex at (6, 0) back toward -x;
+    // the bar lies on the far side of it from the wedge's middle.
+    const FPVector3 middle = V(6, 0, 0) + height - q * V(3, 0, 0);
+    FPVector3 away = q * FPVector3::Forward();
+    if ((away.Z < fp::Zero) != (middle.Z < fp::Zero)) away = -away;
+    const FPVector3 centre = middle + away * half.Z;
+    AddBox(*map, centre, half, 0, false, q);
+    bars.push_back({centre, half, q});
+  }
+  World w(map);
+  Frame f = w.NewFrame();
+  EntityRef e = Walker(f, V(1, 0, 0.05));
+  for (int tick = 0; tick < 120; ++tick) {
+    Walk(w, f, e, V(1, 0, 0.1), 1);
+    const FPVector3 p = f.Get<Transform3D>(e)->position;
+    for (const Bar& bar : bars) {
+      const FPVector3 local = bar.rotation.Conjugate() * (p - bar.centre);
+      const double outside = std::abs(D(local.Z)) - D(bar.half.Z);
+      ASSERT_GT(outside, 0.3 - 0.02) << "tick " << tick;
+    }
+  }
 }
 
 // Controllers with different slope limits, moved one after the other, each
