@@ -1,5 +1,6 @@
 // Placing an entity collider for the trigger step: its shape in world space,
-// its bounds and, for a box, its axes (what the box-box overlap test takes).
+// its bounds and, for a box, its axes (what the box-box overlap test takes);
+// and the overlap test of two placed colliders.
 //
 // The values are exactly those of WorldShape::Place, WorldShape::Bounds and
 // AxesOf made from the rotation's FPRotationMatrix. A box turned about up
@@ -19,5 +20,11 @@ struct ColliderPlacement {
 };
 
 ColliderPlacement PlaceEntityCollider(const Shape3D& shape, const Transform3D& t);
+
+// ShapesOverlap(a, axesA, b, axesB)'s answer. Two boxes both upright (their
+// y axis up, the others level: every character and zone) are tested with
+// the products of the box-box test that are not products with 0 or 1.
+bool PlacedShapesOverlap(const WorldShape& a, const BoxAxes& axesA, const WorldShape& b,
+                         const BoxAxes& axesB);
 
 }  // namespace ht

@@ -165,7 +165,7 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
     if (!(m.layerRow & t.layerBit) || t.entity == m.entity) return;
     const ColliderPlacement& mp = *m.placed;
     const ColliderPlacement& tp = *t.placed;
-    if (!mp.bounds.Overlaps(tp.bounds) || !ShapesOverlap(mp.world, mp.axes, tp.world, tp.axes)) return;
+    if (!mp.bounds.Overlaps(tp.bounds) || !PlacedShapesOverlap(mp.world, mp.axes, tp.world, tp.axes)) return;
     now.push_back({m.entity, t.entity, -1, 0});
   };
   // Movers and triggers swept together by their bounds' lowest x: each box
@@ -209,7 +209,7 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
       if (!s.isTrigger || !states.Enabled(i)) return;
       const int32_t layer = states.Layer(i);
       if (layer < 0 || layer >= 32 || !((m.layerRow >> layer) & 1u)) return;
-      if (ShapesOverlap(mp.world, mp.axes, s.world, s.axes)) now.push_back({m.entity, EntityRef{}, i, 0});
+      if (PlacedShapesOverlap(mp.world, mp.axes, s.world, s.axes)) now.push_back({m.entity, EntityRef{}, i, 0});
     });
   }
   std::sort(now.begin(), now.end(),

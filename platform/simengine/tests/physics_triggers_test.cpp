@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <set>
 
@@ -239,6 +240,58 @@ TEST(PhysicsTriggers, ColliderPlacementIsTheRotationMatrixOne) {
       ASSERT_EQ(raws(PlaceEntityCollider(shapes[s], t)), raws(general(shapes[s], t)))
           << "turn " << k << " shape " << s;
     }
+}
+
+// The overlap of two placed colliders is ShapesOverlap's, above all for two
+// upright boxes (tested the quick way): turned alike, a quarter apart, by a
+// hair or at random, side by side, corner to corner and at the touching
+// distance to the raw unit, besides tilted boxes and other shapes.
+TEST(PhysicsTriggers, PlacedShapesOverlapIsShapesOverlap) {
+  std::mt19937_64 rng(7);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  auto yawOf = [](double degrees) { return FPQuaternion::Euler(F(0), F(degrees), F(0)); };
+  auto place = [](const Shape3D& shape, FPVector3 at, FPQuaternion turn) {
+    return PlaceEntityCollider(shape, Transform3D{at, turn});
+  };
+  int overlaps = 0, apart = 0;
+  auto check = [&](const ColliderPlacement& a, const ColliderPlacement& b, int c) {
+    const bool want = ShapesOverlap(a.world, AxesOf(a.world), b.world, AxesOf(b.world));
+    ASSERT_EQ(PlacedShapesOverlap(a.world, a.axes, b.world, b.axes), want) << "case " << c;
+    ASSERT_EQ(PlacedShapesOverlap(b.world, b.axes, a.world, a.axes),
+              ShapesOverlap(b.world, AxesOf(b.world), a.world, AxesOf(a.world)))
+        << "case " << c << " swapped";
+    (want ? overlaps : apart)++;
+  };
+  for (int c = 0; c < 20000; ++c) {
+    const double yawA = uniform(-180, 180);
+    const int kind = c % 6;
+    const double yawB = kind == 0 ? yawA : kind == 1 ? yawA + 90 : kind == 2 ? yawA + 180 : kind == 3 ? yawA + 1e-3
+                                                                                                      : uniform(-180, 180);
+    const Shape3D sa = Shape3D::Box(V(uniform(0.05, 3), uniform(0.05, 2), uniform(0.05, 3)),
+                                    c % 7 ? FPVector3{} : V(0.1, 0.9, -0.2));
+    const Shape3D sb = Shape3D::Box(V(uniform(0.05, 20), uniform(0.05, 2), uniform(0.05, 20)));
+    const ColliderPlacement a = place(sa, V(uniform(-50, 50), uniform(-1, 1), uniform(-50, 50)), yawOf(yawA));
+    // B's centre at about the distance where they part, along a random level direction.
+    const double reach = D(sa.extents.X) + D(sa.extents.Z) + D(sb.extents.X) + D(sb.extents.Z);
+    const double heading = uniform(0, 6.2831853), distance = uniform(0.2, 1.05) * reach;
+    const FPVector3 at = a.world.center + V(distance * std::cos(heading), uniform(-3, 3), distance * std::sin(heading));
+    check(a, place(sb, at, kind == 5 ? FPQuaternion::Euler(F(uniform(-20, 20)), F(yawB), F(0)) : yawOf(yawB)), c);
+  }
+  // Face to face, unturned and turned a quarter: apart, touching, and the raw units around.
+  for (int64_t dx : {-65, -64, -1, 0, 1, 63, 64, 65, 4096})
+    for (int quarter = 0; quarter < 4; ++quarter) {
+      const ColliderPlacement a = place(Shape3D::Box(V(1, 1, 2)), V(0, 0, 0), yawOf(90 * quarter));
+      const FP gap = FP::FromRaw((quarter % 2 ? F(2.5) : F(1.5)).raw + dx);
+      check(a, place(Shape3D::Box(V(0.5, 1, 0.5)), {gap, F(0.3), F(0.7)}, FPQuaternion{}), int(dx));
+      check(a, place(Shape3D::Box(V(0.5, 1, 0.5)), {F(0.2), FP::FromRaw(F(2).raw + dx), F(0.1)}, FPQuaternion{}),
+            int(dx));
+    }
+  // Other shapes go to ShapesOverlap as they are.
+  const ColliderPlacement box = place(Shape3D::Box(V(1, 1, 1)), V(0, 0, 0), yawOf(30));
+  check(box, place(Shape3D::Sphere(F(0.5)), V(1.2, 0, 0), {}), -1);
+  check(box, place(Shape3D::Capsule(F(0.3), F(1.8)), V(1.6, 0, 0), {}), -2);
+  EXPECT_GT(overlaps, 3000);
+  EXPECT_GT(apart, 3000);
 }
 
 }  // namespace
