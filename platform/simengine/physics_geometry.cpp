@@ -28,6 +28,17 @@ FP LengthOf(FPVector3 d) {
   return d.Magnitude();
 }
 
+// A box's rotation into and out of its own frame. Nearly every static box
+// of a map is axis-aligned, and the identity's product is the vector
+// itself (the product's own first test), so those skip the call.
+bool Unrotated(const FPQuaternion& q) {
+  return q.X.raw == 0 && q.Y.raw == 0 && q.Z.raw == 0 && q.W.raw == FP::kOneRaw;
+}
+FPVector3 ToLocal(const WorldShape& s, FPVector3 v) {
+  return Unrotated(s.rotation) ? v : s.rotation.Conjugate() * v;
+}
+FPVector3 ToWorld(const WorldShape& s, FPVector3 v) { return Unrotated(s.rotation) ? v : s.rotation * v; }
+
 FPVector3 NormalOr(FPVector3 v, FPVector3 fallback) {
   FPVector3 n = v.Normalized();
   return n == FPVector3::Zero() ? fallback : n;
@@ -253,7 +264,7 @@ WorldShape WorldShape::Place(const Shape3D& local, FPVector3 position, FPQuatern
 
 void WorldShape::Segment(FPVector3& a, FPVector3& b) const {
   FP half = FPMath::Max(fp::Zero, extents.Y - radius);
-  FPVector3 up = rotation * FPVector3{fp::Zero, half, fp::Zero};
+  FPVector3 up = ToWorld(*this, FPVector3{fp::Zero, half, fp::Zero});
   a = center - up;
   b = center + up;
 }
@@ -342,13 +353,12 @@ FPVector3 ClosestPoint(const WorldShape& s, FPVector3 p) {
       return c + d.Normalized() * s.radius;
     }
     case ShapeType3D::Box: {
-      FPQuaternion inv = s.rotation.Conjugate();
-      FPVector3 l = inv * (p - s.center);
+      FPVector3 l = ToLocal(s, p - s.center);
       FPVector3 e = s.extents;
       FPVector3 q{FPMath::Clamp(l.X, -e.X, e.X), FPMath::Clamp(l.Y, -e.Y, e.Y),
                   FPMath::Clamp(l.Z, -e.Z, e.Z)};
       if (q == l) return p;
-      return s.center + s.rotation * q;
+      return s.center + ToWorld(s, q);
     }
     default:
       return s.center;
@@ -375,7 +385,7 @@ bool SpherePenetration(const WorldShape& s, FPVector3 c, FP r, FP skin, FPVector
   // The centre is inside the solid: leave by the nearest face.
   switch (s.type) {
     case ShapeType3D::Box: {
-      FPVector3 l = s.rotation.Conjugate() * (c - s.center);
+      FPVector3 l = ToLocal(s, c - s.center);
       int best = 0;
       FP bestGap = fp::MaxValue;
       for (int i = 0; i < 3; ++i) {
@@ -386,7 +396,7 @@ bool SpherePenetration(const WorldShape& s, FPVector3 c, FP r, FP skin, FPVector
         }
       }
       FP sign = Axis(l, best) < fp::Zero ? -fp::One : fp::One;
-      normal = s.rotation * Unit(best, sign);
+      normal = ToWorld(s, Unit(best, sign));
       depth = r + bestGap;
       return true;
     }
@@ -425,8 +435,7 @@ bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
   const WorldShape& box = a.type == ShapeType3D::Capsule ? b : a;
   FPVector3 s0, s1;
   cap.Segment(s0, s1);
-  FPQuaternion inv = box.rotation.Conjugate();
-  FP d2 = SegmentBoxSqrDistanceLocal(inv * (s0 - box.center), inv * (s1 - box.center), box.extents);
+  FP d2 = SegmentBoxSqrDistanceLocal(ToLocal(box, s0 - box.center), ToLocal(box, s1 - box.center), box.extents);
   return d2 <= cap.radius * cap.radius;
 }
 
@@ -457,10 +466,15 @@ bool ShapesOverlap(const WorldShape& a, const BoxAxes& axesA, const WorldShape& 
 // ---- casts ---------------------------------------------------------------------
 
 bool RayCast(const WorldShape& s, FPVector3 origin, FPVector3 dir, FP length, CastHit& hit) {
+  return RayCast(s, s.Bounds(), origin, dir, length, hit);
+}
+
+bool RayCast(const WorldShape& s, const AABB3D& bounds, FPVector3 origin, FPVector3 dir, FP length,
+             CastHit& hit) {
   FP shift;
   FPVector3 o = origin;
   FP len = length;
-  if (!Clip(s.Bounds(), o, dir, len, shift)) return false;
+  if (!Clip(bounds, o, dir, len, shift)) return false;
   FP t;
   FPVector3 normal;
   switch (s.type) {
@@ -477,11 +491,10 @@ bool RayCast(const WorldShape& s, FPVector3 origin, FPVector3 dir, FP length, Ca
       break;
     }
     case ShapeType3D::Box: {
-      FPQuaternion inv = s.rotation.Conjugate();
       int axis;
       FP sign;
-      if (!Slab(inv * (o - s.center), inv * dir, s.extents, len, t, axis, sign)) return false;
-      normal = axis < 0 ? -dir : s.rotation * Unit(axis, sign);
+      if (!Slab(ToLocal(s, o - s.center), ToLocal(s, dir), s.extents, len, t, axis, sign)) return false;
+      normal = axis < 0 ? -dir : ToWorld(s, Unit(axis, sign));
       break;
     }
     default:
@@ -496,10 +509,15 @@ bool RayCast(const WorldShape& s, FPVector3 origin, FPVector3 dir, FP length, Ca
 
 bool SphereCast(const WorldShape& s, FPVector3 origin, FP radius, FPVector3 dir, FP length,
                 CastHit& hit) {
+  return SphereCast(s, s.Bounds(), origin, radius, dir, length, hit);
+}
+
+bool SphereCast(const WorldShape& s, const AABB3D& bounds, FPVector3 origin, FP radius, FPVector3 dir,
+                FP length, CastHit& hit) {
   FP shift;
   FPVector3 o = origin;
   FP len = length;
-  if (!Clip(s.Bounds().Expanded(radius), o, dir, len, shift)) return false;
+  if (!Clip(bounds.Expanded(radius), o, dir, len, shift)) return false;
   FP t;
   switch (s.type) {
     case ShapeType3D::Sphere:
@@ -512,8 +530,7 @@ bool SphereCast(const WorldShape& s, FPVector3 origin, FP radius, FPVector3 dir,
       break;
     }
     case ShapeType3D::Box: {
-      FPQuaternion inv = s.rotation.Conjugate();
-      FPVector3 lo = inv * (o - s.center), ld = inv * dir;
+      FPVector3 lo = ToLocal(s, o - s.center), ld = ToLocal(s, dir);
       FPVector3 e = s.extents;
       if (SphereOverlap(s, o, radius)) {
         t = fp::Zero;

@@ -104,6 +104,12 @@ struct CastHit {
 bool RayCast(const WorldShape& s, FPVector3 origin, FPVector3 dir, FP length, CastHit& hit);
 bool SphereCast(const WorldShape& s, FPVector3 origin, FP radius, FPVector3 dir, FP length,
                 CastHit& hit);
+// The same with the shape's bounds (s.Bounds()) already found, as a static
+// collider keeps them: the casts' first step clips the ray to them.
+bool RayCast(const WorldShape& s, const AABB3D& bounds, FPVector3 origin, FPVector3 dir, FP length,
+             CastHit& hit);
+bool SphereCast(const WorldShape& s, const AABB3D& bounds, FPVector3 origin, FP radius, FPVector3 dir,
+                FP length, CastHit& hit);
 // Closest point of the shape (its solid) to p; p itself when inside.
 FPVector3 ClosestPoint(const WorldShape& s, FPVector3 p);
 bool SphereOverlap(const WorldShape& s, FPVector3 c, FP r);

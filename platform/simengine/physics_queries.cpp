@@ -55,9 +55,9 @@ void Cast(Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t m
   if (length.raw == 0) return;
   FPVector3 dir = translation / length;
   FP best = length;
-  auto cast = [&](const WorldShape& s, CastHit& h) {
-    return radius.raw == 0 ? RayCast(s, start, dir, firstOnly ? best : length, h)
-                           : SphereCast(s, start, radius, dir, firstOnly ? best : length, h);
+  auto cast = [&](const WorldShape& s, const AABB3D& bounds, CastHit& h) {
+    return radius.raw == 0 ? RayCast(s, bounds, start, dir, firstOnly ? best : length, h)
+                           : SphereCast(s, bounds, start, radius, dir, firstOnly ? best : length, h);
   };
   StaticStates states(f);
   if (const PhysicsSceneData* scene = states.Scene(); scene && (options & kHitStatic)) {
@@ -66,7 +66,7 @@ void Cast(Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t m
                       if (!states.Selected(i, mask, options)) return;
                       const StaticCollider3D& c = scene->colliders[size_t(i)];
                       CastHit h;
-                      if (!cast(c.world, h)) return;
+                      if (!cast(c.world, c.bounds, h)) return;
                       Hit3D hit;
                       hit.staticIndex = i;
                       hit.isTrigger = c.isTrigger;
@@ -93,9 +93,19 @@ void Cast(Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t m
       if (!loose.Overlaps(reach)) continue;
       FP enter;
       if (!probe.Enters(loose, radius, firstOnly ? best : length, enter)) continue;
-      WorldShape s = WorldShape::Place(c.shape, t.position, t.rotation);
+      // One rotation matrix for a box's centre and bounds.
+      WorldShape s;
+      AABB3D bounds;
+      if (c.shape.type == ShapeType3D::Box) {
+        const FPRotationMatrix m(t.rotation);
+        s = WorldShape::Place(c.shape, t.position, t.rotation, m);
+        bounds = s.Bounds(m);
+      } else {
+        s = WorldShape::Place(c.shape, t.position, t.rotation);
+        bounds = s.Bounds();
+      }
       CastHit h;
-      if (!cast(s, h)) continue;
+      if (!cast(s, bounds, h)) continue;
       Hit3D hit;
       hit.entity = ec.entity;
       hit.isTrigger = c.isTrigger;
