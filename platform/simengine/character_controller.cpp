@@ -70,6 +70,18 @@ FP CosOfSlope(FP maxSlope) {
   return last.cosine;
 }
 
+// Whether v is shorter than length (> 0) by the sum of its squares, for
+// components and length below 2^31 (the squares and their sum fit 64 bits);
+// false when it cannot tell. A true answer means Magnitude() is at most
+// length: it is the floor of the root of the same sum.
+bool ShorterThan(FPVector3 v, FP length) {
+  constexpr int64_t kNarrow = int64_t{1} << 31;
+  auto narrow = [](FP c) { return c.raw < kNarrow && c.raw > -kNarrow; };
+  if (length.raw <= 0 || !narrow(length) || !narrow(v.X) || !narrow(v.Y) || !narrow(v.Z)) return false;
+  const uint64_t sum = uint64_t(v.X.raw * v.X.raw) + uint64_t(v.Y.raw * v.Y.raw) + uint64_t(v.Z.raw * v.Z.raw);
+  return sum < uint64_t(length.raw * length.raw);
+}
+
 bool InMask(int32_t mask, int32_t layer) {
   return layer >= 0 && layer < 32 && ((uint32_t(mask) >> layer) & 1u);
 }
@@ -160,11 +172,13 @@ class Candidates {
   // passed over by their loose bounds before anything is rotated.
   template <class Fn>
   void ForEachEntity(const AABB3D& box, Fn&& fn) {
-    for (const EntityCollider& ec : Physics3D::EntityColliders(f_)) {
+    const std::span<const EntityCollider> all = Physics3D::EntityColliders(f_);
+    const EntityCollider* const end = all.data() + all.size();
+    for (const EntityCollider* it = all.data(); it != end; ++it) {
+      const EntityCollider& ec = *it;
       const PhysicsCollider3D& c = *ec.collider;
       // The walk passes over most colliders here, so this test stands alone.
-      if (c.isTrigger) [[likely]]
-        continue;
+      if (c.isTrigger.value != 0) continue;
       const EntityRef e = ec.entity;
       if (!Blocks(c, mask_, e, self_)) continue;
       const Transform3D* t = ec.transform;
@@ -394,7 +408,12 @@ void Move(Frame& f, EntityRef entity, CharacterController3D& controller, Transfo
   FPVector3 wish{direction.X, fp::Zero, direction.Z};
   FP maxSpeed = FPMath::Max(fp::Zero, c->maxSpeed);
   if (wish.SqrMagnitude().raw > 0) {
-    horizontal = FPVector3::MoveTowards(horizontal, wish.Normalized() * maxSpeed, c->acceleration * dt);
+    const FPVector3 target = wish.Normalized() * maxSpeed;
+    const FP step = c->acceleration * dt;
+    // Within one step of the target, MoveTowards gives the target itself; the
+    // squares say so without taking the distance's root.
+    if (ShorterThan(target - horizontal, step)) horizontal = target;
+    else horizontal = FPVector3::MoveTowards(horizontal, target, step);
   } else {
     horizontal = FPVector3::MoveTowards(horizontal, FPVector3::Zero(), c->braking * dt);
   }
@@ -428,10 +447,13 @@ void Move(Frame& f, EntityRef entity, CharacterController3D& controller, Transfo
   Candidates candidates(f, scene, entity, layerMask, region);
 
   // 3. Move in steps no longer than half the radius.
-  FP length = travel.Magnitude();
   FP maxStep = FPMath::Max(c->radius * fp::Half, FP::FromRaw(FP::kOneRaw / 20));
   int n = 1;
-  if (length > maxStep) n = std::min(kMaxSubsteps, int((length / maxStep).AsInt()) + 1);
+  // A walk's travel is far below a step; only a longer one needs its length.
+  if (!ShorterThan(travel, maxStep)) {
+    FP length = travel.Magnitude();
+    if (length > maxStep) n = std::min(kMaxSubsteps, int((length / maxStep).AsInt()) + 1);
+  }
   Contacts contacts;
   for (int i = 0; i < n; ++i) {
     pos += (c->velocity * dt) / FP(n);

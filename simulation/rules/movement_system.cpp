@@ -246,10 +246,10 @@ void MoveCharacter(Frame& f, EntityRef e, StepParts& parts) {
     if (!c->isCrouch && !c->isDying) mask |= kCrouchPassLayerBit;
     if (speed != FPVector2::Zero()) StopHealing(f, e, c);
     parts.Refresh(f, e);
-    // One matrix turns both axes (exactly as the quaternion would).
-    const FPRotationMatrix turn(parts.transform->rotation);
-    CharacterController::Move(f, e, *parts.controller, *parts.transform,
-                              turn.Axis(0, fp::One) * s.X + turn.Axis(2, fp::One) * s.Y, mask);
+    FPVector3 right, forward;
+    MovementSystem::TurnedAxes(parts.transform->rotation, right, forward);
+    CharacterController::Move(f, e, *parts.controller, *parts.transform, right * s.X + forward * s.Y,
+                              mask);
     parts.Refresh(f, e);
     c = parts.fields;
     parts.controller->maxSpeed = c->maxSpeed * (speed.X * speed.X + speed.Y * speed.Y);
@@ -276,6 +276,31 @@ FPVector2 MovementSystem::SetAnalogicStick(FPVector2 value) {
     gain = t > fp::Zero ? t + g.stickMinSpeed : fp::Zero;
   }
   return value.Normalized() * gain;
+}
+
+void MovementSystem::TurnedAxes(FPQuaternion q, FPVector3& right, FPVector3& forward) {
+  constexpr int64_t kNarrow = int64_t{1} << 17;
+  if (q.X.raw == 0 && q.Z.raw == 0 && q.Y.raw < kNarrow && q.Y.raw > -kNarrow && q.W.raw < kNarrow &&
+      q.W.raw > -kNarrow) {
+    // A turn about y alone (every character on foot): of the rotation's
+    // matrix (Q32) the two axes need only 1 - 2y^2 and 2wy; each product with
+    // one is rounded by 32 bits, halves away from zero, as the quaternion
+    // product rounds it. Below 2^17 the entries times one fit 64 bits.
+    const int64_t y = q.Y.raw, w = q.W.raw;
+    auto round32 = [](int64_t v) {
+      constexpr int64_t kHalf = int64_t{1} << 31;
+      return FP::FromRaw(v >= 0 ? (v + kHalf) >> 32 : -((-v + kHalf) >> 32));
+    };
+    const FP a = round32(((int64_t{1} << 32) - 2 * y * y) * FP::kOneRaw);
+    const FP b = round32(2 * w * y * FP::kOneRaw);
+    right = {a, fp::Zero, -b};
+    forward = {b, fp::Zero, a};
+    return;
+  }
+  // One matrix turns both axes (exactly as the quaternion would).
+  const FPRotationMatrix turn(q);
+  right = turn.Axis(0, fp::One);
+  forward = turn.Axis(2, fp::One);
 }
 
 FPVector3 MovementSystem::SimplifyEulerY(FPVector3 euler) {

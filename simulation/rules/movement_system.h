@@ -38,6 +38,8 @@ class MovementSystem : public SystemBase,
   // The stick response: at least stickMinSpeed once pushed, rising linearly
   // to full speed at stickMaxBegin; the direction is kept.
   static FPVector2 SetAnalogicStick(FPVector2 value);
+  // q * Right and q * Forward, the same bits; a turn about y alone is quick.
+  static void TurnedAxes(FPQuaternion q, FPVector3& right, FPVector3& forward);
   // Only the yaw, brought into [0, 360] by at most one turn.
   static FPVector3 SimplifyEulerY(FPVector3 euler);
   // distance x (1 / speed), the reciprocal taken first; 0 for a speed of 0.
