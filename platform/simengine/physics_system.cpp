@@ -34,6 +34,7 @@ struct PlacementMemo {
 
 // An entity collider of this step: its placement stays in the memo of its
 // entity slot, so the lists hold and sort small records.
+// No padding: lists of them are compared as bytes.
 struct Placed {
   EntityRef entity;
   const PhysicsCollider3D* collider;
@@ -44,6 +45,8 @@ struct Placed {
   // which meets nothing.
   uint32_t layerRow, layerBit;
 };
+
+static_assert(sizeof(Placed) == sizeof(EntityRef) + 2 * sizeof(void*) + 2 * sizeof(FP) + 2 * sizeof(uint32_t));
 
 bool ByMinX(const Placed& a, const Placed& b) {
   return a.minX != b.minX ? a.minX < b.minX : a.entity.index < b.entity.index;
@@ -103,6 +106,10 @@ enum class Phase { Enter, Stay, Exit };
 // one set per thread is enough.
 struct TriggerScratch {
   std::vector<Placed> movers, triggers;
+  // The triggers in the colliders' order, this step's and the one before:
+  // when they are the same records (zones and pickups seldom move or
+  // change), so is their sorted order, and `triggers` is kept as it was.
+  std::vector<Placed> triggersFound, triggersFoundBefore;
   std::vector<const Placed*> activeMovers, activeTriggers;
   std::vector<Placed> spare;
   KeptOrder moverOrder, triggerOrder;
@@ -145,14 +152,14 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
 
   TriggerScratch& w = scratch;
   w.movers.clear();
-  w.triggers.clear();
+  w.triggersFound.clear();
   if (placements.size() < size_t(f.EntityCapacity())) placements.resize(size_t(f.EntityCapacity()));
   for (const EntityCollider& ec : Physics3D::EntityColliders(f)) {
     const PhysicsCollider3D& c = *ec.collider;
     if (!ec.transform || !c.enabled || c.shape.type == ShapeType3D::None) continue;
     const ColliderPlacement& placed = PlaceCollider(ec.entity.index, c.shape, *ec.transform);
     const bool layerValid = c.layer >= 0 && c.layer < 32;
-    (c.isTrigger ? w.triggers : w.movers)
+    (c.isTrigger ? w.triggersFound : w.movers)
         .push_back({ec.entity, &c, &placed, placed.bounds.min.X, placed.bounds.max.X,
                     layerValid ? layers.layerMatrix[size_t(c.layer)] : 0u,
                     layerValid ? uint32_t{1} << c.layer : 0u});
@@ -173,7 +180,18 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
   // it and still reach its lowest x (the others end before it and are
   // dropped), so only pairs that overlap along x are tried, each once.
   // Contacts are sorted below, so the order they are found in is free.
-  SortByMinX(w.triggers, w.spare, w.triggerOrder, placements.size());
+  // Records compare by value: the same entity, collider and placement
+  // record, bounds along x and layers give the same sorted list, whichever
+  // frame or tick the last one came from.
+  const bool sameTriggers =
+      w.triggersFound.size() == w.triggersFoundBefore.size() &&
+      (w.triggersFound.empty() || std::memcmp(w.triggersFound.data(), w.triggersFoundBefore.data(),
+                                              w.triggersFound.size() * sizeof(Placed)) == 0);
+  if (!sameTriggers) {
+    w.triggers.assign(w.triggersFound.begin(), w.triggersFound.end());
+    SortByMinX(w.triggers, w.spare, w.triggerOrder, placements.size());
+    w.triggersFoundBefore.swap(w.triggersFound);
+  }
   SortByMinX(w.movers, w.spare, w.moverOrder, placements.size());
   w.activeMovers.clear();
   w.activeTriggers.clear();

@@ -294,5 +294,92 @@ TEST(PhysicsTriggers, PlacedShapesOverlapIsShapesOverlap) {
   EXPECT_GT(apart, 3000);
 }
 
+// Triggers that stay as they are keep their place in the step's sorted
+// list; a change to any one of them (moved, turned, reshaped on one side
+// only, put on another layer, switched off and on) or a step of another
+// frame must still give the contacts of every pair tried.
+TEST(PhysicsTriggers, ContactsFollowEachChangeToOneTrigger) {
+  auto m = std::make_shared<MapAsset>();
+  m->name = "changes";
+  m->physics.layerMatrix[0] &= ~(uint32_t{1} << 3);
+  World w(m);
+  Frame f = w.NewFrame();
+  std::vector<EntityRef> movers, triggers;
+  auto add = [&](Frame& into, bool trigger, Shape3D shape, FPVector3 at) {
+    EntityRef e = into.Create();
+    into.Add<Transform3D>(e, {at, {}});
+    PhysicsCollider3D c;
+    c.shape = shape;
+    c.isTrigger = trigger;
+    into.Add<PhysicsCollider3D>(e, c);
+    (trigger ? triggers : movers).push_back(e);
+  };
+  for (int i = 0; i < 3; ++i) add(f, false, Shape3D::Box(V(0.5, 0.5, 0.5)), V(2 * i, 0, 0));
+  add(f, true, Shape3D::Box(V(0.6, 1, 0.6)), V(0, 0, 0));
+  add(f, true, Shape3D::Box(V(0.6, 1, 0.6)), V(2, 0, 0));
+  add(f, true, Shape3D::Sphere(F(0.7)), V(4, 0, 0));
+  add(f, true, Shape3D::Box(V(0.6, 1, 0.6)), V(10, 0, 0));
+
+  // Each contact of the frame by brute force, as the log would name it.
+  auto contacts = [&](Frame& g) {
+    std::set<std::string> pairs;
+    for (EntityRef a : movers)
+      for (EntityRef b : triggers) {
+        const PhysicsCollider3D& ca = *g.Get<PhysicsCollider3D>(a);
+        const PhysicsCollider3D& cb = *g.Get<PhysicsCollider3D>(b);
+        if (!ca.enabled || !cb.enabled || !m->physics.LayersInteract(ca.layer, cb.layer)) continue;
+        const Transform3D& ta = *g.Get<Transform3D>(a);
+        const Transform3D& tb = *g.Get<Transform3D>(b);
+        const WorldShape sa = WorldShape::Place(ca.shape, ta.position, ta.rotation);
+        const WorldShape sb = WorldShape::Place(cb.shape, tb.position, tb.rotation);
+        if (sa.Bounds().Overlaps(sb.Bounds()) && ShapesOverlap(sa, sb))
+          pairs.insert("e" + std::to_string(a.index) + ":e" + std::to_string(b.index));
+      }
+    return pairs;
+  };
+  // The log lines one step of `g` should give, from its contacts before and after.
+  auto expectedStep = [&](Frame& g, const std::set<std::string>& before) {
+    const std::set<std::string> now = contacts(g);
+    std::set<std::string> lines;
+    const std::string tick = std::to_string(g.Number());
+    for (const std::string& c : now) lines.insert(tick + (before.count(c) ? " stay " : " enter ") + c);
+    for (const std::string& c : before)
+      if (!now.count(c)) lines.insert(tick + " exit " + c);
+    return lines;
+  };
+  auto step = [&](Frame& g, std::set<std::string>& before, const char* what) {
+    w.Rec().log.clear();
+    w.Step(g);
+    const std::set<std::string> want = expectedStep(g, before);
+    EXPECT_EQ(std::set<std::string>(w.Rec().log.begin(), w.Rec().log.end()), want) << what;
+    EXPECT_EQ(w.Rec().log.size(), want.size()) << what;
+    before = contacts(g);
+  };
+  auto collider = [&](int i) { return f.Get<PhysicsCollider3D>(triggers[size_t(i)]); };
+  auto transform = [&](int i) { return f.Get<Transform3D>(triggers[size_t(i)]); };
+  std::set<std::string> inF, inCopy;
+  step(f, inF, "first");
+  step(f, inF, "unchanged");
+  Frame copy = f;
+  inCopy = inF;
+  transform(3)->position = V(4.2, 0, 0);
+  step(f, inF, "moved onto the third mover");
+  collider(1)->layer = 3;
+  step(f, inF, "on a layer the movers do not meet");
+  collider(0)->enabled = false;
+  step(f, inF, "switched off");
+  collider(0)->enabled = true;
+  collider(0)->shape = Shape3D::Box(V(1.1, 1, 0.6), V(0.5, 0, 0));  // the same lowest x, reaching the second mover
+  step(f, inF, "switched on, grown along +x");
+  transform(2)->rotation = FPQuaternion::Euler(F(0), F(45), F(0));
+  transform(1)->rotation = FPQuaternion::Euler(F(0), F(45), F(0));
+  collider(1)->layer = 0;
+  step(f, inF, "turned and back on the movers' layer");
+  step(copy, inCopy, "the copy made before the changes");
+  step(f, inF, "back to the changed frame");
+  step(copy, inCopy, "the copy again");
+  EXPECT_NE(inF, inCopy);
+}
+
 }  // namespace
 }  // namespace ht
