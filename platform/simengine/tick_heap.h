@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -169,6 +170,13 @@ class FrameList {
   }
   T* begin() { return IsValid() ? reinterpret_cast<T*>(heap_->Values(*C())) : nullptr; }
   T* end() { return IsValid() ? begin() + C()->count : nullptr; }
+  // The elements, the collection looked up once (every call above looks it
+  // up again); empty for an invalid handle.
+  std::span<T> Items() {
+    auto* c = C();
+    if (!c || c->valueSize != sizeof(T) || c->keySize != 0 || c->count == 0) return {};
+    return {reinterpret_cast<T*>(heap_->Values(*c)), c->count};
+  }
 
  private:
   TickHeap::Collection* C() const { return heap_->Get(handle_); }

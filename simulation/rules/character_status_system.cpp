@@ -297,11 +297,49 @@ void OxygenStep(Frame& f, EntityRef e, CharacterFields& c, const GameInfoData::G
   f.Events().Raise<EventCharacterHideOutNoOxygenClosetAction>(e, hideout);
 }
 
+// Kids put down (DoDyingCharacter) on this thread so far. A kid goes down
+// nowhere else, so while the count stands still a look at who is down stays
+// true. Only ever compared for a change within one pass: any value will do.
+thread_local uint64_t tPutDown = 0;
+
+// Whether some character is down (dying and not defeated), looked at again
+// only when a kid may have gone down since the last look: one was put down,
+// or components were added (a new character). Standing up or being defeated
+// only ends a fall, which leaves a stale "someone is down" merely cautious.
+class DownWatch {
+ public:
+  bool SomeoneDown(Frame& f) {
+    if (!known_ || putDown_ != tPutDown || layout_ != f.Layout()) {
+      putDown_ = tPutDown;
+      layout_ = f.Layout();
+      known_ = true;
+      down_ = false;
+      for (EntityRef e : f.Filter<CharacterFields>()) {
+        const CharacterFields* c = f.Get<CharacterFields>(e);
+        if (c->isDying && !c->isKilled) {
+          down_ = true;
+          break;
+        }
+      }
+    }
+    return down_;
+  }
+
+ private:
+  bool known_ = false;
+  bool down_ = false;
+  uint64_t putDown_ = 0;
+  uint64_t layout_ = 0;
+};
+
 // Step 10: the nearest dying teammate within reach becomes the one to help.
 // Runs for every standing character every tick and nobody is dying most of
-// the time, so the character's own place is looked up only once a dying
-// member turns up.
-void DyingFriendStep(Frame& f, EntityRef e, CharacterFields* c, const GameInfoData::Gameplay& g) {
+// the time: with nobody down and no teammate chosen there is nothing to find
+// or to let go, so the team is not even looked up; otherwise the character's
+// own place is looked up only once a dying member turns up.
+void DyingFriendStep(Frame& f, EntityRef e, CharacterFields* c, const GameInfoData::Gameplay& g,
+                     DownWatch& down) {
+  if (!c->dyingFriend && !down.SomeoneDown(f)) return;
   const Team team = TeamsSystem::GetTeam(f, c->teamId);
   auto members = f.ResolveList(team.listPlayers);
   if (!members.IsValid()) return;
@@ -358,6 +396,7 @@ void CharacterStatusSystem::Update(Frame& f) {
   if (!gameplay) return;
   const GameInfoData::Gameplay& g = *gameplay;
   const FP dt = f.DeltaTime();
+  DownWatch down;
   for (EntityRef e : f.Filter<CharacterFields>()) {
     CharacterFields* c = f.Get<CharacterFields>(e);
     if (!c) continue;
@@ -407,7 +446,7 @@ void CharacterStatusSystem::Update(Frame& f) {
       if (c->isAim) f.Signal(&ISignalOnInputPressAim::OnInputPressAim, e);
     }
 
-    if (!c->isDying && !c->isHide) DyingFriendStep(f, e, c, g);
+    if (!c->isDying && !c->isHide) DyingFriendStep(f, e, c, g, down);
 
     if (c->isHealingByFriend && c->isDying && RunDown(c->timeHealingByFriend, dt)) {
       const EntityRef helper = c->friendHealing;
@@ -483,6 +522,7 @@ void CharacterStatusSystem::DoDyingCharacter(Frame& f, EntityRef source, EntityR
   CharacterFields* t = f.Get<CharacterFields>(target);
   const GameInfoData::Gameplay* g = Gameplay();
   if (!t || !g) return;
+  ++tPutDown;
   t->isDying = true;
   t->killer = source;
   t->dropTimer = fp::Half;
@@ -571,12 +611,16 @@ void CharacterStatusSystem::OnCollectPieceOfCostume(Frame& f, EntityRef characte
 bool CharacterStatusSystem::CheckBossExist(Frame& f, EntityRef character) {
   const CharacterFields* asker = f.Get<CharacterFields>(character);
   if (!asker) return false;
-  bool found = false;
-  f.ForEach<CharacterFields>([&](EntityRef, CharacterFields& c) {
-    if (c.teamId == asker->teamId) return;
-    if (c.isBoss || c.isTransforming || c.currentTransformTimer > fp::Zero) found = true;
-  });
-  return found;
+  // The selection, kept from the last one while no component came or went,
+  // is shorter to read than a walk over the characters' index range, which
+  // the other entities made among them leave sparse.
+  for (EntityRef e : f.Filter<CharacterFields>()) {
+    const CharacterFields& c = *f.Get<CharacterFields>(e);
+    if ((c.isBoss || c.isTransforming || c.currentTransformTimer > fp::Zero) &&
+        !(c.teamId == asker->teamId))
+      return true;
+  }
+  return false;
 }
 
 void CharacterStatusSystem::OnInputPressHorrorSummon(Frame& f, EntityRef character) {

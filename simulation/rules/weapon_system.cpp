@@ -1,5 +1,6 @@
 #include "simulation/rules/weapon_system.h"
 
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -163,8 +164,8 @@ void CancelHelping(Frame& f, EntityRef character, CharacterFields& c) {
 // ---- inventory ------------------------------------------------------------------
 
 Inventory* WeaponSystem::GetItem(Frame& f, const CharacterFields& c, int32_t slot) {
-  auto slots = Slots(f, c);
-  return slots.InRange(slot) ? &slots[slot] : nullptr;
+  const std::span<Inventory> slots = Slots(f, c).Items();
+  return slot >= 0 && size_t(slot) < slots.size() ? &slots[size_t(slot)] : nullptr;
 }
 
 Inventory* WeaponSystem::GetCurrentItem(Frame& f, const CharacterFields& c) {
@@ -176,10 +177,10 @@ namespace {
 // The weapon's entry in the character's ammunition list, added when missing.
 int32_t AmmoIndexOf(Frame& f, const CharacterFields& c, int32_t weaponId) {
   auto ammo = f.ResolveList(c.ammunitionInventoryPtr);
+  const std::span<const Ammunition> entries = ammo.Items();
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].WeaponId == weaponId) return int32_t(i);
   if (!ammo.IsValid()) return -1;
-  const Ammunition* first = ammo.begin();
-  for (const Ammunition* a = first; a != ammo.end(); ++a)
-    if (a->WeaponId == weaponId) return int32_t(a - first);
   Ammunition entry;
   entry.WeaponId = weaponId;
   ammo.Add(entry);
