@@ -186,30 +186,37 @@ int BitLength(u128 v) {
   return 64 - std::countl_zero(static_cast<uint64_t>(v));
 }
 
-// Floor of the square root, by Newton's iteration from a power of two above it.
-// kRootAbove[t] = the ceiling of sqrt(t + 1), for the top 12 bits of a
-// number: scaled back, it lies above the number's root by under 2%, so
-// Newton's steps (each a division) come down onto the floor in about three.
+// Floor of the square root, by Newton's iteration from a first guess above it.
+// kRootAbove[t] = the ceiling of 256 sqrt(t + 1), for the top 8 or 9 bits t of
+// a number (t below 512): scaled back, it lies above the number's root by at
+// most about 1/256 of it, so two of Newton's steps (each a division) come down
+// to within one of the floor, and a third at most lands on it.
 constexpr auto kRootAbove = [] {
-  std::array<uint8_t, 4096> table{};
-  for (uint32_t t = 0; t < 4096; ++t) {
+  std::array<uint16_t, 512> table{};
+  for (uint32_t t = 0; t < 512; ++t) {
     uint32_t r = 0;
-    while (r * r < t + 1) ++r;
-    table[t] = uint8_t(r);
+    while (r * r < (t + 1) << 16) ++r;
+    table[t] = uint16_t(r);
   }
   return table;
 }();
 
 uint64_t ISqrt64(uint64_t n) {
   if (n < 2) return n;
-  // n < (top + 1) << shift with an even shift, so the scaled table root is
-  // above sqrt(n): the iteration then only comes down onto the floor.
-  const int bits = 64 - std::countl_zero(n);
-  const int shift = bits > 12 ? (bits - 11) & ~1 : 0;
-  uint64_t x = uint64_t{kRootAbove[size_t(n >> shift)]} << (shift / 2);
-  // From above, each step stays at or above the floor and falls while x * x
-  // exceeds n; so the first x whose square fits is the floor, found with a
-  // product rather than one more division.
+  // n < (t + 1) << shift with an even shift, so kRootAbove[t] << (shift / 2)
+  // is above 256 sqrt(n); divided by 256 rounding up it still is: the
+  // iteration then only comes down onto the floor.
+  const int bits = int(std::bit_width(n));
+  const int shift = bits > 9 ? (bits - 8) & ~1 : 0;
+  uint64_t x = ((uint64_t{kRootAbove[size_t(n >> shift)]} << (shift / 2)) + 255) >> 8;
+  // A step from any x above zero lands at or above the floor (the mean of x
+  // and n / x is at least the root), and from above the floor it falls while
+  // x * x exceeds n; so the first x whose square fits is the floor, found
+  // with a product rather than one more division. The first two steps are
+  // taken unasked: from this guess they are always needed but for tiny n,
+  // where they cost nothing wrong.
+  x = (x + n / x) >> 1;
+  x = (x + n / x) >> 1;
   while (x > 0xFFFFFFFFu || x * x > n) x = (x + n / x) >> 1;
   return x;
 }
@@ -237,12 +244,7 @@ constexpr i128 RoundShift(i128 v, int shift) {
   return -static_cast<i128>((u128{0} - static_cast<u128>(v) + static_cast<u128>(half)) >> shift);
 }
 
-// RoundShift in 64 bits, for values whose size leaves room for the half
-// (below 2^63 - 2^(shift - 1)): the same result.
-constexpr int64_t RoundShift64(int64_t v, int shift) {
-  const int64_t half = int64_t{1} << (shift - 1);
-  return v >= 0 ? (v + half) >> shift : -((-v + half) >> shift);
-}
+using fp_detail::RoundShift64;
 
 constexpr int64_t SaturateToInt64(i128 v) {
   if (v > INT64_MAX) return INT64_MAX;
@@ -260,23 +262,29 @@ constexpr int64_t SaturateToInt64(i128 v) {
 // A template on the count, so each size gets its loops unrolled.
 template <int count>
 bool NormalizeQ30Narrow(const int64_t* in, int64_t* out) {
+  // Worked on the magnitudes: the largest one's bit length is that of them
+  // all or-ed, the squares of the scaled magnitudes are those of the signed
+  // values, and a quotient truncated toward zero has the dividend's sign.
   uint64_t a[count];
-  uint64_t largest = 0;
+  uint64_t all = 0;
   for (int i = 0; i < count; ++i) {
     a[i] = in[i] < 0 ? 0 - uint64_t(in[i]) : uint64_t(in[i]);
-    largest = std::max(largest, a[i]);
+    all |= a[i];
   }
-  if (largest == 0) return false;
-  const int shift = int(std::bit_width(largest)) - 31;
-  int64_t scaled[count];
+  if (all == 0) return false;
+  const int shift = int(std::bit_width(all)) - 31;
+  if (shift > 0) {
+    for (int i = 0; i < count; ++i) a[i] >>= shift;
+  } else {
+    for (int i = 0; i < count; ++i) a[i] <<= -shift;
+  }
   uint64_t sum = 0;
+  for (int i = 0; i < count; ++i) sum += a[i] * a[i];
+  const uint64_t length = ISqrt64(sum);
   for (int i = 0; i < count; ++i) {
-    const auto m = static_cast<int64_t>(shift > 0 ? a[i] >> shift : a[i] << -shift);
-    scaled[i] = in[i] < 0 ? -m : m;
-    sum += static_cast<uint64_t>(scaled[i] * scaled[i]);
+    const auto q = static_cast<int64_t>((a[i] << 30) / length);
+    out[i] = in[i] < 0 ? -q : q;
   }
-  const auto length = static_cast<int64_t>(ISqrt64(sum));
-  for (int i = 0; i < count; ++i) out[i] = (scaled[i] << 30) / length;
   return true;
 }
 
@@ -437,6 +445,8 @@ int64_t DegreesRawFromQ30(int64_t q30) {
 }  // namespace
 
 // ---------------------------------------------------------------- scalars --
+
+uint64_t fp_detail::FloorSqrt64(uint64_t n) { return ISqrt64(n); }
 
 FP FPMath::InverseLerp(FP a, FP b, FP value) {
   if (a == b) return fp::Zero;
@@ -807,21 +817,8 @@ FPQuaternion FromHalfAngles(i128 sx, i128 cx, i128 sy, i128 cy, i128 sz, i128 cz
           RoundedToFP(cx * cy * sz - cz * sx * sy, 74), RoundedToFP(cx * cy * cz + sx * sy * sz, 74)};
 }
 
-// Components below 2^17 (a unit rotation is below 2^16 + 1) make every
-// entry of the rotation matrix below 2^36; times a component below 2^25,
-// three products sum below 2^63, so the dot and its rounding fit 64 bits.
-bool NarrowRotation(FPQuaternion q) {
-  constexpr int64_t kNarrow = int64_t{1} << 17;
-  return q.X.raw < kNarrow && q.X.raw > -kNarrow && q.Y.raw < kNarrow && q.Y.raw > -kNarrow &&
-         q.Z.raw < kNarrow && q.Z.raw > -kNarrow && q.W.raw < kNarrow && q.W.raw > -kNarrow;
-}
-bool NarrowComponent(FP c) {
-  constexpr int64_t kNarrow = int64_t{1} << 25;
-  return c.raw < kNarrow && c.raw > -kNarrow;
-}
-bool NarrowVector(FPVector3 v) {
-  return NarrowComponent(v.X) && NarrowComponent(v.Y) && NarrowComponent(v.Z);
-}
+using fp_detail::NarrowRotation;
+using fp_detail::NarrowVector;
 
 }  // namespace
 
@@ -830,12 +827,17 @@ FPQuaternion operator*(FPQuaternion a, FPQuaternion b) {
   return {RoundedToFP(r.x, 16), RoundedToFP(r.y, 16), RoundedToFP(r.z, 16), RoundedToFP(r.w, 16)};
 }
 
-FPVector3 operator*(FPQuaternion q, FPVector3 v) {
-  // The identity (most of a map's colliders): the sums below give v itself.
-  if (q.X.raw == 0 && q.Y.raw == 0 && q.Z.raw == 0 && q.W.raw == FP::kOneRaw) return v;
+FPVector3 fp_detail::RotateByNonIdentity(FPQuaternion q, FPVector3 v) {
   // Components below 2^30 (any rotation of sane size): the matrix entries fit
   // 64 bits, so each product is one 64 x 64 multiplication. The sums are the
   // same integers as below, so the result is too.
+  // The common case first: a rotation of unit size and a vector of a map's
+  // size (NarrowRotation, NarrowVector), where each dot and its rounding fit
+  // 64 bits; the same integers as below.
+  if (NarrowRotation(q) && NarrowVector(v)) {
+    const FPRotationMatrix m(q);
+    return m.Rotate(v);
+  }
   constexpr int64_t kSmall = int64_t{1} << 30;
   auto small = [](FP c) { return c.raw < kSmall && c.raw > -kSmall; };
   if (small(q.X) && small(q.Y) && small(q.Z) && small(q.W)) {
@@ -844,14 +846,6 @@ FPVector3 operator*(FPQuaternion q, FPVector3 v) {
     const int64_t xx = x * x, yy = y * y, zz = z * z;
     const int64_t xy = x * y, xz = x * z, yz = y * z, wx = w * x, wy = w * y, wz = w * z;
     const int64_t vx = v.X.raw, vy = v.Y.raw, vz = v.Z.raw;
-    if (NarrowRotation(q) && NarrowVector(v)) {
-      auto dot64 = [](int64_t a, int64_t b, int64_t c, int64_t px, int64_t py, int64_t pz) {
-        return FP::FromRaw(RoundShift64(a * px + b * py + c * pz, 32));
-      };
-      return {dot64(kOne - 2 * (yy + zz), 2 * (xy - wz), 2 * (xz + wy), vx, vy, vz),
-              dot64(2 * (xy + wz), kOne - 2 * (xx + zz), 2 * (yz - wx), vx, vy, vz),
-              dot64(2 * (xz - wy), 2 * (yz + wx), kOne - 2 * (xx + yy), vx, vy, vz)};
-    }
     auto dot = [](int64_t a, int64_t b, int64_t c, int64_t px, int64_t py, int64_t pz) {
       return i128{a} * px + i128{b} * py + i128{c} * pz;
     };
@@ -873,47 +867,21 @@ FPVector3 operator*(FPQuaternion q, FPVector3 v) {
           RoundedToFP(signed128(2 * (xz - wy) * vx + 2 * (yz + wx) * vy + (kOneQ32 - 2 * (xx + yy)) * vz), 32)};
 }
 
-// The entries and sums of operator*'s 64-bit path, kept for many vectors.
-FPRotationMatrix::FPRotationMatrix(FPQuaternion q) : q_(q) {
-  constexpr int64_t kSmall = int64_t{1} << 30;
-  auto small = [](FP c) { return c.raw < kSmall && c.raw > -kSmall; };
-  small_ = small(q.X) && small(q.Y) && small(q.Z) && small(q.W);
-  if (!small_) return;
-  narrow_ = NarrowRotation(q);
-  const int64_t x = q.X.raw, y = q.Y.raw, z = q.Z.raw, w = q.W.raw;
-  constexpr int64_t kOne = int64_t{1} << 32;
-  const int64_t xx = x * x, yy = y * y, zz = z * z;
-  const int64_t xy = x * y, xz = x * z, yz = y * z, wx = w * x, wy = w * y, wz = w * z;
-  const int64_t m[3][3] = {{kOne - 2 * (yy + zz), 2 * (xy - wz), 2 * (xz + wy)},
-                           {2 * (xy + wz), kOne - 2 * (xx + zz), 2 * (yz - wx)},
-                           {2 * (xz - wy), 2 * (yz + wx), kOne - 2 * (xx + yy)}};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) m_[i][j] = m[i][j];
-}
-
-FPVector3 FPRotationMatrix::Rotate(FPVector3 v) const {
+// The matrix's roads for a rotation or vector past the inline one's sizes.
+FPVector3 FPRotationMatrix::RotateWide(FPVector3 v) const {
   if (!small_) return q_ * v;
   const int64_t vx = v.X.raw, vy = v.Y.raw, vz = v.Z.raw;
-  if (narrow_ && NarrowVector(v)) {
-    auto row = [&](int i) { return FP::FromRaw(RoundShift64(m_[i][0] * vx + m_[i][1] * vy + m_[i][2] * vz, 32)); };
-    return {row(0), row(1), row(2)};
-  }
   auto row = [&](int i) {
     return RoundedToFP(i128{m_[i][0]} * vx + i128{m_[i][1]} * vy + i128{m_[i][2]} * vz, 32);
   };
   return {row(0), row(1), row(2)};
 }
 
-FPVector3 FPRotationMatrix::Axis(int i, FP s) const {
+FPVector3 FPRotationMatrix::AxisWide(int i, FP s) const {
   if (!small_) {
     FPVector3 v;
     (i == 0 ? v.X : (i == 1 ? v.Y : v.Z)) = s;
     return q_ * v;
-  }
-  // The other two products of the sum are zero.
-  if (narrow_ && NarrowComponent(s)) {
-    return {FP::FromRaw(RoundShift64(m_[0][i] * s.raw, 32)), FP::FromRaw(RoundShift64(m_[1][i] * s.raw, 32)),
-            FP::FromRaw(RoundShift64(m_[2][i] * s.raw, 32))};
   }
   return {RoundedToFP(i128{m_[0][i]} * s.raw, 32), RoundedToFP(i128{m_[1][i]} * s.raw, 32),
           RoundedToFP(i128{m_[2][i]} * s.raw, 32)};

@@ -285,16 +285,92 @@ struct FPQuaternion {
   FPQuaternion Conjugate() const { return {-X, -Y, -Z, W}; }
 };
 
+// Inline helpers of the rotations' 64-bit roads (not an interface).
+namespace fp_detail {
+// |c| < 2^bits.
+constexpr bool Within(FP c, int bits) { return c.raw < (int64_t{1} << bits) && c.raw > -(int64_t{1} << bits); }
+// Components below 2^17 (a unit rotation is below 2^16 + 1) make every
+// entry of the rotation matrix below 2^36; times a component below 2^25,
+// three products sum below 2^63, so the dot and its rounding fit 64 bits.
+inline constexpr int kNarrowComponentBits = 25;
+constexpr bool NarrowRotation(FPQuaternion q) {
+  return Within(q.X, 17) && Within(q.Y, 17) && Within(q.Z, 17) && Within(q.W, 17);
+}
+constexpr bool NarrowVector(FPVector3 v) {
+  return Within(v.X, kNarrowComponentBits) && Within(v.Y, kNarrowComponentBits) &&
+         Within(v.Z, kNarrowComponentBits);
+}
+// v / 2^shift rounded to nearest, halves away from zero, for |v| below
+// 2^63 - 2^(shift - 1). For v < 0 that is -((half - v) >> shift), which is
+// ceil((v - half) / 2^shift) == floor((v + half - 1) / 2^shift): adding the
+// sign (0 or -1) gives one arithmetic shift for either sign, no branch.
+constexpr int64_t RoundShift64(int64_t v, int shift) {
+  return (v + (int64_t{1} << (shift - 1)) + (v >> 63)) >> shift;
+}
+// q * v for a rotation other than the identity.
+FPVector3 RotateByNonIdentity(FPQuaternion q, FPVector3 v);
+// The floor of the square root, the integer root under every length (here
+// for its exhaustive test).
+uint64_t FloorSqrt64(uint64_t n);
+}  // namespace fp_detail
+
+// The identity (most of a map's colliders) turns nothing: checked inline,
+// the other rotations go through the full arithmetic.
+inline FPVector3 operator*(FPQuaternion q, FPVector3 v) {
+  if (q.X.raw == 0 && q.Y.raw == 0 && q.Z.raw == 0 && q.W.raw == FP::kOneRaw) return v;
+  return fp_detail::RotateByNonIdentity(q, v);
+}
+
 // A rotation's matrix, found once for the several vectors one rotation
 // turns (a box's three axes): Rotate(v) and Axis(i, s) are q * v and
-// q * (s along axis i), exactly.
+// q * (s along axis i), exactly. The common case (a rotation of unit size
+// and vectors of a map's size) is inline: each entry times a component is
+// one 64-bit product.
 class FPRotationMatrix {
  public:
-  explicit FPRotationMatrix(FPQuaternion q);
-  FPVector3 Rotate(FPVector3 v) const;
-  FPVector3 Axis(int i, FP s) const;  // i: 0 = x, 1 = y, 2 = z
+  explicit FPRotationMatrix(FPQuaternion q) : q_(q) {
+    // Components below 2^30: the entries (in Q32) fit 64 bits.
+    small_ = fp_detail::Within(q.X, 30) && fp_detail::Within(q.Y, 30) && fp_detail::Within(q.Z, 30) &&
+             fp_detail::Within(q.W, 30);
+    if (!small_) return;
+    narrow_ = fp_detail::NarrowRotation(q);
+    const int64_t x = q.X.raw, y = q.Y.raw, z = q.Z.raw, w = q.W.raw;
+    constexpr int64_t kOne = int64_t{1} << 32;
+    const int64_t xx = x * x, yy = y * y, zz = z * z;
+    const int64_t xy = x * y, xz = x * z, yz = y * z, wx = w * x, wy = w * y, wz = w * z;
+    m_[0][0] = kOne - 2 * (yy + zz);
+    m_[0][1] = 2 * (xy - wz);
+    m_[0][2] = 2 * (xz + wy);
+    m_[1][0] = 2 * (xy + wz);
+    m_[1][1] = kOne - 2 * (xx + zz);
+    m_[1][2] = 2 * (yz - wx);
+    m_[2][0] = 2 * (xz - wy);
+    m_[2][1] = 2 * (yz + wx);
+    m_[2][2] = kOne - 2 * (xx + yy);
+  }
+  FPVector3 Rotate(FPVector3 v) const {
+    if (narrow_ && fp_detail::NarrowVector(v)) {
+      auto row = [&](int i) {
+        return FP::FromRaw(fp_detail::RoundShift64(m_[i][0] * v.X.raw + m_[i][1] * v.Y.raw + m_[i][2] * v.Z.raw, 32));
+      };
+      return {row(0), row(1), row(2)};
+    }
+    return RotateWide(v);
+  }
+  FPVector3 Axis(int i, FP s) const {  // i: 0 = x, 1 = y, 2 = z
+    // The other two products of the sum are zero.
+    if (narrow_ && fp_detail::Within(s, fp_detail::kNarrowComponentBits)) {
+      return {FP::FromRaw(fp_detail::RoundShift64(m_[0][i] * s.raw, 32)),
+              FP::FromRaw(fp_detail::RoundShift64(m_[1][i] * s.raw, 32)),
+              FP::FromRaw(fp_detail::RoundShift64(m_[2][i] * s.raw, 32))};
+    }
+    return AxisWide(i, s);
+  }
 
  private:
+  FPVector3 RotateWide(FPVector3 v) const;
+  FPVector3 AxisWide(int i, FP s) const;
+
   FPQuaternion q_;
   bool small_ = false;  // the entries below hold; else each product goes through q_
   bool narrow_ = false;  // and each row's dot with a vector of sane size fits 64 bits

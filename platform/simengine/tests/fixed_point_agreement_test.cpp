@@ -194,7 +194,9 @@ class Operands {
     return {Bits(bits), Bits(bits), Bits(bits)};
   }
   FPQuaternion Rotation() {
-    switch (Next() % 4) {
+    switch (Next() % 5) {
+      case 4:
+        return FPQuaternion::Identity();  // inline in the header, a road of its own
       case 0:
         return FPQuaternion::Euler({Bits(26), Bits(26), Bits(26)});
       case 1: {
@@ -266,6 +268,48 @@ TEST(FPNarrowRoadsTest, ClampingAndMovingTowardsAgreeWithTheWideArithmetic) {
     const FP limit = ops.Next() % 2 ? ops.Bits(1 + int(ops.Next() % 40)) : ops.Any();
     ASSERT_EQ(FPVector3::ClampMagnitude(v, limit), WideClampMagnitude(v, limit)) << i;
     ASSERT_EQ(FPVector3::MoveTowards(v, target, limit), WideMoveTowards(v, target, limit)) << i;
+  }
+}
+
+// The root's first guess comes from a table of the top bits; every guess
+// must lie above the root, or Newton's steps (which only come down) would
+// stop below the floor. The borders that matter: every square and its
+// neighbours, each bit length, the top of the range, and random values.
+TEST(FPNarrowRoadsTest, TheIntegerRootIsTheFloorEverywhere) {
+  auto check = [](uint64_t n) {
+    ASSERT_EQ(fp_detail::FloorSqrt64(n), uint64_t(FloorSqrt(n))) << n;
+  };
+  for (uint64_t n = 0; n < (uint64_t{1} << 18); ++n) check(n);
+  Operands ops(0x6a09e667f3bcc909u);
+  for (int i = 0; i < kSweep * 5; ++i) {
+    // A root of any size up to 32 bits, with its square's neighbours.
+    const uint64_t r = ops.Next() >> (32 + ops.Next() % 32);
+    const uint64_t square = r * r;
+    for (uint64_t n : {square - 1, square, square + 1, square + 2 * r, square + 2 * r + 1}) check(n);
+    check(ops.Next() >> (ops.Next() % 64));
+  }
+  for (int bits = 1; bits <= 64; ++bits) {
+    const uint64_t top = bits == 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
+    check(top);
+    check(top >> 1 | (uint64_t{1} << (bits - 1)));
+  }
+  check(uint64_t{0xFFFFFFFF} * 0xFFFFFFFF);
+  check(uint64_t{0xFFFFFFFF} * 0xFFFFFFFF - 1);
+}
+
+// The 64-bit rounding shift (one arithmetic shift for either sign) against
+// the wide one, over operands of every size it takes.
+TEST(FPNarrowRoadsTest, TheNarrowRoundingShiftAgreesWithTheWideOne) {
+  Operands ops(0xbb67ae8584caa73bu);
+  for (int i = 0; i < kSweep * 5; ++i) {
+    const int shift = 1 + int(ops.Next() % 61);
+    // Below 2^63 - 2^(shift - 1) in size, as every caller keeps it.
+    const int64_t v = int64_t(ops.Next()) >> (1 + ops.Next() % 63);
+    ASSERT_EQ(fp_detail::RoundShift64(v, shift), int64_t(RoundShift(v, shift))) << v << " " << shift;
+    const int64_t half = int64_t{1} << (shift - 1);
+    for (int64_t near : {half, -half, half - 1, 1 - half, half + 1, -half - 1, 3 * half, -3 * half}) {
+      ASSERT_EQ(fp_detail::RoundShift64(near, shift), int64_t(RoundShift(near, shift))) << near;
+    }
   }
 }
 
