@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/simengine/character_ground_contact.h"
 #include "platform/simengine/entity_colliders.h"
 #include "platform/simengine/frame.h"
 #include "platform/simengine/map_asset.h"
@@ -261,7 +262,12 @@ Contacts Resolve(Candidates& candidates, const PhysicsSceneData& scene, Characte
         centre = pos + FPVector3{fp::Zero, ys[si], fp::Zero};
         FPVector3 n;
         FP depth;
-        if (!SpherePenetration(s, centre, c.radius, kSkin, n, depth)) return;
+        switch (SphereOverBoxTop(s, centre, c.radius, kSkin, n, depth)) {
+          case GroundContact::None: return;
+          case GroundContact::Touch: break;
+          case GroundContact::Unknown:
+            if (!SpherePenetration(s, centre, c.radius, kSkin, n, depth)) return;
+        }
         // A ceiling over the head meets a sphere from outside (depth below
         // the radius); a downward push from a centre inside is no ceiling.
         if (n.Y < fp::Zero && depth >= c.radius) LeaveBoxSideways(s, centre, c.radius, n, depth);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/simengine/character_controller.h"
+#include "platform/simengine/character_ground_contact.h"
 #include "platform/simengine/physics_geometry.h"
 #include "platform/simengine/tests/world_fixture.h"
 
@@ -80,6 +82,70 @@ TEST(CharacterController, ASphereRestingOnAFaceHasNoDepth) {
       EXPECT_EQ(depth.raw, 3);
     }
   }
+}
+
+// The quick answer for a sphere over an axis-aligned box's top is the one
+// SpherePenetration gives, to the bit, wherever it answers: over the face,
+// on its rim, beside it, resting, sunk, within and beyond the skin, and so
+// near the face that the square of the gap rounds to zero. Turned boxes and
+// other shapes are left to SpherePenetration.
+TEST(CharacterController, TheQuickGroundContactAgreesWithSpherePenetration) {
+  std::mt19937_64 random(12);
+  auto pick = [&](int64_t lo, int64_t hi) {
+    return lo + int64_t(random() % uint64_t(hi - lo + 1));
+  };
+  const FP skin = FP::FromRaw(655);
+  int touches = 0, nones = 0, left = 0;
+  for (int i = 0; i < 40000; ++i) {
+    const FPVector3 centre{FP::FromRaw(pick(-300000, 300000)), FP::FromRaw(pick(-300000, 300000)),
+                           FP::FromRaw(pick(-300000, 300000))};
+    // Some extents of zero, to meet a flat box.
+    FPVector3 half{FP::FromRaw(pick(0, 4) == 0 ? 0 : pick(1, 200000)), FP::FromRaw(pick(0, 100000)),
+                   FP::FromRaw(pick(0, 200000))};
+    if (i % 13 == 0) half.Y = -half.Y;  // a restored state may hold any extents
+    FPQuaternion turn = FPQuaternion::Identity();
+    if (i % 10 == 0) turn = FPQuaternion::AngleAxis(FP::FromRaw(pick(-5000000, 5000000)), FPVector3::Up());
+    Shape3D shape = Shape3D::Box(half);
+    if (i % 17 == 0) shape = Shape3D::Sphere(half.Y);
+    const WorldShape s = WorldShape::Place(shape, centre, turn);
+    const FP r = FP::FromRaw(pick(1, 40000));
+    // Over the face, on its rim or just past it, from sunk to beyond the skin.
+    auto across = [&](FP extent) {
+      switch (pick(0, 3)) {
+        case 0: return extent;
+        case 1: return -extent;
+        case 2: return extent + FP::FromRaw(pick(1, 3));
+        default: return FP::FromRaw(pick(-extent.raw, extent.raw));
+      }
+    };
+    FP up = FP::FromRaw(pick(-20000, r.raw + skin.raw + 20000));
+    if (i % 5 == 0) up = r + skin + FP::FromRaw(pick(-2, 2));  // at the skin's edge
+    if (i % 7 == 0) up = FP::FromRaw(pick(1, 300));  // the gap's square rounds to zero below 256
+    if (i % 11 == 0) up = r;                          // resting
+    const FPVector3 c = s.center + FPVector3{across(half.X), half.Y + up, across(half.Z)};
+    FPVector3 quickNormal, normal;
+    FP quickDepth, depth;
+    const CharacterController::GroundContact quick =
+        CharacterController::SphereOverBoxTop(s, c, r, skin, quickNormal, quickDepth);
+    if (quick == CharacterController::GroundContact::Unknown) {
+      ++left;
+      continue;
+    }
+    const bool touching = SpherePenetration(s, c, r, skin, normal, depth);
+    SCOPED_TRACE(::testing::Message() << "case " << i);
+    ASSERT_EQ(touching, quick == CharacterController::GroundContact::Touch);
+    if (!touching) {
+      ++nones;
+      continue;
+    }
+    ++touches;
+    ASSERT_EQ(quickNormal, normal);
+    ASSERT_EQ(quickDepth.raw, depth.raw);
+  }
+  // Every kind of answer came up.
+  EXPECT_GT(touches, 5000);
+  EXPECT_GT(nones, 2000);
+  EXPECT_GT(left, 5000);
 }
 
 TEST(CharacterController, ClimbsAWalkableSlope) {
