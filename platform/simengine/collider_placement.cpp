@@ -48,30 +48,29 @@ bool NarrowVector(FPVector3 v) { return Within(v.X, 25) && Within(v.Y, 25) && Wi
 
 FPVector3 Abs3(FPVector3 v) { return {FPMath::Abs(v.X), FPMath::Abs(v.Y), FPMath::Abs(v.Z)}; }
 
-ColliderPlacement PlaceTurnedBox(const Shape3D& shape, const Transform3D& t, const YawTurn& turn) {
-  ColliderPlacement p{};
+void PlaceTurnedBox(const Shape3D& shape, const Transform3D& t, const YawTurn& turn, ColliderPlacement& p) {
   WorldShape& w = p.world;
   w.type = shape.type;
   w.rotation = t.rotation;
   w.center = t.position + turn.Rotate(shape.center);
   w.extents = shape.extents;
   w.radius = shape.radius;
+  const FP ex = w.extents.X, ey = w.extents.Y, ez = w.extents.Z;
 
-  const FPVector3 h = Abs3(turn.AxisX(w.extents.X)) + Abs3(YawTurn::AxisY(w.extents.Y)) +
-                      Abs3(turn.AxisZ(w.extents.Z));
+  // Bounds: the sum of the turned extents' sizes, whose y is |ey| alone.
+  const FPVector3 ax = Abs3(turn.AxisX(ex)), az = Abs3(turn.AxisZ(ez));
+  const FPVector3 h{ax.X + az.X, FPMath::Abs(ey), ax.Z + az.Z};
   p.bounds = {w.center - h, w.center + h};
 
-  // AxesOf's sums, over the same axes.
+  // AxesOf's sums over the axes (x, 0, z), (0, 1, 0), (x', 0, z'): the dot
+  // products of the up axis with the others are 0, its own is 1.
   p.axes.axis = {turn.AxisX(fp::One), YawTurn::AxisY(fp::One), turn.AxisZ(fp::One)};
-  const FPVector3 &a0 = p.axes.axis[0], &a1 = p.axes.axis[1], &a2 = p.axes.axis[2];
-  const FP d00 = FPMath::Abs(FPVector3::Dot(a0, a0)), d11 = FPMath::Abs(FPVector3::Dot(a1, a1)),
-           d22 = FPMath::Abs(FPVector3::Dot(a2, a2)), d01 = FPMath::Abs(FPVector3::Dot(a0, a1)),
-           d02 = FPMath::Abs(FPVector3::Dot(a0, a2)), d12 = FPMath::Abs(FPVector3::Dot(a1, a2));
-  const FP ex = w.extents.X, ey = w.extents.Y, ez = w.extents.Z;
-  p.axes.faceReach[0] = ex * d00 + ey * d01 + ez * d02;
-  p.axes.faceReach[1] = ex * d01 + ey * d11 + ez * d12;
-  p.axes.faceReach[2] = ex * d02 + ey * d12 + ez * d22;
-  return p;
+  const FPVector3 &a0 = p.axes.axis[0], &a2 = p.axes.axis[2];
+  const FP d00 = FPMath::Abs(a0.X * a0.X + a0.Z * a0.Z), d22 = FPMath::Abs(a2.X * a2.X + a2.Z * a2.Z),
+           d02 = FPMath::Abs(a0.X * a2.X + a0.Z * a2.Z);
+  p.axes.faceReach[0] = ex * d00 + ez * d02;
+  p.axes.faceReach[1] = ey;
+  p.axes.faceReach[2] = ex * d02 + ez * d22;
 }
 
 // The axes of an upright box: x and z level, y straight up.
@@ -140,24 +139,27 @@ bool UprightBoxesOverlap(const WorldShape& a, const BoxAxes& axesA, const WorldS
 
 }  // namespace
 
-ColliderPlacement PlaceEntityCollider(const Shape3D& shape, const Transform3D& t) {
+void PlaceEntityCollider(const Shape3D& shape, const Transform3D& t, ColliderPlacement& into) {
   if (shape.type != ShapeType3D::Box) {
-    ColliderPlacement p{};
-    p.world = WorldShape::Place(shape, t.position, t.rotation);
-    p.bounds = p.world.Bounds();
-    return p;
+    into.world = WorldShape::Place(shape, t.position, t.rotation);
+    into.bounds = into.world.Bounds();
+    into.axes = BoxAxes{};
+    return;
   }
   if (YawTurn::Fits(t.rotation) && NarrowVector(shape.extents) && NarrowVector(shape.center))
-    return PlaceTurnedBox(shape, t, YawTurn(t.rotation));
+    return PlaceTurnedBox(shape, t, YawTurn(t.rotation), into);
   // One rotation matrix for the centre, the bounds and the axes.
   const FPRotationMatrix m(t.rotation);
-  ColliderPlacement p{};
-  p.world = WorldShape::Place(shape, t.position, t.rotation, m);
-  p.bounds = p.world.Bounds(m);
-  p.axes = AxesOf(p.world, m);
-  return p;
+  into.world = WorldShape::Place(shape, t.position, t.rotation, m);
+  into.bounds = into.world.Bounds(m);
+  into.axes = AxesOf(into.world, m);
 }
 
+ColliderPlacement PlaceEntityCollider(const Shape3D& shape, const Transform3D& t) {
+  ColliderPlacement p{};
+  PlaceEntityCollider(shape, t, p);
+  return p;
+}
 
 bool PlacedShapesOverlap(const WorldShape& a, const BoxAxes& axesA, const WorldShape& b,
                          const BoxAxes& axesB) {

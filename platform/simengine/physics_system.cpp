@@ -129,7 +129,7 @@ const ColliderPlacement& PlaceCollider(int32_t index, const Shape3D& shape, cons
     return memo.placed;
   memo.shape = shape;
   memo.transform = t;
-  memo.placed = PlaceEntityCollider(shape, t);
+  PlaceEntityCollider(shape, t, memo.placed);
   memo.valid = true;
   return memo.placed;
 }

@@ -234,11 +234,14 @@ TEST(PhysicsTriggers, ColliderPlacementIsTheRotationMatrixOne) {
     shapes.push_back(Shape3D::Box({FP::FromRaw(rawIn(wide)), FP::FromRaw(rawIn(wide)), FP::FromRaw(rawIn(wide))},
                                   {FP::FromRaw(rawIn(wide)), FP::FromRaw(rawIn(wide)), FP::FromRaw(rawIn(wide))}));
   }
+  ColliderPlacement reused{};
   for (size_t k = 0; k < turns.size(); ++k)
     for (size_t s = 0; s < shapes.size(); s += (s < 8 ? 1 : 37 + k % 5)) {
       const Transform3D t{V(12.5, -3.25, 7.75), turns[k]};
-      ASSERT_EQ(raws(PlaceEntityCollider(shapes[s], t)), raws(general(shapes[s], t)))
-          << "turn " << k << " shape " << s;
+      const std::vector<int64_t> want = raws(general(shapes[s], t));
+      ASSERT_EQ(raws(PlaceEntityCollider(shapes[s], t)), want) << "turn " << k << " shape " << s;
+      PlaceEntityCollider(shapes[s], t, reused);  // over the last case's placement, of another shape
+      ASSERT_EQ(raws(reused), want) << "turn " << k << " shape " << s << " placed over another";
     }
 }
 
