@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <tuple>
 #include <vector>
 
 #include "platform/simengine/collider_placement.h"
@@ -14,11 +13,20 @@
 namespace ht {
 namespace {
 
-auto Key(const TriggerContact& c) {
-  bool isStatic = c.staticIndex >= 0;
-  return std::make_tuple(c.entity.index, c.entity.version, isStatic ? 1 : 0,
-                         isStatic ? c.staticIndex : c.other.index,
-                         isStatic ? 0 : c.other.version);
+// The contacts' order (physics_signals.h): the touching entity, then
+// entity triggers before static ones, then the trigger's entity or static
+// index. As a three-way comparison of the values (index, version,
+// static ? 1 : 0, static ? static index : trigger index, static ? 0 :
+// trigger version), taken one after the other.
+int CompareContacts(const TriggerContact& a, const TriggerContact& b) {
+  auto order = [](int32_t x, int32_t y) { return x < y ? -1 : (x > y ? 1 : 0); };
+  if (int c = order(a.entity.index, b.entity.index)) return c;
+  if (int c = order(a.entity.version, b.entity.version)) return c;
+  const bool aStatic = a.staticIndex >= 0, bStatic = b.staticIndex >= 0;
+  if (aStatic != bStatic) return aStatic ? 1 : -1;
+  if (aStatic) return order(a.staticIndex, b.staticIndex);
+  if (int c = order(a.other.index, b.other.index)) return c;
+  return order(a.other.version, b.other.version);
 }
 
 // Placing a collider (rotating its centre and axes) is a pure function of
@@ -113,7 +121,7 @@ struct TriggerScratch {
   std::vector<const Placed*> activeMovers, activeTriggers;
   std::vector<Placed> spare;
   KeptOrder moverOrder, triggerOrder;
-  std::vector<TriggerContact> now, before;
+  std::vector<TriggerContact> now;
   std::vector<std::pair<Phase, TriggerContact>> events;
 };
 thread_local TriggerScratch scratch;
@@ -231,20 +239,22 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
     });
   }
   std::sort(now.begin(), now.end(),
-            [](const TriggerContact& a, const TriggerContact& b) { return Key(a) < Key(b); });
+            [](const TriggerContact& a, const TriggerContact& b) { return CompareContacts(a, b) < 0; });
 
+  // This step's contacts against the last step's, as the frame keeps them
+  // (sorted when this step wrote them; a restored list is taken as it is).
   auto& state = *f.GetSingleton<PhysicsSceneState>();
   auto kept = f.ResolveList(state.contacts);
-  std::vector<TriggerContact>& before = w.before;
-  before.assign(kept.begin(), kept.end());
-
+  const TriggerContact* before = kept.begin();
+  const size_t beforeCount = size_t(kept.Count());
   std::vector<std::pair<Phase, TriggerContact>>& events = w.events;
   events.clear();
   size_t i = 0, j = 0;
-  while (i < now.size() || j < before.size()) {
-    if (j >= before.size() || (i < now.size() && Key(now[i]) < Key(before[j]))) {
+  while (i < now.size() || j < beforeCount) {
+    const int order = i >= now.size() ? 1 : (j >= beforeCount ? -1 : CompareContacts(now[i], before[j]));
+    if (order < 0) {
       events.push_back({Phase::Enter, now[i++]});
-    } else if (i >= now.size() || Key(before[j]) < Key(now[i])) {
+    } else if (order > 0) {
       events.push_back({Phase::Exit, before[j++]});
     } else {
       events.push_back({Phase::Stay, now[i++]});
@@ -252,8 +262,15 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
     }
   }
 
-  kept.Clear();
-  for (const auto& c : now) kept.Add(c);
+  // Clearing the list and adding the same contacts again would leave the
+  // same bytes (a clear zeroes what it held; the capacity stays), so a list
+  // already holding them is left as it is.
+  const bool unchanged = beforeCount == now.size() &&
+                         (now.empty() || std::memcmp(before, now.data(), now.size() * sizeof(TriggerContact)) == 0);
+  if (!unchanged) {
+    kept.Clear();
+    for (const auto& c : now) kept.Add(c);
+  }
 
   for (const auto& [phase, c] : events) {
     TriggerInfo3D info{c.entity, c.other, c.staticIndex};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <set>
 
@@ -382,6 +383,51 @@ TEST(PhysicsTriggers, ContactsFollowEachChangeToOneTrigger) {
   step(f, inF, "back to the changed frame");
   step(copy, inCopy, "the copy again");
   EXPECT_NE(inF, inCopy);
+}
+
+// The last step's contacts are taken from the frame as they are: a list
+// restored out of order still meets this step's contacts one by one (here
+// A is entered before the listed B stays, and the A listed after it exits),
+// and a list equal to this step's but for a padding word is written again.
+TEST(PhysicsTriggers, AKeptContactListIsMergedAsItIsAndRewrittenUnlessTheSame) {
+  auto m = std::make_shared<MapAsset>();
+  m->name = "kept";
+  World w(m);
+  Frame f = w.NewFrame();
+  auto add = [&](bool trigger, FPVector3 at) {
+    EntityRef e = f.Create();
+    f.Add<Transform3D>(e, {at, {}});
+    PhysicsCollider3D c;
+    c.shape = Shape3D::Box(V(0.5, 0.5, 0.5));
+    c.isTrigger = trigger;
+    f.Add<PhysicsCollider3D>(e, c);
+    return e;
+  };
+  const EntityRef mover = add(false, V(0, 0, 0)), a = add(true, V(0.2, 0, 0)), b = add(true, V(-0.2, 0, 0));
+  auto kept = [&] { return f.ResolveList(f.GetSingleton<PhysicsSceneState>()->contacts); };
+  w.Step(f);
+  ASSERT_EQ(kept().Count(), 2);
+  const TriggerContact ca = kept()[0], cb = kept()[1];
+  ASSERT_EQ(ca.other, a);
+  ASSERT_EQ(cb.other, b);
+  const std::string pa = "e" + std::to_string(mover.index) + ":e" + std::to_string(a.index);
+  const std::string pb = "e" + std::to_string(mover.index) + ":e" + std::to_string(b.index);
+
+  kept().Clear();
+  kept().Add(cb);
+  kept().Add(ca);
+  w.Rec().log.clear();
+  w.Step(f);
+  EXPECT_EQ(w.Rec().log, (std::vector<std::string>{"2 enter " + pa, "2 stay " + pb, "2 exit " + pa}));
+
+  TriggerContact padded = cb;
+  padded._pad = 7;
+  kept()[1] = padded;
+  w.Rec().log.clear();
+  w.Step(f);
+  EXPECT_EQ(w.Rec().log, (std::vector<std::string>{"3 stay " + pa, "3 stay " + pb}));
+  ASSERT_EQ(kept().Count(), 2);
+  EXPECT_EQ(std::memcmp(&kept()[1], &cb, sizeof cb), 0);  // padding zeroed again
 }
 
 }  // namespace
