@@ -31,13 +31,16 @@ FP LengthOf(FPVector3 d) {
 // A box's rotation into and out of its own frame. Nearly every static box
 // of a map is axis-aligned, and the identity's product is the vector
 // itself (the product's own first test), so those skip the call.
-bool Unrotated(const FPQuaternion& q) {
+// Inlined, so that test is all an axis-aligned box pays.
+[[gnu::always_inline]] inline bool Unrotated(const FPQuaternion& q) {
   return q.X.raw == 0 && q.Y.raw == 0 && q.Z.raw == 0 && q.W.raw == FP::kOneRaw;
 }
-FPVector3 ToLocal(const WorldShape& s, FPVector3 v) {
+[[gnu::always_inline]] inline FPVector3 ToLocal(const WorldShape& s, FPVector3 v) {
   return Unrotated(s.rotation) ? v : s.rotation.Conjugate() * v;
 }
-FPVector3 ToWorld(const WorldShape& s, FPVector3 v) { return Unrotated(s.rotation) ? v : s.rotation * v; }
+[[gnu::always_inline]] inline FPVector3 ToWorld(const WorldShape& s, FPVector3 v) {
+  return Unrotated(s.rotation) ? v : s.rotation * v;
+}
 
 FPVector3 NormalOr(FPVector3 v, FPVector3 fallback) {
   FPVector3 n = v.Normalized();

@@ -59,11 +59,26 @@ void Cast(Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t m
     return radius.raw == 0 ? RayCast(s, bounds, start, dir, firstOnly ? best : length, h)
                            : SphereCast(s, bounds, start, radius, dir, firstOnly ? best : length, h);
   };
-  StaticStates states(f);
-  if (const PhysicsSceneData* scene = states.Scene(); scene && (options & kHitStatic)) {
-    scene->tree.Ray(start, dir, radius, [&] { return firstOnly ? best : length; },
+  const MapAsset* map = CurrentMap(f);
+  if (const PhysicsSceneData* scene = map ? &map->physics : nullptr; scene && (options & kHitStatic)) {
+    // The states are read straight from the frame's list (as
+    // StaticColliderStates reads them): a cast writes nothing to the frame,
+    // so the list stays where it is.
+    const StaticColliderState* states = nullptr;
+    int32_t stateCount = 0;
+    if (auto* sceneState = f.GetSingleton<PhysicsSceneState>()) {
+      FrameList<StaticColliderState> list = f.ResolveList(sceneState->staticColliders);
+      stateCount = list.Count();
+      states = list.begin();
+    }
+    auto selected = [&](int32_t i) {
+      const StaticCollider3D& c = scene->colliders[size_t(i)];
+      if (c.isTrigger && !(options & kHitTriggers)) return false;
+      if (i < stateCount) return states[i].enabled && InMask(mask, states[i].layer);
+      return c.enabled && InMask(mask, c.layer);
+    };
+    scene->tree.Ray(start, dir, radius, [&] { return firstOnly ? best : length; }, selected,
                     [&](int32_t i, FP) {
-                      if (!states.Selected(i, mask, options)) return;
                       const StaticCollider3D& c = scene->colliders[size_t(i)];
                       CastHit h;
                       if (!cast(c.world, c.bounds, h)) return;

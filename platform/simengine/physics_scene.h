@@ -42,6 +42,11 @@ class StaticBVH {
   // maxLength(); maxLength is re-read so a first-hit search can shrink it.
   template <class Fn, class Len>
   void Ray(FPVector3 origin, FPVector3 dir, FP inflate, Len&& maxLength, Fn&& fn) const;
+  // The same for the items keep(index) takes, asked before an item's slab
+  // test: most items a ray's box meets are on layers the query leaves out,
+  // and the test costs more than the question.
+  template <class Keep, class Fn, class Len>
+  void Ray(FPVector3 origin, FPVector3 dir, FP inflate, Len&& maxLength, Keep&& keep, Fn&& fn) const;
   int NodeCount() const { return int(nodes_.size()); }
 
  private:
@@ -102,6 +107,12 @@ void StaticBVH::Query(const AABB3D& box, Fn&& fn) const {
 
 template <class Fn, class Len>
 void StaticBVH::Ray(FPVector3 origin, FPVector3 dir, FP inflate, Len&& maxLength, Fn&& fn) const {
+  Ray(origin, dir, inflate, maxLength, [](int32_t) { return true; }, fn);
+}
+
+template <class Keep, class Fn, class Len>
+void StaticBVH::Ray(FPVector3 origin, FPVector3 dir, FP inflate, Len&& maxLength, Keep&& keep,
+                    Fn&& fn) const {
   if (nodes_.empty()) return;
   // Boxes away from the whole segment's own box are passed over with
   // comparisons alone; the slack (1/64) is far above the rounding of the
@@ -119,7 +130,9 @@ void StaticBVH::Ray(FPVector3 origin, FPVector3 dir, FP inflate, Len&& maxLength
     if (n.left < 0) {
       for (int32_t i = n.first, end = n.first + n.count; i < end; ++i) {
         const AABB3D& b = leafBoxes_[size_t(i)];
-        if (b.Overlaps(reach) && probe.Enters(b, inflate, maxLength(), enter)) fn(order_[size_t(i)], enter);
+        if (!b.Overlaps(reach)) continue;
+        const int32_t item = order_[size_t(i)];
+        if (keep(item) && probe.Enters(b, inflate, maxLength(), enter)) fn(item, enter);
       }
     } else {
       stack[top++] = n.right;
