@@ -93,6 +93,11 @@ struct WorldShape {
   AABB3D Bounds(const FPRotationMatrix& m) const;
   // Capsule core segment end points.
   void Segment(FPVector3& a, FPVector3& b) const;
+  // A vector turned into the shape's frame and out of it: exactly
+  // rotation.Conjugate() * v and rotation * v, with less work for the
+  // rotations boxes mostly have (none, or a turn about y alone).
+  FPVector3 ToLocal(FPVector3 v) const;
+  FPVector3 ToWorld(FPVector3 v) const;
 };
 
 struct CastHit {

@@ -2,6 +2,7 @@
 
 #include <random>
 #include <utility>
+#include <vector>
 
 #include "platform/simengine/physics_geometry.h"
 
@@ -75,6 +76,98 @@ TEST(PhysicsGeometry, RayProbeEntersExactlyAsTheWidenedBoxSlabTest) {
   // Both answers are well represented, so the comparison means something.
   EXPECT_GT(entered, 1000);
   EXPECT_GT(missed, 1000);
+}
+
+// The rotations boxes have: none, turns about y alone (unit ones from
+// Euler, and raw parts on both sides of the 2^17 bound of the shortcut),
+// slopes about x or z, any turn, and wild parts from a restored state.
+std::vector<FPQuaternion> BoxRotations(std::mt19937_64& rng) {
+  std::vector<FPQuaternion> out{FPQuaternion::Identity(), FPQuaternion::AngleAxis(FP(15), FPVector3::Right()),
+                                FPQuaternion::AngleAxis(FP(-20), FPVector3::Forward())};
+  for (int deg = 0; deg < 360; deg += 7) out.push_back(FPQuaternion::Euler(FP(0), FP(deg), FP(0)));
+  auto raw = [&](int64_t range) { return FP::FromRaw(int64_t(rng() % (2 * uint64_t(range) + 1)) - range); };
+  const int64_t edge = int64_t{1} << 17;
+  for (int n = 0; n < 40; ++n) {
+    out.push_back({fp::Zero, raw(edge - 1), fp::Zero, raw(edge - 1)});
+    out.push_back({fp::Zero, raw(edge + 2), fp::Zero, raw(edge + 2)});
+    out.push_back(FPQuaternion::Euler(raw(180 << 16), raw(180 << 16), raw(180 << 16)));
+  }
+  out.push_back({fp::Zero, FP::FromRaw(edge - 1), fp::Zero, FP::FromRaw(-(edge - 1))});
+  out.push_back({fp::Zero, FP::FromRaw(edge), fp::Zero, FP::FromRaw(1)});
+  out.push_back({fp::Zero, raw(int64_t{1} << 40), fp::Zero, raw(int64_t{1} << 40)});
+  out.push_back({FP::FromRaw(1), FP::FromRaw(30000), fp::Zero, FP::FromRaw(60000)});
+  // y = 1/2: the Q32 entry 2^32 - 2y^2 is 2^31, so an odd part times it ends
+  // on an exact half, which rounds away from zero.
+  out.push_back({fp::Zero, fp::Half, fp::Zero, FP::FromRaw(56756)});
+  return out;
+}
+
+TEST(PhysicsGeometry, BoxFrameTurnsGiveTheQuaternionProductsValues) {
+  std::mt19937_64 rng(11);
+  auto raw = [&](int64_t range) { return FP::FromRaw(int64_t(rng() % (2 * uint64_t(range) + 1)) - range); };
+  const int64_t edge = int64_t{1} << 25;  // the shortcut's bound on the vector's parts
+  for (const FPQuaternion& q : BoxRotations(rng)) {
+    WorldShape s;
+    s.type = ShapeType3D::Box;
+    s.rotation = q;
+    for (int n = 0; n < 60; ++n) {
+      const int64_t range = n % 4 == 0 ? edge + 4 : (n % 4 == 1 ? (int64_t{1} << 50) : (int64_t{64} << 16));
+      FPVector3 v{raw(range), raw(range), raw(range)};
+      if (n == 2) v = {FP::FromRaw(edge - 1), FP::FromRaw(-(edge - 1)), FP::FromRaw(edge - 1)};
+      if (n == 3 || n == 7) v = {FP::FromRaw((n == 3 ? 1 : -1) * (2 * int64_t(rng() % 50000) + 1)), v.Y, fp::Zero};
+      const FPVector3 local = s.ToLocal(v), world = s.ToWorld(v);
+      const FPVector3 wantLocal = q.Conjugate() * v, wantWorld = q * v;
+      ASSERT_EQ(local, wantLocal) << q.X.raw << " " << q.Y.raw << " " << q.Z.raw << " " << q.W.raw << " n " << n;
+      ASSERT_EQ(world, wantWorld) << q.X.raw << " " << q.Y.raw << " " << q.Z.raw << " " << q.W.raw << " n " << n;
+    }
+  }
+}
+
+// Closest points and sphere penetrations of boxes against their forms
+// written with the quaternion products and Normalized, on spheres around
+// each box, many right over a face (an offset along one axis).
+TEST(PhysicsGeometry, BoxClosestPointsAndPenetrationsKeepTheirValues) {
+  std::mt19937_64 rng(5);
+  auto unit = [&](int64_t scale) { return FP::FromRaw(int64_t(rng() % (2 * uint64_t(scale) + 1)) - scale); };
+  int inside = 0, faces = 0;
+  for (const FPQuaternion& q : BoxRotations(rng)) {
+    Shape3D local = Shape3D::Box({FP::FromRaw(1 + int64_t(rng() % (3 << 16))), FP::FromRaw(1 + int64_t(rng() % (3 << 16))),
+                                  FP::FromRaw(1 + int64_t(rng() % (3 << 16)))});
+    const WorldShape s = WorldShape::Place(local, {unit(40 << 16), unit(8 << 16), unit(40 << 16)}, q);
+    for (int n = 0; n < 40; ++n) {
+      FPVector3 offset{unit(5 << 16), unit(5 << 16), unit(5 << 16)};
+      if (n % 3 == 0) {  // over a face, in the box's frame
+        FPVector3 l{unit(s.extents.X.raw), unit(s.extents.Y.raw), unit(s.extents.Z.raw)};
+        (n % 2 ? l.Y : l.X) = (n % 2 ? s.extents.Y : -s.extents.X) + FP::FromRaw(int64_t(rng() % (1 << 15)));
+        offset = q * l;
+      }
+      const FPVector3 p = s.center + offset;
+      // The box's closest point as the quaternion form finds it.
+      const FPVector3 l = q.Conjugate() * (p - s.center);
+      const FPVector3 e = s.extents;
+      const FPVector3 c{FPMath::Clamp(l.X, -e.X, e.X), FPMath::Clamp(l.Y, -e.Y, e.Y), FPMath::Clamp(l.Z, -e.Z, e.Z)};
+      const FPVector3 want = c == l ? p : s.center + q * c;
+      ASSERT_EQ(ClosestPoint(s, p), want) << n;
+      FPVector3 normal;
+      FP depth;
+      const FP r = FP::FromRaw(1 + int64_t(rng() % (1 << 16)));
+      const FPVector3 d = p - want;
+      const bool touches = d.SqrMagnitude() <= (r + fp::Half) * (r + fp::Half);
+      ASSERT_EQ(SpherePenetration(s, p, r, fp::Half, normal, depth), touches) << n;
+      // (A wild box's square sum may wrap below 0: then, as at 0, the centre
+      // counts as inside, which leaves by a face.)
+      if (!touches || d.SqrMagnitude().raw <= 0) {
+        inside += touches;
+        continue;
+      }
+      const FPVector3 n0 = d.Normalized();
+      ASSERT_EQ(normal, n0 == FPVector3::Zero() ? FPVector3::Up() : n0) << n;
+      faces += (d.X.raw == 0) + (d.Y.raw == 0) + (d.Z.raw == 0) == 2;
+    }
+  }
+  // Spheres right over a face and spheres with their centre inside both occur.
+  EXPECT_GT(faces, 100);
+  EXPECT_GT(inside, 10);
 }
 
 }  // namespace
