@@ -165,7 +165,20 @@ void Compare(Scene& s) {
     for (const Hit3D& h : Physics3D::LineCastAll(*s.frame, q.a, q.b, -1, kHitStatic))
       if (!inside.count(h.staticIndex)) a.insert(h.staticIndex);
     s.bullet->AllHits(q.a, q.b, &b);
-    if (a != b) ++s.disagree;
+    // Bullet's boxes keep a collision margin, so its rays also take boxes
+    // they pass within a hair of; one that a thin sphere swept along the ray
+    // meets here is such a graze.
+    bool differ = false;
+    std::set<int> near;
+    for (int i : b)
+      if (!a.count(i)) {
+        if (near.empty())
+          for (const Hit3D& h : Physics3D::SphereCastAll(*s.frame, q.a, F(kTolerance), q.b - q.a, -1, kHitStatic))
+            near.insert(h.staticIndex);
+        differ = differ || !near.count(i);
+      }
+    for (int i : a) differ = differ || !b.count(i);
+    if (differ) ++s.disagree;
     std::set<int> oa, ob, grazing;
     for (const Hit3D& h : Physics3D::OverlapSphere(*s.frame, q.a, s.radius, -1, kHitStatic)) oa.insert(h.staticIndex);
     for (const Hit3D& h : Physics3D::OverlapSphere(*s.frame, q.a, s.radius - F(kTolerance), -1, kHitStatic))
