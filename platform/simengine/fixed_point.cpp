@@ -259,9 +259,10 @@ constexpr int64_t SaturateToInt64(i128 v) {
 // NormalizeQ30's steps on components that fit 64 bits (up to four): the
 // magnitudes fit 64 bits (that of INT64_MIN too, unsigned), so the same
 // integers come out without 128-bit shifts.
-// A template on the count, so each size gets its loops unrolled.
+// A template on the count, so each size gets its loops unrolled; inlined,
+// so its arrays stay in registers.
 template <int count>
-bool NormalizeQ30Narrow(const int64_t* in, int64_t* out) {
+[[gnu::always_inline]] inline bool NormalizeQ30Narrow(const int64_t* in, int64_t* out) {
   // Worked on the magnitudes: the largest one's bit length is that of them
   // all or-ed, the squares of the scaled magnitudes are those of the signed
   // values, and a quotient truncated toward zero has the dividend's sign.
@@ -594,13 +595,26 @@ FPVector2 FPVector2::LerpUnclamped(FPVector2 a, FPVector2 b, FP t) {
 }
 
 FP FPVector3::Magnitude() const {
+  // HypotNarrow's short road, written out: magnitudes below 2^31 (any
+  // offset of a map's size; their or is below it exactly when each is) make
+  // the squares and their sum fit 64 bits, and the root needs no saturation.
+  auto magnitude = [](FP c) { return c.raw < 0 ? 0 - uint64_t(c.raw) : uint64_t(c.raw); };
+  const uint64_t x = magnitude(X), y = magnitude(Y), z = magnitude(Z);
+  if ((x | y | z) < (uint64_t{1} << 31)) return FP::FromRaw(int64_t(ISqrt64(x * x + y * y + z * z)));
   const int64_t c[3] = {X.raw, Y.raw, Z.raw};
   return MagnitudeOf<3>(c);
 }
 
 FPVector3 FPVector3::Normalized() const {
+  // Along one axis (a floor's or a wall's normal), UnitQ30 gives that
+  // axis's sign in Q30, which truncates to exactly one.
+  if ((X.raw != 0) + (Y.raw != 0) + (Z.raw != 0) == 1) {
+    auto unit = [](FP c) { return c.raw == 0 ? fp::Zero : (c.raw < 0 ? -fp::One : fp::One); };
+    return {unit(X), unit(Y), unit(Z)};
+  }
+  const int64_t in[3] = {X.raw, Y.raw, Z.raw};
   int64_t u[3];
-  if (!UnitQ30(*this, u)) return Zero();
+  if (!NormalizeQ30Narrow<3>(in, u)) return Zero();
   return {TruncQ30ToFP(u[0]), TruncQ30ToFP(u[1]), TruncQ30ToFP(u[2])};
 }
 

@@ -212,10 +212,12 @@ class Frame {
   // ---- entities -------------------------------------------------------------
   EntityRef Create();
   void Destroy(EntityRef e);
+  // A live slot's version is at least 1 (Create starts it there, a restore
+  // refuses others) and its flag exactly 1, so one 8-byte comparison with
+  // {e.version, 1} answers it, and a reference of version 0 matches none.
   bool Exists(EntityRef e) const {
-    if (uint32_t(e.index) >= entities_.size() || e.version == 0) return false;
-    const EntitySlot& slot = entities_[size_t(e.index)];
-    return slot.version == e.version && slot.alive;
+    if (uint32_t(e.index) >= entities_.size()) return false;
+    return std::bit_cast<uint64_t>(entities_[size_t(e.index)]) == std::bit_cast<uint64_t>(EntitySlot{e.version, 1});
   }
   int EntityCount() const { return aliveCount_; }
   int EntityCapacity() const { return int(entities_.size()); }
@@ -631,23 +633,39 @@ int Frame::RarestPool() const {
 // Each step looks the entity's components up through the mirrors directly: an
 // entity on a map is alive (destruction removes its components first), and
 // every wanted type has a pool (RarestPool found them all), so Get's checks
-// would only repeat what is known. The walked type's view is fetched again
-// at every step, since the callback may add to it (moving or rebasing its
-// map) or empty it.
+// would only repeat what is known. Between two calls of fn nothing changes
+// the walked type's mirror, so the scan to the next holder reads it
+// straight; a call that added or removed a component or destroyed an entity
+// (the layout changed) may have moved, rebased or emptied it, so the walk
+// then fetches it again and goes on from the next index.
 template <class... C, class Fn>
 void Frame::ForEach(Fn&& fn) {
   const int rarest = RarestPool<C...>();
   if (rarest < 0) return;
-  for (int32_t i = std::max(0, pools_[size_t(rarest)].lowestEntity);; ++i) {
+  int32_t i = std::max(0, pools_[size_t(rarest)].lowestEntity);
+  while (true) {
     const PoolView& walked = View(rarest);
-    if (i >= walked.mapBase + int32_t(walked.mapLen)) break;
-    void* const own = ViewedComponent(walked, i);
-    if (!own) continue;
-    void* found[] = {(ComponentTypeId<C>::value == rarest ? own : ViewedComponent(View(ComponentTypeId<C>::value), i))...};
-    if (!std::all_of(std::begin(found), std::end(found), [](void* p) { return p != nullptr; })) continue;
-    [&]<size_t... I>(std::index_sequence<I...>) {
-      fn(EntityRef{i, entities_[size_t(i)].version}, *static_cast<C*>(found[I])...);
-    }(std::index_sequence_for<C...>{});
+    void* const* const components = walked.components.data();
+    const int32_t base = walked.mapBase;
+    const int32_t end = base + int32_t(walked.mapLen);
+    const uint64_t layout = layout_.Value();
+    if (i < base) i = base;  // the map holds none below its base
+    bool changed = false;
+    for (; i < end; ++i) {
+      void* const own = components[i - base];
+      if (!own) continue;
+      void* found[] = {(ComponentTypeId<C>::value == rarest ? own : ViewedComponent(View(ComponentTypeId<C>::value), i))...};
+      if (!std::all_of(std::begin(found), std::end(found), [](void* p) { return p != nullptr; })) continue;
+      [&]<size_t... I>(std::index_sequence<I...>) {
+        fn(EntityRef{i, entities_[size_t(i)].version}, *static_cast<C*>(found[I])...);
+      }(std::index_sequence_for<C...>{});
+      if (layout_.Value() != layout) {
+        changed = true;
+        ++i;
+        break;
+      }
+    }
+    if (!changed) return;
   }
 }
 

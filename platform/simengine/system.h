@@ -65,21 +65,27 @@ class SystemList {
   }
 
   // Systems implementing signal interface I, in list order: (index, handler).
+  // Found once per list and interface (every raise of a signal asks), so
+  // the common answer is two loads, inline.
   template <class I>
   const std::vector<std::pair<int, I*>>& HandlersOf() const {
-    int slot = detail::SignalSlot<I>();
-    if (size_t(slot) >= handlerCache_.size()) handlerCache_.resize(size_t(slot) + 1);
-    auto& entry = handlerCache_[size_t(slot)];
-    if (!entry) {
-      auto list = std::make_shared<std::vector<std::pair<int, I*>>>();
-      for (size_t i = 0; i < systems_.size(); ++i)
-        if (auto* h = dynamic_cast<I*>(systems_[i].get())) list->emplace_back(int(i), h);
-      entry = list;
-    }
-    return *static_cast<const std::vector<std::pair<int, I*>>*>(entry.get());
+    const size_t slot = size_t(detail::SignalSlot<I>());
+    if (slot < handlerCache_.size() && handlerCache_[slot])
+      return *static_cast<const std::vector<std::pair<int, I*>>*>(handlerCache_[slot].get());
+    return FindHandlers<I>(slot);
   }
 
  private:
+  template <class I>
+  [[gnu::noinline]] const std::vector<std::pair<int, I*>>& FindHandlers(size_t slot) const {
+    if (slot >= handlerCache_.size()) handlerCache_.resize(slot + 1);
+    auto list = std::make_shared<std::vector<std::pair<int, I*>>>();
+    for (size_t i = 0; i < systems_.size(); ++i)
+      if (auto* h = dynamic_cast<I*>(systems_[i].get())) list->emplace_back(int(i), h);
+    handlerCache_[slot] = list;
+    return *list;
+  }
+
   std::vector<std::unique_ptr<SystemBase>> systems_;
   mutable std::vector<std::shared_ptr<void>> handlerCache_;
 };

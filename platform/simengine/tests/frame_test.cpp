@@ -77,6 +77,73 @@ TEST_F(FrameTest, WalksGoByIndexAndSurviveDestructionAndCreation) {
   EXPECT_EQ(seen, (std::vector<int>{0, 1, 3, 4, 5, 99}));
 }
 
+// A walk scans the walked type's mirror straight between callbacks and
+// fetches it again after a callback that changed the layout. Each case
+// changes it at entity 12 of crumbs on 10..19 in a way that moves, widens,
+// rebases or empties the mirror; the walk must then go on from 13 over what
+// the map holds by then.
+TEST_F(FrameTest, AWalkFollowsTheWalkedMapWhenACallbackMovesIt) {
+  struct Case {
+    std::string name;
+    std::function<void(Frame&, std::vector<EntityRef>&)> change;
+    std::vector<int> expected;  // indices visited
+  };
+  const std::vector<Case> cases = {
+      {"a value replaced (no layout change)",
+       [](Frame& g, std::vector<EntityRef>& es) { g.Add(es[15], Crumb{FP::FromInt(-1), {}}); },
+       {10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
+      {"an add far ahead widens the map",
+       [](Frame& g, std::vector<EntityRef>& es) { g.Add(es[200], Crumb{}); },
+       {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 200}},
+      {"an add below rebases it",
+       [](Frame& g, std::vector<EntityRef>& es) { g.Add(es[2], Crumb{}); },
+       {10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
+      {"emptied, then refilled ahead",
+       [](Frame& g, std::vector<EntityRef>& es) {
+         for (int i = 10; i < 20; ++i) g.Remove<Crumb>(es[size_t(i)]);
+         g.Add(es[30], Crumb{});
+         g.Add(es[5], Crumb{});
+       },
+       {10, 11, 12, 30}},
+      {"another type added ahead",
+       [](Frame& g, std::vector<EntityRef>& es) { g.Add(es[14], Walker{}); },
+       {10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
+      {"entities ahead destroyed",
+       [](Frame& g, std::vector<EntityRef>& es) {
+         g.Destroy(es[13]);
+         g.Destroy(es[19]);
+       },
+       {10, 11, 12, 14, 15, 16, 17, 18}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Frame g;
+    std::vector<EntityRef> es;
+    for (int i = 0; i < 201; ++i) es.push_back(g.Create());
+    for (int i = 10; i < 20; ++i) g.Add(es[size_t(i)], Crumb{FP::FromInt(i), {}});
+    std::vector<int> seen;
+    g.ForEach<Crumb>([&](EntityRef e, Crumb&) {
+      seen.push_back(e.index);
+      if (e.index == 12) c.change(g, es);
+    });
+    EXPECT_EQ(seen, c.expected);
+    // A walk over two types follows the same way.
+    std::vector<int> both;
+    for (int i = 10; i < 20; ++i) g.Add(es[size_t(i)], Crumb{});
+    for (int i = 10; i < 20; ++i) g.Add(es[size_t(i)], Walker{});
+    g.ForEach<Walker, Crumb>([&](EntityRef e, Walker&, Crumb&) {
+      both.push_back(e.index);
+      if (e.index == 12) g.Remove<Crumb>(es[13]);
+      if (e.index == 14) g.Add(es[200], Walker{});
+    });
+    std::vector<int> bothExpected;
+    for (int i = 10; i < 20; ++i)
+      if (i != 13 && g.Exists(es[size_t(i)])) bothExpected.push_back(i);
+    if (g.Has<Crumb>(es[200])) bothExpected.push_back(200);
+    EXPECT_EQ(both, bothExpected);
+  }
+}
+
 TEST_F(FrameTest, FilterNeedsEveryComponent) {
   EntityRef a = f.Create(), b = f.Create(), c = f.Create();
   f.Add(a, Crumb{});
