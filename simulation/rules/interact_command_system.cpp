@@ -66,10 +66,12 @@ struct Contact {
 bool ResolveContact(Frame& f, const TriggerInfo3D& info, Contact& k) {
   k.character = info.entity;
   k.touched = MasterData::TouchedEntity(info);
-  if (!f.Exists(k.touched) || f.Has<Collectable>(k.touched)) return false;
+  if (!f.Exists(k.touched)) return false;
+  // Most contacts are with zones that are neither: those two look-ups first.
   k.touchedFields = f.Get<InteractableFields>(k.touched);
   const LootArea* area = k.touchedFields ? nullptr : f.Get<LootArea>(k.touched);
   if (!k.touchedFields && !area) return false;
+  if (f.Has<Collectable>(k.touched)) return false;
   k.characterFields = f.Get<CharacterFields>(k.character);
   const CharacterFields* c = k.characterFields;
   if (!c) return false;
