@@ -249,25 +249,29 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
   const size_t beforeCount = size_t(kept.Count());
   std::vector<std::pair<Phase, TriggerContact>>& events = w.events;
   events.clear();
-  size_t i = 0, j = 0;
-  while (i < now.size() || j < beforeCount) {
-    const int order = i >= now.size() ? 1 : (j >= beforeCount ? -1 : CompareContacts(now[i], before[j]));
-    if (order < 0) {
-      events.push_back({Phase::Enter, now[i++]});
-    } else if (order > 0) {
-      events.push_back({Phase::Exit, before[j++]});
-    } else {
-      events.push_back({Phase::Stay, now[i++]});
-      ++j;
+  // The same contacts as the last step's, byte for byte (the common case):
+  // every one stays, which is what the merge below would find, and the
+  // list is left as it is, since clearing it and adding the same contacts
+  // again would leave the same bytes (a clear zeroes what it held; the
+  // capacity stays).
+  const bool unchanged =
+      beforeCount == now.size() &&
+      (now.empty() || std::memcmp(before, now.data(), now.size() * sizeof(TriggerContact)) == 0);
+  if (unchanged) {
+    for (const TriggerContact& c : now) events.push_back({Phase::Stay, c});
+  } else {
+    size_t i = 0, j = 0;
+    while (i < now.size() || j < beforeCount) {
+      const int order = i >= now.size() ? 1 : (j >= beforeCount ? -1 : CompareContacts(now[i], before[j]));
+      if (order < 0) {
+        events.push_back({Phase::Enter, now[i++]});
+      } else if (order > 0) {
+        events.push_back({Phase::Exit, before[j++]});
+      } else {
+        events.push_back({Phase::Stay, now[i++]});
+        ++j;
+      }
     }
-  }
-
-  // Clearing the list and adding the same contacts again would leave the
-  // same bytes (a clear zeroes what it held; the capacity stays), so a list
-  // already holding them is left as it is.
-  const bool unchanged = beforeCount == now.size() &&
-                         (now.empty() || std::memcmp(before, now.data(), now.size() * sizeof(TriggerContact)) == 0);
-  if (!unchanged) {
     kept.Clear();
     for (const auto& c : now) kept.Add(c);
   }
