@@ -23,8 +23,9 @@ void AutofireQueryInjectionSystem::Update(Frame& f) {
       continue;
     c->autoAimQueryIndex = -1;
     c->autofireQueryIndex = -1;
+    if (c->selectedItem == 0) continue;  // the melee slot, held most of the time
     const Inventory* item = WeaponSystem::GetCurrentItem(f, *c);
-    if (c->selectedItem == 0 || !item || item->itemType != InventoryType::Weapon) continue;
+    if (!item || item->itemType != InventoryType::Weapon) continue;
     const WeaponGameData& w = item->weapon.weaponGameData;
     if (w.id < 0 || size_t(w.id) >= info->listWeapons.size()) continue;
     const auto& rarities = info->listWeapons[size_t(w.id)].rarities;

@@ -15,9 +15,10 @@ void HealSystem::Update(Frame& f) {
   const FP dt = f.DeltaTime();
   for (EntityRef e : f.Filter<CharacterFields>()) {
     CharacterFields* c = f.Get<CharacterFields>(e);
-    Inventory* item = c ? WeaponSystem::GetCurrentItem(f, *c) : nullptr;
-    if (!item || !c->isHealing || item->itemType != InventoryType::Heal || item->heal.amount <= 0)
-      continue;
+    // Nearly nobody is healing: the flag goes first, the slot is looked up after.
+    if (!c || !c->isHealing) continue;
+    Inventory* item = WeaponSystem::GetCurrentItem(f, *c);
+    if (!item || item->itemType != InventoryType::Heal || item->heal.amount <= 0) continue;
     Heal& heal = item->heal;
     if (heal.timer == fp::Zero) heal.timer = heal.time;
     heal.timer -= dt;
