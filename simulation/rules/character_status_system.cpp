@@ -306,26 +306,35 @@ thread_local uint64_t tPutDown = 0;
 // only when a kid may have gone down since the last look: one was put down,
 // or components were added (a new character). Standing up or being defeated
 // only ends a fall, which leaves a stale "someone is down" merely cautious.
+// The pass's own selection of the characters serves while the layout stands
+// as it was when the pass began; after that a fresh one is taken.
 class DownWatch {
  public:
+  DownWatch(Frame& f, const EntitySelection& characters)
+      : characters_(characters), passLayout_(f.Layout()) {}
+
   bool SomeoneDown(Frame& f) {
     if (!known_ || putDown_ != tPutDown || layout_ != f.Layout()) {
       putDown_ = tPutDown;
       layout_ = f.Layout();
       known_ = true;
-      down_ = false;
-      for (EntityRef e : f.Filter<CharacterFields>()) {
-        const CharacterFields* c = f.Get<CharacterFields>(e);
-        if (c->isDying && !c->isKilled) {
-          down_ = true;
-          break;
-        }
-      }
+      down_ = layout_ == passLayout_ ? AnyDown(f, characters_)
+                                     : AnyDown(f, f.Filter<CharacterFields>());
     }
     return down_;
   }
 
  private:
+  static bool AnyDown(Frame& f, const EntitySelection& characters) {
+    for (EntityRef e : characters) {
+      const CharacterFields* c = f.Get<CharacterFields>(e);
+      if (c && c->isDying && !c->isKilled) return true;
+    }
+    return false;
+  }
+
+  const EntitySelection& characters_;
+  const uint64_t passLayout_;
   bool known_ = false;
   bool down_ = false;
   uint64_t putDown_ = 0;
@@ -396,8 +405,9 @@ void CharacterStatusSystem::Update(Frame& f) {
   if (!gameplay) return;
   const GameInfoData::Gameplay& g = *gameplay;
   const FP dt = f.DeltaTime();
-  DownWatch down;
-  for (EntityRef e : f.Filter<CharacterFields>()) {
+  const EntitySelection characters = f.Filter<CharacterFields>();
+  DownWatch down(f, characters);
+  for (EntityRef e : characters) {
     CharacterFields* c = f.Get<CharacterFields>(e);
     if (!c) continue;
     c->ghostTimer = FPMath::Max(fp::Zero, c->ghostTimer - dt);

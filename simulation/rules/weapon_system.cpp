@@ -560,8 +560,10 @@ void WeaponSystem::Update(Frame& f) {
       }
     }
 
-    // Steps below read the record of whatever slot is held now.
-    item = GetCurrentItem(f, *c);
+    // Steps below read the record of whatever slot is held now. The melee
+    // branch above only raised events and maybe changed the selection, so
+    // with the same slot held its item is the one already found.
+    if (slot != 0 || c->selectedItem != slot) item = GetCurrentItem(f, *c);
     if (!item) continue;
     const Info::WeaponRarity& rarity = RarityOrNone(item->weapon.weaponGameData);
     c->noFireTimer += dt;
@@ -574,15 +576,18 @@ void WeaponSystem::Update(Frame& f) {
       item->weapon.FireRateTimer -= dt;
       continue;
     }
+    bool struck = false;
     if (c->isMeleeAttacking && !c->inShock) {
+      struck = true;
       WeaponMeleeAction(f, e);
       if ((c = f.Get<CharacterFields>(e)) == nullptr) continue;
       if (Inventory* melee = GetItem(f, *c, 0)) melee->weapon.FireRateTimer = c->speedFactorMelee;
       c->noFireTimer = fp::Zero;
       if (c->isKilled || c->isDying) continue;
     }
+    // Only a strike runs other rules (its damage signals) since the item was found.
     const int32_t heldSlot = c->selectedItem;
-    item = GetItem(f, *c, heldSlot);
+    if (struck) item = GetItem(f, *c, heldSlot);
     // A heal slot keeps the weapon record an earlier weapon left: it never fires.
     if (!item || item->itemType != InventoryType::Weapon) continue;
     const bool series = item->weapon.CurrentBullets >= 1 && item->weapon.CurrentBullets < rarity.charger;
