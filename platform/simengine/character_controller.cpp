@@ -8,6 +8,7 @@
 #include "platform/simengine/frame.h"
 #include "platform/simengine/map_asset.h"
 #include "platform/simengine/physics_queries.h"
+#include "platform/simengine/yaw_plane.h"
 
 namespace ht::CharacterController {
 namespace {
@@ -414,7 +415,7 @@ void Move(Frame& f, EntityRef entity, CharacterController3D& controller, Transfo
   FPVector3 wish{direction.X, fp::Zero, direction.Z};
   FP maxSpeed = FPMath::Max(fp::Zero, c->maxSpeed);
   if (wish.SqrMagnitude().raw > 0) {
-    const FPVector3 target = wish.Normalized() * maxSpeed;
+    const FPVector3 target = YawPlane::Normalized(wish.X, wish.Z) * maxSpeed;
     const FP step = c->acceleration * dt;
     // Within one step of the target, MoveTowards gives the target itself; the
     // squares say so without taking the distance's root.

@@ -7,6 +7,7 @@
 #include "platform/simengine/engine_components.h"
 #include "platform/simengine/event.h"
 #include "platform/simengine/physics_queries.h"
+#include "platform/simengine/yaw_plane.h"
 #include "simulation/model/character_fields.h"
 #include "simulation/model/events.h"
 #include "simulation/model/game_extra_data.h"
@@ -257,8 +258,7 @@ void MoveCharacter(Frame& f, EntityRef e, StepParts& parts) {
   }
   Transform3D& t = *parts.transform;
   FPQuaternion target = FPQuaternion::Euler(fp::Zero, c->fullRotation.X, fp::Zero);
-  t.rotation = FPQuaternion::LerpUnclamped(t.rotation, target,
-                                           FPMath::Min(kTurnRate * f.DeltaTime(), fp::One));
+  t.rotation = YawPlane::LerpUnclamped(t.rotation, target, FPMath::Min(kTurnRate * f.DeltaTime(), fp::One));
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+#include "platform/simengine/yaw_plane.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace ht {
+namespace {
+
+TEST(YawPlane, FloorSqrtIsTheFloorOfTheRoot) {
+  std::mt19937_64 random(3);
+  std::vector<uint64_t> values = {0, 1, 2, 3, 4, 8, 9, 15, 16, 17, (uint64_t{1} << 62) - 1,
+                                  uint64_t{1} << 62, (uint64_t{1} << 63) - 1};
+  for (uint64_t r : {uint64_t{3}, uint64_t{65535}, uint64_t{1} << 30, uint64_t{3037000499}})
+    for (uint64_t n : {r * r - 1, r * r, r * r + 1}) values.push_back(n);
+  for (int i = 0; i < 20000; ++i) values.push_back(random() >> (1 + random() % 63));
+  for (uint64_t n : values) {
+    const unsigned __int128 r = YawPlane::FloorSqrt(n);
+    ASSERT_LE(r * r, n) << n;
+    ASSERT_GT((r + 1) * (r + 1), n) << n;
+  }
+}
+
+// The same bits as FPVector3::Normalized for any x and z: zeros, one axis,
+// either sign, tiny, huge and the most negative raw value.
+TEST(YawPlane, NormalizedIsTheVectorsOwn) {
+  std::mt19937_64 random(5);
+  std::vector<int64_t> raws = {0, 1, -1, 2, 65536, -65536, 46341, INT64_MIN, INT64_MAX, int64_t{1} << 31,
+                               -(int64_t{1} << 40)};
+  for (int i = 0; i < 40; ++i) raws.push_back(int64_t(random()) >> (random() % 64));
+  for (int64_t x : raws) {
+    for (int64_t z : raws) {
+      const FPVector3 quick = YawPlane::Normalized(FP::FromRaw(x), FP::FromRaw(z));
+      const FPVector3 own = FPVector3{FP::FromRaw(x), fp::Zero, FP::FromRaw(z)}.Normalized();
+      ASSERT_EQ(quick, own) << x << " " << z;
+    }
+  }
+}
+
+// The same bits as FPQuaternion::LerpUnclamped: turns about y at any yaw,
+// either way round, unnormalised, zero, and the t a turn uses and beyond;
+// rotations off the y axis and out of the quick range go to it.
+TEST(YawPlane, LerpUnclampedIsTheQuaternionsOwn) {
+  std::mt19937_64 random(7);
+  std::vector<FPQuaternion> turns = {
+      FPQuaternion::Identity(),
+      {fp::Zero, fp::Zero, fp::Zero, fp::Zero},
+      {fp::Zero, FP::FromRaw(-65536), fp::Zero, fp::Zero},
+      {fp::Zero, FP::FromRaw(200000), fp::Zero, FP::FromRaw(-3)},
+      {fp::Zero, FP::FromRaw((int64_t{1} << 30) - 1), fp::Zero, FP::FromRaw(5)},
+      {fp::Zero, FP::FromRaw(int64_t{1} << 30), fp::Zero, FP::FromRaw(5)},
+      {FP::FromRaw(1), FP::FromRaw(46341), fp::Zero, FP::FromRaw(46341)},
+      FPQuaternion::Euler(FP(20), FP(40), fp::Zero),
+  };
+  for (int i = 0; i < 60; ++i)
+    turns.push_back(FPQuaternion::Euler(fp::Zero, FP::FromRaw(int64_t(random() % (720u << 16)) - (360 << 16)),
+                                        fp::Zero));
+  const FP ts[] = {fp::Zero, fp::One, FP::FromRaw(10922), FP::FromRaw(-40000), FP::FromRaw(131072),
+                   FP::FromRaw((int64_t{1} << 24) - 1), FP::FromRaw(int64_t{1} << 24)};
+  for (const FPQuaternion& a : turns) {
+    for (const FPQuaternion& b : turns) {
+      for (FP t : ts) {
+        const FPQuaternion quick = YawPlane::LerpUnclamped(a, b, t);
+        const FPQuaternion own = FPQuaternion::LerpUnclamped(a, b, t);
+        ASSERT_TRUE(quick.X == own.X && quick.Y == own.Y && quick.Z == own.Z && quick.W == own.W)
+            << a.Y.raw << "," << a.W.raw << " -> " << b.Y.raw << "," << b.W.raw << " t " << t.raw;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ht
