@@ -424,7 +424,7 @@ void Move(Frame& f, EntityRef entity, CharacterController3D& controller, Transfo
   } else {
     horizontal = FPVector3::MoveTowards(horizontal, FPVector3::Zero(), c->braking * dt);
   }
-  horizontal = FPVector3::ClampMagnitude(horizontal, maxSpeed);
+  horizontal = YawPlane::ClampMagnitude(horizontal.X, horizontal.Z, maxSpeed);
   c->velocity.X = horizontal.X;
   c->velocity.Z = horizontal.Z;
 

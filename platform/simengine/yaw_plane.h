@@ -58,6 +58,27 @@ inline FPVector3 Normalized(FP x, FP z) {
   return {FP::FromRaw(ux / kQ16), fp::Zero, FP::FromRaw(uz / kQ16)};
 }
 
+// FPVector3::ClampMagnitude({x, 0, z}, maxLength); quick when the
+// components and the limit are below 2^31 (the squares and their sum fit 64
+// bits, and the unit's products with the limit too).
+inline FPVector3 ClampMagnitude(FP x, FP z, FP maxLength) {
+  constexpr int64_t kNarrow = int64_t{1} << 31;
+  auto narrow = [](FP c) { return c.raw < kNarrow && c.raw > -kNarrow; };
+  if (!narrow(x) || !narrow(z) || !narrow(maxLength))
+    return FPVector3::ClampMagnitude({x, fp::Zero, z}, maxLength);
+  const uint64_t sqr = uint64_t(x.raw * x.raw) + uint64_t(z.raw * z.raw);
+  if (sqr <= uint64_t(maxLength.raw * maxLength.raw)) return {x, fp::Zero, z};
+  int64_t ux, uz;
+  UnitQ30(x.raw, z.raw, ux, uz);  // not (0, 0): its square sum fits any limit
+  // unit x limit in Q30, rounded, halves away from zero.
+  auto scaled = [&](int64_t u) {
+    const int64_t v = u * maxLength.raw;
+    constexpr int64_t kHalf = int64_t{1} << 29;
+    return FP::FromRaw(v >= 0 ? (v + kHalf) >> 30 : -((-v + kHalf) >> 30));
+  };
+  return {scaled(ux), fp::Zero, scaled(uz)};
+}
+
 // FPQuaternion::LerpUnclamped(a, b, t); quick when both turn about y alone.
 inline FPQuaternion LerpUnclamped(FPQuaternion a, FPQuaternion b, FP t) {
   constexpr int64_t kSmall = int64_t{1} << 30;

@@ -38,6 +38,29 @@ TEST(YawPlane, NormalizedIsTheVectorsOwn) {
   }
 }
 
+// The same bits as FPVector3::ClampMagnitude: inside, on and past the limit,
+// a negative or zero limit, one axis, and values past the quick range.
+TEST(YawPlane, ClampMagnitudeIsTheVectorsOwn) {
+  std::mt19937_64 random(9);
+  std::vector<int64_t> raws = {0, 1, -1, 65536, -65536, 262144, (int64_t{1} << 31) - 1, int64_t{1} << 31,
+                               -(int64_t{1} << 31) + 1, int64_t{1} << 40};
+  for (int i = 0; i < 30; ++i) raws.push_back(int64_t(random() % 600000) - 300000);
+  std::vector<int64_t> limits = {0, 1, -5, 65536, 262144, 300000, (int64_t{1} << 31) - 1, int64_t{1} << 31};
+  for (int64_t x : raws) {
+    for (int64_t z : raws) {
+      // The limit at the vector's own length too, where the square sums meet.
+      limits.push_back(int64_t(YawPlane::FloorSqrt(uint64_t(x % 300000 * (x % 300000) + z % 300000 * (z % 300000)))));
+      for (int64_t limit : limits) {
+        const FPVector3 quick = YawPlane::ClampMagnitude(FP::FromRaw(x), FP::FromRaw(z), FP::FromRaw(limit));
+        const FPVector3 own =
+            FPVector3::ClampMagnitude({FP::FromRaw(x), fp::Zero, FP::FromRaw(z)}, FP::FromRaw(limit));
+        ASSERT_EQ(quick, own) << x << " " << z << " limit " << limit;
+      }
+      limits.pop_back();
+    }
+  }
+}
+
 // The same bits as FPQuaternion::LerpUnclamped: turns about y at any yaw,
 // either way round, unnormalised, zero, and the t a turn uses and beyond;
 // rotations off the y axis and out of the quick range go to it.
