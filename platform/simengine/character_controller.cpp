@@ -95,15 +95,6 @@ struct PlacedCollider {
   AABB3D bounds;
 };
 
-// Whether an entity collider can block a move: solid, enabled, in the layer
-// mask, a shape, and not the moving entity's own.
-bool Blocks(const PhysicsCollider3D& c, int32_t mask, EntityRef e, EntityRef self) {
-  // Most entity colliders are triggers or characters outside the mask: those
-  // tests come first.
-  return !c.isTrigger && InMask(mask, c.layer) && c.enabled && c.shape.type != ShapeType3D::None &&
-         e != self;
-}
-
 // The colliders that can block one move: the static ones in the region the
 // move can reach, found by one tree query and filtered once (solid,
 // enabled, in the layer mask), and the entity colliders there, placed once
@@ -176,13 +167,19 @@ class Candidates {
   void ForEachEntity(const AABB3D& box, Fn&& fn) {
     const std::span<const EntityCollider> all = Physics3D::EntityColliders(f_);
     const EntityCollider* const end = all.data() + all.size();
+    const uint32_t mask = uint32_t(mask_);
     for (const EntityCollider* it = all.data(); it != end; ++it) {
       const EntityCollider& ec = *it;
       const PhysicsCollider3D& c = *ec.collider;
-      // The walk passes over most colliders here, so this test stands alone.
+      // Whether it can block the move: solid, in the layer mask, enabled, a
+      // shape, and not the moving entity's own. The tests go one by one so
+      // the walk reads no more than it must: most colliders are triggers,
+      // and most others characters on a layer outside the mask.
       if (c.isTrigger.value != 0) continue;
+      if (uint32_t(c.layer) >= 32u || ((mask >> uint32_t(c.layer)) & 1u) == 0) continue;
+      if (!c.enabled || c.shape.type == ShapeType3D::None) continue;
       const EntityRef e = ec.entity;
-      if (!Blocks(c, mask_, e, self_)) continue;
+      if (e == self_) continue;
       const Transform3D* t = ec.transform;
       if (!t || !LooseBounds(c.shape, t->position, t->rotation).Overlaps(box)) continue;
       const FPRotationMatrix m(t->rotation);

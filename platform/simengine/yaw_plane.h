@@ -68,7 +68,7 @@ inline FPVector3 ClampMagnitude(FP x, FP z, FP maxLength) {
     return FPVector3::ClampMagnitude({x, fp::Zero, z}, maxLength);
   const uint64_t sqr = uint64_t(x.raw * x.raw) + uint64_t(z.raw * z.raw);
   if (sqr <= uint64_t(maxLength.raw * maxLength.raw)) return {x, fp::Zero, z};
-  int64_t ux, uz;
+  int64_t ux = 0, uz = 0;
   UnitQ30(x.raw, z.raw, ux, uz);  // not (0, 0): its square sum fits any limit
   // unit x limit in Q30, rounded, halves away from zero.
   auto scaled = [&](int64_t u) {
