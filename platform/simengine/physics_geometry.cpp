@@ -69,7 +69,17 @@ FPVector3 TurnAboutY(const FPQuaternion& q, FPVector3 v, bool inverse) {
   return s.rotation * v;
 }
 
-FPVector3 NormalOr(FPVector3 v, FPVector3 fallback) {
+// The closest point of a box's solid to p (p itself inside), inlined where
+// many boxes are tried (the controller's push passes).
+[[gnu::always_inline]] inline FPVector3 BoxClosestPoint(const WorldShape& s, FPVector3 p) {
+  FPVector3 l = ToLocal(s, p - s.center);
+  FPVector3 e = s.extents;
+  FPVector3 q{FPMath::Clamp(l.X, -e.X, e.X), FPMath::Clamp(l.Y, -e.Y, e.Y), FPMath::Clamp(l.Z, -e.Z, e.Z)};
+  if (q == l) return p;
+  return s.center + ToWorld(s, q);
+}
+
+[[gnu::always_inline]] inline FPVector3 NormalOr(FPVector3 v, FPVector3 fallback) {
   // Along one axis (a sphere over a floor or beside a wall, the common
   // case) the unit vector is that axis with v's sign, exactly as Normalized
   // makes it (its own first step), without the call.
@@ -392,14 +402,8 @@ FPVector3 ClosestPoint(const WorldShape& s, FPVector3 p) {
       if (d.SqrMagnitude() <= s.radius * s.radius) return p;
       return c + d.Normalized() * s.radius;
     }
-    case ShapeType3D::Box: {
-      FPVector3 l = ToLocal(s, p - s.center);
-      FPVector3 e = s.extents;
-      FPVector3 q{FPMath::Clamp(l.X, -e.X, e.X), FPMath::Clamp(l.Y, -e.Y, e.Y),
-                  FPMath::Clamp(l.Z, -e.Z, e.Z)};
-      if (q == l) return p;
-      return s.center + ToWorld(s, q);
-    }
+    case ShapeType3D::Box:
+      return BoxClosestPoint(s, p);
     default:
       return s.center;
   }
@@ -411,7 +415,7 @@ bool SphereOverlap(const WorldShape& s, FPVector3 c, FP r) {
 
 bool SpherePenetration(const WorldShape& s, FPVector3 c, FP r, FP skin, FPVector3& normal,
                        FP& depth) {
-  FPVector3 q = ClosestPoint(s, c);
+  FPVector3 q = s.type == ShapeType3D::Box ? BoxClosestPoint(s, c) : ClosestPoint(s, c);
   FPVector3 d = c - q;
   FP limit = r + skin;
   FP d2 = d.SqrMagnitude();

@@ -69,6 +69,17 @@ struct RayProbe {
     tEnter = tmin <= fp::Zero ? fp::Zero : tmin;
     return true;
   }
+  // Enters' sums wrap nowhere for boxes of sane size (corners below 2^30
+  // raw, 16,384 units): the origin and the widening below that too, the
+  // widening not negative, the direction about unit. Then a box inside
+  // another, as Enters sees them, is entered only if the other one is.
+  static constexpr int64_t kSaneRange = int64_t{1} << 30;
+  bool SaneForImpliedNodes(FP inflate) const {
+    auto in = [](FP v, int64_t range) { return v.raw > -range && v.raw < range; };
+    return inflate.raw >= 0 && in(inflate, kSaneRange) && in(origin.X, kSaneRange) && in(origin.Y, kSaneRange) &&
+           in(origin.Z, kSaneRange) && in(dir.X, int64_t{1} << 17) && in(dir.Y, int64_t{1} << 17) &&
+           in(dir.Z, int64_t{1} << 17);
+  }
 };
 
 // The box around a ray (origin, unit direction, length) widened by
@@ -137,9 +148,9 @@ bool ShapesOverlap(const WorldShape& a, const BoxAxes& axesA, const WorldShape& 
                    const BoxAxes& axesB);
 // A box holding everything an entity collider can cover when placed at
 // (position, rotation), found without rotating anything: queries pass over
-// far colliders without placing them. Inline, as every query's walk over
+// far colliders without placing them. Inlined, as every query's walk over
 // the entity colliders asks it of each collider on its layers.
-inline AABB3D LooseBounds(const Shape3D& s, FPVector3 position, FPQuaternion rotation) {
+[[gnu::always_inline]] inline AABB3D LooseBounds(const Shape3D& s, FPVector3 position, FPQuaternion rotation) {
   FP extent;
   switch (s.type) {
     case ShapeType3D::Sphere: extent = FPMath::Abs(s.radius); break;

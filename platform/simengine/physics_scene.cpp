@@ -19,6 +19,28 @@ void StaticBVH::Build(const std::vector<AABB3D>& boxes) {
   // them one after another.
   leafBoxes_.reserve(boxes.size());
   for (int32_t item : order_) leafBoxes_.push_back(boxes[size_t(item)]);
+  impliedByItems_.clear();
+  for (const Node& n : nodes_) impliedByItems_.push_back(ImpliedByItems(n) ? 1 : 0);
+}
+
+bool StaticBVH::ImpliedByItems(const Node& n) const {
+  // Along one axis Enters' box runs from lo to lo plus the even part of
+  // hi - lo, whatever the widening: an item's reaches past the node's only
+  // where both end on the same hi and the node's extent alone is odd.
+  auto inside = [](FP itemLo, FP itemHi, FP lo, FP hi) {
+    if (itemLo < lo || itemHi > hi) return false;
+    return itemHi != hi || ((itemHi.raw - itemLo.raw) & 1) >= ((hi.raw - lo.raw) & 1);
+  };
+  auto in = [](FP v) { return v.raw > -RayProbe::kSaneRange && v.raw < RayProbe::kSaneRange; };
+  const AABB3D& b = n.bounds;
+  if (!in(b.min.X) || !in(b.min.Y) || !in(b.min.Z) || !in(b.max.X) || !in(b.max.Y) || !in(b.max.Z)) return false;
+  for (int32_t i = n.first; i < n.first + n.count; ++i) {
+    const AABB3D& item = leafBoxes_[size_t(i)];
+    if (!inside(item.min.X, item.max.X, b.min.X, b.max.X) || !inside(item.min.Y, item.max.Y, b.min.Y, b.max.Y) ||
+        !inside(item.min.Z, item.max.Z, b.min.Z, b.max.Z))
+      return false;
+  }
+  return true;
 }
 
 int32_t StaticBVH::BuildNode(const std::vector<AABB3D>& boxes, int32_t first, int32_t count) {
@@ -32,11 +54,9 @@ int32_t StaticBVH::BuildNode(const std::vector<AABB3D>& boxes, int32_t first, in
     centres = centres.Union({b.Center(), b.Center()});
   }
   nodes_[size_t(index)].bounds = bounds;
-  if (count <= kLeafSize) {
-    nodes_[size_t(index)].first = first;
-    nodes_[size_t(index)].count = count;
-    return index;
-  }
+  nodes_[size_t(index)].first = first;
+  nodes_[size_t(index)].count = count;
+  if (count <= kLeafSize) return index;
   FPVector3 extent = centres.max - centres.min;
   int axis = extent.X >= extent.Y && extent.X >= extent.Z ? 0 : (extent.Y >= extent.Z ? 1 : 2);
   auto key = [&](int32_t item) {

@@ -50,13 +50,20 @@ class StaticBVH {
   int NodeCount() const { return int(nodes_.size()); }
 
  private:
+  friend struct StaticBVHProbe;  // tests walk the nodes themselves
   struct Node {
     AABB3D bounds;
     int32_t left = -1, right = -1;  // children, or -1 for a leaf
-    int32_t first = 0, count = 0;   // leaf items in order_
+    int32_t first = 0, count = 0;   // the items under the node, in order_
   };
   int32_t BuildNode(const std::vector<AABB3D>& boxes, int32_t first, int32_t count);
+  bool ImpliedByItems(const Node& n) const;
   std::vector<Node> nodes_;
+  // impliedByItems_[node]: the node's box, as the ray's slab test sees it,
+  // holds every item's box under it, and all are of sane size. A ray an item
+  // under it passes then passes the node too (the test is monotone in the
+  // box's planes), so a ray walk need not ask: the items' own tests decide.
+  std::vector<uint8_t> impliedByItems_;
   std::vector<int32_t> order_;
   std::vector<AABB3D> leafBoxes_;  // leafBoxes_[k] is the box of item order_[k]
 };
@@ -119,14 +126,19 @@ void StaticBVH::Ray(FPVector3 origin, FPVector3 dir, FP inflate, Len&& maxLength
   // slab test, so nothing it would enter is passed over.
   const AABB3D reach = SegmentBounds(origin, dir, maxLength(), inflate);
   const RayProbe probe{origin, dir};
+  // A node whose items' tests imply its own is tried by the box around the
+  // ray alone; a slab test there would only prune, never change a hit.
+  const bool skipImplied = probe.SaneForImpliedNodes(inflate);
   int32_t stack[64];
   int top = 0;
   stack[top++] = 0;
   while (top > 0) {
-    const Node& n = nodes_[size_t(stack[--top])];
+    const int32_t index = stack[--top];
+    const Node& n = nodes_[size_t(index)];
     FP enter;
     if (!n.bounds.Overlaps(reach)) continue;
-    if (!probe.Enters(n.bounds, inflate, maxLength(), enter)) continue;
+    if (!(skipImplied && impliedByItems_[size_t(index)]) && !probe.Enters(n.bounds, inflate, maxLength(), enter))
+      continue;
     if (n.left < 0) {
       for (int32_t i = n.first, end = n.first + n.count; i < end; ++i) {
         const AABB3D& b = leafBoxes_[size_t(i)];

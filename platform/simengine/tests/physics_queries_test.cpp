@@ -11,6 +11,42 @@
 #include "platform/simengine/tests/world_fixture.h"
 
 namespace ht {
+
+// The ray walk that asks every node's slab test on the way down: the tree's
+// own walk must report the same items, in the same order, with the same
+// entry distances, while it leaves out the tests its items' tests imply.
+struct StaticBVHProbe {
+  static std::vector<std::pair<int32_t, int64_t>> EveryNodeRay(const StaticBVH& t, FPVector3 o, FPVector3 d,
+                                                               FP inflate, FP length) {
+    std::vector<std::pair<int32_t, int64_t>> out;
+    if (t.nodes_.empty()) return out;
+    const AABB3D reach = SegmentBounds(o, d, length, inflate);
+    const RayProbe probe{o, d};
+    std::vector<int32_t> stack{0};
+    while (!stack.empty()) {
+      const StaticBVH::Node& n = t.nodes_[size_t(stack.back())];
+      stack.pop_back();
+      FP enter;
+      if (!n.bounds.Overlaps(reach) || !probe.Enters(n.bounds, inflate, length, enter)) continue;
+      if (n.left >= 0) {
+        stack.push_back(n.right);
+        stack.push_back(n.left);
+        continue;
+      }
+      for (int32_t i = n.first; i < n.first + n.count; ++i) {
+        const AABB3D& b = t.leafBoxes_[size_t(i)];
+        if (b.Overlaps(reach) && probe.Enters(b, inflate, length, enter)) out.push_back({t.order_[size_t(i)], enter.raw});
+      }
+    }
+    return out;
+  }
+  static int ImpliedNodes(const StaticBVH& t) {
+    int count = 0;
+    for (uint8_t b : t.impliedByItems_) count += b;
+    return count;
+  }
+};
+
 namespace {
 using namespace ht::testing;
 
@@ -214,6 +250,63 @@ TEST(PhysicsQueries, TreeAnswersLikeABruteForceScan) {
     auto first = Physics3D::LineCast(f, a, b, mask, kHitStatic);
     EXPECT_EQ(first.has_value(), !brute.empty());
     if (first) EXPECT_EQ(first->staticIndex, brute[0].second);
+  }
+}
+
+TEST(PhysicsQueries, RayWalkReportsWhatTestingEveryNodeReports) {
+  std::mt19937_64 rng(3);
+  auto raw = [&](int64_t range) { return FP::FromRaw(int64_t(rng() % (2 * uint64_t(range) + 1)) - range); };
+  // Boxes on odd raw values, so that some nodes end on an item's top with
+  // an extent of the other parity (their slab test then stops a raw unit
+  // short of the item's), and one such pair built on purpose: the node over
+  // it refuses a ray along the taller box's top, so the walk must too.
+  std::vector<AABB3D> boxes{{{F(0), FP::FromRaw(1), F(0)}, {F(1), FP::FromRaw(65537), F(1)}},
+                            {{F(0), FP::FromRaw(0), F(2)}, {F(1), FP::FromRaw(10), F(3)}}};
+  for (int i = 0; i < 300; ++i) {
+    const FPVector3 c{raw(30 << 16), raw(4 << 16), raw(30 << 16)};
+    const FPVector3 h{FPMath::Abs(raw(2 << 16)), FPMath::Abs(raw(2 << 16)), FPMath::Abs(raw(2 << 16))};
+    boxes.push_back({c - h, c + h});
+  }
+  for (int variant = 0; variant < 2; ++variant) {
+    StaticBVH tree;
+    tree.Build(variant == 0 ? std::vector<AABB3D>(boxes.begin(), boxes.begin() + 2) : boxes);
+    int grazing = 0;
+    for (int q = 0; q < 3000; ++q) {
+      FPVector3 o{raw(34 << 16), raw(6 << 16), raw(34 << 16)};
+      FPVector3 d = FPVector3{raw(1 << 16), raw(1 << 16), raw(1 << 16)}.Normalized();
+      if (q % 3 == 0) {
+        // Along a box's face, exactly on its plane.
+        const AABB3D& b = boxes[size_t(q / 3) % (variant == 0 ? 2 : boxes.size())];
+        o = {b.min.X - F(2), q % 2 ? b.max.Y : b.min.Y, (b.min.Z + b.max.Z) * fp::Half};
+        d = {fp::One, fp::Zero, fp::Zero};
+        ++grazing;
+      }
+      FP inflate = q % 4 == 1 ? FPMath::Abs(raw(1 << 15)) : fp::Zero;
+      if (q % 97 == 0) o.X = FP::FromRaw(int64_t{1} << 40);  // wild origin: every node is tested
+      const FP length = FPMath::Abs(raw(80 << 16));
+      std::vector<std::pair<int32_t, int64_t>> got;
+      tree.Ray(o, d, inflate, [&] { return length; }, [&](int32_t i, FP enter) { got.push_back({i, enter.raw}); });
+      ASSERT_EQ(got, StaticBVHProbe::EveryNodeRay(tree, o, d, inflate, length)) << variant << " " << q;
+    }
+    if (variant == 0) {
+      // The ray along the taller box's top: the box alone would take it, the
+      // node over the pair does not.
+      const FPVector3 o{F(-2), boxes[0].max.Y, F(0.5)}, d{fp::One, fp::Zero, fp::Zero};
+      const RayProbe along{o, d};
+      FP enter;
+      EXPECT_TRUE(along.Enters(boxes[0], fp::Zero, F(10), enter));
+      int reported = 0;
+      tree.Ray(o, d, fp::Zero, [] { return F(10); }, [&](int32_t, FP) { ++reported; });
+      EXPECT_EQ(reported, 0);
+    }
+    EXPECT_GT(grazing, 500);
+    if (variant == 0) {
+      EXPECT_EQ(StaticBVHProbe::ImpliedNodes(tree), 0);
+    } else {
+      // Both kinds of node occur, so both paths of the walk are compared.
+      EXPECT_GT(StaticBVHProbe::ImpliedNodes(tree), 0);
+      EXPECT_LT(StaticBVHProbe::ImpliedNodes(tree), tree.NodeCount());
+    }
   }
 }
 
