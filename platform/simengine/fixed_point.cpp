@@ -193,8 +193,11 @@ int BitLength(u128 v) {
 // to within one of the floor, and a third at most lands on it.
 constexpr auto kRootAbove = [] {
   std::array<uint16_t, 512> table{};
+  // The ceilings rise with t, so each search starts from the last one: a few
+  // thousand steps in all, well inside every compiler's constant-evaluation
+  // limit (a search from zero for each entry takes millions).
+  uint32_t r = 0;
   for (uint32_t t = 0; t < 512; ++t) {
-    uint32_t r = 0;
     while (r * r < (t + 1) << 16) ++r;
     table[t] = uint16_t(r);
   }
