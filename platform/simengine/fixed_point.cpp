@@ -384,7 +384,9 @@ uint32_t TurnOf(int64_t value, int fractionBits, int extraShift = 0) {
   return static_cast<uint32_t>(product >> (64 + fractionBits + extraShift));
 }
 
-int64_t QuarterSine(uint32_t withinQuarter) {  // withinQuarter in [0, 2^30]
+// Inlined (with SinOfTurn and CosOfTurn) into each caller: a yaw's
+// quaternion, the commonest use, takes both in one go.
+[[gnu::always_inline]] inline int64_t QuarterSine(uint32_t withinQuarter) {  // withinQuarter in [0, 2^30]
   const uint32_t index = withinQuarter >> 20;
   const int64_t fraction = withinQuarter & 0xFFFFF;
   const int64_t base = kSinQuarterQ30[index];
@@ -393,7 +395,7 @@ int64_t QuarterSine(uint32_t withinQuarter) {  // withinQuarter in [0, 2^30]
 }
 
 // Sine in Q30 of a turn fraction.
-int64_t SinOfTurn(uint32_t turn) {
+[[gnu::always_inline]] inline int64_t SinOfTurn(uint32_t turn) {
   const uint32_t quadrant = turn >> 30;
   const uint32_t within = turn & ((uint32_t{1} << 30) - 1);
   switch (quadrant) {
@@ -404,7 +406,7 @@ int64_t SinOfTurn(uint32_t turn) {
   }
 }
 
-int64_t CosOfTurn(uint32_t turn) { return SinOfTurn(turn + (uint32_t{1} << 30)); }
+[[gnu::always_inline]] inline int64_t CosOfTurn(uint32_t turn) { return SinOfTurn(turn + (uint32_t{1} << 30)); }
 
 // Angle of (x, y) in Q30 radians, in [-pi, pi].
 int64_t Atan2Q30(i128 y, i128 x) {
@@ -852,8 +854,28 @@ FPVector3 fp_detail::RotateByNonIdentity(FPQuaternion q, FPVector3 v) {
   // size (NarrowRotation, NarrowVector), where each dot and its rounding fit
   // 64 bits; the same integers as below.
   if (NarrowRotation(q) && NarrowVector(v)) {
-    const FPRotationMatrix m(q);
-    return m.Rotate(v);
+    const int64_t vx = v.X.raw, vy = v.Y.raw, vz = v.Z.raw;
+    if (q.X.raw == 0 && q.Z.raw == 0) {
+      // A turn about y alone (a character's facing, most turned map pieces):
+      // the matrix's y row and column are zero but for m11, exactly 2^32
+      // (which gives vy back), m00 == m22 and m20 == -m02, so each sum below
+      // keeps its two other products: the same integers with less work.
+      const int64_t y = q.Y.raw, w = q.W.raw;
+      const int64_t diagonal = (int64_t{1} << 32) - 2 * (y * y);
+      const int64_t side = 2 * (w * y);
+      return {FP::FromRaw(RoundShift64(diagonal * vx + side * vz, 32)), v.Y,
+              FP::FromRaw(RoundShift64(-side * vx + diagonal * vz, 32))};
+    }
+    const int64_t x = q.X.raw, y = q.Y.raw, z = q.Z.raw, w = q.W.raw;
+    constexpr int64_t kOne = int64_t{1} << 32;
+    const int64_t xx = x * x, yy = y * y, zz = z * z;
+    const int64_t xy = x * y, xz = x * z, yz = y * z, wx = w * x, wy = w * y, wz = w * z;
+    auto dot64 = [&](int64_t a, int64_t b, int64_t c) {
+      return FP::FromRaw(RoundShift64(a * vx + b * vy + c * vz, 32));
+    };
+    return {dot64(kOne - 2 * (yy + zz), 2 * (xy - wz), 2 * (xz + wy)),
+            dot64(2 * (xy + wz), kOne - 2 * (xx + zz), 2 * (yz - wx)),
+            dot64(2 * (xz - wy), 2 * (yz + wx), kOne - 2 * (xx + yy))};
   }
   constexpr int64_t kSmall = int64_t{1} << 30;
   auto small = [](FP c) { return c.raw < kSmall && c.raw > -kSmall; };

@@ -194,9 +194,15 @@ class Operands {
     return {Bits(bits), Bits(bits), Bits(bits)};
   }
   FPQuaternion Rotation() {
-    switch (Next() % 5) {
+    switch (Next() % 7) {
       case 4:
         return FPQuaternion::Identity();  // inline in the header, a road of its own
+      case 5:
+        return FPQuaternion::Euler({fp::Zero, Bits(26), fp::Zero});  // a turn about y alone
+      case 6: {
+        const int bits = 14 + int(Next() % 6);  // about y alone, of any size around unit
+        return {fp::Zero, Bits(bits), fp::Zero, Bits(bits)};
+      }
       case 0:
         return FPQuaternion::Euler({Bits(26), Bits(26), Bits(26)});
       case 1: {
