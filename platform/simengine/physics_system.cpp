@@ -132,8 +132,9 @@ thread_local std::vector<PlacementMemo> placements;
 // is sized for every slot before a step, so the records stay where they are.
 const ColliderPlacement& PlaceCollider(int32_t index, const Shape3D& shape, const Transform3D& t) {
   PlacementMemo& memo = placements[size_t(index)];
-  if (memo.valid && std::memcmp(&memo.shape, &shape, sizeof shape) == 0 &&
-      std::memcmp(&memo.transform, &t, sizeof t) == 0)
+  // The transform first: a mover's differs every tick, and its shape need not be compared then.
+  if (memo.valid && std::memcmp(&memo.transform, &t, sizeof t) == 0 &&
+      std::memcmp(&memo.shape, &shape, sizeof shape) == 0)
     return memo.placed;
   memo.shape = shape;
   memo.transform = t;
