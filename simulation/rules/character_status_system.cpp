@@ -389,9 +389,9 @@ void DyingFriendStep(Frame& f, EntityRef e, CharacterFields* c, const GameInfoDa
   }
 }
 
-}  // namespace
-
-FPVector3 CharacterStatusSystem::GetAim(Frame& f, CharacterFields& c) {
+// GetAim's body, inlined into the status pass that runs it for every
+// character every tick.
+inline FPVector3 AimStep(Frame& f, CharacterFields& c) {
   const Character* record = c.isBoss ? HorrorRecord(c.skins.idHorror) : KidRecord(c.skins.idKid);
   if (!record) return {};
   const FP y = c.isCrouch ? record->aimCrouchY : record->aimPositionY;
@@ -399,6 +399,10 @@ FPVector3 CharacterStatusSystem::GetAim(Frame& f, CharacterFields& c) {
                                              f.DeltaTime() * FP::FromInt(8));
   return {record->aimPositionX, y, record->shapeExtents.z + FP::FromRaw(9828)};
 }
+
+}  // namespace
+
+FPVector3 CharacterStatusSystem::GetAim(Frame& f, CharacterFields& c) { return AimStep(f, c); }
 
 void CharacterStatusSystem::Update(Frame& f) {
   const GameInfoData::Gameplay* gameplay = Gameplay();
@@ -416,8 +420,8 @@ void CharacterStatusSystem::Update(Frame& f) {
       if (!(c = f.Get<CharacterFields>(e))) continue;
     }
     if (const Transform3D* t = f.Get<Transform3D>(e)) {
-      const Transform3D at = *t;
-      c->aimPosition = at.position + at.rotation * GetAim(f, *c);
+      // The aim step changes only the character's fields, never its transform.
+      c->aimPosition = t->position + t->rotation * AimStep(f, *c);
     }
     if (c->isKilled) continue;
 

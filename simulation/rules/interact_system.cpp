@@ -307,20 +307,15 @@ void InteractSystem::Update(Frame& f) {
   // ends: up to the first that does, the steps only count timers down, each
   // on its own entity, so plain walks over the components do them; the full
   // pass below takes over from that interactable.
-  // The action timers are walked through the selection, which is kept from
-  // the last one while no component came or went and is shorter to read than
-  // the interactables' index range, sparse with the other entities among
-  // them; it also stops at the first action that ends.
   int32_t endsAt = -1;
-  for (EntityRef e : f.Filter<InteractableFields>()) {
-    InteractableFields& it = *f.Get<InteractableFields>(e);
-    if (!it.InAction) continue;
+  f.ForEach<InteractableFields>([&](EntityRef e, InteractableFields& it) {
+    if (endsAt >= 0 || !it.InAction) return;
     if (it.ActionTimer - dt <= fp::Zero) {
       endsAt = e.index;
-      break;
+      return;
     }
     it.ActionTimer -= dt;
-  }
+  });
   f.ForEach<InteractableFields, InteractableHideoutFields>(
       [&](EntityRef e, InteractableFields&, InteractableHideoutFields& h) {
         if (endsAt >= 0 && e.index >= endsAt) return;
