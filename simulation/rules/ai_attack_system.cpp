@@ -1,5 +1,7 @@
 #include "simulation/rules/ai_attack_system.h"
 
+#include <algorithm>
+
 #include "simulation/model/bot_components.h"
 #include "simulation/model/character_fields.h"
 #include "simulation/model/singletons.h"
@@ -32,7 +34,11 @@ void AIAttackSystem::Update(Frame& f) {
     const CharacterFields* c = f.Get<CharacterFields>(e);
     if (c->selectedItem == 0) {
       int32_t pick = 0;
-      for (int32_t slot = 1; slot < c->amountOfInventorySlots; ++slot) {
+      // A slot past the inventory list holds nothing, so the walk ends with
+      // the list whatever the slot count says: a restored state may give any
+      // count, and the top one would walk two billion empty slots.
+      const int32_t slots = std::min(c->amountOfInventorySlots, f.ResolveList(c->inventorySlotsPtr).Count());
+      for (int32_t slot = 1; slot < slots; ++slot) {
         const Inventory* item = WeaponSystem::GetItem(f, *c, slot);
         if (!item || item->itemType == InventoryType::Heal || AmmoOf(f, e, item) <= 0) continue;
         pick = slot;
