@@ -574,12 +574,22 @@ bool SphereCast(const WorldShape& s, const AABB3D& bounds, FPVector3 origin, FP 
       break;
     }
     case ShapeType3D::Box: {
-      FPVector3 lo = ToLocal(s, o - s.center), ld = ToLocal(s, dir);
-      FPVector3 e = s.extents;
-      if (SphereOverlap(s, o, radius)) {
-        t = fp::Zero;
-        break;
+      const FPVector3 lo = ToLocal(s, o - s.center);
+      const FPVector3 e = s.extents;
+      // A sphere already touching the box at the start (a shot's aim sphere
+      // around its own shooter, the common case) has its contact at the
+      // start's closest point: found once here, as BoxClosestPoint finds it,
+      // for the overlap test and the contact both.
+      const FPVector3 ql{FPMath::Clamp(lo.X, -e.X, e.X), FPMath::Clamp(lo.Y, -e.Y, e.Y),
+                         FPMath::Clamp(lo.Z, -e.Z, e.Z)};
+      const FPVector3 near = ql == lo ? o : s.center + ToWorld(s, ql);
+      if (FPVector3::SqrDistance(near, o) <= radius * radius) {
+        hit.distance = shift;
+        hit.point = near;
+        hit.normal = NormalOr(o - near, -dir);
+        return true;
       }
+      const FPVector3 ld = ToLocal(s, dir);
       int axis;
       FP sign;
       if (!Slab(lo, ld, e + FPVector3{radius, radius, radius}, len, t, axis, sign)) return false;

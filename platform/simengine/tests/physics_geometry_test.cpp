@@ -170,5 +170,57 @@ TEST(PhysicsGeometry, BoxClosestPointsAndPenetrationsKeepTheirValues) {
   EXPECT_GT(inside, 10);
 }
 
+// A sphere cast that starts touching a box meets it at once: distance 0,
+// the contact at the start's closest point on the box and the normal from
+// there to the start (back along the sweep when the start is inside the
+// solid). Starts inside, over a face and off an edge of boxes turned every
+// way; a start just out of reach is met later along the sweep instead.
+TEST(PhysicsGeometry, SphereCastStartingOnABoxMeetsItAtTheStartsClosestPoint) {
+  std::mt19937_64 rng(3);
+  auto raw = [&](int64_t range) { return FP::FromRaw(int64_t(rng() % (2 * uint64_t(range) + 1)) - range); };
+  int touching = 0, inside = 0, later = 0;
+  for (const FPQuaternion& q : BoxRotations(rng)) {
+    // Unit rotations only: a wild one does not keep a box's shape.
+    const FP norm = q.X * q.X + q.Y * q.Y + q.Z * q.Z + q.W * q.W;
+    if (FPMath::Abs(norm - fp::One) > FP::FromRaw(64)) continue;
+    const WorldShape s = WorldShape::Place(Shape3D::Box({FP(1), fp::Half, FP(2)}),
+                                           {raw(30 << 16), raw(4 << 16), raw(30 << 16)}, q);
+    const FP r = FP::FromRaw(20000 + int64_t(rng() % 20000));
+    for (int n = 0; n < 12; ++n) {
+      // In the box's frame: inside, over the +x face, off the (+x, +y) edge,
+      // and over the face just beyond the radius.
+      const FP gap = FP::FromRaw(int64_t(rng() % uint64_t(r.raw * 7 / 10)));
+      FPVector3 l{raw(1 << 15), raw(1 << 15), raw(1 << 15)};
+      if (n % 4 == 1) l.X = FP(1) + gap;
+      if (n % 4 == 2) l = {FP(1) + gap * fp::Half, fp::Half + gap * fp::Half, l.Z};
+      if (n % 4 == 3) l.X = FP(1) + r + fp::Half;
+      const FPVector3 start = s.center + q * l;
+      const FPVector3 dir = FPVector3{raw(1 << 16), raw(1 << 16), raw(1 << 16)}.Normalized();
+      if (dir == FPVector3::Zero()) continue;
+      CastHit hit;
+      const bool met = SphereCast(s, start, r, dir, FP(10), hit);
+      const FPVector3 closest = ClosestPoint(s, start);
+      if (FPVector3::SqrDistance(closest, start) > r * r) {
+        // Out of reach at the start: met later, if at all.
+        if (met) {
+          ASSERT_GT(hit.distance, fp::Zero) << n;
+          ++later;
+        }
+        continue;
+      }
+      ASSERT_TRUE(met) << n;
+      ASSERT_EQ(hit.distance, fp::Zero) << n;
+      ASSERT_EQ(hit.point, closest) << n;
+      const FPVector3 n0 = (start - closest).Normalized();
+      ASSERT_EQ(hit.normal, n0 == FPVector3::Zero() ? -dir : n0) << n;
+      ++touching;
+      inside += closest == start;
+    }
+  }
+  EXPECT_GT(touching, 300);
+  EXPECT_GT(inside, 100);
+  EXPECT_GT(later, 10);
+}
+
 }  // namespace
 }  // namespace ht
