@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "platform/simengine/collider_placement.h"
@@ -108,6 +109,17 @@ void SortByMinX(std::vector<Placed>& list, std::vector<Placed>& spare, KeptOrder
 }
 
 enum class Phase { Enter, Stay, Exit };
+
+// The handlers Frame::Signal would run for interface I (every enabled one,
+// in list order, asked again at each raise). The system list is fixed for a
+// frame's whole run, so the step fetches each list once instead of at each
+// of its raises.
+template <class I>
+std::span<const std::pair<int, I*>> HandlersOf(const Frame& f) {
+  const SimulationContext* context = f.Context();
+  if (!context || !context->systems) return {};
+  return context->systems->template HandlersOf<I>();
+}
 
 // The step's working lists, kept from tick to tick so a warm match does not
 // allocate. Signal handlers may run queries but never a physics step, so
@@ -254,13 +266,12 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
   // every one stays, which is what the merge below would find, and the
   // list is left as it is, since clearing it and adding the same contacts
   // again would leave the same bytes (a clear zeroes what it held; the
-  // capacity stays).
+  // capacity stays). The stays are then raised straight from this step's
+  // list.
   const bool unchanged =
       beforeCount == now.size() &&
       (now.empty() || std::memcmp(before, now.data(), now.size() * sizeof(TriggerContact)) == 0);
-  if (unchanged) {
-    for (const TriggerContact& c : now) events.push_back({Phase::Stay, c});
-  } else {
+  if (!unchanged) {
     size_t i = 0, j = 0;
     while (i < now.size() || j < beforeCount) {
       const int order = i >= now.size() ? 1 : (j >= beforeCount ? -1 : CompareContacts(now[i], before[j]));
@@ -277,17 +288,28 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
     for (const auto& c : now) kept.Add(c);
   }
 
+  const auto onEnter = HandlersOf<ISignalOnTriggerEnter3D>(f);
+  const auto onStay = HandlersOf<ISignalOnTriggerStay3D>(f);
+  const auto onExit = HandlersOf<ISignalOnTriggerExit3D>(f);
+  auto raise = [&f](auto handlers, auto member, const TriggerContact& c) {
+    const TriggerInfo3D info{c.entity, c.other, c.staticIndex};
+    for (const auto& [index, system] : handlers)
+      if (f.SystemIsEnabled(index)) (system->*member)(f, info);
+  };
+  if (unchanged) {
+    for (const TriggerContact& c : now) raise(onStay, &ISignalOnTriggerStay3D::OnTriggerStay3D, c);
+    return;
+  }
   for (const auto& [phase, c] : events) {
-    TriggerInfo3D info{c.entity, c.other, c.staticIndex};
     switch (phase) {
       case Phase::Enter:
-        f.Signal(&ISignalOnTriggerEnter3D::OnTriggerEnter3D, info);
+        raise(onEnter, &ISignalOnTriggerEnter3D::OnTriggerEnter3D, c);
         break;
       case Phase::Stay:
-        f.Signal(&ISignalOnTriggerStay3D::OnTriggerStay3D, info);
+        raise(onStay, &ISignalOnTriggerStay3D::OnTriggerStay3D, c);
         break;
       case Phase::Exit:
-        f.Signal(&ISignalOnTriggerExit3D::OnTriggerExit3D, info);
+        raise(onExit, &ISignalOnTriggerExit3D::OnTriggerExit3D, c);
         break;
     }
   }

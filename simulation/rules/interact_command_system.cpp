@@ -63,10 +63,11 @@ struct Contact {
 
 // Contact steps shared by stay and exit: false when the contact is none of
 // this system's.
-bool ResolveContact(Frame& f, const TriggerInfo3D& info, Contact& k) {
+[[gnu::always_inline]] inline bool ResolveContact(Frame& f, const TriggerInfo3D& info, Contact& k) {
   k.character = info.entity;
-  k.touched = MasterData::TouchedEntity(info);
-  if (!f.Exists(k.touched)) return false;
+  // An entity trigger's own entity is the one touched (the table names a
+  // static trigger's); a touched entity that is gone has neither component.
+  k.touched = info.IsStatic() ? MasterData::TouchedEntity(info) : info.other;
   // Most contacts are with zones that are neither: those two look-ups first.
   k.touchedFields = f.Get<InteractableFields>(k.touched);
   const LootArea* area = k.touchedFields ? nullptr : f.Get<LootArea>(k.touched);

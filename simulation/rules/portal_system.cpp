@@ -46,11 +46,12 @@ bool Inside(const Frame& f, EntityRef e) {
 }
 
 // The portal's contacts count only for a character touching the portal's
-// trigger while the portal is open for escape.
+// trigger while the portal is open for escape. Most contacts are with other
+// triggers: the trigger is asked about first.
 PortalHunter* HunterInContact(Frame& f, const TriggerInfo3D& info) {
+  if (!f.Has<InteractablePortalFields>(info.other)) return nullptr;
   const SingletonPortal* portal = f.GetSingleton<SingletonPortal>();
   if (!portal || !portal->portalActive) return nullptr;
-  if (!f.Has<InteractablePortalFields>(info.other)) return nullptr;
   return f.Get<PortalHunter>(info.entity);
 }
 

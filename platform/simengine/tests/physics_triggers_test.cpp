@@ -430,5 +430,70 @@ TEST(PhysicsTriggers, AKeptContactListIsMergedAsItIsAndRewrittenUnlessTheSame) {
   EXPECT_EQ(std::memcmp(&kept()[1], &cb, sizeof cb), 0);  // padding zeroed again
 }
 
+
+// A system switched off by a handler gets none of the step's later
+// contacts, whether the step's contacts are the last step's (all stays) or
+// merged with them; one switched back on gets the rest.
+TEST(PhysicsTriggers, ASystemSwitchedByAHandlerMidStepIsAskedAtItsNextTurn) {
+  struct Switcher : SystemBase, ISignalOnTriggerEnter3D, ISignalOnTriggerStay3D {
+    Switcher() : SystemBase("Switcher") {}
+    int calls = 0, switchAt = -1;
+    bool on = false;
+    void Count(Frame& f) {
+      if (++calls != switchAt) return;
+      if (on) f.SystemEnable(3);  // the recorder (after physics and navigation)
+      else f.SystemDisable(3);
+    }
+    void OnTriggerEnter3D(Frame& f, TriggerInfo3D) override { Count(f); }
+    void OnTriggerStay3D(Frame& f, TriggerInfo3D) override { Count(f); }
+  };
+  struct Case {
+    const char* name;
+    bool enterThird;  // a third trigger entered in step 2: the lists are merged
+    bool on;
+    std::vector<std::string> step2;
+  };
+  const Case cases[] = {
+      {"all stays, off", false, false, {"2 stay :s0"}},
+      {"merged, off", true, false, {"2 stay :s0"}},
+      {"all stays, on", false, true, {"2 stay :s1"}},
+      {"merged, on", true, true, {"2 stay :s1", "2 enter :s2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto m = std::make_shared<MapAsset>();
+    m->name = std::string("switch ") + c.name;
+    AddBox(*m, V(0, 0, 0), V(1, 1, 1), 0, true);
+    AddBox(*m, V(0.5, 0, 0), V(1, 1, 1), 0, true);
+    AddBox(*m, V(1.5, 0, 0), V(0.5, 1, 1), 0, true);  // reached from x = 0.5
+    std::vector<std::unique_ptr<SystemBase>> before;
+    auto switcher = std::make_unique<Switcher>();
+    Switcher& sw = *switcher;
+    before.push_back(std::move(switcher));
+    World w(m, std::move(before));
+    Frame f = w.NewFrame();
+    EntityRef e = f.Create();
+    f.Add<Transform3D>(e, {V(0, 0, 0), {}});
+    PhysicsCollider3D box;
+    box.shape = Shape3D::Box(V(0.5, 0.5, 0.5));
+    f.Add<PhysicsCollider3D>(e, box);
+    const std::string name = "e" + std::to_string(e.index);
+    w.Step(f);
+    ASSERT_EQ(w.Rec().log, (std::vector<std::string>{"1 enter " + name + ":s0", "1 enter " + name + ":s1"}));
+    w.Rec().log.clear();
+    if (c.on) f.SystemDisable(3);
+    sw.on = c.on;
+    sw.switchAt = sw.calls + 2;  // at the second contact, ahead of the recorder's turn
+    if (c.enterThird) f.Get<Transform3D>(e)->position = V(0.6, 0, 0);
+    w.Step(f);
+    std::vector<std::string> expected;
+    for (const std::string& line : c.step2) {
+      const size_t at = line.find(':');
+      expected.push_back(line.substr(0, at) + name + line.substr(at));
+    }
+    EXPECT_EQ(w.Rec().log, expected);
+  }
+}
+
 }  // namespace
 }  // namespace ht
