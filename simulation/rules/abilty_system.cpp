@@ -5,6 +5,7 @@
 #include "simulation/model/abilities.h"
 #include "simulation/model/character_fields.h"
 #include "simulation/model/events.h"
+#include "simulation/model/kept_selection.h"
 #include "simulation/rules/interact_system.h"
 
 namespace ht {
@@ -30,54 +31,54 @@ void CountDownToZero(FP& timer, FP dt) {
 }
 
 void RunParkourClocks(Frame& f, FP dt) {
-  for (EntityRef e : f.Filter<AbilityParkour>()) {
+  ForEachKept<AbilityParkour>(f, [&](EntityRef e, AbilityParkour& held) {
     const CharacterFields* c = f.Get<CharacterFields>(e);
-    AbilityParkour* a = f.Get<AbilityParkour>(e);
-    if (!c || !a || c->isBoss || a->parameters.Param3 <= fp::Zero) continue;
+    AbilityParkour* a = &held;
+    if (!c || c->isBoss || a->parameters.Param3 <= fp::Zero) return;
     a->parameters.Param3 -= dt;
-    if (a->parameters.Param3 > fp::Zero) continue;
+    if (a->parameters.Param3 > fp::Zero) return;
     a->parameters.Param3 = fp::Zero;
     AddMaxSpeed(f, e, NegatedBonus(c->baseMaxSpeed, a->parameters.Param1));
-  }
+  });
 }
 
 void RunFirstTimesClocks(Frame& f, FP dt) {
-  for (EntityRef e : f.Filter<AbilityFirstTimes>()) {
+  ForEachKept<AbilityFirstTimes>(f, [&](EntityRef e, AbilityFirstTimes& held) {
     const CharacterFields* c = f.Get<CharacterFields>(e);
-    AbilityFirstTimes* a = f.Get<AbilityFirstTimes>(e);
-    if (!c || !a || c->isBoss) continue;
+    AbilityFirstTimes* a = &held;
+    if (!c || c->isBoss) return;
     CountDownToZero(a->parameters.Param3, dt);
-  }
+  });
 }
 
 void Regenerate(Frame& f, FP dt) {
-  for (EntityRef e : f.Filter<AbilityAutoRegeneration>()) {
+  ForEachKept<AbilityAutoRegeneration>(f, [&](EntityRef e, AbilityAutoRegeneration& held) {
     CharacterFields* c = f.Get<CharacterFields>(e);
-    AbilityAutoRegeneration* a = f.Get<AbilityAutoRegeneration>(e);
-    if (!c || !a || c->isBoss) continue;
+    AbilityAutoRegeneration* a = &held;
+    if (!c || c->isBoss) return;
     FP& delay = a->internalParameters.Param1;
     CountDownToZero(delay, dt);
-    if (delay != fp::Zero) continue;
+    if (delay != fp::Zero) return;
     const FP cap = c->maxHealthPoints * a->parameters.Param2;
-    if (c->currentHealthPoints >= cap) continue;
+    if (c->currentHealthPoints >= cap) return;
     // A full bar takes Param3 seconds; a Param3 of 0 (or a negative one, which
     // would drain health) adds nothing.
     const FP fullBarTime = a->parameters.Param3;
     if (fullBarTime > fp::Zero) c->currentHealthPoints += c->maxHealthPoints * (dt / fullBarTime);
     if (c->currentHealthPoints > cap) c->currentHealthPoints = cap;
     f.Events().Raise<EventCharacterUpdateHp>(e, c->currentHealthPoints);
-  }
+  });
 }
 
 void EndRunAwayBonuses(Frame& f) {
-  for (EntityRef e : f.Filter<AbilityByLegs>()) {
+  ForEachKept<AbilityByLegs>(f, [&](EntityRef e, AbilityByLegs& held) {
     const CharacterFields* c = f.Get<CharacterFields>(e);
-    AbilityByLegs* a = f.Get<AbilityByLegs>(e);
-    if (!c || !a || a->parameters.Param3 != kOn) continue;
-    if (c->currentHealthPoints <= c->maxHealthPoints * a->parameters.Param1) continue;
+    AbilityByLegs* a = &held;
+    if (!c || a->parameters.Param3 != kOn) return;
+    if (c->currentHealthPoints <= c->maxHealthPoints * a->parameters.Param1) return;
     a->parameters.Param3 = fp::Zero;
     AddMaxSpeed(f, e, -Bonus(c->baseMaxSpeed, a->parameters.Param2));
-  }
+  });
 }
 
 // The bonuses of the character's own abilities that are on, given again

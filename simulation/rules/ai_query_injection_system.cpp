@@ -5,6 +5,7 @@
 #include "simulation/model/bot_components.h"
 #include "simulation/model/character_fields.h"
 #include "simulation/model/game_extra_data.h"
+#include "simulation/model/kept_selection.h"
 #include "simulation/model/singletons.h"
 
 namespace ht {
@@ -18,34 +19,32 @@ void AIQueryInjectionSystem::Update(Frame& f) {
   const auto* gc = f.GetSingleton<SingletonGameController>();
   if (!gc || !gc->started) return;
   const int32_t mask = MasterData::gameExtraData().layerSetup.seePlayerLayermask;
-  const auto characters = f.Filter<CharacterFields, Transform3D, IABehaviour>();
-  for (EntityRef e : characters) {
-    IABehaviour* b = f.Get<IABehaviour>(e);
-    b->enemyQueryIndex = -1;
-    const CharacterFields* c = f.Get<CharacterFields>(e);
-    if (!b->handleByIA || !b->hasToMove || c->isKilled || c->isDying || c->isHealingToFriend ||
-        c->selectedItem == 0)
-      continue;
-    const FPVector3 from = f.Get<Transform3D>(e)->position;
+  ForEachKept<CharacterFields, Transform3D, IABehaviour>(f, [&](EntityRef e, const CharacterFields& c,
+                                                                const Transform3D& t, IABehaviour& b) {
+    b.enemyQueryIndex = -1;
+    if (!b.handleByIA || !b.hasToMove || c.isKilled || c.isDying || c.isHealingToFriend ||
+        c.selectedItem == 0)
+      return;
+    const FPVector3 from = t.position;
     EntityRef nearest;
     FP best = kSightRangeSqr;
     FPVector3 at;
-    for (EntityRef o : characters) {
-      if (o.index == e.index) continue;
-      const CharacterFields* other = f.Get<CharacterFields>(o);
-      if (other->isKilled || other->isDying || other->isHide || other->teamId == c->teamId)
-        continue;
-      const FPVector3 p = f.Get<Transform3D>(o)->position;
-      const FP d = FPVector3::SqrDistance(from, p);
-      if (d > best || (nearest && d == best)) continue;
-      best = d;
-      nearest = o;
-      at = p;
-    }
-    if (!nearest) continue;
-    b->enemyQueryIndex = Physics3D::AddLineCast(f, from + FPVector3::Up(), at + FPVector3::Up(),
-                                                mask, kHitAll, true);
-  }
+    // The same selection again, walked inside the first.
+    ForEachKept<CharacterFields, Transform3D, IABehaviour>(
+        f, [&](EntityRef o, const CharacterFields& other, const Transform3D& ot, IABehaviour&) {
+          if (o.index == e.index) return;
+          if (other.isKilled || other.isDying || other.isHide || other.teamId == c.teamId) return;
+          const FPVector3 p = ot.position;
+          const FP d = FPVector3::SqrDistance(from, p);
+          if (d > best || (nearest && d == best)) return;
+          best = d;
+          nearest = o;
+          at = p;
+        });
+    if (!nearest) return;
+    b.enemyQueryIndex = Physics3D::AddLineCast(f, from + FPVector3::Up(), at + FPVector3::Up(),
+                                               mask, kHitAll, true);
+  });
 }
 
 }  // namespace ht

@@ -5,6 +5,7 @@
 #include "simulation/model/bot_components.h"
 #include "simulation/model/character_fields.h"
 #include "simulation/model/game_extra_data.h"
+#include "simulation/model/kept_selection.h"
 #include "simulation/rules/weapon_system.h"
 
 namespace ht {
@@ -13,23 +14,24 @@ void AutofireQueryInjectionSystem::Update(Frame& f) {
   const GameInfoData* info = MasterData::gameInfoData().get();
   if (!info) return;
   const LayerSetup& layers = MasterData::gameExtraData().layerSetup;
-  for (EntityRef e : f.Filter<CharacterFields, Transform3D, IABehaviour>()) {
-    CharacterFields* c = f.Get<CharacterFields>(e);
+  ForEachKept<CharacterFields, Transform3D, IABehaviour>(f, [&](EntityRef, CharacterFields& fields,
+                                                                Transform3D&, IABehaviour&) {
+    CharacterFields* c = &fields;
     c->autoAimEntity = {};
     c->autoFireEntity = {};
     c->doAutoAim = false;
     if (c->isKilled || c->isHidingBlock || c->isHide || c->isBoss || c->isTransforming ||
         c->isDying || c->isHealingToFriend || !c->connected)
-      continue;
+      return;
     c->autoAimQueryIndex = -1;
     c->autofireQueryIndex = -1;
-    if (c->selectedItem == 0) continue;  // the melee slot, held most of the time
+    if (c->selectedItem == 0) return;  // the melee slot, held most of the time
     const Inventory* item = WeaponSystem::GetCurrentItem(f, *c);
-    if (!item || item->itemType != InventoryType::Weapon) continue;
+    if (!item || item->itemType != InventoryType::Weapon) return;
     const WeaponGameData& w = item->weapon.weaponGameData;
-    if (w.id < 0 || size_t(w.id) >= info->listWeapons.size()) continue;
+    if (w.id < 0 || size_t(w.id) >= info->listWeapons.size()) return;
     const auto& rarities = info->listWeapons[size_t(w.id)].rarities;
-    if (w.rarity < 0 || size_t(w.rarity) >= rarities.size()) continue;
+    if (w.rarity < 0 || size_t(w.rarity) >= rarities.size()) return;
     const FP distance = rarities[size_t(w.rarity)].bulletDistance;
     const FPVector3 n =
         (FPQuaternion::Euler(-c->fullRotation.Y, c->fullRotation.X, fp::Zero) * FPVector3::Forward())
@@ -41,7 +43,7 @@ void AutofireQueryInjectionSystem::Update(Frame& f) {
                                                       kHitAllDetailed);
     c->autofireQueryIndex = Physics3D::AddLineCast(f, c->aimPosition, c->rangedImpactPoint,
                                                    layers.seePlayerLayermask, kHitAll, true);
-  }
+  });
 }
 
 }  // namespace ht

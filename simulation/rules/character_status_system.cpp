@@ -15,6 +15,7 @@
 #include "simulation/model/events.h"
 #include "simulation/model/game_extra_data.h"
 #include "simulation/model/interactables.h"
+#include "simulation/model/kept_selection.h"
 #include "simulation/model/loot_zone_spawn.h"
 #include "simulation/model/runtime_player.h"
 #include "simulation/model/singletons.h"
@@ -306,35 +307,29 @@ thread_local uint64_t tPutDown = 0;
 // only when a kid may have gone down since the last look: one was put down,
 // or components were added (a new character). Standing up or being defeated
 // only ends a fall, which leaves a stale "someone is down" merely cautious.
-// The pass's own selection of the characters serves while the layout stands
-// as it was when the pass began; after that a fresh one is taken.
+// A look walks the characters as the pass does (the same kept selection
+// while the layout stands as it was when the pass began, a fresh one after).
 class DownWatch {
  public:
-  DownWatch(Frame& f, const EntitySelection& characters)
-      : characters_(characters), passLayout_(f.Layout()) {}
-
   bool SomeoneDown(Frame& f) {
     if (!known_ || putDown_ != tPutDown || layout_ != f.Layout()) {
       putDown_ = tPutDown;
       layout_ = f.Layout();
       known_ = true;
-      down_ = layout_ == passLayout_ ? AnyDown(f, characters_)
-                                     : AnyDown(f, f.Filter<CharacterFields>());
+      down_ = AnyDown(f);
     }
     return down_;
   }
 
  private:
-  static bool AnyDown(Frame& f, const EntitySelection& characters) {
-    for (EntityRef e : characters) {
-      const CharacterFields* c = f.Get<CharacterFields>(e);
-      if (c && c->isDying && !c->isKilled) return true;
-    }
-    return false;
+  static bool AnyDown(Frame& f) {
+    bool down = false;
+    ForEachKept<CharacterFields>(f, [&](EntityRef, const CharacterFields& c) {
+      down = down || (c.isDying && !c.isKilled);
+    });
+    return down;
   }
 
-  const EntitySelection& characters_;
-  const uint64_t passLayout_;
   bool known_ = false;
   bool down_ = false;
   uint64_t putDown_ = 0;
@@ -409,21 +404,19 @@ void CharacterStatusSystem::Update(Frame& f) {
   if (!gameplay) return;
   const GameInfoData::Gameplay& g = *gameplay;
   const FP dt = f.DeltaTime();
-  const EntitySelection characters = f.Filter<CharacterFields>();
-  DownWatch down(f, characters);
-  for (EntityRef e : characters) {
-    CharacterFields* c = f.Get<CharacterFields>(e);
-    if (!c) continue;
+  DownWatch down;
+  ForEachKept<CharacterFields>(f, [&](EntityRef e, CharacterFields& fields) {
+    CharacterFields* c = &fields;
     c->ghostTimer = FPMath::Max(fp::Zero, c->ghostTimer - dt);
     if (RunDown(c->dropTimer, dt)) {
       f.Signal(&ISignalOnCharacterDropAll::OnCharacterDropAll, e);
-      if (!(c = f.Get<CharacterFields>(e))) continue;
+      if (!(c = f.Get<CharacterFields>(e))) return;
     }
     if (const Transform3D* t = f.Get<Transform3D>(e)) {
       // The aim step changes only the character's fields, never its transform.
       c->aimPosition = t->position + t->rotation * AimStep(f, *c);
     }
-    if (c->isKilled) continue;
+    if (c->isKilled) return;
 
     if (RunDown(c->currentTransformTimer, dt)) OnCharacterTurnIntoBoss(f, e);
     if (c->isBoss) {
@@ -474,7 +467,7 @@ void CharacterStatusSystem::Update(Frame& f) {
       f.Events().Raise<EventOnDyingState>(EntityRef{}, e, QBoolean(false), QBoolean(false));
       f.Signal(&ISignalOnFriendFinishHeal::OnFriendFinishHeal, helper);
     }
-  }
+  });
 }
 
 // ---- damage, dying and defeat ------------------------------------------------------

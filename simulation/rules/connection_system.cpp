@@ -3,6 +3,7 @@
 #include "simulation/model/character_fields.h"
 #include "simulation/model/events.h"
 #include "simulation/model/game_extra_data.h"
+#include "simulation/model/kept_selection.h"
 #include "simulation/model/loot_zone_spawn.h"
 #include "simulation/model/singletons.h"
 #include "simulation/model/tarvosk_tools.h"
@@ -50,14 +51,14 @@ void ConnectionSystem::OnPlayerConnected(Frame& f, PlayerRef player) {
 }
 
 void ConnectionSystem::Update(Frame& f) {
-  for (EntityRef e : f.Filter<CharacterFields>()) {
-    CharacterFields* c = f.Get<CharacterFields>(e);
-    if (!c || c->connected || c->reconnectingTimer <= fp::Zero) continue;
+  ForEachKept<CharacterFields>(f, [&](EntityRef e, CharacterFields& fields) {
+    CharacterFields* c = &fields;
+    if (c->connected || c->reconnectingTimer <= fp::Zero) return;
     c->reconnectingTimer -= f.DeltaTime();
-    if (c->reconnectingTimer > fp::Zero) continue;
+    if (c->reconnectingTimer > fp::Zero) return;
     c->reconnectingTimer = fp::Zero;
     OnPlayerExit(f, e);
-  }
+  });
 }
 
 void ConnectionSystem::OnPlayerExit(Frame& f, EntityRef character) {

@@ -2,6 +2,7 @@
 
 #include "simulation/model/abilities.h"
 #include "simulation/model/character_fields.h"
+#include "simulation/model/kept_selection.h"
 #include "simulation/model/signals.h"
 #include "simulation/rules/weapon_system.h"
 
@@ -13,19 +14,19 @@ constexpr int32_t kHealModeFruit = 6;  // the apple, which the daily-fruit abili
 
 void HealSystem::Update(Frame& f) {
   const FP dt = f.DeltaTime();
-  for (EntityRef e : f.Filter<CharacterFields>()) {
-    CharacterFields* c = f.Get<CharacterFields>(e);
+  ForEachKept<CharacterFields>(f, [&](EntityRef e, CharacterFields& fields) {
+    CharacterFields* c = &fields;
     // Nearly nobody is healing: the flag goes first, the slot is looked up after.
-    if (!c || !c->isHealing) continue;
+    if (!c->isHealing) return;
     Inventory* item = WeaponSystem::GetCurrentItem(f, *c);
-    if (!item || item->itemType != InventoryType::Heal || item->heal.amount <= 0) continue;
+    if (!item || item->itemType != InventoryType::Heal || item->heal.amount <= 0) return;
     Heal& heal = item->heal;
     if (heal.timer == fp::Zero) heal.timer = heal.time;
     heal.timer -= dt;
     FP bonus = fp::Zero;
     if (const AbilityDailyFruit* fruit = f.Get<AbilityDailyFruit>(e); fruit && heal.healMode == kHealModeFruit)
       bonus = fruit->parameters.Param1;
-    if (heal.timer > fp::Zero) continue;
+    if (heal.timer > fp::Zero) return;
     heal.amount -= 1;
     heal.timer = fp::Zero;
     c->isHealing = false;
@@ -34,7 +35,7 @@ void HealSystem::Update(Frame& f) {
     f.Signal(&ISignalOnCharacterHeal::OnCharacterHeal, e, c->maxHealthPoints * (heal.recover + bonus),
              heal.healId);
     if (left <= 0) CleanHealItem(f, e, slot);
-  }
+  });
 }
 
 void HealSystem::CleanHealItem(Frame& f, EntityRef character, int32_t slot) {

@@ -6,6 +6,7 @@
 #include "simulation/model/abilities.h"
 #include "simulation/model/character_fields.h"
 #include "simulation/model/events.h"
+#include "simulation/model/kept_selection.h"
 
 namespace ht {
 
@@ -49,25 +50,26 @@ void HorrorAbiltySystem::ReduceKidsSpeed(Frame& f, EntityRef horror, FP reductio
 
 void HorrorAbiltySystem::Update(Frame& f) {
   const FP dt = f.DeltaTime();
-  for (EntityRef e : f.Filter<AbilityLookingForSacrifices>()) {
+  ForEachKept<AbilityLookingForSacrifices>(f, [&](EntityRef e, AbilityLookingForSacrifices& held) {
     const CharacterFields* c = f.Get<CharacterFields>(e);
-    AbilityLookingForSacrifices* a = f.Get<AbilityLookingForSacrifices>(e);
-    if (!c || !c->isBoss || a->parameters.Param3 <= fp::Zero) continue;
+    AbilityLookingForSacrifices* a = &held;
+    if (!c || !c->isBoss || a->parameters.Param3 <= fp::Zero) return;
     a->parameters.Param3 -= dt;
-    if (a->parameters.Param3 > fp::Zero) continue;
+    if (a->parameters.Param3 > fp::Zero) return;
     a->parameters.Param3 = fp::Zero;
     f.Events().Raise<EventActiveAbility>(e, QBoolean(false), 0);
-  }
+  });
   std::vector<EntityRef> ended;
-  for (EntityRef e : f.Filter<AbilityLetsLowerTheTemperature>()) {
+  ForEachKept<AbilityLetsLowerTheTemperature>(f, [&](EntityRef e,
+                                                    AbilityLetsLowerTheTemperature& held) {
     const CharacterFields* c = f.Get<CharacterFields>(e);
-    AbilityLetsLowerTheTemperature* a = f.Get<AbilityLetsLowerTheTemperature>(e);
-    if (!c || !c->isBoss || a->parameters.Param3 <= fp::Zero) continue;
+    AbilityLetsLowerTheTemperature* a = &held;
+    if (!c || !c->isBoss || a->parameters.Param3 <= fp::Zero) return;
     a->parameters.Param3 -= dt;
-    if (a->parameters.Param3 > fp::Zero) continue;
+    if (a->parameters.Param3 > fp::Zero) return;
     a->parameters.Param3 = fp::Zero;
     ended.push_back(e);
-  }
+  });
   for (EntityRef e : ended) {
     ReduceKidsSpeed(f, e, kTemperatureReduction, false);
     f.Events().Raise<EventActiveAbility>(e, QBoolean(false), 1);

@@ -8,6 +8,7 @@
 #include "simulation/model/events.h"
 #include "simulation/model/game_extra_data.h"
 #include "simulation/model/game_info_data.h"
+#include "simulation/model/kept_selection.h"
 #include "simulation/model/signals.h"
 #include "simulation/rules/weapon_system.h"
 
@@ -22,12 +23,11 @@ constexpr FP kStepBack = FP::FromInt(2);
 
 void HorrorSystem::Update(Frame& f) {
   std::vector<EntityRef> strikers;
-  for (EntityRef e : f.Filter<CharacterFields>()) {
-    CharacterFields* c = f.Get<CharacterFields>(e);
-    if (!c->isBoss || !c->bossCheckHit) continue;
-    c->bossCheckHit = false;
+  ForEachKept<CharacterFields>(f, [&](EntityRef e, CharacterFields& c) {
+    if (!c.isBoss || !c.bossCheckHit) return;
+    c.bossCheckHit = false;
     strikers.push_back(e);
-  }
+  });
   for (EntityRef e : strikers) CheckHit(f, e);
 }
 

@@ -14,6 +14,7 @@
 #include "simulation/model/game_extra_data.h"
 #include "simulation/model/input.h"
 #include "simulation/model/interactables.h"
+#include "simulation/model/kept_selection.h"
 #include "simulation/model/singletons.h"
 #include "simulation/rules/floor_wall_search.h"
 #include "simulation/rules/teams_system.h"
@@ -522,14 +523,14 @@ void WeaponSystem::Update(Frame& f) {
   if (const SingletonGameController* g = f.GetSingleton<SingletonGameController>(); g && g->ended)
     return;
   const FP dt = f.DeltaTime();
-  for (EntityRef e : f.Filter<CharacterFields>()) {
-    CharacterFields* c = f.Get<CharacterFields>(e);
-    if (!c || c->isKilled || c->isHidingBlock || c->isHide || c->isBoss || c->isTransforming ||
+  ForEachKept<CharacterFields>(f, [&](EntityRef e, CharacterFields& fields) {
+    CharacterFields* c = &fields;
+    if (c->isKilled || c->isHidingBlock || c->isHide || c->isBoss || c->isTransforming ||
         c->isDying || !c->connected)
-      continue;
+      return;
     const int32_t slot = c->selectedItem;
     Inventory* item = GetItem(f, *c, slot);
-    if (!item) continue;
+    if (!item) return;
     // The ammunition entry is held by index: looking ammunition up may grow the list.
     const int32_t ammoIndex = AmmoIndexOf(f, *c, item->weapon.weaponGameData.id);
     auto ammoOf = [&]() -> Ammunition* {
@@ -564,34 +565,34 @@ void WeaponSystem::Update(Frame& f) {
     // branch above only raised events and maybe changed the selection, so
     // with the same slot held its item is the one already found.
     if (slot != 0 || c->selectedItem != slot) item = GetCurrentItem(f, *c);
-    if (!item) continue;
+    if (!item) return;
     const Info::WeaponRarity& rarity = RarityOrNone(item->weapon.weaponGameData);
     c->noFireTimer += dt;
     if (c->noFireTimer > rarity.chargerPause) item->weapon.CurrentBullets = 0;
     if (item->weapon.RechargeTimer > fp::Zero) {
       item->weapon.RechargeTimer -= dt;
-      continue;
+      return;
     }
     if (item->weapon.FireRateTimer > fp::Zero) {
       item->weapon.FireRateTimer -= dt;
-      continue;
+      return;
     }
     bool struck = false;
     if (c->isMeleeAttacking && !c->inShock) {
       struck = true;
       WeaponMeleeAction(f, e);
-      if ((c = f.Get<CharacterFields>(e)) == nullptr) continue;
+      if ((c = f.Get<CharacterFields>(e)) == nullptr) return;
       if (Inventory* melee = GetItem(f, *c, 0)) melee->weapon.FireRateTimer = c->speedFactorMelee;
       c->noFireTimer = fp::Zero;
-      if (c->isKilled || c->isDying) continue;
+      if (c->isKilled || c->isDying) return;
     }
     // Only a strike runs other rules (its damage signals) since the item was found.
     const int32_t heldSlot = c->selectedItem;
     if (struck) item = GetItem(f, *c, heldSlot);
     // A heal slot keeps the weapon record an earlier weapon left: it never fires.
-    if (!item || item->itemType != InventoryType::Weapon) continue;
+    if (!item || item->itemType != InventoryType::Weapon) return;
     const bool series = item->weapon.CurrentBullets >= 1 && item->weapon.CurrentBullets < rarity.charger;
-    if (!(series || c->isRangedAttacking) || ammoCount() < 1) continue;
+    if (!(series || c->isRangedAttacking) || ammoCount() < 1) return;
     Ammunition* ammo = ammoOf();
     if (ammo->Amount == 1) {
       if (InTutorial())
@@ -606,10 +607,10 @@ void WeaponSystem::Update(Frame& f) {
       item->weapon.RechargeTimer = rarity.chargerPause;
     }
     WeaponRangedAction(f, e, heldSlot);
-    if ((c = f.Get<CharacterFields>(e)) == nullptr) continue;
+    if ((c = f.Get<CharacterFields>(e)) == nullptr) return;
     if ((item = GetItem(f, *c, heldSlot))) item->weapon.FireRateTimer = rarity.fireRate;
     c->noFireTimer = fp::Zero;
-  }
+  });
 }
 
 // ---- melee --------------------------------------------------------------------------

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/simengine/simulation.h"
 #include "simulation/model/character_fields.h"
+#include "simulation/model/game_globals.h"
 #include "simulation/model/signals.h"
 #include "simulation/model/input.h"
 #include "simulation/rules/tests/system_rig.h"
@@ -136,6 +138,48 @@ TEST_F(InputEdgesTest, WeaponSlotPressIsRaisedForAnySlot) {
     wire_[0].SetDown(kWeapon, true);
     wire_[0].SetDown(kCrouch, true);
     EXPECT_EQ(TickLog().size(), 2u) << "slots " << c.slots << " slot " << int(c.slot);
+  }
+}
+
+// The signals follow the buttons' own WasPressed / WasReleased for any stored
+// ticks, not only those storing wire input makes (a restored state may hold
+// a press in the future, a release at the press's tick, or ticks at 0), and
+// in any tick number, 0 and below included.
+TEST_F(InputEdgesTest, SignalsFollowTheStoredEdgesOfAnyState) {
+  EntityRef kid = AddCharacter(0);
+  const std::string e = "e" + std::to_string(kid.index) + " ";
+  InputSystem& inputs = *System<InputSystem>(0);
+  std::mt19937 rng(12);
+  for (int32_t tick : {-1, 0, 1, 2, 5, 1000}) {
+    for (int round = 0; round < 300; ++round) {
+      f_.Global().tick.number = tick;
+      Input& in = f_.GameGlobals<GameGlobals>().input[0];
+      in.WeaponSlot = uint8_t(rng());
+      // Mostly nothing at this tick, as in a match; sometimes any mix.
+      const bool busy = round % 3 == 0;
+      for (int b = 0; b < Input::kButtonCount; ++b) {
+        const int32_t near[] = {0, tick - 1, tick, tick + 1, tick - 7};
+        InputButton& button = in.Button(b);
+        button.pressTick = near[rng() % (busy ? 5 : 2)];
+        button.releaseTick = near[rng() % (busy ? 5 : 2)];
+      }
+      Log want;
+      auto pressed = [&](int b) { return in.Button(b).WasPressed(tick); };
+      auto released = [&](int b) { return in.Button(b).WasReleased(tick); };
+      if (pressed(kWeapon)) want.push_back(e + "slot " + std::to_string(in.WeaponSlot));
+      if (pressed(kCrouch)) want.push_back(e + "crouch");
+      if (pressed(kHealFriend)) want.push_back(e + "heal");
+      if (pressed(kAim)) want.push_back(e + "aim");
+      if (pressed(kHorrorSummon)) want.push_back(e + "summon");
+      if (pressed(kHorrorAbility)) want.push_back(e + "ability");
+      if (pressed(kMelee)) want.push_back(e + "melee down");
+      else if (released(kMelee)) want.push_back(e + "melee up");
+      if (pressed(kRanged)) want.push_back(e + "ranged down");
+      else if (released(kRanged)) want.push_back(e + "ranged up");
+      probe_->log.clear();
+      inputs.Update(f_);
+      ASSERT_EQ(probe_->log, want) << "tick " << tick << " round " << round;
+    }
   }
 }
 

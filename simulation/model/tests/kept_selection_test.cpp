@@ -1,0 +1,183 @@
+// The kept walk against the Filter-and-look-up loop it stands for: the same
+// entities, components and writes, whatever the callback changes and whether
+// the kept entries are warm, cold or another frame's.
+#include "simulation/model/kept_selection.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/simengine/engine_components.h"
+#include "platform/simengine/frame.h"
+#include "simulation/game/component_registration.h"
+#include "simulation/model/bot_components.h"
+#include "simulation/model/character_fields.h"
+
+namespace ht {
+namespace {
+
+// What a walk saw, in order: the entity and the kill count it read.
+using Log = std::vector<std::string>;
+
+// Characters on entities 1, 2, 4, 5 and 7 (the others hold only a transform
+// or nothing), each with a transform but entity 5, each with a distinct count.
+void Populate(Frame& f) {
+  for (int i = 0; i < 8; ++i) {
+    const EntityRef e = f.Create();
+    if (i == 0 || i == 3 || i == 6) {
+      if (i != 6) f.Add<Transform3D>(e);
+      continue;
+    }
+    CharacterFields c{};
+    c.stat_Kills = 10 * i;
+    f.Add<CharacterFields>(e, c);
+    if (i != 5) f.Add<Transform3D>(e);
+  }
+}
+
+EntityRef At(Frame& f, int index) { return f.EntityAt(index); }
+
+// A change a callback makes at its n-th visit, on the frame it walks.
+struct Change {
+  const char* name;
+  int atVisit;
+  std::function<void(Frame&, Log&)> apply;
+};
+
+// The walk of record: a fresh selection, each component looked up.
+template <class... C>
+void ReferenceWalk(Frame& f, const std::function<void(EntityRef, C&...)>& fn) {
+  for (EntityRef e : f.Filter<C...>()) {
+    const std::tuple<C*...> found{f.Get<C>(e)...};
+    std::apply([&](C*... p) {
+      if (((p != nullptr) && ...)) fn(e, *p...);
+    }, found);
+  }
+}
+
+// Walks the characters (kept or of record), counting up what it reads and
+// applying `change` once at its visit.
+void WalkCharacters(Frame& f, bool kept, const Change& change, Log& log) {
+  int visit = 0;
+  std::function<void(EntityRef, CharacterFields&)> fn = [&](EntityRef e, CharacterFields& c) {
+    log.push_back(std::to_string(e.index) + ":" + std::to_string(c.stat_Kills));
+    c.stat_Kills += 1;
+    if (visit++ == change.atVisit) change.apply(f, log);
+  };
+  if (kept)
+    ForEachKept<CharacterFields>(f, fn);
+  else
+    ReferenceWalk<CharacterFields>(f, fn);
+}
+
+// A nested walk of the characters, logged between brackets.
+void NestedWalk(Frame& f, Log& log, bool removeInside) {
+  log.push_back("[");
+  ForEachKept<CharacterFields>(f, [&](EntityRef e, CharacterFields& c) {
+    log.push_back(std::to_string(e.index) + "=" + std::to_string(c.stat_Kills));
+    if (removeInside && e.index == 2) f.Remove<CharacterFields>(At(f, 4));
+  });
+  log.push_back("]");
+}
+
+std::vector<Change> Changes() {
+  return {
+      {"nothing", -1, [](Frame&, Log&) {}},
+      {"a later one loses its fields", 1, [](Frame& f, Log&) { f.Remove<CharacterFields>(At(f, 5)); }},
+      {"the visited one loses its fields", 0, [](Frame& f, Log&) { f.Remove<CharacterFields>(At(f, 1)); }},
+      {"the last one is destroyed", 2, [](Frame& f, Log&) { f.Destroy(At(f, 7)); }},
+      {"a new character above all", 0,
+       [](Frame& f, Log&) {
+         const EntityRef e = f.Create();
+         f.Add<CharacterFields>(e);
+       }},
+      {"an entity in between becomes a character", 0,
+       [](Frame& f, Log&) { f.Add<CharacterFields>(At(f, 3)); }},
+      {"another component comes and goes", 1,
+       [](Frame& f, Log&) {
+         f.Add<IABehaviour>(At(f, 2));
+         f.Remove<IABehaviour>(At(f, 2));
+       }},
+      {"a nested walk", 1, [](Frame& f, Log& log) { NestedWalk(f, log, false); }},
+      {"a nested walk that removes a later one", 1,
+       [](Frame& f, Log& log) { NestedWalk(f, log, true); }},
+      {"a loss, then a nested walk", 0,
+       [](Frame& f, Log& log) {
+         f.Remove<CharacterFields>(At(f, 4));
+         NestedWalk(f, log, false);
+       }},
+  };
+}
+
+class KeptSelectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterGameComponents(); }
+};
+
+// Each change with the kept entries cold (a frame never walked), warm (the
+// same frame walked just before) and stale (another frame walked between):
+// the same log and the same frame, byte for byte, as the walk of record.
+TEST_F(KeptSelectionTest, WalksAsFilterAndLookUpDoWhateverTheCallbackChanges) {
+  for (const Change& change : Changes()) {
+    for (const char* cache : {"cold", "warm", "stale"}) {
+      Frame reference, walked, other;
+      Populate(reference);
+      Populate(walked);
+      Populate(other);
+      Log warmUp;
+      const Change none{"", -1, [](Frame&, Log&) {}};
+      if (std::string(cache) != "cold") {
+        WalkCharacters(reference, false, none, warmUp);
+        WalkCharacters(walked, true, none, warmUp);
+      }
+      if (std::string(cache) == "stale") WalkCharacters(other, true, none, warmUp);
+      Log want, got;
+      WalkCharacters(reference, false, change, want);
+      WalkCharacters(walked, true, change, got);
+      EXPECT_EQ(got, want) << change.name << ", " << cache;
+      EXPECT_EQ(walked.Checksum(), reference.Checksum()) << change.name << ", " << cache;
+      // The next walk, after whatever the change did, agrees too.
+      Log wantAfter, gotAfter;
+      WalkCharacters(reference, false, none, wantAfter);
+      WalkCharacters(walked, true, none, gotAfter);
+      EXPECT_EQ(gotAfter, wantAfter) << change.name << ", " << cache;
+    }
+  }
+}
+
+// A copy holds the same layout in other storage: its walk must reach its own
+// components, not the kept addresses of the frame it was copied from.
+TEST_F(KeptSelectionTest, ACopyWalksItsOwnComponents) {
+  Frame source;
+  Populate(source);
+  ForEachKept<CharacterFields>(source, [](EntityRef, CharacterFields&) {});
+  Frame copy = source;
+  const uint64_t before = source.Checksum();
+  ForEachKept<CharacterFields>(copy, [](EntityRef, CharacterFields& c) { c.stat_Kills = 99; });
+  EXPECT_EQ(source.Checksum(), before);
+  for (EntityRef e : copy.Filter<CharacterFields>()) EXPECT_EQ(copy.Get<CharacterFields>(e)->stat_Kills, 99);
+  // Back on the source (the kept entries are the copy's now).
+  std::vector<int32_t> kills;
+  ForEachKept<CharacterFields>(source, [&](EntityRef, CharacterFields& c) { kills.push_back(c.stat_Kills); });
+  EXPECT_EQ(kills, (std::vector<int32_t>{10, 20, 40, 50, 70}));
+}
+
+// With several components an entity is visited only while it holds all of
+// them, and each comes with its own.
+TEST_F(KeptSelectionTest, SeveralComponentsGoTogether) {
+  Frame f;
+  Populate(f);
+  std::vector<int> seen;
+  ForEachKept<CharacterFields, Transform3D>(f, [&](EntityRef e, CharacterFields& c, Transform3D& t) {
+    EXPECT_EQ(&c, f.Get<CharacterFields>(e));
+    EXPECT_EQ(&t, f.Get<Transform3D>(e));
+    seen.push_back(e.index);
+    if (e.index == 1) f.Remove<Transform3D>(At(f, 4));  // 4 keeps its fields, loses its transform
+  });
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 7}));
+}
+
+}  // namespace
+}  // namespace ht
