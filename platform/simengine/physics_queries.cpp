@@ -1,6 +1,7 @@
 #include "platform/simengine/physics_queries.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/simengine/entity_colliders.h"
 #include "platform/simengine/frame.h"
@@ -48,6 +49,51 @@ bool Before(const Hit3D& a, const Hit3D& b) {
 
 using StaticStates = StaticColliderStates;
 
+// The layers (bit `layer`) of the enabled static colliders under each node
+// of the static tree, of the solid ones alone and of all: a node sharing no
+// bit with a cast's mask holds nothing the cast's per-collider test would
+// take, so the walk passes over it and all under it. (The aim sphere cast's
+// mask holds no static layer at all.)
+//
+// Found from the map and a frame's collider states, and kept per thread for
+// the next cast with a copy of the states it was found from. It is used only
+// for a cast on the same build of the map whose frame holds exactly those
+// states, compared byte for byte: so a warm, cold or stale memo gives the
+// same answers whichever frame asked last (another frame, a rollback, a
+// restore), and a collider switched in between is seen by the next cast.
+struct NodeLayerMemo {
+  uint64_t sceneBuild = 0;
+  std::vector<StaticColliderState> states;
+  std::vector<uint32_t> itemBits, solid, all;
+};
+thread_local NodeLayerMemo nodeLayerMemo;
+
+const uint32_t* NodeLayers(const PhysicsSceneData& scene, const StaticColliderState* states, int32_t stateCount,
+                           bool triggers) {
+  NodeLayerMemo& m = nodeLayerMemo;
+  // States past the map's colliders are never read.
+  const size_t count = std::min(size_t(std::max(stateCount, 0)), scene.colliders.size());
+  const bool same = m.sceneBuild == scene.buildId && m.states.size() == count &&
+                    (count == 0 || std::memcmp(m.states.data(), states, count * sizeof(StaticColliderState)) == 0);
+  if (!same) {
+    m.sceneBuild = scene.buildId;
+    m.states.assign(states, states + count);
+    const size_t n = scene.colliders.size();
+    m.itemBits.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      const StaticCollider3D& c = scene.colliders[i];
+      const bool enabled = i < count ? bool(states[i].enabled) : c.enabled;
+      const int32_t layer = i < count ? states[i].layer : c.layer;
+      m.itemBits[i] = enabled && layer >= 0 && layer < 32 ? uint32_t{1} << layer : 0;
+    }
+    scene.tree.NodeBits(m.itemBits.data(), m.all);
+    for (size_t i = 0; i < n; ++i)
+      if (scene.colliders[i].isTrigger) m.itemBits[i] = 0;
+    scene.tree.NodeBits(m.itemBits.data(), m.solid);
+  }
+  return triggers ? m.all.data() : m.solid.data();
+}
+
 // Line casts (radius 0) and sphere casts.
 void Cast(Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t mask,
           int32_t options, bool firstOnly, std::vector<Hit3D>& out) {
@@ -77,6 +123,10 @@ void Cast(Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t m
       if (i < stateCount) return states[i].enabled && InMask(mask, states[i].layer);
       return c.enabled && InMask(mask, c.layer);
     };
+    // A mask of every layer passes over only nodes of disabled colliders:
+    // not worth the memo's check.
+    const uint32_t* nodeLayers =
+        uint32_t(mask) == ~uint32_t{0} ? nullptr : NodeLayers(*scene, states, stateCount, (options & kHitTriggers) != 0);
     scene->tree.Ray(start, dir, radius, [&] { return firstOnly ? best : length; }, selected,
                     [&](int32_t i, FP) {
                       const StaticCollider3D& c = scene->colliders[size_t(i)];
@@ -90,7 +140,8 @@ void Cast(Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t m
                       hit.castDistance = h.distance;
                       out.push_back(hit);
                       if (firstOnly && h.distance < best) best = h.distance;
-                    });
+                    },
+                    nodeLayers, uint32_t(mask));
   }
   if (HitsEntities(options)) {
     const AABB3D reach = SegmentBounds(start, dir, length, radius);

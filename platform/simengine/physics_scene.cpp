@@ -1,6 +1,7 @@
 #include "platform/simengine/physics_scene.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace ht {
 namespace {
@@ -21,6 +22,22 @@ void StaticBVH::Build(const std::vector<AABB3D>& boxes) {
   for (int32_t item : order_) leafBoxes_.push_back(boxes[size_t(item)]);
   impliedByItems_.clear();
   for (const Node& n : nodes_) impliedByItems_.push_back(ImpliedByItems(n) ? 1 : 0);
+}
+
+void StaticBVH::NodeBits(const uint32_t* itemBits, std::vector<uint32_t>& out) const {
+  out.assign(nodes_.size(), 0);
+  // A node is made before its children, so from the last node back each
+  // child's word is complete when its parent takes it.
+  for (size_t k = nodes_.size(); k-- > 0;) {
+    const Node& n = nodes_[k];
+    uint32_t bits = 0;
+    if (n.left < 0) {
+      for (int32_t i = n.first; i < n.first + n.count; ++i) bits |= itemBits[size_t(order_[size_t(i)])];
+    } else {
+      bits = out[size_t(n.left)] | out[size_t(n.right)];
+    }
+    out[k] = bits;
+  }
 }
 
 bool StaticBVH::ImpliedByItems(const Node& n) const {
@@ -78,6 +95,8 @@ int32_t StaticBVH::BuildNode(const std::vector<AABB3D>& boxes, int32_t first, in
 }
 
 void PhysicsSceneData::Build() {
+  static std::atomic<uint64_t> builds{0};
+  buildId = ++builds;
   std::vector<AABB3D> boxes;
   boxes.reserve(colliders.size());
   for (auto& c : colliders) {

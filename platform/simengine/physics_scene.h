@@ -44,9 +44,15 @@ class StaticBVH {
   void Ray(FPVector3 origin, FPVector3 dir, FP inflate, Len&& maxLength, Fn&& fn) const;
   // The same for the items keep(index) takes, asked before an item's slab
   // test: most items a ray's box meets are on layers the query leaves out,
-  // and the test costs more than the question.
+  // and the test costs more than the question. With nodeBits (one word per
+  // node, as NodeBits makes them), a node whose word shares no bit with
+  // `wanted` is passed over with all under it: keep must refuse every item
+  // whose own bits share none, so nothing it would take is passed over.
   template <class Keep, class Fn, class Len>
-  void Ray(FPVector3 origin, FPVector3 dir, FP inflate, Len&& maxLength, Keep&& keep, Fn&& fn) const;
+  void Ray(FPVector3 origin, FPVector3 dir, FP inflate, Len&& maxLength, Keep&& keep, Fn&& fn,
+           const uint32_t* nodeBits = nullptr, uint32_t wanted = 0) const;
+  // out[node] = the or of itemBits[item] over the items under the node.
+  void NodeBits(const uint32_t* itemBits, std::vector<uint32_t>& out) const;
   int NodeCount() const { return int(nodes_.size()); }
 
  private:
@@ -78,8 +84,14 @@ struct PhysicsSceneData {
   StaticBVH triggerTree;
   std::vector<int32_t> triggerIndex;
 
+  // Tells this build apart from every other one in the process (a copy
+  // keeps it, as it holds the same colliders): what is kept per scene
+  // outside it (the queries' memo of layers per tree node) is keyed on it.
+  uint64_t buildId = 0;
+
   PhysicsSceneData() { layerMatrix.fill(~uint32_t{0}); }
-  // Places the colliders in the world and builds the tree; call after filling.
+  // Places the colliders in the world and builds the tree; call after
+  // filling, and again after changing any collider.
   void Build();
   // -1 when no collider has that name.
   int32_t FindCollider(const std::string& name) const;
@@ -118,8 +130,8 @@ void StaticBVH::Ray(FPVector3 origin, FPVector3 dir, FP inflate, Len&& maxLength
 }
 
 template <class Keep, class Fn, class Len>
-void StaticBVH::Ray(FPVector3 origin, FPVector3 dir, FP inflate, Len&& maxLength, Keep&& keep,
-                    Fn&& fn) const {
+void StaticBVH::Ray(FPVector3 origin, FPVector3 dir, FP inflate, Len&& maxLength, Keep&& keep, Fn&& fn,
+                    const uint32_t* nodeBits, uint32_t wanted) const {
   if (nodes_.empty()) return;
   // Boxes away from the whole segment's own box are passed over with
   // comparisons alone; the slack (1/64) is far above the rounding of the
@@ -134,6 +146,7 @@ void StaticBVH::Ray(FPVector3 origin, FPVector3 dir, FP inflate, Len&& maxLength
   stack[top++] = 0;
   while (top > 0) {
     const int32_t index = stack[--top];
+    if (nodeBits && !(nodeBits[size_t(index)] & wanted)) continue;
     const Node& n = nodes_[size_t(index)];
     FP enter;
     if (!n.bounds.Overlaps(reach)) continue;

@@ -310,6 +310,83 @@ TEST(PhysicsQueries, RayWalkReportsWhatTestingEveryNodeReports) {
   }
 }
 
+// Casts pass over tree nodes by the layers of the colliders under them, as
+// a per-thread memo finds them from a frame's collider states. Whichever
+// frame asked last (another map, a copy with doors switched, the same frame
+// changed in place), every cast must take exactly the colliders its mask,
+// options and the frame's own states select.
+TEST(PhysicsQueries, CastsTakeWhatTheFramesOwnStatesSelectWhicheverFrameAskedLast) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> pos(-1200, 1200), size(5, 60);
+  auto map = [&](const char* name, int layers) {
+    auto m = std::make_shared<MapAsset>();
+    m->name = name;
+    for (int i = 0; i < 300; ++i) {
+      const int32_t index = AddBox(*m, V(pos(rng) / 40.0, pos(rng) / 400.0, pos(rng) / 40.0),
+                                   V(size(rng) / 40.0, size(rng) / 40.0, size(rng) / 40.0), (i * 7) % layers,
+                                   i % 5 == 0);
+      m->physics.colliders[size_t(index)].enabled = i % 11 != 0;
+    }
+    return m;
+  };
+  // The two maps' colliders differ in place alone: their frames' fresh
+  // states are the same bytes, and only the map tells their memos apart.
+  World w1(map("layers-a", 5)), w2(map("layers-b", 5));
+  Frame a = w1.NewFrame();
+  Frame b = a;
+  for (int i = 0; i < 300; i += 4) Physics3D::SetStaticColliderEnabled(b, i, i % 8 == 0);
+  for (int i = 1; i < 300; i += 6) Physics3D::SetStaticColliderLayer(b, i, 6);
+  Frame c = w2.NewFrame();
+  // What the per-collider test selects, cast by cast, without the tree.
+  auto brute = [](Frame& f, const MapAsset& m, FPVector3 o, FPVector3 e, FP radius, int32_t mask, int32_t options) {
+    std::vector<std::pair<int64_t, int32_t>> out;
+    const FP len = (e - o).Magnitude();
+    const FPVector3 dir = (e - o) / len;
+    for (int32_t i = 0; i < int32_t(m.physics.colliders.size()); ++i) {
+      const StaticCollider3D& col = m.physics.colliders[size_t(i)];
+      const int32_t layer = Physics3D::StaticColliderLayer(f, i);
+      if (!Physics3D::IsStaticColliderEnabled(f, i) || !((uint32_t(mask) >> layer) & 1u)) continue;
+      if (col.isTrigger && !(options & kHitTriggers)) continue;
+      CastHit h;
+      if (radius.raw == 0 ? RayCast(col.world, o, dir, len, h) : SphereCast(col.world, o, radius, dir, len, h))
+        out.push_back({h.distance.raw, i});
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  int hits = 0, empty = 0;
+  for (int q = 0; q < 600; ++q) {
+    Frame& f = q % 4 == 3 ? c : (q % 2 ? b : a);
+    const MapAsset& m = q % 4 == 3 ? w2.Map() : w1.Map();
+    if (q == 300) {
+      // The same frame changed in place between two of its casts.
+      for (int i = 2; i < 300; i += 3) Physics3D::SetStaticColliderEnabled(a, i, false);
+      Physics3D::SetStaticColliderLayer(a, 5, 9);
+    }
+    const FPVector3 o = V(pos(rng) / 40.0, pos(rng) / 400.0, pos(rng) / 40.0);
+    const FPVector3 e = V(pos(rng) / 40.0, pos(rng) / 400.0, pos(rng) / 40.0);
+    const int32_t masks[] = {1 << 0, 1 << 1, 1 << 2, 1 << 6, 1 << 9, 0b1010, 1 << 4, -1, 0};
+    const int32_t mask = masks[q % 9];
+    const int32_t options = q % 3 == 0 ? kHitStatic : kHitStatic | kHitTriggers;
+    const FP radius = q % 5 == 0 ? F(0.3) : fp::Zero;
+    const auto want = brute(f, m, o, e, radius, mask, options);
+    std::vector<std::pair<int64_t, int32_t>> got;
+    for (const Hit3D& h : radius.raw == 0 ? Physics3D::LineCastAll(f, o, e, mask, options)
+                                          : Physics3D::SphereCastAll(f, o, radius, e - o, mask, options))
+      got.push_back({h.castDistance.raw, h.staticIndex});
+    ASSERT_EQ(got, want) << "query " << q;
+    const auto first = Physics3D::LineCast(f, o, e, mask, options);
+    if (radius.raw == 0) {
+      ASSERT_EQ(first.has_value(), !want.empty()) << "query " << q;
+      if (first) ASSERT_EQ(first->staticIndex, want[0].second) << "query " << q;
+    }
+    hits += int(want.size());
+    empty += want.empty();
+  }
+  EXPECT_GT(hits, 150);
+  EXPECT_GT(empty, 100);
+}
+
 // The kept list of entity colliders must be the one a fresh walk finds after
 // every kind of layout change, or a cast would miss a new collider or read
 // a removed one's freed slot.
