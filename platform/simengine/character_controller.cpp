@@ -106,8 +106,8 @@ struct PlacedCollider {
 class Candidates {
  public:
   Candidates(Frame& f, const PhysicsSceneData& scene, EntityRef self, int32_t mask,
-             const AABB3D& region)
-      : f_(f), scene_(scene), self_(self), mask_(mask), region_(region) {
+             const AABB3D& region, std::span<const EntityCollider> entityColliders)
+      : f_(f), scene_(scene), self_(self), mask_(mask), region_(region), walk_(entityColliders) {
     // The states are read straight from the list: nothing in a move changes
     // them, so the list stays where it is until the move ends.
     if (auto* state = f.GetSingleton<PhysicsSceneState>()) {
@@ -165,10 +165,9 @@ class Candidates {
   // passed over by their loose bounds before anything is rotated.
   template <class Fn>
   void ForEachEntity(const AABB3D& box, Fn&& fn) {
-    const std::span<const EntityCollider> all = Physics3D::EntityColliders(f_);
-    const EntityCollider* const end = all.data() + all.size();
+    const EntityCollider* const end = walk_.data() + walk_.size();
     const uint32_t mask = uint32_t(mask_);
-    for (const EntityCollider* it = all.data(); it != end; ++it) {
+    for (const EntityCollider* it = walk_.data(); it != end; ++it) {
       const EntityCollider& ec = *it;
       const PhysicsCollider3D& c = *ec.collider;
       // Whether it can block the move: solid, in the layer mask, enabled, a
@@ -196,6 +195,9 @@ class Candidates {
   const StaticColliderState* states_ = nullptr;
   int32_t stateCount_ = 0;
   AABB3D region_;
+  // The entity colliders to walk, by ascending entity index: every one, or
+  // the blockers of the move's run.
+  std::span<const EntityCollider> walk_;
   // Kept from move to move so a warm match does not allocate.
   static thread_local std::vector<int32_t> items_;
   static thread_local std::vector<int32_t> outside_;
@@ -374,6 +376,25 @@ bool FindGroundBelow(Candidates& candidates, const PhysicsSceneData& scene, FPVe
 
 }  // namespace
 
+MoveBlockers::MoveBlockers(Frame& f, int32_t masks)
+    : frame_(&f), layout_(f.Layout()), masks_(uint32_t(masks)) {
+  for (const EntityCollider& ec : Physics3D::EntityColliders(f)) {
+    const PhysicsCollider3D& c = *ec.collider;
+    if (c.isTrigger.value != 0 || uint32_t(c.layer) >= 32u || ((masks_ >> uint32_t(c.layer)) & 1u) == 0 ||
+        !c.enabled || c.shape.type == ShapeType3D::None)
+      continue;
+    if (count_ == kCapacity) return;  // not complete: moves walk every collider
+    kept_[count_++] = ec;
+  }
+  complete_ = true;
+}
+
+std::span<const EntityCollider> MoveBlockers::For(Frame& f, int32_t mask) const {
+  if (complete_ && frame_ == &f && layout_ == f.Layout() && (uint32_t(mask) & ~masks_) == 0)
+    return {kept_.data(), count_};
+  return Physics3D::EntityColliders(f);
+}
+
 CharacterController3D FromConfig(const CharacterController3DConfig& config) {
   CharacterController3D c;
   c.gravity = config.gravity;
@@ -400,8 +421,10 @@ void Move(Frame& f, EntityRef entity, FPVector3 direction, int32_t layerMask) {
   if (c && t) Move(f, entity, *c, *t, direction, layerMask);
 }
 
-void Move(Frame& f, EntityRef entity, CharacterController3D& controller, Transform3D& transform,
-          FPVector3 direction, int32_t layerMask) {
+namespace {
+
+void MoveAmong(Frame& f, EntityRef entity, CharacterController3D& controller, Transform3D& transform,
+               FPVector3 direction, int32_t layerMask, const MoveBlockers* blockers) {
   CharacterController3D* c = &controller;
   Transform3D* t = &transform;
   if (layerMask == 0) layerMask = c->layerMask;
@@ -448,7 +471,8 @@ void Move(Frame& f, EntityRef entity, CharacterController3D& controller, Transfo
   AABB3D region{pos - FPVector3{reach, reach + c->groundSnap, reach},
                 pos + FPVector3{reach, top + reach, reach}};
   region = region.Union({region.min + travel, region.max + travel});
-  Candidates candidates(f, scene, entity, layerMask, region);
+  Candidates candidates(f, scene, entity, layerMask, region,
+                        blockers ? blockers->For(f, layerMask) : Physics3D::EntityColliders(f));
 
   // 3. Move in steps no longer than half the radius.
   FP maxStep = FPMath::Max(c->radius * fp::Half, FP::FromRaw(FP::kOneRaw / 20));
@@ -490,6 +514,18 @@ void Move(Frame& f, EntityRef entity, CharacterController3D& controller, Transfo
   c->grounded = contacts.walkable;
   c->groundNormal = contacts.walkable ? contacts.groundNormal : FPVector3::Up();
   t->position = pos;
+}
+
+}  // namespace
+
+void Move(Frame& f, EntityRef entity, CharacterController3D& controller, Transform3D& transform,
+          FPVector3 direction, int32_t layerMask) {
+  MoveAmong(f, entity, controller, transform, direction, layerMask, nullptr);
+}
+
+void Move(Frame& f, EntityRef entity, CharacterController3D& controller, Transform3D& transform,
+          FPVector3 direction, int32_t layerMask, const MoveBlockers& blockers) {
+  MoveAmong(f, entity, controller, transform, direction, layerMask, &blockers);
 }
 
 }  // namespace ht::CharacterController

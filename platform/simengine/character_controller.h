@@ -28,14 +28,56 @@
 // maxSpeed and the vertical velocity (velocity.Y) may be written between moves.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
 #include "platform/simengine/asset_database.h"
 #include "platform/simengine/engine_components.h"
+#include "platform/simengine/entity_colliders.h"
 
 namespace ht {
 
 class Frame;
 
 namespace CharacterController {
+
+// The entity colliders that can block a run of moves, sorted out once for
+// the whole run rather than once a move: each move otherwise walks every
+// entity collider, and nearly all are triggers or on layers outside the mask.
+// Kept are those solid, enabled, with a shape and on a layer of `masks`
+// when made; a move still tests each kept one live (the flags, the layer
+// against its own mask, its own entity), so one switched off or moved in
+// the meantime is seen.
+//
+// What the list cannot see is a collider that becomes solid, enabled or
+// shaped, or moves onto a layer of `masks`, after it was made. The one who
+// makes it therefore promises that between its making and its last move
+// nothing writes a collider's isTrigger, enabled, layer or shape. Moves
+// themselves write only their own controller and transform, and the casts
+// they make write nothing. A change of the frame's component layout, or a
+// mask outside `masks`, is noticed: such a move walks every collider as
+// without a list. Held only while a run lasts (never across ticks), so it
+// is not state.
+class MoveBlockers {
+ public:
+  MoveBlockers(Frame& f, int32_t masks);
+  // The colliders a move of `mask` on f must walk: the kept ones, or every
+  // entity collider when the list cannot serve it.
+  std::span<const EntityCollider> For(Frame& f, int32_t mask) const;
+
+ private:
+  // A match holds few solid entity colliders (doors, walls); a frame with
+  // more than this walks them all.
+  static constexpr size_t kCapacity = 48;
+  std::array<EntityCollider, kCapacity> kept_;
+  size_t count_ = 0;
+  bool complete_ = false;
+  const Frame* frame_;
+  uint64_t layout_;
+  uint32_t masks_;
+};
 
 // The component initialised from a configuration (velocity zero, not grounded).
 CharacterController3D FromConfig(const CharacterController3DConfig& config);
@@ -48,6 +90,9 @@ void Move(Frame& f, EntityRef entity, FPVector3 direction, int32_t layerMask = 0
 // transform already.
 void Move(Frame& f, EntityRef entity, CharacterController3D& controller, Transform3D& transform,
           FPVector3 direction, int32_t layerMask = 0);
+// The same move with the blockers of its run (see MoveBlockers).
+void Move(Frame& f, EntityRef entity, CharacterController3D& controller, Transform3D& transform,
+          FPVector3 direction, int32_t layerMask, const MoveBlockers& blockers);
 
 }  // namespace CharacterController
 }  // namespace ht

@@ -1,6 +1,7 @@
 #include "simulation/rules/movement_system.h"
 
 #include <array>
+#include <optional>
 
 #include "platform/simengine/character_controller.h"
 #include "platform/simengine/command.h"
@@ -233,7 +234,12 @@ struct StepParts {
   }
 };
 
-void MoveCharacter(Frame& f, EntityRef e, StepParts& parts) {
+// Every layer a character's move may collide with: the movement mask and
+// the crouch-pass layer (which crouching and dying characters leave out).
+int32_t MovesMask() { return MovementMask() | kCrouchPassLayerBit; }
+
+void MoveCharacter(Frame& f, EntityRef e, StepParts& parts,
+                   const CharacterController::MoveBlockers& blockers) {
   CharacterFields* c = parts.fields;
   if (!c->Player.IsValid() || c->Player.Index() >= GameGlobals::kPlayers) return;
   const Input input = GetPlayerInput(f, c->Player.Index());
@@ -250,7 +256,7 @@ void MoveCharacter(Frame& f, EntityRef e, StepParts& parts) {
     FPVector3 right, forward;
     MovementSystem::TurnedAxes(parts.transform->rotation, right, forward);
     CharacterController::Move(f, e, *parts.controller, *parts.transform, right * s.X + forward * s.Y,
-                              mask);
+                              mask, blockers);
     parts.Refresh(f, e);
     c = parts.fields;
     parts.controller->maxSpeed = c->maxSpeed * (speed.X * speed.X + speed.Y * speed.Y);
@@ -318,6 +324,13 @@ FP MovementSystem::LerpDurationFor(FP distance, FP speed) {
 void MovementSystem::Update(Frame& f) {
   const SingletonGameController* game = f.GetSingleton<SingletonGameController>();
   if (game && game->ended) return;
+  // The entity colliders that can block this pass's moves, sorted out at the
+  // first move. Between two moves the pass writes no collider: the fall and
+  // a heal broken off raise events (delivered after the tick), write the
+  // character's own fields, transform and controller, and cast rays; only a
+  // scripted step sends signals, whose handlers may write anything, so the
+  // list is dropped after one and sorted out again at the next move.
+  std::optional<CharacterController::MoveBlockers> blockers;
   for (EntityRef e :
        f.Filter<Transform3D, CharacterFields, CharacterController3D, PhysicsCollider3D, Parkour>()) {
     CharacterFields* c = f.Get<CharacterFields>(e);
@@ -332,10 +345,14 @@ void MovementSystem::Update(Frame& f) {
     if (c->isBoss && c->meleeAtkIsPlaying) continue;
     const Parkour& p = *f.Get<Parkour>(e);
     if (p.jumping || p.hiding || p.looting || c->isHide || c->isHidingBlock || c->isTransforming) {
-      if (!c->isHide && !c->isHidingBlock && !c->isTransforming) ScriptedStep(f, e);
+      if (!c->isHide && !c->isHidingBlock && !c->isTransforming) {
+        ScriptedStep(f, e);
+        blockers.reset();
+      }
       continue;
     }
-    MoveCharacter(f, e, parts);
+    if (!blockers) blockers.emplace(f, MovesMask());
+    MoveCharacter(f, e, parts, *blockers);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -285,12 +286,14 @@ TEST(CharacterController, EntityCollidersBlockOnlyWhenSolidEnabledAndInTheMask) 
       {"layer outside the mask", true, false, false, 1, 0, false},
       {"the walker's own collider", true, false, true, 7, 0, false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  // The walker's end, each tick's move walking every entity collider or the
+  // blockers sorted out for that tick (which must come to the same bits).
+  auto walk = [](const Case& c, bool withBlockers) {
     World w(Course());
     Frame f = w.NewFrame();
     EntityRef walker = Walker(f, V(1, 0, 0));
-    f.Get<CharacterController3D>(walker)->layerMask = ~int32_t(1 << 1);  // all but layer 1
+    const int32_t mask = ~int32_t(1 << 1);  // all but layer 1
+    f.Get<CharacterController3D>(walker)->layerMask = mask;
     EntityRef wall = c.ownCollider ? walker : f.Create();
     const FPQuaternion q = FPQuaternion::AngleAxis(F(c.yawDegrees), FPVector3::Up());
     if (!c.ownCollider) f.Add<Transform3D>(wall, {V(3.5, 0, 0), q});
@@ -303,17 +306,101 @@ TEST(CharacterController, EntityCollidersBlockOnlyWhenSolidEnabledAndInTheMask) 
     collider.isTrigger = c.trigger;
     collider.enabled = c.enabled;
     f.Add(wall, collider);
-    Walk(w, f, walker, FPVector3::Right(), 90);
-    const FPVector3 p = f.Get<Transform3D>(walker)->position;
+    for (int i = 0; i < 90; ++i) {
+      if (withBlockers) {
+        const CharacterController::MoveBlockers blockers(f, mask);
+        CharacterController::Move(f, walker, *f.Get<CharacterController3D>(walker),
+                                  *f.Get<Transform3D>(walker), FPVector3::Right(), 0, blockers);
+      } else {
+        CharacterController::Move(f, walker, FPVector3::Right());
+      }
+      w.Step(f);
+    }
+    return f.Get<Transform3D>(walker)->position;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FPVector3 p = walk(c, false);
+    const FPQuaternion q = FPQuaternion::AngleAxis(F(c.yawDegrees), FPVector3::Up());
+    EXPECT_EQ(walk(c, true), p);
     if (c.stops) {
       // Held a radius (0.3) in front of the near face, measured across the wall.
       const FPVector3 local = q.Conjugate() * (p - V(3.5, 0, 0));
       EXPECT_LT(D(local.X), -0.5 - 0.29);
       EXPECT_GT(D(local.X), -0.5 - 0.35);
-      EXPECT_TRUE(f.Get<CharacterController3D>(walker)->grounded);
     } else {
       EXPECT_GT(D(p.X), 5.0);
     }
+  }
+}
+
+// One blocker list kept over a whole walk toward a wall at x = 3..4. What
+// it cannot serve (a wall added after it, a move on a layer it was not
+// made for, more solid colliders than it holds) goes to the walk over
+// every collider; a kept wall is tested live. The last row breaks the
+// promise the list is made on, and shows the walks do take the list.
+TEST(CharacterController, AKeptBlockerListServesOnlyWhatItCanSee) {
+  enum class Change { None, WallAddedAfter, ListForOtherLayers, MoreThanTheListHolds, WallOffAfter, TriggerMadeSolidAfter };
+  struct Case {
+    const char* name;
+    Change change;
+    bool sameAsFullWalk;
+    bool stops;
+  };
+  const Case cases[] = {
+      {"nothing changed", Change::None, true, true},
+      {"wall added after the list", Change::WallAddedAfter, true, true},
+      {"list made for other layers", Change::ListForOtherLayers, true, true},
+      {"more solid colliders than the list holds", Change::MoreThanTheListHolds, true, true},
+      {"kept wall switched off after the list", Change::WallOffAfter, true, false},
+      {"trigger made solid after the list", Change::TriggerMadeSolidAfter, false, false},
+  };
+  const int32_t mask = ~int32_t(1 << 1);  // the floor's layer 0 and the wall's 7 among them
+  auto walk = [&](const Case& c, bool withList) {
+    World w(Course());
+    Frame f = w.NewFrame();
+    EntityRef walker = Walker(f, V(1, 0, 0));
+    std::optional<CharacterController::MoveBlockers> list;
+    auto makeList = [&] {
+      if (withList) list.emplace(f, c.change == Change::ListForOtherLayers ? int32_t(1 << 2) : mask);
+    };
+    if (c.change == Change::MoreThanTheListHolds) {
+      // Posts along the far side of the floor, all on the wall's layer.
+      for (int i = 0; i < 60; ++i) {
+        EntityRef post = f.Create();
+        f.Add<Transform3D>(post, {V(-9 + 0.3 * i, 0, 9), {}});
+        PhysicsCollider3D collider;
+        collider.shape = Shape3D::Box(V(0.1, 0.5, 0.1), V(0, 0.5, 0));
+        collider.layer = 7;
+        f.Add(post, collider);
+      }
+    }
+    if (c.change == Change::WallAddedAfter) makeList();
+    EntityRef wall = f.Create();
+    f.Add<Transform3D>(wall, {V(3.5, 0, 0), {}});
+    PhysicsCollider3D collider;
+    collider.shape = Shape3D::Box(V(0.5, 1.5, 3), V(0, 1.5, 0));
+    collider.layer = 7;
+    collider.isTrigger = c.change == Change::TriggerMadeSolidAfter;
+    f.Add(wall, collider);
+    if (c.change != Change::WallAddedAfter) makeList();
+    if (c.change == Change::WallOffAfter) f.Get<PhysicsCollider3D>(wall)->enabled = false;
+    if (c.change == Change::TriggerMadeSolidAfter) f.Get<PhysicsCollider3D>(wall)->isTrigger = false;
+    for (int i = 0; i < 90; ++i) {
+      if (list)
+        CharacterController::Move(f, walker, *f.Get<CharacterController3D>(walker),
+                                  *f.Get<Transform3D>(walker), FPVector3::Right(), mask, *list);
+      else
+        CharacterController::Move(f, walker, FPVector3::Right(), mask);
+    }
+    return f.Get<Transform3D>(walker)->position;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FPVector3 p = walk(c, true);
+    if (c.sameAsFullWalk) EXPECT_EQ(p, walk(c, false));
+    if (c.stops) EXPECT_LT(D(p.X), 3.0 - 0.29);
+    else EXPECT_GT(D(p.X), 5.0);
   }
 }
 

@@ -339,5 +339,57 @@ TEST_F(MovementTest, SpeedBonusAddsToMaxSpeed) {
   EXPECT_EQ(C(kid).maxSpeed, FP::FromInt(5));
 }
 
+// The pass keeps one list of the colliders that can block its moves; a
+// signal sent in the pass may change any collider, and later moves must see
+// the change. Here a jump that ends between two kids' moves turns a gate
+// from a trigger into a wall, around the later kid.
+class GateOnLanding : public SystemBase, public ISignalOnCharacterEndJump {
+ public:
+  GateOnLanding() : SystemBase("GateOnLanding") {}
+  void OnCharacterEndJump(Frame& f, EntityRef) override {
+    if (PhysicsCollider3D* c = f.Get<PhysicsCollider3D>(gate)) c->isTrigger = false;
+  }
+  static inline EntityRef gate;
+};
+
+class MovementPassTest : public testing::SystemRig {
+ protected:
+  MovementPassTest() {
+    MasterData::gameExtraData().layerSetup.movementLayermask = 1;
+    MasterData::gameExtraData().jumpDuration = fp::One;
+    Start(testing::RigMap("movement-pass", true),
+          testing::Systems<PhysicsSystem, InputSystem, MovementSystem, GateOnLanding>());
+  }
+};
+
+TEST_F(MovementPassTest, AColliderASignalMakesSolidBlocksTheMovesAfterIt) {
+  const EntityRef first = AddWalkingKid(0, {FP::FromInt(-6), fp::Zero, fp::Zero});
+  const EntityRef jumper = AddWalkingKid(1, {FP::FromInt(6), fp::Zero, fp::Zero});
+  const EntityRef inside = AddWalkingKid(2);
+  GateOnLanding::gate = AddAt({});
+  PhysicsCollider3D gate;
+  gate.shape = Shape3D::Box({fp::One, FP::FromRaw(3 * FP::kOneRaw / 2), fp::One},
+                            {fp::Zero, FP::FromRaw(3 * FP::kOneRaw / 2), fp::Zero});
+  gate.isTrigger = true;
+  f_.Add(GateOnLanding::gate, gate);
+  ASSERT_LT(first.index, jumper.index);
+  ASSERT_LT(jumper.index, inside.index);
+  Tick(5);  // all three standing; the kid in the gate's trigger stays put
+  ASSERT_EQ(T(inside).position.X, fp::Zero);
+  ASSERT_EQ(T(inside).position.Z, fp::Zero);
+
+  // The jump's last step, this tick, between the first kid's move and the last's.
+  Parkour& p = *f_.Get<Parkour>(jumper);
+  p.jumping = true;
+  p.goingToAnimEndPoint = true;
+  p.endPoint = p.endAnimationPoint = T(jumper).position;
+  Tick();
+  EXPECT_FALSE(f_.Get<Parkour>(jumper)->jumping);
+  // Pushed out sideways by the gate, now a wall a unit wide each way.
+  const FP out = FPMath::Max(FPMath::Abs(T(inside).position.X), FPMath::Abs(T(inside).position.Z));
+  EXPECT_GT(D(out), 1.2);
+  EXPECT_NEAR(D(T(first).position.X), -6, 1e-3);
+}
+
 }  // namespace
 }  // namespace ht
