@@ -16,6 +16,7 @@
 #include "simulation/model/heal_items.h"
 #include "simulation/model/interactable_helper.h"
 #include "simulation/model/interactables.h"
+#include "simulation/model/kept_selection.h"
 #include "simulation/model/loot_zone_spawn.h"
 #include "simulation/model/weapons.h"
 #include "simulation/rules/chest_system.h"
@@ -308,7 +309,7 @@ void InteractSystem::Update(Frame& f) {
   // on its own entity, so plain walks over the components do them; the full
   // pass below takes over from that interactable.
   int32_t endsAt = -1;
-  f.ForEach<InteractableFields>([&](EntityRef e, InteractableFields& it) {
+  ForEachKept<InteractableFields>(f, [&](EntityRef e, InteractableFields& it) {
     if (endsAt >= 0 || !it.InAction) return;
     if (it.ActionTimer - dt <= fp::Zero) {
       endsAt = e.index;
@@ -316,8 +317,8 @@ void InteractSystem::Update(Frame& f) {
     }
     it.ActionTimer -= dt;
   });
-  f.ForEach<InteractableFields, InteractableHideoutFields>(
-      [&](EntityRef e, InteractableFields&, InteractableHideoutFields& h) {
+  ForEachKept<InteractableFields, InteractableHideoutFields>(
+      f, [&](EntityRef e, InteractableFields&, InteractableHideoutFields& h) {
         if (endsAt >= 0 && e.index >= endsAt) return;
         if (h.availableTimer > fp::Zero) {
           h.availableTimer -= dt;
