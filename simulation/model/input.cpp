@@ -1,6 +1,8 @@
 #include "simulation/model/input.h"
 
+#include <bit>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/simengine/frame.h"
 #include "simulation/model/game_globals.h"
@@ -12,7 +14,23 @@ constexpr int64_t kDegreesRawPerTurn = 360 * FP::kOneRaw;  // 23592960
 constexpr int64_t kDirectionStepRaw = 2286;                // radians per code, about 2 degrees
 constexpr int64_t kCameraScale = 45875;                    // about 0.7 * 65536
 constexpr int64_t kCameraOffset = 181LL * FP::kOneRaw * kCameraScale;
-constexpr int64_t kCameraBase = 180LL * FP::kOneRaw;
+
+// The buttons in storage order (as Input::Button numbers them).
+constexpr InputButton Input::* kButtons[Input::kButtonCount] = {
+    &Input::ButtonAim,          &Input::ButtonCrouch, &Input::ButtonHealFriend,
+    &Input::ButtonHorrorAbility, &Input::ButtonHorrorSummon, &Input::ButtonMelee,
+    &Input::ButtonRanged,       &Input::ButtonWeapon};
+constexpr auto kEveryButton = std::make_index_sequence<Input::kButtonCount>{};
+
+// Bit b: button b is down (written out per button: every player, every tick).
+template <size_t... B>
+uint32_t DownButtons(const Input& in, std::index_sequence<B...>) {
+  return ((uint32_t((in.*kButtons[B]).IsDown()) << B) | ...);
+}
+template <size_t... B>
+void SetUpdateTick(Input& in, int32_t tick, std::index_sequence<B...>) {
+  (((in.*kButtons[B]).updateTick = tick), ...);
+}
 }  // namespace
 
 InputButton& Input::Button(int i) {
@@ -48,14 +66,7 @@ uint8_t Input::EncodeCameraAngle(FP degrees) {
   return uint8_t(uint64_t((degrees.raw * kCameraScale + kCameraOffset) >> 32) & 0xFF);
 }
 
-FP Input::DecodeCameraAngle(uint8_t byte) {
-  return FP::FromRaw((int64_t(byte) << 32) / kCameraScale - kCameraBase);
-}
-
-FPVector2 Input::DecodeCamera(uint8_t x, uint8_t y) {
-  if (x == 0 && y == 0) return FPVector2::Zero();
-  return {DecodeCameraAngle(x), DecodeCameraAngle(y)};
-}
+FP Input::DecodeCameraAngle(uint8_t byte) { return FP::FromRaw(kCameraAngles[byte]); }
 
 void Input::SetFullRotation(FPVector2 degrees) {
   if (degrees.X.raw == 0 && degrees.Y.raw == 0) {
@@ -123,15 +134,17 @@ void StoreInput(Frame& f, int player, std::span<const uint8_t> wire) {
   stored.AngleY = in.AngleY;
   stored.EncodedDirection = in.EncodedDirection;
   stored.WeaponSlot = in.WeaponSlot;
+  // Each button's InputButton::Update: most keep their state from tick to
+  // tick, and then only the update tick moves; the few that went down or up
+  // record their press or release.
   const int32_t tick = f.Number();
-  stored.ButtonAim.Update(in.IsDown(0), tick);
-  stored.ButtonCrouch.Update(in.IsDown(1), tick);
-  stored.ButtonHealFriend.Update(in.IsDown(2), tick);
-  stored.ButtonHorrorAbility.Update(in.IsDown(3), tick);
-  stored.ButtonHorrorSummon.Update(in.IsDown(4), tick);
-  stored.ButtonMelee.Update(in.IsDown(5), tick);
-  stored.ButtonRanged.Update(in.IsDown(6), tick);
-  stored.ButtonWeapon.Update(in.IsDown(7), tick);
+  const uint32_t wasDown = DownButtons(stored, kEveryButton);
+  for (uint32_t turned = wasDown ^ in.buttonsDown; turned != 0; turned &= turned - 1) {
+    const int b = std::countr_zero(turned);
+    InputButton& button = stored.*kButtons[b];
+    (in.IsDown(b) ? button.pressTick : button.releaseTick) = tick;
+  }
+  SetUpdateTick(stored, tick, kEveryButton);
 }
 
 }  // namespace ht

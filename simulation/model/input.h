@@ -9,6 +9,7 @@
 // edges, so a button held over several ticks is pressed only in its first.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -60,6 +61,15 @@ struct InputButton {
   HT_STATE_RECORD(InputButton, 1021);
 };
 
+// The camera angle of each byte in raw fixed point: byte * 2^32 / 45875
+// (about 0.7 * 65536) less 180 degrees.
+inline constexpr auto kCameraAngles = [] {
+  std::array<int64_t, 256> angles{};
+  for (int byte = 0; byte < 256; ++byte)
+    angles[size_t(byte)] = (int64_t(byte) << 32) / 45875 - 180LL * FP::kOneRaw;
+  return angles;
+}();
+
 struct Input {
   static constexpr int kWireBytes = 5;
   static constexpr int kButtonCount = 8;
@@ -92,7 +102,11 @@ struct Input {
   static FPVector2 DecodeDirection(uint8_t code);
   static uint8_t EncodeCameraAngle(FP degrees);
   static FP DecodeCameraAngle(uint8_t byte);
-  static FPVector2 DecodeCamera(uint8_t x, uint8_t y);
+  // Every tick decodes every character's camera: a table of the 256 angles.
+  static FPVector2 DecodeCamera(uint8_t x, uint8_t y) {
+    if (x == 0 && y == 0) return FPVector2::Zero();
+    return {FP::FromRaw(kCameraAngles[x]), FP::FromRaw(kCameraAngles[y])};
+  }
 
   template <class V>
   void Stream(V& v) {

@@ -44,6 +44,12 @@ TEST(InputCameraTest, EncodesAndDecodesAngles) {
   EXPECT_EQ(in.AngleY, 0);
   EXPECT_EQ(in.FullRotation(), FPVector2::Zero());
 
+  // Each byte's angle is byte * 2^32 / 45875 less 180 degrees, in raw units.
+  for (int byte = 0; byte < 256; ++byte)
+    EXPECT_EQ(Input::DecodeCameraAngle(uint8_t(byte)).raw,
+              (int64_t(byte) << 32) / 45875 - 180 * FP::kOneRaw) << byte;
+  EXPECT_EQ(Input::DecodeCamera(0, 7), (FPVector2{Input::DecodeCameraAngle(0), Input::DecodeCameraAngle(7)}));
+
   in.SetFullRotation(V(0, 10));
   EXPECT_EQ(in.AngleX, 126);
   EXPECT_EQ(in.AngleY, 133);
@@ -101,6 +107,35 @@ TEST(InputButtonTest, DownInTickZeroCountsOnlyFromTheNextTick) {
   t.Tick(1, kAim);
   EXPECT_TRUE(t.In().ButtonAim.IsDown());
   EXPECT_TRUE(t.In().ButtonAim.WasPressed(1));
+}
+
+// Storing a wire input is each button's own Update, whatever the stored ticks
+// hold (a restored state may hold any) and whichever buttons turn.
+TEST(InputButtonTest, StoringIsEachButtonsUpdateFromAnyState) {
+  InputFrame t;
+  std::mt19937 rng(3);
+  for (int round = 0; round < 2000; ++round) {
+    const int32_t tick = int32_t(rng() % 7) - 1;
+    Input& stored = t.In();
+    for (int b = 0; b < Input::kButtonCount; ++b) {
+      stored.Button(b).pressTick = int32_t(rng() % 9) - 2;
+      stored.Button(b).releaseTick = int32_t(rng() % 9) - 2;
+      stored.Button(b).updateTick = int32_t(rng() % 9) - 2;
+    }
+    const std::vector<uint8_t> wire = {uint8_t(rng()), uint8_t(rng()), uint8_t(rng()),
+                                       uint8_t(rng()), uint8_t(rng())};
+    Input want = stored;
+    WireInput in;
+    ASSERT_TRUE(DecodeWireInput(wire, in, nullptr));
+    want.AngleX = in.AngleX;
+    want.AngleY = in.AngleY;
+    want.EncodedDirection = in.EncodedDirection;
+    want.WeaponSlot = in.WeaponSlot;
+    for (int b = 0; b < Input::kButtonCount; ++b) want.Button(b).Update(in.IsDown(b), tick);
+    t.f.Global().tick.number = tick;
+    StoreInput(t.f, 0, wire);
+    ASSERT_EQ(std::memcmp(&t.In(), &want, sizeof(Input)), 0) << "round " << round;
+  }
 }
 
 TEST(InputWireTest, FortyBitsInStorageOrder) {
