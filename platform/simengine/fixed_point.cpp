@@ -23,6 +23,20 @@
 #include <bit>
 
 namespace ht {
+
+// The ceilings rise with t, so each search starts from the last one: a few
+// thousand steps in all, well inside every compiler's constant-evaluation
+// limit (a search from zero for each entry takes millions).
+constexpr std::array<uint16_t, 512> fp_detail::kRootAbove = [] {
+  std::array<uint16_t, 512> table{};
+  uint32_t r = 0;
+  for (uint32_t t = 0; t < 512; ++t) {
+    while (r * r < (t + 1) << 16) ++r;
+    table[t] = uint16_t(r);
+  }
+  return table;
+}();
+
 namespace {
 
 using i128 = __int128;
@@ -186,50 +200,12 @@ int BitLength(u128 v) {
   return 64 - std::countl_zero(static_cast<uint64_t>(v));
 }
 
-// Floor of the square root, by Newton's iteration from a first guess above it.
-// kRootAbove[t] = the ceiling of 256 sqrt(t + 1), for the top 8 or 9 bits t of
-// a number (t below 512): scaled back, it lies above the number's root by at
-// most about 1/256 of it, so two of Newton's steps (each a division) come down
-// to within one of the floor, and a third at most lands on it.
-constexpr auto kRootAbove = [] {
-  std::array<uint16_t, 512> table{};
-  // The ceilings rise with t, so each search starts from the last one: a few
-  // thousand steps in all, well inside every compiler's constant-evaluation
-  // limit (a search from zero for each entry takes millions).
-  uint32_t r = 0;
-  for (uint32_t t = 0; t < 512; ++t) {
-    while (r * r < (t + 1) << 16) ++r;
-    table[t] = uint16_t(r);
-  }
-  return table;
-}();
-
-uint64_t ISqrt64(uint64_t n) {
-  if (n < 2) return n;
-  // n < (t + 1) << shift with an even shift, so kRootAbove[t] << (shift / 2)
-  // is above 256 sqrt(n); divided by 256 rounding up it still is: the
-  // iteration then only comes down onto the floor.
-  const int bits = int(std::bit_width(n));
-  const int shift = bits > 9 ? (bits - 8) & ~1 : 0;
-  uint64_t x = ((uint64_t{kRootAbove[size_t(n >> shift)]} << (shift / 2)) + 255) >> 8;
-  // A step from any x above zero lands at or above the floor (the mean of x
-  // and n / x is at least the root), and from above the floor it falls while
-  // x * x exceeds n; so the first x whose square fits is the floor, found
-  // with a product rather than one more division. The first two steps are
-  // taken unasked: from this guess they are always needed but for tiny n,
-  // where they cost nothing wrong.
-  x = (x + n / x) >> 1;
-  x = (x + n / x) >> 1;
-  while (x > 0xFFFFFFFFu || x * x > n) x = (x + n / x) >> 1;
-  return x;
-}
-
 uint64_t ISqrt128(u128 n) {
-  if ((n >> 64) == 0) return ISqrt64(static_cast<uint64_t>(n));
+  if ((n >> 64) == 0) return FPMath::FloorSqrt(static_cast<uint64_t>(n));
   // Start from the root of the top 62 or 63 bits, rounded up so the iteration
   // comes down onto the floor from above; it is then one or two steps away.
   const int shift = (BitLength(n) - 61) & ~1;
-  u128 x = static_cast<u128>(ISqrt64(static_cast<uint64_t>(n >> shift)) + 1) << (shift / 2);
+  u128 x = static_cast<u128>(FPMath::FloorSqrt(static_cast<uint64_t>(n >> shift)) + 1) << (shift / 2);
   while (true) {
     const u128 y = (x + n / x) >> 1;
     if (y >= x) return static_cast<uint64_t>(x);
@@ -284,7 +260,7 @@ template <int count>
   }
   uint64_t sum = 0;
   for (int i = 0; i < count; ++i) sum += a[i] * a[i];
-  const uint64_t length = ISqrt64(sum);
+  const uint64_t length = FPMath::FloorSqrt(sum);
   for (int i = 0; i < count; ++i) {
     const auto q = static_cast<int64_t>((a[i] << 30) / length);
     out[i] = in[i] < 0 ? -q : q;
@@ -323,7 +299,7 @@ bool NormalizeQ30(const i128* in, int count, int64_t* out) {
     scaled[i] = in[i] < 0 ? -m : m;
     sum += static_cast<uint64_t>(scaled[i] * scaled[i]);
   }
-  const auto length = static_cast<int64_t>(ISqrt64(sum));
+  const auto length = static_cast<int64_t>(FPMath::FloorSqrt(sum));
   for (int i = 0; i < count; ++i) out[i] = (scaled[i] << 30) / length;
   return true;
 }
@@ -344,7 +320,7 @@ u128 Hypot(const i128* in, int count) {
       const auto a = static_cast<uint64_t>(UAbs(in[i]));
       sum += a * a;
     }
-    return ISqrt64(sum);
+    return FPMath::FloorSqrt(sum);
   }
   const int shift = BitLength(largest) > 62 ? BitLength(largest) - 62 : 0;
   u128 sum = 0;
@@ -369,7 +345,7 @@ u128 HypotNarrow(const int64_t* in) {
   if (small) {
     uint64_t sum = 0;
     for (int i = 0; i < count; ++i) sum += a[i] * a[i];
-    return ISqrt64(sum);
+    return FPMath::FloorSqrt(sum);
   }
   i128 wide[count];
   for (int i = 0; i < count; ++i) wide[i] = in[i];
@@ -451,8 +427,6 @@ int64_t DegreesRawFromQ30(int64_t q30) {
 }  // namespace
 
 // ---------------------------------------------------------------- scalars --
-
-uint64_t fp_detail::FloorSqrt64(uint64_t n) { return ISqrt64(n); }
 
 FP FPMath::InverseLerp(FP a, FP b, FP value) {
   if (a == b) return fp::Zero;
@@ -605,7 +579,7 @@ FP FPVector3::Magnitude() const {
   // the squares and their sum fit 64 bits, and the root needs no saturation.
   auto magnitude = [](FP c) { return c.raw < 0 ? 0 - uint64_t(c.raw) : uint64_t(c.raw); };
   const uint64_t x = magnitude(X), y = magnitude(Y), z = magnitude(Z);
-  if ((x | y | z) < (uint64_t{1} << 31)) return FP::FromRaw(int64_t(ISqrt64(x * x + y * y + z * z)));
+  if ((x | y | z) < (uint64_t{1} << 31)) return FP::FromRaw(int64_t(FPMath::FloorSqrt(x * x + y * y + z * z)));
   const int64_t c[3] = {X.raw, Y.raw, Z.raw};
   return MagnitudeOf<3>(c);
 }
@@ -855,17 +829,8 @@ FPVector3 fp_detail::RotateByNonIdentity(FPQuaternion q, FPVector3 v) {
   // 64 bits; the same integers as below.
   if (NarrowRotation(q) && NarrowVector(v)) {
     const int64_t vx = v.X.raw, vy = v.Y.raw, vz = v.Z.raw;
-    if (q.X.raw == 0 && q.Z.raw == 0) {
-      // A turn about y alone (a character's facing, most turned map pieces):
-      // the matrix's y row and column are zero but for m11, exactly 2^32
-      // (which gives vy back), m00 == m22 and m20 == -m02, so each sum below
-      // keeps its two other products: the same integers with less work.
-      const int64_t y = q.Y.raw, w = q.W.raw;
-      const int64_t diagonal = (int64_t{1} << 32) - 2 * (y * y);
-      const int64_t side = 2 * (w * y);
-      return {FP::FromRaw(RoundShift64(diagonal * vx + side * vz, 32)), v.Y,
-              FP::FromRaw(RoundShift64(-side * vx + diagonal * vz, 32))};
-    }
+    // A turn about y alone: the same integers with two products a row.
+    if (q.X.raw == 0 && q.Z.raw == 0) return FPYawTurn(q).Rotate(v);
     const int64_t x = q.X.raw, y = q.Y.raw, z = q.Z.raw, w = q.W.raw;
     constexpr int64_t kOne = int64_t{1} << 32;
     const int64_t xx = x * x, yy = y * y, zz = z * z;

@@ -28,6 +28,8 @@
 // Euler() and ToEuler() work in degrees; EulerRadians() in radians.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <compare>
 #include <cstdint>
 #include <string>
@@ -147,6 +149,8 @@ constexpr FP LerpUnclamped(FP a, FP b, FP t) { return a + (b - a) * t; }
 // t such that Lerp(a, b, t) == value, clamped to [0, 1]; 0 when a == b.
 FP InverseLerp(FP a, FP b, FP value);
 FP Sqrt(FP x);
+// The integer root: the largest r with r * r <= n (every length's root).
+inline uint64_t FloorSqrt(uint64_t n);
 FP Sin(FP radians);
 FP Cos(FP radians);
 FP Tan(FP radians);
@@ -309,10 +313,72 @@ constexpr int64_t RoundShift64(int64_t v, int shift) {
 }
 // q * v for a rotation other than the identity.
 FPVector3 RotateByNonIdentity(FPQuaternion q, FPVector3 v);
-// The floor of the square root, the integer root under every length (here
-// for its exhaustive test).
-uint64_t FloorSqrt64(uint64_t n);
+// kRootAbove[t] = the ceiling of 256 sqrt(t + 1), for the top 8 or 9 bits t
+// of a number (t below 512): scaled back, it lies above the number's root by
+// at most about 1/256 of it.
+extern const std::array<uint16_t, 512> kRootAbove;
 }  // namespace fp_detail
+
+// Inline where lengths are taken every tick (the horizontal plane's unit
+// vectors). From the table's guess above the root, two of Newton's steps
+// (each a division) come down to within one of the floor, and a third at
+// most lands on it: a step from any x above zero lands at or above the floor
+// (the mean of x and n / x is at least the root), and from above the floor
+// it falls while x * x exceeds n, so the first x whose square fits is the
+// floor, found with a product rather than one more division. The first two
+// steps are taken unasked: from this guess they are always needed but for
+// tiny n, where they cost nothing wrong.
+inline uint64_t FPMath::FloorSqrt(uint64_t n) {
+  if (n < 2) return n;
+  // n < (t + 1) << shift with an even shift, so kRootAbove[t] << (shift / 2)
+  // is above 256 sqrt(n); divided by 256 rounding up it still is.
+  const int bits = int(std::bit_width(n));
+  const int shift = bits > 9 ? (bits - 8) & ~1 : 0;
+  uint64_t x = ((uint64_t{fp_detail::kRootAbove[size_t(n >> shift)]} << (shift / 2)) + 255) >> 8;
+  x = (x + n / x) >> 1;
+  x = (x + n / x) >> 1;
+  while (x > 0xFFFFFFFFu || x * x > n) x = (x + n / x) >> 1;
+  return x;
+}
+
+// A rotation about y alone, (0, y, 0, w) with y and w below 2^17 in size: a
+// character's facing, most turned boxes. Its matrix in Q32 is the general
+// one's with the terms that are products with zero left out:
+//   [c 0 s; 0 2^32 0; -s 0 c]   with c = 2^32 - 2y^2 and s = 2wy,
+// so the y row and column pass y through (2^32 times it, rounded by 32 bits)
+// and each other row keeps two products. The entries stay below 2^36 in
+// size and, times components below 2^25 (fp_detail::NarrowVector), each
+// row's sum below 2^62: the sums and their rounding (halves away from zero)
+// are q * v's own integers in 64 bits. Every yaw-only shortcut (the product
+// itself, a box's frame, a collider's placement, a walker's axes) is this.
+struct FPYawTurn {
+  int64_t c = int64_t{1} << 32;
+  int64_t s = 0;
+
+  // Whether q is such a turn (the vectors' sizes are the caller's to check).
+  static constexpr bool Fits(FPQuaternion q) {
+    return q.X.raw == 0 && q.Z.raw == 0 && fp_detail::Within(q.Y, 17) && fp_detail::Within(q.W, 17);
+  }
+  constexpr FPYawTurn() = default;
+  // For a q that Fits.
+  constexpr explicit FPYawTurn(FPQuaternion q)
+      : c((int64_t{1} << 32) - 2 * (q.Y.raw * q.Y.raw)), s(2 * (q.W.raw * q.Y.raw)) {}
+  // The turn back, q.Conjugate(): the matrix's transpose.
+  constexpr FPYawTurn Inverse() const { return FPYawTurn(c, -s); }
+
+  // q * v, for v with components below 2^25.
+  constexpr FPVector3 Rotate(FPVector3 v) const {
+    return {FP::FromRaw(fp_detail::RoundShift64(c * v.X.raw + s * v.Z.raw, 32)), v.Y,
+            FP::FromRaw(fp_detail::RoundShift64(c * v.Z.raw - s * v.X.raw, 32))};
+  }
+  // q * (e, 0, 0) and q * (0, 0, e), for e below 2^25; q * (0, e, 0) is itself.
+  constexpr FPVector3 AxisX(FP e) const { return {Scaled(c, e), fp::Zero, Scaled(-s, e)}; }
+  constexpr FPVector3 AxisZ(FP e) const { return {Scaled(s, e), fp::Zero, Scaled(c, e)}; }
+
+ private:
+  constexpr FPYawTurn(int64_t cos2, int64_t sin2) : c(cos2), s(sin2) {}
+  static constexpr FP Scaled(int64_t entry, FP e) { return FP::FromRaw(fp_detail::RoundShift64(entry * e.raw, 32)); }
+};
 
 // The identity (most of a map's colliders) turns nothing: checked inline,
 // the other rotations go through the full arithmetic.

@@ -34,38 +34,21 @@ FP LengthOf(FPVector3 d) {
 // Nearly every static box of a map is axis-aligned, and the identity's
 // product is the vector itself (the product's own first test): inlined, that
 // test is all such a box pays. Most turned entity boxes (doors, wall pieces)
-// are turned about y alone. For those the product's matrix, in Q32, is
-//   [a 0 b; 0 2^32 0; -b 0 a]  with a = 2^32 - 2y^2, b = 2wy
-// (the conjugate's has -b), and with the quaternion's parts below 2^17 and
-// the vector's below 2^25 the product sums each row in 64 bits and rounds
-// it by 32 bits, halves away from zero: the same integers come out of the two
-// entries here, and y passes through as it is.
+// are turned about y alone, which FPYawTurn does in a few products.
 [[gnu::always_inline]] inline bool Unrotated(const FPQuaternion& q) {
   return q.X.raw == 0 && q.Y.raw == 0 && q.Z.raw == 0 && q.W.raw == FP::kOneRaw;
 }
-bool TurnAboutYFits(const FPQuaternion& q, FPVector3 v) {
-  auto below = [](FP c, int bits) { return c.raw < (int64_t{1} << bits) && c.raw > -(int64_t{1} << bits); };
-  return q.X.raw == 0 && q.Z.raw == 0 && below(q.Y, 17) && below(q.W, 17) && below(v.X, 25) &&
-         below(v.Y, 25) && below(v.Z, 25);
-}
-FPVector3 TurnAboutY(const FPQuaternion& q, FPVector3 v, bool inverse) {
-  const int64_t y = q.Y.raw, w = q.W.raw;
-  const int64_t a = (int64_t{1} << 32) - 2 * (y * y);
-  const int64_t b = inverse ? -(2 * (w * y)) : 2 * (w * y);
-  auto round = [](int64_t sum) {
-    constexpr int64_t half = int64_t{1} << 31;
-    return FP::FromRaw(sum >= 0 ? (sum + half) >> 32 : -((-sum + half) >> 32));
-  };
-  return {round(a * v.X.raw + b * v.Z.raw), v.Y, round(a * v.Z.raw - b * v.X.raw)};
+[[gnu::always_inline]] inline bool YawTurnFits(const FPQuaternion& q, FPVector3 v) {
+  return FPYawTurn::Fits(q) && fp_detail::NarrowVector(v);
 }
 [[gnu::always_inline]] inline FPVector3 ToLocal(const WorldShape& s, FPVector3 v) {
   if (Unrotated(s.rotation)) return v;
-  if (TurnAboutYFits(s.rotation, v)) return TurnAboutY(s.rotation, v, true);
+  if (YawTurnFits(s.rotation, v)) return FPYawTurn(s.rotation).Inverse().Rotate(v);
   return s.rotation.Conjugate() * v;
 }
 [[gnu::always_inline]] inline FPVector3 ToWorld(const WorldShape& s, FPVector3 v) {
   if (Unrotated(s.rotation)) return v;
-  if (TurnAboutYFits(s.rotation, v)) return TurnAboutY(s.rotation, v, false);
+  if (YawTurnFits(s.rotation, v)) return FPYawTurn(s.rotation).Rotate(v);
   return s.rotation * v;
 }
 

@@ -285,22 +285,11 @@ FPVector2 MovementSystem::SetAnalogicStick(FPVector2 value) {
 }
 
 void MovementSystem::TurnedAxes(FPQuaternion q, FPVector3& right, FPVector3& forward) {
-  constexpr int64_t kNarrow = int64_t{1} << 17;
-  if (q.X.raw == 0 && q.Z.raw == 0 && q.Y.raw < kNarrow && q.Y.raw > -kNarrow && q.W.raw < kNarrow &&
-      q.W.raw > -kNarrow) {
-    // A turn about y alone (every character on foot): of the rotation's
-    // matrix (Q32) the two axes need only 1 - 2y^2 and 2wy; each product with
-    // one is rounded by 32 bits, halves away from zero, as the quaternion
-    // product rounds it. Below 2^17 the entries times one fit 64 bits.
-    const int64_t y = q.Y.raw, w = q.W.raw;
-    auto round32 = [](int64_t v) {
-      constexpr int64_t kHalf = int64_t{1} << 31;
-      return FP::FromRaw(v >= 0 ? (v + kHalf) >> 32 : -((-v + kHalf) >> 32));
-    };
-    const FP a = round32(((int64_t{1} << 32) - 2 * y * y) * FP::kOneRaw);
-    const FP b = round32(2 * w * y * FP::kOneRaw);
-    right = {a, fp::Zero, -b};
-    forward = {b, fp::Zero, a};
+  if (FPYawTurn::Fits(q)) {
+    // A turn about y alone (every character on foot).
+    const FPYawTurn turn(q);
+    right = turn.AxisX(fp::One);
+    forward = turn.AxisZ(fp::One);
     return;
   }
   // One matrix turns both axes (exactly as the quaternion would).

@@ -283,7 +283,7 @@ TEST(FPNarrowRoadsTest, ClampingAndMovingTowardsAgreeWithTheWideArithmetic) {
 // neighbours, each bit length, the top of the range, and random values.
 TEST(FPNarrowRoadsTest, TheIntegerRootIsTheFloorEverywhere) {
   auto check = [](uint64_t n) {
-    ASSERT_EQ(fp_detail::FloorSqrt64(n), uint64_t(FloorSqrt(n))) << n;
+    ASSERT_EQ(FPMath::FloorSqrt(n), uint64_t(FloorSqrt(n))) << n;
   };
   for (uint64_t n = 0; n < (uint64_t{1} << 18); ++n) check(n);
   Operands ops(0x6a09e667f3bcc909u);
@@ -301,6 +301,12 @@ TEST(FPNarrowRoadsTest, TheIntegerRootIsTheFloorEverywhere) {
   }
   check(uint64_t{0xFFFFFFFF} * 0xFFFFFFFF);
   check(uint64_t{0xFFFFFFFF} * 0xFFFFFFFF - 1);
+  // The horizontal plane's lengths (yaw_plane.h) take it too: the sums of
+  // two squares of 31 bits, up to just below 2^63.
+  for (uint64_t n : {(uint64_t{1} << 62) - 1, uint64_t{1} << 62, (uint64_t{1} << 63) - 1})
+    check(n);
+  for (uint64_t r : {uint64_t{3}, uint64_t{65535}, uint64_t{1} << 30, uint64_t{3037000499}})
+    for (uint64_t n : {r * r - 1, r * r, r * r + 1}) check(n);
 }
 
 // The 64-bit rounding shift (one arithmetic shift for either sign) against
@@ -315,6 +321,63 @@ TEST(FPNarrowRoadsTest, TheNarrowRoundingShiftAgreesWithTheWideOne) {
     const int64_t half = int64_t{1} << (shift - 1);
     for (int64_t near : {half, -half, half - 1, 1 - half, half + 1, -half - 1, 3 * half, -3 * half}) {
       ASSERT_EQ(fp_detail::RoundShift64(near, shift), int64_t(RoundShift(near, shift))) << near;
+    }
+  }
+}
+
+// Every yaw-only shortcut (q * v's, a box's frame, a collider's placement, a
+// walker's axes) is FPYawTurn: its turn, the turn back and the two level
+// axes are the wide product's, for yaws on both sides of where it applies
+// (raw parts at 2^17; vectors at 2^25) and where its roundings end on exact
+// halves.
+TEST(FPNarrowRoadsTest, AYawTurnIsTheWideProduct) {
+  auto yaw = [](int64_t y, int64_t w) { return FPQuaternion{fp::Zero, FP::FromRaw(y), fp::Zero, FP::FromRaw(w)}; };
+  const int64_t edge = int64_t{1} << 17, wide = int64_t{1} << 25;
+  struct Case {
+    FPQuaternion q;
+    bool fits;
+  };
+  std::vector<Case> cases = {
+      {FPQuaternion::Identity(), true},
+      {yaw(65536, 0), true},                      // half a turn
+      {yaw(-46341, -46341), true},                // w < 0
+      {yaw(edge - 1, -(edge - 1)), true},         // the largest parts it takes
+      {yaw(-(edge - 1), 1), true},
+      {yaw(edge, 3), false},                      // past them
+      {yaw(5, -edge), false},
+      {yaw(int64_t{40000} << 16, int64_t{-7} << 16), false},
+      // y = 1/2: the entry 2^32 - 2y^2 is 2^31, so an odd part times it ends
+      // on an exact half, which rounds away from zero.
+      {yaw(32768, 56756), true},
+      {{FP::FromRaw(1), FP::FromRaw(46341), fp::Zero, FP::FromRaw(46341)}, false},  // a hair of pitch
+      {{fp::Zero, FP::FromRaw(46341), FP::FromRaw(-1), FP::FromRaw(46341)}, false},
+  };
+  for (int degrees = -720; degrees <= 720; degrees += 7)
+    cases.push_back({FPQuaternion::Euler(fp::Zero, FP(degrees) + FP::FromRaw(19661), fp::Zero), true});
+  Operands ops(0x3c6ef372fe94f82bu);
+  auto rawIn = [&](int64_t limit) { return int64_t(ops.Next() % uint64_t(2 * limit - 1)) - (limit - 1); };
+  for (int i = 0; i < 200; ++i) cases.push_back({yaw(rawIn(edge), rawIn(edge)), true});
+
+  std::vector<FPVector3> vectors = {{FP::FromRaw(wide - 1), FP::FromRaw(-(wide - 1)), FP::FromRaw(wide - 1)},
+                                    {FP::FromRaw(-(wide - 1)), FP::FromRaw(wide - 1), FP::FromRaw(-(wide - 1))},
+                                    {FP::FromRaw(1), fp::Zero, fp::Zero},
+                                    {FP::FromRaw(-3), FP::FromRaw(7), FP::FromRaw(1)},
+                                    {fp::One, fp::One, fp::One}};
+  for (int i = 0; i < 40; ++i) {
+    const int64_t limit = i % 2 ? wide : int64_t{64} << 16;
+    vectors.push_back({FP::FromRaw(rawIn(limit)), FP::FromRaw(rawIn(limit)), FP::FromRaw(rawIn(limit))});
+  }
+  for (const Case& c : cases) {
+    const FPQuaternion& q = c.q;
+    SCOPED_TRACE(testing::Message() << q.X.raw << " " << q.Y.raw << " " << q.Z.raw << " " << q.W.raw);
+    ASSERT_EQ(FPYawTurn::Fits(q), c.fits);
+    if (!c.fits) continue;
+    const FPYawTurn turn(q);
+    for (const FPVector3& v : vectors) {
+      ASSERT_EQ(turn.Rotate(v), WideRotate(q, v)) << v.X.raw << " " << v.Y.raw << " " << v.Z.raw;
+      ASSERT_EQ(turn.Inverse().Rotate(v), WideRotate(q.Conjugate(), v)) << v.X.raw << " " << v.Y.raw << " " << v.Z.raw;
+      ASSERT_EQ(turn.AxisX(v.X), WideRotate(q, {v.X, fp::Zero, fp::Zero})) << v.X.raw;
+      ASSERT_EQ(turn.AxisZ(v.Z), WideRotate(q, {fp::Zero, fp::Zero, v.Z})) << v.Z.raw;
     }
   }
 }

@@ -78,36 +78,6 @@ TEST_F(MovementTest, StickResponse) {
   }
 }
 
-// The axes a character walks along are the rotation's products with Right
-// and Forward to the bit, for every yaw, for unnormalised and large turns,
-// and for rotations that are not about y alone.
-TEST(MovementAxes, TurnedAxesAreTheQuaternionProducts) {
-  std::vector<FPQuaternion> turns = {
-      FPQuaternion::Identity(),
-      {fp::Zero, fp::One, fp::Zero, fp::Zero},                              // half a turn
-      {fp::Zero, FP::FromRaw(-46341), fp::Zero, FP::FromRaw(-46341)},       // w < 0
-      {fp::Zero, FP::FromRaw(131071), fp::Zero, FP::FromRaw(-131071)},      // largest quick one
-      {fp::Zero, FP::FromRaw(131072), fp::Zero, FP::FromRaw(3)},            // past it
-      {fp::Zero, FP::FromInt(40000), fp::Zero, FP::FromInt(-7)},            // far past it
-      {FP::FromRaw(1), FP::FromRaw(46341), fp::Zero, FP::FromRaw(46341)},   // a hair of pitch
-      FPQuaternion::Euler(FP(10), FP(75), FP(-5)),
-  };
-  for (int degrees = -720; degrees <= 720; degrees += 7)
-    turns.push_back(FPQuaternion::Euler(fp::Zero, FP(degrees) + F(0.3), fp::Zero));
-  for (const FPQuaternion& q : turns) {
-    FPVector3 right, forward;
-    MovementSystem::TurnedAxes(q, right, forward);
-    const FPVector3 r = q * FPVector3::Right(), fw = q * FPVector3::Forward();
-    SCOPED_TRACE(::testing::Message() << q.X.raw << " " << q.Y.raw << " " << q.Z.raw << " " << q.W.raw);
-    EXPECT_EQ(right.X.raw, r.X.raw);
-    EXPECT_EQ(right.Y.raw, r.Y.raw);
-    EXPECT_EQ(right.Z.raw, r.Z.raw);
-    EXPECT_EQ(forward.X.raw, fw.X.raw);
-    EXPECT_EQ(forward.Y.raw, fw.Y.raw);
-    EXPECT_EQ(forward.Z.raw, fw.Z.raw);
-  }
-}
-
 TEST_F(MovementTest, SpeedFactorsActThroughTheSquareOfTheStick) {
   struct Case {
     const char* name;
