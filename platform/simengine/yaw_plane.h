@@ -16,18 +16,6 @@
 
 namespace ht::YawPlane {
 
-// The floor of the square root: Newton's steps from a power of two above it
-// come down onto it.
-inline uint64_t FloorSqrt(uint64_t n) {
-  if (n < 2) return n;
-  uint64_t x = uint64_t{1} << ((std::bit_width(n) + 1) / 2);
-  while (true) {
-    const uint64_t y = (x + n / x) >> 1;
-    if (y >= x) return x;
-    x = y;
-  }
-}
-
 // (a, b) over its length in Q30; false for (0, 0).
 inline bool UnitQ30(int64_t a, int64_t b, int64_t& ua, int64_t& ub) {
   uint64_t ma = a < 0 ? 0 - uint64_t(a) : uint64_t(a);
@@ -42,7 +30,7 @@ inline bool UnitQ30(int64_t a, int64_t b, int64_t& ua, int64_t& ub) {
     ma <<= -shift;
     mb <<= -shift;
   }
-  const uint64_t length = FloorSqrt(ma * ma + mb * mb);
+  const uint64_t length = FPMath::FloorSqrt(ma * ma + mb * mb);
   const auto qa = int64_t((ma << 30) / length);
   const auto qb = int64_t((mb << 30) / length);
   ua = a < 0 ? -qa : qa;

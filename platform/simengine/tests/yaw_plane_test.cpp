@@ -8,20 +8,6 @@
 namespace ht {
 namespace {
 
-TEST(YawPlane, FloorSqrtIsTheFloorOfTheRoot) {
-  std::mt19937_64 random(3);
-  std::vector<uint64_t> values = {0, 1, 2, 3, 4, 8, 9, 15, 16, 17, (uint64_t{1} << 62) - 1,
-                                  uint64_t{1} << 62, (uint64_t{1} << 63) - 1};
-  for (uint64_t r : {uint64_t{3}, uint64_t{65535}, uint64_t{1} << 30, uint64_t{3037000499}})
-    for (uint64_t n : {r * r - 1, r * r, r * r + 1}) values.push_back(n);
-  for (int i = 0; i < 20000; ++i) values.push_back(random() >> (1 + random() % 63));
-  for (uint64_t n : values) {
-    const unsigned __int128 r = YawPlane::FloorSqrt(n);
-    ASSERT_LE(r * r, n) << n;
-    ASSERT_GT((r + 1) * (r + 1), n) << n;
-  }
-}
-
 // The same bits as FPVector3::Normalized for any x and z: zeros, one axis,
 // either sign, tiny, huge and the most negative raw value.
 TEST(YawPlane, NormalizedIsTheVectorsOwn) {
@@ -49,7 +35,7 @@ TEST(YawPlane, ClampMagnitudeIsTheVectorsOwn) {
   for (int64_t x : raws) {
     for (int64_t z : raws) {
       // The limit at the vector's own length too, where the square sums meet.
-      limits.push_back(int64_t(YawPlane::FloorSqrt(uint64_t(x % 300000 * (x % 300000) + z % 300000 * (z % 300000)))));
+      limits.push_back(int64_t(FPMath::FloorSqrt(uint64_t(x % 300000 * (x % 300000) + z % 300000 * (z % 300000)))));
       for (int64_t limit : limits) {
         const FPVector3 quick = YawPlane::ClampMagnitude(FP::FromRaw(x), FP::FromRaw(z), FP::FromRaw(limit));
         const FPVector3 own =
