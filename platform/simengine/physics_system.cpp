@@ -1,6 +1,7 @@
 #include "platform/simengine/physics_system.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -42,70 +43,54 @@ struct PlacementMemo {
 };
 
 // An entity collider of this step: its placement stays in the memo of its
-// entity slot, so the lists hold and sort small records.
-// No padding: lists of them are compared as bytes.
+// entity slot, so the lists hold small records.
 struct Placed {
   EntityRef entity;
-  const PhysicsCollider3D* collider;
   const ColliderPlacement* placed;
-  FP minX, maxX;  // of the bounds: the sweep's keys
   // The layers it makes contacts with (a mover's row of the layer matrix)
   // and its own layer as a bit (a trigger's); 0 for a layer outside 0..31,
   // which meets nothing.
   uint32_t layerRow, layerBit;
 };
 
-static_assert(sizeof(Placed) == sizeof(EntityRef) + 2 * sizeof(void*) + 2 * sizeof(FP) + 2 * sizeof(uint32_t));
+// The triggers near a mover: those whose bounds meet `reach`, the mover's
+// bounds when the lists were made, grown by kNearMargin on every side. While
+// the mover's bounds stay inside `reach` (a character moves a few
+// centimetres a tick), every trigger whose bounds they meet is listed, so
+// only the listed ones are tried, each with every test a trigger is given
+// (layers, bounds, shapes, and a static one's state): the contacts are
+// those of trying every trigger.
+//
+// The entity triggers are listed by their place in the step's trigger list,
+// for the trigger epoch (below) they were found in; the static ones by
+// collider index, for the scene build (PhysicsSceneData::buildId) they
+// were found in. One record per entity slot, kept on this thread: not
+// state, since a record made in another frame, tick, epoch or scene is
+// either still complete for the bounds asked about or made again, and a
+// list that would overflow is replaced by trying everything.
+constexpr size_t kNearTriggers = 16, kNearStatics = 8;
+constexpr FP kNearMargin = FP::FromInt(1);
 
-bool ByMinX(const Placed& a, const Placed& b) {
-  return a.minX != b.minX ? a.minX < b.minX : a.entity.index < b.entity.index;
-}
-
-// The order a list of boxes had after the last step, by entity slot.
-struct KeptOrder {
-  std::vector<int32_t> slots;
-  std::vector<uint32_t> stamp, pos;  // per slot: in this step's list (stamp == step), and where
-  uint32_t step = 0;
+struct Neighbourhood {
+  uint64_t epoch = 0;  // 0: none
+  uint64_t build = 0;
+  AABB3D reach;
+  int32_t triggerCount = 0, staticCount = 0;  // -1: too many to list
+  std::array<int32_t, kNearTriggers> triggers;
+  std::array<int32_t, kNearStatics> statics;  // ascending
 };
 
-// Sorts `list` by ByMinX, starting from the order its entities had after
-// the last step: boxes seldom pass one another between two ticks, so an
-// insertion sort from there has little to do. ByMinX is a total order
-// (entity slots differ), so the result is the same whatever the starting
-// order: the kept order only saves work, and a wrong one (another frame, a
-// rollback) costs time, never a different answer.
-void SortByMinX(std::vector<Placed>& list, std::vector<Placed>& spare, KeptOrder& kept, size_t slots) {
-  if (kept.stamp.size() < slots) {
-    kept.stamp.resize(slots, 0);
-    kept.pos.resize(slots, 0);
-  }
-  if (++kept.step == 0) {
-    std::fill(kept.stamp.begin(), kept.stamp.end(), 0);
-    kept.step = 1;
-  }
-  for (size_t i = 0; i < list.size(); ++i) {
-    const size_t slot = size_t(list[i].entity.index);
-    kept.stamp[slot] = kept.step;
-    kept.pos[slot] = uint32_t(i);
-  }
-  spare.clear();
-  for (int32_t slot : kept.slots) {
-    if (size_t(slot) >= slots || kept.stamp[size_t(slot)] != kept.step) continue;
-    spare.push_back(list[kept.pos[size_t(slot)]]);
-    kept.stamp[size_t(slot)] = 0;  // taken
-  }
-  for (const Placed& p : list)
-    if (kept.stamp[size_t(p.entity.index)] == kept.step) spare.push_back(p);  // new since the last step
-  for (size_t i = 1; i < spare.size(); ++i) {
-    if (!ByMinX(spare[i], spare[i - 1])) continue;
-    const Placed moving = spare[i];
-    size_t j = i;
-    for (; j > 0 && ByMinX(moving, spare[j - 1]); --j) spare[j] = spare[j - 1];
-    spare[j] = moving;
-  }
-  kept.slots.clear();
-  for (const Placed& p : spare) kept.slots.push_back(p.entity.index);
-  list.swap(spare);
+bool Inside(const AABB3D& inner, const AABB3D& outer) {
+  return outer.min.X <= inner.min.X && outer.min.Y <= inner.min.Y && outer.min.Z <= inner.min.Z &&
+         inner.max.X <= outer.max.X && inner.max.Y <= outer.max.Y && inner.max.Z <= outer.max.Z;
+}
+
+// Bounds this far out are never grown into a reach (the sum could wrap);
+// they try everything.
+bool Near(const AABB3D& b) {
+  constexpr int64_t kFar = int64_t{1} << 40;
+  auto in = [](FP v) { return v.raw > -kFar && v.raw < kFar; };
+  return in(b.min.X) && in(b.min.Y) && in(b.min.Z) && in(b.max.X) && in(b.max.Y) && in(b.max.Z);
 }
 
 enum class Phase { Enter, Stay, Exit };
@@ -125,14 +110,14 @@ std::span<const std::pair<int, I*>> HandlersOf(const Frame& f) {
 // allocate. Signal handlers may run queries but never a physics step, so
 // one set per thread is enough.
 struct TriggerScratch {
-  std::vector<Placed> movers, triggers;
-  // The triggers in the colliders' order, this step's and the one before:
-  // when they are the same records (zones and pickups seldom move or
-  // change), so is their sorted order, and `triggers` is kept as it was.
-  std::vector<Placed> triggersFound, triggersFoundBefore;
-  std::vector<const Placed*> activeMovers, activeTriggers;
-  std::vector<Placed> spare;
-  KeptOrder moverOrder, triggerOrder;
+  std::vector<Placed> movers, triggers;  // by entity index
+  // The trigger epoch: it changes when a step's triggers are other entity
+  // slots than the last step's, or one of them was placed anew (its shape
+  // or transform is not its memo's). Within one epoch every step's trigger
+  // list holds the same slots in the same places, with the same placements.
+  std::vector<int32_t> triggerSlots, triggerSlotsBefore;
+  uint64_t epoch = 1;
+  std::vector<Neighbourhood> near;  // by entity slot
   std::vector<TriggerContact> now;
   std::vector<std::pair<Phase, TriggerContact>> events;
 };
@@ -140,9 +125,11 @@ thread_local TriggerScratch scratch;
 thread_local std::vector<PlacementMemo> placements;
 
 // The placement of the collider of entity slot `index` (its memo reused
-// while the shape and transform are those it was made from). The memo list
-// is sized for every slot before a step, so the records stay where they are.
-const ColliderPlacement& PlaceCollider(int32_t index, const Shape3D& shape, const Transform3D& t) {
+// while the shape and transform are those it was made from; `placedNow`
+// is set when it was not). The memo list is sized for every slot before a
+// step, so the records stay where they are.
+const ColliderPlacement& PlaceCollider(int32_t index, const Shape3D& shape, const Transform3D& t,
+                                       bool& placedNow) {
   PlacementMemo& memo = placements[size_t(index)];
   // The transform first: a mover's differs every tick, and its shape need not be compared then.
   if (memo.valid && std::memcmp(&memo.transform, &t, sizeof t) == 0 &&
@@ -152,7 +139,48 @@ const ColliderPlacement& PlaceCollider(int32_t index, const Shape3D& shape, cons
   memo.transform = t;
   PlaceEntityCollider(shape, t, memo.placed);
   memo.valid = true;
+  placedNow = true;
   return memo.placed;
+}
+
+// The neighbourhood of a mover with these bounds, made again when they left
+// its reach or it is of another epoch or scene build; null when the bounds
+// are too far out to have one.
+const Neighbourhood* NeighbourhoodOf(Neighbourhood& near, const AABB3D& bounds, uint64_t epoch,
+                                     const std::vector<Placed>& triggers, const PhysicsSceneData* scene) {
+  const uint64_t build = scene ? scene->buildId : 0;
+  if (near.epoch == epoch && near.build == build && Inside(bounds, near.reach)) return &near;
+  if (!Near(bounds)) {
+    near.epoch = 0;
+    return nullptr;
+  }
+  near.epoch = epoch;
+  near.build = build;
+  near.reach = bounds.Expanded(kNearMargin);
+  near.triggerCount = 0;
+  for (size_t k = 0; k < triggers.size(); ++k) {
+    if (!triggers[k].placed->bounds.Overlaps(near.reach)) continue;
+    if (size_t(near.triggerCount) == kNearTriggers) {
+      near.triggerCount = -1;
+      break;
+    }
+    near.triggers[size_t(near.triggerCount++)] = int32_t(k);
+  }
+  near.staticCount = 0;
+  if (scene && !scene->triggerIndex.empty()) {
+    // An unbuilt scene's tree is asked each time.
+    if (build == 0) near.staticCount = -1;
+    scene->triggerTree.Query(near.reach, [&](int32_t k) {
+      if (near.staticCount < 0) return;
+      if (size_t(near.staticCount) == kNearStatics) {
+        near.staticCount = -1;
+        return;
+      }
+      near.statics[size_t(near.staticCount++)] = scene->triggerIndex[size_t(k)];
+    });
+    if (near.staticCount > 0) std::sort(near.statics.begin(), near.statics.begin() + near.staticCount);
+  }
+  return &near;
 }
 
 }  // namespace
@@ -173,86 +201,79 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
 
   TriggerScratch& w = scratch;
   w.movers.clear();
-  w.triggersFound.clear();
+  w.triggers.clear();
+  w.triggerSlots.clear();
+  bool triggerPlaced = false;
   if (placements.size() < size_t(f.EntityCapacity())) placements.resize(size_t(f.EntityCapacity()));
+  if (w.near.size() < placements.size()) w.near.resize(placements.size());
   for (const EntityCollider& ec : Physics3D::EntityColliders(f)) {
     const PhysicsCollider3D& c = *ec.collider;
     if (!ec.transform || !c.enabled || c.shape.type == ShapeType3D::None) continue;
-    const ColliderPlacement& placed = PlaceCollider(ec.entity.index, c.shape, *ec.transform);
+    bool placedNow = false;
+    const ColliderPlacement& placed = PlaceCollider(ec.entity.index, c.shape, *ec.transform, placedNow);
     const bool layerValid = c.layer >= 0 && c.layer < 32;
-    (c.isTrigger ? w.triggersFound : w.movers)
-        .push_back({ec.entity, &c, &placed, placed.bounds.min.X, placed.bounds.max.X,
-                    layerValid ? layers.layerMatrix[size_t(c.layer)] : 0u,
-                    layerValid ? uint32_t{1} << c.layer : 0u});
+    const Placed record{ec.entity, &placed, layerValid ? layers.layerMatrix[size_t(c.layer)] : 0u,
+                        layerValid ? uint32_t{1} << c.layer : 0u};
+    if (c.isTrigger) {
+      w.triggers.push_back(record);
+      w.triggerSlots.push_back(ec.entity.index);
+      triggerPlaced |= placedNow;
+    } else {
+      w.movers.push_back(record);
+    }
+  }
+  if (triggerPlaced || w.triggerSlots != w.triggerSlotsBefore) {
+    ++w.epoch;
+    w.triggerSlotsBefore.swap(w.triggerSlots);
   }
 
+  // Each mover in entity order meets its entity triggers in entity order,
+  // then its static triggers by index: the contacts come out in their
+  // order (physics_signals.h).
   Physics3D::StaticColliderStates states(f);
+  const bool statics = scene && !scene->triggerIndex.empty();
   std::vector<TriggerContact>& now = w.now;
   now.clear();
-  auto meet = [&](const Placed& m, const Placed& t) {
-    if (!(m.layerRow & t.layerBit) || t.entity == m.entity) return;
-    const ColliderPlacement& mp = *m.placed;
-    const ColliderPlacement& tp = *t.placed;
-    if (!mp.bounds.Overlaps(tp.bounds) || !PlacedShapesOverlap(mp.world, mp.axes, tp.world, tp.axes)) return;
-    now.push_back({m.entity, t.entity, -1, 0});
-  };
-  // Movers and triggers swept together by their bounds' lowest x: each box
-  // the sweep reaches meets the boxes of the other kind that started before
-  // it and still reach its lowest x (the others end before it and are
-  // dropped), so only pairs that overlap along x are tried, each once.
-  // Contacts are sorted below, so the order they are found in is free.
-  // Records compare by value: the same entity, collider and placement
-  // record, bounds along x and layers give the same sorted list, whichever
-  // frame or tick the last one came from.
-  const bool sameTriggers =
-      w.triggersFound.size() == w.triggersFoundBefore.size() &&
-      (w.triggersFound.empty() || std::memcmp(w.triggersFound.data(), w.triggersFoundBefore.data(),
-                                              w.triggersFound.size() * sizeof(Placed)) == 0);
-  if (!sameTriggers) {
-    w.triggers.assign(w.triggersFound.begin(), w.triggersFound.end());
-    SortByMinX(w.triggers, w.spare, w.triggerOrder, placements.size());
-    w.triggersFoundBefore.swap(w.triggersFound);
-  }
-  SortByMinX(w.movers, w.spare, w.moverOrder, placements.size());
-  w.activeMovers.clear();
-  w.activeTriggers.clear();
-  // Meets `box` with each active box of the other kind that reaches its
-  // lowest x, dropping the rest from the active list.
-  auto sweep = [](std::vector<const Placed*>& active, const Placed& box, auto&& pair) {
-    size_t kept = 0;
-    for (const Placed* other : active) {
-      if (other->maxX < box.minX) continue;
-      active[kept++] = other;
-      pair(*other);
-    }
-    active.erase(active.begin() + std::ptrdiff_t(kept), active.end());
-  };
-  for (size_t mi = 0, ti = 0; mi < w.movers.size() || ti < w.triggers.size();) {
-    if (ti >= w.triggers.size() || (mi < w.movers.size() && w.movers[mi].minX <= w.triggers[ti].minX)) {
-      const Placed& m = w.movers[mi++];
-      sweep(w.activeTriggers, m, [&](const Placed& t) { meet(m, t); });
-      w.activeMovers.push_back(&m);
-    } else {
-      const Placed& t = w.triggers[ti++];
-      sweep(w.activeMovers, t, [&](const Placed& m) { meet(m, t); });
-      w.activeTriggers.push_back(&t);
-    }
-  }
   for (const Placed& m : w.movers) {
     const ColliderPlacement& mp = *m.placed;
-    if (!scene || scene->triggerIndex.empty()) continue;
-    // Contacts are sorted below, so the tree's visit order does not matter.
-    scene->triggerTree.Query(mp.bounds, [&](int32_t k) {
-      const int32_t i = scene->triggerIndex[size_t(k)];
+    auto meet = [&](const Placed& t) {
+      if (!(m.layerRow & t.layerBit) || t.entity == m.entity) return;
+      const ColliderPlacement& tp = *t.placed;
+      if (!mp.bounds.Overlaps(tp.bounds) || !PlacedShapesOverlap(mp.world, mp.axes, tp.world, tp.axes)) return;
+      now.push_back({m.entity, t.entity, -1, 0});
+    };
+    // The static tree's answer for a trigger whose bounds meet the mover's.
+    auto touch = [&](int32_t i) {
       const StaticCollider3D& s = scene->colliders[size_t(i)];
       if (!s.isTrigger || !states.Enabled(i)) return;
       const int32_t layer = states.Layer(i);
       if (layer < 0 || layer >= 32 || !((m.layerRow >> layer) & 1u)) return;
       if (PlacedShapesOverlap(mp.world, mp.axes, s.world, s.axes)) now.push_back({m.entity, EntityRef{}, i, 0});
-    });
+    };
+    auto askTree = [&] {
+      const size_t first = now.size();
+      scene->triggerTree.Query(mp.bounds, [&](int32_t k) { touch(scene->triggerIndex[size_t(k)]); });
+      std::sort(now.begin() + std::ptrdiff_t(first), now.end(),
+                [](const TriggerContact& a, const TriggerContact& b) { return a.staticIndex < b.staticIndex; });
+    };
+
+    const Neighbourhood* near =
+        NeighbourhoodOf(w.near[size_t(m.entity.index)], mp.bounds, w.epoch, w.triggers, scene);
+    if (!near || near->triggerCount < 0) {
+      for (const Placed& t : w.triggers) meet(t);
+    } else {
+      for (int32_t n = 0; n < near->triggerCount; ++n) meet(w.triggers[size_t(near->triggers[size_t(n)])]);
+    }
+    if (!statics) continue;
+    if (!near || near->staticCount < 0) {
+      askTree();
+    } else {
+      for (int32_t n = 0; n < near->staticCount; ++n) {
+        const int32_t i = near->statics[size_t(n)];
+        if (scene->colliders[size_t(i)].bounds.Overlaps(mp.bounds)) touch(i);
+      }
+    }
   }
-  std::sort(now.begin(), now.end(),
-            [](const TriggerContact& a, const TriggerContact& b) { return CompareContacts(a, b) < 0; });
 
   // This step's contacts against the last step's, as the frame keeps them
   // (sorted when this step wrote them; a restored list is taken as it is).

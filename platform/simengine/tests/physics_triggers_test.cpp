@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <random>
 #include <set>
+#include <tuple>
 
 #include "platform/simengine/collider_placement.h"
 #include "platform/simengine/physics_queries.h"
@@ -493,6 +495,107 @@ TEST(PhysicsTriggers, ASystemSwitchedByAHandlerMidStepIsAskedAtItsNextTurn) {
     }
     EXPECT_EQ(w.Rec().log, expected);
   }
+}
+
+// A mover creeping a few centimetres a tick, jumping, crowding among more
+// triggers than are listed near one, a trigger switched off while the mover
+// goes away and comes back, a static trigger moved by building the scene
+// again, and two frames stepped in turn: at each step the signals are, in
+// their order, those of trying every trigger.
+TEST(PhysicsTriggers, ContactsOfAMoverAreThoseOfTryingEveryTriggerWhereverItGoes) {
+  auto m = std::make_shared<MapAsset>();
+  m->name = "near";
+  AddBox(*m, V(3, 0, 0), V(0.5, 1, 0.5), 0, true);
+  const int32_t far = AddBox(*m, V(-8, 0, 0), V(0.3, 1, 0.3), 0, true);
+  for (int i = 0; i < 10; ++i) AddBox(*m, V(20 + 0.1 * i, 0, -0.5), V(0.3, 1, 0.3), 0, true);
+  World w(m);
+  Frame f = w.NewFrame();
+  auto add = [&](bool trigger, FPVector3 at, FPVector3 half) {
+    EntityRef e = f.Create();
+    f.Add<Transform3D>(e, {at, {}});
+    PhysicsCollider3D c;
+    c.shape = Shape3D::Box(half);
+    c.isTrigger = trigger;
+    f.Add<PhysicsCollider3D>(e, c);
+    return e;
+  };
+  const EntityRef mover = add(false, V(0, 0, 0), V(0.25, 0.5, 0.25));
+  const EntityRef other = add(false, V(-3, 0, 0), V(0.25, 0.5, 0.25));  // keeps still
+  std::vector<EntityRef> triggers = {add(true, V(1.5, 0, 0), V(0.3, 0.5, 0.3))};
+  for (int i = 0; i < 20; ++i) triggers.push_back(add(true, V(20 + 0.05 * i, 0, 0.5), V(0.3, 0.5, 0.3)));
+  triggers.push_back(add(true, V(-3, 0, 0), V(0.3, 0.5, 0.3)));  // on the still mover
+
+  // The contacts of `g` by trying every pair, in their order, as the log names them.
+  using Key = std::tuple<int32_t, int, int32_t>;  // mover, static ? 1 : 0, trigger
+  auto contacts = [&](Frame& g) {
+    std::map<Key, std::string> found;
+    for (EntityRef a : {mover, other}) {
+      const PhysicsCollider3D& ca = *g.Get<PhysicsCollider3D>(a);
+      const Transform3D& ta = *g.Get<Transform3D>(a);
+      const WorldShape sa = WorldShape::Place(ca.shape, ta.position, ta.rotation);
+      const std::string name = "e" + std::to_string(a.index);
+      for (EntityRef b : triggers) {
+        const PhysicsCollider3D& cb = *g.Get<PhysicsCollider3D>(b);
+        const Transform3D& tb = *g.Get<Transform3D>(b);
+        const WorldShape sb = WorldShape::Place(cb.shape, tb.position, tb.rotation);
+        if (cb.enabled && sa.Bounds().Overlaps(sb.Bounds()) && ShapesOverlap(sa, sb))
+          found[{a.index, 0, b.index}] = name + ":e" + std::to_string(b.index);
+      }
+      for (int32_t i = 0; i < int32_t(m->physics.colliders.size()); ++i) {
+        const StaticCollider3D& s = m->physics.colliders[size_t(i)];
+        if (Physics3D::IsStaticColliderEnabled(g, i) && sa.Bounds().Overlaps(s.bounds) && ShapesOverlap(sa, s.world))
+          found[{a.index, 1, i}] = name + ":s" + std::to_string(i);
+      }
+    }
+    return found;
+  };
+  struct Seen {
+    std::map<Key, std::string> contacts;
+    size_t total = 0;
+  };
+  auto step = [&](Frame& g, Seen& seen, const std::string& what) {
+    const std::map<Key, std::string> now = contacts(g);
+    std::map<Key, std::string> all = seen.contacts;
+    all.insert(now.begin(), now.end());
+    std::vector<std::string> want;
+    const std::string tick = std::to_string(g.Number() + 1);
+    for (const auto& [key, name] : all)
+      want.push_back(tick + (!now.count(key) ? " exit " : seen.contacts.count(key) ? " stay " : " enter ") + name);
+    w.Rec().log.clear();
+    w.Step(g);
+    ASSERT_EQ(w.Rec().log, want) << what;
+    seen.contacts = now;
+    seen.total += now.size();
+  };
+  auto moveTo = [&](Frame& g, FPVector3 at) { g.Get<Transform3D>(mover)->position = at; };
+  Seen inF;
+  for (int i = 0; i <= 80; ++i) {  // through the entity trigger at 1.5 and the static one at 3
+    moveTo(f, V(0.05 * i, 0.01 * (i % 3), 0));
+    step(f, inF, "creeping, step " + std::to_string(i));
+  }
+  for (int i = 0; i < 8; ++i) {  // among 20 entity and 10 static triggers
+    moveTo(f, V(19.8 + 0.1 * i, 0, 0));
+    step(f, inF, "in the crowd, step " + std::to_string(i));
+  }
+  f.Get<PhysicsCollider3D>(triggers[0])->enabled = false;
+  moveTo(f, V(1.4, 0, 0));
+  step(f, inF, "back beside a trigger switched off");
+  f.Get<PhysicsCollider3D>(triggers[0])->enabled = true;
+  step(f, inF, "the trigger switched on again, unmoved");
+  m->physics.colliders[size_t(far)].position = V(1.2, 0, 0);
+  m->physics.Build();
+  step(f, inF, "a static trigger moved onto the mover, the scene built again");
+
+  Frame g = f;
+  Seen inG = inF;
+  g.Get<Transform3D>(triggers[0])->position = V(2.5, 0, 0);
+  for (int i = 0; i < 12; ++i) {  // the two frames in turn, one's trigger elsewhere
+    moveTo(f, V(1.2 + 0.1 * i, 0, 0));
+    step(f, inF, "frame f, step " + std::to_string(i));
+    moveTo(g, V(1.2 + 0.1 * i, 0, 0));
+    step(g, inG, "frame g, step " + std::to_string(i));
+  }
+  EXPECT_GT(inF.total, 150u);  // enough contacts for the comparison to mean something
 }
 
 }  // namespace
