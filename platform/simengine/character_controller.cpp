@@ -88,6 +88,73 @@ bool InMask(int32_t mask, int32_t layer) {
   return layer >= 0 && layer < 32 && ((uint32_t(mask) >> layer) & 1u);
 }
 
+// The static colliders whose bounds overlap a region, as the scene's tree
+// gives them. The tree gives an item exactly when its box (the collider's
+// bounds) overlaps the query box, in one fixed order over its items, so the
+// items of a region inside a wider one are those of the wider one that
+// overlap it, in the same order. A character moves a few centimetres a
+// tick: the items of a region a little wider than its move, kept for the
+// entity, serve it for many ticks. The kept items depend only on the scene
+// (told apart by its build id, never by address) and the wider region, so
+// the answer is the same whether they are fresh, kept from an earlier tick
+// or found for another frame, a rollback or another entity in that slot.
+class NearbyStatics {
+ public:
+  template <class Fn>
+  static void Query(const PhysicsSceneData& scene, EntityRef entity, const AABB3D& region, Fn&& fn) {
+    Kept* k = Find(scene, entity, region);
+    if (!k) {
+      scene.tree.Query(region, fn);
+      return;
+    }
+    for (uint32_t j = 0; j < k->count; ++j) {
+      const int32_t i = k->items[j];
+      if (scene.colliders[size_t(i)].bounds.Overlaps(region)) fn(i);
+    }
+  }
+
+ private:
+  // How far the kept region reaches past the one asked about, each way.
+  static constexpr FP kMargin = FP::FromRaw(FP::kOneRaw / 2);
+  static constexpr uint32_t kMaxItems = 32;
+  // Entities past this index (far more than a match's characters) query
+  // the tree each move.
+  static constexpr int32_t kMaxEntities = 4096;
+  struct Kept {
+    uint64_t scene = 0;  // the scene's build id; 0: nothing kept
+    AABB3D wide;
+    uint32_t count = 0;
+    std::array<int32_t, kMaxItems> items;
+  };
+  static Kept* Find(const PhysicsSceneData& scene, EntityRef entity, const AABB3D& region) {
+    if (scene.buildId == 0 || entity.index < 0 || entity.index >= kMaxEntities) return nullptr;
+    if (size_t(entity.index) >= kept_.size()) kept_.resize(size_t(entity.index) + 1);
+    Kept& k = kept_[size_t(entity.index)];
+    if (k.scene == scene.buildId && Contains(k.wide, region)) return &k;
+    k.scene = 0;
+    const AABB3D wide{region.min - FPVector3{kMargin, kMargin, kMargin},
+                      region.max + FPVector3{kMargin, kMargin, kMargin}};
+    // Wrapped past the range of a coordinate: not wider after all.
+    if (!Contains(wide, region)) return nullptr;
+    bool fits = true;
+    k.count = 0;
+    scene.tree.Query(wide, [&](int32_t i) {
+      if (k.count < kMaxItems) k.items[k.count++] = i;
+      else fits = false;
+    });
+    if (!fits) return nullptr;
+    k.scene = scene.buildId;
+    k.wide = wide;
+    return &k;
+  }
+  static bool Contains(const AABB3D& outer, const AABB3D& inner) {
+    return outer.min.X <= inner.min.X && outer.min.Y <= inner.min.Y && outer.min.Z <= inner.min.Z &&
+           outer.max.X >= inner.max.X && outer.max.Y >= inner.max.Y && outer.max.Z >= inner.max.Z;
+  }
+  static thread_local std::vector<Kept> kept_;
+};
+thread_local std::vector<NearbyStatics::Kept> NearbyStatics::kept_;
+
 // A solid entity collider placed for one move.
 struct PlacedCollider {
   EntityRef entity;
@@ -116,7 +183,7 @@ class Candidates {
       states_ = list.begin();
     }
     items_.clear();
-    scene.tree.Query(region, [&](int32_t i) {
+    NearbyStatics::Query(scene, self, region, [&](int32_t i) {
       if (Solid(i)) items_.push_back(i);
     });
     entities_.clear();

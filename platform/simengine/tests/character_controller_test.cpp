@@ -404,6 +404,64 @@ TEST(CharacterController, AKeptBlockerListServesOnlyWhatItCanSee) {
   }
 }
 
+// The static colliders near a mover are kept from tick to tick; what is
+// kept belongs to one build of one scene. A walker standing at x = 3 with
+// nothing near it keeps the colliders there; a wall whose face is at
+// x = 3.2, a little inside its radius, in another scene (another map, or
+// this one rebuilt) pushes an entity standing there in the same slot out.
+TEST(CharacterController, KeptStaticCollidersServeOnlyTheSceneTheyCameFrom) {
+  auto addWall = [](MapAsset& m) { AddBox(m, V(3.7, 1.5, 0), V(0.5, 1.5, 3)); };
+  auto standAtThree = [](World& w) {
+    Frame f = w.NewFrame();
+    EntityRef walker = Walker(f, V(3, 0, 0));
+    Walk(w, f, walker, {}, 10);
+    return D(f.Get<Transform3D>(walker)->position.X);
+  };
+  {
+    World open(Course());
+    EXPECT_NEAR(standAtThree(open), 3.0, 1e-6);
+    auto walled = Course();
+    addWall(*walled);
+    World other(walled);
+    EXPECT_NEAR(standAtThree(other), 2.9, 0.01);
+  }
+  World w(Course());
+  EXPECT_NEAR(standAtThree(w), 3.0, 1e-6);
+  addWall(w.Map());
+  w.Map().physics.Build();
+  EXPECT_NEAR(standAtThree(w), 2.9, 0.01);
+}
+
+// A walk up a ramp onto the platform and back gives the same bits from a
+// restored frame (the kept colliders then come from ticks the frame has not
+// reached) and from an entity in another slot (nothing kept for it yet).
+TEST(CharacterController, AMoveIsTheSameWhateverWasKeptBefore) {
+  World w(Course());
+  auto run = [&](Frame& f, EntityRef e, int ticks) {
+    std::vector<FPVector3> path;
+    for (int i = 0; i < ticks; ++i) {
+      const FPVector3 dir = i % 90 < 60 ? FPVector3::Right() : -FPVector3::Right();
+      CharacterController::Move(f, e, dir);
+      path.push_back(f.Get<Transform3D>(e)->position);
+    }
+    return path;
+  };
+  Frame f = w.NewFrame();
+  EntityRef walker = Walker(f, V(1, 0, 6));
+  run(f, walker, 60);
+  const Frame saved = f;
+  const std::vector<FPVector3> ahead = run(f, walker, 240);
+  f = saved;
+  EXPECT_EQ(run(f, walker, 240), ahead);
+
+  Frame other = w.NewFrame();
+  for (int i = 0; i < 7; ++i) other.Create();  // another slot for the walker
+  EntityRef second = Walker(other, V(1, 0, 6));
+  ASSERT_NE(second.index, walker.index);
+  run(other, second, 60);
+  EXPECT_EQ(run(other, second, 240), ahead);
+}
+
 // A wall switched off lets the walker through; switched on again while the
 // walker stands in it, the walker is pushed out sideways and stays on the floor.
 TEST(CharacterController, AWallLoweredLetsTheWalkerThroughAndARaisedOnePushesItOut) {
