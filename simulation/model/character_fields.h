@@ -24,6 +24,14 @@
 
 namespace ht {
 
+// Whether any of the flags is set, as `a || b || ...` answers: one test of
+// their words OR'ed together (the rule passes test several of a character's
+// flags for every character every tick).
+template <class... Flags>
+constexpr bool AnySet(QBoolean first, Flags... rest) {
+  return (first.value | ... | rest.value) != 0;
+}
+
 struct CharacterFields {
   int32_t ability1 = 0;
   int32_t ability2 = 0;

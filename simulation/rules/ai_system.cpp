@@ -9,6 +9,7 @@
 #include "simulation/rules/ai_target_tutorial_system.h"
 #include "simulation/model/bot_components.h"
 #include "simulation/model/character_fields.h"
+#include "simulation/model/kept_selection.h"
 #include "simulation/model/singletons.h"
 #include "simulation/rules/character_status_system.h"
 
@@ -45,9 +46,9 @@ void CountDown(FP& timer, FP dt) {
 void AISystem::Update(Frame& f) {
   const GameInfoData::AISetup* profile = Profile();
   const FP dt = f.DeltaTime();
-  for (EntityRef e : f.Filter<IABehaviour>()) {
-    IABehaviour* b = f.Get<IABehaviour>(e);
-    if (!b->handleByIA) continue;
+  ForEachKept<IABehaviour>(f, [&](EntityRef, IABehaviour& bot) {
+    IABehaviour* b = &bot;
+    if (!b->handleByIA) return;
     if (b->aiWorkTimer > fp::Zero) {
       b->aiWorkTimer -= dt;
     } else {
@@ -64,7 +65,7 @@ void AISystem::Update(Frame& f) {
       b->waitingLookingAround = f.RNG().Next(FP::FromInt(10), FP::FromInt(30));
       b->lookingAround = !b->lookingAround;
     }
-  }
+  });
 }
 
 void AISystem::OnCharacterDefeated(Frame& f, EntityRef, EntityRef defeated, QBoolean, QBoolean,

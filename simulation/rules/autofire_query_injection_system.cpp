@@ -20,8 +20,9 @@ void AutofireQueryInjectionSystem::Update(Frame& f) {
     c->autoAimEntity = {};
     c->autoFireEntity = {};
     c->doAutoAim = false;
-    if (c->isKilled || c->isHidingBlock || c->isHide || c->isBoss || c->isTransforming ||
-        c->isDying || c->isHealingToFriend || !c->connected)
+    if (AnySet(c->isKilled, c->isHidingBlock, c->isHide, c->isBoss, c->isTransforming, c->isDying,
+               c->isHealingToFriend) ||
+        !c->connected)
       return;
     c->autoAimQueryIndex = -1;
     c->autofireQueryIndex = -1;

@@ -618,16 +618,16 @@ void CharacterStatusSystem::OnCollectPieceOfCostume(Frame& f, EntityRef characte
 bool CharacterStatusSystem::CheckBossExist(Frame& f, EntityRef character) {
   const CharacterFields* asker = f.Get<CharacterFields>(character);
   if (!asker) return false;
-  // The selection, kept from the last one while no component came or went,
-  // is shorter to read than a walk over the characters' index range, which
-  // the other entities made among them leave sparse.
-  for (EntityRef e : f.Filter<CharacterFields>()) {
-    const CharacterFields& c = *f.Get<CharacterFields>(e);
-    if ((c.isBoss || c.isTransforming || c.currentTransformTimer > fp::Zero) &&
-        !(c.teamId == asker->teamId))
-      return true;
-  }
-  return false;
+  // The kept selection with its components is shorter to read than a walk
+  // over the characters' index range, which the other entities made among
+  // them leave sparse.
+  const QString24 team = asker->teamId;
+  bool found = false;
+  ForEachKept<CharacterFields>(f, [&](EntityRef, const CharacterFields& c) {
+    found = found || ((c.isBoss || c.isTransforming || c.currentTransformTimer > fp::Zero) &&
+                      !(c.teamId == team));
+  });
+  return found;
 }
 
 void CharacterStatusSystem::OnInputPressHorrorSummon(Frame& f, EntityRef character) {

@@ -6,6 +6,7 @@
 #include "platform/simengine/physics_queries.h"
 #include "simulation/model/character_fields.h"
 #include "simulation/model/game_extra_data.h"
+#include "simulation/model/kept_selection.h"
 #include "simulation/model/signals.h"
 #include "simulation/model/weapons.h"
 #include "simulation/rules/weapon_system.h"
@@ -29,8 +30,9 @@ FP ProjectileSystem::AreaFactor(FP distance, FP impactArea, FP areaDamageMin) {
 
 void ProjectileSystem::Update(Frame& f) {
   const FP dt = f.DeltaTime();
-  for (EntityRef e : f.Filter<Transform3D, ProjectileFields>()) {
-    if (!f.Has<ProjectileFields>(e) || RaycastCollision(f, e)) continue;
+  ForEachKept<Transform3D, ProjectileFields>(f, [&](EntityRef e, Transform3D&, ProjectileFields&) {
+    // The impact may have changed any state: both are looked up after it.
+    if (RaycastCollision(f, e)) return;
     ProjectileFields* p = f.Get<ProjectileFields>(e);
     Transform3D* t = f.Get<Transform3D>(e);
     const Info::Weapon* weapon = WeaponOf(p->weaponGameData.id);
@@ -49,7 +51,7 @@ void ProjectileSystem::Update(Frame& f) {
       // an area ends silently.
       ProjectileAction(f, e, EntityRef{}, t->position);
     }
-  }
+  });
 }
 
 bool ProjectileSystem::RaycastCollision(Frame& f, EntityRef projectile) {

@@ -525,8 +525,8 @@ void WeaponSystem::Update(Frame& f) {
   const FP dt = f.DeltaTime();
   ForEachKept<CharacterFields>(f, [&](EntityRef e, CharacterFields& fields) {
     CharacterFields* c = &fields;
-    if (c->isKilled || c->isHidingBlock || c->isHide || c->isBoss || c->isTransforming ||
-        c->isDying || !c->connected)
+    if (AnySet(c->isKilled, c->isHidingBlock, c->isHide, c->isBoss, c->isTransforming, c->isDying) ||
+        !c->connected)
       return;
     const int32_t slot = c->selectedItem;
     Inventory* item = GetItem(f, *c, slot);
