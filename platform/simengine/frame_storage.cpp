@@ -44,22 +44,24 @@ FrameStorage& FrameStorage::operator=(const FrameStorage& o) {
   // Pages this storage had beyond o's become spare: back to zero.
   for (int p = o.pageCount_; p < oldCount; ++p)
     std::memset(pages_[size_t(p)].get(), 0, size_t(heads_[size_t(p)].used) * 8);
-  pageCount_ = o.pageCount_;
   std::copy(o.heads_.begin(), o.heads_.begin() + o.pageCount_, heads_.begin());
-  std::fill(heads_.begin() + o.pageCount_, heads_.end(), PageHead{});
+  if (oldCount > o.pageCount_) std::fill(heads_.begin() + o.pageCount_, heads_.begin() + oldCount, PageHead{});
+  pageCount_ = o.pageCount_;
   freeHeads_ = o.freeHeads_;
   return *this;
 }
 
 FrameStorage& FrameStorage::operator=(FrameStorage&& o) noexcept {
   if (this == &o) return *this;
+  // Heads past a page count are zero, so only the used ones move.
+  std::copy(o.heads_.begin(), o.heads_.begin() + o.pageCount_, heads_.begin());
+  if (pageCount_ > o.pageCount_) std::fill(heads_.begin() + o.pageCount_, heads_.begin() + pageCount_, PageHead{});
+  std::fill(o.heads_.begin(), o.heads_.begin() + o.pageCount_, PageHead{});
   pageCount_ = o.pageCount_;
-  heads_ = o.heads_;
   freeHeads_ = o.freeHeads_;
   pages_ = std::move(o.pages_);
   pageWords_ = std::move(o.pageWords_);
   o.pageCount_ = 0;
-  o.heads_ = {};
   o.freeHeads_ = MakeEmptyFreeHeads();
   o.pages_.clear();
   o.pageWords_.clear();

@@ -111,7 +111,8 @@ class FrameStorage {
   };
   uint64_t* NewPageFor(uint32_t words, int& page);
 
-  // State: the pages in use and their heads, and the free lists.
+  // State: the pages in use and their heads (those past pageCount_ are
+  // zero), and the free lists.
   int pageCount_ = 0;
   std::array<PageHead, kMaxPages> heads_{};
   std::array<Ref, kClasses> freeHeads_ = MakeEmptyFreeHeads();

@@ -15,7 +15,7 @@ bool ParseSessionKind(const std::string& text, SessionKind& out) {
 
 Session::Session(const Simulation& sim) : sim_(sim), verified_(sim.CreateInitialFrame()) {}
 
-void Session::AddConfirmedInput(const TickInput& input) { pending_.push_back(input); }
+void Session::AddConfirmedInput(const TickInput& input) { pending_.push_back() = input; }
 
 void Session::Restore(const Frame& frame) {
   verified_ = frame;
@@ -35,10 +35,11 @@ void Session::Deliver() { dispatcher_.Deliver(collector_.Events(), &sim_); }
 // ---- local ------------------------------------------------------------------------
 
 void LocalSession::Update(int32_t localTick) {
+  // The input is used in its slot and popped after the tick (a push while
+  // events are delivered keeps the order, so the front is still this input).
   while (!pending_.empty() && verified_.Number() < localTick && !Failed()) {
-    TickInput in = std::move(pending_.front());
+    AdvanceVerified(pending_.front());
     pending_.pop_front();
-    AdvanceVerified(in);
   }
 }
 
@@ -89,8 +90,8 @@ std::unique_ptr<PredictedSession::KeptTick> PredictedSession::SpareKeptTick() {
 }
 
 void PredictedSession::AdvanceOnNextConfirmed() {
-  TickInput in = std::move(pending_.front());
-  pending_.pop_front();
+  // Used in its slot, popped once the tick is done (as LocalSession::Update).
+  TickInput& in = pending_.front();
   const int32_t tick = verified_.Number() + 1;
   while (!guesses_.empty() && guesses_.front().tick < tick) DropOldestGuess();
   if (!guesses_.empty() && guesses_.front().tick == tick) {
@@ -104,7 +105,8 @@ void PredictedSession::AdvanceOnNextConfirmed() {
       dispatcher_.Deliver(kept.events.Events(), &sim_);
       dispatcher_.ForgetBefore(verified_.Number());
       DropOldestGuess();
-      lastConfirmed_ = in.players;
+      NoteConfirmed(in);
+      pending_.pop_front();
       ++taken_;
       return;
     }
@@ -113,8 +115,16 @@ void PredictedSession::AdvanceOnNextConfirmed() {
   } else if (ahead_ && predicted_->Number() >= tick) {
     guessWrong_ = true;  // predicted without a kept guess: cannot tell
   }
-  lastConfirmed_ = in.players;
+  NoteConfirmed(in);
   AdvanceVerified(in);
+  pending_.pop_front();
+}
+
+void PredictedSession::NoteConfirmed(const TickInput& confirmed) {
+  for (int p = 0; p < kMaxPlayers; ++p) {
+    const PlayerTickInput& c = confirmed.players[size_t(p)];
+    lastConfirmed_[size_t(p)] = {c.input, c.inputSize, c.connected};
+  }
 }
 
 void PredictedSession::Update(int32_t localTick) {
@@ -137,30 +147,32 @@ void PredictedSession::Update(int32_t localTick) {
     else predicted_ = verified_;
     ahead_ = true;
   }
+  // Every predicted tick of this update guesses the same input. Only its
+  // input bytes and connection flags change: commands, records and flags
+  // stay empty, and the simulation sets the rest as it runs the tick.
+  for (int p = 0; p < kMaxPlayers; ++p) {
+    PlayerTickInput& g = guessInput_.players[size_t(p)];
+    g.input = lastConfirmed_[size_t(p)].input;
+    g.inputSize = lastConfirmed_[size_t(p)].inputSize;
+    g.connected = lastConfirmed_[size_t(p)].connected;
+  }
   while (predicted_->Number() < localTick) {
-    TickInput guess;
-    Guess kept;
-    kept.tick = predicted_->Number() + 1;
-    for (int p = 0; p < kMaxPlayers; ++p) {
-      auto& g = guess.players[size_t(p)];
-      g.input = lastConfirmed_[size_t(p)].input;
-      g.inputSize = lastConfirmed_[size_t(p)].inputSize;
-      g.connected = lastConfirmed_[size_t(p)].connected;
-      kept.players[size_t(p)] = {g.input, g.inputSize, g.connected};
-    }
+    Guess& guess = guesses_.push_back();
+    guess.tick = predicted_->Number() + 1;
+    guess.players = lastConfirmed_;
     if (rolledBack) {
-      sim_.Advance(*predicted_, guess, false, collector_);
+      guess.kept = nullptr;
+      sim_.Advance(*predicted_, guessInput_, false, collector_);
       Deliver();
     } else {
       // Its synced events wait in its own collector for the tick to be confirmed.
-      kept.kept = SpareKeptTick();
-      EventCollector& events = kept.kept->events;
-      events.HoldSyncedEvents(true);
-      sim_.Advance(*predicted_, guess, false, events);
-      dispatcher_.Deliver(events.Events(), &sim_, false);
-      kept.kept->frame = *predicted_;  // into storage a kept tick used before
+      guess.kept = SpareKeptTick();
+      KeptTick& kept = *guess.kept;
+      kept.events.HoldSyncedEvents(true);
+      sim_.Advance(*predicted_, guessInput_, false, kept.events);
+      dispatcher_.Deliver(kept.events.Events(), &sim_, false);
+      kept.frame = *predicted_;  // into storage a kept tick used before
     }
-    guesses_.push_back(std::move(kept));
   }
 }
 

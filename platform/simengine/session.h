@@ -28,11 +28,12 @@
 // that raised it, however often that tick is simulated.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/simengine/event.h"
 #include "platform/simengine/frame.h"
@@ -43,6 +44,45 @@ namespace ht {
 enum class SessionKind { Local, Predicted, SyncTest };
 // "local", "predicted", "synctest"; false for anything else.
 bool ParseSessionKind(const std::string& text, SessionKind& out);
+
+// A first-in first-out queue that keeps its slots: a popped slot is
+// assigned over by a later push, so once grown, a session's queues of
+// inputs and guesses allocate nothing from tick to tick (a std::deque of
+// such big elements allocates one node per push).
+template <class T>
+class ReusedQueue {
+ public:
+  bool empty() const { return count_ == 0; }
+  size_t size() const { return count_; }
+  T& front() { return slots_[head_]; }
+  const T& front() const { return slots_[head_]; }
+  // The slot after the last, holding whatever it held before: the caller
+  // assigns every part of it.
+  T& push_back() {
+    if (count_ == slots_.size()) Grow();
+    ++count_;
+    return slots_[(head_ + count_ - 1) % slots_.size()];
+  }
+  void pop_front() {
+    head_ = (head_ + 1) % slots_.size();
+    --count_;
+  }
+  void clear() {
+    head_ = 0;
+    count_ = 0;
+  }
+
+ private:
+  // Full: the queue is put in order from slot 0, and doubles.
+  void Grow() {
+    std::rotate(slots_.begin(), slots_.begin() + std::ptrdiff_t(head_), slots_.end());
+    head_ = 0;
+    slots_.resize(std::max<size_t>(4, 2 * slots_.size()));
+  }
+  std::vector<T> slots_;
+  size_t head_ = 0;
+  size_t count_ = 0;
+};
 
 class Session {
  public:
@@ -74,7 +114,7 @@ class Session {
   Frame verified_;
   EventCollector collector_;
   EventDispatcher dispatcher_;
-  std::deque<TickInput> pending_;
+  ReusedQueue<TickInput> pending_;
   std::string error_;
 };
 
@@ -122,6 +162,8 @@ class PredictedSession : public Session {
   // when it had.
   void AdvanceOnNextConfirmed();
   bool Guessed(const Guess& guess, const TickInput& confirmed) const;
+  // Keeps what a confirmed input gives the guesses after it.
+  void NoteConfirmed(const TickInput& confirmed);
   static bool Matches(const GuessedInput& guess, const PlayerTickInput& confirmed);
   // Forgets the oldest guess, keeping its storage for later ticks.
   void DropOldestGuess();
@@ -131,9 +173,14 @@ class PredictedSession : public Session {
   int inputDelay_;
   std::optional<Frame> predicted_;  // kept once made, so its storage is reused
   bool ahead_ = false;              // predicted_ holds a prediction
-  std::array<PlayerTickInput, kMaxPlayers> lastConfirmed_{};
-  // The guesses of the predicted ticks after the verified frame, oldest first.
-  std::deque<Guess> guesses_;
+  // What each player's last confirmed input gives a guess.
+  std::array<GuessedInput, kMaxPlayers> lastConfirmed_{};
+  // The input of the predicted ticks, filled from lastConfirmed_ (no
+  // commands, no records), kept so a tick does not build one.
+  TickInput guessInput_;
+  // The guesses of the predicted ticks after the verified frame, oldest
+  // first; a dropped guess has given its kept tick back.
+  ReusedQueue<Guess> guesses_;
   std::vector<std::unique_ptr<KeptTick>> spareKept_;
   bool guessWrong_ = false;  // a confirmed input differed from its guess
   int rollbacks_ = 0;
