@@ -68,8 +68,8 @@ struct NodeLayerMemo {
 };
 thread_local NodeLayerMemo nodeLayerMemo;
 
-const uint32_t* NodeLayers(const PhysicsSceneData& scene, const StaticColliderState* states, int32_t stateCount,
-                           bool triggers) {
+const NodeLayerMemo& NodeLayers(const PhysicsSceneData& scene, const StaticColliderState* states,
+                               int32_t stateCount) {
   NodeLayerMemo& m = nodeLayerMemo;
   // States past the map's colliders are never read.
   const size_t count = std::min(size_t(std::max(stateCount, 0)), scene.colliders.size());
@@ -91,12 +91,45 @@ const uint32_t* NodeLayers(const PhysicsSceneData& scene, const StaticColliderSt
       if (scene.colliders[i].isTrigger) m.itemBits[i] = 0;
     scene.tree.NodeBits(m.itemBits.data(), m.solid);
   }
-  return triggers ? m.all.data() : m.solid.data();
+  return m;
 }
 
+// The static collider states of a frame as a cast reads them: straight from
+// the frame's list (as StaticColliderStates reads them). A cast writes
+// nothing to the frame, so the list stays where it is.
+struct FrameStates {
+  const StaticColliderState* states = nullptr;
+  int32_t count = 0;
+  explicit FrameStates(Frame& f) {
+    if (auto* sceneState = f.GetSingleton<PhysicsSceneState>()) {
+      FrameList<StaticColliderState> list = f.ResolveList(sceneState->staticColliders);
+      count = list.Count();
+      states = list.begin();
+    }
+  }
+};
+
+// What the injected queries of one tick share. Nothing writes the frame
+// between them, so the entity colliders their masks can take, each with its
+// loose box, and the static tree's layer bits are found once for them all.
+struct QueryBatch {
+  struct Entity {
+    uint32_t layerBit;
+    bool isTrigger;
+    AABB3D loose;
+    const EntityCollider* collider;
+  };
+  // The enabled colliders with a transform on a layer of some query's mask,
+  // in the entity colliders' order.
+  std::vector<Entity> entities;
+  const NodeLayerMemo* nodeLayers = nullptr;  // null: none of the casts asks
+};
+
 // Line casts (radius 0) and sphere casts.
+// With a batch (the tick's injected queries), its entities and layer bits
+// stand in for the frame's walk.
 void Cast(Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t mask,
-          int32_t options, bool firstOnly, std::vector<Hit3D>& out) {
+          int32_t options, bool firstOnly, std::vector<Hit3D>& out, const QueryBatch* batch = nullptr) {
   FP length = translation.Magnitude();
   if (length.raw == 0) return;
   FPVector3 dir = translation / length;
@@ -107,16 +140,9 @@ void Cast(Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t m
   };
   const MapAsset* map = CurrentMap(f);
   if (const PhysicsSceneData* scene = map ? &map->physics : nullptr; scene && (options & kHitStatic)) {
-    // The states are read straight from the frame's list (as
-    // StaticColliderStates reads them): a cast writes nothing to the frame,
-    // so the list stays where it is.
-    const StaticColliderState* states = nullptr;
-    int32_t stateCount = 0;
-    if (auto* sceneState = f.GetSingleton<PhysicsSceneState>()) {
-      FrameList<StaticColliderState> list = f.ResolveList(sceneState->staticColliders);
-      stateCount = list.Count();
-      states = list.begin();
-    }
+    const FrameStates frameStates(f);
+    const StaticColliderState* states = frameStates.states;
+    const int32_t stateCount = frameStates.count;
     auto selected = [&](int32_t i) {
       const StaticCollider3D& c = scene->colliders[size_t(i)];
       if (c.isTrigger && !(options & kHitTriggers)) return false;
@@ -125,8 +151,10 @@ void Cast(Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t m
     };
     // A mask of every layer passes over only nodes of disabled colliders:
     // not worth the memo's check.
-    const uint32_t* nodeLayers =
-        uint32_t(mask) == ~uint32_t{0} ? nullptr : NodeLayers(*scene, states, stateCount, (options & kHitTriggers) != 0);
+    const NodeLayerMemo* memo = nullptr;
+    if (uint32_t(mask) != ~uint32_t{0})
+      memo = batch && batch->nodeLayers ? batch->nodeLayers : &NodeLayers(*scene, states, stateCount);
+    const uint32_t* nodeLayers = !memo ? nullptr : (options & kHitTriggers) ? memo->all.data() : memo->solid.data();
     scene->tree.Ray(start, dir, radius, [&] { return firstOnly ? best : length; }, selected,
                     [&](int32_t i, FP) {
                       const StaticCollider3D& c = scene->colliders[size_t(i)];
@@ -146,19 +174,11 @@ void Cast(Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t m
   if (HitsEntities(options)) {
     const AABB3D reach = SegmentBounds(start, dir, length, radius);
     const RayProbe probe{start, dir};
-    // The walk goes over the colliders alone and looks a transform up only
-    // for those the mask and options keep: the same entities, in the same
-    // order, as a walk over both.
-    for (const EntityCollider& ec : EntityColliders(f)) {
+    auto tryEntity = [&](const EntityCollider& ec, const AABB3D& loose) {
       const PhysicsCollider3D& c = *ec.collider;
-      if (!c.enabled || !InMask(mask, c.layer)) continue;
-      if (c.isTrigger && !(options & kHitTriggers)) continue;
-      if (!ec.transform) continue;
       const Transform3D& t = *ec.transform;
-      const AABB3D loose = LooseBounds(c.shape, t.position, t.rotation);
-      if (!loose.Overlaps(reach)) continue;
       FP enter;
-      if (!probe.Enters(loose, radius, firstOnly ? best : length, enter)) continue;
+      if (!probe.Enters(loose, radius, firstOnly ? best : length, enter)) return;
       // One rotation matrix for a box's centre and bounds.
       WorldShape s;
       AABB3D bounds;
@@ -171,7 +191,7 @@ void Cast(Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t m
         bounds = s.Bounds();
       }
       CastHit h;
-      if (!cast(s, bounds, h)) continue;
+      if (!cast(s, bounds, h)) return;
       Hit3D hit;
       hit.entity = ec.entity;
       hit.isTrigger = c.isTrigger;
@@ -180,6 +200,26 @@ void Cast(Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t m
       hit.castDistance = h.distance;
       out.push_back(hit);
       if (firstOnly && h.distance < best) best = h.distance;
+    };
+    if (batch) {
+      for (const QueryBatch::Entity& e : batch->entities) {
+        if (!(e.layerBit & uint32_t(mask))) continue;
+        if (e.isTrigger && !(options & kHitTriggers)) continue;
+        if (e.loose.Overlaps(reach)) tryEntity(*e.collider, e.loose);
+      }
+    } else {
+      // The walk goes over the colliders alone and looks a transform up only
+      // for those the mask and options keep: the same entities, in the same
+      // order, as a walk over both.
+      for (const EntityCollider& ec : EntityColliders(f)) {
+        const PhysicsCollider3D& c = *ec.collider;
+        if (!c.enabled || !InMask(mask, c.layer)) continue;
+        if (c.isTrigger && !(options & kHitTriggers)) continue;
+        if (!ec.transform) continue;
+        const Transform3D& t = *ec.transform;
+        const AABB3D loose = LooseBounds(c.shape, t.position, t.rotation);
+        if (loose.Overlaps(reach)) tryEntity(ec, loose);
+      }
     }
   }
   std::sort(out.begin(), out.end(), Before);
@@ -225,6 +265,56 @@ void Overlap(Frame& f, FPVector3 center, FP radius, int32_t mask, int32_t option
     }
   }
   std::sort(out.begin(), out.end(), Before);
+}
+
+void RunQuery(Frame& f, const PhysicsQuery& q, std::vector<Hit3D>& out, const QueryBatch* batch) {
+  out.clear();
+  switch (q.kind) {
+    case QueryKind::LineCast:
+      Cast(f, q.start, q.translation, fp::Zero, q.layerMask, q.options, true, out, batch);
+      break;
+    case QueryKind::LineCastAll:
+      Cast(f, q.start, q.translation, fp::Zero, q.layerMask, q.options, false, out, batch);
+      break;
+    case QueryKind::SphereCast:
+      Cast(f, q.start, q.translation, q.radius, q.layerMask, q.options, false, out, batch);
+      break;
+    case QueryKind::OverlapSphere:
+      Overlap(f, q.start, q.radius, q.layerMask, q.options, out);
+      break;
+  }
+}
+
+// Kept from tick to tick for its storage alone: filled afresh for each batch.
+thread_local QueryBatch batchStorage;
+
+const QueryBatch& PrepareBatch(Frame& f, std::span<const PhysicsQuery> queries) {
+  QueryBatch& b = batchStorage;
+  b.entities.clear();
+  b.nodeLayers = nullptr;
+  uint32_t entityMasks = 0;
+  bool staticMasks = false;
+  for (const PhysicsQuery& q : queries) {
+    if (q.kind == QueryKind::OverlapSphere) continue;
+    if (HitsEntities(q.options)) entityMasks |= uint32_t(q.layerMask);
+    staticMasks |= (q.options & kHitStatic) && uint32_t(q.layerMask) != ~uint32_t{0};
+  }
+  const MapAsset* map = CurrentMap(f);
+  if (map && staticMasks) {
+    const FrameStates states(f);
+    b.nodeLayers = &NodeLayers(map->physics, states.states, states.count);
+  }
+  if (entityMasks != 0) {
+    // The tests a cast's own walk makes, less its mask's: the same
+    // colliders, in the same order, with the same loose boxes.
+    for (const EntityCollider& ec : EntityColliders(f)) {
+      const PhysicsCollider3D& c = *ec.collider;
+      if (!c.enabled || !InMask(int32_t(entityMasks), c.layer) || !ec.transform) continue;
+      const Transform3D& t = *ec.transform;
+      b.entities.push_back({uint32_t{1} << c.layer, bool(c.isTrigger), LooseBounds(c.shape, t.position, t.rotation), &ec});
+    }
+  }
+  return b;
 }
 
 PhysicsQueryBuffer* Buffer(const Frame& f) {
@@ -277,23 +367,7 @@ HitList Run(Frame& f, const PhysicsQuery& q) {
   return out;
 }
 
-void RunInto(Frame& f, const PhysicsQuery& q, std::vector<Hit3D>& out) {
-  out.clear();
-  switch (q.kind) {
-    case QueryKind::LineCast:
-      Cast(f, q.start, q.translation, fp::Zero, q.layerMask, q.options, true, out);
-      break;
-    case QueryKind::LineCastAll:
-      Cast(f, q.start, q.translation, fp::Zero, q.layerMask, q.options, false, out);
-      break;
-    case QueryKind::SphereCast:
-      Cast(f, q.start, q.translation, q.radius, q.layerMask, q.options, false, out);
-      break;
-    case QueryKind::OverlapSphere:
-      Overlap(f, q.start, q.radius, q.layerMask, q.options, out);
-      break;
-  }
-}
+void RunInto(Frame& f, const PhysicsQuery& q, std::vector<Hit3D>& out) { RunQuery(f, q, out, nullptr); }
 
 std::optional<Hit3D> LineCast(Frame& f, FPVector3 start, FPVector3 end, int32_t layerMask,
                               int32_t options) {
@@ -377,8 +451,11 @@ void AnswerInjectedQueries(Frame& f) {
   auto* s = f.GetSingleton<PhysicsSceneState>();
   if (!buffer || !s || s->queryTick != f.Number()) return;
   if (buffer->results.size() < size_t(s->queryCount)) buffer->results.resize(size_t(s->queryCount));
+  const std::span<const PhysicsQuery> queries(buffer->queries.data() + s->answeredCount,
+                                              size_t(std::max(s->queryCount - s->answeredCount, 0)));
+  const QueryBatch& batch = PrepareBatch(f, queries);
   for (int32_t i = s->answeredCount; i < s->queryCount; ++i)
-    RunInto(f, buffer->queries[size_t(i)], buffer->results[size_t(i)]);
+    RunQuery(f, buffer->queries[size_t(i)], buffer->results[size_t(i)], &batch);
   s = f.GetSingleton<PhysicsSceneState>();
   s->answeredCount = s->queryCount;
 }

@@ -219,6 +219,72 @@ TEST(PhysicsQueries, InjectedQueriesAreAnsweredInTheSameTickOnly) {
   EXPECT_EQ(hits.size(), 1u);  // first hit only
 }
 
+// The tick's injected queries are answered together, with the entity
+// colliders their masks can take and the tree's layer bits found once for
+// them all: each must get the hits it gets when run alone. Entities on
+// several layers, triggers, disabled ones and one with no transform; masks
+// and options of every kind, in one batch.
+TEST(PhysicsQueries, InjectedQueriesGetTheHitsTheyGetRunAlone) {
+  World w(Walls());
+  Frame f = w.NewFrame();
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> pos(-100, 300), angle(0, 359);
+  auto at = [&] { return V(pos(rng) / 20.0, pos(rng) / 200.0, pos(rng) / 100.0); };
+  for (int i = 0; i < 40; ++i) {
+    EntityRef e = f.Create();
+    if (i != 7) f.Add<Transform3D>(e, {at(), FPQuaternion::Euler(FP(0), FP(angle(rng)), FP(0))});
+    PhysicsCollider3D c;
+    c.shape = i % 3 == 0 ? Shape3D::Sphere(F(0.4)) : i % 3 == 1 ? Shape3D::Box(V(0.3, 0.9, 0.2)) : Shape3D::Capsule(F(0.3), F(1.5));
+    c.layer = i % 5;
+    c.isTrigger = i % 4 == 0;
+    c.enabled = i % 9 != 0;
+    f.Add<PhysicsCollider3D>(e, c);
+  }
+  f.Global().tick.number += 1;
+  const int32_t masks[] = {1 << 0, 1 << 1, 1 << 3, 0b10110, -1, 0};
+  const int32_t options[] = {kHitAll, kHitStatic | kHitKinematic, kHitKinematic | kHitTriggers, kHitStatic};
+  std::vector<PhysicsQuery> asked;
+  for (int q = 0; q < 120; ++q) {
+    PhysicsQuery query;
+    query.kind = QueryKind(q % 4);
+    query.start = at();
+    query.translation = at() - query.start;
+    query.radius = query.kind == QueryKind::SphereCast || query.kind == QueryKind::OverlapSphere ? F(0.5) : fp::Zero;
+    query.layerMask = masks[(q / 4) % 6];
+    query.options = options[(q / 24) % 4];
+    switch (query.kind) {
+      case QueryKind::LineCast:
+      case QueryKind::LineCastAll:
+        Physics3D::AddLineCast(f, query.start, query.start + query.translation, query.layerMask, query.options,
+                               query.kind == QueryKind::LineCastAll);
+        break;
+      case QueryKind::SphereCast:
+        Physics3D::AddSphereCast(f, query.start, query.radius, query.translation, query.layerMask, query.options);
+        break;
+      case QueryKind::OverlapSphere:
+        Physics3D::AddOverlapSphere(f, query.start, query.radius, query.layerMask, query.options);
+        break;
+    }
+    asked.push_back(query);
+  }
+  Physics3D::AnswerInjectedQueries(f);
+  int entityHits = 0;
+  for (size_t q = 0; q < asked.size(); ++q) {
+    std::span<const Hit3D> got;
+    ASSERT_TRUE(Physics3D::TryGetQueryHits(f, int32_t(q), got));
+    const std::vector<Hit3D> want = Physics3D::Run(f, asked[q]);
+    ASSERT_EQ(got.size(), want.size()) << "query " << q;
+    for (size_t i = 0; i < want.size(); ++i) {
+      const Hit3D &a = got[i], &b = want[i];
+      ASSERT_TRUE(a.entity == b.entity && a.staticIndex == b.staticIndex && bool(a.isTrigger) == bool(b.isTrigger) &&
+                  a.point == b.point && a.normal == b.normal && a.castDistance == b.castDistance)
+          << "query " << q << " hit " << i;
+      entityHits += !a.IsStatic();
+    }
+  }
+  EXPECT_GT(entityHits, 40);
+}
+
 TEST(PhysicsQueries, TreeAnswersLikeABruteForceScan) {
   auto m = std::make_shared<MapAsset>();
   m->name = "random";
@@ -354,7 +420,7 @@ TEST(PhysicsQueries, CastsTakeWhatTheFramesOwnStatesSelectWhicheverFrameAskedLas
     std::sort(out.begin(), out.end());
     return out;
   };
-  int hits = 0, empty = 0;
+  int hits = 0, empty = 0, triggers = 0;
   for (int q = 0; q < 600; ++q) {
     Frame& f = q % 4 == 3 ? c : (q % 2 ? b : a);
     const MapAsset& m = q % 4 == 3 ? w2.Map() : w1.Map();
@@ -367,7 +433,7 @@ TEST(PhysicsQueries, CastsTakeWhatTheFramesOwnStatesSelectWhicheverFrameAskedLas
     const FPVector3 e = V(pos(rng) / 40.0, pos(rng) / 400.0, pos(rng) / 40.0);
     const int32_t masks[] = {1 << 0, 1 << 1, 1 << 2, 1 << 6, 1 << 9, 0b1010, 1 << 4, -1, 0};
     const int32_t mask = masks[q % 9];
-    const int32_t options = q % 3 == 0 ? kHitStatic : kHitStatic | kHitTriggers;
+    const int32_t options = (q / 4) % 3 == 0 ? kHitStatic : kHitStatic | kHitTriggers;
     const FP radius = q % 5 == 0 ? F(0.3) : fp::Zero;
     const auto want = brute(f, m, o, e, radius, mask, options);
     std::vector<std::pair<int64_t, int32_t>> got;
@@ -382,9 +448,11 @@ TEST(PhysicsQueries, CastsTakeWhatTheFramesOwnStatesSelectWhicheverFrameAskedLas
     }
     hits += int(want.size());
     empty += want.empty();
+    for (const auto& [distance, i] : want) triggers += m.physics.colliders[size_t(i)].isTrigger;
   }
   EXPECT_GT(hits, 150);
   EXPECT_GT(empty, 100);
+  EXPECT_GT(triggers, 20);
 }
 
 // The kept list of entity colliders must be the one a fresh walk finds after
