@@ -82,6 +82,36 @@ struct RayProbe {
   }
 };
 
+// A line test for the many boxes one ray walk tries, exact in integers:
+// Misses(box) is true only when the whole line through the origin along the
+// direction passes the box, widened by the inflate and a margin, on one of
+// the three axes across the direction and a box axis. Enters' rounding (its
+// quotients truncate, a raw unit of distance) lets it take a box only where
+// that line comes within two raw units of the widened box, so a box the
+// line misses by the margin (16 raw units) is one Enters refuses. For rays
+// and boxes of sane size alone (RayProbe::SaneForImpliedNodes, corners
+// below kSaneRange, min <= max): then every product and sum fits 64 bits.
+struct LineGap {
+  int64_t ox2, oy2, oz2;  // twice the origin, so a box's centre is whole
+  int64_t dx, dy, dz, adx, ady, adz;
+  int64_t widen2;  // twice the widening
+
+  static constexpr int64_t kMargin = 16;
+  LineGap(FPVector3 origin, FPVector3 dir, FP inflate)
+      : ox2(2 * origin.X.raw), oy2(2 * origin.Y.raw), oz2(2 * origin.Z.raw), dx(dir.X.raw), dy(dir.Y.raw),
+        dz(dir.Z.raw), adx(dx < 0 ? -dx : dx), ady(dy < 0 ? -dy : dy), adz(dz < 0 ? -dz : dz),
+        widen2(2 * (inflate.raw + kMargin)) {}
+  bool Misses(const AABB3D& b) const {
+    const int64_t wx = ox2 - (b.min.X.raw + b.max.X.raw), wy = oy2 - (b.min.Y.raw + b.max.Y.raw),
+                  wz = oz2 - (b.min.Z.raw + b.max.Z.raw);
+    const int64_t hx = b.max.X.raw - b.min.X.raw + widen2, hy = b.max.Y.raw - b.min.Y.raw + widen2,
+                  hz = b.max.Z.raw - b.min.Z.raw + widen2;
+    auto abs = [](int64_t v) { return v < 0 ? -v : v; };
+    return abs(dy * wz - dz * wy) > hy * adz + hz * ady || abs(dz * wx - dx * wz) > hz * adx + hx * adz ||
+           abs(dx * wy - dy * wx) > hx * ady + hy * adx;
+  }
+};
+
 // The box around a ray (origin, unit direction, length) widened by
 // `inflate` and a slack of 1/64: a box away from it is one the ray cannot
 // enter, so it filters boxes before a slab test without changing answers.

@@ -134,6 +134,8 @@ void Cast(Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t m
   if (length.raw == 0) return;
   FPVector3 dir = translation / length;
   FP best = length;
+  // The box around the whole cast, for the tree's walk and the entities'.
+  const AABB3D reach = SegmentBounds(start, dir, length, radius);
   auto cast = [&](const WorldShape& s, const AABB3D& bounds, CastHit& h) {
     return radius.raw == 0 ? RayCast(s, bounds, start, dir, firstOnly ? best : length, h)
                            : SphereCast(s, bounds, start, radius, dir, firstOnly ? best : length, h);
@@ -155,24 +157,23 @@ void Cast(Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t m
     if (uint32_t(mask) != ~uint32_t{0})
       memo = batch && batch->nodeLayers ? batch->nodeLayers : &NodeLayers(*scene, states, stateCount);
     const uint32_t* nodeLayers = !memo ? nullptr : (options & kHitTriggers) ? memo->all.data() : memo->solid.data();
-    scene->tree.Ray(start, dir, radius, [&] { return firstOnly ? best : length; }, selected,
-                    [&](int32_t i, FP) {
-                      const StaticCollider3D& c = scene->colliders[size_t(i)];
-                      CastHit h;
-                      if (!cast(c.world, c.bounds, h)) return;
-                      Hit3D hit;
-                      hit.staticIndex = i;
-                      hit.isTrigger = c.isTrigger;
-                      hit.point = h.point;
-                      hit.normal = h.normal;
-                      hit.castDistance = h.distance;
-                      out.push_back(hit);
-                      if (firstOnly && h.distance < best) best = h.distance;
-                    },
-                    nodeLayers, uint32_t(mask));
+    scene->tree.RayWithin(reach, start, dir, radius, [&] { return firstOnly ? best : length; }, selected,
+                      [&](int32_t i, FP) {
+                        const StaticCollider3D& c = scene->colliders[size_t(i)];
+                        CastHit h;
+                        if (!cast(c.world, c.bounds, h)) return;
+                        Hit3D hit;
+                        hit.staticIndex = i;
+                        hit.isTrigger = c.isTrigger;
+                        hit.point = h.point;
+                        hit.normal = h.normal;
+                        hit.castDistance = h.distance;
+                        out.push_back(hit);
+                        if (firstOnly && h.distance < best) best = h.distance;
+                      },
+                      nodeLayers, uint32_t(mask));
   }
   if (HitsEntities(options)) {
-    const AABB3D reach = SegmentBounds(start, dir, length, radius);
     const RayProbe probe{start, dir};
     auto tryEntity = [&](const EntityCollider& ec, const AABB3D& loose) {
       const PhysicsCollider3D& c = *ec.collider;

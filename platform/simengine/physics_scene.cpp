@@ -22,6 +22,17 @@ void StaticBVH::Build(const std::vector<AABB3D>& boxes) {
   for (int32_t item : order_) leafBoxes_.push_back(boxes[size_t(item)]);
   impliedByItems_.clear();
   for (const Node& n : nodes_) impliedByItems_.push_back(ImpliedByItems(n) ? 1 : 0);
+  saneBoxes_.clear();
+  auto sane = [](const AABB3D& b) {
+    auto in = [](FP v) { return v.raw > -RayProbe::kSaneRange && v.raw < RayProbe::kSaneRange; };
+    return in(b.min.X) && in(b.min.Y) && in(b.min.Z) && in(b.max.X) && in(b.max.Y) && in(b.max.Z) &&
+           b.min.X <= b.max.X && b.min.Y <= b.max.Y && b.min.Z <= b.max.Z;
+  };
+  for (const Node& n : nodes_) {
+    bool all = sane(n.bounds);
+    for (int32_t i = n.first; all && i < n.first + n.count; ++i) all = sane(leafBoxes_[size_t(i)]);
+    saneBoxes_.push_back(all ? 1 : 0);
+  }
 }
 
 void StaticBVH::NodeBits(const uint32_t* itemBits, std::vector<uint32_t>& out) const {

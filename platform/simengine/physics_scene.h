@@ -51,6 +51,12 @@ class StaticBVH {
   template <class Keep, class Fn, class Len>
   void Ray(FPVector3 origin, FPVector3 dir, FP inflate, Len&& maxLength, Keep&& keep, Fn&& fn,
            const uint32_t* nodeBits = nullptr, uint32_t wanted = 0) const;
+  // The same with the box around the ray already found: `reach` must be
+  // SegmentBounds(origin, dir, maxLength(), inflate) as maxLength() first
+  // reads (a cast that tries the entity colliders too needs it as well).
+  template <class Keep, class Fn, class Len>
+  void RayWithin(const AABB3D& reach, FPVector3 origin, FPVector3 dir, FP inflate, Len&& maxLength, Keep&& keep,
+                 Fn&& fn, const uint32_t* nodeBits, uint32_t wanted) const;
   // out[node] = the or of itemBits[item] over the items under the node.
   void NodeBits(const uint32_t* itemBits, std::vector<uint32_t>& out) const;
   int NodeCount() const { return int(nodes_.size()); }
@@ -70,6 +76,9 @@ class StaticBVH {
   // under it passes then passes the node too (the test is monotone in the
   // box's planes), so a ray walk need not ask: the items' own tests decide.
   std::vector<uint8_t> impliedByItems_;
+  // saneBoxes_[node]: the node's box and every item's under it are ordered
+  // (min <= max) with corners below RayProbe::kSaneRange, as LineGap needs.
+  std::vector<uint8_t> saneBoxes_;
   std::vector<int32_t> order_;
   std::vector<AABB3D> leafBoxes_;  // leafBoxes_[k] is the box of item order_[k]
 };
@@ -133,35 +142,55 @@ template <class Keep, class Fn, class Len>
 void StaticBVH::Ray(FPVector3 origin, FPVector3 dir, FP inflate, Len&& maxLength, Keep&& keep, Fn&& fn,
                     const uint32_t* nodeBits, uint32_t wanted) const {
   if (nodes_.empty()) return;
+  RayWithin(SegmentBounds(origin, dir, maxLength(), inflate), origin, dir, inflate, maxLength, keep, fn, nodeBits,
+            wanted);
+}
+
+template <class Keep, class Fn, class Len>
+void StaticBVH::RayWithin(const AABB3D& reach, FPVector3 origin, FPVector3 dir, FP inflate, Len&& maxLength,
+                          Keep&& keep, Fn&& fn, const uint32_t* nodeBits, uint32_t wanted) const {
+  if (nodes_.empty()) return;
   // Boxes away from the whole segment's own box are passed over with
   // comparisons alone; the slack (1/64) is far above the rounding of the
-  // slab test, so nothing it would enter is passed over.
-  const AABB3D reach = SegmentBounds(origin, dir, maxLength(), inflate);
+  // slab test, so nothing it would enter is passed over. A node's box and
+  // its layer bits are asked before it goes on the stack (they do not
+  // change during the walk), its slab test when it comes off (a first-hit
+  // search's length may have shrunk by then): the same nodes are tested, in
+  // the same order, without the round trip of those passed over.
   const RayProbe probe{origin, dir};
   // A node whose items' tests imply its own is tried by the box around the
   // ray alone; a slab test there would only prune, never change a hit.
   const bool skipImplied = probe.SaneForImpliedNodes(inflate);
+  // A node or item the ray's line misses is one Enters refuses, and a node
+  // the line misses holds no item Enters takes (its items' boxes are inside
+  // its own): passed over by the line test, which costs a third of Enters.
+  const LineGap gap(origin, dir, inflate);
+  auto pass = [&](int32_t index) {
+    if (nodeBits && !(nodeBits[size_t(index)] & wanted)) return false;
+    const AABB3D& b = nodes_[size_t(index)].bounds;
+    return b.Overlaps(reach) && !(skipImplied && saneBoxes_[size_t(index)] && gap.Misses(b));
+  };
   int32_t stack[64];
   int top = 0;
-  stack[top++] = 0;
+  if (pass(0)) stack[top++] = 0;
   while (top > 0) {
     const int32_t index = stack[--top];
-    if (nodeBits && !(nodeBits[size_t(index)] & wanted)) continue;
     const Node& n = nodes_[size_t(index)];
     FP enter;
-    if (!n.bounds.Overlaps(reach)) continue;
     if (!(skipImplied && impliedByItems_[size_t(index)]) && !probe.Enters(n.bounds, inflate, maxLength(), enter))
       continue;
     if (n.left < 0) {
+      const bool lineTest = skipImplied && saneBoxes_[size_t(index)];
       for (int32_t i = n.first, end = n.first + n.count; i < end; ++i) {
         const AABB3D& b = leafBoxes_[size_t(i)];
         if (!b.Overlaps(reach)) continue;
         const int32_t item = order_[size_t(i)];
-        if (keep(item) && probe.Enters(b, inflate, maxLength(), enter)) fn(item, enter);
+        if (!keep(item) || (lineTest && gap.Misses(b))) continue;
+        if (probe.Enters(b, inflate, maxLength(), enter)) fn(item, enter);
       }
     } else {
-      stack[top++] = n.right;
-      stack[top++] = n.left;
+      if (pass(n.right)) stack[top++] = n.right;
+      if (pass(n.left)) stack[top++] = n.left;
     }
   }
 }

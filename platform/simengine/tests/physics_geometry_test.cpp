@@ -78,6 +78,51 @@ TEST(PhysicsGeometry, RayProbeEntersExactlyAsTheWidenedBoxSlabTest) {
   EXPECT_GT(missed, 1000);
 }
 
+// The ray walk's line test passes over a box only when Enters refuses it:
+// never for a box Enters takes, whatever the rounding. Rays through points
+// on and just off the widened box's edges and corners (where the line test's
+// margin is all that keeps it from refusing what Enters takes), and rays
+// anywhere; the test must also refuse boxes, or it would save nothing.
+TEST(PhysicsGeometry, LineGapPassesOverOnlyBoxesEntersRefuses) {
+  std::mt19937_64 rng(13);
+  auto coord = [&](int64_t range) { return FP::FromRaw(int64_t(rng() % (2 * uint64_t(range) + 1)) - range); };
+  int entered = 0, passedOver = 0, grazing = 0;
+  for (int n = 0; n < 40000; ++n) {
+    const int64_t range = int64_t{200} << 16;
+    const FPVector3 a{coord(range), coord(range / 8), coord(range)};
+    const FPVector3 size{FPMath::Abs(coord(8 << 16)), FPMath::Abs(coord(8 << 16)), FPMath::Abs(coord(8 << 16))};
+    const AABB3D box{a, a + size};
+    const FP inflate = n % 3 == 0 ? fp::Zero : FPMath::Abs(coord(1 << 16));
+    FPVector3 dir = FPVector3{coord(1 << 16), coord(1 << 16), coord(1 << 16)};
+    if (n % 5 == 0) dir.Y = fp::Zero;
+    if (n % 17 == 0) dir = {fp::Zero, coord(1 << 16), fp::Zero};
+    dir = dir.Normalized();
+    if (dir == FPVector3::Zero()) continue;
+    FPVector3 origin{coord(range), coord(range / 8), coord(range)};
+    if (n % 2 == 0) {
+      // Through a corner or an edge point of the widened box, or a few raw
+      // units off it.
+      const AABB3D w = box.Expanded(inflate);
+      FPVector3 q{rng() % 2 ? w.min.X : w.max.X, rng() % 2 ? w.min.Y : w.max.Y, rng() % 2 ? w.min.Z : w.max.Z};
+      if (n % 4 == 0) q.Y = w.min.Y + FP::FromRaw(int64_t(rng() % uint64_t(size.Y.raw + 1)));
+      q = q + FPVector3{coord(40), coord(40), coord(40)} * FP::FromRaw(n % 8 == 0 ? 0 : 1 << 16);
+      origin = q - dir * FP::FromRaw(int64_t(rng() % (uint64_t(60) << 16)));
+      ++grazing;
+    }
+    const RayProbe probe{origin, dir};
+    ASSERT_TRUE(probe.SaneForImpliedNodes(inflate));
+    FP enter;
+    const bool enters = probe.Enters(box, inflate, FP(1000), enter);
+    const bool misses = LineGap(origin, dir, inflate).Misses(box);
+    ASSERT_FALSE(enters && misses) << n;
+    entered += enters;
+    passedOver += misses;
+  }
+  EXPECT_GT(grazing, 15000);
+  EXPECT_GT(entered, 5000);
+  EXPECT_GT(passedOver, 10000);
+}
+
 // The rotations boxes have: none, turns about y alone (unit ones from
 // Euler, and raw parts on both sides of the 2^17 bound of the shortcut),
 // slopes about x or z, any turn, and wild parts from a restored state.
