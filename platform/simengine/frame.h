@@ -338,6 +338,15 @@ class Frame {
   }
   const TickInput* CurrentInput() const { return input_; }
 
+  // A count the rules raise where they make a change that a look kept for
+  // the rest of one pass must not miss, though it may come from any system's
+  // handler run inside the pass (a character put down by a hit): the look
+  // compares the count it was taken at with the count now. Only ever compared
+  // for a change within one pass on this frame, so any value will do and it
+  // is not state: never hashed, written or restored.
+  uint64_t WatchedChanges() const { return watchedChanges_; }
+  void NoteWatchedChange() { ++watchedChanges_; }
+
   // ---- whole state ----------------------------------------------------------
   // The checksum covers the frame's storage area as laid out (frame_storage.h):
   // frames that went through the same history, and their copies and
@@ -587,6 +596,7 @@ class Frame {
 
   const TickInput* input_ = nullptr;
   EventCollector* events_ = nullptr;
+  uint64_t watchedChanges_ = 0;
   static EventCollector& DroppedEvents();
 };
 

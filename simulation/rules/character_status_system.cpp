@@ -298,22 +298,19 @@ void OxygenStep(Frame& f, EntityRef e, CharacterFields& c, const GameInfoData::G
   f.Events().Raise<EventCharacterHideOutNoOxygenClosetAction>(e, hideout);
 }
 
-// Kids put down (DoDyingCharacter) on this thread so far. A kid goes down
-// nowhere else, so while the count stands still a look at who is down stays
-// true. Only ever compared for a change within one pass: any value will do.
-thread_local uint64_t tPutDown = 0;
-
 // Whether some character is down (dying and not defeated), looked at again
-// only when a kid may have gone down since the last look: one was put down,
-// or components were added (a new character). Standing up or being defeated
+// only when a kid may have gone down since the last look: one was put down
+// (DoDyingCharacter notes a watched change on the frame; a change noted by
+// any other rule only brings an extra look), or components were added (a new
+// character). Standing up or being defeated
 // only ends a fall, which leaves a stale "someone is down" merely cautious.
 // A look walks the characters as the pass does (the same kept selection
 // while the layout stands as it was when the pass began, a fresh one after).
 class DownWatch {
  public:
   bool SomeoneDown(Frame& f) {
-    if (!known_ || putDown_ != tPutDown || layout_ != f.Layout()) {
-      putDown_ = tPutDown;
+    if (!known_ || changes_ != f.WatchedChanges() || layout_ != f.Layout()) {
+      changes_ = f.WatchedChanges();
       layout_ = f.Layout();
       known_ = true;
       down_ = AnyDown(f);
@@ -332,7 +329,7 @@ class DownWatch {
 
   bool known_ = false;
   bool down_ = false;
-  uint64_t putDown_ = 0;
+  uint64_t changes_ = 0;  // the frame's watched changes at the last look
   uint64_t layout_ = 0;
 };
 
@@ -529,7 +526,7 @@ void CharacterStatusSystem::DoDyingCharacter(Frame& f, EntityRef source, EntityR
   CharacterFields* t = f.Get<CharacterFields>(target);
   const GameInfoData::Gameplay* g = Gameplay();
   if (!t || !g) return;
-  ++tPutDown;
+  f.NoteWatchedChange();  // a kid goes down nowhere else (see DownWatch)
   t->isDying = true;
   t->killer = source;
   t->dropTimer = fp::Half;

@@ -186,6 +186,20 @@ TEST_F(FrameTest, CopiesAreIndependentAndChecksumFollowsContent) {
   EXPECT_EQ(f.Get<Crumb>(e)->life, FP::FromInt(1));
 }
 
+// The rules' watched-change count is no part of the state: frames that
+// differ only in it hash and serialize alike.
+TEST_F(FrameTest, WatchedChangesAreNotState) {
+  EntityRef e = f.Create();
+  f.Add(e, Crumb{FP::FromInt(1), {}});
+  Frame noted = f;
+  const uint64_t before = noted.WatchedChanges();
+  noted.NoteWatchedChange();
+  noted.NoteWatchedChange();
+  EXPECT_NE(noted.WatchedChanges(), before);
+  EXPECT_EQ(noted.Checksum(), f.Checksum());
+  EXPECT_EQ(noted.Serialize(), f.Serialize());
+}
+
 TEST_F(FrameTest, SnapshotRoundTripRestoresEverything) {
   for (int i = 0; i < 20; ++i) {
     EntityRef e = f.Create();
