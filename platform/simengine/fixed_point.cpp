@@ -384,6 +384,25 @@ uint32_t TurnOf(int64_t value, int fractionBits, int extraShift = 0) {
 
 [[gnu::always_inline]] inline int64_t CosOfTurn(uint32_t turn) { return SinOfTurn(turn + (uint32_t{1} << 30)); }
 
+// SinOfTurn(turn) and CosOfTurn(turn) at once. Both read the quarter wave at
+// the position within the quadrant (a) and at its mirror (b): by quadrant the
+// sine is a, b, -a, -b and the cosine (the sine a quadrant on) b, -a, -b, a.
+// So two table reads and no branch on the quadrant give both.
+struct SineCosine {
+  int64_t sin, cos;
+};
+[[gnu::always_inline]] inline SineCosine SinCosOfTurn(uint32_t turn) {
+  const uint32_t quadrant = turn >> 30;
+  const uint32_t within = turn & ((uint32_t{1} << 30) - 1);
+  const int64_t a = QuarterSine(within), b = QuarterSine((uint32_t{1} << 30) - within);
+  const bool odd = quadrant & 1;
+  const int64_t s = odd ? b : a, c = odd ? a : b;
+  // Negated: the sine in the lower half turn (quadrants 2, 3), the cosine in
+  // the left half (1, 2).
+  const int64_t sinSign = -int64_t(quadrant >> 1), cosSign = -int64_t(((quadrant + 1) >> 1) & 1);
+  return {(s ^ sinSign) - sinSign, (c ^ cosSign) - cosSign};
+}
+
 // Angle of (x, y) in Q30 radians, in [-pi, pi].
 int64_t Atan2Q30(i128 y, i128 x) {
   if (x == 0 && y == 0) return 0;
@@ -891,19 +910,23 @@ FPVector3 FPRotationMatrix::AxisWide(int i, FP s) const {
           RoundedToFP(i128{m_[2][i]} * s.raw, 32)};
 }
 
+namespace {
+// Out of line, so that the yaw road's few registers are all a call saves.
+[[gnu::noinline]] FPQuaternion TurnOfThreeAngles(FP pitchX, FP yawY, FP rollZ) {
+  const SineCosine x = SinCosOfTurn(TurnOf(pitchX.raw, 16, 1));
+  const SineCosine y = SinCosOfTurn(TurnOf(yawY.raw, 16, 1));
+  const SineCosine z = SinCosOfTurn(TurnOf(rollZ.raw, 16, 1));
+  return FromHalfAngles(x.sin, x.cos, y.sin, y.cos, z.sin, z.cos);
+}
+}  // namespace
+
 FPQuaternion FPQuaternion::EulerRadians(FP pitchX, FP yawY, FP rollZ) {
-  const uint32_t hy = TurnOf(yawY.raw, 16, 1);
-  if (pitchX.raw == 0 && rollZ.raw == 0) {
-    // A turn about y alone (every character's facing): the other half-angles'
-    // sines are 0 and their cosines exactly 1 in Q30, so FromHalfAngles' sums
-    // come down to the yaw's own sine and cosine times 2^60, rounded by 74 bits.
-    return {fp::Zero, FP::FromRaw(RoundShift64(SinOfTurn(hy), 14)), fp::Zero,
-            FP::FromRaw(RoundShift64(CosOfTurn(hy), 14))};
-  }
-  const uint32_t hx = TurnOf(pitchX.raw, 16, 1);
-  const uint32_t hz = TurnOf(rollZ.raw, 16, 1);
-  return FromHalfAngles(SinOfTurn(hx), CosOfTurn(hx), SinOfTurn(hy), CosOfTurn(hy), SinOfTurn(hz),
-                        CosOfTurn(hz));
+  if (pitchX.raw != 0 || rollZ.raw != 0) return TurnOfThreeAngles(pitchX, yawY, rollZ);
+  // A turn about y alone (every character's facing): the other half-angles'
+  // sines are 0 and their cosines exactly 1 in Q30, so FromHalfAngles' sums
+  // come down to the yaw's own sine and cosine times 2^60, rounded by 74 bits.
+  const SineCosine y = SinCosOfTurn(TurnOf(yawY.raw, 16, 1));
+  return {fp::Zero, FP::FromRaw(RoundShift64(y.sin, 14)), fp::Zero, FP::FromRaw(RoundShift64(y.cos, 14))};
 }
 
 FPQuaternion FPQuaternion::Euler(FPVector3 degrees) {

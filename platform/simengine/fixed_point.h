@@ -380,10 +380,14 @@ struct FPYawTurn {
   static constexpr FP Scaled(int64_t entry, FP e) { return FP::FromRaw(fp_detail::RoundShift64(entry * e.raw, 32)); }
 };
 
-// The identity (most of a map's colliders) turns nothing: checked inline,
+// The identity (most of a map's colliders) turns nothing and a turn about y
+// alone (a character's facing) is FPYawTurn's few products: both inline,
 // the other rotations go through the full arithmetic.
 inline FPVector3 operator*(FPQuaternion q, FPVector3 v) {
-  if (q.X.raw == 0 && q.Y.raw == 0 && q.Z.raw == 0 && q.W.raw == FP::kOneRaw) return v;
+  if (q.X.raw == 0 && q.Z.raw == 0) {
+    if (q.Y.raw == 0 && q.W.raw == FP::kOneRaw) return v;
+    if (FPYawTurn::Fits(q) && fp_detail::NarrowVector(v)) return FPYawTurn(q).Rotate(v);
+  }
   return fp_detail::RotateByNonIdentity(q, v);
 }
 

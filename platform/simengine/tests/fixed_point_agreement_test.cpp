@@ -382,14 +382,25 @@ TEST(FPNarrowRoadsTest, AYawTurnIsTheWideProduct) {
   }
 }
 
-// A turn about y alone takes its own road; AngleAxis about up reaches the
-// same quaternion through the general unit-axis arithmetic.
-TEST(FPNarrowRoadsTest, ATurnAboutUpAloneAgreesWithTheAngleAxisRotation) {
+// A turn about one axis alone is AngleAxis about that axis: the other
+// half-angles' sines are 0 and cosines exactly 1, so Euler's sums come down
+// to the one angle's sine and cosine as AngleAxis scales them. Euler takes
+// both from one reading of the quarter wave (and a turn about y alone has a
+// road of its own); AngleAxis reads each apart. Angles of every size, and
+// each quadrant's borders (where the sine and cosine swap and change sign).
+TEST(FPNarrowRoadsTest, ATurnAboutOneAxisAloneAgreesWithTheAngleAxisRotation) {
   Operands ops(0xbf58476d1ce4e5b9u);
-  for (int i = 0; i < kSweep; ++i) {
-    const FP degrees = ops.Next() % 2 ? ops.Bits(26) : ops.Any();
-    ASSERT_EQ(FPQuaternion::Euler(fp::Zero, degrees, fp::Zero),
-              FPQuaternion::AngleAxis(degrees, FPVector3::Up()))
+  std::vector<FP> angles;
+  for (int i = 0; i < kSweep; ++i) angles.push_back(ops.Next() % 2 ? ops.Bits(26) : ops.Any());
+  for (int quarter = -8; quarter <= 8; ++quarter)
+    for (int64_t near = -2; near <= 2; ++near) angles.push_back(FP::FromRaw(int64_t{90 * 65536} * quarter + near));
+  for (const FP degrees : angles) {
+    ASSERT_EQ(FPQuaternion::Euler(fp::Zero, degrees, fp::Zero), FPQuaternion::AngleAxis(degrees, FPVector3::Up()))
+        << degrees.raw;
+    ASSERT_EQ(FPQuaternion::Euler(degrees, fp::Zero, fp::Zero), FPQuaternion::AngleAxis(degrees, FPVector3::Right()))
+        << degrees.raw;
+    ASSERT_EQ(FPQuaternion::Euler(fp::Zero, fp::Zero, degrees),
+              FPQuaternion::AngleAxis(degrees, FPVector3::Forward()))
         << degrees.raw;
   }
 }
