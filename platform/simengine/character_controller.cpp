@@ -27,6 +27,7 @@ struct Contacts {
 // The heights of the capsule's spheres above the feet, lowest first.
 class SphereHeights {
  public:
+  SphereHeights() = default;
   explicit SphereHeights(const CharacterController3D& c) {
     FP r = c.radius;
     FP top = FPMath::Max(r, c.height - r);
@@ -58,6 +59,26 @@ class SphereHeights {
   size_t count_ = 0;
   std::vector<FP> more_;
 };
+
+// The sphere heights of a controller's capsule. Every controller of a match
+// usually shares one radius and height, and the heights depend on nothing
+// else, so the last answer is kept, keyed by both. A move holds the answer
+// until it ends; nothing in a move asks for another.
+const SphereHeights& HeightsOf(const CharacterController3D& c) {
+  struct Last {
+    bool known = false;
+    FP radius, height;
+    SphereHeights heights;
+  };
+  static thread_local Last last;
+  if (!last.known || last.radius != c.radius || last.height != c.height) {
+    last.heights = SphereHeights(c);
+    last.known = true;
+    last.radius = c.radius;
+    last.height = c.height;
+  }
+  return last.heights;
+}
 
 // The cosine of a slope limit in degrees. Every controller of a match
 // usually shares one limit, so the last answer is kept, keyed by the limit.
@@ -528,7 +549,7 @@ void MoveAmong(Frame& f, EntityRef entity, CharacterController3D& controller, Tr
   }
   const PhysicsSceneData& scene = map->physics;
   FP cosMaxSlope = CosOfSlope(c->maxSlope);
-  SphereHeights ys(*c);
+  const SphereHeights& ys = HeightsOf(*c);
 
   // Everything the move can touch: the capsule at its start and end, the
   // ground snap below, and a radius of slack for the pushes.

@@ -62,6 +62,21 @@ FPVector2 StickOfCode(const Input& input) {
   return a.stick;
 }
 
+// The facing of a camera yaw, a turn about y alone. A character's camera
+// yaw stays the same for many ticks, and the turn depends on nothing else,
+// so answers are kept by yaw, a few at a time.
+FPQuaternion FacingOfYaw(FP yaw) {
+  struct Answer {
+    bool known = false;
+    FP yaw;
+    FPQuaternion facing;
+  };
+  static thread_local std::array<Answer, 64> answers;
+  Answer& a = answers[size_t((uint64_t(yaw.raw) * 0x9E3779B97F4A7C15ull) >> 58)];
+  if (!a.known || a.yaw != yaw) a = {true, yaw, FPQuaternion::Euler(fp::Zero, yaw, fp::Zero)};
+  return a.facing;
+}
+
 // The player's stick through the response curve; none for a bot.
 FPVector2 PlayerStick(Frame& f, const CharacterFields& c) {
   if (!c.Player.IsValid() || c.Player.Index() >= GameGlobals::kPlayers) return {};
@@ -263,7 +278,7 @@ void MoveCharacter(Frame& f, EntityRef e, StepParts& parts,
     c->fullRotation = input.FullRotation();
   }
   Transform3D& t = *parts.transform;
-  FPQuaternion target = FPQuaternion::Euler(fp::Zero, c->fullRotation.X, fp::Zero);
+  const FPQuaternion target = FacingOfYaw(c->fullRotation.X);
   t.rotation = YawPlane::LerpUnclamped(t.rotation, target, FPMath::Min(kTurnRate * f.DeltaTime(), fp::One));
 }
 

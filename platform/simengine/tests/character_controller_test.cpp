@@ -235,6 +235,26 @@ TEST(CharacterController, WalkersWithDifferentSlopeLimitsEachKeepTheirOwn) {
   EXPECT_LT(walkerTop, 0.35);   // held at its foot
 }
 
+// A beam across the floor from y = 1.2 up: a walker 2 tall is held by it,
+// one 0.9 tall passes under. Their moves alternate, so each move's spheres
+// must be its own capsule's.
+TEST(CharacterController, WalkersOfDifferentHeightsEachKeepTheirOwnSpheres) {
+  auto m = Course();
+  AddBox(*m, V(3.5, 1.6, 0), V(0.5, 0.4, 3));
+  World w(m);
+  Frame f = w.NewFrame();
+  EntityRef tall = Walker(f, V(1, 0, -1));
+  EntityRef low = Walker(f, V(1, 0, 1));
+  f.Get<CharacterController3D>(low)->height = F(0.9);
+  for (int i = 0; i < 90; ++i) {
+    CharacterController::Move(f, tall, FPVector3::Right());
+    CharacterController::Move(f, low, FPVector3::Right());
+    w.Step(f);
+  }
+  EXPECT_LT(D(f.Get<Transform3D>(tall)->position.X), 3.0 - 0.29);
+  EXPECT_GT(D(f.Get<Transform3D>(low)->position.X), 5.0);
+}
+
 TEST(CharacterController, FallsOffALedgeAndLandsGrounded) {
   World w(Course());
   Frame f = w.NewFrame();

@@ -152,6 +152,24 @@ TEST_F(MovementTest, WalksAlongItsOwnAxesAndTurnsToTheCameraYaw) {
   EXPECT_NEAR(D(T(kid).rotation.ToEuler().Y), D(probe.FullRotation().X), 0.5);
 }
 
+// Each tick's turn toward the camera yaw, bit for bit, over more yaws than
+// the facings kept by yaw have room for, and back over them the other way.
+TEST_F(MovementTest, TurnsTowardEachCameraYawWithTheQuaternionsBits) {
+  EntityRef kid = AddCharacter(0);
+  Tick(5);
+  const FP rate = FPMath::Min(FP::FromInt(10) * f_.DeltaTime(), fp::One);
+  std::vector<FP> yaws;
+  for (int i = 0; i < 100; ++i) yaws.push_back(FP::FromRaw(int64_t(i) * 237 * FP::kOneRaw / 66 - 90 * FP::kOneRaw));
+  for (int i = 99; i >= 0; --i) yaws.push_back(yaws[size_t(i)]);
+  for (FP yaw : yaws) {
+    C(kid).fullRotation.X = yaw;
+    const FPQuaternion expected =
+        FPQuaternion::LerpUnclamped(T(kid).rotation, FPQuaternion::Euler(fp::Zero, yaw, fp::Zero), rate);
+    Tick(1, kInputReplacedByServer);  // the fields' yaw, not the input's
+    ASSERT_EQ(T(kid).rotation, expected) << D(yaw);
+  }
+}
+
 TEST_F(MovementTest, ReplacedInputOnAVerifiedTickTurnsButDoesNotMove) {
   EntityRef kid = AddCharacter(0);
   Tick(5);  // standing on the floor
