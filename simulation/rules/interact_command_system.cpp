@@ -63,7 +63,7 @@ struct Contact {
 
 // Contact steps shared by stay and exit: false when the contact is none of
 // this system's.
-[[gnu::always_inline]] inline bool ResolveContact(Frame& f, const TriggerInfo3D& info, Contact& k) {
+bool ResolveContact(Frame& f, const TriggerInfo3D& info, Contact& k) {
   k.character = info.entity;
   // An entity trigger's own entity is the one touched (the table names a
   // static trigger's); a touched entity that is gone has neither component.
@@ -219,7 +219,13 @@ void InteractCommandSystem::OnCreateInteractable(Frame& f, EntityRef interactabl
 
 void InteractCommandSystem::OnTriggerEnter3D(Frame& f, TriggerInfo3D info) { ContactUpdate(f, info); }
 
-void InteractCommandSystem::OnTriggerStay3D(Frame& f, TriggerInfo3D info) { ContactUpdate(f, info); }
+void InteractCommandSystem::OnTriggerStay3D(Frame& f, TriggerInfo3D info) {
+  // A character stands in zones for many ticks, and most are neither an
+  // interactable nor a loot area: those are turned away by the two look-ups
+  // ResolveContact would make, before anything else is looked up.
+  if (!info.IsStatic() && !f.Has<InteractableFields>(info.other) && !f.Has<LootArea>(info.other)) return;
+  ContactUpdate(f, info);
+}
 
 void InteractCommandSystem::OnTriggerExit3D(Frame& f, TriggerInfo3D info) {
   Contact k;

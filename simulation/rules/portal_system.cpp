@@ -48,7 +48,7 @@ bool Inside(const Frame& f, EntityRef e) {
 // The portal's contacts count only for a character touching the portal's
 // trigger while the portal is open for escape. Most contacts are with other
 // triggers: the trigger is asked about first.
-PortalHunter* HunterInContact(Frame& f, const TriggerInfo3D& info) {
+[[gnu::always_inline]] inline PortalHunter* HunterInContact(Frame& f, const TriggerInfo3D& info) {
   if (!f.Has<InteractablePortalFields>(info.other)) return nullptr;
   const SingletonPortal* portal = f.GetSingleton<SingletonPortal>();
   if (!portal || !portal->portalActive) return nullptr;

@@ -421,6 +421,11 @@ TEST_F(CommandDispatchTest, LootAreasAndStaticCollidersStandForTheirInteractable
   Tick();
   EXPECT_TRUE(List(kid).ContainsKey(chest));
   EXPECT_FALSE(List(kid).ContainsKey(area));
+  // Staying in the loot area brings an entry taken away back, as staying in
+  // reach of the interactable itself does.
+  List(kid).Remove(chest);
+  Tick();
+  EXPECT_TRUE(List(kid).ContainsKey(chest));
 
   // A destroyed interactable leaves every list, and its loot area, whose
   // interactable is gone, does not bring it back.
