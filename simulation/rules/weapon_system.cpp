@@ -164,28 +164,25 @@ void CancelHelping(Frame& f, EntityRef character, CharacterFields& c) {
 
 // ---- inventory ------------------------------------------------------------------
 
-Inventory* WeaponSystem::GetItem(Frame& f, const CharacterFields& c, int32_t slot) {
-  const std::span<Inventory> slots = Slots(f, c).Items();
-  return slot >= 0 && size_t(slot) < slots.size() ? &slots[size_t(slot)] : nullptr;
-}
-
-Inventory* WeaponSystem::GetCurrentItem(Frame& f, const CharacterFields& c) {
-  return GetItem(f, c, c.selectedItem);
-}
-
 namespace {
 
-// The weapon's entry in the character's ammunition list, added when missing.
-int32_t AmmoIndexOf(Frame& f, const CharacterFields& c, int32_t weaponId) {
-  auto ammo = f.ResolveList(c.ammunitionInventoryPtr);
-  const std::span<const Ammunition> entries = ammo.Items();
-  for (size_t i = 0; i < entries.size(); ++i)
-    if (entries[i].WeaponId == weaponId) return int32_t(i);
+// Appends the weapon's entry to the character's ammunition list; -1 without a list.
+[[gnu::noinline]] int32_t AddAmmoEntry(FrameList<Ammunition> ammo, int32_t weaponId) {
   if (!ammo.IsValid()) return -1;
   Ammunition entry;
   entry.WeaponId = weaponId;
   ammo.Add(entry);
   return ammo.Count() - 1;
+}
+
+// The weapon's entry in the character's ammunition list, added when missing
+// (once a match: the look-up that finds it, every pass every tick, is inline).
+inline int32_t AmmoIndexOf(Frame& f, const CharacterFields& c, int32_t weaponId) {
+  auto ammo = f.ResolveList(c.ammunitionInventoryPtr);
+  const std::span<const Ammunition> entries = ammo.Items();
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].WeaponId == weaponId) return int32_t(i);
+  return AddAmmoEntry(ammo, weaponId);
 }
 
 }  // namespace

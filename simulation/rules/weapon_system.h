@@ -23,9 +23,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "platform/simengine/engine_components.h"
 #include "platform/simengine/system.h"
+#include "simulation/model/character_fields.h"
 #include "simulation/model/game_info_data.h"
 #include "simulation/model/signals.h"
 #include "simulation/model/weapons.h"
@@ -68,8 +70,14 @@ class WeaponSystem : public SystemBase,
 
   // ---- inventory ----------------------------------------------------------------
   // The slot record at that index; null outside the character's slot list.
-  static Inventory* GetItem(Frame& f, const CharacterFields& c, int32_t slot);
-  static Inventory* GetCurrentItem(Frame& f, const CharacterFields& c);
+  // Inline: several passes look each character's held item up every tick.
+  static Inventory* GetItem(Frame& f, const CharacterFields& c, int32_t slot) {
+    const std::span<Inventory> slots = f.ResolveList(c.inventorySlotsPtr).Items();
+    return slot >= 0 && size_t(slot) < slots.size() ? &slots[size_t(slot)] : nullptr;
+  }
+  static Inventory* GetCurrentItem(Frame& f, const CharacterFields& c) {
+    return GetItem(f, c, c.selectedItem);
+  }
   // Index of the character's ammunition entry of that weapon id, appending
   // one with Amount 0 when there is none; -1 without a character or list.
   static int32_t GetAmmoIndex(Frame& f, EntityRef character, int32_t weaponId);
