@@ -4,9 +4,35 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ht {
 
 namespace {
+// memcpy, but with stores that bypass the caches where the target is
+// 16-byte aligned (pages are) and the processor has them.
+void StreamWords(uint64_t* to, const uint64_t* from, size_t words) {
+  size_t w = 0;
+#if defined(__SSE2__)
+  if ((reinterpret_cast<uintptr_t>(to) & 15) == 0) {
+    for (; w + 8 <= words; w += 8) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + w));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + w + 2));
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + w + 4));
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + w + 6));
+      _mm_stream_si128(reinterpret_cast<__m128i*>(to + w), a);
+      _mm_stream_si128(reinterpret_cast<__m128i*>(to + w + 2), b);
+      _mm_stream_si128(reinterpret_cast<__m128i*>(to + w + 4), c);
+      _mm_stream_si128(reinterpret_cast<__m128i*>(to + w + 6), d);
+    }
+    _mm_sfence();
+  }
+#endif
+  std::memcpy(to + w, from + w, (words - w) * 8);
+}
+
 uint64_t Global(FrameStorage::Ref r) {
   return (uint64_t(r >> FrameStorage::kPageShift) << FrameStorage::kPageShift) |
          (r & (FrameStorage::kMaxPageWords - 1));
@@ -37,7 +63,8 @@ FrameStorage& FrameStorage::operator=(const FrameStorage& o) {
       oldUsed = 0;
     }
     const uint32_t used = o.heads_[size_t(p)].used;
-    std::memcpy(pages_[size_t(p)].get(), o.pages_[size_t(p)].get(), size_t(used) * 8);
+    if (streamed_) StreamWords(pages_[size_t(p)].get(), o.pages_[size_t(p)].get(), used);
+    else std::memcpy(pages_[size_t(p)].get(), o.pages_[size_t(p)].get(), size_t(used) * 8);
     if (oldUsed > used)
       std::memset(pages_[size_t(p)].get() + used, 0, size_t(oldUsed - used) * 8);
   }

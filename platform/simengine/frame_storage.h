@@ -76,6 +76,22 @@ class FrameStorage {
   // Whether [r, r + words) lies inside the used part of a page.
   bool Holds(Ref r, uint64_t words) const;
 
+  // While one lives on this thread, copies write their pages with stores
+  // that go past the processor's caches: for a copy kept for later (a
+  // predicted tick waiting for its input to be confirmed) that the next
+  // ticks do not read, so it does not push out of the caches what they do.
+  // Only how the words move changes, never what arrives.
+  class StreamedCopies {
+   public:
+    StreamedCopies() : was_(streamed_) { streamed_ = true; }
+    ~StreamedCopies() { streamed_ = was_; }
+    StreamedCopies(const StreamedCopies&) = delete;
+    StreamedCopies& operator=(const StreamedCopies&) = delete;
+
+   private:
+    bool was_;
+  };
+
   // The bytes in use: the words of every page up to its last block.
   size_t UsedBytes() const;
 
@@ -110,6 +126,7 @@ class FrameStorage {
     uint32_t used = 0;   // words below the first never-used one
   };
   uint64_t* NewPageFor(uint32_t words, int& page);
+  static inline thread_local bool streamed_ = false;  // a StreamedCopies lives
 
   // State: the pages in use and their heads (those past pageCount_ are
   // zero), and the free lists.

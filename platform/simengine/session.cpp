@@ -171,7 +171,10 @@ void PredictedSession::Update(int32_t localTick) {
       kept.events.HoldSyncedEvents(true);
       sim_.Advance(*predicted_, guessInput_, false, kept.events);
       dispatcher_.Deliver(kept.events.Events(), &sim_, false);
-      kept.frame = *predicted_;  // into storage a kept tick used before
+      // Into storage a kept tick used before, streamed: the next ticks
+      // read the predicted frame, not this copy.
+      FrameStorage::StreamedCopies streamed;
+      kept.frame = *predicted_;
     }
   }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/simengine/frame.h"
@@ -46,22 +47,32 @@ TEST(FrameStorage, FreedBlocksComeBackZeroedLastFreedFirst) {
   EXPECT_EQ(s.UsedBytes(), used);
 }
 
-// A copy takes the source's layout whatever the target held before: the
-// same allocations afterwards land at the same places and hash alike.
+// A copy takes the source's layout whatever the target held before, and
+// whether its pages are streamed or not: the same allocations afterwards
+// land at the same places and hash alike.
 TEST(FrameStorage, ACopyOverABiggerStorageLeavesNoTrace) {
-  FrameStorage small, big;
-  small.Words(small.AllocateExact(10))[3] = 7;
-  for (int i = 0; i < 40; ++i) big.Words(big.Allocate(FrameStorage::ClassFor(uint64_t(i) * 700 + 1)))[0] = 9;
-  big = small;
-  EXPECT_EQ(big.UsedBytes(), small.UsedBytes());
-  EXPECT_EQ(HashOf(big), HashOf(small));
-  for (uint64_t words : {5000u, 3u, 20000u, 1u}) {
-    const uint32_t cls = FrameStorage::ClassFor(words);
-    const FrameStorage::Ref x = small.Allocate(cls), y = big.Allocate(cls);
-    EXPECT_EQ(x, y);
-    for (uint64_t w = 0; w < words; ++w) ASSERT_EQ(big.Words(y)[w], 0u) << "old contents at word " << w;
+  for (bool streamed : {false, true}) {
+    SCOPED_TRACE(streamed ? "streamed" : "plain");
+    FrameStorage small, big;
+    small.Words(small.AllocateExact(10))[3] = 7;
+    for (int i = 0; i < 40; ++i) big.Words(big.Allocate(FrameStorage::ClassFor(uint64_t(i) * 700 + 1)))[0] = 9;
+    // A page the copy reuses, holding words past what the source uses.
+    big.Words(0)[9] = big.Words(0)[10] = big.Words(0)[11] = 5;
+    {
+      std::optional<FrameStorage::StreamedCopies> streaming;
+      if (streamed) streaming.emplace();
+      big = small;
+    }
+    EXPECT_EQ(big.UsedBytes(), small.UsedBytes());
+    EXPECT_EQ(HashOf(big), HashOf(small));
+    for (uint64_t words : {5000u, 3u, 20000u, 1u}) {
+      const uint32_t cls = FrameStorage::ClassFor(words);
+      const FrameStorage::Ref x = small.Allocate(cls), y = big.Allocate(cls);
+      EXPECT_EQ(x, y);
+      for (uint64_t w = 0; w < words; ++w) ASSERT_EQ(big.Words(y)[w], 0u) << "old contents at word " << w;
+    }
+    EXPECT_EQ(HashOf(big), HashOf(small));
   }
-  EXPECT_EQ(HashOf(big), HashOf(small));
 }
 
 TEST(FrameStorage, BlocksBiggerThanThePagesGetAPageOfTheirOwn) {

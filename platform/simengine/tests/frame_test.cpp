@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <map>
+#include <optional>
 #include <random>
 
 #include "platform/simengine/frame.h"
@@ -283,7 +284,12 @@ TEST_F(FrameTest, StorageFollowsEveryAddAndRemovalAndCopiesExactly) {
     for (EntityRef c : f.Filter<Crumb>()) selected.push_back(c.index);
     ASSERT_EQ(selected, expected) << "step " << step;
     for (int32_t k = 0; k < 300; ++k) ASSERT_EQ(f.Has<Crumb>(es[size_t(k)]), crumbs.count(k) == 1);
-    target = f;
+    {
+      // Every other copy streams its pages (as a predicted session's kept ticks do).
+      std::optional<FrameStorage::StreamedCopies> streamed;
+      if (step % 100 == 0) streamed.emplace();
+      target = f;
+    }
     Frame restored;
     auto bytes = f.Serialize();
     ByteReader r(bytes);

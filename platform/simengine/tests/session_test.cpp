@@ -216,49 +216,60 @@ TEST(Sessions, AGuessedTickThatChangesAConnectionIsSimulated) {
 
 // Confirmed inputs that arrive late and in bursts while the local clock runs
 // on: the prediction runs further ahead than the delay, and the queues of
-// inputs and guesses grow, wrap around and drain again. Every verified tick
-// is still the local session's, and synced events still arrive once.
+// inputs and guesses fill up while wrapped around, grow and drain again.
+// Every verified tick is still the local session's, synced events still
+// arrive once, and guesses that hold are still taken.
 TEST(Sessions, InputArrivingInBurstsKeepsEveryVerifiedTickAndEvent) {
+  constexpr int kTicks = 200;
   struct Case {
     const char* name;
-    std::vector<int> arrivals;  // inputs arriving at each local tick, in a repeating pattern
+    bool changing;                  // input that changes every tick (each guess wrong), else held
+    std::vector<int32_t> catchUps;  // local ticks at which every input up to them arrives
+    int minTaken;                   // verified ticks taken from the prediction
   };
-  std::vector<int> longStall(45, 0);
-  longStall.push_back(50);
-  for (const Case& c : {Case{"one a tick", {1}}, Case{"pairs", {2, 0}},
-                        Case{"stall then burst", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 5}},
-                        Case{"long stall", longStall}}) {
+  std::vector<int32_t> everyTick;
+  for (int32_t t = 1; t <= kTicks; ++t) everyTick.push_back(t);
+  // Each stall outlasts the room the ones before left, with the queues' front
+  // somewhere past their first slot.
+  const std::vector<int32_t> growing{3, 5, 9, 16, 29, 52, 95, 170, kTicks};
+  for (const Case& c : {Case{"held, every tick", false, everyTick, 150}, Case{"held, growing stalls", false, growing, 100},
+                        Case{"changing, every tick", true, everyTick, 0},
+                        Case{"changing, growing stalls", true, growing, 0}}) {
     SCOPED_TRACE(c.name);
     const std::vector<int32_t> turns{40, 41, 90, 130};
+    auto inputOf = [&](int32_t t) { return c.changing ? toy::ScriptedInput(t, 2) : HeldInput(t, turns, 60, 75); };
     Simulation sim(toy::MakeToyGame(), SimulationConfig{60, 2, 5, {}, nullptr});
     LocalSession local(sim);
     std::map<std::pair<int, int32_t>, int> predictedEvents, localEvents;
     local.Events().SubscribeAll([&](const EventBase& e) { localEvents[{e.Id(), e.tick}]++; });
     std::map<int32_t, uint64_t> localChecksums{{0, local.Verified().Checksum()}};
-    constexpr int kTicks = 200;
-    for (int t = 1; t <= kTicks; ++t) {
-      local.AddConfirmedInput(HeldInput(t, turns, 60, 75));
+    for (int32_t t = 1; t <= kTicks; ++t) {
+      local.AddConfirmedInput(inputOf(t));
       local.Update(t);
       localChecksums[t] = local.Verified().Checksum();
     }
     PredictedSession predicted(sim, 3);
     predicted.Events().SubscribeAll([&](const EventBase& e) { predictedEvents[{e.Id(), e.tick}]++; });
-    int given = 0;
-    for (int t = 1; t <= kTicks; ++t) {
-      for (int k = 0; k < c.arrivals[size_t(t) % c.arrivals.size()] && given < kTicks; ++k)
-        predicted.AddConfirmedInput(HeldInput(++given, turns, 60, 75));
+    int32_t given = 0;
+    for (int32_t t = 1; t <= kTicks; ++t) {
+      if (std::count(c.catchUps.begin(), c.catchUps.end(), t))
+        while (given < t) predicted.AddConfirmedInput(inputOf(++given));
       predicted.Update(t);
       ASSERT_EQ(predicted.Predicted().Number(), t);
       ASSERT_EQ(predicted.Verified().Checksum(), localChecksums[predicted.Verified().Number()])
           << "verified tick " << predicted.Verified().Number() << " at local tick " << t;
     }
-    while (given < kTicks) predicted.AddConfirmedInput(HeldInput(++given, turns, 60, 75));
     predicted.Flush();
     EXPECT_EQ(predicted.Verified().Number(), kTicks);
     EXPECT_EQ(predicted.Verified().Checksum(), local.Verified().Checksum());
-    EXPECT_GT(predicted.TakenPredictions(), 0);
-    for (const auto& [key, count] : localEvents)
-      if (key.first == toy::EventScored::kId) EXPECT_EQ(predictedEvents[key], 1) << "tick " << key.second;
+    EXPECT_GE(predicted.TakenPredictions(), c.minTaken);
+    int synced = 0;
+    for (const auto& [key, count] : localEvents) {
+      if (key.first != toy::EventScored::kId) continue;
+      ++synced;
+      EXPECT_EQ(predictedEvents[key], 1) << "tick " << key.second;
+    }
+    EXPECT_GT(synced, 3);
   }
 }
 
