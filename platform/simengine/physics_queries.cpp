@@ -140,6 +140,16 @@ void Cast(Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t m
     return radius.raw == 0 ? RayCast(s, bounds, start, dir, firstOnly ? best : length, h)
                            : SphereCast(s, bounds, start, radius, dir, firstOnly ? best : length, h);
   };
+  // A hit met by `cast`, named by its collider, joins the list; a first-hit
+  // cast then looks no farther than it.
+  auto keep = [&](Hit3D& hit, QBoolean isTrigger, const CastHit& h) {
+    hit.isTrigger = isTrigger;
+    hit.point = h.point;
+    hit.normal = h.normal;
+    hit.castDistance = h.distance;
+    out.push_back(hit);
+    if (firstOnly && h.distance < best) best = h.distance;
+  };
   const MapAsset* map = CurrentMap(f);
   if (const PhysicsSceneData* scene = map ? &map->physics : nullptr; scene && (options & kHitStatic)) {
     const FrameStates frameStates(f);
@@ -164,12 +174,7 @@ void Cast(Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t m
                         if (!cast(c.world, c.bounds, h)) return;
                         Hit3D hit;
                         hit.staticIndex = i;
-                        hit.isTrigger = c.isTrigger;
-                        hit.point = h.point;
-                        hit.normal = h.normal;
-                        hit.castDistance = h.distance;
-                        out.push_back(hit);
-                        if (firstOnly && h.distance < best) best = h.distance;
+                        keep(hit, c.isTrigger, h);
                       },
                       nodeLayers, uint32_t(mask));
   }
@@ -195,12 +200,7 @@ void Cast(Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t m
       if (!cast(s, bounds, h)) return;
       Hit3D hit;
       hit.entity = ec.entity;
-      hit.isTrigger = c.isTrigger;
-      hit.point = h.point;
-      hit.normal = h.normal;
-      hit.castDistance = h.distance;
-      out.push_back(hit);
-      if (firstOnly && h.distance < best) best = h.distance;
+      keep(hit, c.isTrigger, h);
     };
     if (batch) {
       for (const QueryBatch::Entity& e : batch->entities) {
