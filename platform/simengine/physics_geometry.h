@@ -90,13 +90,16 @@ struct RayProbe {
 // that line comes within two raw units of the widened box, so a box the
 // line misses by the margin (16 raw units) is one Enters refuses. For rays
 // and boxes of sane size alone (RayProbe::SaneForImpliedNodes, corners
-// below kSaneRange, min <= max): then every product and sum fits 64 bits.
+// below kSaneRange, min <= max): then every product and sum fits 64 bits,
+// and only then may one be made (a far-out origin from a restored state
+// would overflow its doubling).
 struct LineGap {
-  int64_t ox2, oy2, oz2;  // twice the origin, so a box's centre is whole
-  int64_t dx, dy, dz, adx, ady, adz;
-  int64_t widen2;  // twice the widening
+  int64_t ox2 = 0, oy2 = 0, oz2 = 0;  // twice the origin, so a box's centre is whole
+  int64_t dx = 0, dy = 0, dz = 0, adx = 0, ady = 0, adz = 0;
+  int64_t widen2 = 0;  // twice the widening
 
   static constexpr int64_t kMargin = 16;
+  LineGap() = default;  // for no ray: Misses is not to be asked
   LineGap(FPVector3 origin, FPVector3 dir, FP inflate)
       : ox2(2 * origin.X.raw), oy2(2 * origin.Y.raw), oz2(2 * origin.Z.raw), dx(dir.X.raw), dy(dir.Y.raw),
         dz(dir.Z.raw), adx(dx < 0 ? -dx : dx), ady(dy < 0 ? -dy : dy), adz(dz < 0 ? -dz : dz),

@@ -164,7 +164,9 @@ void StaticBVH::RayWithin(const AABB3D& reach, FPVector3 origin, FPVector3 dir, 
   // A node or item the ray's line misses is one Enters refuses, and a node
   // the line misses holds no item Enters takes (its items' boxes are inside
   // its own): passed over by the line test, which costs a third of Enters.
-  const LineGap gap(origin, dir, inflate);
+  // Only a ray of sane size has one (its sums would wrap otherwise), and
+  // only then is it asked.
+  const LineGap gap = skipImplied ? LineGap(origin, dir, inflate) : LineGap();
   auto pass = [&](int32_t index) {
     if (nodeBits && !(nodeBits[size_t(index)] & wanted)) return false;
     const AABB3D& b = nodes_[size_t(index)].bounds;

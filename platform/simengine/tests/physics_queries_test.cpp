@@ -319,6 +319,22 @@ TEST(PhysicsQueries, TreeAnswersLikeABruteForceScan) {
   }
 }
 
+// A restored state may put a character anywhere a raw value reaches; a
+// cast from there meets nothing and wraps nowhere (the sanitizer build
+// stops on a signed overflow in the tree walk's line test).
+TEST(PhysicsQueries, CastsFromFarOutOriginsMeetNothing) {
+  World w(Walls());
+  Frame f = w.NewFrame();
+  const int64_t far[] = {-5044031582653413316, 5044031582653413316, INT64_MAX - (int64_t{1} << 20),
+                         INT64_MIN + (int64_t{1} << 20), int64_t{1} << 40};
+  for (int64_t raw : far) {
+    const FPVector3 a{FP::FromRaw(raw), FP::FromRaw(raw / 3), FP(0)};
+    const FPVector3 down = a - V(0, 1, 0), across = a + V(3, 0, 0);
+    EXPECT_FALSE(Physics3D::LineCast(f, a, down, -1, kHitStatic).has_value()) << raw;
+    EXPECT_TRUE(Physics3D::LineCastAll(f, a, across, -1, kHitStatic | kHitTriggers).empty()) << raw;
+  }
+}
+
 TEST(PhysicsQueries, RayWalkReportsWhatTestingEveryNodeReports) {
   std::mt19937_64 rng(3);
   auto raw = [&](int64_t range) { return FP::FromRaw(int64_t(rng() % (2 * uint64_t(range) + 1)) - range); };
