@@ -125,6 +125,16 @@ struct QueryBatch {
   const NodeLayerMemo* nodeLayers = nullptr;  // null: none of the casts asks
 };
 
+// Whether a query with this mask and these options tries an entity
+// collider: enabled, on a layer of the mask, a trigger only when asked for,
+// and placed (it has a transform).
+inline bool Takes(const EntityCollider& ec, int32_t mask, int32_t options) {
+  const PhysicsCollider3D& c = *ec.collider;
+  if (!c.enabled || !InMask(mask, c.layer)) return false;
+  if (c.isTrigger && !(options & kHitTriggers)) return false;
+  return ec.transform != nullptr;
+}
+
 // Line casts (radius 0) and sphere casts.
 // With a batch (the tick's injected queries), its entities and layer bits
 // stand in for the frame's walk.
@@ -213,10 +223,8 @@ void Cast(Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t m
       // for those the mask and options keep: the same entities, in the same
       // order, as a walk over both.
       for (const EntityCollider& ec : EntityColliders(f)) {
+        if (!Takes(ec, mask, options)) continue;
         const PhysicsCollider3D& c = *ec.collider;
-        if (!c.enabled || !InMask(mask, c.layer)) continue;
-        if (c.isTrigger && !(options & kHitTriggers)) continue;
-        if (!ec.transform) continue;
         const Transform3D& t = *ec.transform;
         const AABB3D loose = LooseBounds(c.shape, t.position, t.rotation);
         if (loose.Overlaps(reach)) tryEntity(ec, loose);
@@ -253,10 +261,8 @@ void Overlap(Frame& f, FPVector3 center, FP radius, int32_t mask, int32_t option
   }
   if (HitsEntities(options)) {
     for (const EntityCollider& ec : EntityColliders(f)) {
+      if (!Takes(ec, mask, options)) continue;
       const PhysicsCollider3D& c = *ec.collider;
-      if (!c.enabled || !InMask(mask, c.layer)) continue;
-      if (c.isTrigger && !(options & kHitTriggers)) continue;
-      if (!ec.transform) continue;
       const Transform3D& t = *ec.transform;
       if (!LooseBounds(c.shape, t.position, t.rotation).OverlapsSphere(center, radius)) continue;
       Hit3D hit;
