@@ -14,6 +14,7 @@
 //   local and the predicted one with unchanged input timed in one loop.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -181,8 +182,11 @@ WarmMatch& TheMatch() {
 void BM_MatchFrameCopy(benchmark::State& state) {
   WarmMatch& m = TheMatch();
   Frame copy = m.frame;
+  // Whole copies, as in BM_MatchCopyAndChecksumOverMemcpy below.
+  const Frame sources[2] = {m.frame, m.frame};
+  size_t turn = 0;
   for (auto _ : state) {
-    copy = m.frame;
+    copy = sources[turn ^= 1];
     benchmark::DoNotOptimize(copy);
   }
   state.counters["live_bytes"] = double(m.frame.LiveBytes());
@@ -221,6 +225,11 @@ void BM_MatchCopyAndChecksumOverMemcpy(benchmark::State& state) {
   const size_t n = m.frame.LiveBytes();
   std::vector<uint8_t> from(n, 1), to(n, 0);
   Frame copy = m.frame;
+  // Copied from each in turn, so every copy is a whole one: a copy into a
+  // frame that holds an earlier copy of the same source moves only what
+  // was written since (that one is the predicted session's, timed there).
+  const Frame sources[2] = {m.frame, m.frame};
+  size_t turn = 0;
   using Clock = std::chrono::steady_clock;
   Clock::duration memcpyTime{}, copyTime{}, checksumTime{};
   for (auto _ : state) {
@@ -229,7 +238,7 @@ void BM_MatchCopyAndChecksumOverMemcpy(benchmark::State& state) {
     benchmark::DoNotOptimize(to.data());
     benchmark::ClobberMemory();
     const auto t1 = Clock::now();
-    copy = m.frame;
+    copy = sources[turn ^= 1];
     benchmark::DoNotOptimize(copy);
     const auto t2 = Clock::now();
     benchmark::DoNotOptimize(m.frame.Checksum());
@@ -322,6 +331,8 @@ void BM_SessionFramePredictedOverLocal(benchmark::State& state) {
   }
   using Clock = std::chrono::steady_clock;
   Clock::duration localTime{}, predictedTime{};
+  const uint64_t movedBefore = FrameStorage::StripedCopyWordsMoved();
+  const uint64_t usedBefore = FrameStorage::StripedCopyWordsUsed();
   for (auto _ : state) {
     ++tick;
     const auto t0 = Clock::now();
@@ -337,6 +348,9 @@ void BM_SessionFramePredictedOverLocal(benchmark::State& state) {
     predictedTime += t2 - t1;
   }
   state.counters["predicted_over_local"] = double(predictedTime.count()) / double(localTime.count());
+  // What the kept copies moved of the storage their sources used.
+  state.counters["kept_copy_moved"] = double(FrameStorage::StripedCopyWordsMoved() - movedBefore) /
+                                      double(std::max<uint64_t>(1, FrameStorage::StripedCopyWordsUsed() - usedBefore));
 }
 BENCHMARK(BM_SessionFramePredictedOverLocal);
 

@@ -198,10 +198,11 @@ class Candidates {
       : f_(f), scene_(scene), self_(self), mask_(mask), region_(region), walk_(entityColliders) {
     // The states are read straight from the list: nothing in a move changes
     // them, so the list stays where it is until the move ends.
-    if (auto* state = f.GetSingleton<PhysicsSceneState>()) {
-      FrameList<StaticColliderState> list = f.ResolveList(state->staticColliders);
-      stateCount_ = list.Count();
-      states_ = list.begin();
+    const Frame& read = f;
+    if (const auto* state = read.GetSingleton<PhysicsSceneState>()) {
+      const std::span<const StaticColliderState> list = read.ReadList(state->staticColliders);
+      stateCount_ = int32_t(list.size());
+      states_ = list.data();
     }
     items_.clear();
     NearbyStatics::Query(scene, self, region, [&](int32_t i) {

@@ -1,5 +1,6 @@
 #include "platform/simengine/entity_colliders.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/simengine/frame.h"
@@ -21,8 +22,10 @@ std::span<const EntityCollider> EntityColliders(Frame& f) {
   // too so a number from another frame can never be taken for this one's.
   if (list.frame != &f || list.layout != f.Layout()) {
     list.items.clear();
-    f.ForEach<PhysicsCollider3D>([&](EntityRef e, PhysicsCollider3D& c) {
-      list.items.push_back({e, &c, f.Get<Transform3D>(e)});
+    // Read only: the list is kept from tick to tick, so it holds no
+    // address a write could go through unnoted.
+    f.ForEach<const PhysicsCollider3D>([&](EntityRef e, const PhysicsCollider3D& c) {
+      list.items.push_back({e, &c, std::as_const(f).Get<Transform3D>(e)});
     });
     list.frame = &f;
     list.layout = f.Layout();

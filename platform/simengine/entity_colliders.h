@@ -24,8 +24,8 @@ class Frame;
 
 struct EntityCollider {
   EntityRef entity;
-  PhysicsCollider3D* collider;
-  Transform3D* transform;  // null when the entity has none
+  const PhysicsCollider3D* collider;
+  const Transform3D* transform;  // null when the entity has none
 };
 
 namespace Physics3D {

@@ -82,7 +82,7 @@ void Frame::RefreshView(int typeId) const {
   if (v.components.size() < p.mapLen) v.components.resize(p.mapLen);
   const int32_t* map = p.mapLen ? reinterpret_cast<const int32_t*>(Storage().Words(p.map)) : nullptr;
   for (uint32_t k = 0; k < p.mapLen; ++k)
-    v.components[k] = map[k] ? const_cast<void*>(SlotPtr(p, map[k] - 1)) : nullptr;
+    v.components[k] = map[k] ? ViewOfSlot(p, map[k] - 1) : Viewed{};
   v.generation = views_.Generation();
 }
 
@@ -97,10 +97,10 @@ void Frame::MirrorSlot(int typeId, int32_t index, int32_t slot) {
   if (p.mapLen > v.mapLen) {
     // Entries past the old end may hold what an earlier, wider map had.
     if (v.components.size() < p.mapLen) v.components.resize(p.mapLen);
-    std::fill(v.components.begin() + v.mapLen, v.components.begin() + p.mapLen, nullptr);
+    std::fill(v.components.begin() + v.mapLen, v.components.begin() + p.mapLen, Viewed{});
     v.mapLen = p.mapLen;
   }
-  v.components[size_t(index - p.mapBase)] = slot < 0 ? nullptr : SlotPtr(pools_[size_t(typeId)], slot);
+  v.components[size_t(index - p.mapBase)] = slot < 0 ? Viewed{} : ViewOfSlot(p, slot);
 }
 
 
@@ -126,7 +126,7 @@ bool Frame::GrowInts(FrameStorage::Ref& block, uint32_t& cls, uint32_t used, uin
   const FrameStorage::Ref r = Storage().Allocate(grown);
   if (r == FrameStorage::kNoBlock) return false;
   if (block != FrameStorage::kNoBlock) {
-    std::memcpy(Storage().Words(r), Storage().Words(block), size_t(used) * 4);
+    std::memcpy(Storage().Write(r, (uint64_t(used) + 1) / 2), Storage().Words(block), size_t(used) * 4);
     Storage().Free(block, cls);
   }
   block = r;
@@ -146,7 +146,7 @@ bool Frame::SetSlotOf(Pool& p, int32_t index, int32_t slot) {
     if (slot < 0) return true;
     const uint32_t shift = uint32_t(p.mapBase - index);
     if (!GrowInts(p.map, p.mapClass, p.mapLen, p.mapLen + shift)) return false;
-    auto* map = reinterpret_cast<int32_t*>(Storage().Words(p.map));
+    auto* map = reinterpret_cast<int32_t*>(Storage().Write(p.map, (uint64_t(p.mapLen) + shift + 1) / 2));
     std::memmove(map + shift, map, size_t(p.mapLen) * 4);
     std::memset(map, 0, size_t(shift) * 4);
     p.mapLen += shift;
@@ -157,21 +157,24 @@ bool Frame::SetSlotOf(Pool& p, int32_t index, int32_t slot) {
     if (!GrowInts(p.map, p.mapClass, p.mapLen, len)) return false;
     p.mapLen = len;  // the entries between were zero: none
   }
-  reinterpret_cast<int32_t*>(Storage().Words(p.map))[index - p.mapBase] = slot + 1;
+  const uint32_t entry = uint32_t(index - p.mapBase);
+  reinterpret_cast<int32_t*>(Storage().Write(p.map + entry / 2, 1))[entry % 2] = slot + 1;
   return true;
 }
 
 bool Frame::PushFreeSlot(Pool& p, int32_t slot) {
   if (!GrowInts(p.freeSlots, p.freeClass, p.freeCount, p.freeCount + 1)) return false;
-  reinterpret_cast<int32_t*>(Storage().Words(p.freeSlots))[p.freeCount++] = slot;
+  reinterpret_cast<int32_t*>(Storage().Write(p.freeSlots + p.freeCount / 2, 1))[p.freeCount % 2] = slot;
+  ++p.freeCount;
   return true;
 }
 
 int32_t Frame::PopFreeSlot(Pool& p) {
   if (p.freeCount == 0) return -1;
-  auto* stack = reinterpret_cast<int32_t*>(Storage().Words(p.freeSlots));
-  const int32_t slot = stack[--p.freeCount];
-  stack[p.freeCount] = 0;
+  --p.freeCount;
+  auto* pair = reinterpret_cast<int32_t*>(Storage().Write(p.freeSlots + p.freeCount / 2, 1));
+  const int32_t slot = pair[p.freeCount % 2];
+  pair[p.freeCount % 2] = 0;
   return slot;
 }
 
@@ -256,7 +259,7 @@ bool Frame::RawRemove(int typeId, EntityRef e) {
     layout_.Renew();
     --p.count;
     if (p.count == 0) {
-      std::memset(Storage().Words(p.map), 0, size_t(p.mapLen) * 4);
+      std::memset(Storage().Write(p.map, (uint64_t(p.mapLen) + 1) / 2), 0, size_t(p.mapLen) * 4);
       p.mapLen = 0;
       p.mapBase = 0;
     }
@@ -309,7 +312,7 @@ void Frame::SetPlayerDataBytes(PlayerRef p, std::span<const uint8_t> bytes) {
     r.block = block;
     r.blockClass = cls;
   }
-  auto* to = reinterpret_cast<uint8_t*>(Storage().Words(r.block));
+  auto* to = reinterpret_cast<uint8_t*>(Storage().Write(r.block, FrameStorage::ClassWords(r.blockClass)));
   if (r.size > bytes.size()) std::memset(to + bytes.size(), 0, r.size - bytes.size());
   if (!bytes.empty()) std::memcpy(to, bytes.data(), bytes.size());
   r.size = uint32_t(bytes.size());

@@ -28,6 +28,7 @@
 #include <span>
 #include <tuple>
 #include <utility>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -233,6 +234,8 @@ class Frame {
   AddResult Set(EntityRef e, const T& value) { return Add<T>(e, value); }
   template <class T>
   bool Has(EntityRef e) const { return HasComponent(ComponentTypeId<T>::value, e); }
+  // A writable look-up notes the component's storage as written (see
+  // frame_storage.h): reading through a const frame does not.
   template <class T>
   T* Get(EntityRef e) {
     return static_cast<T*>(RawGet(ComponentTypeId<T>::value, e));
@@ -257,22 +260,44 @@ class Frame {
   bool HasComponent(int typeId, EntityRef e) const {
     return uint32_t(typeId) < views_.Count() && Exists(e) && ViewedComponent(View(typeId), e.index) != nullptr;
   }
-  void* RawGet(int typeId, EntityRef e) {
-    return const_cast<void*>(static_cast<const Frame*>(this)->RawGet(typeId, e));
-  }
   // The look-up every rule makes many times a tick: a few loads through the
   // type's mirror (below), no search.
+  void* RawGet(int typeId, EntityRef e) {
+    if (uint32_t(typeId) >= views_.Count() || !Exists(e)) return nullptr;
+    return Noted(ViewedAt(View(typeId), e.index));
+  }
   const void* RawGet(int typeId, EntityRef e) const {
     if (uint32_t(typeId) >= views_.Count() || !Exists(e)) return nullptr;
     return ViewedComponent(View(typeId), e.index);
   }
+  // For a walk that keeps components' addresses from call to call
+  // (kept_selection.h): the component (null for none) and the stripes of the
+  // storage it lies in, which the keeper notes as written (NoteWritten) each
+  // time it hands the component out for writing, as Get does on each call.
+  // The span stays right while the address does.
+  template <class T>
+  T* GetKeepingSpan(EntityRef e, FrameStorage::Span& span) {
+    span = {};
+    const int typeId = ComponentTypeId<T>::value;
+    if (uint32_t(typeId) >= views_.Count() || !Exists(e)) return nullptr;
+    const Viewed* v = ViewedAt(View(typeId), e.index);
+    if (!v || !v->component) return nullptr;
+    span = v->span;
+    Storage().Note(span);
+    return static_cast<T*>(v->component);
+  }
+  void NoteWritten(FrameStorage::Span span) { Storage().Note(span); }
+  void NoteWritten(const FrameStorage::StripeSet& set) { Storage().Note(set); }
   AddResult RawAdd(int typeId, EntityRef e, const void* bytes);
   bool RawRemove(int typeId, EntityRef e);
 
   // Singletons: at most one per type, held by an entity of their own.
   template <class T>
   T* GetSingleton() {
-    return static_cast<T*>(const_cast<void*>(RawSingleton(ComponentTypeId<T>::value)));
+    const int typeId = ComponentTypeId<T>::value;
+    if (uint32_t(typeId) >= views_.Count()) return nullptr;
+    const int32_t holder = pools_[size_t(typeId)].lowestEntity;
+    return holder < 0 ? nullptr : static_cast<T*>(Noted(ViewedAt(View(typeId), holder)));
   }
   template <class T>
   const T* GetSingleton() const {
@@ -287,7 +312,8 @@ class Frame {
   EntityRef SingletonEntity() const;
 
   // Calls fn(EntityRef, C&...) for every entity that has all of C, by
-  // ascending entity index.
+  // ascending entity index. A const C is handed out as const, so only the
+  // others are noted as written.
   template <class... C, class Fn>
   void ForEach(Fn&& fn);
   // The entities that have all of C, by ascending index (a copy: safe to
@@ -310,6 +336,14 @@ class Frame {
   template <class K, class V>
   FrameDictionary<K, V> ResolveDictionary(DictHandle<K, V> h) {
     return FrameDictionary<K, V>(heap_, h);
+  }
+  // A list's elements, only to read (nothing is noted as written); empty
+  // for an invalid handle.
+  template <class T>
+  std::span<const T> ReadList(ListHandle<T> h) const {
+    const TickHeap::Collection* c = heap_.Get(h.handle);
+    if (!c || c->valueSize != sizeof(T) || c->keySize != 0 || c->count == 0) return {};
+    return {reinterpret_cast<const T*>(heap_.Values(*c)), c->count};
   }
 
   // ---- players --------------------------------------------------------------
@@ -435,11 +469,15 @@ class Frame {
   // state: it names this frame's storage only, so a copy, move or restore
   // drops every mirror; an add or removal updates the entry it changes,
   // and one that rebases or empties the map drops the mirror.
+  struct Viewed {
+    void* component = nullptr;
+    FrameStorage::Span span;  // the storage it lies in
+  };
   struct PoolView {
     uint64_t generation = 0;  // in use while equal to the cache's
     int32_t mapBase = 0;
     uint32_t mapLen = 0;
-    std::vector<void*> components;  // by entity index - mapBase; null for none
+    std::vector<Viewed> components;  // by entity index - mapBase; null for none
   };
   class ViewCache {
    public:
@@ -497,10 +535,21 @@ class Frame {
   // Keeps an in-use view equal to the map after entity `index`'s entry
   // changed.
   void MirrorSlot(int typeId, int32_t index, int32_t slot);
-  // The component of a live entity, or null.
+  // The mirror entry of a live entity (null outside the map), and its
+  // component, or null.
+  static const Viewed* ViewedAt(const PoolView& v, int32_t index) {
+    const uint32_t k = uint32_t(index) - uint32_t(v.mapBase);
+    return k < v.mapLen ? v.components.data() + k : nullptr;
+  }
   static void* ViewedComponent(const PoolView& v, int32_t index) {
     const uint32_t k = uint32_t(index) - uint32_t(v.mapBase);
-    return k < v.mapLen ? v.components.data()[k] : nullptr;
+    return k < v.mapLen ? v.components.data()[k].component : nullptr;
+  }
+  // A mirrored component handed out for writing: its stripes noted.
+  void* Noted(const Viewed* v) {
+    if (!v || !v->component) return nullptr;
+    Storage().Note(v->span);
+    return v->component;
   }
   // The singleton of a type (held by its only, hence lowest, holder).
   const void* RawSingleton(int typeId) const {
@@ -546,13 +595,17 @@ class Frame {
     const uint32_t k = uint32_t(index) - uint32_t(p.mapBase);
     return k < p.mapLen ? reinterpret_cast<const int32_t*>(Storage().Words(p.map))[k] - 1 : -1;
   }
-  void* SlotPtr(const Pool& p, int32_t slot) {
+  FrameStorage::Ref SlotRef(const Pool& p, int32_t slot) const {
     const size_t c = p.ChunkOf(slot);
-    return Storage().Words(p.chunks[c]) + (size_t(slot) - p.ChunkStart(c)) * p.strideWords;
+    return p.chunks[c] + FrameStorage::Ref((size_t(slot) - p.ChunkStart(c)) * p.strideWords);
   }
-  const void* SlotPtr(const Pool& p, int32_t slot) const {
-    const size_t c = p.ChunkOf(slot);
-    return Storage().Words(p.chunks[c]) + (size_t(slot) - p.ChunkStart(c)) * p.strideWords;
+  // A slot's words for writing (noted as written).
+  void* SlotPtr(const Pool& p, int32_t slot) { return Storage().Write(SlotRef(p, slot), p.strideWords); }
+  const void* SlotPtr(const Pool& p, int32_t slot) const { return Storage().Words(SlotRef(p, slot)); }
+  // A slot as the mirror keeps it: its address and the stripes it lies in.
+  Viewed ViewOfSlot(const Pool& p, int32_t slot) const {
+    const FrameStorage::Ref r = SlotRef(p, slot);
+    return {const_cast<uint64_t*>(Storage().Words(r)), Storage().SpanOf(r, p.strideWords)};
   }
   // Makes the chunks up to the one holding `slot` (zeroed); false when the
   // storage is full.
@@ -631,7 +684,7 @@ T& Frame::GetOrAddSingleton(const T& value) {
 // entities created during the walk are still visited.
 template <class... C>
 int Frame::RarestPool() const {
-  const int ids[] = {ComponentTypeId<C>::value...};
+  const int ids[] = {ComponentTypeId<std::remove_const_t<C>>::value...};
   int rarest = -1;
   for (int id : ids) {
     if (id < 0 || size_t(id) >= pools_.size() || pools_[size_t(id)].count == 0) return -1;
@@ -655,19 +708,23 @@ void Frame::ForEach(Fn&& fn) {
   int32_t i = std::max(0, pools_[size_t(rarest)].lowestEntity);
   while (true) {
     const PoolView& walked = View(rarest);
-    void* const* const components = walked.components.data();
+    const Viewed* const components = walked.components.data();
     const int32_t base = walked.mapBase;
     const int32_t end = base + int32_t(walked.mapLen);
     const uint64_t layout = layout_.Value();
     if (i < base) i = base;  // the map holds none below its base
     bool changed = false;
     for (; i < end; ++i) {
-      void* const own = components[i - base];
-      if (!own) continue;
-      void* found[] = {(ComponentTypeId<C>::value == rarest ? own : ViewedComponent(View(ComponentTypeId<C>::value), i))...};
-      if (!std::all_of(std::begin(found), std::end(found), [](void* p) { return p != nullptr; })) continue;
+      const Viewed* const own = components + (i - base);
+      if (!own->component) continue;
+      const Viewed* found[] = {(ComponentTypeId<std::remove_const_t<C>>::value == rarest
+                                    ? own
+                                    : ViewedAt(View(ComponentTypeId<std::remove_const_t<C>>::value), i))...};
+      if (!std::all_of(std::begin(found), std::end(found), [](const Viewed* v) { return v && v->component; })) continue;
       [&]<size_t... I>(std::index_sequence<I...>) {
-        fn(EntityRef{i, entities_[size_t(i)].version}, *static_cast<C*>(found[I])...);
+        // The writable ones are handed out for writing.
+        (void(std::is_const_v<C> || (Storage().Note(found[I]->span), true)), ...);
+        fn(EntityRef{i, entities_[size_t(i)].version}, *static_cast<C*>(found[I]->component)...);
       }(std::index_sequence_for<C...>{});
       if (layout_.Value() != layout) {
         changed = true;
@@ -694,11 +751,11 @@ EntitySelection Frame::Filter() const {
   const int rarest = RarestPool<C...>();
   if (rarest < 0) return out;
   const PoolView& walked = View(rarest);
-  void* const* components = walked.components.data();
+  const Viewed* components = walked.components.data();
   const int32_t base = walked.mapBase;
   const uint32_t len = walked.mapLen;
   for (uint32_t k = uint32_t(pools_[size_t(rarest)].lowestEntity - base); k < len; ++k) {
-    if (!components[k]) continue;
+    if (!components[k].component) continue;
     const int32_t i = base + int32_t(k);
     if constexpr (sizeof...(C) > 1) {
       if (!((ComponentTypeId<C>::value == rarest || ViewedComponent(View(ComponentTypeId<C>::value), i)) && ...))

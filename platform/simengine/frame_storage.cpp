@@ -1,7 +1,10 @@
 #include "platform/simengine/frame_storage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -47,8 +50,58 @@ uint32_t FrameStorage::ClassFor(uint64_t words) {
   return words <= (uint64_t{3} << (b - 2)) ? 2 * (b - 1) : 2 * b - 1;
 }
 
-FrameStorage& FrameStorage::operator=(const FrameStorage& o) {
-  if (this == &o) return *this;
+uint64_t FrameStorage::NewLineage() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void FrameStorage::ResetNotes() {
+  lineage_ = NewLineage();
+  writeMark_ = 1;
+  historyFrom_ = 1;
+  copiedFrom_ = 0;
+  stripeBase_.resize(size_t(pageCount_));
+  uint32_t stripes = 0;
+  for (int p = 0; p < pageCount_; ++p) {
+    stripeBase_[size_t(p)] = stripes;
+    stripes += (heads_[size_t(p)].words + kStripeWords - 1) >> kStripeShift;
+  }
+  bitmapWords_ = (stripes + 63) / 64;
+  written_.assign(bitmapWords_, 0);
+  // Slots are read only for marks from historyFrom_ on, each written when
+  // its mark ends, so what they hold now is never read.
+  history_.resize(size_t(kMarksKept) * bitmapWords_);
+}
+
+void FrameStorage::BumpMark() const {
+  std::copy(written_.begin(), written_.end(), history_.begin() + ptrdiff_t((writeMark_ % kMarksKept) * bitmapWords_));
+  std::fill(written_.begin(), written_.end(), 0);
+  if (++writeMark_ == UINT32_MAX) {
+    lineage_ = NewLineage();
+    writeMark_ = 1;
+    historyFrom_ = 1;
+  }
+  if (writeMark_ - historyFrom_ > kMarksKept) historyFrom_ = writeMark_ - kMarksKept;
+}
+
+bool FrameStorage::OrWrittenSince(uint32_t mark, uint64_t* out) const {
+  if (mark < historyFrom_ || mark > writeMark_) return false;
+  for (uint32_t w = 0; w < bitmapWords_; ++w) out[w] |= written_[w];
+  for (uint32_t m = mark; m < writeMark_; ++m) {
+    const uint64_t* h = history_.data() + size_t(m % kMarksKept) * bitmapWords_;
+    for (uint32_t w = 0; w < bitmapWords_; ++w) out[w] |= h[w];
+  }
+  return true;
+}
+
+bool FrameStorage::HoldsEarlierCopyOf(const FrameStorage& o) const {
+  if (copiedFrom_ != o.lineage_ || pageCount_ != o.pageCount_) return false;
+  for (int p = 0; p < pageCount_; ++p)
+    if (heads_[size_t(p)].words != o.heads_[size_t(p)].words) return false;
+  return true;
+}
+
+void FrameStorage::CopyAll(const FrameStorage& o) {
   const int oldCount = pageCount_;
   for (int p = 0; p < o.pageCount_; ++p) {
     const uint32_t words = o.heads_[size_t(p)].words;
@@ -75,6 +128,106 @@ FrameStorage& FrameStorage::operator=(const FrameStorage& o) {
   if (oldCount > o.pageCount_) std::fill(heads_.begin() + o.pageCount_, heads_.begin() + oldCount, PageHead{});
   pageCount_ = o.pageCount_;
   freeHeads_ = o.freeHeads_;
+  ResetNotes();
+}
+
+namespace {
+// The next run of set bits at or after `from` and before `end`: [first,
+// stop); false when there is none.
+bool NextRun(const uint64_t* bits, uint32_t from, uint32_t end, uint32_t& first, uint32_t& stop) {
+  uint32_t s = from;
+  while (s < end) {
+    const uint64_t w = bits[s >> 6] >> (s & 63);
+    if (w != 0) {
+      s += uint32_t(std::countr_zero(w));
+      break;
+    }
+    s = (s | 63) + 1;
+  }
+  if (s >= end) return false;
+  first = s;
+  while (s < end) {
+    const uint64_t clear = ~bits[s >> 6] >> (s & 63);
+    if (clear != 0) {
+      s += uint32_t(std::countr_zero(clear));
+      break;
+    }
+    s = (s | 63) + 1;
+  }
+  stop = std::min(s, end);
+  return true;
+}
+}  // namespace
+
+// The pages are alike, and every word outside the stripes either side
+// wrote since the copy is what it was then on both: those stripes are all
+// that can differ. Stripes past both sides' used words are zero on both.
+// False (nothing copied) when either side's history does not reach back.
+// The runs are short and scattered, so they go by plain memcpy even when
+// copies are streamed: fencing non-temporal stores run by run costs more
+// than the cache space the few lines take.
+bool FrameStorage::CopyNotedStripes(const FrameStorage& o) {
+  static thread_local std::vector<uint64_t> changed;
+  changed.assign(bitmapWords_, 0);
+  if (!o.OrWrittenSince(copiedAtMark_ + 1, changed.data()) || !OrWrittenSince(ownMarkAfterCopy_, changed.data()))
+    return false;
+  for (int p = 0; p < pageCount_; ++p) {
+    const uint32_t capacity = heads_[size_t(p)].words;
+    const uint32_t used = std::max(heads_[size_t(p)].used, o.heads_[size_t(p)].used);
+    const uint32_t base = stripeBase_[size_t(p)];
+    const uint32_t end = base + ((used + kStripeWords - 1) >> kStripeShift);
+    stripedUsed_ += o.heads_[size_t(p)].used;
+    uint64_t* const to = pages_[size_t(p)].get();
+    const uint64_t* const from = o.pages_[size_t(p)].get();
+    uint32_t first = 0, stop = 0;
+    for (uint32_t s = base; NextRun(changed.data(), s, end, first, stop); s = stop) {
+      const uint32_t at = (first - base) << kStripeShift;
+      const uint32_t words = std::min(capacity, (stop - base) << kStripeShift) - at;
+      stripedMoved_ += words;
+      std::memcpy(to + at, from + at, size_t(words) * 8);
+    }
+  }
+  std::copy(o.heads_.begin(), o.heads_.begin() + o.pageCount_, heads_.begin());
+  freeHeads_ = o.freeHeads_;
+  return true;
+}
+
+bool FrameStorage::SameWords(const FrameStorage& o) const {
+  if (pageCount_ != o.pageCount_ || freeHeads_ != o.freeHeads_) return false;
+  for (int p = 0; p < pageCount_; ++p) {
+    const PageHead& a = heads_[size_t(p)];
+    const PageHead& b = o.heads_[size_t(p)];
+    if (a.words != b.words || a.used != b.used ||
+        std::memcmp(pages_[size_t(p)].get(), o.pages_[size_t(p)].get(), size_t(a.words) * 8) != 0)
+      return false;
+  }
+  return true;
+}
+
+FrameStorage& FrameStorage::operator=(const FrameStorage& o) {
+  if (this == &o) return *this;
+  if (HoldsEarlierCopyOf(o) && CopyNotedStripes(o)) {
+    ++stripedCopies_;
+    if (checked_ && !SameWords(o)) {
+      ++checkedMisses_;
+      if (kCheckEveryCopy) {
+        std::fprintf(stderr, "frame storage: a copy of written stripes differs from its source "
+                             "(a write was not noted)\n");
+        std::abort();
+      }
+      CopyAll(o);
+    }
+    lineage_ = NewLineage();  // new content: copies made of the old are not of it
+  } else {
+    CopyAll(o);
+  }
+  // This storage now holds o as of o's present mark: o's later writes come
+  // after it, and so do this storage's own.
+  copiedFrom_ = o.lineage_;
+  copiedAtMark_ = o.writeMark_;
+  o.BumpMark();
+  BumpMark();
+  ownMarkAfterCopy_ = writeMark_;
   return *this;
 }
 
@@ -88,10 +241,22 @@ FrameStorage& FrameStorage::operator=(FrameStorage&& o) noexcept {
   freeHeads_ = o.freeHeads_;
   pages_ = std::move(o.pages_);
   pageWords_ = std::move(o.pageWords_);
+  // The notes go with the content they describe.
+  lineage_ = o.lineage_;
+  writeMark_ = o.writeMark_;
+  historyFrom_ = o.historyFrom_;
+  written_.swap(o.written_);
+  history_.swap(o.history_);
+  bitmapWords_ = o.bitmapWords_;
+  stripeBase_.swap(o.stripeBase_);
+  copiedFrom_ = o.copiedFrom_;
+  copiedAtMark_ = o.copiedAtMark_;
+  ownMarkAfterCopy_ = o.ownMarkAfterCopy_;
   o.pageCount_ = 0;
   o.freeHeads_ = MakeEmptyFreeHeads();
   o.pages_.clear();
   o.pageWords_.clear();
+  o.ResetNotes();
   return *this;
 }
 
@@ -114,6 +279,15 @@ uint64_t* FrameStorage::NewPageFor(uint32_t words, int& page) {
     pageWords_[size_t(page)] = uint32_t(capacity);
   }
   heads_[size_t(page)] = {uint32_t(capacity), 0};
+  // No copy made before has this page, and the history's bitmaps change
+  // shape: a copy from or into this storage across it is made in full.
+  const uint32_t stripes = (page == 0 ? 0 : stripeBase_[size_t(page - 1)] +
+                                                ((heads_[size_t(page - 1)].words + kStripeWords - 1) >> kStripeShift));
+  stripeBase_.push_back(stripes);
+  bitmapWords_ = (stripes + ((uint32_t(capacity) + kStripeWords - 1) >> kStripeShift) + 63) / 64;
+  written_.resize(bitmapWords_, 0);
+  history_.resize(size_t(kMarksKept) * bitmapWords_, 0);
+  historyFrom_ = writeMark_ + 1;
   return pages_[size_t(page)].get();
 }
 
@@ -138,7 +312,7 @@ FrameStorage::Ref FrameStorage::Allocate(uint32_t sizeClass) {
   Ref& head = freeHeads_[sizeClass];
   if (head != kNoBlock) {
     const Ref r = head;
-    uint64_t* w = Words(r);
+    uint64_t* w = Write(r, 1);
     head = Ref(w[0]);
     w[0] = 0;
     return r;
@@ -148,7 +322,7 @@ FrameStorage::Ref FrameStorage::Allocate(uint32_t sizeClass) {
 
 void FrameStorage::Free(Ref block, uint32_t sizeClass) {
   if (block == kNoBlock) return;
-  uint64_t* w = Words(block);
+  uint64_t* w = Write(block, ClassWords(sizeClass));
   std::memset(w, 0, size_t(ClassWords(sizeClass)) * 8);
   w[0] = freeHeads_[sizeClass];
   freeHeads_[sizeClass] = block;
@@ -203,6 +377,7 @@ bool FrameStorage::Deserialize(ByteReader& in) {
     in.ReadBytes(loaded.pages_.back().get(), size_t(h.used) * 8);
   }
   if (!in.Ok()) return false;
+  loaded.ResetNotes();
   *this = std::move(loaded);
   return true;
 }

@@ -19,16 +19,33 @@
 // - Blocks come in two kinds: exact-size ones, never freed (component
 //   chunks, which only grow by adding chunks), and blocks of a size class,
 //   freed when their owner grows, and reused by the next one of that class.
+// - Writes are noted per stripe of kStripeWords words: every writable
+//   address comes from Write() (or from a span noted with Note() each time
+//   an address kept by the owner is handed out for writing), so the storage
+//   knows which stripes changed since a point. A copy into a storage that
+//   holds an earlier copy of the same source moves only the stripes either
+//   side wrote since (see operator=). The marks are not state: never
+//   copied, hashed or written.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/simengine/byte_stream.h"
 
 namespace ht {
+
+// Built with HT_CHECK_STORAGE_COPIES (the sanitizer build), every copy is
+// checked as under CheckedCopies, and a miss aborts.
+#if defined(HT_CHECK_STORAGE_COPIES)
+inline constexpr bool kCheckEveryCopy = true;
+#else
+inline constexpr bool kCheckEveryCopy = false;
+#endif
 
 class FrameStorage {
  public:
@@ -51,7 +68,9 @@ class FrameStorage {
   FrameStorage(FrameStorage&& o) noexcept { *this = std::move(o); }
   FrameStorage& operator=(FrameStorage&& o) noexcept;
   // Takes o's state, reusing the pages this storage has where they are of
-  // the same size; only the used words of each page are copied.
+  // the same size; only the used words of each page are copied. When this
+  // storage holds an earlier copy of o's content, with the same pages, only
+  // the stripes o or this storage wrote since are copied.
   FrameStorage& operator=(const FrameStorage& o);
 
   // A zeroed block of `words` words that is never freed; kNoBlock when the
@@ -69,10 +88,95 @@ class FrameStorage {
     return sizeClass & 1 ? uint64_t{1} << ((sizeClass + 1) / 2) : uint64_t{3} << (sizeClass / 2 - 1);
   }
 
-  uint64_t* Words(Ref r) { return pages_[r >> kPageShift].get() + (r & (kMaxPageWords - 1)); }
+  // Reading a block's words.
   const uint64_t* Words(Ref r) const {
     return pages_[r >> kPageShift].get() + (r & (kMaxPageWords - 1));
   }
+  // Writing [r, r + words): the stripes it covers are noted as written.
+  uint64_t* Write(Ref r, uint64_t words) {
+    Note(SpanOf(r, words));
+    return MutableWords(r);
+  }
+
+  // ---- write notes (not state) ----------------------------------------------
+  static constexpr uint32_t kStripeShift = 5;
+  static constexpr uint32_t kStripeWords = uint32_t{1} << kStripeShift;  // 256 bytes
+  // Stripes [first, last] of the storage, counted over its pages in order;
+  // first > last for none.
+  struct Span {
+    uint32_t first = 1;
+    uint32_t last = 0;
+  };
+  // The stripes of [r, r + words) (none for 0 words). Stays right while the
+  // storage keeps its pages: an owner may keep it with an address it keeps.
+  Span SpanOf(Ref r, uint64_t words) const {
+    if (words == 0) return {};
+    const uint32_t base = stripeBase_[r >> kPageShift];
+    const uint32_t at = r & (kMaxPageWords - 1);
+    return {base + (at >> kStripeShift), base + uint32_t((at + words - 1) >> kStripeShift)};
+  }
+  // Stripes gathered as the words of the written-stripes bitmap they set,
+  // so that many spans kept by one owner are noted with a few operations.
+  class StripeSet {
+   public:
+    void Clear() { words_.clear(); }
+    void Add(Span s) {
+      for (uint32_t i = s.first; i <= s.last; i = (i | 63) + 1) {
+        const uint32_t last = std::min(s.last, i | 63);
+        const uint64_t bits = (~uint64_t{0} << (i & 63)) & (~uint64_t{0} >> (63 - (last & 63)));
+        if (!words_.empty() && words_.back().first == i >> 6) words_.back().second |= bits;
+        else words_.push_back({i >> 6, bits});
+      }
+    }
+
+   private:
+    friend class FrameStorage;
+    std::vector<std::pair<uint32_t, uint64_t>> words_;  // (bitmap word, its bits)
+  };
+  void Note(const StripeSet& set) {
+    uint64_t* const bits = written_.data();
+    for (const auto& [word, mask] : set.words_) bits[word] |= mask;
+  }
+
+  // Notes the stripes as written (an address kept by its owner is being
+  // handed out for writing): a few bit operations, whatever the span.
+  void Note(Span s) {
+    if (s.first > s.last) return;
+    uint64_t* const bits = written_.data();
+    uint32_t w = s.first >> 6;
+    const uint32_t lastWord = s.last >> 6;
+    const uint64_t head = ~uint64_t{0} << (s.first & 63);
+    const uint64_t tail = ~uint64_t{0} >> (63 - (s.last & 63));
+    if (w == lastWord) {
+      bits[w] |= head & tail;
+      return;
+    }
+    bits[w] |= head;
+    while (++w < lastWord) bits[w] = ~uint64_t{0};
+    bits[lastWord] |= tail;
+  }
+
+  // While one lives on this thread, every copy that moves only written
+  // stripes is compared word for word with its source afterwards; a copy
+  // that differs counts as a miss (CheckedCopyMisses) and is made again in
+  // full. For tests and the sanitizer build (where a miss also aborts):
+  // a miss means some write did not pass Write() or Note().
+  class CheckedCopies {
+   public:
+    CheckedCopies() : was_(checked_) { checked_ = true; }
+    ~CheckedCopies() { checked_ = was_; }
+    CheckedCopies(const CheckedCopies&) = delete;
+    CheckedCopies& operator=(const CheckedCopies&) = delete;
+
+   private:
+    bool was_;
+  };
+  static uint64_t CheckedCopyMisses() { return checkedMisses_; }
+  // Copies on this thread that moved only written stripes, and the words
+  // those moved against the words their sources used (tests, benchmarks).
+  static uint64_t StripedCopies() { return stripedCopies_; }
+  static uint64_t StripedCopyWordsMoved() { return stripedMoved_; }
+  static uint64_t StripedCopyWordsUsed() { return stripedUsed_; }
   // Whether [r, r + words) lies inside the used part of a page.
   bool Holds(Ref r, uint64_t words) const;
 
@@ -126,7 +230,32 @@ class FrameStorage {
     uint32_t used = 0;   // words below the first never-used one
   };
   uint64_t* NewPageFor(uint32_t words, int& page);
+  uint64_t* MutableWords(Ref r) { return pages_[r >> kPageShift].get() + (r & (kMaxPageWords - 1)); }
+  // Puts the write notes in step with the pages: one mark per stripe of
+  // every page in use, all of them cleared; the storage's content then
+  // counts as new (no copy of it is known any more).
+  void ResetNotes();
+  // Whether this storage holds a copy of o that only stripes either side
+  // noted since differ from, with the same pages.
+  bool HoldsEarlierCopyOf(const FrameStorage& o) const;
+  bool CopyNotedStripes(const FrameStorage& o);
+  void CopyAll(const FrameStorage& o);
+  // Whether this storage's words and heads are o's (checked copies).
+  bool SameWords(const FrameStorage& o) const;
+  // The next write mark: the stripes written under the present one go to
+  // the history. Past the last mark the notes start again under a new
+  // lineage (so no copy of the old content is trusted).
+  void BumpMark() const;
+  // ORs into `out` the stripes written under marks `mark` and later; false
+  // when the history no longer reaches back that far.
+  bool OrWrittenSince(uint32_t mark, uint64_t* out) const;
+  static uint64_t NewLineage();
   static inline thread_local bool streamed_ = false;  // a StreamedCopies lives
+  static inline thread_local bool checked_ = kCheckEveryCopy;  // a CheckedCopies lives
+  static inline thread_local uint64_t checkedMisses_ = 0;
+  static inline thread_local uint64_t stripedCopies_ = 0;
+  static inline thread_local uint64_t stripedMoved_ = 0;
+  static inline thread_local uint64_t stripedUsed_ = 0;
 
   // State: the pages in use and their heads (those past pageCount_ are
   // zero), and the free lists.
@@ -136,6 +265,28 @@ class FrameStorage {
   // Pages made so far (those past pageCount_ are zero, kept for reuse).
   std::vector<std::unique_ptr<uint64_t[]>> pages_;
   std::vector<uint32_t> pageWords_;  // capacity of each made page
+
+  // Write notes (not state). lineage_ names this storage's content: it is
+  // renewed whenever the content is replaced as a whole (a copy into it, a
+  // restore) and moves with the content. writeMark_ goes up at each copy
+  // made from or into this storage; written_ is the bitmap of the stripes
+  // written under the present mark, history_ that of each of the last
+  // kMarksKept marks (mark m in slot m % kMarksKept), valid for the marks
+  // from historyFrom_ on. A copy older than that, or one across a change of
+  // pages, is made in full.
+  static constexpr uint32_t kMarksKept = 32;
+  mutable uint64_t lineage_ = NewLineage();
+  mutable uint32_t writeMark_ = 1;
+  mutable uint32_t historyFrom_ = 1;
+  mutable std::vector<uint64_t> written_;
+  mutable std::vector<uint64_t> history_;
+  uint32_t bitmapWords_ = 0;
+  std::vector<uint32_t> stripeBase_;  // first stripe of each page in use
+  // As a copy: the lineage it was copied from, that source's mark at the
+  // copy, and this storage's own mark just after it.
+  uint64_t copiedFrom_ = 0;
+  uint32_t copiedAtMark_ = 0;
+  uint32_t ownMarkAfterCopy_ = 0;
 
   static constexpr std::array<Ref, kClasses> MakeEmptyFreeHeads() {
     std::array<Ref, kClasses> a{};

@@ -101,10 +101,11 @@ struct FrameStates {
   const StaticColliderState* states = nullptr;
   int32_t count = 0;
   explicit FrameStates(Frame& f) {
-    if (auto* sceneState = f.GetSingleton<PhysicsSceneState>()) {
-      FrameList<StaticColliderState> list = f.ResolveList(sceneState->staticColliders);
-      count = list.Count();
-      states = list.begin();
+    const Frame& read = f;
+    if (const auto* sceneState = read.GetSingleton<PhysicsSceneState>()) {
+      const std::span<const StaticColliderState> list = read.ReadList(sceneState->staticColliders);
+      count = int32_t(list.size());
+      states = list.data();
     }
   }
 };

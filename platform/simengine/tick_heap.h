@@ -72,13 +72,33 @@ class TickHeap {
   // Makes room for `needed` elements, doubling the capacity until it is
   // enough; false (and nothing changes) when the storage is full.
   bool Reserve(Collection& c, uint32_t needed);
+  // A collection's keys and values for writing: their words are noted as
+  // written (frame_storage.h); the const forms read.
   uint8_t* Keys(const Collection& c) {
-    return c.block == FrameStorage::kNoBlock ? nullptr : reinterpret_cast<uint8_t*>(storage_.Words(c.block));
+    return c.block == FrameStorage::kNoBlock
+               ? nullptr
+               : reinterpret_cast<uint8_t*>(storage_.Write(c.block, KeyWords(c.keySize, c.capacity)));
   }
   uint8_t* Values(const Collection& c) {
     return c.block == FrameStorage::kNoBlock
                ? nullptr
-               : reinterpret_cast<uint8_t*>(storage_.Words(c.block) + KeyWords(c.keySize, c.capacity));
+               : reinterpret_cast<uint8_t*>(storage_.Write(c.block + FrameStorage::Ref(KeyWords(c.keySize, c.capacity)),
+                                                           KeyWords(c.valueSize, c.capacity)));
+  }
+  // One value for writing (only its words are noted); null past the count.
+  uint8_t* Value(const Collection& c, uint32_t i) {
+    if (c.block == FrameStorage::kNoBlock || i >= c.count) return nullptr;
+    const uint64_t at = KeyWords(c.keySize, c.capacity) * 8 + uint64_t(i) * c.valueSize;
+    const FrameStorage::Ref first = c.block + FrameStorage::Ref(at / 8);
+    return reinterpret_cast<uint8_t*>(storage_.Write(first, (at % 8 + c.valueSize + 7) / 8)) + at % 8;
+  }
+  const uint8_t* Keys(const Collection& c) const {
+    return c.block == FrameStorage::kNoBlock ? nullptr : reinterpret_cast<const uint8_t*>(storage_.Words(c.block));
+  }
+  const uint8_t* Values(const Collection& c) const {
+    return c.block == FrameStorage::kNoBlock
+               ? nullptr
+               : reinterpret_cast<const uint8_t*>(storage_.Words(c.block) + KeyWords(c.keySize, c.capacity));
   }
   size_t Size() const { return collections_.size(); }
   static uint64_t KeyWords(uint32_t keySize, uint32_t capacity) {
@@ -107,6 +127,10 @@ template <class T>
 T* At(uint8_t* base, uint32_t i) {
   return std::launder(reinterpret_cast<T*>(base + size_t(i) * sizeof(T)));
 }
+template <class T>
+const T* At(const uint8_t* base, uint32_t i) {
+  return std::launder(reinterpret_cast<const T*>(base + size_t(i) * sizeof(T)));
+}
 }  // namespace detail
 
 // A view of one list on the heap. An invalid handle gives an empty view
@@ -125,8 +149,15 @@ class FrameList {
   ListHandle<T> Handle() const { return {handle_}; }
   int32_t Count() const { return IsValid() ? int32_t(C()->count) : 0; }
   T& operator[](int32_t i) { return *detail::At<T>(heap_->Values(*C()), uint32_t(i)); }
-  const T& operator[](int32_t i) const { return *detail::At<T>(heap_->Values(*C()), uint32_t(i)); }
+  const T& operator[](int32_t i) const { return *detail::At<T>(Reading().Values(*C()), uint32_t(i)); }
   bool InRange(int32_t i) const { return i >= 0 && i < Count(); }
+  // Element i for writing, or null when out of range (or the handle is
+  // invalid); only that element is noted as written.
+  T* At(int32_t i) {
+    auto* c = C();
+    if (!c || c->valueSize != sizeof(T) || c->keySize != 0 || i < 0) return nullptr;
+    return reinterpret_cast<T*>(heap_->Value(*c, uint32_t(i)));
+  }
   void Add(const T& v) {
     if (!IsValid()) return;
     auto* c = C();
@@ -180,6 +211,8 @@ class FrameList {
 
  private:
   TickHeap::Collection* C() const { return heap_->Get(handle_); }
+  // Reads go through the const heap, so they note nothing as written.
+  const TickHeap& Reading() const { return *heap_; }
   TickHeap* heap_;
   uint32_t handle_;
 };
@@ -247,11 +280,13 @@ class FrameDictionary {
     }
     c->count = 0;
   }
-  const K& KeyAt(int32_t i) const { return *detail::At<K>(heap_->Keys(*C()), uint32_t(i)); }
+  const K& KeyAt(int32_t i) const { return *detail::At<K>(Reading().Keys(*C()), uint32_t(i)); }
   V& ValueAt(int32_t i) const { return *detail::At<V>(heap_->Values(*C()), uint32_t(i)); }
 
  private:
   TickHeap::Collection* C() const { return heap_->Get(handle_); }
+  // Reads go through the const heap, so they note nothing as written.
+  const TickHeap& Reading() const { return *heap_; }
   TickHeap* heap_;
   uint32_t handle_;
 };

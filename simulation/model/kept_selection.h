@@ -3,6 +3,9 @@
 //
 //   ForEachKept<C...>(f, [&](EntityRef e, C&... components) { ... });
 //
+// A const C (ForEachKept<const Transform3D, CharacterFields>) is handed out
+// as const and only read: the walk notes the others alone as written.
+//
 // does exactly what
 //
 //   for (EntityRef e : f.Filter<C...>())
@@ -26,6 +29,8 @@
 
 #include <cstdint>
 #include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/simengine/frame.h"
@@ -43,6 +48,11 @@ struct Kept {
   uint64_t layout = 0;  // layout stamps start at 1
   int readers = 0;      // walks reading `entries` now
   std::vector<Entry> entries;
+  // Where the writable components lie in the frame's storage: noted as
+  // written once a walk (the frame knows which of its stripes changed only
+  // from such notes, and uses them only when it is next copied, between
+  // ticks, so noting before the visits is as good as at each).
+  FrameStorage::StripeSet written;
 };
 
 template <class... C>
@@ -51,10 +61,30 @@ Kept<C...>& KeptOf() {
   return kept;
 }
 
+// A component looked up for the walk: a const one is only read.
+template <class T>
+T* Find(Frame& f, EntityRef e) {
+  if constexpr (std::is_const_v<T>) return std::as_const(f).template Get<std::remove_const_t<T>>(e);
+  else return f.Get<T>(e);
+}
+
+// A component kept for later walks, with the stripes a writable one lies in.
+template <class T>
+T* Keep(Frame& f, EntityRef e, FrameStorage::StripeSet& written) {
+  if constexpr (std::is_const_v<T>) {
+    return std::as_const(f).template Get<std::remove_const_t<T>>(e);
+  } else {
+    FrameStorage::Span span;
+    T* p = f.GetKeepingSpan<T>(e, span);
+    written.Add(span);
+    return p;
+  }
+}
+
 // Calls fn(e, C&...) when e still holds every C.
 template <class... C, class Fn>
 void VisitLooked(Frame& f, EntityRef e, Fn& fn) {
-  const std::tuple<C*...> found{f.Get<C>(e)...};
+  const std::tuple<C*...> found{Find<C>(f, e)...};
   std::apply([&](C*... p) {
     if (((p != nullptr) && ...)) fn(e, *p...);
   }, found);
@@ -69,14 +99,17 @@ void ForEachKept(Frame& f, Fn&& fn) {
   const uint64_t layout = f.Layout();
   if (kept.layout != layout) {
     if (kept.readers > 0) {
-      for (EntityRef e : f.Filter<C...>()) kept_selection_detail::VisitLooked<C...>(f, e, fn);
+      for (EntityRef e : f.Filter<std::remove_const_t<C>...>()) kept_selection_detail::VisitLooked<C...>(f, e, fn);
       return;
     }
     kept.entries.clear();
+    kept.written.Clear();
     kept.layout = 0;  // until the entries are complete
-    for (EntityRef e : f.Filter<C...>()) kept.entries.push_back({e, {f.Get<C>(e)...}});
+    for (EntityRef e : f.Filter<std::remove_const_t<C>...>())
+      kept.entries.push_back({e, {kept_selection_detail::Keep<C>(f, e, kept.written)...}});
     kept.layout = layout;
   }
+  f.NoteWritten(kept.written);
   struct Reading {
     int& readers;
     explicit Reading(int& r) : readers(r) { ++readers; }

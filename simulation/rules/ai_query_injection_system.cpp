@@ -19,9 +19,10 @@ void AIQueryInjectionSystem::Update(Frame& f) {
   const auto* gc = f.GetSingleton<SingletonGameController>();
   if (!gc || !gc->started) return;
   const int32_t mask = MasterData::gameExtraData().layerSetup.seePlayerLayermask;
-  ForEachKept<CharacterFields, Transform3D, IABehaviour>(f, [&](EntityRef e, const CharacterFields& c,
-                                                                const Transform3D& t, IABehaviour& b) {
-    b.enemyQueryIndex = -1;
+  // The walks read; a bot's query index is taken for writing only when it changes.
+  ForEachKept<const CharacterFields, const Transform3D, const IABehaviour>(
+      f, [&](EntityRef e, const CharacterFields& c, const Transform3D& t, const IABehaviour& b) {
+    if (b.enemyQueryIndex != -1) f.Get<IABehaviour>(e)->enemyQueryIndex = -1;
     if (!b.handleByIA || !b.hasToMove || c.isKilled || c.isDying || c.isHealingToFriend ||
         c.selectedItem == 0)
       return;
@@ -30,8 +31,8 @@ void AIQueryInjectionSystem::Update(Frame& f) {
     FP best = kSightRangeSqr;
     FPVector3 at;
     // The same selection again, walked inside the first.
-    ForEachKept<CharacterFields, Transform3D, IABehaviour>(
-        f, [&](EntityRef o, const CharacterFields& other, const Transform3D& ot, IABehaviour&) {
+    ForEachKept<const CharacterFields, const Transform3D, const IABehaviour>(
+        f, [&](EntityRef o, const CharacterFields& other, const Transform3D& ot, const IABehaviour&) {
           if (o.index == e.index) return;
           if (other.isKilled || other.isDying || other.isHide || other.teamId == c.teamId) return;
           const FPVector3 p = ot.position;
@@ -42,8 +43,8 @@ void AIQueryInjectionSystem::Update(Frame& f) {
           at = p;
         });
     if (!nearest) return;
-    b.enemyQueryIndex = Physics3D::AddLineCast(f, from + FPVector3::Up(), at + FPVector3::Up(),
-                                               mask, kHitAll, true);
+    const int32_t query = Physics3D::AddLineCast(f, from + FPVector3::Up(), at + FPVector3::Up(), mask, kHitAll, true);
+    f.Get<IABehaviour>(e)->enemyQueryIndex = query;
   });
 }
 

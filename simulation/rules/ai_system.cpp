@@ -46,9 +46,10 @@ void CountDown(FP& timer, FP dt) {
 void AISystem::Update(Frame& f) {
   const GameInfoData::AISetup* profile = Profile();
   const FP dt = f.DeltaTime();
-  ForEachKept<IABehaviour>(f, [&](EntityRef, IABehaviour& bot) {
-    IABehaviour* b = &bot;
-    if (!b->handleByIA) return;
+  // Read first: only the bots' records are written (taken for writing alone).
+  ForEachKept<const IABehaviour>(f, [&](EntityRef e, const IABehaviour& bot) {
+    if (!bot.handleByIA) return;
+    IABehaviour* b = f.Get<IABehaviour>(e);
     if (b->aiWorkTimer > fp::Zero) {
       b->aiWorkTimer -= dt;
     } else {

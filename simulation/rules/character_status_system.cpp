@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/simengine/asset_database.h"
@@ -321,7 +322,7 @@ class DownWatch {
  private:
   static bool AnyDown(Frame& f) {
     bool down = false;
-    ForEachKept<CharacterFields>(f, [&](EntityRef, const CharacterFields& c) {
+    ForEachKept<const CharacterFields>(f, [&](EntityRef, const CharacterFields& c) {
       down = down || (c.isDying && !c.isKilled);
     });
     return down;
@@ -409,7 +410,7 @@ void CharacterStatusSystem::Update(Frame& f) {
       f.Signal(&ISignalOnCharacterDropAll::OnCharacterDropAll, e);
       if (!(c = f.Get<CharacterFields>(e))) return;
     }
-    if (const Transform3D* t = f.Get<Transform3D>(e)) {
+    if (const Transform3D* t = std::as_const(f).Get<Transform3D>(e)) {
       // The aim step changes only the character's fields, never its transform.
       c->aimPosition = t->position + t->rotation * AimStep(f, *c);
     }
@@ -620,7 +621,7 @@ bool CharacterStatusSystem::CheckBossExist(Frame& f, EntityRef character) {
   // them leave sparse.
   const QString24 team = asker->teamId;
   bool found = false;
-  ForEachKept<CharacterFields>(f, [&](EntityRef, const CharacterFields& c) {
+  ForEachKept<const CharacterFields>(f, [&](EntityRef, const CharacterFields& c) {
     found = found || ((c.isBoss || c.isTransforming || c.currentTransformTimer > fp::Zero) &&
                       !(c.teamId == team));
   });

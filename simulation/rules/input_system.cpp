@@ -73,7 +73,7 @@ uint32_t EdgesAt(const Input& in, int32_t tick) {
 void InputSystem::Update(Frame& f) {
   const int32_t tick = f.Number();
   const auto& inputs = f.GameGlobals<GameGlobals>().input;
-  ForEachKept<CharacterFields>(f, [&](EntityRef character, const CharacterFields& c) {
+  ForEachKept<const CharacterFields>(f, [&](EntityRef character, const CharacterFields& c) {
     if (!c.Player.IsValid() || c.Player.Index() >= GameGlobals::kPlayers) return;
     // This tick's edges, all read before any handler runs: handlers may
     // change the state, never this tick's input. Most characters have none.

@@ -309,18 +309,20 @@ void InteractSystem::Update(Frame& f) {
   // on its own entity, so plain walks over the components do them; the full
   // pass below takes over from that interactable.
   int32_t endsAt = -1;
-  ForEachKept<InteractableFields>(f, [&](EntityRef e, InteractableFields& it) {
+  // The walks read; the few they count down are taken for writing alone.
+  ForEachKept<const InteractableFields>(f, [&](EntityRef e, const InteractableFields& it) {
     if (endsAt >= 0 || !it.InAction) return;
     if (it.ActionTimer - dt <= fp::Zero) {
       endsAt = e.index;
       return;
     }
-    it.ActionTimer -= dt;
+    f.Get<InteractableFields>(e)->ActionTimer -= dt;
   });
-  ForEachKept<InteractableFields, InteractableHideoutFields>(
-      f, [&](EntityRef e, InteractableFields&, InteractableHideoutFields& h) {
+  ForEachKept<const InteractableFields, const InteractableHideoutFields>(
+      f, [&](EntityRef e, const InteractableFields&, const InteractableHideoutFields& read) {
         if (endsAt >= 0 && e.index >= endsAt) return;
-        if (h.availableTimer > fp::Zero) {
+        if (read.availableTimer > fp::Zero) {
+          InteractableHideoutFields& h = *f.Get<InteractableHideoutFields>(e);
           h.availableTimer -= dt;
           if (h.availableTimer < fp::Zero) h.availableTimer = fp::Zero;
         }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "platform/simengine/character_controller.h"
 #include "platform/simengine/command.h"
@@ -347,7 +348,7 @@ void MovementSystem::Update(Frame& f) {
     parts.Refresh(f, e);
     if ((c = parts.fields) == nullptr) continue;
     if (c->isBoss && c->meleeAtkIsPlaying) continue;
-    const Parkour& p = *f.Get<Parkour>(e);
+    const Parkour& p = *std::as_const(f).Get<Parkour>(e);
     if (p.jumping || p.hiding || p.looting || c->isHide || c->isHidingBlock || c->isTransforming) {
       if (!c->isHide && !c->isHidingBlock && !c->isTransforming) {
         ScriptedStep(f, e);

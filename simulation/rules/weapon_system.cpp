@@ -178,10 +178,10 @@ namespace {
 // The weapon's entry in the character's ammunition list, added when missing
 // (once a match: the look-up that finds it, every pass every tick, is inline).
 inline int32_t AmmoIndexOf(Frame& f, const CharacterFields& c, int32_t weaponId) {
-  auto ammo = f.ResolveList(c.ammunitionInventoryPtr);
-  const std::span<const Ammunition> entries = ammo.Items();
+  const std::span<const Ammunition> entries = std::as_const(f).ReadList(c.ammunitionInventoryPtr);
   for (size_t i = 0; i < entries.size(); ++i)
     if (entries[i].WeaponId == weaponId) return int32_t(i);
+  auto ammo = f.ResolveList(c.ammunitionInventoryPtr);
   return AddAmmoEntry(ammo, weaponId);
 }
 

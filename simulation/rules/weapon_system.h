@@ -72,8 +72,7 @@ class WeaponSystem : public SystemBase,
   // The slot record at that index; null outside the character's slot list.
   // Inline: several passes look each character's held item up every tick.
   static Inventory* GetItem(Frame& f, const CharacterFields& c, int32_t slot) {
-    const std::span<Inventory> slots = f.ResolveList(c.inventorySlotsPtr).Items();
-    return slot >= 0 && size_t(slot) < slots.size() ? &slots[size_t(slot)] : nullptr;
+    return f.ResolveList(c.inventorySlotsPtr).At(slot);
   }
   static Inventory* GetCurrentItem(Frame& f, const CharacterFields& c) {
     return GetItem(f, c, c.selectedItem);

@@ -162,3 +162,47 @@ TEST(SimRun, SixteenRandomPlayersRunToTheBoundInEveryModeAndSessionKind) {
     EXPECT_EQ(synctest.error, "");
   }
 }
+
+// A predicted session keeps a copy of each predicted tick; one made into
+// storage that holds an older copy moves only the stripes written since.
+// Sixteen players who keep their controls for a while (so the guesses hold
+// and the copies are kept) walking, aiming, firing and striking: every such
+// copy, checked word for word against its source, is exact, and the match
+// ends as the local session's does.
+TEST(SimRun, KeptCopiesOfPredictedTicksAreExact) {
+  std::string script;
+  const char* const buttons[] = {"[\"ButtonAim\", \"ButtonRanged\"]", "[\"ButtonMelee\"]",
+                                 "[\"ButtonCrouch\"]", "[]"};
+  for (int tick : {10, 140, 300, 460}) {
+    for (int p = 0; p < 16; ++p) {
+      const int k = (tick / 10 + p) % 4;
+      script += "{\"tick\": " + std::to_string(tick) + ", \"player\": " + std::to_string(p) +
+                ", \"move\": [" + std::to_string(k % 3 - 1) + ", " + std::to_string((k + 1) % 3 - 1) +
+                "], \"camera\": [" + std::to_string(p * 20 + tick % 90) + ", 5], \"buttons\": " +
+                buttons[k] + "}\n";
+    }
+  }
+  std::string error;
+  auto parsed = ParseInputScript(script, error);
+  ASSERT_TRUE(parsed) << error;
+  for (const char* mode : {"solo", "private"}) {
+    SCOPED_TRACE(mode);
+    const std::vector<std::string> base = {"--ticks", "600", "--players", "16", "--input", "script",
+                                           "--map", "3", "--mode", mode};
+    std::vector<std::string> predictedArgs = base;
+    predictedArgs.insert(predictedArgs.end(), {"--session", "predicted", "--delay", "8"});
+    const SimReport local = RunSim(base, &*parsed);
+    const uint64_t misses = FrameStorage::CheckedCopyMisses();
+    const uint64_t striped = FrameStorage::StripedCopies();
+    SimReport predicted;
+    {
+      FrameStorage::CheckedCopies checked;
+      predicted = RunSim(predictedArgs, &*parsed);
+    }
+    EXPECT_EQ(local.error, "");
+    EXPECT_EQ(predicted.error, "");
+    EXPECT_EQ(predicted.checksum, local.checksum);
+    EXPECT_EQ(FrameStorage::CheckedCopyMisses(), misses) << "a write into the frame was not noted";
+    EXPECT_GT(FrameStorage::StripedCopies() - striped, 400u);
+  }
+}

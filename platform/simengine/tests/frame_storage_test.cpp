@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/simengine/frame.h"
@@ -37,7 +39,7 @@ TEST(FrameStorage, FreedBlocksComeBackZeroedLastFreedFirst) {
   const uint32_t cls = FrameStorage::ClassFor(6);
   const FrameStorage::Ref a = s.Allocate(cls), b = s.Allocate(cls);
   ASSERT_NE(a, b);
-  for (int i = 0; i < 6; ++i) s.Words(a)[i] = s.Words(b)[i] = 0xABCDu + uint64_t(i);
+  for (int i = 0; i < 6; ++i) s.Write(a, 6)[i] = s.Write(b, 6)[i] = 0xABCDu + uint64_t(i);
   const size_t used = s.UsedBytes();
   s.Free(a, cls);
   s.Free(b, cls);
@@ -54,10 +56,10 @@ TEST(FrameStorage, ACopyOverABiggerStorageLeavesNoTrace) {
   for (bool streamed : {false, true}) {
     SCOPED_TRACE(streamed ? "streamed" : "plain");
     FrameStorage small, big;
-    small.Words(small.AllocateExact(10))[3] = 7;
-    for (int i = 0; i < 40; ++i) big.Words(big.Allocate(FrameStorage::ClassFor(uint64_t(i) * 700 + 1)))[0] = 9;
+    small.Write(small.AllocateExact(10), 10)[3] = 7;
+    for (int i = 0; i < 40; ++i) big.Write(big.Allocate(FrameStorage::ClassFor(uint64_t(i) * 700 + 1)), 1)[0] = 9;
     // A page the copy reuses, holding words past what the source uses.
-    big.Words(0)[9] = big.Words(0)[10] = big.Words(0)[11] = 5;
+    big.Write(0, 12)[9] = big.Write(0, 12)[10] = big.Write(0, 12)[11] = 5;
     {
       std::optional<FrameStorage::StreamedCopies> streaming;
       if (streamed) streaming.emplace();
@@ -162,6 +164,194 @@ TEST_F(FrameStorageOfFrames, AFrameMadeBeforeATypeIsRegisteredStillSnapshots) {
   EXPECT_EQ(restored.Add(e, LateType{4}), AddResult::Added);
   EXPECT_EQ(early.Add(early.Create(), LateType{4}), AddResult::Added);
   EXPECT_EQ(restored.Checksum(), early.Checksum());
+}
+
+// ---- copies that move only written stripes ----------------------------------------
+
+// A source with blocks spread over a few pages, and a copy of it.
+struct CopiedStorage {
+  FrameStorage source, copy;
+  std::vector<FrameStorage::Ref> blocks;
+  CopiedStorage() {
+    for (uint32_t i = 0; i < 60; ++i) {
+      const FrameStorage::Ref r = source.AllocateExact(40 + i * 7);
+      blocks.push_back(r);
+      for (uint32_t w = 0; w < 40; ++w) source.Write(r, 40)[w] = i * 1000 + w;
+    }
+    copy = source;
+  }
+};
+
+uint64_t StripedCopiesSoFar() { return FrameStorage::StripedCopies(); }
+
+// Whatever happened on either side since the copy, copying again gives the
+// source exactly, by written stripes where the pages still match and in
+// full where they do not.
+TEST(FrameStorageCopies, ACopyAgainGivesTheSourceWhateverEitherSideDid) {
+  struct Case {
+    const char* name;
+    std::function<void(CopiedStorage&)> change;
+    bool striped;  // the copy moves only written stripes
+  } cases[] = {
+      {"nothing changed", [](CopiedStorage&) {}, true},
+      {"the source wrote a word",
+       [](CopiedStorage& s) { s.source.Write(s.blocks[7], 40)[3] = 99; }, true},
+      {"the source wrote across stripes",
+       [](CopiedStorage& s) {
+         uint64_t* w = s.source.Write(s.blocks[20], 200);
+         for (int i = 0; i < 200; ++i) w[i] = uint64_t(i) * 3;
+       },
+       true},
+      {"the copy wrote a word", [](CopiedStorage& s) { s.copy.Write(s.blocks[9], 40)[1] = 5; }, true},
+      {"both wrote, the copy twice",
+       [](CopiedStorage& s) {
+         s.source.Write(s.blocks[1], 40)[0] = 1;
+         s.copy.Write(s.blocks[2], 40)[0] = 2;
+         s.copy.Write(s.blocks[2], 40)[1] = 3;
+       },
+       true},
+      {"the source freed and reused a block",
+       [](CopiedStorage& s) {
+         const uint32_t cls = FrameStorage::ClassFor(9);
+         const FrameStorage::Ref r = s.source.Allocate(cls);
+         s.source.Write(r, 9)[8] = 4;
+         s.source.Free(r, cls);
+         s.source.Write(s.source.Allocate(cls), 9)[2] = 6;
+       },
+       true},
+      {"the copy allocated on its own",
+       [](CopiedStorage& s) { s.copy.Write(s.copy.AllocateExact(30), 30)[29] = 8; }, true},
+      {"the source made a page",
+       [](CopiedStorage& s) { s.source.Write(s.source.AllocateExact(FrameStorage::kFirstPageWords * 64), 1)[0] = 1; },
+       false},
+      {"the copy was copied from another storage meanwhile",
+       [](CopiedStorage& s) {
+         FrameStorage other = s.source;
+         other.Write(s.blocks[3], 40)[0] = 77;
+         s.copy = other;
+       },
+       false},
+      {"the source was replaced by a copy of another",
+       [](CopiedStorage& s) {
+         FrameStorage other = s.source;
+         other.Write(s.blocks[4], 40)[0] = 55;
+         s.source = other;
+       },
+       false},
+      {"the source was copied from many times since",
+       [](CopiedStorage& s) {
+         FrameStorage other;
+         for (int i = 0; i < 40; ++i) {
+           s.source.Write(s.blocks[size_t(i)], 40)[5] = uint64_t(i);
+           other = s.source;
+         }
+       },
+       false},
+      {"both were moved (the notes go with the pages)",
+       [](CopiedStorage& s) {
+         FrameStorage movedSource = std::move(s.source);
+         movedSource.Write(s.blocks[11], 40)[6] = 66;
+         FrameStorage movedCopy = std::move(s.copy);
+         s.source = std::move(movedSource);
+         s.copy = std::move(movedCopy);
+       },
+       true},
+      {"the source was restored from its own bytes",
+       [](CopiedStorage& s) {
+         ByteWriter w;
+         s.source.Serialize(w);
+         ByteReader r(w.Bytes());
+         ASSERT_TRUE(s.source.Deserialize(r));
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool streamed : {false, true}) {
+      CopiedStorage s;
+      c.change(s);
+      const uint64_t misses = FrameStorage::CheckedCopyMisses();
+      const uint64_t before = StripedCopiesSoFar();
+      {
+        FrameStorage::CheckedCopies checked;
+        std::optional<FrameStorage::StreamedCopies> streaming;
+        if (streamed) streaming.emplace();
+        s.copy = s.source;
+      }
+      EXPECT_EQ(FrameStorage::CheckedCopyMisses(), misses);
+      EXPECT_EQ(StripedCopiesSoFar() - before, c.striped ? 1u : 0u);
+      EXPECT_EQ(HashOf(s.copy), HashOf(s.source));
+      EXPECT_EQ(s.copy.UsedBytes(), s.source.UsedBytes());
+      // And the next round of changes copies right too.
+      s.source.Write(s.blocks[30], 40)[7] = 123;
+      s.copy.Write(s.blocks[31], 40)[7] = 321;
+      s.copy = s.source;
+      EXPECT_EQ(HashOf(s.copy), HashOf(s.source));
+    }
+  }
+}
+
+// Rotating copies of one source, each some copies old when it is taken
+// again (as a predicted session keeps its ticks), stay exact.
+TEST(FrameStorageCopies, RotatingCopiesOfOneSourceStayExact) {
+  CopiedStorage s;
+  std::vector<FrameStorage> ring(9);
+  FrameStorage::CheckedCopies checked;
+  const uint64_t misses = FrameStorage::CheckedCopyMisses();
+  const uint64_t before = StripedCopiesSoFar();
+  uint64_t seed = 1;
+  for (int round = 0; round < 200; ++round) {
+    for (int k = 0; k < 3; ++k) {
+      seed = seed * 6364136223846793005u + 1442695040888963407u;
+      const size_t b = size_t(seed >> 58) % s.blocks.size();
+      s.source.Write(s.blocks[b], 40)[(seed >> 20) % 40] = seed;
+    }
+    FrameStorage& kept = ring[size_t(round) % ring.size()];
+    kept = s.source;
+    ASSERT_EQ(HashOf(kept), HashOf(s.source)) << round;
+  }
+  EXPECT_EQ(FrameStorage::CheckedCopyMisses(), misses);
+  EXPECT_GE(StripedCopiesSoFar() - before, 190u);
+}
+
+// The check finds a write that was not noted: one through an address kept
+// from an earlier write, after the copy was made.
+TEST(FrameStorageCopies, ACheckedCopyFindsAnUnnotedWriteAndCopiesInFull) {
+  if (kCheckEveryCopy) GTEST_SKIP() << "this build aborts on a miss";
+  CopiedStorage s;
+  uint64_t* kept = s.source.Write(s.blocks[5], 40);
+  s.copy = s.source;
+  kept[0] = 424242;  // not noted
+  const uint64_t misses = FrameStorage::CheckedCopyMisses();
+  {
+    FrameStorage::CheckedCopies checked;
+    s.copy = s.source;
+  }
+  EXPECT_EQ(FrameStorage::CheckedCopyMisses(), misses + 1);
+  EXPECT_EQ(HashOf(s.copy), HashOf(s.source));
+}
+
+// A list element taken for writing notes its own words only; reading a
+// list notes nothing.
+TEST_F(FrameStorageOfFrames, ListReadsNoteNothingAndOneElementNotesItself) {
+  Frame f;
+  auto h = f.AllocateList<int64_t>(256);
+  for (int i = 0; i < 256; ++i) f.ResolveList(h).Add(i);
+  Frame copy = f;
+  const uint64_t moved = FrameStorage::StripedCopyWordsMoved();
+  copy = f;  // nothing written since
+  EXPECT_EQ(FrameStorage::StripedCopyWordsMoved(), moved);
+  int64_t sum = 0;
+  for (int64_t v : std::as_const(f).ReadList(h)) sum += v;
+  EXPECT_EQ(sum, 255 * 256 / 2);
+  copy = f;
+  EXPECT_EQ(FrameStorage::StripedCopyWordsMoved(), moved);
+  *f.ResolveList(h).At(100) = -1;
+  EXPECT_EQ(f.ResolveList(h).At(256), nullptr);
+  copy = f;
+  EXPECT_EQ(FrameStorage::StripedCopyWordsMoved() - moved, uint64_t(FrameStorage::kStripeWords));
+  EXPECT_EQ(copy.Checksum(), f.Checksum());
+  EXPECT_EQ(std::as_const(copy).ReadList(h)[100], -1);
 }
 
 }  // namespace

@@ -179,5 +179,42 @@ TEST_F(KeptSelectionTest, SeveralComponentsGoTogether) {
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 7}));
 }
 
+// A frame knows which of its storage it wrote since it was copied only from
+// notes; a warm walk writes through addresses it kept, so it notes them: a
+// copy made again after such walks (and plain ForEach walks) is the frame,
+// word for word, and walks that only read move nothing.
+TEST_F(KeptSelectionTest, WritesOfWarmWalksReachTheNextCopy) {
+  Frame f;
+  Populate(f);
+  ForEachKept<CharacterFields>(f, [](EntityRef, CharacterFields&) {});  // warm
+  ForEachKept<const CharacterFields, Transform3D>(f, [](EntityRef, const CharacterFields&, Transform3D&) {});
+  Frame copy = f;
+  const uint64_t misses = FrameStorage::CheckedCopyMisses();
+  FrameStorage::CheckedCopies checked;
+  struct Walk {
+    const char* name;
+    std::function<void(Frame&)> run;
+  } walks[] = {
+      {"kept", [](Frame& w) { ForEachKept<CharacterFields>(w, [](EntityRef, CharacterFields& c) { c.stat_Kills += 1; }); }},
+      {"kept, a const component beside",
+       [](Frame& w) {
+         ForEachKept<const CharacterFields, Transform3D>(
+             w, [](EntityRef, const CharacterFields& c, Transform3D& t) { t.position.X = FP::FromInt(c.stat_Kills); });
+       }},
+      {"plain", [](Frame& w) { w.ForEach<CharacterFields>([](EntityRef, CharacterFields& c) { c.stat_GetChest += 2; }); }},
+  };
+  for (const Walk& walk : walks) {
+    walk.run(f);
+    copy = f;
+    EXPECT_EQ(FrameStorage::CheckedCopyMisses(), misses) << walk.name;
+    EXPECT_EQ(copy.Checksum(), f.Checksum()) << walk.name;
+  }
+  const uint64_t moved = FrameStorage::StripedCopyWordsMoved();
+  ForEachKept<const CharacterFields>(f, [](EntityRef, const CharacterFields&) {});
+  f.ForEach<const CharacterFields, const Transform3D>([](EntityRef, const CharacterFields&, const Transform3D&) {});
+  copy = f;
+  EXPECT_EQ(FrameStorage::StripedCopyWordsMoved(), moved) << "a walk that reads noted writes";
+}
+
 }  // namespace
 }  // namespace ht
