@@ -1,5 +1,7 @@
 #include "simulation/model/interactable_helper.h"
 
+#include <utility>
+
 #include "platform/simengine/frame.h"
 #include "platform/simengine/physics_queries.h"
 #include "simulation/model/character_fields.h"
@@ -26,23 +28,23 @@ FP SimplifyEulerY(FP yaw) {
 
 // The pickup's `auto` flag, or false when it is neither a weapon nor a heal.
 bool PickupIsAuto(Frame& f, EntityRef interactable) {
-  if (const auto* w = f.Get<WeaponFields>(interactable); w && !w->auto_) return false;
-  if (const auto* h = f.Get<HealFields>(interactable); h && !h->auto_) return false;
+  if (const auto* w = std::as_const(f).Get<WeaponFields>(interactable); w && !w->auto_) return false;
+  if (const auto* h = std::as_const(f).Get<HealFields>(interactable); h && !h->auto_) return false;
   return f.Has<WeaponFields>(interactable) || f.Has<HealFields>(interactable);
 }
 
 }  // namespace
 
 FP InteractableHelper::GetDistance(Frame& f, EntityRef character, EntityRef interactable) {
-  const auto* a = f.Get<Transform3D>(character);
-  const auto* b = f.Get<Transform3D>(interactable);
+  const auto* a = std::as_const(f).Get<Transform3D>(character);
+  const auto* b = std::as_const(f).Get<Transform3D>(interactable);
   if (!a || !b) return fp::MaxValue;
   return FPVector3::SqrDistance(a->position, b->position);
 }
 
 bool InteractableHelper::CheckInteractableInList(Frame& f, EntityRef character,
                                                  EntityRef interactable) {
-  const auto* c = f.Get<CharacterFields>(character);
+  const auto* c = std::as_const(f).Get<CharacterFields>(character);
   if (!c) return false;
   auto list = f.ResolveDictionary(c->currentInteractables());
   const QBoolean* usable = list.TryGet(interactable);
@@ -66,7 +68,7 @@ bool InteractableHelper::CheckNoSlotsAndMelee(Frame& f, const CharacterFields& c
 
 bool InteractableHelper::CheckHasHeal(Frame& f, const CharacterFields& character,
                                       EntityRef interactable) {
-  const auto* pickup = f.Get<HealFields>(interactable);
+  const auto* pickup = std::as_const(f).Get<HealFields>(interactable);
   if (!pickup) return false;
   auto slots = f.ResolveList(character.inventorySlots());
   for (int32_t i = 1; i < slots.Count(); ++i) {
@@ -80,7 +82,7 @@ bool InteractableHelper::CheckHasHeal(Frame& f, const CharacterFields& character
 
 bool InteractableHelper::CheckHasWeaponAndRarity(Frame& f, const CharacterFields& character,
                                                  EntityRef interactable) {
-  const auto* pickup = f.Get<WeaponFields>(interactable);
+  const auto* pickup = std::as_const(f).Get<WeaponFields>(interactable);
   if (!pickup || !pickup->auto_) return false;
   auto slots = f.ResolveList(character.inventorySlots());
   for (int32_t i = 1; i < slots.Count(); ++i) {
@@ -106,8 +108,8 @@ bool InteractableHelper::CheckAngle(Frame& f, const Transform3D& character,
 }
 
 bool InteractableHelper::ActivateCondition(Frame& f, EntityRef character, EntityRef interactable) {
-  const auto* c = f.Get<CharacterFields>(character);
-  const auto* i = f.Get<InteractableFields>(interactable);
+  const auto* c = std::as_const(f).Get<CharacterFields>(character);
+  const auto* i = std::as_const(f).Get<InteractableFields>(interactable);
   if (!c || !i) return false;
   if (c->isBoss && !f.Has<InteractableDoorFields>(interactable) &&
       !f.Has<InteractableDoubleDoorFields>(interactable) &&
@@ -115,8 +117,8 @@ bool InteractableHelper::ActivateCondition(Frame& f, EntityRef character, Entity
     return false;
   if (!c->isBoss && CheckNoSlotsAndMelee(f, *c, interactable)) return false;
   if (CheckHasWeaponAndRarity(f, *c, interactable)) return false;
-  const auto* ct = f.Get<Transform3D>(character);
-  const auto* it = f.Get<Transform3D>(interactable);
+  const auto* ct = std::as_const(f).Get<Transform3D>(character);
+  const auto* it = std::as_const(f).Get<Transform3D>(interactable);
   if (!ct || !it) return false;
   if (CheckAngle(f, *ct, *it, interactable)) return false;
   if (!i->CanInteract || !CheckInteractableInList(f, character, interactable)) return false;
@@ -124,9 +126,9 @@ bool InteractableHelper::ActivateCondition(Frame& f, EntityRef character, Entity
 }
 
 bool InteractableHelper::CheckRay(Frame& f, EntityRef character, EntityRef interactable) {
-  const auto* ct = f.Get<Transform3D>(character);
-  const auto* it = f.Get<Transform3D>(interactable);
-  const auto* i = f.Get<InteractableFields>(interactable);
+  const auto* ct = std::as_const(f).Get<Transform3D>(character);
+  const auto* it = std::as_const(f).Get<Transform3D>(interactable);
+  const auto* i = std::as_const(f).Get<InteractableFields>(interactable);
   if (!ct || !it || !i) return false;
   FPVector3 pc = ct->position + FPVector3::Up();
   FPVector3 pi = it->position + FPVector3::Up();

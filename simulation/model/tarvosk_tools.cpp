@@ -1,6 +1,7 @@
 #include "simulation/model/tarvosk_tools.h"
 
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "platform/simengine/frame.h"
@@ -20,7 +21,7 @@ static_assert(std::size(kNicknames) == TarvoskTools::kNicknameCount);
 
 // The last other character's spawnPoint with the same team id, if any.
 bool FindTeammateSpawn(Frame& f, EntityRef character, EntityRef& spawn) {
-  const CharacterFields* self = f.Get<CharacterFields>(character);
+  const CharacterFields* self = std::as_const(f).Get<CharacterFields>(character);
   if (!self) return false;
   const QString24 team = self->teamId;
   bool found = false;
@@ -74,7 +75,7 @@ EntityRef TarvoskTools::GetSpawnPosition(Frame& f, EntityRef character, bool& fi
   if (MasterData::gameExtraData().doRandomSpawns) index = f.RNG().Next(0, int32_t(free.size()));
   if (free.empty()) return {};
   const EntityRef chosen = free[size_t(index)];
-  if (const CharacterFields* self = f.Get<CharacterFields>(character))
+  if (const CharacterFields* self = std::as_const(f).Get<CharacterFields>(character))
     f.Get<SpawnComponent>(chosen)->teamID = self->teamId;
   return chosen;
 }

@@ -1,5 +1,7 @@
 #include "simulation/rules/abilty_system.h"
 
+#include <utility>
+
 #include "platform/simengine/engine_components.h"
 #include "platform/simengine/frame.h"
 #include "simulation/model/abilities.h"
@@ -32,7 +34,7 @@ void CountDownToZero(FP& timer, FP dt) {
 
 void RunParkourClocks(Frame& f, FP dt) {
   ForEachKept<AbilityParkour>(f, [&](EntityRef e, AbilityParkour& held) {
-    const CharacterFields* c = f.Get<CharacterFields>(e);
+    const CharacterFields* c = std::as_const(f).Get<CharacterFields>(e);
     AbilityParkour* a = &held;
     if (!c || c->isBoss || a->parameters.Param3 <= fp::Zero) return;
     a->parameters.Param3 -= dt;
@@ -44,7 +46,7 @@ void RunParkourClocks(Frame& f, FP dt) {
 
 void RunFirstTimesClocks(Frame& f, FP dt) {
   ForEachKept<AbilityFirstTimes>(f, [&](EntityRef e, AbilityFirstTimes& held) {
-    const CharacterFields* c = f.Get<CharacterFields>(e);
+    const CharacterFields* c = std::as_const(f).Get<CharacterFields>(e);
     AbilityFirstTimes* a = &held;
     if (!c || c->isBoss) return;
     CountDownToZero(a->parameters.Param3, dt);
@@ -72,7 +74,7 @@ void Regenerate(Frame& f, FP dt) {
 
 void EndRunAwayBonuses(Frame& f) {
   ForEachKept<AbilityByLegs>(f, [&](EntityRef e, AbilityByLegs& held) {
-    const CharacterFields* c = f.Get<CharacterFields>(e);
+    const CharacterFields* c = std::as_const(f).Get<CharacterFields>(e);
     AbilityByLegs* a = &held;
     if (!c || a->parameters.Param3 != kOn) return;
     if (c->currentHealthPoints <= c->maxHealthPoints * a->parameters.Param1) return;
@@ -85,13 +87,13 @@ void EndRunAwayBonuses(Frame& f) {
 // after a transformation rebuilt its speed. Parkour's clock stands still
 // while the character is the horror, so its bonus comes back only with the kid.
 void RegiveRunningBonuses(Frame& f, EntityRef character) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
   if (!c) return;
-  if (const AbilityParkour* a = f.Get<AbilityParkour>(character);
+  if (const AbilityParkour* a = std::as_const(f).Get<AbilityParkour>(character);
       a && !c->isBoss && a->parameters.Param3 > fp::Zero)
     AddMaxSpeed(f, character, Bonus(c->baseMaxSpeed, a->parameters.Param1));
   if ((c = f.Get<CharacterFields>(character)) == nullptr) return;
-  if (const AbilityByLegs* a = f.Get<AbilityByLegs>(character); a && a->parameters.Param3 == kOn)
+  if (const AbilityByLegs* a = std::as_const(f).Get<AbilityByLegs>(character); a && a->parameters.Param3 == kOn)
     AddMaxSpeed(f, character, Bonus(c->baseMaxSpeed, a->parameters.Param2));
 }
 
@@ -107,12 +109,12 @@ void AbiltySystem::Update(Frame& f) {
 
 void AbiltySystem::OnCharacterDamage(Frame& f, EntityRef sourceCharacter, EntityRef targetCharacter,
                                      FP, FPVector3) {
-  const CharacterFields* source = f.Get<CharacterFields>(sourceCharacter);
+  const CharacterFields* source = std::as_const(f).Get<CharacterFields>(sourceCharacter);
   if (AbilityAutoRegeneration* a = f.Get<AbilityAutoRegeneration>(targetCharacter);
       a && !(source && source->isBoss))
     a->internalParameters.Param1 = a->parameters.Param1;
 
-  const CharacterFields* target = f.Get<CharacterFields>(targetCharacter);
+  const CharacterFields* target = std::as_const(f).Get<CharacterFields>(targetCharacter);
   AbilityByLegs* legs = f.Get<AbilityByLegs>(targetCharacter);
   if (!target || !legs || legs->parameters.Param3 != fp::Zero) return;
   if (target->currentHealthPoints >= target->maxHealthPoints * legs->parameters.Param1) return;
@@ -132,7 +134,7 @@ void AbiltySystem::OnCharacterDefeated(Frame& f, EntityRef, EntityRef, QBoolean,
 }
 
 void AbiltySystem::OnPassObstacle(Frame& f, EntityRef character) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
   AbilityParkour* a = f.Get<AbilityParkour>(character);
   if (!c || !a || a->parameters.Param3 > fp::Zero) return;
   a->parameters.Param3 = a->parameters.Param2;
@@ -142,8 +144,8 @@ void AbiltySystem::OnPassObstacle(Frame& f, EntityRef character) {
 void AbiltySystem::OnEnterBossMode(Frame& f, EntityRef character) {
   for (EntityRef e : f.Filter<AbilitySurviveInstint>()) {
     if (e == character) break;
-    const CharacterFields* c = f.Get<CharacterFields>(e);
-    const AbilitySurviveInstint* a = f.Get<AbilitySurviveInstint>(e);
+    const CharacterFields* c = std::as_const(f).Get<CharacterFields>(e);
+    const AbilitySurviveInstint* a = std::as_const(f).Get<AbilitySurviveInstint>(e);
     if (!c || !a || c->isBoss) continue;
     AddMaxSpeed(f, e, Bonus(c->baseMaxSpeed, a->parameters.Param1));
   }
@@ -153,8 +155,8 @@ void AbiltySystem::OnEnterBossMode(Frame& f, EntityRef character) {
 void AbiltySystem::OnExitBossMode(Frame& f, EntityRef character) {
   for (EntityRef e : f.Filter<AbilitySurviveInstint, CharacterController3D>()) {
     if (e == character) break;
-    const CharacterFields* c = f.Get<CharacterFields>(e);
-    const AbilitySurviveInstint* a = f.Get<AbilitySurviveInstint>(e);
+    const CharacterFields* c = std::as_const(f).Get<CharacterFields>(e);
+    const AbilitySurviveInstint* a = std::as_const(f).Get<AbilitySurviveInstint>(e);
     if (!c || !a || c->isBoss) continue;
     AddMaxSpeed(f, e, NegatedBonus(c->baseMaxSpeed, a->parameters.Param1));
   }
@@ -162,7 +164,7 @@ void AbiltySystem::OnExitBossMode(Frame& f, EntityRef character) {
 }
 
 void AbiltySystem::OnCheckInitSkills(Frame& f, EntityRef character) {
-  if (const AbilityMadeInChina* a = f.Get<AbilityMadeInChina>(character)) {
+  if (const AbilityMadeInChina* a = std::as_const(f).Get<AbilityMadeInChina>(character)) {
     // The draw comes first; a rarity the weapon does not have gives it with
     // no bullets (the pick finds no catalogue rarity to fill from).
     const int32_t weaponId = f.RNG().Next(kFirstStartWeapon, kEndStartWeapon);

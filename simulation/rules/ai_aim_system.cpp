@@ -1,5 +1,7 @@
 #include "simulation/rules/ai_aim_system.h"
 
+#include <utility>
+
 #include "simulation/model/bot_components.h"
 #include "simulation/model/character_fields.h"
 #include "simulation/model/game_extra_data.h"
@@ -34,7 +36,7 @@ bool WrapsAround(FP from, FP to) {
 }
 
 FPVector3 PositionOf(const Frame& f, EntityRef e) {
-  const Transform3D* t = f.Get<Transform3D>(e);
+  const Transform3D* t = std::as_const(f).Get<Transform3D>(e);
   return t ? t->position : FPVector3{};
 }
 
@@ -61,7 +63,7 @@ void AimAtEnemy(Frame& f, CharacterFields& c, const CharacterFields& enemy, FPVe
 }
 
 void LookForward(Frame& f, CharacterFields& c, const IABehaviour& b, Transform3D& t) {
-  const Transform3D* agent = f.Get<Transform3D>(b.agent);
+  const Transform3D* agent = std::as_const(f).Get<Transform3D>(b.agent);
   if (!agent) return;
   const FP dt = f.DeltaTime();
   FPVector3 cur = t.rotation.ToEuler();
@@ -103,7 +105,7 @@ void AIAimSystem::LookTargetBehaviour(Frame& f, EntityRef, CharacterFields& c, I
 }
 
 void AIAimSystem::Update(Frame& f) {
-  const auto* gc = f.GetSingleton<SingletonGameController>();
+  const auto* gc = std::as_const(f).GetSingleton<SingletonGameController>();
   if (!gc || !gc->started) return;
   const bool tutorial = MasterData::gameExtraData().gameMode == GameExtraData::GameMode::Tutorial;
   for (EntityRef e : f.Filter<IABehaviour, CharacterFields, Transform3D>()) {
@@ -116,7 +118,7 @@ void AIAimSystem::Update(Frame& f) {
       FaceGoal(f, *c, *b, *t);
       continue;
     }
-    const CharacterFields* enemy = f.Get<CharacterFields>(b->playerTarget);
+    const CharacterFields* enemy = std::as_const(f).Get<CharacterFields>(b->playerTarget);
     if (enemy && AITargetSystem::IsArmed(f, e, *c)) {
       if (!enemy->isHide && !enemy->isKilled) {
         ResetLookAround(*b);

@@ -1,6 +1,7 @@
 #include "simulation/rules/ai_attack_system.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "simulation/model/bot_components.h"
 #include "simulation/model/character_fields.h"
@@ -25,13 +26,13 @@ void SelectSlot(Frame& f, EntityRef character, int32_t slot) {
 }  // namespace
 
 void AIAttackSystem::Update(Frame& f) {
-  const auto* gc = f.GetSingleton<SingletonGameController>();
+  const auto* gc = std::as_const(f).GetSingleton<SingletonGameController>();
   if (!gc || !gc->started) return;
   for (EntityRef e : f.Filter<IABehaviour, CharacterFields>()) {
     IABehaviour* b = f.Get<IABehaviour>(e);
     if (!b->handleByIA || !b->aiCanWorkAttack) continue;
     b->aiCanWorkAttack = false;
-    const CharacterFields* c = f.Get<CharacterFields>(e);
+    const CharacterFields* c = std::as_const(f).Get<CharacterFields>(e);
     if (c->selectedItem == 0) {
       int32_t pick = 0;
       // A slot past the inventory list holds nothing, so the walk ends with
@@ -39,7 +40,7 @@ void AIAttackSystem::Update(Frame& f) {
       // count, and the top one would walk two billion empty slots.
       const int32_t slots = std::min(c->amountOfInventorySlots, f.ResolveList(c->inventorySlotsPtr).Count());
       for (int32_t slot = 1; slot < slots; ++slot) {
-        const Inventory* item = WeaponSystem::GetItem(f, *c, slot);
+        const Inventory* item = WeaponSystem::ReadItem(f, *c, slot);
         if (!item || item->itemType == InventoryType::Heal || AmmoOf(f, e, item) <= 0) continue;
         pick = slot;
         break;

@@ -1,5 +1,7 @@
 #include "simulation/rules/ai_movement_system.h"
 
+#include <utility>
+
 #include "platform/simengine/engine_components.h"
 #include "simulation/model/bot_components.h"
 #include "simulation/model/character_fields.h"
@@ -19,7 +21,7 @@ constexpr FP kLookAroundSpeed = FP::FromRaw(49152);  // three quarters
 
 void SendTowardGoal(Frame& f, IABehaviour& b) {
   b.hasTarget = true;
-  const Transform3D* t = f.Get<Transform3D>(b.currentTarget);
+  const Transform3D* t = std::as_const(f).Get<Transform3D>(b.currentTarget);
   AITargetSystem::SetTargetAgent(f, b.agent, AITargetSystem::BotMesh(f),
                                  t ? t->position : FPVector3{});
 }
@@ -27,7 +29,7 @@ void SendTowardGoal(Frame& f, IABehaviour& b) {
 }  // namespace
 
 void AIMovementSystem::Update(Frame& f) {
-  const auto* gc = f.GetSingleton<SingletonGameController>();
+  const auto* gc = std::as_const(f).GetSingleton<SingletonGameController>();
   if (!gc || !gc->started) return;
   const FP dt = f.DeltaTime();
   for (EntityRef e : f.Filter<IABehaviour>()) {
@@ -83,7 +85,7 @@ void AIMovementSystem::OnCharacterEndJump(Frame& f, EntityRef character) {
 }
 
 void AIMovementSystem::OnNavMeshSearchFailed(Frame& f, EntityRef agent, bool&) {
-  const IAAgent* a = f.Get<IAAgent>(agent);
+  const IAAgent* a = std::as_const(f).Get<IAAgent>(agent);
   if (!a) return;
   IABehaviour* b = f.Get<IABehaviour>(a->iaPlayer);
   if (!b || !b->handleByIA) return;
@@ -104,7 +106,7 @@ void AIMovementSystem::OnNavMeshSearchFailed(Frame& f, EntityRef agent, bool&) {
 
 void AIMovementSystem::OnNavMeshWaypointReached(Frame& f, EntityRef agent, FPVector3,
                                                 uint8_t flags, bool& resetAgent) {
-  const IAAgent* a = f.Get<IAAgent>(agent);
+  const IAAgent* a = std::as_const(f).Get<IAAgent>(agent);
   if (!a) return;
   const EntityRef character = a->iaPlayer;
   IABehaviour* b = f.Get<IABehaviour>(character);

@@ -1,5 +1,7 @@
 #include "simulation/rules/ai_query_injection_system.h"
 
+#include <utility>
+
 #include "platform/simengine/engine_components.h"
 #include "platform/simengine/physics_queries.h"
 #include "simulation/model/bot_components.h"
@@ -16,7 +18,7 @@ constexpr FP kSightRangeSqr = FP::FromInt(25);
 }  // namespace
 
 void AIQueryInjectionSystem::Update(Frame& f) {
-  const auto* gc = f.GetSingleton<SingletonGameController>();
+  const auto* gc = std::as_const(f).GetSingleton<SingletonGameController>();
   if (!gc || !gc->started) return;
   const int32_t mask = MasterData::gameExtraData().layerSetup.seePlayerLayermask;
   // The walks read; a bot's query index is taken for writing only when it changes.

@@ -1,6 +1,7 @@
 #include "simulation/rules/ai_target_system.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/simengine/navigation_system.h"
@@ -22,7 +23,7 @@ constexpr FP kStopDistanceSqr = FP::FromInt(25);  // 5 units: closer enemies are
 constexpr FP kRepathDistanceSqr = FP::FromInt(3);
 
 FPVector3 PositionOf(const Frame& f, EntityRef e) {
-  const Transform3D* t = f.Get<Transform3D>(e);
+  const Transform3D* t = std::as_const(f).Get<Transform3D>(e);
   return t ? t->position : FPVector3{};
 }
 
@@ -41,7 +42,7 @@ FP EnemyInSight(Frame& f, EntityRef self, IABehaviour& b) {
   std::vector<Hit3D> hits(found.begin(), found.end());
   std::stable_sort(hits.begin(), hits.end(),
                    [](const Hit3D& x, const Hit3D& y) { return x.castDistance < y.castDistance; });
-  const auto* gc = f.GetSingleton<SingletonGameController>();
+  const auto* gc = std::as_const(f).GetSingleton<SingletonGameController>();
   const GameInfoData::AISetup* profile = AISystem::Profile();
   const int32_t botsLeft = gc ? int32_t(gc->aiInGame) - int32_t(gc->aiDefeateds) : 0;
   const bool botsAreFair = profile && botsLeft > profile->limitLastAIsStopAttack;
@@ -50,7 +51,7 @@ FP EnemyInSight(Frame& f, EntityRef self, IABehaviour& b) {
     if (e && e == self) continue;
     const CharacterFields* c = e ? f.Get<CharacterFields>(e) : nullptr;
     if (!c) return fp::MaxValue;  // a wall or an object is in the way
-    const IABehaviour* other = f.Get<IABehaviour>(e);
+    const IABehaviour* other = std::as_const(f).Get<IABehaviour>(e);
     if (other && other->handleByIA && !botsAreFair) continue;
     if (c->isKilled || c->isHide) return fp::MaxValue;
     b.hasTargetPlayer = true;
@@ -74,7 +75,7 @@ void ChooseChest(Frame& f, EntityRef self, IABehaviour& b, bool armed) {
   FP best = fp::MaxValue;
   FPVector3 nearestAt;
   for (EntityRef chest : f.Filter<InteractableChest, InteractableFields>()) {
-    const InteractableFields* i = f.Get<InteractableFields>(chest);
+    const InteractableFields* i = std::as_const(f).Get<InteractableFields>(chest);
     if (i->Unreachable) continue;
     if (i->IsUsed) {
       used.push_back(chest);
@@ -115,7 +116,7 @@ void CheckChest(Frame& f, EntityRef self, IABehaviour& b, bool armed) {
   }
   const EntityRef chest = b.currentTarget;
   if (!f.Has<InteractableChest>(chest)) return;
-  const InteractableFields* i = f.Get<InteractableFields>(chest);
+  const InteractableFields* i = std::as_const(f).Get<InteractableFields>(chest);
   if (!i) return;
   if (!i->IsUsed && i->CanInteract) {
     if (!InteractableHelper::CheckInteractableInList(f, self, chest)) return;
@@ -160,7 +161,7 @@ void Think(Frame& f, EntityRef self, IABehaviour& b) {
   const bool armed = AITargetSystem::IsArmed(f, self, *c);
   const FPVector3 from = PositionOf(f, self);
   if (b.hasFriendDying && b.currentTarget != b.friendDying) {
-    const CharacterFields* friendFields = f.Get<CharacterFields>(b.friendDying);
+    const CharacterFields* friendFields = std::as_const(f).Get<CharacterFields>(b.friendDying);
     if (!friendFields || !friendFields->isDying) {
       AITargetSystem::ClearTargets(b);
     } else {
@@ -204,7 +205,7 @@ void Think(Frame& f, EntityRef self, IABehaviour& b) {
     const FP distance = EnemyInSight(f, self, b);
     if (b.hasTargetPlayer) {
       const FPVector3 enemy = PositionOf(f, b.playerTarget);
-      const CharacterFields* e = f.Get<CharacterFields>(b.playerTarget);
+      const CharacterFields* e = std::as_const(f).Get<CharacterFields>(b.playerTarget);
       if (e && e->isBoss) {
         GoTo(f, b, from + (from - enemy).Normalized());
       } else if (distance > kStopDistanceSqr) {
@@ -225,7 +226,7 @@ void Think(Frame& f, EntityRef self, IABehaviour& b) {
 }  // namespace
 
 void AITargetSystem::Update(Frame& f) {
-  const auto* gc = f.GetSingleton<SingletonGameController>();
+  const auto* gc = std::as_const(f).GetSingleton<SingletonGameController>();
   if (!gc || !gc->started) return;
   for (EntityRef e : f.Filter<IABehaviour>()) {
     IABehaviour* b = f.Get<IABehaviour>(e);
@@ -296,7 +297,7 @@ const NavMesh* AITargetSystem::BotMesh(const Frame& f) { return Navigation::Find
 
 bool AITargetSystem::IsArmed(Frame& f, EntityRef character, const CharacterFields& c) {
   if (c.selectedItem < 1) return false;
-  const Inventory* item = WeaponSystem::GetCurrentItem(f, c);
+  const Inventory* item = WeaponSystem::ReadCurrentItem(f, c);
   if (!item) return false;
   const Ammunition* ammo = WeaponSystem::GetAmmo(f, character, item->weapon.weaponGameData.id);
   return ammo && ammo->Amount >= 1;

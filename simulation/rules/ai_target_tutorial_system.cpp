@@ -1,5 +1,7 @@
 #include "simulation/rules/ai_target_tutorial_system.h"
 
+#include <utility>
+
 #include "platform/simengine/engine_components.h"
 #include "simulation/model/bot_components.h"
 #include "simulation/model/character_fields.h"
@@ -15,7 +17,7 @@ constexpr FP kPickRangeSqr = FP::FromInt(900);  // 30 units
 }  // namespace
 
 void AITargetTutorialSystem::Update(Frame& f) {
-  const auto* gc = f.GetSingleton<SingletonGameController>();
+  const auto* gc = std::as_const(f).GetSingleton<SingletonGameController>();
   if (!gc || !gc->started) return;
   const auto characters = f.Filter<CharacterFields, Transform3D>();
   for (EntityRef e : f.Filter<IABehaviour, Transform3D>()) {
@@ -25,7 +27,7 @@ void AITargetTutorialSystem::Update(Frame& f) {
     EntityRef nearest;
     FP best = kPickRangeSqr;
     for (EntityRef o : characters) {
-      const CharacterFields* c = f.Get<CharacterFields>(o);
+      const CharacterFields* c = std::as_const(f).Get<CharacterFields>(o);
       if (o.index == e.index || c->isKilled || !c->Player.IsValid()) continue;
       const FP d = FPVector3::SqrDistance(from, f.Get<Transform3D>(o)->position);
       if (d < best) {

@@ -1,5 +1,7 @@
 #include "simulation/rules/auto_interact_system.h"
 
+#include <utility>
+
 #include "platform/simengine/frame.h"
 #include "simulation/model/game_extra_data.h"
 #include "simulation/model/heal_items.h"
@@ -27,7 +29,7 @@ void Ask(Frame& f, EntityRef character, EntityRef interactable, bool isLoot) {
 void AutoInteractSystem::Update(Frame&) {}
 
 bool AutoInteractSystem::CheckEmptyHealSlots(Frame& f, EntityRef character, int32_t healId) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
   if (!c) return false;
   if (AnySlot(f, *c, [&](const Inventory& s) {
         return s.InUse && s.itemType == InventoryType::Heal && s.heal.healId == healId &&
@@ -38,7 +40,7 @@ bool AutoInteractSystem::CheckEmptyHealSlots(Frame& f, EntityRef character, int3
 }
 
 bool AutoInteractSystem::CheckWeaponHasAmmo(Frame& f, EntityRef weapon) {
-  const InteractableFields* it = f.Get<InteractableFields>(weapon);
+  const InteractableFields* it = std::as_const(f).Get<InteractableFields>(weapon);
   return it && it->Amount > 0;
 }
 
@@ -64,15 +66,15 @@ void AutoInteractSystem::OnTriggerEnter3D(Frame& f, TriggerInfo3D info) {
   const EntityRef touched = MasterData::TouchedEntity(info);
   if (!touched) return;
   const EntityRef character = info.entity;
-  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
   if (!c) return;
 
-  if (const InteractableAutoOpenDoor* trigger = f.Get<InteractableAutoOpenDoor>(touched)) {
+  if (const InteractableAutoOpenDoor* trigger = std::as_const(f).Get<InteractableAutoOpenDoor>(touched)) {
     if (!c->autoDoor) return;
     const EntityRef door = trigger->doorEntity;
-    if (const InteractableDoorFields* d = f.Get<InteractableDoorFields>(door)) {
+    if (const InteractableDoorFields* d = std::as_const(f).Get<InteractableDoorFields>(door)) {
       if (d->isOpen) return;
-    } else if (const InteractableDoubleDoorFields* dd = f.Get<InteractableDoubleDoorFields>(door)) {
+    } else if (const InteractableDoubleDoorFields* dd = std::as_const(f).Get<InteractableDoubleDoorFields>(door)) {
       if (dd->isOpen) return;
     } else {
       return;  // a trigger naming no door opens nothing
@@ -81,13 +83,13 @@ void AutoInteractSystem::OnTriggerEnter3D(Frame& f, TriggerInfo3D info) {
     return;
   }
   if (!f.Has<AutoInteract>(touched)) return;
-  if (const HealFields* heal = f.Get<HealFields>(touched)) {
+  if (const HealFields* heal = std::as_const(f).Get<HealFields>(touched)) {
     if (!c->autoEquip || c->isKilled) return;
     if (!CheckEmptyHealSlots(f, character, heal->healData.healId)) return;
     Ask(f, character, touched, true);
     return;
   }
-  const WeaponFields* weapon = f.Get<WeaponFields>(touched);
+  const WeaponFields* weapon = std::as_const(f).Get<WeaponFields>(touched);
   if (!weapon || f.Has<AutoDestructItCanOnlyBeOne>(touched)) return;
   if (!c->autoEquip || c->isKilled) return;
   if (CheckWeaponHasAmmo(f, touched) || CheckWeaponSlotsAndNewWeapon(f, *c, *weapon) ||

@@ -14,8 +14,8 @@ void AutofireQueryInjectionSystem::Update(Frame& f) {
   const GameInfoData* info = MasterData::gameInfoData().get();
   if (!info) return;
   const LayerSetup& layers = MasterData::gameExtraData().layerSetup;
-  ForEachKept<CharacterFields, Transform3D, IABehaviour>(f, [&](EntityRef, CharacterFields& fields,
-                                                                Transform3D&, IABehaviour&) {
+  ForEachKept<CharacterFields, const Transform3D, const IABehaviour>(
+      f, [&](EntityRef, CharacterFields& fields, const Transform3D&, const IABehaviour&) {
     CharacterFields* c = &fields;
     c->autoAimEntity = {};
     c->autoFireEntity = {};
@@ -27,7 +27,7 @@ void AutofireQueryInjectionSystem::Update(Frame& f) {
     c->autoAimQueryIndex = -1;
     c->autofireQueryIndex = -1;
     if (c->selectedItem == 0) return;  // the melee slot, held most of the time
-    const Inventory* item = WeaponSystem::GetCurrentItem(f, *c);
+    const Inventory* item = WeaponSystem::ReadCurrentItem(f, *c);
     if (!item || item->itemType != InventoryType::Weapon) return;
     const WeaponGameData& w = item->weapon.weaponGameData;
     if (w.id < 0 || size_t(w.id) >= info->listWeapons.size()) return;

@@ -208,10 +208,10 @@ void Rejoin(Frame& f, PlayerRef player, EntityRef character) {
           character, c->isKilled, c->isBoss, c->isCrouch, c->isAim, attackMode, weaponIndex))
     e->entity = character;
   if (c->isAim) f.Signal(&ISignalOnInputPressAim::OnInputPressAim, character);
-  const SingletonGameController* controller = f.GetSingleton<SingletonGameController>();
+  const SingletonGameController* controller = std::as_const(f).GetSingleton<SingletonGameController>();
   const bool ended = controller && controller->ended;
   if (!c->isKilled && !ended) return;
-  const SingletonPortal* portal = f.GetSingleton<SingletonPortal>();
+  const SingletonPortal* portal = std::as_const(f).GetSingleton<SingletonPortal>();
   const EndGameType type = portal && portal->portalOpened ? EndGameType::EnterPortal
                            : ended                        ? EndGameType::KillLast
                                                           : EndGameType::KillMe;
@@ -247,7 +247,7 @@ FP ShockCapacity(const CharacterFields& c) {
 }
 
 bool MatchEnded(Frame& f) {
-  const SingletonGameController* controller = f.GetSingleton<SingletonGameController>();
+  const SingletonGameController* controller = std::as_const(f).GetSingleton<SingletonGameController>();
   return controller && controller->ended;
 }
 
@@ -346,7 +346,7 @@ void DyingFriendStep(Frame& f, EntityRef e, CharacterFields* c, const GameInfoDa
   auto members = f.ResolveList(team.listPlayers);
   if (!members.IsValid()) return;
   auto positionOf = [&](EntityRef x) {
-    const Transform3D* t = f.Get<Transform3D>(x);
+    const Transform3D* t = std::as_const(f).Get<Transform3D>(x);
     return t ? t->position : FPVector3{};
   };
   std::optional<FPVector3> at;
@@ -355,7 +355,7 @@ void DyingFriendStep(Frame& f, EntityRef e, CharacterFields* c, const GameInfoDa
   for (int32_t i = 0; i < members.Count(); ++i) {
     const EntityRef m = members[i];
     if (m == e) continue;
-    const CharacterFields* mc = f.Get<CharacterFields>(m);
+    const CharacterFields* mc = std::as_const(f).Get<CharacterFields>(m);
     if (!mc || mc->isKilled || !mc->isDying) continue;
     if (!at) at = positionOf(e);
     const FPVector3 mp = positionOf(m);
@@ -482,9 +482,9 @@ void CharacterStatusSystem::OnCharacterDamage(Frame& f, EntityRef sourceCharacte
   if (target->isHide || target->currentTransformTimer > fp::Zero) return;
   if (source->teamId == target->teamId) return;
 
-  if (const auto* one = f.Get<AbilityCanOnlyBeOne>(sourceCharacter)) {
+  if (const auto* one = std::as_const(f).Get<AbilityCanOnlyBeOne>(sourceCharacter)) {
     if (one->parameters.Param3 > fp::Zero) amount = amount * (fp::One + one->parameters.Param2);
-  } else if (const auto* first = f.Get<AbilityFirstTimes>(sourceCharacter)) {
+  } else if (const auto* first = std::as_const(f).Get<AbilityFirstTimes>(sourceCharacter)) {
     if (first->parameters.Param3 > fp::Zero) amount = amount * (fp::One + first->parameters.Param1);
   }
 
@@ -549,7 +549,7 @@ void CharacterStatusSystem::OnCharacterDefeated(Frame& f, EntityRef sourceCharac
   d->isDying = false;
   // Taken once: each defeat below may change who is dying.
   for (EntityRef friendDying : TeamsSystem::GetFriendsDying(f, defeatedCharacter)) {
-    const CharacterFields* fc = f.Get<CharacterFields>(friendDying);
+    const CharacterFields* fc = std::as_const(f).Get<CharacterFields>(friendDying);
     if (!fc) continue;
     f.Signal(&ISignalOnCharacterDefeated::OnCharacterDefeated, fc->killer, friendDying,
              QBoolean(false), QBoolean(false), QBoolean(false));
@@ -614,7 +614,7 @@ void CharacterStatusSystem::OnCollectPieceOfCostume(Frame& f, EntityRef characte
 }
 
 bool CharacterStatusSystem::CheckBossExist(Frame& f, EntityRef character) {
-  const CharacterFields* asker = f.Get<CharacterFields>(character);
+  const CharacterFields* asker = std::as_const(f).Get<CharacterFields>(character);
   if (!asker) return false;
   // The kept selection with its components is shorter to read than a walk
   // over the characters' index range, which the other entities made among
@@ -635,10 +635,10 @@ void CharacterStatusSystem::OnInputPressHorrorSummon(Frame& f, EntityRef charact
   if (c->currentTransformTimer > fp::Zero || c->isDying) return;
   const bool otherHorror = CheckBossExist(f, character);
   const int32_t pieces = MasterData::CurrentMap().piecesHorror;
-  const Parkour* parkour = f.Get<Parkour>(character);
+  const Parkour* parkour = std::as_const(f).Get<Parkour>(character);
   const bool jumping = parkour && parkour->jumping;
   if (!c->isBoss && c->pieceOfCostumeCount >= pieces && !otherHorror && !c->isKilled && !jumping) {
-    const PortalHunter* hunter = f.Get<PortalHunter>(character);
+    const PortalHunter* hunter = std::as_const(f).Get<PortalHunter>(character);
     if ((hunter && hunter->inPortal) || c->isHide) {
       f.Events().Raise<EventTryTransformInPortal>(character);
       return;
@@ -652,7 +652,7 @@ void CharacterStatusSystem::OnInputPressHorrorSummon(Frame& f, EntityRef charact
       f.Events().Raise<EventCharacterAimState>(character, QBoolean(false));
     }
     c->stat_Summons += 1;
-    const IABehaviour* bot = f.Get<IABehaviour>(character);
+    const IABehaviour* bot = std::as_const(f).Get<IABehaviour>(character);
     const bool tutorialBot = bot && bot->handleByIA &&
                              MasterData::gameExtraData().gameMode == GameExtraData::GameMode::Tutorial;
     c->currentTransformTimer = tutorialBot ? FP::FromRaw(6553600000) : g->horrorTransform;
@@ -669,7 +669,7 @@ void CharacterStatusSystem::OnInputPressHorrorSummon(Frame& f, EntityRef charact
 }
 
 void CharacterStatusSystem::CleanInteractableDic(Frame& f, EntityRef character) {
-  if (const CharacterFields* c = f.Get<CharacterFields>(character))
+  if (const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character))
     f.ResolveDictionary(c->currentInteractablesPtr).Clear();
 }
 
@@ -736,7 +736,7 @@ void CharacterStatusSystem::SprayRay(Frame& f, EntityRef character, int32_t spra
     c->sprayHitPoint = hit.point;
     c->sprayHitNormal = hit.normal;
     if (!hit.IsStatic()) {
-      if (const PhysicsCollider3D* collider = f.Get<PhysicsCollider3D>(hit.entity))
+      if (const PhysicsCollider3D* collider = std::as_const(f).Get<PhysicsCollider3D>(hit.entity))
         c->sprayHitLayer = collider->layer;
     } else if (hit.staticIndex < Physics3D::StaticColliderCount(f)) {
       c->sprayHitLayer = Physics3D::StaticColliderLayer(f, hit.staticIndex);
@@ -830,7 +830,7 @@ void CharacterStatusSystem::OnSetupCharacter(Frame& f, PlayerRef player) {
 
 void CharacterStatusSystem::SetCharacterFields(Frame& f, EntityRef character, PlayerRef player,
                                                bool isBoss, bool initSetup) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
   if (!c) return;
   CharacterSetupData data;
   if (initSetup) {
@@ -952,7 +952,7 @@ void CharacterStatusSystem::SetCharacterData(Frame& f, PlayerRef player, EntityR
     if (c->hasAbility2)
       AddCharacterAbility(f, character, int32_t(record->ability2), c->ability2Param1,
                           c->ability2Param2, c->ability2Param3);
-    const IABehaviour* bot = f.Get<IABehaviour>(character);
+    const IABehaviour* bot = std::as_const(f).Get<IABehaviour>(character);
     if (initSetup && !(bot && bot->handleByIA))
       f.Signal(&ISignalOnCheckInitSkills::OnCheckInitSkills, character);
     auto slots = f.ResolveList(c->inventorySlotsPtr);

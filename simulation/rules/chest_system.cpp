@@ -96,7 +96,7 @@ void ChestSystem::ChestLotery(Frame& f) {
     losers.push_back(e);
   }
   for (EntityRef e : losers) {
-    const InteractableFields* it = f.Get<InteractableFields>(e);
+    const InteractableFields* it = std::as_const(f).Get<InteractableFields>(e);
     if (it->colliderIndex >= 0) Physics3D::SetStaticColliderEnabled(f, it->colliderIndex, false);
     if (it->colliderExtraIndex >= 0)
       Physics3D::SetStaticColliderEnabled(f, it->colliderExtraIndex, false);

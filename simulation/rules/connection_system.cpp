@@ -1,5 +1,7 @@
 #include "simulation/rules/connection_system.h"
 
+#include <utility>
+
 #include "simulation/model/character_fields.h"
 #include "simulation/model/events.h"
 #include "simulation/model/game_extra_data.h"
@@ -34,7 +36,7 @@ void ConnectionSystem::OnPlayerDisconnected(Frame& f, PlayerRef player) {
   c->connected = false;
   c->reconnectingTimer = GraceTime();
   if (c->isHide) {
-    const Parkour* parkour = f.Get<Parkour>(character);
+    const Parkour* parkour = std::as_const(f).Get<Parkour>(character);
     const EntityRef closet = parkour ? parkour->currentInteractable : EntityRef{};
     f.Signal(&ISignalOnInteract::OnInteract, character, closet, QBoolean(false), QBoolean(false));
   }

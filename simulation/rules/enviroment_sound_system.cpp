@@ -1,5 +1,7 @@
 #include "simulation/rules/enviroment_sound_system.h"
 
+#include <utility>
+
 #include "platform/simengine/frame.h"
 #include "simulation/model/character_fields.h"
 #include "simulation/model/events.h"
@@ -13,7 +15,7 @@ void EnviromentSoundSystem::Update(Frame&) {}
 void EnviromentSoundSystem::OnTriggerEnter3D(Frame& f, TriggerInfo3D info) {
   const EntityRef zone = MasterData::TouchedEntity(info);
   if (!zone) return;
-  const EnviromentZone* z = f.Get<EnviromentZone>(zone);
+  const EnviromentZone* z = std::as_const(f).Get<EnviromentZone>(zone);
   CharacterFields* c = f.Get<CharacterFields>(info.entity);
   if (!z || !c) return;
   c->currentZone = z->idZone;

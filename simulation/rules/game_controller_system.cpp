@@ -1,5 +1,6 @@
 #include "simulation/rules/game_controller_system.h"
 
+#include <utility>
 #include <vector>
 
 #include "simulation/model/bot_components.h"
@@ -16,7 +17,7 @@ namespace ht {
 namespace {
 
 bool IsBot(Frame& f, EntityRef e) {
-  const IABehaviour* bot = f.Get<IABehaviour>(e);
+  const IABehaviour* bot = std::as_const(f).Get<IABehaviour>(e);
   return bot && bot->handleByIA;
 }
 
@@ -66,7 +67,7 @@ void GameControllerSystem::Update(Frame& f) {
 }
 
 void GameControllerSystem::OnCharacterConnected(Frame& f, EntityRef) {
-  const SingletonGameController* controller = f.GetSingleton<SingletonGameController>();
+  const SingletonGameController* controller = std::as_const(f).GetSingleton<SingletonGameController>();
   if (controller && controller->started) CheckStart(f);
 }
 

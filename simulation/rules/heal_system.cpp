@@ -1,5 +1,7 @@
 #include "simulation/rules/heal_system.h"
 
+#include <utility>
+
 #include "simulation/model/abilities.h"
 #include "simulation/model/character_fields.h"
 #include "simulation/model/kept_selection.h"
@@ -24,7 +26,7 @@ void HealSystem::Update(Frame& f) {
     if (heal.timer == fp::Zero) heal.timer = heal.time;
     heal.timer -= dt;
     FP bonus = fp::Zero;
-    if (const AbilityDailyFruit* fruit = f.Get<AbilityDailyFruit>(e); fruit && heal.healMode == kHealModeFruit)
+    if (const AbilityDailyFruit* fruit = std::as_const(f).Get<AbilityDailyFruit>(e); fruit && heal.healMode == kHealModeFruit)
       bonus = fruit->parameters.Param1;
     if (heal.timer > fp::Zero) return;
     heal.amount -= 1;
@@ -39,7 +41,7 @@ void HealSystem::Update(Frame& f) {
 }
 
 void HealSystem::CleanHealItem(Frame& f, EntityRef character, int32_t slot) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
   if (!c) return;
   if (Inventory* item = WeaponSystem::GetItem(f, *c, slot)) item->InUse = false;
   for (int32_t i = 0; WeaponSystem::GetItem(f, *c, i); ++i) {

@@ -1,5 +1,6 @@
 #include "simulation/rules/horror_abilty_system.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/simengine/frame.h"
@@ -23,17 +24,17 @@ void HorrorAbiltySystem::OnActiveHorrorAbility(Frame& f, EntityRef character) {
 }
 
 void HorrorAbiltySystem::ReduceKidsSpeed(Frame& f, EntityRef horror, FP reduction, bool active) {
-  const CharacterFields* h = f.Get<CharacterFields>(horror);
+  const CharacterFields* h = std::as_const(f).Get<CharacterFields>(horror);
   if (!h) return;
   const QString24 team = h->teamId;
   std::vector<EntityRef> others;
   for (EntityRef e : f.Filter<CharacterFields>()) {
-    const CharacterFields* c = f.Get<CharacterFields>(e);
+    const CharacterFields* c = std::as_const(f).Get<CharacterFields>(e);
     if (e == horror || c->isKilled || c->teamId == team) continue;
     others.push_back(e);
   }
   for (EntityRef e : others) {
-    const CharacterFields* c = f.Get<CharacterFields>(e);
+    const CharacterFields* c = std::as_const(f).Get<CharacterFields>(e);
     if (!c) continue;
     const FP amount = reduction * c->baseMaxSpeed;
     if (active) {
@@ -51,7 +52,7 @@ void HorrorAbiltySystem::ReduceKidsSpeed(Frame& f, EntityRef horror, FP reductio
 void HorrorAbiltySystem::Update(Frame& f) {
   const FP dt = f.DeltaTime();
   ForEachKept<AbilityLookingForSacrifices>(f, [&](EntityRef e, AbilityLookingForSacrifices& held) {
-    const CharacterFields* c = f.Get<CharacterFields>(e);
+    const CharacterFields* c = std::as_const(f).Get<CharacterFields>(e);
     AbilityLookingForSacrifices* a = &held;
     if (!c || !c->isBoss || a->parameters.Param3 <= fp::Zero) return;
     a->parameters.Param3 -= dt;
@@ -62,7 +63,7 @@ void HorrorAbiltySystem::Update(Frame& f) {
   std::vector<EntityRef> ended;
   ForEachKept<AbilityLetsLowerTheTemperature>(f, [&](EntityRef e,
                                                     AbilityLetsLowerTheTemperature& held) {
-    const CharacterFields* c = f.Get<CharacterFields>(e);
+    const CharacterFields* c = std::as_const(f).Get<CharacterFields>(e);
     AbilityLetsLowerTheTemperature* a = &held;
     if (!c || !c->isBoss || a->parameters.Param3 <= fp::Zero) return;
     a->parameters.Param3 -= dt;

@@ -1,5 +1,6 @@
 #include "simulation/rules/horror_system.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/simengine/engine_components.h"
@@ -32,14 +33,14 @@ void HorrorSystem::Update(Frame& f) {
 }
 
 void HorrorSystem::CheckHit(Frame& f, EntityRef horror) {
-  const CharacterFields* h = f.Get<CharacterFields>(horror);
+  const CharacterFields* h = std::as_const(f).Get<CharacterFields>(horror);
   if (!h || !h->isBoss) return;
   const EntityRef victim = CheckMeleeAttack(f, horror, *h);
   if (!victim) {
     f.Events().Raise<EventBossHitKill>(horror, EntityRef{}, f.RNG().Next(fp::Zero, fp::One));
     return;
   }
-  const CharacterFields* v = f.Get<CharacterFields>(victim);
+  const CharacterFields* v = std::as_const(f).Get<CharacterFields>(victim);
   h = f.Get<CharacterFields>(horror);
   if (!v || v->teamId == h->teamId || v->isKilled || v->isDying) return;
   PrepareToKill(f, horror, victim);
@@ -49,7 +50,7 @@ void HorrorSystem::CheckHit(Frame& f, EntityRef horror) {
 }
 
 EntityRef HorrorSystem::CheckMeleeAttack(Frame& f, EntityRef horror, const CharacterFields& c) {
-  const Transform3D* t = f.Get<Transform3D>(horror);
+  const Transform3D* t = std::as_const(f).Get<Transform3D>(horror);
   const GameInfoData* info = MasterData::gameInfoData().get();
   if (!t || !info) return {};
   const FP distance = info->gameplay.horrorMeleeDistance;
@@ -59,7 +60,7 @@ EntityRef HorrorSystem::CheckMeleeAttack(Frame& f, EntityRef horror, const Chara
   const QString24 team = c.teamId;
   for (const Hit3D& hit : Physics3D::OverlapSphere(f, centre, radius, -1, kHitAll)) {
     if (!hit.entity || hit.entity == horror) continue;
-    const CharacterFields* other = f.Get<CharacterFields>(hit.entity);
+    const CharacterFields* other = std::as_const(f).Get<CharacterFields>(hit.entity);
     if (!other || other->teamId == team || other->isDying) continue;
     if (WeaponSystem::CheckRayMeleeAttack(f, horror, hit.entity)) return hit.entity;
   }

@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "platform/simengine/event.h"
 #include "simulation/model/character_fields.h"
@@ -185,7 +186,7 @@ void InteractCommandSystem::Update(Frame& f) {
     }
 
     if (auto* interact = dynamic_cast<const InteractCommand*>(command)) {
-      const Parkour* parkour = f.Get<Parkour>(character);
+      const Parkour* parkour = std::as_const(f).Get<Parkour>(character);
       const bool jumping = parkour && parkour->jumping;
       if (!jumping && (!c->isHidingBlock || c->hidingCanExit)) {
         EntityRef target = interact->Interactable;

@@ -38,7 +38,7 @@ bool NearerFront(const Transform3D& door, FPVector3 at) {
 }
 
 FPVector3 PositionOf(Frame& f, EntityRef e) {
-  const Transform3D* t = f.Get<Transform3D>(e);
+  const Transform3D* t = std::as_const(f).Get<Transform3D>(e);
   return t ? t->position : FPVector3{};
 }
 
@@ -48,7 +48,7 @@ void SetCollider(Frame& f, int32_t index, bool enabled) {
 
 void DoorInitAction(Frame& f, EntityRef character, EntityRef e) {
   InteractableDoorFields* door = f.Get<InteractableDoorFields>(e);
-  const Transform3D* t = f.Get<Transform3D>(e);
+  const Transform3D* t = std::as_const(f).Get<Transform3D>(e);
   if (!t) return;
   const bool front = NearerFront(*t, PositionOf(f, character));
   door->targetRotation =
@@ -56,7 +56,7 @@ void DoorInitAction(Frame& f, EntityRef character, EntityRef e) {
   door->inverse = front;
   door->isOpen = !door->isOpen;
   SetCollider(f, door->colliderIndexClosed, !door->isOpen);
-  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
   f.Events().Raise<EventCharacterInteractWithDoor>(
       character, e, door->isOpen, door->targetRotation, FPQuaternion::Identity(),
       f.Get<InteractableFields>(e)->Duration, QBoolean(c && c->isBoss));
@@ -64,7 +64,7 @@ void DoorInitAction(Frame& f, EntityRef character, EntityRef e) {
 
 void DoubleDoorInitAction(Frame& f, EntityRef character, EntityRef e) {
   InteractableDoubleDoorFields* door = f.Get<InteractableDoubleDoorFields>(e);
-  const Transform3D* t = f.Get<Transform3D>(e);
+  const Transform3D* t = std::as_const(f).Get<Transform3D>(e);
   if (!t) return;
   const bool front = NearerFront(*t, PositionOf(f, character));
   const int d = front ? 1 : -1;
@@ -79,16 +79,16 @@ void DoubleDoorInitAction(Frame& f, EntityRef character, EntityRef e) {
   door->inverse = front;
   door->isOpen = !door->isOpen;
   SetCollider(f, door->colliderIndexClosed, !door->isOpen);
-  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
   f.Events().Raise<EventCharacterInteractWithDoor>(
       character, e, door->isOpen, door->targetRotationA, door->targetRotationB,
       f.Get<InteractableFields>(e)->Duration, QBoolean(c && c->isBoss));
 }
 
 void ObstacleFinalAction(Frame& f, EntityRef character, EntityRef e) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
-  const Parkour* parkour = f.Get<Parkour>(character);
-  const Transform3D* t = f.Get<Transform3D>(e);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
+  const Parkour* parkour = std::as_const(f).Get<Parkour>(character);
+  const Transform3D* t = std::as_const(f).Get<Transform3D>(e);
   if (!c || !parkour || !t) return;
   if (parkour->jumping || c->currentTransformTimer > fp::Zero || c->isTransforming || c->isBoss ||
       c->isDying)
@@ -162,7 +162,7 @@ void HideoutFinalAction(Frame& f, EntityRef character, EntityRef e) {
     return;
   }
   if (!h->isLootAction) {
-    const Transform3D* t = f.Get<Transform3D>(e);
+    const Transform3D* t = std::as_const(f).Get<Transform3D>(e);
     if (!t) return;
     const FPVector3 point = t->position + (t->rotation * FPVector3::Forward()) * h->offset;
     f.Signal(&ISignalOnCharacterPositionToCloset::OnCharacterPositionToCloset, character, e, point);
@@ -199,7 +199,7 @@ GameInfoData::MapZone ZoneOrEmpty(int32_t zoneIndex) {
 // that can be looted also is), else a locker or a wardrobe.
 int32_t LootTypeOf(const Frame& f, EntityRef source) {
   if (f.Has<InteractableChest>(source)) return kLootFromChest;
-  const InteractableHideoutFields* h = f.Get<InteractableHideoutFields>(source);
+  const InteractableHideoutFields* h = std::as_const(f).Get<InteractableHideoutFields>(source);
   return h && h->isLocker ? 4 : 3;
 }
 
@@ -214,14 +214,14 @@ void InteractSystem::OnInit(Frame& f) {
   MasterData::interactables() = BuildInteractables(f);
   ThinLooseLoot(f);
   for (EntityRef e : f.Filter<InteractableDoorFields>()) {
-    const Transform3D* t = f.Get<Transform3D>(e);
+    const Transform3D* t = std::as_const(f).Get<Transform3D>(e);
     if (!t) continue;
     InteractableDoorFields* door = f.Get<InteractableDoorFields>(e);
     door->isOpen = false;
     door->initialRotation = t->rotation;
   }
   for (EntityRef e : f.Filter<InteractableDoubleDoorFields>()) {
-    const Transform3D* t = f.Get<Transform3D>(e);
+    const Transform3D* t = std::as_const(f).Get<Transform3D>(e);
     if (!t) continue;
     InteractableDoubleDoorFields* door = f.Get<InteractableDoubleDoorFields>(e);
     door->isOpen = false;
@@ -243,10 +243,10 @@ std::map<int32_t, EntityRef> InteractSystem::BuildInteractables(const Frame& f) 
 }
 
 void InteractSystem::CreateLootArea(Frame& f, EntityRef interactable) {
-  const LootAreaGenerator* generator = f.Get<LootAreaGenerator>(interactable);
+  const LootAreaGenerator* generator = std::as_const(f).Get<LootAreaGenerator>(interactable);
   if (!generator) return;
   const FP radius = generator->areaRadius;
-  const Transform3D* t = f.Get<Transform3D>(interactable);
+  const Transform3D* t = std::as_const(f).Get<Transform3D>(interactable);
   const Transform3D place = t ? *t : Transform3D{};
   const EntityRef area = f.Create();
   f.Add(area, place);
@@ -261,7 +261,7 @@ void InteractSystem::CreateLootArea(Frame& f, EntityRef interactable) {
 
 void InteractSystem::OnInteract(Frame& f, EntityRef character, EntityRef e, QBoolean isLoot,
                                 QBoolean auto_) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
   InteractableFields* it = f.Get<InteractableFields>(e);
   if (!c || !it) return;  // a vanished or never-made interactable asks for nothing
   if (c->isTransforming || c->isDying || c->isKilled) return;
@@ -273,8 +273,8 @@ void InteractSystem::OnInteract(Frame& f, EntityRef character, EntityRef e, QBoo
   }
   if (WeaponFields* w = f.Get<WeaponFields>(e)) w->auto_ = auto_;
   if (HealFields* heal = f.Get<HealFields>(e)) heal->auto_ = auto_;
-  if (const InteractableDoorFields* door = f.Get<InteractableDoorFields>(e); door && door->isLocked) {
-    const KeyPorter* key = f.Get<KeyPorter>(character);
+  if (const InteractableDoorFields* door = std::as_const(f).Get<InteractableDoorFields>(e); door && door->isLocked) {
+    const KeyPorter* key = std::as_const(f).Get<KeyPorter>(character);
     if (!key || key->colorId != door->colorId) return;
     f.Signal(&ISignalOnUseKey::OnUseKey, character, e);
     it = f.Get<InteractableFields>(e);
@@ -359,7 +359,7 @@ void InteractSystem::InteractableFinalAction(Frame& f, EntityRef character, Enti
   if (f.Has<InteractableObstacleFields>(e)) return ObstacleFinalAction(f, character, e);
   if (f.Has<InteractableDoorFields>(e)) return SetDoorState(f, e);
   if (f.Has<InteractableDoubleDoorFields>(e)) return SetDoubleDoorState(f, e);
-  if (const InteractableChest* chest = f.Get<InteractableChest>(e); chest && !chest->isCloset)
+  if (const InteractableChest* chest = std::as_const(f).Get<InteractableChest>(e); chest && !chest->isCloset)
     return ChestFinalAction(f, character, e);
   if (f.Has<InteractableHideoutFields>(e)) return HideoutFinalAction(f, character, e);
   if (f.Has<InteractablePX>(e)) return f.Signal(&ISignalOnPx::OnPx, character, e);
@@ -367,7 +367,7 @@ void InteractSystem::InteractableFinalAction(Frame& f, EntityRef character, Enti
 }
 
 void InteractSystem::SetDoorState(Frame& f, EntityRef e) {
-  const InteractableDoorFields* d = f.Get<InteractableDoorFields>(e);
+  const InteractableDoorFields* d = std::as_const(f).Get<InteractableDoorFields>(e);
   if (!d) return;
   if (d->isOpen) {
     SetCollider(f, d->colliderIndexClosed, false);
@@ -381,7 +381,7 @@ void InteractSystem::SetDoorState(Frame& f, EntityRef e) {
 }
 
 void InteractSystem::SetDoubleDoorState(Frame& f, EntityRef e) {
-  const InteractableDoubleDoorFields* d = f.Get<InteractableDoubleDoorFields>(e);
+  const InteractableDoubleDoorFields* d = std::as_const(f).Get<InteractableDoubleDoorFields>(e);
   if (!d) return;
   if (d->isOpen) {
     SetCollider(f, d->colliderIndexClosed, false);
@@ -448,7 +448,7 @@ void InteractSystem::OnCharacterEndPositionToCloset(Frame& f, EntityRef characte
 
 void InteractSystem::OpenChest(Frame& f, EntityRef character, EntityRef chest) {
   if (!f.Has<InteractableFields>(chest)) return;
-  const InteractableChest* ic = f.Get<InteractableChest>(chest);
+  const InteractableChest* ic = std::as_const(f).Get<InteractableChest>(chest);
   const int32_t zone = ic ? ic->zone : -1;
   if (!f.Has<InteractableHideoutFields>(chest)) GenerateWeapon(f, character, chest, zone);
   GenerateAmmo(f, character, zone);
@@ -507,7 +507,7 @@ void InteractSystem::GenerateHeals(Frame& f, EntityRef character, EntityRef ches
 }
 
 void InteractSystem::GeneratePoc(Frame& f, EntityRef character, EntityRef chest) {
-  const InteractableChest* ic = f.Get<InteractableChest>(chest);
+  const InteractableChest* ic = std::as_const(f).Get<InteractableChest>(chest);
   if (ic && ic->containPoc) AutoPickPoc(f, character);
 }
 
@@ -571,14 +571,14 @@ EntityRef InteractSystem::GenerateItem(Frame& f, EntityRef chest, EntityPrototyp
 // ---- pickups ----------------------------------------------------------------------
 
 int32_t InteractSystem::AmmoWithBonus(Frame& f, EntityRef character, int32_t amount) {
-  const AbilityMasterAmmo* master = f.Get<AbilityMasterAmmo>(character);
+  const AbilityMasterAmmo* master = std::as_const(f).Get<AbilityMasterAmmo>(character);
   if (!master) return amount;
   return WholePart(FP::FromInt(amount) * master->parameters.Param1);
 }
 
 void InteractSystem::HealFinalAction(Frame& f, EntityRef character, EntityRef pickup) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
-  const HealFields* heal = f.Get<HealFields>(pickup);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
+  const HealFields* heal = std::as_const(f).Get<HealFields>(pickup);
   if (!c || !heal || c->isBoss || c->isDying || c->isKilled) return;
   const FP health = c->currentHealthPoints;
   const QBoolean auto_ = heal->auto_;
@@ -590,8 +590,8 @@ void InteractSystem::HealFinalAction(Frame& f, EntityRef character, EntityRef pi
 }
 
 void InteractSystem::AmmoFinalAction(Frame& f, EntityRef character, EntityRef pickup) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
-  const AmmunitionFields* ammo = f.Get<AmmunitionFields>(pickup);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
+  const AmmunitionFields* ammo = std::as_const(f).Get<AmmunitionFields>(pickup);
   if (!c || !ammo || c->isBoss) return;
   const int32_t weaponId = ammo->ammoData.WeaponId;
   const int32_t amount = AmmoWithBonus(f, character, ammo->ammoData.Amount);
@@ -602,8 +602,8 @@ void InteractSystem::AmmoFinalAction(Frame& f, EntityRef character, EntityRef pi
 }
 
 void InteractSystem::WeaponFinalAction(Frame& f, EntityRef character, EntityRef pickup) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
-  const WeaponFields* weapon = f.Get<WeaponFields>(pickup);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
+  const WeaponFields* weapon = std::as_const(f).Get<WeaponFields>(pickup);
   if (!c || !weapon || c->isBoss) return;
   const WeaponGameData data = weapon->data;
   const QBoolean auto_ = weapon->auto_;
@@ -615,7 +615,7 @@ void InteractSystem::WeaponFinalAction(Frame& f, EntityRef character, EntityRef 
 }
 
 void InteractSystem::PocFinalAction(Frame& f, EntityRef character, EntityRef pickup) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
   if (!c || c->isBoss) return;
   const int32_t lootType = f.Get<InteractableFields>(pickup)->lootType;
   f.Signal(&ISignalOnCollectPieceOfCostume::OnCollectPieceOfCostume, character);
@@ -627,7 +627,7 @@ void InteractSystem::PocFinalAction(Frame& f, EntityRef character, EntityRef pic
 
 void InteractSystem::AutoPickWeapon(Frame& f, EntityRef character, int32_t weaponId, int32_t rarity,
                                     bool freeSlots, bool hasMinorRarity, int32_t targetSlot) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
   if (!c || c->isBoss) return;
   if (targetSlot > 0 && WeaponSystem::GetItem(f, *c, targetSlot)) {
     // The weapon held at the same or a lower rarity gives way to the new one.
@@ -662,7 +662,7 @@ void InteractSystem::AutoPickWeapon(Frame& f, EntityRef character, int32_t weapo
 }
 
 void InteractSystem::AutoPickAmmo(Frame& f, EntityRef character, int32_t ammoId) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
   if (!c || c->isBoss) return;
   const GameInfoData::Weapon* weapon = WeaponSystem::CatalogueWeapon(ammoId);
   const int32_t amount = AmmoWithBonus(f, character, weapon ? weapon->bulletsPack : 0);
@@ -673,7 +673,7 @@ void InteractSystem::AutoPickAmmo(Frame& f, EntityRef character, int32_t ammoId)
 
 void InteractSystem::AutoPickHeal(Frame& f, EntityRef character, int32_t healId, bool freeSlots,
                                   bool hasWithSpace, int32_t targetSlot) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
   if (!c || c->isBoss) return;
   if (Inventory* slot = WeaponSystem::GetItem(f, *c, targetSlot); slot && targetSlot > 0) {
     if (hasWithSpace) {
@@ -703,7 +703,7 @@ void InteractSystem::AutoPickHeal(Frame& f, EntityRef character, int32_t healId,
 }
 
 void InteractSystem::AutoPickPoc(Frame& f, EntityRef character) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
   if (!c || c->isBoss) return;
   f.Signal(&ISignalOnCollectPieceOfCostume::OnCollectPieceOfCostume, character);
   c = f.Get<CharacterFields>(character);
@@ -717,7 +717,7 @@ void InteractSystem::OnTriggerEnter3D(Frame& f, TriggerInfo3D info) {
   const bool collectable = f.Has<Collectable>(touched);
   if (!collectable && !f.Has<CollectableAmmoInWeapon>(touched)) return;
   const EntityRef character = info.entity;
-  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
   if (!c) return;
   const bool coin = f.Has<InteractablePX>(touched);
   if (c->isBoss && !coin) return;
@@ -729,7 +729,7 @@ void InteractSystem::OnTriggerEnter3D(Frame& f, TriggerInfo3D info) {
       once->IsCollected = true;
     } else {
       // Only the ammunition of a weapon the kid already holds as good or better.
-      const WeaponFields* w = f.Get<WeaponFields>(touched);
+      const WeaponFields* w = std::as_const(f).Get<WeaponFields>(touched);
       InteractableFields* it = f.Get<InteractableFields>(touched);
       if (!w || !it || !InteractableHelper::CheckHasWeaponAndRarity(f, *c, touched)) return;
       if (f.Get<CollectableAmmoInWeapon>(touched)->IsCollected) return;
@@ -784,7 +784,7 @@ void InteractSystem::ThinLooseLoot(Frame& f) {
   ChestSystem::Shuffle(f, ammo);
   const int32_t ka = std::min(ThinnedCount(int32_t(ammo.size()), ammoPercent), int32_t(ammo.size()));
   for (int32_t i = 0; i < ka; ++i) {
-    const InteractableFields* it = f.Get<InteractableFields>(ammo[size_t(i)]);
+    const InteractableFields* it = std::as_const(f).Get<InteractableFields>(ammo[size_t(i)]);
     if (!it || it->colliderIndex < 0) continue;  // a pack without a static collider stays
     Physics3D::SetStaticColliderEnabled(f, it->colliderIndex, false);
     f.Destroy(ammo[size_t(i)]);

@@ -100,7 +100,7 @@ void SetFacingPair(Parkour& p, const Transform3D& character, FPVector3 point,
 }
 
 FPVector3 PositionOf(Frame& f, EntityRef e, FPVector3 fallback) {
-  const Transform3D* t = f.Get<Transform3D>(e);
+  const Transform3D* t = std::as_const(f).Get<Transform3D>(e);
   return t ? t->position : fallback;
 }
 
@@ -327,7 +327,7 @@ FP MovementSystem::LerpDurationFor(FP distance, FP speed) {
 }
 
 void MovementSystem::Update(Frame& f) {
-  const SingletonGameController* game = f.GetSingleton<SingletonGameController>();
+  const SingletonGameController* game = std::as_const(f).GetSingleton<SingletonGameController>();
   if (game && game->ended) return;
   // The entity colliders that can block this pass's moves, sorted out at the
   // first move. Between two moves the pass writes no collider: the fall and
@@ -380,7 +380,7 @@ void MovementSystem::OnCharacterInitJump(Frame& f, EntityRef character, EntityRe
   t->rotation = FPQuaternion::Euler(p->initEuler);
   p->currentInteractable = obstacle;
   p->timeElapsed = fp::Zero;
-  const InteractableObstacleFields* o = f.Get<InteractableObstacleFields>(obstacle);
+  const InteractableObstacleFields* o = std::as_const(f).Get<InteractableObstacleFields>(obstacle);
   const FP toPoint = o ? o->toPointSpeed : fp::Zero;
   const FP toPointAnim = o ? o->toPointAnimSpeed : fp::Zero;
   p->lerpDuration = LerpDurationFor(FPVector3::Distance(p->initPoint, point), toPoint);
@@ -391,8 +391,8 @@ void MovementSystem::OnCharacterPositionToCloset(Frame& f, EntityRef character, 
                                                  FPVector3 point) {
   Parkour* p = f.Get<Parkour>(character);
   Transform3D* t = f.Get<Transform3D>(character);
-  const CharacterFields* c = f.Get<CharacterFields>(character);
-  const InteractableHideoutFields* hideout = f.Get<InteractableHideoutFields>(closet);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
+  const InteractableHideoutFields* hideout = std::as_const(f).Get<InteractableHideoutFields>(closet);
   if (!p || !t || !c || !hideout) return;
   if ((c->isBoss && hideout->isOpen) || p->looting || p->hiding) return;
   p->hiding = hideout->isOpen;
@@ -415,7 +415,7 @@ void MovementSystem::OnCharacterExitCloset(Frame& f, EntityRef character, Entity
   if (!t) return;
   t->rotation = FPQuaternion::AngleAxis(FP(180), FPVector3::Up()) * t->rotation;
   if (!kill) t->position += Forward(*t) * kExitClosetStep;
-  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
   FPVector2 s = c ? PlayerStick(f, *c) : FPVector2{};
   CharacterController::Move(f, character, Right(*t) * s.X + Forward(*t) * s.Y, MovementMask());
 }

@@ -1,5 +1,6 @@
 #include "simulation/rules/portal_system.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/simengine/engine_components.h"
@@ -41,7 +42,7 @@ PortalTimes MapTimes() {
 }
 
 bool Inside(const Frame& f, EntityRef e) {
-  const PortalHunter* h = f.Get<PortalHunter>(e);
+  const PortalHunter* h = std::as_const(f).Get<PortalHunter>(e);
   return h && h->inPortal;
 }
 
@@ -50,7 +51,7 @@ bool Inside(const Frame& f, EntityRef e) {
 // triggers: the trigger is asked about first.
 [[gnu::always_inline]] inline PortalHunter* HunterInContact(Frame& f, const TriggerInfo3D& info) {
   if (!f.Has<InteractablePortalFields>(info.other)) return nullptr;
-  const SingletonPortal* portal = f.GetSingleton<SingletonPortal>();
+  const SingletonPortal* portal = std::as_const(f).GetSingleton<SingletonPortal>();
   if (!portal || !portal->portalActive) return nullptr;
   return f.Get<PortalHunter>(info.entity);
 }
@@ -109,7 +110,7 @@ void PortalSystem::OnCharacterEndSetup(Frame& f, EntityRef character) {
   PortalHunter* h = f.Get<PortalHunter>(character);
   if (!h) return;
   h->factorEscape = fp::One;
-  if (const AbilityDevilPact* pact = f.Get<AbilityDevilPact>(character))
+  if (const AbilityDevilPact* pact = std::as_const(f).Get<AbilityDevilPact>(character))
     h->factorEscape += pact->parameters.Param1;
 }
 
@@ -122,7 +123,7 @@ void PortalSystem::CheckPortalHunters(Frame& f) {
     if (!h->inPortal) continue;
     // A character that left the match stays killed for good: it must not
     // stop another team's escape for the rest of the match.
-    if (const CharacterFields* c = f.Get<CharacterFields>(e); c && c->isKilled) {
+    if (const CharacterFields* c = std::as_const(f).Get<CharacterFields>(e); c && c->isKilled) {
       h->inPortal = false;
       h->stopped = false;
       continue;
@@ -138,7 +139,7 @@ void PortalSystem::CheckPortalHunters(Frame& f) {
   const bool friends = TeamsSystem::CheckPlayersAreFriends(f, inside);
   for (EntityRef e : inside) f.Get<PortalHunter>(e)->stopped = !friends;
   if (!friends) return;
-  const CharacterFields* first = f.Get<CharacterFields>(inside.front());
+  const CharacterFields* first = std::as_const(f).Get<CharacterFields>(inside.front());
   const QString24 team = first ? first->teamId : QString24{};
   if (!(team == p->teamId)) {
     p->teamId = team;
@@ -150,7 +151,7 @@ void PortalSystem::CheckPortalHunters(Frame& f) {
 void PortalSystem::Update(Frame& f) {
   SingletonPortal* p = f.GetSingleton<SingletonPortal>();
   if (!p) return;
-  const SingletonGameController* controller = f.GetSingleton<SingletonGameController>();
+  const SingletonGameController* controller = std::as_const(f).GetSingleton<SingletonGameController>();
   if ((controller && controller->ended) || !p->ready || p->portalEnd || p->portalOpened) return;
   const FP dt = f.DeltaTime();
 
@@ -158,7 +159,7 @@ void PortalSystem::Update(Frame& f) {
     // Characters that left the match are taken out before anyone fills the timer.
     bool leftTheMatch = false;
     for (EntityRef e : f.Filter<PortalHunter>()) {
-      const CharacterFields* c = f.Get<CharacterFields>(e);
+      const CharacterFields* c = std::as_const(f).Get<CharacterFields>(e);
       if (Inside(f, e) && c && c->isKilled) leftTheMatch = true;
     }
     if (leftTheMatch) CheckPortalHunters(f);
@@ -171,7 +172,7 @@ void PortalSystem::Update(Frame& f) {
     for (EntityRef e : hunters) {
       p = f.GetSingleton<SingletonPortal>();
       if (p->portalOpened) break;
-      const PortalHunter* h = f.Get<PortalHunter>(e);
+      const PortalHunter* h = std::as_const(f).Get<PortalHunter>(e);
       CharacterFields* c = f.Get<CharacterFields>(e);
       if (!h || !h->inPortal || h->stopped || (c && (c->isKilled || c->isDying))) continue;
       p->currentTimerToEscape += dt * h->factorEscape;
@@ -243,7 +244,7 @@ void PortalSystem::OnCharacterDefeated(Frame& f, EntityRef, EntityRef defeatedCh
 
 void PortalSystem::OnUpdateElements(Frame& f) {
   f.GetOrAddSingleton<SingletonPortal>();
-  const SingletonPortal* p = f.GetSingleton<SingletonPortal>();
+  const SingletonPortal* p = std::as_const(f).GetSingleton<SingletonPortal>();
   f.Events().Raise<EventUpdatePortal>(p->portal, p->currentTimerToInit, p->currentTimerToNotification,
                                       p->currentTimerToAppear, p->currentTimerToEnd);
 }

@@ -1,6 +1,7 @@
 #include "simulation/rules/projectile_system.h"
 
 #include <span>
+#include <utility>
 
 #include "platform/simengine/engine_components.h"
 #include "platform/simengine/physics_queries.h"
@@ -68,7 +69,7 @@ bool ProjectileSystem::RaycastCollision(Frame& f, EntityRef projectile) {
     ProjectileAction(f, projectile, EntityRef{}, hit.point);
     return true;
   }
-  const CharacterFields* target = f.Get<CharacterFields>(hit.entity);
+  const CharacterFields* target = std::as_const(f).Get<CharacterFields>(hit.entity);
   if (!hit.entity || hit.entity == p->Source || !target || OutOfPlay(*target)) return false;
   if (t) t->position = hit.point;
   ProjectileAction(f, projectile, hit.entity, hit.point);
@@ -82,7 +83,7 @@ void ProjectileSystem::ProjectileAction(Frame& f, EntityRef projectile, EntityRe
   const EntityRef source = p->Source;
   const Info::Weapon* weapon = WeaponOf(p->weaponGameData.id);
   const Info::WeaponRarity* rarity = RarityOf(p->weaponGameData);
-  const CharacterFields* shooter = f.Get<CharacterFields>(source);
+  const CharacterFields* shooter = std::as_const(f).Get<CharacterFields>(source);
   const FP base = (shooter && rarity) ? shooter->damageFactorRanged * rarity->bulletDamage : fp::Zero;
   if (weapon && weapon->impactArea > fp::Zero) {
     const FP area = weapon->impactArea;
@@ -91,7 +92,7 @@ void ProjectileSystem::ProjectileAction(Frame& f, EntityRef projectile, EntityRe
     for (const Hit3D& hit :
          Physics3D::OverlapSphere(f, hitPoint, area, MasterData::gameExtraData().layerSetup.bulletLayermask,
                                   kHitAllDetailed)) {
-      const CharacterFields* c = f.Get<CharacterFields>(hit.entity);
+      const CharacterFields* c = std::as_const(f).Get<CharacterFields>(hit.entity);
       if (hit.IsStatic() || !c || OutOfPlay(*c)) continue;
       const FP factor = AreaFactor(FPVector3::Distance(hit.point, hitPoint), area, weapon->areaDamageMin);
       f.Signal(&ISignalOnCharacterDamage::OnCharacterDamage, source, hit.entity, base * factor,

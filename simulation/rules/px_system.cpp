@@ -1,5 +1,6 @@
 #include "simulation/rules/px_system.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/simengine/frame.h"
@@ -37,7 +38,7 @@ void PxSystem::OnInit(Frame& f) {
 void PxSystem::Update(Frame&) {}
 
 bool PxSystem::CheckContain(Frame& f, EntityRef character, EntityRef coin) {
-  const InteractablePX* px = f.Get<InteractablePX>(coin);
+  const InteractablePX* px = std::as_const(f).Get<InteractablePX>(coin);
   if (!px) return false;
   auto list = f.ResolveList(px->pickeds);
   for (int32_t i = 0; i < list.Count(); ++i)

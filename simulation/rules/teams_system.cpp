@@ -1,5 +1,7 @@
 #include "simulation/rules/teams_system.h"
 
+#include <utility>
+
 #include "simulation/model/character_fields.h"
 #include "simulation/model/events.h"
 #include "simulation/model/game_extra_data.h"
@@ -45,7 +47,7 @@ void ForEachOtherMember(Frame& f, EntityRef character, Fn&& fn) {
   for (int32_t i = 0; i < members.Count(); ++i) {
     const EntityRef member = members[i];
     if (member == character) continue;
-    if (const CharacterFields* c = f.Get<CharacterFields>(member)) fn(member, *c);
+    if (const CharacterFields* c = std::as_const(f).Get<CharacterFields>(member)) fn(member, *c);
   }
 }
 
@@ -136,7 +138,7 @@ void TeamsSystem::MakeTeam(Frame& f, EntityRef character) {
 }
 
 Team TeamsSystem::GetTeam(Frame& f, const QString24& teamId) {
-  const SingletonTeams* singleton = f.GetSingleton<SingletonTeams>();
+  const SingletonTeams* singleton = std::as_const(f).GetSingleton<SingletonTeams>();
   if (!singleton) return Team{};
   for (const Team& team : f.ResolveList(singleton->teams))
     if (team.teamId == teamId) return team;
@@ -144,7 +146,7 @@ Team TeamsSystem::GetTeam(Frame& f, const QString24& teamId) {
 }
 
 Team TeamsSystem::GetTeam(Frame& f, EntityRef character) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
   if (!c) return Team{};
   return GetTeam(f, c->teamId);
 }
@@ -175,7 +177,7 @@ EntityRef TeamsSystem::FindAFriend(Frame& f, EntityRef character) {
 
 std::vector<EntityRef> TeamsSystem::GetFriendsDying(Frame& f, EntityRef deadCharacter) {
   std::vector<EntityRef> dying;
-  const CharacterFields* dead = f.Get<CharacterFields>(deadCharacter);
+  const CharacterFields* dead = std::as_const(f).Get<CharacterFields>(deadCharacter);
   if (!dead) return dying;
   const QString24 teamId = dead->teamId;
   f.ForEach<CharacterFields>([&](EntityRef e, CharacterFields& c) {
@@ -187,7 +189,7 @@ std::vector<EntityRef> TeamsSystem::GetFriendsDying(Frame& f, EntityRef deadChar
 bool TeamsSystem::CheckPlayersAreFriends(Frame& f, std::span<const EntityRef> listPlayers) {
   QString24 previous;
   for (EntityRef e : listPlayers) {
-    const CharacterFields* c = f.Get<CharacterFields>(e);
+    const CharacterFields* c = std::as_const(f).Get<CharacterFields>(e);
     const QString24 id = c ? c->teamId : QString24{};
     if (!previous.IsEmpty() && previous != id) return false;
     previous = id;
@@ -200,7 +202,7 @@ std::string TeamsSystem::GetTeamNicks(Frame& f, const QString24& teamId) {
   auto members = f.ResolveList(team.listPlayers);
   std::string nicks;
   for (int32_t i = 0; i < members.Count(); ++i) {
-    if (const CharacterFields* c = f.Get<CharacterFields>(members[i])) nicks += c->nickName.ToString();
+    if (const CharacterFields* c = std::as_const(f).Get<CharacterFields>(members[i])) nicks += c->nickName.ToString();
     nicks += " - ";
   }
   if (nicks.size() >= 3) nicks.resize(nicks.size() - 3);

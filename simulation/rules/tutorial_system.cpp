@@ -1,5 +1,7 @@
 #include "simulation/rules/tutorial_system.h"
 
+#include <utility>
+
 #include "simulation/model/character_fields.h"
 #include "simulation/model/events.h"
 #include "simulation/model/game_extra_data.h"
@@ -26,7 +28,7 @@ void TutorialSystem::Update(Frame&) {}
 void TutorialSystem::OnTriggerEnter3D(Frame& f, TriggerInfo3D info) {
   const EntityRef trigger = MasterData::TouchedEntity(info);
   if (!f.Has<CharacterFields>(info.entity)) return;
-  const TutorialTrigger* t = f.Get<TutorialTrigger>(trigger);
+  const TutorialTrigger* t = std::as_const(f).Get<TutorialTrigger>(trigger);
   if (!t) return;
   GameGlobals& g = f.GameGlobals<GameGlobals>();
   QBoolean* once = t->trigger == kHealPhaseTrigger   ? &g.tutorialHealPhaseReported

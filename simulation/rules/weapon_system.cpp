@@ -48,7 +48,7 @@ const Info::WeaponRarity& RarityOrNone(const WeaponGameData& w) {
 }
 
 bool IsBot(Frame& f, EntityRef e) {
-  const IABehaviour* bot = f.Get<IABehaviour>(e);
+  const IABehaviour* bot = std::as_const(f).Get<IABehaviour>(e);
   return bot && bot->handleByIA;
 }
 bool InTutorial() { return Setup().gameMode == GameExtraData::GameMode::Tutorial; }
@@ -102,7 +102,7 @@ FPVector3 DropPosition(Frame& f, EntityRef character, FP dispersion, bool front)
   const FPVector3 right = t.rotation * FPVector3::Right();
   FPVector3 pos = t.position + FPVector3::Up();
   if (front) {
-    const CharacterFields* c = f.Get<CharacterFields>(character);
+    const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
     FPVector2 stick{};
     if (c && !IsBot(f, character) && !InTutorial() && c->Player.IsValid() &&
         c->Player.Index() < kMaxPlayers)
@@ -127,7 +127,7 @@ FPVector3 DropPosition(Frame& f, EntityRef character, FP dispersion, bool front)
 
 void AnnounceWeaponPickup(Frame& f, EntityRef pickup) {
   f.Signal(&ISignalOnCreateInteractable::OnCreateInteractable, pickup);
-  if (const WeaponFields* w = f.Get<WeaponFields>(pickup))
+  if (const WeaponFields* w = std::as_const(f).Get<WeaponFields>(pickup))
     f.Events().Raise<EventCreateInteractableWeapon>(pickup, w->data.rarity,
                                                     w->data.weaponSkinIndex);
 }
@@ -188,7 +188,7 @@ inline int32_t AmmoIndexOf(Frame& f, const CharacterFields& c, int32_t weaponId)
 }  // namespace
 
 int32_t WeaponSystem::GetAmmoIndex(Frame& f, EntityRef character, int32_t weaponId) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
   return c ? AmmoIndexOf(f, *c, weaponId) : -1;
 }
 
@@ -199,7 +199,7 @@ Ammunition* WeaponSystem::GetAmmo(Frame& f, EntityRef character, int32_t weaponI
 }
 
 int32_t WeaponSystem::SearchEmptySlot(Frame& f, EntityRef character) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
   if (!c) return -1;
   auto slots = Slots(f, *c);
   for (int32_t i = 1; i < slots.Count(); ++i)
@@ -216,7 +216,7 @@ int32_t WeaponSystem::SearchEmptyHealSlot(Frame& f, EntityRef character, int32_t
 int32_t WeaponSystem::SearchEmptyHealSlot(Frame& f, EntityRef character, int32_t healId,
                                           bool& freeSlots, bool& hasWithSpace) {
   freeSlots = hasWithSpace = false;
-  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
   if (!c) return -1;
   auto slots = Slots(f, *c);
   for (int32_t i = 1; i < slots.Count(); ++i) {
@@ -236,7 +236,7 @@ int32_t WeaponSystem::SearchEmptyWeaponSlot(Frame& f, EntityRef character, int32
                                             int32_t rarity, bool& freeSlots, bool& hasMinorRarity,
                                             bool& hasMajorRarity) {
   freeSlots = hasMinorRarity = hasMajorRarity = false;
-  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
   if (!c) return -1;
   auto slots = Slots(f, *c);
   for (int32_t i = 1; i < slots.Count(); ++i) {
@@ -260,8 +260,8 @@ int32_t WeaponSystem::SearchEmptyWeaponSlot(Frame& f, EntityRef character, int32
 }
 
 int32_t WeaponSystem::CompareWithEquippedWeapons(Frame& f, EntityRef character, EntityRef weapon) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
-  const WeaponFields* w = f.Get<WeaponFields>(weapon);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
+  const WeaponFields* w = std::as_const(f).Get<WeaponFields>(weapon);
   if (!c || !w) return -1;
   auto slots = Slots(f, *c);
   // A heal slot's weapon record is what an earlier weapon left there, so only
@@ -282,7 +282,7 @@ int32_t WeaponSystem::CompareWithEquippedWeapons(Frame& f, EntityRef character, 
 
 void WeaponSystem::SetWeapon(Frame& f, EntityRef character, const WeaponFields* weapon,
                              int32_t weaponIndex, int32_t ammunitionAmount) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
   if (!c) return;
   Inventory* slot = GetItem(f, *c, weaponIndex);
   if (!slot) return;
@@ -323,8 +323,8 @@ void WeaponSystem::OnSetMeleeWeapon(Frame& f, EntityRef character) {
 
 void WeaponSystem::OnSetRangedWeapon(Frame& f, EntityRef character, EntityRef weapon,
                                      int32_t ammunitionAmount, QBoolean) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
-  const WeaponFields* found = f.Get<WeaponFields>(weapon);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
+  const WeaponFields* found = std::as_const(f).Get<WeaponFields>(weapon);
   if (!c || !found) return;
   const WeaponFields pickup = *found;
   const int32_t id = pickup.data.id;
@@ -369,7 +369,7 @@ void WeaponSystem::OnSetRangedWeapon(Frame& f, EntityRef character, EntityRef we
 
 void WeaponSystem::OnSetHealItem(Frame& f, EntityRef character, EntityRef heal, QBoolean) {
   CharacterFields* c = f.Get<CharacterFields>(character);
-  const HealFields* found = f.Get<HealFields>(heal);
+  const HealFields* found = std::as_const(f).Get<HealFields>(heal);
   if (!c || !found) return;
   const Heal pickup = found->healData;
   int32_t slot = SearchEmptyHealSlot(f, character, pickup.healId);
@@ -444,7 +444,7 @@ void WeaponSystem::OnInputPressWeaponSlot(Frame& f, EntityRef character, uint8_t
 }
 
 void WeaponSystem::OnSwitchItem(Frame& f, EntityRef character, int32_t slotA, int32_t slotB) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
   if (!c) return;
   auto slots = Slots(f, *c);
   // Slot 0 keeps the melee weapon; numbers outside the list are ignored.
@@ -464,14 +464,14 @@ void WeaponSystem::OnEnterBossMode(Frame& f, EntityRef character) {
   CharacterFields* c = f.Get<CharacterFields>(character);
   if (!c) return;
   c->selectedItem = 0;
-  if (const Inventory* melee = GetItem(f, *c, 0); melee && melee->itemType == InventoryType::Weapon)
+  if (const Inventory* melee = ReadItem(f, *c, 0); melee && melee->itemType == InventoryType::Weapon)
     RaiseAttackState(f, character, *melee, false);
 }
 
 void WeaponSystem::OnExitBossMode(Frame& f, EntityRef character) {
   CharacterFields* c = f.Get<CharacterFields>(character);
   if (!c) return;
-  const Inventory* item = GetItem(f, *c, c->lastTransformItem);
+  const Inventory* item = ReadItem(f, *c, c->lastTransformItem);
   c->selectedItem = item ? c->lastTransformItem : 0;
   if (item && (item->itemType == InventoryType::Weapon || item->itemType == InventoryType::Heal))
     RaiseAttackState(f, character, *item, false);
@@ -492,7 +492,7 @@ void WeaponSystem::OnInputPressAttackRanged(Frame& f, EntityRef character, QBool
   CharacterFields* c = f.Get<CharacterFields>(character);
   if (!c) return;
   if (c->isHealingToFriend) CancelHelping(f, character, *c);
-  const Inventory* item = GetCurrentItem(f, *c);
+  const Inventory* item = ReadCurrentItem(f, *c);
   if (!item) return;
   if (item->itemType == InventoryType::Heal) {
     c->healAtkIsPressing = pressed;
@@ -517,7 +517,7 @@ void WeaponSystem::OnInputPressAttackRanged(Frame& f, EntityRef character, QBool
 // ---- the weapon pass ----------------------------------------------------------------
 
 void WeaponSystem::Update(Frame& f) {
-  if (const SingletonGameController* g = f.GetSingleton<SingletonGameController>(); g && g->ended)
+  if (const SingletonGameController* g = std::as_const(f).GetSingleton<SingletonGameController>(); g && g->ended)
     return;
   const FP dt = f.DeltaTime();
   ForEachKept<CharacterFields>(f, [&](EntityRef e, CharacterFields& fields) {
@@ -613,8 +613,8 @@ void WeaponSystem::Update(Frame& f) {
 // ---- melee --------------------------------------------------------------------------
 
 void WeaponSystem::WeaponMeleeAction(Frame& f, EntityRef character) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
-  const Transform3D* t = f.Get<Transform3D>(character);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
+  const Transform3D* t = std::as_const(f).Get<Transform3D>(character);
   const Info* info = Catalogue();
   if (!c || !t || !info) return;
   const FP radius = info->gameplay.meleeRadius;
@@ -629,8 +629,8 @@ void WeaponSystem::WeaponMeleeAction(Frame& f, EntityRef character) {
 }
 
 bool WeaponSystem::CheckRayMeleeAttack(Frame& f, EntityRef source, EntityRef target) {
-  const Transform3D* s = f.Get<Transform3D>(source);
-  const Transform3D* t = f.Get<Transform3D>(target);
+  const Transform3D* s = std::as_const(f).Get<Transform3D>(source);
+  const Transform3D* t = std::as_const(f).Get<Transform3D>(target);
   if (!s || !t) return false;
   const FPVector3 lift{fp::Zero, FP::FromRaw(13107), fp::Zero};
   // The line starts inside the attacker's own collider, which the physics
@@ -646,10 +646,10 @@ bool WeaponSystem::CheckRayMeleeAttack(Frame& f, EntityRef source, EntityRef tar
 // ---- ranged ---------------------------------------------------------------------------
 
 void WeaponSystem::WeaponRangedAction(Frame& f, EntityRef character, int32_t slot) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
   if (!c || !f.Has<Transform3D>(character)) return;
   const Transform3D transform = *f.Get<Transform3D>(character);
-  const Inventory* item = GetItem(f, *c, slot);
+  const Inventory* item = ReadItem(f, *c, slot);
   if (!item) return;
   const WeaponGameData weapon = item->weapon.weaponGameData;
   f.Events().Raise<EventCharacterRangedAttackTrigger>(character, weapon);
@@ -668,7 +668,7 @@ void WeaponSystem::CreateProjectile(Frame& f, EntityRef character, const WeaponG
   const Info* info = Catalogue();
   const Info::Weapon* kind = WeaponOf(weapon.id);
   const Info::WeaponRarity* rarity = RarityOf(weapon);
-  const CharacterFields* shooter = f.Get<CharacterFields>(character);
+  const CharacterFields* shooter = std::as_const(f).Get<CharacterFields>(character);
   const auto& prototypes = Setup().weaponList;
   if (!info || !kind || !rarity || !shooter || size_t(weapon.id) >= prototypes.size()) return;
 
@@ -700,11 +700,11 @@ void WeaponSystem::CreateProjectile(Frame& f, EntityRef character, const WeaponG
   FPVector3 impact = aimed;
   if (IsBot(f, character) && !InTutorial()) {
     FP fail = FP::FromInt(10);
-    const IABehaviour* bot = f.Get<IABehaviour>(character);
+    const IABehaviour* bot = std::as_const(f).Get<IABehaviour>(character);
     const GameExtraData& setup = Setup();
     const auto& profiles = info->gameplay.aiSetup;
     const bool hasProfile = setup.idIASetup >= 0 && size_t(setup.idIASetup) < profiles.size();
-    const CharacterFields* target = f.Get<CharacterFields>(bot->playerTarget);
+    const CharacterFields* target = std::as_const(f).Get<CharacterFields>(bot->playerTarget);
     if (target && hasProfile) {
       const Info::AISetup& profile = profiles[size_t(setup.idIASetup)];
       const EntityRef mate = TeamsSystem::FindAFriend(f, character);
@@ -774,7 +774,7 @@ bool WeaponSystem::RaycastHit(Frame& f, EntityRef character) {
     for (const Hit3D& hit : hits) {
       if (hit.entity == character) continue;
       c->rangedImpactPoint = hit.point;
-      const CharacterFields* other = f.Get<CharacterFields>(hit.entity);
+      const CharacterFields* other = std::as_const(f).Get<CharacterFields>(hit.entity);
       if (!hit.IsStatic() && other && !other->isKilled && !other->isDying && !other->isHide &&
           other->teamId != c->teamId)
         enemy = hit.entity;
@@ -784,7 +784,7 @@ bool WeaponSystem::RaycastHit(Frame& f, EntityRef character) {
   if (enemy) {
     c->autoFireEntity = enemy;
     c->timingAutofire += dt;
-    const Inventory* item = GetCurrentItem(f, *c);
+    const Inventory* item = ReadCurrentItem(f, *c);
     const Info::Weapon* weapon = item ? WeaponOf(item->weapon.weaponGameData.id) : nullptr;
     return c->autoFire && ((weapon && weapon->autofire) || IsBot(f, character)) &&
            c->timingAutofire >= info->gameplay.autofireDelay;
@@ -797,7 +797,7 @@ bool WeaponSystem::RaycastHit(Frame& f, EntityRef character) {
   if (!answered) return false;
   for (const Hit3D& hit : aimHits) {
     if (hit.entity == character || !f.Has<CharacterFields>(hit.entity)) continue;
-    const CharacterFields* other = f.Get<CharacterFields>(hit.entity);
+    const CharacterFields* other = std::as_const(f).Get<CharacterFields>(hit.entity);
     if (other->isKilled || other->isDying || other->isHide || other->teamId == c->teamId) return false;
     const auto seen = Physics3D::LineCast(f, c->aimPosition, ExtendedRayEnd(c->aimPosition, hit.point),
                                           Layers().seePlayerLayermask, kHitAll);
@@ -815,9 +815,9 @@ bool WeaponSystem::RaycastHit(Frame& f, EntityRef character) {
 
 void WeaponSystem::DropItem(Frame& f, EntityRef character, int32_t slotIndex, FP dispersion,
                             bool front) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
   if (!c || slotIndex == 0) return;
-  const Inventory* item = GetItem(f, *c, slotIndex);
+  const Inventory* item = ReadItem(f, *c, slotIndex);
   if (!item || !item->InUse) return;
   if (item->itemType == InventoryType::Heal)
     DropHeal(f, character, slotIndex, dispersion, front);
@@ -827,7 +827,7 @@ void WeaponSystem::DropItem(Frame& f, EntityRef character, int32_t slotIndex, FP
 
 void WeaponSystem::DropWeapon(Frame& f, EntityRef character, int32_t slotIndex,
                               FP randomDispersion, bool front) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
   if (!c || slotIndex == 0) return;
   Inventory* item = GetItem(f, *c, slotIndex);
   if (!item) return;
@@ -839,7 +839,7 @@ void WeaponSystem::DropWeapon(Frame& f, EntityRef character, int32_t slotIndex,
 
 void WeaponSystem::DropHeal(Frame& f, EntityRef character, int32_t slotIndex, FP randomDispersion,
                             bool front) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
   if (!c || slotIndex == 0) return;
   Inventory* item = GetItem(f, *c, slotIndex);
   if (!item) return;
@@ -907,7 +907,7 @@ void WeaponSystem::DropAll(Frame& f, EntityRef character) {
   const FP spread = FP::FromRaw(32768);
   c->selectedItem = c->lastSelectedItem = 0;
   for (int32_t i = 1; i < Slots(f, *c).Count(); ++i) {
-    const Inventory* item = GetItem(f, *c, i);
+    const Inventory* item = ReadItem(f, *c, i);
     if (!item || !item->InUse) continue;
     DropItem(f, character, i, spread, false);
     if (Inventory* after = GetItem(f, *c, i)) after->InUse = false;
@@ -921,7 +921,7 @@ void WeaponSystem::DropAll(Frame& f, EntityRef character) {
   }
   for (int32_t n = c->pieceOfCostumeCount; n > 0; --n) DropPoc(f, character, spread);
   c->pieceOfCostumeCount = 0;
-  if (const KeyPorter* key = f.Get<KeyPorter>(character)) {
+  if (const KeyPorter* key = std::as_const(f).Get<KeyPorter>(character)) {
     const int32_t color = key->colorId;
     // A key is the only one of its colour: when the set-up gives no key
     // pickup to put down, the carrier keeps it rather than losing it.
@@ -937,7 +937,7 @@ void WeaponSystem::DropAll(Frame& f, EntityRef character) {
 void WeaponSystem::OnCharacterDropAll(Frame& f, EntityRef character) { DropAll(f, character); }
 
 void WeaponSystem::OnDropItem(Frame& f, EntityRef character, int32_t slot) {
-  const CharacterFields* c = f.Get<CharacterFields>(character);
+  const CharacterFields* c = std::as_const(f).Get<CharacterFields>(character);
   // A slot number outside the list comes from a faulty client: nothing happens.
   if (!c || !GetItem(f, *c, slot)) return;
   DropItem(f, character, slot, fp::Zero, true);

@@ -77,6 +77,14 @@ class WeaponSystem : public SystemBase,
   static Inventory* GetCurrentItem(Frame& f, const CharacterFields& c) {
     return GetItem(f, c, c.selectedItem);
   }
+  // The same, only to read (nothing is noted as written in the frame).
+  static const Inventory* ReadItem(const Frame& f, const CharacterFields& c, int32_t slot) {
+    const std::span<const Inventory> slots = f.ReadList(c.inventorySlotsPtr);
+    return slot >= 0 && size_t(slot) < slots.size() ? &slots[size_t(slot)] : nullptr;
+  }
+  static const Inventory* ReadCurrentItem(const Frame& f, const CharacterFields& c) {
+    return ReadItem(f, c, c.selectedItem);
+  }
   // Index of the character's ammunition entry of that weapon id, appending
   // one with Amount 0 when there is none; -1 without a character or list.
   static int32_t GetAmmoIndex(Frame& f, EntityRef character, int32_t weaponId);
