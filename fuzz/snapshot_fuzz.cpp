@@ -3,7 +3,9 @@
 // (first byte odd): the second byte picks the base, then each group of five
 // bytes writes one byte at a 32-bit offset (so component values go wild
 // while the layout stays valid), and the last group may cut the snapshot
-// short. A snapshot that restores is advanced three ticks.
+// short. A snapshot that restores is advanced three ticks, and after each a
+// copy kept from the tick before is brought up to it (as a predicted session
+// keeps its ticks): moving only what the tick wrote, it must be the frame.
 #include <cstring>
 #include <memory>
 
@@ -38,10 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   ht::Frame frame;
   if (!rig->Restore(bytes, frame)) return 0;
+  ht::Frame kept = frame;
+  const uint64_t misses = ht::FrameStorage::CheckedCopyMisses();
   for (int k = 0; k < 3; ++k) {
     ht::TickInput input = rig->IdleInput(frame.Number() + 1);
     rig->Advance(frame, input);
+    ht::FrameStorage::CheckedCopies checked;
+    kept = frame;
   }
+  if (ht::FrameStorage::CheckedCopyMisses() != misses) __builtin_trap();  // a write was not noted
   (void)frame.Checksum();
   return 0;
 }

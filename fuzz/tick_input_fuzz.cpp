@@ -3,7 +3,9 @@
 // two ticks and each of the two players: a flags byte (bit 0 connected,
 // bit 1 a command follows, bit 2 a record follows, bit 3 input replaced by
 // the server), the input length (0 to 16) and bytes, then the command and
-// the record, each as a length byte and that many bytes.
+// the record, each as a length byte and that many bytes. After each tick a
+// copy kept from the tick before is brought up to it, moving only what the
+// tick wrote: it must be the frame.
 #include <memory>
 
 #include "fuzz/fuzz_target.h"
@@ -38,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Cursor in{data, size};
   ht::Frame frame;
   if (!rig->Restore(rig->Snapshots()[in.Byte() % rig->Snapshots().size()], frame)) __builtin_trap();
+  ht::Frame kept = frame;
+  const uint64_t misses = ht::FrameStorage::CheckedCopyMisses();
   for (int tick = 0; tick < 2; ++tick) {
     ht::TickInput input;
     input.tick = frame.Number() + 1;
@@ -57,7 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)ht::RuntimePlayer::FromByteArray(player.playerData);
     }
     rig->Advance(frame, input);
+    ht::FrameStorage::CheckedCopies checked;
+    kept = frame;
   }
+  if (ht::FrameStorage::CheckedCopyMisses() != misses) __builtin_trap();  // a write was not noted
   (void)frame.Checksum();
   return 0;
 }
