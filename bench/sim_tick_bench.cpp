@@ -183,16 +183,19 @@ void BM_MatchFrameCopy(benchmark::State& state) {
   WarmMatch& m = TheMatch();
   Frame copy = m.frame;
   // Whole copies, as in BM_MatchCopyAndChecksumOverMemcpy below.
-  const Frame sources[2] = {m.frame, m.frame};
-  size_t turn = 0;
+  const Frame blank;
+  using Clock = std::chrono::steady_clock;
   for (auto _ : state) {
-    copy = sources[turn ^= 1];
+    copy = blank;
+    const auto t0 = Clock::now();
+    copy = m.frame;
     benchmark::DoNotOptimize(copy);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
   }
   state.counters["live_bytes"] = double(m.frame.LiveBytes());
   state.counters["snapshot_bytes"] = double(m.frame.Serialize().size());
 }
-BENCHMARK(BM_MatchFrameCopy);
+BENCHMARK(BM_MatchFrameCopy)->UseManualTime();
 
 void BM_MatchChecksum(benchmark::State& state) {
   WarmMatch& m = TheMatch();
@@ -225,20 +228,21 @@ void BM_MatchCopyAndChecksumOverMemcpy(benchmark::State& state) {
   const size_t n = m.frame.LiveBytes();
   std::vector<uint8_t> from(n, 1), to(n, 0);
   Frame copy = m.frame;
-  // Copied from each in turn, so every copy is a whole one: a copy into a
-  // frame that holds an earlier copy of the same source moves only what
-  // was written since (that one is the predicted session's, timed there).
-  const Frame sources[2] = {m.frame, m.frame};
-  size_t turn = 0;
+  // The copy is emptied first (untimed), so every copy is a whole one: a
+  // copy into a frame that holds an earlier copy of the same source moves
+  // only what was written since (that one is the predicted session's,
+  // timed there).
+  const Frame blank;
   using Clock = std::chrono::steady_clock;
   Clock::duration memcpyTime{}, copyTime{}, checksumTime{};
   for (auto _ : state) {
+    copy = blank;
     const auto t0 = Clock::now();
     std::memcpy(to.data(), from.data(), n);
     benchmark::DoNotOptimize(to.data());
     benchmark::ClobberMemory();
     const auto t1 = Clock::now();
-    copy = sources[turn ^= 1];
+    copy = m.frame;
     benchmark::DoNotOptimize(copy);
     const auto t2 = Clock::now();
     benchmark::DoNotOptimize(m.frame.Checksum());
