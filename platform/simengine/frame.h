@@ -273,8 +273,8 @@ class Frame {
   // For a walk that keeps components' addresses from call to call
   // (kept_selection.h): the component (null for none) and the stripes of the
   // storage it lies in, which the keeper notes as written (NoteWritten) each
-  // time it hands the component out for writing, as Get does on each call.
-  // The span stays right while the address does.
+  // time it hands the component out for writing, as Get does on each call;
+  // taking it notes nothing. The span stays right while the address does.
   template <class T>
   T* GetKeepingSpan(EntityRef e, FrameStorage::Span& span) {
     span = {};
@@ -283,10 +283,8 @@ class Frame {
     const Viewed* v = ViewedAt(View(typeId), e.index);
     if (!v || !v->component) return nullptr;
     span = v->span;
-    Storage().Note(span);
     return static_cast<T*>(v->component);
   }
-  void NoteWritten(FrameStorage::Span span) { Storage().Note(span); }
   void NoteWritten(const FrameStorage::StripeSet& set) { Storage().Note(set); }
   AddResult RawAdd(int typeId, EntityRef e, const void* bytes);
   bool RawRemove(int typeId, EntityRef e);

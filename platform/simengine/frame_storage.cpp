@@ -64,17 +64,16 @@ void FrameStorage::ResetNotes() {
   uint32_t stripes = 0;
   for (int p = 0; p < pageCount_; ++p) {
     stripeBase_[size_t(p)] = stripes;
-    stripes += (heads_[size_t(p)].words + kStripeWords - 1) >> kStripeShift;
+    stripes += StripesOf(heads_[size_t(p)].words);
   }
-  bitmapWords_ = (stripes + 63) / 64;
-  written_.assign(bitmapWords_, 0);
+  written_.assign((stripes + 63) / 64, 0);
   // Slots are read only for marks from historyFrom_ on, each written when
   // its mark ends, so what they hold now is never read.
-  history_.resize(size_t(kMarksKept) * bitmapWords_);
+  history_.resize(size_t(kMarksKept) * written_.size());
 }
 
 void FrameStorage::BumpMark() const {
-  std::copy(written_.begin(), written_.end(), history_.begin() + ptrdiff_t((writeMark_ % kMarksKept) * bitmapWords_));
+  std::copy(written_.begin(), written_.end(), history_.begin() + ptrdiff_t((writeMark_ % kMarksKept) * written_.size()));
   std::fill(written_.begin(), written_.end(), 0);
   if (++writeMark_ == UINT32_MAX) {
     lineage_ = NewLineage();
@@ -86,10 +85,11 @@ void FrameStorage::BumpMark() const {
 
 bool FrameStorage::OrWrittenSince(uint32_t mark, uint64_t* out) const {
   if (mark < historyFrom_ || mark > writeMark_) return false;
-  for (uint32_t w = 0; w < bitmapWords_; ++w) out[w] |= written_[w];
+  const size_t words = written_.size();
+  for (size_t w = 0; w < words; ++w) out[w] |= written_[w];
   for (uint32_t m = mark; m < writeMark_; ++m) {
-    const uint64_t* h = history_.data() + size_t(m % kMarksKept) * bitmapWords_;
-    for (uint32_t w = 0; w < bitmapWords_; ++w) out[w] |= h[w];
+    const uint64_t* h = history_.data() + size_t(m % kMarksKept) * words;
+    for (size_t w = 0; w < words; ++w) out[w] |= h[w];
   }
   return true;
 }
@@ -168,7 +168,7 @@ bool NextRun(const uint64_t* bits, uint32_t from, uint32_t end, uint32_t& first,
 // than the cache space the few lines take.
 bool FrameStorage::CopyNotedStripes(const FrameStorage& o) {
   static thread_local std::vector<uint64_t> changed;
-  changed.assign(bitmapWords_, 0);
+  changed.assign(written_.size(), 0);
   if (!o.OrWrittenSince(copiedAtMark_ + 1, changed.data()) || !OrWrittenSince(ownMarkAfterCopy_, changed.data()))
     return false;
   for (int p = 0; p < pageCount_; ++p) {
@@ -247,7 +247,6 @@ FrameStorage& FrameStorage::operator=(FrameStorage&& o) noexcept {
   historyFrom_ = o.historyFrom_;
   written_.swap(o.written_);
   history_.swap(o.history_);
-  bitmapWords_ = o.bitmapWords_;
   stripeBase_.swap(o.stripeBase_);
   copiedFrom_ = o.copiedFrom_;
   copiedAtMark_ = o.copiedAtMark_;
@@ -281,12 +280,10 @@ uint64_t* FrameStorage::NewPageFor(uint32_t words, int& page) {
   heads_[size_t(page)] = {uint32_t(capacity), 0};
   // No copy made before has this page, and the history's bitmaps change
   // shape: a copy from or into this storage across it is made in full.
-  const uint32_t stripes = (page == 0 ? 0 : stripeBase_[size_t(page - 1)] +
-                                                ((heads_[size_t(page - 1)].words + kStripeWords - 1) >> kStripeShift));
+  const uint32_t stripes = page == 0 ? 0 : stripeBase_[size_t(page - 1)] + StripesOf(heads_[size_t(page - 1)].words);
   stripeBase_.push_back(stripes);
-  bitmapWords_ = (stripes + ((uint32_t(capacity) + kStripeWords - 1) >> kStripeShift) + 63) / 64;
-  written_.resize(bitmapWords_, 0);
-  history_.resize(size_t(kMarksKept) * bitmapWords_, 0);
+  written_.resize((stripes + StripesOf(uint32_t(capacity)) + 63) / 64, 0);
+  history_.resize(size_t(kMarksKept) * written_.size(), 0);
   historyFrom_ = writeMark_ + 1;
   return pages_[size_t(page)].get();
 }

@@ -250,6 +250,7 @@ class FrameStorage {
   // when the history no longer reaches back that far.
   bool OrWrittenSince(uint32_t mark, uint64_t* out) const;
   static uint64_t NewLineage();
+  static uint32_t StripesOf(uint32_t pageWords) { return (pageWords + kStripeWords - 1) >> kStripeShift; }
   static inline thread_local bool streamed_ = false;  // a StreamedCopies lives
   static inline thread_local bool checked_ = kCheckEveryCopy;  // a CheckedCopies lives
   static inline thread_local uint64_t checkedMisses_ = 0;
@@ -280,7 +281,6 @@ class FrameStorage {
   mutable uint32_t historyFrom_ = 1;
   mutable std::vector<uint64_t> written_;
   mutable std::vector<uint64_t> history_;
-  uint32_t bitmapWords_ = 0;
   std::vector<uint32_t> stripeBase_;  // first stripe of each page in use
   // As a copy: the lineage it was copied from, that source's mark at the
   // copy, and this storage's own mark just after it.

@@ -182,8 +182,6 @@ struct CopiedStorage {
   }
 };
 
-uint64_t StripedCopiesSoFar() { return FrameStorage::StripedCopies(); }
-
 // Whatever happened on either side since the copy, copying again gives the
 // source exactly, by written stripes where the pages still match and in
 // full where they do not.
@@ -271,7 +269,7 @@ TEST(FrameStorageCopies, ACopyAgainGivesTheSourceWhateverEitherSideDid) {
       CopiedStorage s;
       c.change(s);
       const uint64_t misses = FrameStorage::CheckedCopyMisses();
-      const uint64_t before = StripedCopiesSoFar();
+      const uint64_t before = FrameStorage::StripedCopies();
       {
         FrameStorage::CheckedCopies checked;
         std::optional<FrameStorage::StreamedCopies> streaming;
@@ -279,7 +277,7 @@ TEST(FrameStorageCopies, ACopyAgainGivesTheSourceWhateverEitherSideDid) {
         s.copy = s.source;
       }
       EXPECT_EQ(FrameStorage::CheckedCopyMisses(), misses);
-      EXPECT_EQ(StripedCopiesSoFar() - before, c.striped ? 1u : 0u);
+      EXPECT_EQ(FrameStorage::StripedCopies() - before, c.striped ? 1u : 0u);
       EXPECT_EQ(HashOf(s.copy), HashOf(s.source));
       EXPECT_EQ(s.copy.UsedBytes(), s.source.UsedBytes());
       // And the next round of changes copies right too.
@@ -298,7 +296,7 @@ TEST(FrameStorageCopies, RotatingCopiesOfOneSourceStayExact) {
   std::vector<FrameStorage> ring(9);
   FrameStorage::CheckedCopies checked;
   const uint64_t misses = FrameStorage::CheckedCopyMisses();
-  const uint64_t before = StripedCopiesSoFar();
+  const uint64_t before = FrameStorage::StripedCopies();
   uint64_t seed = 1;
   for (int round = 0; round < 200; ++round) {
     for (int k = 0; k < 3; ++k) {
@@ -311,7 +309,7 @@ TEST(FrameStorageCopies, RotatingCopiesOfOneSourceStayExact) {
     ASSERT_EQ(HashOf(kept), HashOf(s.source)) << round;
   }
   EXPECT_EQ(FrameStorage::CheckedCopyMisses(), misses);
-  EXPECT_GE(StripedCopiesSoFar() - before, 190u);
+  EXPECT_GE(FrameStorage::StripedCopies() - before, 190u);
 }
 
 // The check finds a write that was not noted: one through an address kept
