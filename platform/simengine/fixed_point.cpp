@@ -194,7 +194,7 @@ constexpr int64_t kAtanPow2Q30[16] = {843314857, 497837829, 263043837, 133525159
 
 constexpr u128 UAbs(i128 v) { return v < 0 ? static_cast<u128>(-v) : static_cast<u128>(v); }
 
-int BitLength(u128 v) {
+constexpr int BitLength(u128 v) {
   const auto hi = static_cast<uint64_t>(v >> 64);
   if (hi != 0) return 128 - std::countl_zero(hi);
   return 64 - std::countl_zero(static_cast<uint64_t>(v));
@@ -404,7 +404,7 @@ struct SineCosine {
 }
 
 // Angle of (x, y) in Q30 radians, in [-pi, pi].
-int64_t Atan2Q30(i128 y, i128 x) {
+constexpr int64_t Atan2Q30(i128 y, i128 x) {
   if (x == 0 && y == 0) return 0;
   const u128 largest = UAbs(x) > UAbs(y) ? UAbs(x) : UAbs(y);
   const int shift = BitLength(largest) - 60;
@@ -439,7 +439,7 @@ FP RadiansFromQ30(int64_t q30) {
 }
 
 // Q30 radians to degrees (raw Q16), exact to rounding.
-int64_t DegreesRawFromQ30(int64_t q30) {
+constexpr int64_t DegreesRawFromQ30(int64_t q30) {
   return static_cast<int64_t>(RoundShift(static_cast<i128>(q30) * kRad2DegQ32, 46));
 }
 
@@ -933,9 +933,32 @@ FPQuaternion FPQuaternion::Euler(FPVector3 degrees) {
   return EulerRadians(degrees.X * fp::Deg2Rad, degrees.Y * fp::Deg2Rad, degrees.Z * fp::Deg2Rad);
 }
 
+namespace {
+// The angle of the x axis as Atan2Q30 finds it from the unit matrix's 2^60
+// (its CORDIC steps leave a rest, so it is worked out once by the same steps),
+// and that angle in ToEuler's degrees.
+constexpr int64_t kXAxisAngleQ30 = Atan2Q30(0, i128{1} << 60);
+constexpr FP EulerDegreesFromQ30(int64_t q30) {
+  constexpr int64_t kFull = int64_t{360} * FP::kOneRaw;
+  int64_t d = DegreesRawFromQ30(q30);
+  if (d < 0) d += kFull;
+  if (d >= kFull) d -= kFull;
+  return FP::FromRaw(d);
+}
+constexpr FP kXAxisEulerDegrees = EulerDegreesFromQ30(kXAxisAngleQ30);
+}  // namespace
+
 FPVector3 FPQuaternion::ToEuler() const {
   int64_t u[4];
   UnitQuatQ30(*this, u);
+  if (u[0] == 0 && u[2] == 0) {
+    // A turn about y alone (a character's facing): m12 and m10 are 0 and m11
+    // is 2^60, so pitch and roll are the x axis's angle and only the yaw
+    // needs its arctangent, of the same m02 and m22 as below.
+    const i128 y = u[1], w = u[3];
+    const int64_t yaw = Atan2Q30(2 * (w * y), (i128{1} << 60) - 2 * (y * y));
+    return {kXAxisEulerDegrees, EulerDegreesFromQ30(yaw), kXAxisEulerDegrees};
+  }
   const i128 x = u[0], y = u[1], z = u[2], w = u[3];
   // Entries of the rotation matrix in Q60.
   const i128 m02 = 2 * (x * z + w * y);
@@ -946,7 +969,9 @@ FPVector3 FPQuaternion::ToEuler() const {
   const i128 m00 = (i128{1} << 60) - 2 * (y * y + z * z);
   const i128 m20 = 2 * (x * z - w * y);
   const i128 rollSide[2] = {m10, m11};
-  const auto cosPitch = static_cast<i128>(Hypot(rollSide, 2));
+  // With m10 0 the length is m11's size (|m11| <= 2^60, so Hypot's root of
+  // the exact square gives it back); else the root.
+  const i128 cosPitch = m10 == 0 ? (m11 < 0 ? -m11 : m11) : static_cast<i128>(Hypot(rollSide, 2));
   int64_t pitch = Atan2Q30(-m12, cosPitch);
   int64_t yaw;
   int64_t roll;
@@ -958,14 +983,7 @@ FPVector3 FPQuaternion::ToEuler() const {
     yaw = Atan2Q30(m02, m22);
     roll = Atan2Q30(m10, m11);
   }
-  auto toDegrees = [](int64_t q30) {
-    constexpr int64_t kFull = int64_t{360} * FP::kOneRaw;
-    int64_t d = DegreesRawFromQ30(q30);
-    if (d < 0) d += kFull;
-    if (d >= kFull) d -= kFull;
-    return FP::FromRaw(d);
-  };
-  return {toDegrees(pitch), toDegrees(yaw), toDegrees(roll)};
+  return {EulerDegreesFromQ30(pitch), EulerDegreesFromQ30(yaw), EulerDegreesFromQ30(roll)};
 }
 
 FPQuaternion FPQuaternion::AngleAxis(FP degrees, FPVector3 axis) {

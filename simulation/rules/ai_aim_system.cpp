@@ -23,10 +23,8 @@ void ResetLookAround(IABehaviour& b) {
   b.progressLookAround = fp::Zero;
 }
 
-void SetYaw(Transform3D& t, FP yaw) {
-  const FPVector3 now = t.rotation.ToEuler();
-  t.rotation = FPQuaternion::Euler(now.X, yaw, now.Z);
-}
+// `now` is t.rotation's Euler angles, which the callers have at hand.
+void SetYaw(Transform3D& t, FPVector3 now, FP yaw) { t.rotation = FPQuaternion::Euler(now.X, yaw, now.Z); }
 
 // Yaw that turns the view by more than half a circle gets its y brought
 // into range first, so the interpolation takes the short way.
@@ -42,13 +40,14 @@ FPVector3 PositionOf(const Frame& f, EntityRef e) {
 
 void FaceGoal(Frame& f, const CharacterFields& c, const IABehaviour& b, Transform3D& t) {
   const FPVector3 dir = (PositionOf(f, b.currentTarget) - c.aimPosition).Normalized();
-  SetYaw(t, FPQuaternion::LookRotation(dir).ToEuler().Y);
+  SetYaw(t, t.rotation.ToEuler(), FPQuaternion::LookRotation(dir).ToEuler().Y);
 }
 
 void AimAtEnemy(Frame& f, CharacterFields& c, const CharacterFields& enemy, FPVector3 enemyAt,
                 Transform3D& t) {
   const FP dt = f.DeltaTime();
-  FPVector3 cur = t.rotation.ToEuler();
+  const FPVector3 now = t.rotation.ToEuler();
+  FPVector3 cur = now;
   const FP lookYaw = FPQuaternion::LookRotation((enemyAt - c.aimPosition).Normalized()).ToEuler().Y;
   const FP lerpYaw = FPMath::Lerp(cur.Y, lookYaw, FP(3) * dt);
   const FP check = FPQuaternion::Euler(cur.X, lerpYaw, cur.Z).ToEuler().Y;
@@ -58,7 +57,7 @@ void AimAtEnemy(Frame& f, CharacterFields& c, const CharacterFields& enemy, FPVe
   const FPQuaternion turned =
       FPQuaternion::RotateTowards(FPQuaternion::Euler(cur), FPQuaternion::Euler(aim), FP(360) * dt);
   const FP yaw = turned.ToEuler().Y;
-  SetYaw(t, yaw);
+  SetYaw(t, now, yaw);
   c.fullRotation = {FPMath::Lerp(yaw, aim.Y, FP(3) * dt), -aim.X};
 }
 
@@ -92,7 +91,8 @@ void AIAimSystem::LookTargetBehaviour(Frame& f, EntityRef, CharacterFields& c, I
             .ToEuler();
     b.progressLookAround = fp::Zero;
   }
-  FPVector3 cur = t.rotation.ToEuler();
+  const FPVector3 now = t.rotation.ToEuler();
+  FPVector3 cur = now;
   if (WrapsAround(cur.Y, b.lookTarget.Y)) {
     cur = MovementSystem::SimplifyEulerY(cur);
     b.lookTarget = MovementSystem::SimplifyEulerY(b.lookTarget);
@@ -100,7 +100,7 @@ void AIAimSystem::LookTargetBehaviour(Frame& f, EntityRef, CharacterFields& c, I
   b.progressLookAround += f.DeltaTime();
   const FPVector3 view = FPVector3::Lerp(cur, b.lookTarget, b.progressLookAround);
   c.fullRotation = {view.Y, -view.X};
-  SetYaw(t, view.Y);
+  SetYaw(t, now, view.Y);
   if (b.progressLookAround >= kLookAroundLength) ResetLookAround(b);
 }
 

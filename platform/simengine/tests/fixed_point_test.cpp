@@ -606,6 +606,56 @@ TEST(FPQuaternionTest, ToEulerRoundTrips) {
   }
 }
 
+TEST(FPQuaternionTest, ToEulerOfTurnsWithoutRollSideKeepsItsAngles) {
+  // A turn about y alone takes ToEuler's short road (one arctangent), and one
+  // whose matrix has m10 == 0 skips the root; the raw angles here are what the
+  // general road gives for the same quaternions: yaws through every quadrant,
+  // raw unnormalised ones, the zero quaternion, pitches and the gimbal case.
+  struct Case {
+    int64_t x, y, z, w;  // the quaternion, raw
+    int64_t pitch, yaw, roll;  // ToEuler, raw degrees
+  };
+  const Case cases[] = {
+      {0, 0, 0, 65536, 0, 0, 0},
+      {0, 571, 0, 65533, 0, 65433, 0},
+      {0, 3998, 0, 65414, 0, 458421, 0},
+      {0, 25063, 0, 60554, 0, 2947078, 0},
+      {0, 45909, 0, 46769, 0, 5828555, 0},
+      {0, 46315, 0, 46367, 0, 5894027, 0},
+      {0, 46717, 0, 45961, 0, 5959499, 0},
+      {0, 60526, 0, 25131, 0, 8840975, 0},
+      {0, 65533, 0, 645, 0, 11722567, 0},
+      {0, 65536, 0, 74, 0, 11788000, 0},
+      {0, 65534, 0, -498, 0, 11853547, 0},
+      {0, 46821, 0, -45856, 0, 17616526, 0},
+      {0, 46419, 0, -46263, 0, 17682080, 0},
+      {0, 32874, 0, -56694, 0, 19646737, 0},
+      {0, 719, 0, -65532, 0, 23510567, 0},
+      {0, -571, 0, 65533, 0, 23527527, 0},
+      {0, -46315, 0, 46367, 0, 17698933, 0},
+      {0, -65533, 0, 645, 0, 11870393, 0},
+      {0, 3, 0, 5, 0, 4058482, 0},
+      {0, -70000, 0, 2, 0, 11796695, 0},
+      {0, 1, 0, 0, 0, 11796480, 0},
+      {0, 0, 0, -9, 0, 0, 0},
+      {0, 123456789, 0, -987654, 0, 11856558, 0},
+      {0, 0, 0, 0, 0, 0, 0},
+      {40000, 0, 0, 50000, 5067218, 0, 0},
+      {-65536, 0, 0, 1, 23592845, 11796480, 11796480},
+      {3000, 0, 0, -70000, 23271305, 0, 0},
+      {1, 0, 0, 1, 5898240, 0, 0},
+      {20000, 30000, 0, 50000, 2081218, 4469463, 1428777},
+      {0, 0, 1000, 65000, 0, 0, 115527},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << " " << c.y << " " << c.z << " " << c.w);
+    const FPVector3 e = FPQuaternion{R(c.x), R(c.y), R(c.z), R(c.w)}.ToEuler();
+    EXPECT_EQ(e.X.raw, c.pitch);
+    EXPECT_EQ(e.Y.raw, c.yaw);
+    EXPECT_EQ(e.Z.raw, c.roll);
+  }
+}
+
 TEST(FPQuaternionTest, LookRotation) {
   EXPECT_EQ(FPQuaternion::LookRotation(FPVector3::Zero()), FPQuaternion::Identity());
   EXPECT_EQ(FPQuaternion::LookRotation(FPVector3::Forward()), FPQuaternion::Identity());
