@@ -37,6 +37,8 @@ class InputDriver {
   InputDriver(const SimOptions& o, const GameAdapter& g, const InputScript* s)
       : options_(o), game_(g), script_(s) {
     controls_.resize(size_t(o.players));
+    wires_.resize(size_t(o.players));
+    commands_.resize(size_t(o.players));
   }
 
   // Puts the held controls where they were after tick `tick` and the
@@ -57,22 +59,28 @@ class InputDriver {
 
   bool Next(int32_t tick, const Frame& verified, TickInput& in, std::string& error) {
     in = TickInput{};
-    std::vector<std::vector<uint8_t>> commands(size_t(options_.players));
+    for (auto& command : commands_) command.clear();
     if (options_.input == InputKind::Random) Randomise(tick);
-    if (!ApplyScript(tick, &commands, error)) return false;
+    if (!ApplyScript(tick, &commands_, error)) return false;
     for (int p = 0; p < options_.players; ++p) {
       auto& pi = in.players[size_t(p)];
       const Controls& c = controls_[size_t(p)];
       pi.connected = c.connected;
-      std::string why;
-      auto wire = game_.encodeInput(c, why);
-      if (!why.empty()) {
-        error = fmt::format("tick {}: player {}: {}", tick, p, why);
-        return false;
+      // Controls are encoded again only on the ticks they change: most ticks
+      // a player holds what it held, and encoding is a pure function of them.
+      EncodedControls& wire = wires_[size_t(p)];
+      if (!wire.valid) {
+        std::string why;
+        wire.bytes = game_.encodeInput(c, why);
+        if (!why.empty()) {
+          error = fmt::format("tick {}: player {}: {}", tick, p, why);
+          return false;
+        }
+        wire.valid = true;
       }
       if (c.connected) {
-        pi.inputSize = uint8_t(std::min(wire.size(), pi.input.size()));
-        std::copy_n(wire.begin(), pi.inputSize, pi.input.begin());
+        pi.inputSize = uint8_t(std::min(wire.bytes.size(), pi.input.size()));
+        std::copy_n(wire.bytes.begin(), pi.inputSize, pi.input.begin());
       } else {
         // A client that is away sends nothing; the relay stands in for it.
         pi.flags = kInputReplacedByServer;
@@ -83,15 +91,15 @@ class InputDriver {
         if (game_.playerRecord) pi.playerData = game_.playerRecord(p);
         client.initSent = false;
       } else if (c.connected && !client.initSent && game_.characterOf && game_.initGameCommand &&
-                 commands[size_t(p)].empty()) {
+                 commands_[size_t(p)].empty()) {
         EntityRef character = game_.characterOf(verified, p);
         if (character) {
-          commands[size_t(p)] = game_.initGameCommand(character);
+          commands_[size_t(p)] = game_.initGameCommand(character);
           client.initSent = true;
         }
       }
       client.wasConnected = c.connected;
-      pi.command = std::move(commands[size_t(p)]);
+      pi.command = std::move(commands_[size_t(p)]);
     }
     return true;
   }
@@ -108,6 +116,7 @@ class InputDriver {
         return false;
       }
       Controls& c = controls_[size_t(l.player)];
+      wires_[size_t(l.player)].valid = false;
       if (l.move) c.move = *l.move;
       if (l.camera) c.camera = *l.camera;
       if (l.slot) c.slot = *l.slot;
@@ -136,10 +145,13 @@ class InputDriver {
       uint32_t k = 0;
       auto next = [&] { return Draw(options_.seed, tick, p, k++); };
       auto unitRaw = [&] { return int64_t(next() % 131073) - 65536; };
-      if (next() % 8 == 0) c.move = {FP::FromRaw(unitRaw()), FP::FromRaw(unitRaw())};
-      if (next() % 4 == 0) c.camera = {FP::FromRaw(unitRaw() * 180), FP::FromRaw(unitRaw() * 30)};
-      if (next() % 16 == 0) c.slot = uint8_t(next() % 5);
+      bool& valid = wires_[size_t(p)].valid;
+      if (next() % 8 == 0) c.move = {FP::FromRaw(unitRaw()), FP::FromRaw(unitRaw())}, valid = false;
+      if (next() % 4 == 0)
+        c.camera = {FP::FromRaw(unitRaw() * 180), FP::FromRaw(unitRaw() * 30)}, valid = false;
+      if (next() % 16 == 0) c.slot = uint8_t(next() % 5), valid = false;
       if (next() % 6 == 0) {
+        valid = false;
         c.buttons.clear();
         for (const auto& b : game_.buttonNames)
           if (next() % 5 == 0) c.buttons.push_back(b);
@@ -151,6 +163,13 @@ class InputDriver {
   const GameAdapter& game_;
   const InputScript* script_;
   std::vector<Controls> controls_;
+  // Each player's controls as last encoded; not valid once they changed.
+  struct EncodedControls {
+    std::vector<uint8_t> bytes;
+    bool valid = false;
+  };
+  std::vector<EncodedControls> wires_;
+  std::vector<std::vector<uint8_t>> commands_;  // this tick's commands, one list kept across ticks
   struct ClientState {
     bool wasConnected = false;
     bool initSent = false;
