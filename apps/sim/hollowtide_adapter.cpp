@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -23,13 +24,29 @@ namespace ht::sim {
 namespace {
 
 // Button names in the input record's storage order.
-const std::array<const char*, Input::kButtonCount> kButtonNames = {
+constexpr std::array<std::string_view, Input::kButtonCount> kButtonNames = {
     "ButtonAim",        "ButtonCrouch", "ButtonHealFriend", "ButtonHorrorAbility",
     "ButtonHorrorSummon", "ButtonMelee", "ButtonRanged",     "ButtonWeapon"};
 
+// The stick's direction code (an arctangent), kept per thread for the last
+// stick seen in each of a few slots: players hold a stick over many ticks
+// while other controls change. Keyed by the whole stick, so a pure answer.
+uint8_t DirectionCode(FPVector2 stick) {
+  struct Kept {
+    FPVector2 stick;
+    uint8_t code = 0;  // of the zero stick, as the slots start
+  };
+  thread_local std::array<Kept, 64> kept{};
+  const uint64_t key = uint64_t(stick.X.raw) * 0x9E3779B97F4A7C15ull ^ uint64_t(stick.Y.raw);
+  Kept& slot = kept[size_t((key * 0xBF58476D1CE4E5B9ull) >> 58)];
+  if (slot.stick.X.raw != stick.X.raw || slot.stick.Y.raw != stick.Y.raw)
+    slot = {stick, Input::EncodeDirection(stick)};
+  return slot.code;
+}
+
 std::vector<uint8_t> EncodeControls(const Controls& c, std::string& error) {
   Input record;
-  record.SetDirection(c.move);
+  record.EncodedDirection = DirectionCode(c.move);
   record.SetFullRotation(c.camera);
   WireInput wire;
   wire.AngleX = record.AngleX;
@@ -302,7 +319,7 @@ GameAdapter MakeHollowtideAdapter() {
     j["hash"] = e.Hash();
     return j;
   };
-  for (const char* name : kButtonNames) g.buttonNames.emplace_back(name);
+  for (std::string_view name : kButtonNames) g.buttonNames.emplace_back(name);
   g.createSimulation = [definition = g.definition](const SimOptions& o, std::string& error) {
     return CreateMatch(definition, o, error);
   };

@@ -152,9 +152,15 @@ class InputDriver {
       if (next() % 16 == 0) c.slot = uint8_t(next() % 5), valid = false;
       if (next() % 6 == 0) {
         valid = false;
-        c.buttons.clear();
-        for (const auto& b : game_.buttonNames)
-          if (next() % 5 == 0) c.buttons.push_back(b);
+        // Names written over the held ones keep their strings' storage.
+        size_t held = 0;
+        for (const auto& b : game_.buttonNames) {
+          if (next() % 5 != 0) continue;
+          if (held < c.buttons.size()) c.buttons[held] = b;
+          else c.buttons.push_back(b);
+          ++held;
+        }
+        c.buttons.resize(held);
       }
     }
   }

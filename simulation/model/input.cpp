@@ -89,18 +89,16 @@ void WireInput::Serialize(BitStream& s) {
   }
 }
 
-std::vector<uint8_t> EncodeWireInput(const WireInput& in) {
-  BitStream s = BitStream::ForWriting(Input::kWireBytes);
-  WireInput copy = in;
-  copy.Serialize(s);
-  return s.Bytes();
-}
-
 // The wire form is byte-aligned: four whole bytes, then one byte whose bit i
 // (least significant first, as the bit stream packs them) is button i. So a
-// right-sized record is read byte by byte; it cannot fail past the size
-// check. Every player's input is decoded every tick, so this skips the
-// general bit stream.
+// record is written and a right-sized one read byte by byte, skipping the
+// general bit stream (every player's input is decoded every tick); reading
+// cannot fail past the size check.
+std::vector<uint8_t> EncodeWireInput(const WireInput& in) {
+  static_assert(Input::kWireBytes == 5 && Input::kButtonCount == 8);
+  return {in.AngleX, in.AngleY, in.EncodedDirection, in.WeaponSlot, in.buttonsDown};
+}
+
 bool DecodeWireInput(std::span<const uint8_t> bytes, WireInput& out, std::string* error) {
   if (bytes.size() != size_t(Input::kWireBytes)) {
     if (error)

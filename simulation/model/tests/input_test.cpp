@@ -147,6 +147,17 @@ TEST(InputWireTest, FortyBitsInStorageOrder) {
   EXPECT_EQ(back, w);
 }
 
+TEST(InputWireTest, TheByteFormIsWhatTheBitStreamWrites) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 2000; ++round) {
+    WireInput w{uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
+    BitStream s = BitStream::ForWriting(Input::kWireBytes);
+    WireInput copy = w;
+    copy.Serialize(s);
+    ASSERT_EQ(EncodeWireInput(w), s.Bytes()) << "round " << round;
+  }
+}
+
 TEST(InputWireTest, MalformedBytesKeepTheStoredRecord) {
   InputFrame t;
   t.Tick(1, 0xFF);

@@ -1,0 +1,127 @@
+// hollowtide-sim's own cost beside the simulation it drives, side by side in
+// one run (thread CPU time, start-up excluded):
+// - the program's tick (its input driver, session and event delivery, as
+//   MatchRunner::Step runs them) over a bare tick (Simulation::Advance on the
+//   same confirmed inputs, recorded once by the program's replay), for a
+//   16-player private match on map 3 with random input and for a solo match
+//   of one idle player and fifteen bots, with how many times real time the
+//   program runs;
+// - the program's predicted session (8 ticks of delay) over its local one
+//   with unchanged (idle) input for 16 players.
+#include <benchmark/benchmark.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <ostream>
+#include <streambuf>
+
+#include "apps/sim/hollowtide_adapter.h"
+#include "apps/sim/replay_file.h"
+#include "apps/sim/sim_run.h"
+
+using namespace ht;
+
+namespace {
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+struct NullBuffer : std::streambuf {
+  int overflow(int c) override { return c; }
+};
+
+sim::SimOptions MatchOptions(bool bots) {
+  sim::SimOptions o;
+  o.map = 3;
+  o.dataDir = HT_SOURCE_DIR "/data";
+  o.seed = bots ? 5 : 3;
+  o.mode = bots ? "solo" : "private";
+  o.players = bots ? 1 : 16;
+  o.input = bots ? sim::InputKind::Idle : sim::InputKind::Random;
+  o.ticks = 3000;
+  return o;
+}
+
+// The program's run of `o` from its first tick; the CPU seconds of its steps.
+double ProgramSeconds(const sim::SimOptions& o, const sim::GameAdapter& game, int32_t& ticks) {
+  NullBuffer null;
+  std::ostream out(&null);
+  sim::MatchRunner run(o, game, nullptr, out);
+  const double start = ThreadSeconds();
+  while (run.Step()) {
+  }
+  const double seconds = ThreadSeconds() - start;
+  ticks = run.Finish().ticks;
+  return seconds;
+}
+
+void BM_SimProgramTickOverBareTick(benchmark::State& state) {
+  const bool bots = state.range(0) == 1;
+  const sim::GameAdapter game = sim::MakeHollowtideAdapter();
+  sim::SimOptions o = MatchOptions(bots);
+  // The confirmed inputs of the same run, for the bare ticks.
+  const std::string replay =
+      (std::filesystem::temp_directory_path() / ("ht-sim-bench-" + std::to_string(getpid()) + ".replay"))
+          .string();
+  {
+    sim::SimOptions recording = o;
+    recording.replayFile = replay;
+    int32_t ticks = 0;
+    ProgramSeconds(recording, game, ticks);
+  }
+  sim::ReplayFile file;
+  std::string error;
+  const bool read = sim::ReadReplayFile(replay, file, error);
+  std::filesystem::remove(replay);
+  if (!read) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  double program = 0, bare = 0;
+  int64_t ticks = 0;
+  for (auto _ : state) {
+    int32_t played = 0;
+    program += ProgramSeconds(o, game, played);
+    auto simulation = game.createSimulation(o, error);
+    Frame frame = simulation->CreateInitialFrame();
+    EventCollector events;
+    TickInput in;
+    const double start = ThreadSeconds();
+    for (int32_t t = 1; t <= played; ++t) {
+      const auto& players = file.ticks[size_t(t - 1)];
+      in = TickInput{};
+      std::copy(players.begin(), players.end(), in.players.begin());
+      simulation->Advance(frame, in, true, events);
+    }
+    bare += ThreadSeconds() - start;
+    ticks += played;
+  }
+  state.counters["program_us_per_tick"] = 1e6 * program / double(ticks);
+  state.counters["bare_us_per_tick"] = 1e6 * bare / double(ticks);
+  state.counters["program_over_bare"] = program / bare;
+  state.counters["program_x_real_time"] = double(ticks) / 60.0 / program;
+}
+BENCHMARK(BM_SimProgramTickOverBareTick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SimProgramPredictedOverLocal(benchmark::State& state) {
+  const sim::GameAdapter game = sim::MakeHollowtideAdapter();
+  sim::SimOptions local = MatchOptions(false);
+  local.input = sim::InputKind::Idle;
+  sim::SimOptions predicted = local;
+  predicted.session = SessionKind::Predicted;
+  predicted.delay = 8;
+  double localSeconds = 0, predictedSeconds = 0;
+  for (auto _ : state) {
+    int32_t ticks = 0;
+    localSeconds += ProgramSeconds(local, game, ticks);
+    predictedSeconds += ProgramSeconds(predicted, game, ticks);
+  }
+  state.counters["predicted_over_local"] = predictedSeconds / localSeconds;
+}
+BENCHMARK(BM_SimProgramPredictedOverLocal)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
