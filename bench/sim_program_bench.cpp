@@ -7,7 +7,9 @@
 //   of one idle player and fifteen bots, with how many times real time the
 //   program runs;
 // - the program's predicted session (8 ticks of delay) over its local one
-//   with unchanged (idle) input for 16 players.
+//   with unchanged input for 16 players: each holds from the first tick a
+//   stick, a camera and the aim button (the players run about the map, so
+//   the ticks are a match's, yet every guess holds).
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <streambuf>
 
 #include "apps/sim/hollowtide_adapter.h"
+#include "apps/sim/input_script.h"
 #include "apps/sim/replay_file.h"
 #include "apps/sim/sim_run.h"
 
@@ -47,10 +50,11 @@ sim::SimOptions MatchOptions(bool bots) {
 }
 
 // The program's run of `o` from its first tick; the CPU seconds of its steps.
-double ProgramSeconds(const sim::SimOptions& o, const sim::GameAdapter& game, int32_t& ticks) {
+double ProgramSeconds(const sim::SimOptions& o, const sim::GameAdapter& game, int32_t& ticks,
+                      const sim::InputScript* script = nullptr) {
   NullBuffer null;
   std::ostream out(&null);
-  sim::MatchRunner run(o, game, nullptr, out);
+  sim::MatchRunner run(o, game, script, out);
   const double start = ThreadSeconds();
   while (run.Step()) {
   }
@@ -110,15 +114,27 @@ BENCHMARK(BM_SimProgramTickOverBareTick)->Arg(0)->Arg(1)->Unit(benchmark::kMilli
 void BM_SimProgramPredictedOverLocal(benchmark::State& state) {
   const sim::GameAdapter game = sim::MakeHollowtideAdapter();
   sim::SimOptions local = MatchOptions(false);
-  local.input = sim::InputKind::Idle;
+  local.input = sim::InputKind::File;
   sim::SimOptions predicted = local;
   predicted.session = SessionKind::Predicted;
   predicted.delay = 8;
+  std::string text, error;
+  for (int p = 0; p < local.players; ++p) {
+    const int x = p % 3 - 1, y = p % 2 == 0 ? 1 : -1;
+    text += "{\"tick\": 1, \"player\": " + std::to_string(p) + ", \"move\": [" + std::to_string(x) + ", " +
+            std::to_string(y) + "], \"camera\": [" + std::to_string(p * 22 - 170) +
+            ", 5], \"buttons\": [\"ButtonAim\"]}\n";
+  }
+  const auto script = sim::ParseInputScript(text, error);
+  if (!script) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
   double localSeconds = 0, predictedSeconds = 0;
   for (auto _ : state) {
     int32_t ticks = 0;
-    localSeconds += ProgramSeconds(local, game, ticks);
-    predictedSeconds += ProgramSeconds(predicted, game, ticks);
+    localSeconds += ProgramSeconds(local, game, ticks, &*script);
+    predictedSeconds += ProgramSeconds(predicted, game, ticks, &*script);
   }
   state.counters["predicted_over_local"] = predictedSeconds / localSeconds;
 }
