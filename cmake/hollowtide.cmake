@@ -7,9 +7,7 @@ set(HT_WARNINGS -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion)
 # with the project root on the include path so headers are included by full path,
 # e.g. #include "platform/simengine/fixed_point.h".
 function(ht_library)
-  # SERIAL: the tests run with nothing else beside them (their processes keep real-time pace with
-  # a running service, which a machine full of other tests would starve).
-  cmake_parse_arguments(HT "SERIAL" "NAME" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(HT "" "NAME" "SOURCES;DEPS" ${ARGN})
   if(NOT HT_SOURCES)
     file(GLOB HT_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -27,9 +25,10 @@ endfunction()
 # ht_tests(NAME name [SOURCES ...] [DEPS ...])
 # A GoogleTest executable from the calling folder's tests/*.cpp, registered with ctest.
 function(ht_tests)
-  # SERIAL: the tests run with nothing else beside them (their processes keep real-time pace with
-  # a running service, which a machine full of other tests would starve).
-  cmake_parse_arguments(HT "SERIAL" "NAME" "SOURCES;DEPS" ${ARGN})
+  # REAL_TIME: each test runs services and clients that keep real-time pace with it, so it
+  # holds three of ctest's job slots: a full run leaves their processes the cores they need while
+  # the other tests run beside them (each test starts its own service on free ports).
+  cmake_parse_arguments(HT "REAL_TIME" "NAME" "SOURCES;DEPS" ${ARGN})
   if(NOT HT_BUILD_TESTS)
     return()
   endif()
@@ -45,9 +44,9 @@ function(ht_tests)
   target_compile_options(${HT_NAME} PRIVATE ${HT_WARNINGS} -Wno-dangling-else)
   target_link_libraries(${HT_NAME} PRIVATE ${HT_DEPS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${HT_NAME} PRIVATE HT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  if(HT_SERIAL)
+  if(HT_REAL_TIME)
     gtest_discover_tests(${HT_NAME} DISCOVERY_MODE PRE_TEST
-      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTIES RUN_SERIAL TRUE)
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTIES PROCESSORS 3)
   else()
     gtest_discover_tests(${HT_NAME} DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})

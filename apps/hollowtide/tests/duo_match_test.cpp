@@ -1,7 +1,7 @@
 // Two hollowtide processes with the three services on loopback, each service and client a
 // process of its own on free ports: both choose duos, meet in one room through
 // matchmaking, play the match to its end and post their results. The content is the
-// game's with a short portal (the match ends by time within a minute of real play).
+// game's with a short portal (the match ends by time within half a minute of real play).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -93,7 +93,7 @@ TEST(DuoMatch, TwoClientsMeetThroughMatchmakingPlayTheMatchToItsEndAndBothPostTh
     nlohmann::ordered_json catalogue = nlohmann::ordered_json::parse(ReadAll(file));
     catalogue["gameplay"]["waitMatchmaking"] = 2;
     for (auto& map : catalogue["listMaps"]) {
-      map["portalTimeNotification"] = 20;
+      map["portalTimeNotification"] = 3;
       map["portalTimeAppear"] = 2;
       map["portalTimeEnd"] = 5;
     }
