@@ -37,6 +37,7 @@
 #include "client/services/ads_controller.h"
 #include "client/services/asset_delivery_manager.h"
 #include "client/services/notifications.h"
+#include "client/services/wiring/service_reporters.h"
 #include "client/view/characters/character_templates.h"
 #include "client/view/characters/horror_skill.h"
 #include "platform/device/http_client.h"
@@ -89,6 +90,7 @@ nlohmann::json ProfileFacts() {
 ClientApp::ClientApp(ClientOptions options) : options_(std::move(options)) {}
 
 ClientApp::~ClientApp() {
+  UninstallServiceReporters();
   MenuPanels::Install(nullptr);
   OnlineAlerts::show = nullptr;
   autoplay_.reset();
@@ -126,6 +128,17 @@ bool ClientApp::Boot() {
     settings.deviceClock = clock_;
   }
   engine_ = std::make_unique<Engine>(std::move(settings));
+  // Analytics: the file the events go to and the installation's pseudonym key (a setting:
+  // $HT_ANALYTICS_KEY_FILE, by default a key made once in the user data).
+  ServiceReporterSettings reporters;
+  reporters.analyticsFile = options_.analyticsFile.empty() ? userData / "analytics.jsonl" : options_.analyticsFile;
+  const char* keyFile = std::getenv("HT_ANALYTICS_KEY_FILE");
+  reporters.pseudonymKeyFile = keyFile != nullptr && *keyFile != '\0' ? std::filesystem::path(keyFile)
+                                                                       : userData / "analytics.key";
+  if (std::string why; !InstallServiceReporters(reporters, &why)) {
+    error_ = "analytics: " + why;
+    return false;
+  }
   if (!Localisation::Current().LoadDefault()) {
     error_ = "the localisation tables do not load from " + data;
     return false;

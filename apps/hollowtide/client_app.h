@@ -46,6 +46,8 @@ struct ClientOptions {
   std::string privateRoom;
   bool privateMaster = false;
   std::string mode;  // the mode selected before playing: "solo", "duos", "private"; empty: the profile's
+  // The analytics events, one JSON object a line; empty: "analytics.jsonl" in the user data.
+  std::filesystem::path analyticsFile;
 };
 
 class ClientApp {

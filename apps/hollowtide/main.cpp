@@ -6,6 +6,7 @@
 //              [--user-data DIR] [--autoplay] [--frames N | --until menu|match|results]
 //              [--screens DIR] [--json] [--realtime] [--data DIR]
 //              [--mode solo|duos|private] [--private-room NAME [--private-master]]
+//              [--analytics FILE]
 //
 // Exit status: 0 when the run reached what it was asked for (by default the menu, or
 // with --autoplay a match played and the menu back), 1 when it did not, 2 for bad options.
@@ -24,7 +25,8 @@ namespace {
             << "usage: hollowtide [--backend URL] [--multiplayer HOST:PORT] [--chat HOST:PORT]\n"
                "                  [--user-data DIR] [--autoplay] [--frames N | --until menu|match|results]\n"
                "                  [--screens DIR] [--json] [--realtime] [--data DIR]\n"
-               "                  [--mode solo|duos|private] [--private-room NAME [--private-master]]\n";
+               "                  [--mode solo|duos|private] [--private-room NAME [--private-master]]\n"
+               "                  [--analytics FILE]\n";
   std::exit(2);
 }
 
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
     else if (arg == "--chat") o.chat = value();
     else if (arg == "--user-data") o.userData = value();
     else if (arg == "--data") o.dataDir = value();
+    else if (arg == "--analytics") o.analyticsFile = value();
     else if (arg == "--autoplay") o.autoplay = true;
     else if (arg == "--screens") o.screens = value();
     else if (arg == "--json") json = true;

@@ -542,7 +542,7 @@ void GameDirector::OnLevelEndAnalytics(const Frame& frame, EndGameType type, Ent
       return;
   }
   analytics.SetString("end_type", label);
-  analytics.LevelEnd(win, label);
+  analytics.LevelEnd(win, label, type == EndGameType::KillMe);
 }
 
 }  // namespace ht

@@ -181,7 +181,7 @@ void HeadlessMatchAnalytics::Add(const std::string& name, std::map<std::string, 
   events.push_back(std::move(e));
 }
 
-void HeadlessMatchAnalytics::LevelEnd(bool win, const std::string& endType) {
+void HeadlessMatchAnalytics::LevelEnd(bool win, const std::string& endType, bool) {
   Add("level_end", {{"win", win ? "1" : "0"}, {"end_type", endType}});
 }
 

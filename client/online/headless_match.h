@@ -135,7 +135,7 @@ class HeadlessMatchAnalytics final : public MatchAnalytics {
   void AddToInt(const std::string& key, int32_t amount) override { SetInt(key, ints[key] + amount); }
   void SetString(const std::string& key, const std::string& value) override { parameters[key] = value; }
   void LevelStart() override { Add("level_start", {}); }
-  void LevelEnd(bool win, const std::string& endType) override;
+  void LevelEnd(bool win, const std::string& endType, bool localDefeated) override;
   void GameKill(EntityRef) override { Add("game_kill", {}); }
   void GameDie(EntityRef) override { Add("game_die", {}); }
   void GamePortalEscape() override { Add("game_portal_escape", {}); }

@@ -127,7 +127,8 @@ class MatchAnalytics {
   virtual void AddToInt(const std::string& key, int32_t amount) = 0;
   virtual void SetString(const std::string& key, const std::string& value) = 0;
   virtual void LevelStart() = 0;
-  virtual void LevelEnd(bool win, const std::string& endType) = 0;
+  // `localDefeated`: the match ended by the local player's defeat (no "game_end").
+  virtual void LevelEnd(bool win, const std::string& endType, bool localDefeated) = 0;
   virtual void GameKill(EntityRef source) = 0;
   virtual void GameDie(EntityRef target) = 0;
   virtual void GamePortalEscape() = 0;

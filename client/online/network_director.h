@@ -107,6 +107,9 @@ class NetworkDirector final : public Component, public mp::MultiplayerCallbacks 
   static inline Profile profile;
   // The service's address and transport; EnterConnect fills the application id.
   static inline mp::AppSettings settings;
+  // The seed of the director's draws (local match seeds, map choice); 0: a fresh one per
+  // director. Tests that compare whole runs fix it.
+  static inline uint32_t drawSeed = 0;
   // The client's match set-up record: every client fills it from the room and
   // its own selections, and the match start hands it to the simulation. It is
   // not the running simulation's record, which must not change under it.
@@ -225,7 +228,7 @@ class NetworkDirector final : public Component, public mp::MultiplayerCallbacks 
   std::string lastFilter_;
   double retryJoinAt_ = -1;  // game time of the next partner search, -1: none
   std::vector<int32_t> emojis_;
-  std::mt19937 rng_{std::random_device{}()};
+  std::mt19937 rng_{drawSeed != 0 ? drawSeed : std::random_device{}()};
   SimStartDescription lastStart_;
   ListenerId builtId_ = 0;
   std::vector<int> characterEventIds_;

@@ -1,91 +1,199 @@
-// The analytics wrapper: the in-memory parameter store (PersistentDataObject) and the
-// reporter (AnalyticsManager) that sends named events with the store's parameters to the
-// device's analytics service. Reporting never fails its caller: every event method
-// catches what goes wrong and logs it.
+// AnalyticsManager: the game's happenings as named analytics events, each with its
+// parameters in a fixed order, handed to the device's analytics service. Every event is
+// the common parameters (install date and age; with a loaded profile, the player's
+// progress), the match parameters for match events, then its own. No event operation
+// lets a failure reach its caller: a failure drops that event and logs its prefix.
 //
-//   PersistentDataObject::instance().SetString("load_mark", "EndTerms");
-//   AnalyticsManager::instance().LoadingEvent();
+//   AnalyticsManager::instance().UIInteract("PLAY");
+//   AnalyticsManager::instance().LevelStart({"FIRSTGAME", "Solo", false, 3});
 //
-// First-time-user steps are reported once per device: the last reported step is the
-// app object's (read and stored through `progress`), and FtueStepEvent reports every step
-// after it up to the store's current one.
+// Privacy. The player's guid (the account's credential) and the device id leave only as
+// pseudonyms -- HMAC-SHA256 under the installation's analytics key -- and only when the
+// player accepted the terms and privacy notice at an age of at least `minimumAge` (the
+// age the terms screen asks); otherwise neither is sent at all. The nickname is never
+// sent.
+//
+// Each event takes the values it reports as arguments (or computes them) and writes them
+// into the parameter store before reading them back, so no event carries what an earlier
+// screen or match left behind.
+//
+// Catch-up: first-run steps ("ftue_landmark") are reported once per installation, every
+// skipped step in order before the new one; season levels ("VIP_progression") once per
+// level of a season. Their markers are the app object's, through `hooks`.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "client/services/analytics_parameters.h"
+#include "platform/device/analytics_service.h"
 
 namespace ht {
 
-enum class FTUE_STEP_NAME : int32_t {
-  NoName = 0,
-  InitialLoad = 1,
-  EndTweeners = 2,
-  EndTerms = 3,
-  EndLoadVersion = 4,
-  EndLoadGameInfo = 5,
-  EndCloudConnection = 6,
-  EndLoadPlayer = 7,
-  EndLoadAssetBundles = 8,
-  EndLoadScene = 9,
-  EndLoading = 10,
-  // 11 to 29: the tutorial's phases.
-  GoPortal = 30,
-};
-// The step's name as reported ("EndTerms"); a tutorial phase reads "Tutorial<N>".
-std::string FtueStepName(int32_t step);
-
-class PersistentDataObject {
+// An event's parameters in the order they were added; a name added twice throws
+// std::invalid_argument (the event is dropped by its reporter).
+class AnalyticsParams {
  public:
-  static PersistentDataObject& instance();
-
-  // Every parameter back to its default (none stored, the current step 0).
-  void InitParameters();
-  void SetString(const std::string& key, const std::string& value) { strings[key] = value; }
-  void SetInt(const std::string& key, int32_t value) { ints[key] = value; }
-  void SetFloat(const std::string& key, float value) { floats[key] = value; }
-  void SetBool(const std::string& key, bool value) { bools[key] = value; }
-  std::string GetString(const std::string& key) const;
-  int32_t GetInt(const std::string& key) const;
-  float GetFloat(const std::string& key) const;
-  bool GetBool(const std::string& key) const;
-  void SetFtueStep(int32_t step) { ftueStep = step; }
-  int32_t FtueStep() const { return ftueStep; }
-  // Every stored parameter as text, by name.
-  std::map<std::string, std::string> All() const;
+  void Add(std::string name, AnalyticsValue value);
+  void Add(BOOL_PARAMS key);    // from the store, by the key's name
+  void Add(INT_PARAMS key);
+  void Add(STRING_PARAMS key);
+  const std::vector<std::pair<std::string, AnalyticsValue>>& entries() const { return entries_; }
+  std::vector<std::pair<std::string, AnalyticsValue>> Take() { return std::move(entries_); }
 
  private:
-  std::map<std::string, std::string> strings;
-  std::map<std::string, int32_t> ints;
-  std::map<std::string, float> floats;
-  std::map<std::string, bool> bools;
-  int32_t ftueStep = 0;
+  std::vector<std::pair<std::string, AnalyticsValue>> entries_;
+};
+
+// What the common parameters read of the loaded profile (the profile layer fills it in).
+struct AnalyticsProfile {
+  std::string guid;
+  int32_t totalGames = 0, totalVictories = 0;
+  std::string kidName;
+  int32_t kidLevel = 0;
+  std::string horrorName;
+  int32_t currentGems = 0, totalGems = 0, currentCoins = 0, totalCoins = 0, totalHPLevels = 0;
+  int32_t vipLevel = 0;
+  bool vip = false, payer = false, cloudConnected = false;
+  int32_t amountAds = 0, leaguesRank = 0, leaguesTrophies = 0;
+  std::vector<int32_t> kidTrophies;  // in the profile's kid list order
+};
+
+// What the player agreed to on the terms screen.
+struct AnalyticsConsent {
+  bool accepted = false;  // terms and privacy notice accepted
+  int32_t age = 0;        // the age given there
+};
+
+// The match an event of a match belongs to, as "level_start" takes it.
+struct LevelStartInfo {
+  std::string gameId;    // the room's name, "FIRSTGAME" or "TUTORIAL"
+  std::string gameType;  // the game mode's name
+  bool duosParty = false;
+  int32_t mapId = 0;
+  bool masterClient = false;  // also "game_start"
+};
+
+// Where a character is at a match event: the match parameters besides game_id and
+// game_type, which "level_start" wrote.
+struct MatchPlace {
+  int32_t time = 0;      // whole seconds of the match's time value
+  std::string mapZone;   // zone name
+  int32_t x = 0, y = 0, z = 0;  // the map cell: each coordinate to the nearest whole unit
 };
 
 class AnalyticsManager {
  public:
-  // The last first-time-user step reported on this device: read, and store a new one.
-  struct Progress {
-    std::function<int32_t()> last;
-    std::function<void(int32_t)> store;
+  struct Hooks {
+    // The loaded profile; nothing before it has loaded.
+    std::function<std::optional<AnalyticsProfile>()> profile;
+    // The last first-run step reported on this installation, and storing a new one.
+    std::function<int32_t()> ftueStep;
+    std::function<void(int32_t)> storeFtueStep;
+    // The season markers (season, last level reported; -1 each when none) and storing them.
+    std::function<std::pair<int32_t, int32_t>()> seasonMarkers;
+    std::function<void(int32_t, int32_t)> updateSeasonInfo;
+    // What the player agreed to; without it no identifier is sent.
+    std::function<AnalyticsConsent()> consent;
+    // The server's current time (for the spectating time at the end of a match).
+    std::function<std::chrono::system_clock::time_point()> serverTime;
+    // The device's own identifier (before pseudonymising).
+    std::function<std::string()> deviceId;
   };
-  static inline Progress progress;
+  static inline Hooks hooks;
+  // The key of the pseudonyms (an installation's analytics key); empty: none sent.
+  static inline std::string pseudonymKey;
+  static inline int32_t minimumAge = 13;
 
   static AnalyticsManager& instance();
 
-  void FtueStepEvent();  // "ftue_step" per step not reported yet, up to the current one
-  void LoadingEvent();   // "loading_mark" with `load_mark`
-  void DeviceInfo();     // "device_info"
-  void Settings();       // "settings"
-  void FirstOpen();      // "first_open" with `first_open_date`
-  void PlayerLoaded();   // "player_loaded"
-  void SceneLoaded();    // "scene_loaded" (local matches)
-  // Any other event with the store's parameters and the extra ones given.
-  void Send(const std::string& name, const std::map<std::string, std::string>& extra = {});
+  // Whether identifiers may be sent now, and an identifier's pseudonym under the key.
+  static bool IdentifiersAllowed();
+  static std::string Pseudonym(std::string_view identifier);
+
+  // The reporter itself.
+  void RecordEvent(const std::string& name, AnalyticsParams params);
+  void AddDefaultParams(AnalyticsParams& params);
+  void AddGameParams(AnalyticsParams& params);
+
+  // Start-up.
+  void LoadingEvent(FTUE_STEP_NAME mark);  // "loading_mark" (writes load_mark)
+  void FirstOpen();
+  void DeviceInfo();
+  void Settings();
+  void PlayerLoaded();
+  void FtueStepEvent();  // after each PersistentDataObject::SetFtueStep
+  void SkipTutorial();
+  void ErrorAssetsBundles(const std::string& pack, const std::string& error);
+  void VIPProgression(int32_t seasonId, int32_t seasonLevel);  // the profile's current season
+
+  // Matches.
+  void StartMatchmaking(const std::string& gameType, bool duosParty);
+  void EndMatchmaking(const std::string& gameType, bool duosParty);
+  void SceneLoaded(const std::string& gameType, bool duosParty);
+  void LevelStart(const LevelStartInfo& match);
+  void GameKill(const MatchPlace& at, bool isBoss, const std::string& weapon, const std::string& rarity);
+  void GameDie(const MatchPlace& at, const std::string& weapon, const std::string& rarity);
+  void GameHorrorSkill(const MatchPlace& at);
+  void GameTransformation(const MatchPlace& at);
+  void GameColectAmmo(const MatchPlace& at, const std::string& weapon, const std::string& loot, int32_t ammo);
+  void GameColectWeapon(const MatchPlace& at, const std::string& rarity, const std::string& weapon,
+                        const std::string& loot, int32_t ammo);
+  void GameCollectHealth(const MatchPlace& at, const std::string& healthName, const std::string& loot,
+                         int32_t amount);
+  void GameUseHealth(const MatchPlace& at, const std::string& healthName, int32_t life);
+  void Game_Interactuable(const MatchPlace& at, const std::string& type);
+  void GameHide(const MatchPlace& at, const std::string& type, int32_t life);
+  void GamePortalOpening(const MatchPlace& at, bool isBoss, int32_t players);
+  void GamePortalReady(const MatchPlace& at, bool isBoss, int32_t players);
+  void GamePortalEscape(const MatchPlace& at, int32_t players);
+  void GameCollectStone(const MatchPlace& at, const std::string& loot, int32_t stones);
+  // The end of the match for the local player (end_type and the results as the match
+  // gave them). Nothing of the profile changes here: the backend counts victories.
+  struct LevelEndInfo {
+    std::string endType;
+    int32_t position = 0, time = 0, experience = 0, soulPoints = 0;
+    bool localDefeated = false;  // ended by the local player's defeat (or left): no "game_end"
+    bool masterClient = false;
+  };
+  void LevelEnd(const LevelEndInfo& end);
+  void AddReconnection();  // the local character reconnected
+  // The game-over screen: a defeated player starts to watch (server time text).
+  void StartSpectate(const std::string& serverTimeText);
+
+  // Economy, ads, progression.
+  void SpendVirtualCurrency(const std::string& currency, int32_t value, const std::string& sourceId,
+                            int32_t itemId, const std::string& itemCategory, bool sale, bool popUp);
+  void EarnVirtualCurrency(const std::string& currency, int32_t value, const std::string& sourceId);
+  void RewardObtained(const std::string& itemCategory, int32_t value, const std::string& sourceId);
+  void OfferBought(const std::string& offerId, bool sale);
+  void OfferShowShop(const std::string& offerId, bool sale);
+  void LevelUp(int32_t level, const std::string& character, const std::string& currencyType);
+  void MissionStarted(const std::string& questType, int32_t questId, const std::string& difficulty, bool vip);
+  void MissionCompleted(const std::string& questType, int32_t questId, const std::string& difficulty, bool vip);
+  void OpenAdsBox();
+  void OpenSoulBox();
+  void RateUs(const std::string& state);
+  // The ad flow writes ad_name, ad_type (and ad_number for ad-paid offers) first.
+  void AdRequest(const std::string& adType, const std::string& adName, bool popUp);
+  void AdView(int32_t state);  // ad_number back to -1 afterwards
+
+  // A touch on a button, tab or link.
+  void UIInteract(const std::string& element);
 
  private:
-  int32_t fallbackLast = 0;  // without an app object: this run only
+  // Builds and records one event; a failure drops it with the prefix logged.
+  template <class Build>
+  void Report(const char* name, const char* errorPrefix, Build build);
+  void AddDeviceId(AnalyticsParams& params);
+  void WritePlace(const MatchPlace& at);
+  void MatchEvent(const char* name, const char* prefix, const MatchPlace& at,
+                  const std::function<void(AnalyticsParams&)>& own);
 };
 
 }  // namespace ht

@@ -1,30 +1,60 @@
-// AnalyticsService: the device's analytics service as a headless device has it: every
-// event sent is kept in order with its parameters, for the run (tests and the program's
-// summary read them). Parameter values are texts as the service receives them.
+// AnalyticsService: the device's analytics service as a headless device has it. An
+// event is a name and its parameters in the order they were added, each value a text,
+// a 32-bit integer, a boolean or a 64-bit float. Every event is kept in order for the
+// run (tests and the program's summary read them back) and, once a sink file is open,
+// written to it as one JSON object per line -- "event" first, then each parameter by
+// name with its own JSON type -- and flushed at once, so a run that stops loses nothing
+// it reported.
+//
+//   AnalyticsService::Shared().OpenSink("user/analytics.jsonl");
+//   AnalyticsService::Shared().Send({"first_open", {{"days_since_install", 0}}});
 #pragma once
 
-#include <map>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace ht {
+
+using AnalyticsValue = std::variant<std::string, int32_t, bool, double>;
 
 class AnalyticsService {
  public:
   struct Event {
     std::string name;
-    std::map<std::string, std::string> parameters;
+    std::vector<std::pair<std::string, AnalyticsValue>> parameters;
+    // The parameter's value (null when the event has none of that name).
+    const AnalyticsValue* Find(std::string_view parameter) const;
+    // The value as text ("" when absent): texts as they are, numbers in decimal,
+    // booleans "true"/"false".
+    std::string Text(std::string_view parameter) const;
   };
 
   static AnalyticsService& Shared();
+  ~AnalyticsService();
 
-  void Send(Event event) { events.push_back(std::move(event)); }
+  // Appends every later event to `file` (made with its folder when missing). False, with
+  // the reason, when it cannot be opened; events are still kept in memory then.
+  bool OpenSink(const std::filesystem::path& file, std::string* why = nullptr);
+  void CloseSink();
+  const std::filesystem::path& SinkPath() const { return sinkPath; }
+
+  void Send(Event event);
   const std::vector<Event>& Events() const { return events; }
   int Count(const std::string& name) const;
   void Clear() { events.clear(); }
 
+  // One event as its JSON line (without the line break).
+  static std::string JsonLine(const Event& event);
+
  private:
   std::vector<Event> events;
+  std::FILE* sink = nullptr;
+  std::filesystem::path sinkPath;
 };
 
 }  // namespace ht

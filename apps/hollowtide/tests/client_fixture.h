@@ -76,10 +76,7 @@ class ClientTest : public ::testing::Test {
   static std::vector<std::string> Events(const std::string& name, const std::string& parameter) {
     std::vector<std::string> out;
     for (const auto& e : AnalyticsService::Shared().Events())
-      if (e.name == name) {
-        auto it = e.parameters.find(parameter);
-        out.push_back(it == e.parameters.end() ? "" : it->second);
-      }
+      if (e.name == name) out.push_back(e.Text(parameter));
     return out;
   }
 

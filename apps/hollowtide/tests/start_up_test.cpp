@@ -42,7 +42,7 @@ TEST_F(ClientTest, AFirstRunGoesThroughEveryStepToTheTutorialAndALaterRunToTheMe
                                    NetworkDirector::gameExtraData.gameMode == GameExtraData::GameMode::Tutorial; },
                        50));
   EXPECT_EQ(Events("loading_mark", "load_mark"), kStartUpMarks) << "every step, once, in order";
-  std::vector<std::string> steps = Events("ftue_step", "step");
+  std::vector<std::string> steps = Events("ftue_landmark", "step_number");
   EXPECT_EQ(steps, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
   EXPECT_EQ(AnalyticsService::Shared().Count("player_loaded"), 1);
   EXPECT_EQ(AnalyticsService::Shared().Count("first_open"), 1);
@@ -71,10 +71,10 @@ TEST_F(ClientTest, AFirstRunGoesThroughEveryStepToTheTutorialAndALaterRunToTheMe
   EXPECT_EQ(AnalyticsService::Shared().Count("first_open"), 0);
   // Steps are reported once per device: the steps 1 to 10 are not sent again; going on
   // to GoPortal catches up the tutorial's phases this run skipped.
-  const std::vector<std::string> names = Events("ftue_step", "step_name");
-  ASSERT_EQ(names.size(), 20u);
-  EXPECT_EQ(names.front(), "Tutorial11");
-  EXPECT_EQ(names.back(), "GoPortal");
+  const std::vector<std::string> steps2 = Events("ftue_landmark", "step_number");
+  ASSERT_EQ(steps2.size(), 20u);
+  EXPECT_EQ(steps2.front(), "11");
+  EXPECT_EQ(steps2.back(), "30");
   EXPECT_EQ(PlayerPrefs::GetInt("FTUE_STEP", 0), 30);
   EXPECT_EQ(Events("loading_mark", "load_mark"), kStartUpMarks) << "marks are sent on every run";
   EXPECT_FALSE(app->Menus().TermsShown()) << "terms accepted before: no screen";

@@ -80,9 +80,9 @@ void SplashDirector::Awake() {
   instance = this;
   if (panelSplash == nullptr) BuildSplash();
   // First-time-user steps are the app object's: reported once per device.
-  if (!AnalyticsManager::progress.last) {
-    AnalyticsManager::progress.last = [] { return GameManager::instance != nullptr ? GameManager::instance->ftueStep : 0; };
-    AnalyticsManager::progress.store = [](int32_t step) {
+  if (!AnalyticsManager::hooks.ftueStep) {
+    AnalyticsManager::hooks.ftueStep = [] { return GameManager::instance != nullptr ? GameManager::instance->ftueStep : 0; };
+    AnalyticsManager::hooks.storeFtueStep = [](int32_t step) {
       if (GameManager::instance == nullptr) return;
       GameManager::instance->ftueStep = step;
       GameManager::instance->UpdateGameStepInfo();
@@ -163,7 +163,7 @@ void SplashDirector::Start() {
   PersistentDataObject& store = PersistentDataObject::instance();
   store.InitParameters();
   firstOpenDate = PlayerPrefs::GetString("FIRST_OPEN_DATE", "");
-  store.SetString("first_open_date", firstOpenDate);
+  store.SetString(STRING_PARAMS::first_open_date, firstOpenDate);
   firstOpen = GameManager::instance != nullptr && GameManager::instance->ftueStep == 0;
   ReportStep(static_cast<int32_t>(FTUE_STEP_NAME::InitialLoad), true);
   AnalyticsManager::instance().DeviceInfo();
@@ -173,11 +173,10 @@ void SplashDirector::Start() {
 
 void SplashDirector::ReportStep(int32_t step, bool withMark) {
   stepReached_ = step;
-  PersistentDataObject::instance().SetFtueStep(step);
+  PersistentDataObject::instance().SetFtueStep(static_cast<FTUE_STEP_NAME>(step));
   AnalyticsManager::instance().FtueStepEvent();
   if (!withMark) return;
-  PersistentDataObject::instance().SetString("load_mark", FtueStepName(step));
-  AnalyticsManager::instance().LoadingEvent();
+  AnalyticsManager::instance().LoadingEvent(static_cast<FTUE_STEP_NAME>(step));
 }
 
 void SplashDirector::WatchRequests(bool on) {
@@ -351,7 +350,7 @@ void SplashDirector::FirstOpenBookkeeping() {
       subStep = 2;
       PlayerPrefs::SetString("FIRST_OPEN_DATE", firstOpenDate);
       subStep = 3;
-      PersistentDataObject::instance().SetString("first_open_date", firstOpenDate);
+      PersistentDataObject::instance().SetString(STRING_PARAMS::first_open_date, firstOpenDate);
       AnalyticsManager::instance().FirstOpen();
     }
     subStep = 4;
@@ -360,7 +359,7 @@ void SplashDirector::FirstOpenBookkeeping() {
       throw std::runtime_error("the stored first-open date does not read");
     subStep = 5;
     const auto days = std::chrono::duration_cast<std::chrono::hours>(now - first).count() / 24;
-    PersistentDataObject::instance().SetInt("days_since_install", static_cast<int32_t>(days));
+    PersistentDataObject::instance().SetInt(INT_PARAMS::days_since_install, static_cast<int32_t>(days));
   } catch (const std::exception& e) {
     EngineLog::Warning(fmt::format("first-open bookkeeping failed at sub-step {}: {}", subStep, e.what()));
   }
