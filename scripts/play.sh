@@ -1,19 +1,24 @@
 #!/bin/sh
 # Plays the game on this machine: builds what is missing (into build/), starts the local
-# backend, multiplayer and chat services on free loopback ports, and runs the headless
-# client with --autoplay against them; further options go to the client, for example
+# backend, multiplayer, chat and asset-pack services on free loopback ports, and runs the
+# headless client with --autoplay against them; further options go to the client, for example
 #
 #   ./scripts/play.sh --screens /tmp/screens --json
 #
 # The services are stopped however the client ends; the script exits with the client's
 # status. Set HT_PLAY_KEEP=DIR to keep the services' database and logs in DIR.
+# HT_PACK_FAULTS passes a fault script to the pack service (e.g. "item:503,news:reset,
+# offers:hash"; see servers/packs/pack_server.h) and HT_PACK_RATE its byte rate per second
+# (default 2000000, so the download is seen on the splash); HT_NETWORK=cellular with
+# HT_CELLULAR_ANSWER=decline plays a device on mobile data whose player declines.
 set -eu
 cd "$(dirname "$0")/.."
 
 if [ ! -f build/build.ninja ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build build -j "$(nproc)" --target hollowtide hollowtide-backend hollowtide-multiplayer hollowtide-chat >/dev/null
+cmake --build build -j "$(nproc)" --target hollowtide hollowtide-backend hollowtide-multiplayer hollowtide-chat \
+  hollowtide-packs >/dev/null
 
 work="${HT_PLAY_KEEP:-}"
 if [ -z "$work" ]; then
@@ -57,13 +62,17 @@ port_of() {
 launch backend build/servers/backend/hollowtide-backend --db "$work/backend.db"
 launch multiplayer build/servers/multiplayer/hollowtide-multiplayer
 launch chat build/servers/chat/hollowtide-chat
+launch packs build/servers/packs/hollowtide-packs --data data --rate "${HT_PACK_RATE:-2000000}" \
+  --faults "${HT_PACK_FAULTS:-}"
 backend_port="$(port_of backend)"
 multiplayer_port="$(port_of multiplayer)"
 chat_port="$(port_of chat)"
+packs_port="$(port_of packs)"
 
 status=0
 build/apps/hollowtide --autoplay \
   --backend "http://127.0.0.1:$backend_port/" \
   --multiplayer "127.0.0.1:$multiplayer_port" \
-  --chat "127.0.0.1:$chat_port" "$@" || status=$?
+  --chat "127.0.0.1:$chat_port" \
+  --packs "http://127.0.0.1:$packs_port/" "$@" || status=$?
 exit "$status"

@@ -40,6 +40,7 @@
 #include "client/services/wiring/service_reporters.h"
 #include "client/view/characters/character_templates.h"
 #include "client/view/characters/horror_skill.h"
+#include "platform/device/asset_pack_store.h"
 #include "platform/device/http_client.h"
 #include "platform/engine/canvas_drawing.h"
 #include "platform/engine/engine.h"
@@ -159,6 +160,10 @@ bool ClientApp::Boot() {
 
   if (!options_.backendUrl.empty()) GameVersionManager::versionServiceUrl = options_.backendUrl;
   if (!options_.chat.empty()) ChatDirector::serviceAddress = options_.chat;
+  if (!options_.packs.empty()) {
+    AssetPackStore::Shared().serverUrl = options_.packs;
+    if (options_.packs.back() != '/') AssetPackStore::Shared().serverUrl += '/';
+  }
   if (!options_.multiplayer.empty()) {
     std::string host;
     uint16_t port = 0;
@@ -265,7 +270,8 @@ std::string ClientApp::CurrentScreen() const {
   if (menus_->TermsShown()) return "terms";
   const bool splash = SplashDirector::instance != nullptr && SplashDirector::instance->SplashShown();
   switch (GameManager::instance->gameState) {
-    case GameManager::GameState::Splash: return "splash";
+    case GameManager::GameState::Splash:
+      return splash && SplashDirector::instance->downloadingPacks ? "downloading" : "splash";
     case GameManager::GameState::Menu:
       if (splash) return "splash";
       return menus_->LobbyShown() ? "lobby" : "menu";

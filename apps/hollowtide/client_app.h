@@ -34,6 +34,7 @@ struct ClientOptions {
   std::string backendUrl;   // the version service; empty: the local backend's default
   std::string multiplayer;  // "host:port"; empty: the default
   std::string chat;         // "host:port"; empty: the default
+  std::string packs;        // the asset-pack service's URL; empty: $HT_PACK_URL or the default
   std::filesystem::path userData;  // preferences and files; empty: a fresh temporary folder
   std::filesystem::path dataDir;   // the game's content; empty: $HT_DATA_DIR or the build's
   bool autoplay = false;

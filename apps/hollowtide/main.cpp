@@ -2,7 +2,7 @@
 // multiplayer and the chat services, shows the menu and plays, on the engine stand-in's
 // frame loop (on its own clock as fast as it can, or at real speed with --realtime).
 //
-//   hollowtide [--backend URL] [--multiplayer HOST:PORT] [--chat HOST:PORT]
+//   hollowtide [--backend URL] [--multiplayer HOST:PORT] [--chat HOST:PORT] [--packs URL]
 //              [--user-data DIR] [--autoplay] [--frames N | --until menu|match|results]
 //              [--screens DIR] [--json] [--realtime] [--data DIR]
 //              [--mode solo|duos|private] [--private-room NAME [--private-master]]
@@ -22,7 +22,7 @@ namespace {
 
 [[noreturn]] void Usage(const std::string& why) {
   std::cerr << "hollowtide: " << why << "\n"
-            << "usage: hollowtide [--backend URL] [--multiplayer HOST:PORT] [--chat HOST:PORT]\n"
+            << "usage: hollowtide [--backend URL] [--multiplayer HOST:PORT] [--chat HOST:PORT] [--packs URL]\n"
                "                  [--user-data DIR] [--autoplay] [--frames N | --until menu|match|results]\n"
                "                  [--screens DIR] [--json] [--realtime] [--data DIR]\n"
                "                  [--mode solo|duos|private] [--private-room NAME [--private-master]]\n"
@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     if (arg == "--backend") o.backendUrl = value();
     else if (arg == "--multiplayer") o.multiplayer = value();
     else if (arg == "--chat") o.chat = value();
+    else if (arg == "--packs") o.packs = value();
     else if (arg == "--user-data") o.userData = value();
     else if (arg == "--data") o.dataDir = value();
     else if (arg == "--analytics") o.analyticsFile = value();

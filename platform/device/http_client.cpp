@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <mutex>
 #include <stdexcept>
 
@@ -15,7 +16,9 @@ void GlobalInit() {
 }  // namespace
 
 size_t HttpRequest::Write(char* data, size_t size, size_t count, void* self) {
-  static_cast<HttpRequest*>(self)->received.append(data, size * count);
+  auto* request = static_cast<HttpRequest*>(self);
+  if (request->maxBytes != 0 && request->received.size() + size * count > request->maxBytes) return 0;
+  request->received.append(data, size * count);
   return size * count;
 }
 
@@ -64,12 +67,42 @@ std::shared_ptr<HttpRequest> HttpClient::Post(const std::string& url, std::strin
   curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request->body.data());
   curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request->body.size()));
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(request->headers));
+  if (timeoutSeconds > 0)
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutSeconds * 1000));
+  return Start(std::move(request));
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, const std::vector<std::string>& headerLines,
+                                             double stallSeconds, size_t maxBytes) {
+  std::shared_ptr<HttpRequest> request(new HttpRequest());
+  CURL* easy = curl_easy_init();
+  if (easy == nullptr) {
+    request->status = HttpRequest::Result::ConnectionError;
+    request->errorText = "cannot create a transfer";
+    return request;
+  }
+  request->easy = easy;
+  request->maxBytes = maxBytes;
+  for (const auto& line : headerLines)
+    request->headers = curl_slist_append(static_cast<curl_slist*>(request->headers), line.c_str());
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  if (request->headers != nullptr)
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(request->headers));
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, 10000L);
+  if (stallSeconds > 0) {
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(1.0, stallSeconds)));
+  }
+  return Start(std::move(request));
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Start(std::shared_ptr<HttpRequest> request) {
+  CURL* easy = static_cast<CURL*>(request->easy);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpRequest::Write);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  if (timeoutSeconds > 0)
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutSeconds * 1000));
   if (curl_multi_add_handle(static_cast<CURLM*>(multi), easy) != CURLM_OK) {
     request->status = HttpRequest::Result::ConnectionError;
     request->errorText = "cannot start the transfer";
@@ -93,12 +126,13 @@ void HttpClient::Poll() {
     curl_multi_remove_handle(static_cast<CURLM*>(multi), message->easy_handle);
     active.erase(it);
     request->owner = nullptr;
+    // Read also when the transfer broke: a partial body's status says where it starts.
+    curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &request->code);
     if (outcome != CURLE_OK) {
       request->status = HttpRequest::Result::ConnectionError;
       request->errorText = curl_easy_strerror(outcome);
       continue;
     }
-    curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &request->code);
     if (request->code >= 400) {
       request->status = HttpRequest::Result::ProtocolError;
       request->errorText = "HTTP status " + std::to_string(request->code);

@@ -1,5 +1,6 @@
 // HttpClient: POST requests with a text body, one "Content-Type" header and a timeout,
-// on libcurl's multi interface. Nothing runs in the background: Poll() moves every
+// and GET downloads (extra header lines such as "Range: bytes=N-", a stall limit instead
+// of a total time, a cap on the body's size), on libcurl's multi interface. Nothing runs in the background: Poll() moves every
 // transfer as far as it can without blocking and is called once per frame (the online
 // layer hooks it into the frame loop). A request is finished when isDone() is true.
 //
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace ht {
 
@@ -30,7 +32,10 @@ class HttpRequest {
   bool isDone() const { return status != Result::InProgress; }
   Result result() const { return status; }
   long responseCode() const { return code; }
+  // The body so far: it grows while the transfer runs, and what came before a broken
+  // connection stays.
   const std::string& downloadText() const { return received; }
+  std::string takeDownload() { return std::move(received); }
   const std::string& error() const { return errorText; }  // never holds body data
 
  private:
@@ -43,6 +48,7 @@ class HttpRequest {
   HttpClient* owner = nullptr;
   std::string body;
   std::string received;
+  size_t maxBytes = 0;  // 0: no cap
   std::string errorText;
   Result status = Result::InProgress;
   long code = 0;
@@ -60,12 +66,17 @@ class HttpClient {
   // The request is started at the next Poll. A timeout of 0 or less means none.
   std::shared_ptr<HttpRequest> Post(const std::string& url, std::string body,
                                     const std::string& contentType, double timeoutSeconds);
+  // A GET; `headerLines` are whole header lines. The transfer is dropped when no byte
+  // arrives for `stallSeconds` (0: never) or the body would exceed `maxBytes` (0: no cap).
+  std::shared_ptr<HttpRequest> Get(const std::string& url, const std::vector<std::string>& headerLines,
+                                   double stallSeconds, size_t maxBytes);
   void Poll();
   size_t activeCount() const { return active.size(); }
 
  private:
   friend class HttpRequest;
   void Remove(HttpRequest* request);
+  std::shared_ptr<HttpRequest> Start(std::shared_ptr<HttpRequest> request);
   void* multi = nullptr;
   std::unordered_map<void*, HttpRequest*> active;
 };

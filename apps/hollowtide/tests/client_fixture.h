@@ -19,6 +19,7 @@
 #include "platform/device/local_notifications.h"
 #include "platform/engine/log.h"
 #include "servers/backend/backend_server.h"
+#include "servers/packs/tests/pack_server_process.h"
 
 namespace ht::test {
 
@@ -39,6 +40,7 @@ class ClientTest : public ::testing::Test {
   ~ClientTest() override {
     app.reset();
     backend.reset();
+    packs.reset();
     std::filesystem::remove_all(dir);
   }
 
@@ -55,6 +57,12 @@ class ClientTest : public ::testing::Test {
   ClientApp& Launch(ClientOptions o = {}) {
     app.reset();
     if (o.backendUrl.empty()) o.backendUrl = versionUrl.empty() ? backend->VersionUrl() : versionUrl;
+    // The asset packs come from the pack service, its own process, started once a test.
+    if (o.packs.empty()) {
+      if (!packs) packs = std::make_unique<PackServerProcess>();
+      EXPECT_TRUE(packs->ok()) << packs->log();
+      o.packs = packs->url();
+    }
     o.userData = dir / "user";
     app = std::make_unique<ClientApp>(o);
     EXPECT_TRUE(app->Boot()) << app->Error();
@@ -83,6 +91,7 @@ class ClientTest : public ::testing::Test {
   std::filesystem::path dir;
   std::string versionUrl;
   std::unique_ptr<BackendServer> backend;
+  std::unique_ptr<PackServerProcess> packs;
   std::unique_ptr<ClientApp> app;
 };
 

@@ -104,7 +104,9 @@ TEST(DuoMatch, TwoClientsMeetThroughMatchmakingPlayTheMatchToItsEndAndBothPostTh
       Spawn({HT_BACKEND_PROGRAM, "--port", "0", "--db", (dir / "backend.db").string()}, dir / "backend.out",
             dir / "backend.log", data.string()),
       Spawn({HT_MP_SERVER, "--port", "0"}, dir / "multiplayer.log", dir / "multiplayer.err", data.string()),
-      Spawn({HT_CHAT_PROGRAM, "--port", "0"}, dir / "chat.log", dir / "chat.err", data.string())};
+      Spawn({HT_CHAT_PROGRAM, "--port", "0"}, dir / "chat.log", dir / "chat.err", data.string()),
+      Spawn({HT_PACKS_PROGRAM, "--port", "0", "--data", data.string()}, dir / "packs.out", dir / "packs.log",
+            data.string())};
   struct Stop {
     std::vector<Child>& children;
     ~Stop() {
@@ -115,15 +117,16 @@ TEST(DuoMatch, TwoClientsMeetThroughMatchmakingPlayTheMatchToItsEndAndBothPostTh
     }
   } stop{services};
   const int backend = PortOf(dir / "backend.log"), multiplayer = PortOf(dir / "multiplayer.log"),
-            chat = PortOf(dir / "chat.log");
-  ASSERT_TRUE(backend > 0 && multiplayer > 0 && chat > 0) << ReadAll(dir / "backend.log");
+            chat = PortOf(dir / "chat.log"), packs = PortOf(dir / "packs.log");
+  ASSERT_TRUE(backend > 0 && multiplayer > 0 && chat > 0 && packs > 0) << ReadAll(dir / "backend.log");
 
   std::vector<Child> clients;
   for (const char* name : {"one", "two"}) {
     clients.push_back(Spawn({HT_CLIENT_PROGRAM, "--autoplay", "--mode", "duos", "--json", "--data", data.string(),
                              "--backend", "http://127.0.0.1:" + std::to_string(backend) + "/", "--multiplayer",
                              "127.0.0.1:" + std::to_string(multiplayer), "--chat",
-                             "127.0.0.1:" + std::to_string(chat), "--user-data", (dir / name).string()},
+                             "127.0.0.1:" + std::to_string(chat), "--packs",
+                             "http://127.0.0.1:" + std::to_string(packs) + "/", "--user-data", (dir / name).string()},
                             dir / (std::string(name) + ".json"), dir / (std::string(name) + ".err"), data.string()));
   }
   std::vector<nlohmann::json> summaries;

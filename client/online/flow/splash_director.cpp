@@ -19,6 +19,7 @@
 #include "client/online/game_manager.h"
 #include "client/online/game_version_manager.h"
 #include "client/online/network_director.h"
+#include "client/online/online_alerts.h"
 #include "client/online/webrequest_manager.h"
 #include "client/profile/game_info_manager.h"
 #include "client/profile/player_manager.h"
@@ -49,6 +50,26 @@ namespace {
 using DateTime = TarvoskUtils::DateTime;
 constexpr const char* kStartUpScene = "0-SplashScreen";
 constexpr const char* kMenuScene = "1-Menu";
+
+// The asset packs' boxes: a retry after the player's press, or the last one, which
+// restarts the game or opens the support mail with the error's name.
+void ShowPackBox(const AssetDeliveryManager::Box& box) {
+  OnlineAlert alert;
+  alert.title = "PanelTermsTitle";
+  alert.text = box.text;
+  alert.type = OnlineAlert::Type::Error;
+  if (!box.final) {
+    alert.buttons.push_back({"ButtonAccept", OnlineAlert::ButtonColour::Ok, box.onAccept});
+    alert.closesOnPress = true;
+  } else {
+    const std::string extra = "BundleRequest Error: " + box.errorName;
+    alert.buttons.push_back({"ButtonAccept", OnlineAlert::ButtonColour::Ok, [] { SceneManager::LoadScene(0); }});
+    alert.buttons.push_back({"ButtonSettingsHelp", OnlineAlert::ButtonColour::Neutral, [extra] {
+                               if (OnlineAlerts::mailSupportUrl) OnlineAlerts::OpenUrl(OnlineAlerts::mailSupportUrl(extra));
+                             }});
+  }
+  OnlineAlerts::Show(std::move(alert));
+}
 
 GameObject* AppObject() { return GameManager::instance != nullptr ? GameManager::instance->gameObject() : nullptr; }
 
@@ -280,17 +301,28 @@ Sequence SplashDirector::BeginLoading() {
   withPercent = false;
   AssetDeliveryManager* packs = AssetDeliveryManager::instance;
   if (packs != nullptr) {
+    AssetDeliveryManager::showBox = ShowPackBox;
     packs->LoadAssets();
     while (!packs->isAssetsLoaded) {
+      // The bar shows the current pack's download.
+      currentPercent = 100.0f * packs->currentPercent;
+      downloadingPacks = downloadingPacks || packs->isDownloading;
       if (packs->isDownloading) {
         currentInfo = Term("LoadingAssets");
         if (packs->currentPercent > 0)
           currentInfo += fmt::format(" {}/{} Mb", std::lround(packs->currentPercent * float(packs->currentDownloadSize)),
                                      packs->currentDownloadSize);
       }
+      if (downloadingPacks) {
+        // The bar and caption follow the download itself, this frame.
+        fill = packs->currentPercent;
+        if (loadingBar != nullptr) loadingBar->fillAmount = fill;
+        if (loading != nullptr) loading->text = currentInfo;
+      }
       co_await WaitFrame();
     }
   }
+  downloadingPacks = false;
   ReportStep(static_cast<int32_t>(FTUE_STEP_NAME::EndLoadAssetBundles), true);
   co_await WaitSeconds(2.0f);
 

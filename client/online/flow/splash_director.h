@@ -45,6 +45,7 @@ class SplashDirector final : public Component {
   bool firstOpen = false;
   std::string firstOpenDate;
   bool withPercent = true;
+  bool downloadingPacks = false;  // the asset packs are coming in (the bar shows the current one)
 
   void Awake() override;
   void OnEnable() override;

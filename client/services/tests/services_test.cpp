@@ -52,34 +52,6 @@ TEST_F(ServicesTest, ARewardedAdPaysEveryListenerWithItsPlacementOnceTheServiceS
   AdsBridge::OnGetReward.Remove(id);
 }
 
-TEST_F(ServicesTest, AssetPacksDownloadOneAfterTheOtherWithProgressAndAMissingPackStopsThem) {
-  AssetPackStore::Shared().contentRoot = std::filesystem::path(HT_SOURCE_DIR) / "data";
-  AssetPackStore::Shared().bytesPerSecond = 100 * 1024;  // several frames per pack
-  auto* packs = root->AddComponent<AssetDeliveryManager>();
-  packs->LoadAssets();
-  float lastPercent = 0;
-  bool sawPartial = false;
-  for (int i = 0; i < 2000 && !packs->isAssetsLoaded; ++i) {
-    engine->RunFrame(0.1);
-    if (packs->currentPercent > 0 && packs->currentPercent < 1) sawPartial = true;
-    lastPercent = packs->currentPercent;
-  }
-  EXPECT_TRUE(packs->isAssetsLoaded);
-  EXPECT_TRUE(sawPartial) << "progress is seen between 0 and 1";
-  EXPECT_FLOAT_EQ(lastPercent, 1);
-  for (const auto& p : AssetDeliveryManager::Packs())
-    EXPECT_EQ(AssetPackStore::Shared().Find(p.name)->status, AssetPackStore::Status::Completed);
-
-  AssetPackStore::Shared().Reset();
-  AssetPackStore::Shared().contentRoot = dataDir / "nothing-here";
-  auto* missing = GameObject::Create("Other")->AddComponent<AssetDeliveryManager>();
-  missing->LoadAssets();
-  engine->RunFrames(20, 0.1);
-  EXPECT_FALSE(missing->isAssetsLoaded);
-  EXPECT_EQ(missing->failedPack, "item");
-  AssetPackStore::Shared().contentRoot.clear();
-}
-
 TEST_F(ServicesTest, ANotificationNeedsAConfiguredIdAndASpanAboveZero) {
   auto* n = root->AddComponent<Notifications>();
   n->CreateNoti(0, 0, std::chrono::hours(1));

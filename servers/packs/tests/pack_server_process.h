@@ -1,0 +1,87 @@
+// The pack service as a separate process for the tests: hollowtide-packs on a free
+// loopback port, with the data folder, throttle and fault script a test gives it, stopped
+// (SIGTERM, then waited for) when the object goes.
+//
+//   PackServerProcess packs({"--faults", "item:503"});
+//   ASSERT_TRUE(packs.ok()) << packs.log();
+//   client.serverUrl = packs.url();
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace ht::test {
+
+class PackServerProcess {
+ public:
+  explicit PackServerProcess(std::vector<std::string> extra = {}, std::string dataDir = HT_SOURCE_DIR "/data") {
+    logFile = std::filesystem::temp_directory_path() /
+              ("ht-packs-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++) + ".log");
+    std::vector<std::string> args = {HT_PACKS_PROGRAM, "--port", "0", "--data", dataDir};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const std::regex line(R"(127\.0\.0\.1:(\d+))");
+    while (pid > 0 && port_ == 0 && std::chrono::steady_clock::now() < deadline) {
+      std::smatch m;
+      const std::string text = log();
+      if (std::regex_search(text, m, line)) port_ = std::stoi(m[1]);
+      else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      int status = 0;
+      if (port_ == 0 && ::waitpid(pid, &status, WNOHANG) == pid) pid = -1;
+    }
+  }
+  ~PackServerProcess() {
+    if (pid > 0) {
+      ::kill(pid, SIGTERM);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+    }
+    std::error_code ec;
+    std::filesystem::remove(logFile, ec);
+  }
+  PackServerProcess(const PackServerProcess&) = delete;
+  PackServerProcess& operator=(const PackServerProcess&) = delete;
+
+  bool ok() const { return pid > 0 && port_ > 0; }
+  int port() const { return port_; }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  std::string log() const {
+    std::ifstream in(logFile);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+ private:
+  static int& counter() {
+    static int n = 0;
+    return n;
+  }
+  pid_t pid = -1;
+  int port_ = 0;
+  std::filesystem::path logFile;
+};
+
+}  // namespace ht::test

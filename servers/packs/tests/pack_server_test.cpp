@@ -1,0 +1,112 @@
+// The pack service as clients meet it: the program on a free loopback port, its
+// manifest against the bytes it serves, ranges, and the faults of its script.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/crypto/signed_token.h"
+#include "platform/device/http_client.h"
+#include "platform/device/pack_archive.h"
+#include "servers/packs/pack_server.h"
+#include "servers/packs/tests/pack_server_process.h"
+
+namespace ht::test {
+namespace {
+
+std::shared_ptr<HttpRequest> Fetch(HttpClient& client, const std::string& url, std::vector<std::string> headers = {}) {
+  auto request = client.Get(url, headers, 10, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!request->isDone() && std::chrono::steady_clock::now() < deadline) {
+    client.Poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return request;
+}
+
+TEST(PackServer, ServesTheSevenPacksItsManifestNamesByteForByteAndFromARange) {
+  PackServerProcess server;
+  ASSERT_TRUE(server.ok()) << server.log();
+  HttpClient client;
+  auto manifestReply = Fetch(client, server.url() + "manifest");
+  std::vector<PackManifestEntry> manifest;
+  std::string error;
+  ASSERT_TRUE(ReadPackManifest(manifestReply->downloadText(), manifest, error)) << error;
+  std::vector<std::string> names;
+  for (const auto& e : manifest) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"item", "offers", "news", "youtubers", "lootboxes", "menumap", "levelmap"}));
+  for (const auto& e : manifest) {
+    auto pack = Fetch(client, server.url() + "packs/" + e.name);
+    ASSERT_EQ(pack->responseCode(), 200);
+    EXPECT_EQ(pack->downloadText().size(), e.size);
+    EXPECT_EQ(Sha256Hex(pack->downloadText()), e.sha256);
+    std::vector<PackFile> files;
+    EXPECT_TRUE(ReadPackArchive(pack->downloadText(), files, error)) << e.name << ": " << error;
+    EXPECT_FALSE(files.empty());
+  }
+  auto whole = Fetch(client, server.url() + "packs/item");
+  auto tail = Fetch(client, server.url() + "packs/item", {"Range: bytes=100-"});
+  EXPECT_EQ(tail->responseCode(), 206);
+  EXPECT_EQ(tail->downloadText(), whole->downloadText().substr(100));
+  EXPECT_EQ(Fetch(client, server.url() + "packs/item", {"Range: bytes=99999999-"})->responseCode(), 416);
+  EXPECT_EQ(Fetch(client, server.url() + "packs/nosuch")->responseCode(), 404);
+}
+
+TEST(PackServer, EachFaultOfTheScriptHitsTheRequestsItNamesAndThenTheyAreServedWhole) {
+  PackServerProcess server({"--slow-start", "200", "--faults", "news:503*2,news:reset,news:truncate,news:hash,news:slow"});
+  ASSERT_TRUE(server.ok()) << server.log();
+  HttpClient client;
+  std::vector<PackManifestEntry> manifest;
+  std::string error;
+  ASSERT_TRUE(ReadPackManifest(Fetch(client, server.url() + "manifest")->downloadText(), manifest, error));
+  const PackManifestEntry& news = manifest[2];
+  const std::string url = server.url() + "packs/news";
+  EXPECT_EQ(Fetch(client, url)->responseCode(), 503);
+  EXPECT_EQ(Fetch(client, url)->responseCode(), 503);
+  auto reset = Fetch(client, url);
+  EXPECT_EQ(reset->result(), HttpRequest::Result::ConnectionError);
+  EXPECT_LT(reset->downloadText().size(), news.size);
+  auto cut = Fetch(client, url);
+  EXPECT_EQ(cut->result(), HttpRequest::Result::Success);
+  EXPECT_EQ(cut->downloadText().size(), news.size / 2);
+  auto wrong = Fetch(client, url);
+  EXPECT_EQ(wrong->downloadText().size(), news.size);
+  EXPECT_NE(Sha256Hex(wrong->downloadText()), news.sha256);
+  const auto before = std::chrono::steady_clock::now();
+  auto slow = Fetch(client, url);
+  EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(200));
+  EXPECT_EQ(Sha256Hex(slow->downloadText()), news.sha256);
+  EXPECT_EQ(Sha256Hex(Fetch(client, url)->downloadText()), news.sha256) << "the script is used up";
+}
+
+TEST(PackServer, FaultScriptsAreReadOrRefusedWithTheReason) {
+  std::vector<PackFault> faults;
+  std::string error;
+  ASSERT_TRUE(ParsePackFaults("item:503,*:reset*3,news:hash*always", faults, error)) << error;
+  ASSERT_EQ(faults.size(), 3u);
+  EXPECT_EQ(faults[1].pack, "*");
+  EXPECT_EQ(faults[1].remaining, 3);
+  EXPECT_EQ(faults[2].remaining, -1);
+  for (const char* bad : {"item", "item:boom", "../x:503", "item:503*0", "item:503*x"})
+    EXPECT_FALSE(ParsePackFaults(bad, faults, error)) << bad;
+}
+
+TEST(PackArchive, ReadsWhatItWritesAndRefusesPathsThatLeaveTheFolderAndSizesThatLie) {
+  const std::vector<PackFile> files = {{"models/item/0001.json", "{}"}, {"maps/a/b.txt", std::string(3, '\0')}};
+  std::vector<PackFile> read;
+  std::string error;
+  ASSERT_TRUE(ReadPackArchive(WritePackArchive(files), read, error)) << error;
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[1].bytes, std::string(3, '\0'));
+  for (const std::string bad : {std::string("HTPACK 1\n1\n../x\t1\nx"), std::string("HTPACK 1\n1\n/etc/x\t1\nx"),
+                                std::string("HTPACK 1\n1\na\t2\nx"), std::string("HTPACK 1\n1\na\t1\nxy"),
+                                std::string("HTPACK 1\n2\na\t1\na\t1\nxy"), std::string("HTPACK 2\n0\n"),
+                                std::string("HTPACK 1\n01\na\t1\nx")})
+    EXPECT_FALSE(ReadPackArchive(bad, read, error)) << bad;
+  std::vector<PackManifestEntry> manifest;
+  EXPECT_FALSE(ReadPackManifest(R"({"packs":[{"name":"Item","size":1,"sha256":"00"}]})", manifest, error));
+  EXPECT_FALSE(ReadPackManifest(std::string(100, '[') + std::string(100, ']'), manifest, error));
+}
+
+}  // namespace
+}  // namespace ht::test
