@@ -167,7 +167,7 @@ Sequence AssetDeliveryManager::LoadAsset(std::string pack, int tries, bool* fail
     const Store::Pack* p = store.Find(pack);
     EngineLog::Warning(fmt::format("asset pack '{}': {} ({}), attempt {} of {}", pack, errorName,
                                    p != nullptr ? p->errorText : "size query", attempt + 1, tries + 1));
-    AnalyticsManager::instance().Send("error_assets_bundles", {{"assets_bundle", pack}, {"error_code", errorName}});
+    AnalyticsManager::instance().ErrorAssetsBundles(pack, errorName);
     isDownloading = false;
     const bool playerCanAct = declined || error == Store::Error::NetworkError ||
                               error == Store::Error::InsufficientStorage;
