@@ -4,7 +4,7 @@
 
 #include "apps/hollowtide/match_canvas.h"
 #include "apps/sim/hollowtide_adapter.h"
-#include "client/menus/headless_menus.h"
+#include "client/menus/panel_registry.h"
 #include "client/online/simulation_runner.h"
 #include "client/online/flow/menu_director.h"
 #include "client/online/flow/splash_director.h"
@@ -26,32 +26,41 @@ Autoplay::Autoplay(ClientApp& owner, const ClientOptions& opts) : app(owner), op
 
 void Autoplay::OnPersistentRoot(GameObject&) {}
 
-void Autoplay::Tap(Button* button) {
-  if (button == nullptr) return;
+bool Autoplay::Press(std::string_view path) {
+  Button* button = PanelRegistry::Get().FindButton(path);
+  if (button == nullptr) return false;
   auto* rect = button->gameObject()->GetComponent<RectTransform>();
-  if (rect == nullptr) return;
+  if (rect == nullptr) return false;
   const Rect r = rect->ScreenRect();
-  EventSystem::Current().Tap({r.x + r.width / 2, r.y + r.height / 2});
+  const Vector2 centre{r.x + r.width / 2, r.y + r.height / 2};
+  EventSystem& events = EventSystem::Current();
+  events.PointerDown(centre);
+  events.PointerUp(centre);
+  return true;
 }
 
 void Autoplay::BeforeFrame() {}
 
 void Autoplay::AfterFrame() {
-  HeadlessMenus& menus = app.Menus();
   const std::string screen = app.CurrentScreen();
+  // A person looks at a new screen a moment before touching it.
+  if (screen != lastScreen) {
+    lastScreen = screen;
+    screenSince = Time::UnscaledTime();
+  }
+  if (Time::UnscaledTime() - screenSince < kLookSeconds) return;
   if (screen == "message") {
     // The connection box: wait a moment, then take its restart (the first button).
     if (messageSince < 0) messageSince = Time::UnscaledTime();
     if (Time::UnscaledTime() - messageSince >= 3.0) {
-      auto buttons = menus.MessageButtons();
-      if (!buttons.empty()) Tap(buttons.front());
+      Press("PanelShowMessage/Window/Buttons/ButtonOk");
       messageSince = -1;
     }
     return;
   }
   messageSince = -1;
   if (screen == "terms") {
-    Tap(menus.TermsAcceptButton());
+    Press("PanelTermsPolicy/Window/ButtonAcceptTerms");
     return;
   }
   if (screen == "menu" && !playPressed) {
@@ -66,10 +75,7 @@ void Autoplay::AfterFrame() {
       NetworkDirector::instance->privateGameID = options.privateRoom;
       NetworkDirector::instance->isMasterPrivateGame = options.privateMaster;
     }
-    if (Button* play = menus.PlayButton()) {
-      Tap(play);
-      playPressed = true;
-    }
+    if (Press("PanelMain/ButtonPlay")) playPressed = true;
     return;
   }
   if (GameManager::instance != nullptr && GameManager::instance->gameState == GameManager::GameState::Tutorial) {
@@ -91,12 +97,10 @@ void Autoplay::AfterFrame() {
   if (screen == "results") {
     // A look at the result, then the end screen's exit.
     if (resultsSince < 0) resultsSince = Time::UnscaledTime();
-    if (Time::UnscaledTime() - resultsSince >= 2.0 && app.Match() != nullptr) {
-      if (Button* exitButton = app.Match()->ExitButton()) {
-        RecordMatch();
-        Tap(exitButton);
-        resultsSince = -1;
-      }
+    if (Time::UnscaledTime() - resultsSince >= 2.0 && PanelRegistry::Get().FindButton("PanelGameOver/ButtonExit")) {
+      RecordMatch();
+      Press("PanelGameOver/ButtonExit");
+      resultsSince = -1;
     }
   }
 }

@@ -1,5 +1,6 @@
-// Autoplay: an input source that plays the game as a player would, by tapping what is on
-// screen: it accepts the terms, presses the connection box's restart after a short wait,
+// Autoplay: an input source that plays the game as a player would, by touching what is
+// on screen: it finds a button by its panel path ("PanelMain/ButtonPlay") among the shown
+// panels and puts a finger down and up at its centre through the event system; it accepts the terms, presses the connection box's restart after a short wait,
 // gets through a first run's tutorial (it leaves the tutorial match and confirms a
 // nickname, as the tutorial's end does), presses the menu's play button once, flies the
 // match with a simple scripted pilot, and leaves the end screens for the menu.
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -27,12 +29,16 @@ class Autoplay {
   nlohmann::json MatchSummary() const;
 
  private:
-  void Tap(Button* button);
+  // Presses the shown button at the path; false when none is there to press.
+  bool Press(std::string_view path);
   void Pilot();
   void RecordMatch();
 
   ClientApp& app;
   ClientOptions options;
+  static constexpr double kLookSeconds = 0.5;
+  std::string lastScreen;
+  double screenSince = 0;
   double messageSince = -1, resultsSince = -1;
   bool playPressed = false, tutorialLeft = false, nicknameSent = false, modeSet = false;
   int32_t tutorialFrames = 0;

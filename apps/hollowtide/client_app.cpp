@@ -24,6 +24,7 @@
 #include "client/foundation/device_manager.h"
 #include "client/foundation/update_manager.h"
 #include "client/menus/headless_menus.h"
+#include "client/menus/panel_registry.h"
 #include "client/online/chat_director.h"
 #include "client/online/flow/menu_director.h"
 #include "client/online/flow/menu_panels.h"
@@ -47,6 +48,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/localisation.h"
 #include "platform/engine/log.h"
+#include "platform/engine/panel_library.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/scene.h"
 
@@ -94,6 +96,7 @@ ClientApp::~ClientApp() {
   UninstallServiceReporters();
   MenuPanels::Install(nullptr);
   OnlineAlerts::show = nullptr;
+  PanelRegistry::Get().Clear();
   autoplay_.reset();
   engine_.reset();
   if (!tempUserData_.empty()) {
@@ -175,6 +178,15 @@ bool ClientApp::Boot() {
     NetworkDirector::settings.port = port;
   }
 
+  // The panels' files: a faulty one stops the client before anything shows.
+  try {
+    PanelLibrary::LoadFolder(std::filesystem::path(data) / "ui", engine_->resources());
+  } catch (const PanelFileError& e) {
+    error_ = std::string("a panel file does not load: ") + e.what();
+    return false;
+  }
+  RegisterMenuPanels(PanelRegistry::Get());
+  MatchCanvas::Register(PanelRegistry::Get());
   menus_ = std::make_unique<HeadlessMenus>();
   MenuPanels::Install(menus_.get());
   menus_->InstallAlerts();
@@ -221,7 +233,7 @@ void ClientApp::BuildPersistentRoot() {
   root->AddComponent<AdsController>();
   root->AddComponent<AssetDeliveryManager>();
   root->AddComponent<Notifications>();
-  matchCanvas_ = root->AddComponent<MatchCanvas>();
+  root->AddComponent<MatchCanvas>();
   if (autoplay_) autoplay_->OnPersistentRoot(*root);
 }
 
@@ -265,46 +277,44 @@ void ClientApp::RegisterScenes() {
 
 std::string ClientApp::CurrentScreen() const {
   if (menus_ == nullptr || GameManager::instance == nullptr) return "splash";
-  if (menus_->MessageShown()) return "message";
-  MenuPanels& panels = MenuPanels::Get();
-  if (menus_->TermsShown()) return "terms";
-  const bool splash = SplashDirector::instance != nullptr && SplashDirector::instance->SplashShown();
-  switch (GameManager::instance->gameState) {
-    case GameManager::GameState::Splash:
-      return splash && SplashDirector::instance->downloadingPacks ? "downloading" : "splash";
-    case GameManager::GameState::Menu:
-      if (splash) return "splash";
-      return menus_->LobbyShown() ? "lobby" : "menu";
-    case GameManager::GameState::Tutorial:
-    case GameManager::GameState::Game:
-    case GameManager::GameState::GameOver:
-      if (panels.GameOverShown() || panels.ResumeOverShown()) return "results";
-      if (GameDirector::instance != nullptr && HeadlessMatchScreens::Instance().stage != MatchScreens::GameOverStage::None)
-        return "results";
-      if (GameManager::instance->gameState == GameManager::GameState::GameOver) return "results";
-      if (splash) return "splash";
-      return matchCanvas_ != nullptr && matchCanvas_->LoadingShown() ? "loading" : "match";
+  // What a person sees on top; before any screen is up, the start-up screen.
+  const std::string top = PanelRegistry::Get().TopMostScreen();
+  if (top.empty() || top == "splash") {
+    const bool downloading = SplashDirector::instance != nullptr && SplashDirector::instance->SplashShown() &&
+                             SplashDirector::instance->downloadingPacks;
+    return downloading ? "downloading" : "splash";
   }
-  return "splash";
+  return top;
+}
+
+void ClientApp::SaveShot() {
+  if (shotScreen_.empty()) return;
+  std::error_code ec;
+  std::filesystem::create_directories(options_.screens, ec);
+  const auto file = options_.screens / fmt::format("{:03}-{}.png", files_.size() + 1, shotScreen_);
+  shotScreen_.clear();
+  std::string why;
+  if (CanvasDrawing::SavePng(file, &why))
+    files_.push_back(file);
+  else
+    EngineLog::Warning("screen not saved: " + why);
 }
 
 void ClientApp::RecordScreen() {
+  // A new screen is drawn once its show has played (fades, punches), as a person sees it
+  // settled; one that gives way sooner is drawn as it stands then.
+  if (!shotScreen_.empty() && frames_ - shotFrame_ >= kSettleFrames) SaveShot();
   const std::string screen = CurrentScreen();
   if (screen == lastScreen_) return;
+  SaveShot();
   lastScreen_ = screen;
   reached_.push_back(screen);
   EngineLog::Info(fmt::format("screen: {} (frame {})", screen, frames_));
   if (screen == "results") sawMatch_ = true;  // a match played to its end
   if (profileAtStart_.is_null()) profileAtStart_ = ProfileFacts();
   if (!options_.screens.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(options_.screens, ec);
-    const auto file = options_.screens / fmt::format("{:03}-{}.png", files_.size() + 1, screen);
-    std::string why;
-    if (CanvasDrawing::SavePng(file, &why))
-      files_.push_back(file);
-    else
-      EngineLog::Warning("screen not saved: " + why);
+    shotScreen_ = screen;
+    shotFrame_ = frames_;
   }
   if (!options_.until.empty() && screen == options_.until) goal_ = true;
   // Autoplay's round: a match played and the menu back.
@@ -331,6 +341,8 @@ void ClientApp::Frame() {
   engine_->RunFrame(step);
   ++frames_;
   RecordScreen();
+  // A run cut off by its frame count still draws the screen it stopped on.
+  if ((options_.frames > 0 && frames_ >= options_.frames) || frames_ >= options_.maxFrames) SaveShot();
   if (autoplay_) autoplay_->AfterFrame();
   if (options_.frames > 0 && frames_ >= options_.frames) goal_ = goal_ || options_.until.empty();
   if (options_.realtime) {
@@ -350,7 +362,8 @@ bool ClientApp::Done() const {
   // match results), so the summary shows what the backend made of them.
   const bool requestsOpen = (WebrequestManager::instance != nullptr && WebrequestManager::instance->runningWebRequest) ||
                             HttpClient::Shared().activeCount() > 0;
-  if (goal_ && (!requestsOpen || frames_ >= options_.maxFrames)) return true;
+  const bool shotPending = !shotScreen_.empty();
+  if (goal_ && ((!requestsOpen && !shotPending) || frames_ >= options_.maxFrames)) return true;
   if (options_.frames > 0 && frames_ >= options_.frames) return true;
   return frames_ >= options_.maxFrames;
 }

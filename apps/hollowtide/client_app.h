@@ -66,15 +66,13 @@ class ClientApp {
   bool ReachedGoal() const;
   const std::string& Error() const { return error_; }
 
-  // The screen shown now: "splash", "terms", "message", "menu", "lobby", "loading",
-  // "match", "results".
+  // The screen shown now: the screen of the panel registry's top-most shown panel
+  // ("terms", "message", "menu", "lobby", "loading", "match", "results"), else "splash".
   std::string CurrentScreen() const;
   const std::vector<std::string>& ScreensReached() const { return reached_; }
   const std::vector<std::filesystem::path>& ScreenFiles() const { return files_; }
   int64_t FrameCount() const { return frames_; }
   HeadlessMenus& Menus() { return *menus_; }
-  // The drawn match screens (HUD, end screen); null before the persistent root exists.
-  MatchCanvas* Match() const { return matchCanvas_; }
   Engine& GetEngine() { return *engine_; }
   // The closing summary: screens and phases reached, the match's result, the profile's
   // changes over the run.
@@ -89,18 +87,21 @@ class ClientApp {
   void WireMatchFlow();
   void BuildPersistentRoot();
   void RecordScreen();
+  void SaveShot();
 
   ClientOptions options_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<HeadlessMenus> menus_;
   std::unique_ptr<Autoplay> autoplay_;
-  MatchCanvas* matchCanvas_ = nullptr;
   std::shared_ptr<ManualDeviceClock> clock_;
   std::filesystem::path tempUserData_;
   std::string error_;
   std::string lastScreen_;
   std::vector<std::string> reached_;
   std::vector<std::filesystem::path> files_;
+  static constexpr int64_t kSettleFrames = 24;
+  std::string shotScreen_;  // the screen whose picture waits for its show to settle
+  int64_t shotFrame_ = 0;
   int64_t frames_ = 0;
   bool goal_ = false;
   bool sawMatch_ = false;

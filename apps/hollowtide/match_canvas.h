@@ -1,41 +1,65 @@
-// MatchCanvas: the program's drawn form of the match screens while the world
-// presentation and the end screens are headless forms that only record: each frame it
-// shows on a canvas of its own the loading screen while the match's map loads, the HUD of a running match (phase, tick, kill feed) and,
-// once the match director reaches its end screens, the end screen with the result and
-// its exit button, whose press is the end screen's exit (back to the menu).
+// MatchCanvas: the program's match screens while the world presentation and the end
+// screens are headless forms that only record. On a canvas of its own (over the menu's)
+// it opens, by the game's state each frame, one of three registry panels (files under
+// data/ui/): the loading screen (PanelWaitGame) while the match's map loads, the match
+// stand-in (PanelHud: phase, tick, kill feed, the stick and attack button) while a match
+// runs, and the end screen (PanelGameOver) once the match director reaches its end
+// screens, whose exit button is the end screen's exit (back to the menu). Outside a
+// match all three are closed.
 #pragma once
 
+#include "client/menus/panel_transitions.h"
 #include "platform/engine/component.h"
-#include "platform/engine/object.h"
 
 namespace ht {
 
-class Button;
-class GameObject;
+class PanelRegistry;
 class Text;
+
+class PanelHud final : public PanelTransitions {
+ public:
+  static constexpr const char* kPanel = "PanelHud";
+  void Bind() override;
+  void Refresh();
+
+ private:
+  Text* status = nullptr;
+  Text* feed = nullptr;
+};
+
+class PanelGameOver final : public PanelTransitions {
+ public:
+  static constexpr const char* kPanel = "PanelGameOver";
+  void Bind() override;
+  void Refresh();
+
+ private:
+  Text* title = nullptr;
+  Text* result = nullptr;
+};
+
+class PanelWaitGame final : public PanelTransitions {
+ public:
+  static constexpr const char* kPanel = "PanelWaitGame";
+};
 
 class MatchCanvas final : public Component {
  public:
+  static inline MatchCanvas* instance = nullptr;
+  // The match screens and their canvas.
+  static void Register(PanelRegistry& registry);
+
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
-  bool HudShown() const;
-  bool EndScreenShown() const;
-  bool LoadingShown() const;
-  Button* ExitButton() const;
+  GameObject* canvas() const { return canvas_; }
 
  private:
   void Refresh();
-  bool subscribed = false;
-  GameObject* hud = nullptr;
-  GameObject* end = nullptr;
-  GameObject* loading = nullptr;
-  Text* hudText = nullptr;
-  Text* feedText = nullptr;
-  Text* endTitle = nullptr;
-  Text* endText = nullptr;
-  Button* exit = nullptr;
+  HubScope hub;
+  GameObject* canvas_ = nullptr;
 };
 
 }  // namespace ht

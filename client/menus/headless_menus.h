@@ -1,10 +1,11 @@
-// HeadlessMenus: the menu screens the directors drive, in a plain form drawn on the UI
-// canvas, until the menus' own screens replace them: the terms screen (its accept button
-// stores the choice), the main menu with its play button, the top bar, the character
-// preview caption, the lobby (PanelMatchmaking) and the shared message box, which takes
-// over the online layer's alerts (OnlineAlerts). Screens live under the canvases of the
-// scene that shows them and go with it.
+// HeadlessMenus: what the directors ask of the menu screens (MenuPanels), answered by the
+// panels of the registry: the terms, the main menu, the top bar, the character preview
+// caption, the lobby and the shared message box, which takes over the online layer's
+// alerts (OnlineAlerts). Each panel is a file under data/ui/ and a class of
+// menu_screens.h / panel_show_message.h / panel_matchmaking.h; RegisterMenuPanels adds
+// them to the registry, one line each.
 //
+//   RegisterMenuPanels(PanelRegistry::Get());
 //   static HeadlessMenus menus;  MenuPanels::Install(&menus);  menus.InstallAlerts();
 #pragma once
 
@@ -13,14 +14,15 @@
 
 #include "client/online/flow/menu_panels.h"
 #include "client/online/online_alerts.h"
-#include "platform/engine/object.h"
 
 namespace ht {
 
 class Button;
 class GameObject;
-class PanelMatchmaking;
-class Text;
+class PanelRegistry;
+
+// The menus' panels and the canvases they go under.
+void RegisterMenuPanels(PanelRegistry& registry);
 
 class HeadlessMenus final : public MenuPanels {
  public:
@@ -44,29 +46,11 @@ class HeadlessMenus final : public MenuPanels {
   void MatchmakingShow(MatchmakingType type) override;
   void MatchmakingHide() override;
 
-  // The play button's road: the version feed must allow online play; a first solo match
-  // (no games played) is local against bots on map 3, any other opens the lobby.
-  static void StartGame(bool replay);
-
-  // What is on screen now, for input sources and screenshots.
-  bool TermsShown() const;
-  bool MainShown() const;
-  bool LobbyShown() const;
-  bool MessageShown() const;
-  Button* TermsAcceptButton() const;
-  Button* PlayButton() const;
-  // The buttons of the top-most open message box, in order.
-  std::vector<Button*> MessageButtons() const;
-  // The open message box's title term (or text), empty when none.
+  // The open message box's title, empty when none.
   std::string MessageTitle() const;
 
  private:
-  GameObject* MenuCanvas() const;
-  GameObject* FrontCanvas() const;
   void ShowAlert(const OnlineAlert& alert);
-
-  Ref<GameObject> terms, termsAccept, main, play, modeLabel, top, topLabel, preview, lobby;
-  std::vector<Ref<GameObject>> messages;
 };
 
 }  // namespace ht

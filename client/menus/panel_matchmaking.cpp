@@ -15,32 +15,27 @@
 namespace ht {
 
 void PanelMatchmaking::Awake() {
-  if (instance == nullptr) instance = this;
+  PanelTransitions::Awake();
+  ClaimInstance(instance, this);
 }
 
 void PanelMatchmaking::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  PanelTransitions::OnDestroy();
+  ReleaseInstance(instance, this);
 }
+
+void PanelMatchmaking::Bind() { status = Widget<Text>("Seats/Players"); }
 
 void PanelMatchmaking::OnEnable() {
+  PanelTransitions::OnEnable();
   NetworkDirector::reconnecting = false;
-  if (subscribed) return;
-  EventsManager::OnUpdate.Subscribe(EventsManager::ActionEvent(this, &PanelMatchmaking::OnUpdate));
-  EventsManager::OnPrepareGame.Subscribe(EventsManager::ActionEvent(this, &PanelMatchmaking::OnPrepareGame));
-  EventsManager::OnStartGame.Subscribe(EventsManager::ActionEvent(this, &PanelMatchmaking::OnStartGame));
-  EventsManager::OnDisconnect.Subscribe(EventsManager::ActionEventDisconnect(this, &PanelMatchmaking::OnDisconnect));
-  subscribed = true;
+  hub.On(EventsManager::OnUpdate, {this, &PanelMatchmaking::OnUpdate});
+  hub.On(EventsManager::OnPrepareGame, {this, &PanelMatchmaking::OnPrepareGame});
+  hub.On(EventsManager::OnStartGame, {this, &PanelMatchmaking::OnStartGame});
+  hub.On(EventsManager::OnDisconnect, {this, &PanelMatchmaking::OnDisconnect});
 }
 
-void PanelMatchmaking::OnDisable() {
-  if (!subscribed) return;
-  EventsManager::OnUpdate.Unsubscribe(EventsManager::ActionEvent(this, &PanelMatchmaking::OnUpdate));
-  EventsManager::OnPrepareGame.Unsubscribe(EventsManager::ActionEvent(this, &PanelMatchmaking::OnPrepareGame));
-  EventsManager::OnStartGame.Unsubscribe(EventsManager::ActionEvent(this, &PanelMatchmaking::OnStartGame));
-  EventsManager::OnDisconnect.Unsubscribe(
-      EventsManager::ActionEventDisconnect(this, &PanelMatchmaking::OnDisconnect));
-  subscribed = false;
-}
+void PanelMatchmaking::OnDisable() { PanelTransitions::OnDisable(); }
 
 void PanelMatchmaking::ShowMatchmaking(MatchmakingType matchmakingType) {
   type = matchmakingType;
@@ -48,7 +43,8 @@ void PanelMatchmaking::ShowMatchmaking(MatchmakingType matchmakingType) {
   searchCountdown = GameInfoManager::exists() ? float(GameInfoManager::data().gameplay.waitMatchmaking) : 30.0f;
   startCountdown = kStartCountdown;
   retries = 0;
-  gameObject()->SetActive(true);
+  if (status != nullptr) status->text = "";
+  Show(0);
 }
 
 void PanelMatchmaking::Hide() {
@@ -56,7 +52,7 @@ void PanelMatchmaking::Hide() {
   if (matchmakingPhase != MatchmakingPhase::Started && NetworkDirector::instance != nullptr &&
       gameObject()->activeSelf())
     NetworkDirector::instance->Disconnect();
-  gameObject()->SetActive(false);
+  PanelTransitions::Hide(false, 0, nullptr);
 }
 
 void PanelMatchmaking::OnUpdate() {
@@ -116,7 +112,7 @@ void PanelMatchmaking::OnDisconnect(DisconnectCause cause) {
     return;
   }
   EngineLog::Warning("the lobby lost the multiplayer service; back to the menu");
-  gameObject()->SetActive(false);
+  PanelTransitions::Hide(true, 0, nullptr);
   if (MenuDirector::instance != nullptr) MenuDirector::instance->ReturnMenu();
 }
 

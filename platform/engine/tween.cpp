@@ -9,7 +9,9 @@
 
 namespace ht {
 
-float EaseValue(Ease ease, float t) {
+float EaseValue(Ease ease, float t) { return EaseValue(ease, t, 0); }
+
+float EaseValue(Ease ease, float t, float amount) {
   constexpr float pi = 3.14159265358979f;
   constexpr float c1 = 1.70158f, c2 = c1 * 1.525f, c3 = c1 + 1;
   t = std::clamp(t, 0.0f, 1.0f);
@@ -34,12 +36,33 @@ float EaseValue(Ease ease, float t) {
     case Ease::InOutCirc:
       return t < 0.5f ? (1 - std::sqrt(1 - std::pow(2 * t, 2.0f))) / 2
                       : (std::sqrt(1 - std::pow(-2 * t + 2, 2.0f)) + 1) / 2;
+    case Ease::OutElastic: {
+      if (t <= 0) return 0;
+      if (t >= 1) return 1;
+      constexpr float c4 = 2 * pi / 3;
+      return std::pow(2.0f, -10 * t) * std::sin((t * 10 - 0.75f) * c4) + 1;
+    }
+    case Ease::Flash: {
+      // A triangle wave: up to the end value and back, `amount` legs in all.
+      const float legs = std::max(1.0f, std::round(amount > 0 ? amount : 1));
+      const float s = t * legs;
+      const float leg = std::floor(s);
+      if (leg >= legs) return std::fmod(legs, 2.0f) == 1 ? 1.0f : 0.0f;
+      const float along = s - leg;
+      return std::fmod(leg, 2.0f) == 0 ? along : 1 - along;
+    }
   }
   return t;
 }
 
 Tween* Tween::SetDelay(float seconds) { delay = std::max(0.0f, seconds); return this; }
-Tween* Tween::SetEase(Ease e) { ease = e; return this; }
+Tween* Tween::SetEase(Ease e) { ease = e; easeAmount = 0; return this; }
+Tween* Tween::SetEase(Ease e, float amount) { ease = e; easeAmount = amount; return this; }
+Tween* Tween::SetLoops(int count, LoopType type) {
+  loops = count < 0 ? -1 : std::max(1, count);
+  loopType = type;
+  return this;
+}
 Tween* Tween::SetId(std::string value) { tweenId = std::move(value); return this; }
 Tween* Tween::SetTarget(const Object* object) {
   targetKey = object;
@@ -64,7 +87,11 @@ void Tween::Finish() {
     started = true;
     Apply(0, true);
   }
-  Apply(1, false);
+  // A yoyo that ends on a backward run ends where it started; a Flash of an even count
+  // ends on its start.
+  const bool backwards = loopType == LoopType::Yoyo && loops > 0 && loops % 2 == 0;
+  const float end = ease == Ease::Flash ? EaseValue(ease, 1, easeAmount) : 1.0f;
+  Apply(backwards ? 1 - end : end, false);
   killed = true;
   if (onComplete) {
     auto callback = std::move(onComplete);
@@ -81,11 +108,18 @@ bool Tween::Advance(float dt) {
     Apply(0, true);
   }
   float t = length <= 0 ? 1 : (elapsed - delay) / length;
+  // Runs left over after this one: the tween goes round again instead of finishing.
+  while (t >= 1 && (loops < 0 || loopsDone + 1 < loops) && length > 0) {
+    ++loopsDone;
+    elapsed -= length;
+    t = (elapsed - delay) / length;
+  }
   if (t >= 1) {
     Finish();
     return true;
   }
-  Apply(EaseValue(ease, t), false);
+  const float eased = EaseValue(ease, t, easeAmount);
+  Apply(loopType == LoopType::Yoyo && loopsDone % 2 == 1 ? 1 - eased : eased, false);
   return false;
 }
 
@@ -290,6 +324,59 @@ class JumpTween final : public Tween {
   int numJumps;
 };
 
+// Vibrations about the start value: decaying swings that end exactly on it.
+class VibrateTween final : public Tween {
+ public:
+  using Offset = std::function<Vector3(float progress)>;
+  VibrateTween(std::function<Vector3()> g, std::function<void(Vector3)> s, Offset o, float duration)
+      : getter(std::move(g)), setter(std::move(s)), offset(std::move(o)) {
+    length = std::max(0.0f, duration);
+    ease = Ease::Linear;
+  }
+
+ protected:
+  void Apply(float p, bool starting) override {
+    if (starting) {
+      startValue = getter();
+      return;
+    }
+    setter(p >= 1 ? startValue : startValue + offset(p));
+  }
+
+ private:
+  std::function<Vector3()> getter;
+  std::function<void(Vector3)> setter;
+  Offset offset;
+  Vector3 startValue;
+};
+
+VibrateTween::Offset Punch(Vector3 punch, int vibrato, float elasticity) {
+  const float swings = static_cast<float>(std::max(1, vibrato));
+  const float back = std::clamp(elasticity, 0.0f, 1.0f);
+  return [punch, swings, back](float p) {
+    constexpr float pi = 3.14159265358979f;
+    float wave = std::sin(p * swings * pi);
+    if (wave < 0) wave *= back;
+    return punch * (wave * (1 - p));
+  };
+}
+
+VibrateTween::Offset Shake(float strength, int vibrato, bool flat) {
+  const int steps = std::max(1, vibrato);
+  return [strength, steps, flat](float p) {
+    // Each step points a golden angle further round, so successive swings never repeat
+    // a direction; no random draw, so a shake plays the same every time.
+    const float at = p * static_cast<float>(steps);
+    const float step = std::floor(at);
+    const float within = at - step;
+    const float angle = step * 2.39996323f;
+    const float size = strength * (1 - p) * std::sin(within * 3.14159265358979f);
+    const Vector3 dir = flat ? Vector3{std::cos(angle), std::sin(angle), 0}
+                             : Vector3{std::cos(angle), std::sin(angle), std::cos(angle * 0.5f)};
+    return dir * size;
+  };
+}
+
 TweenHandle Register(TweenHandle t) {
   Engine::Current().tweens().Add(t);
   return t;
@@ -325,6 +412,31 @@ TweenHandle Tweens::LocalJump(Transform& t, Vector3 end, float power, int jumps,
   tween->SetTarget(t.gameObject());
   return tween;
 }
+namespace {
+TweenHandle Vibrate(Transform& t, bool scale, VibrateTween::Offset offset, float duration) {
+  std::function<Vector3()> get = scale ? std::function<Vector3()>([&t] { return t.localScale; })
+                                       : std::function<Vector3()>([&t] { return t.localPosition; });
+  std::function<void(Vector3)> set = scale ? std::function<void(Vector3)>([&t](Vector3 v) { t.localScale = v; })
+                                           : std::function<void(Vector3)>([&t](Vector3 v) { t.localPosition = v; });
+  auto tween = Register(std::make_shared<VibrateTween>(std::move(get), std::move(set), std::move(offset), duration));
+  tween->SetTarget(t.gameObject());
+  return tween;
+}
+}  // namespace
+
+TweenHandle Tweens::PunchScale(Transform& t, Vector3 punch, float duration, int vibrato, float elasticity) {
+  return Vibrate(t, true, Punch(punch, vibrato, elasticity), duration);
+}
+TweenHandle Tweens::PunchPosition(Transform& t, Vector3 punch, float duration, int vibrato, float elasticity) {
+  return Vibrate(t, false, Punch(punch, vibrato, elasticity), duration);
+}
+TweenHandle Tweens::ShakePosition(Transform& t, float duration, float strength, int vibrato) {
+  return Vibrate(t, false, Shake(strength, vibrato, true), duration);
+}
+TweenHandle Tweens::ShakeScale(Transform& t, float duration, float strength, int vibrato) {
+  return Vibrate(t, true, Shake(strength, vibrato, false), duration);
+}
+
 std::shared_ptr<TweenSequence> Tweens::Sequence() {
   auto s = std::make_shared<TweenSequence>();
   s->SetEase(Ease::Linear);

@@ -9,6 +9,10 @@
 // where it is without its completion callback; Kill(true) and Complete() jump to the end
 // value and run the completion callback. A tween with a target is killed when the target
 // object is destroyed, and KillTarget() kills all tweens of a target.
+//
+// SetLoops(n, Restart|Yoyo) plays a tween n times (-1: until killed), Yoyo going back on
+// every second run; the completion callback runs after the last. Punches and shakes
+// vibrate a transform's scale or position about where it stands and end exactly there.
 #pragma once
 
 #include <functional>
@@ -26,15 +30,23 @@ class Transform;
 
 enum class Ease {
   Linear, InSine, OutSine, InOutSine, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic,
-  InBack, OutBack, InOutBack, InCirc, OutCirc, InOutCirc
+  InBack, OutBack, InOutBack, InCirc, OutCirc, InOutCirc,
+  OutElastic,  // overshoots and settles on the end value in decaying swings
+  Flash        // goes between start and end `amount` times (default 1): odd ends at the end, even at the start
 };
 float EaseValue(Ease ease, float t);  // t in [0, 1]
+float EaseValue(Ease ease, float t, float amount);  // amount: the ease's parameter (Flash: the flashes)
+
+enum class LoopType { Restart, Yoyo };
 
 class Tween : public std::enable_shared_from_this<Tween> {
  public:
   virtual ~Tween() = default;
   Tween* SetDelay(float seconds);
   Tween* SetEase(Ease e);
+  Tween* SetEase(Ease e, float amount);
+  // Plays it `loops` times in all (-1: until killed); at least once.
+  Tween* SetLoops(int loops, LoopType type = LoopType::Restart);
   Tween* SetId(std::string tweenId);
   Tween* SetTarget(const Object* target);
   Tween* SetUpdate(bool unscaledTime);
@@ -58,6 +70,9 @@ class Tween : public std::enable_shared_from_this<Tween> {
   float delay = 0, length = 0, elapsed = 0;
   bool started = false, killed = false, unscaled = false, hasTarget = false;
   Ease ease = Ease::OutQuad;
+  float easeAmount = 0;  // 0: the ease's own default
+  int loops = 1, loopsDone = 0;
+  LoopType loopType = LoopType::Restart;
   std::string tweenId;
   std::weak_ptr<const Object> target;
   const Object* targetKey = nullptr;
@@ -138,6 +153,16 @@ class Tweens {
   // Hops to the end position in local space: numJumps arcs of the given height.
   static TweenHandle LocalJump(Transform& transform, Vector3 endLocalPosition, float jumpPower, int numJumps,
                                float duration);
+  // Vibrates the local scale by up to `punch` (vibrato swings, decaying; elasticity 0..1
+  // is how far a swing goes back past the start) and ends on the scale it started from.
+  static TweenHandle PunchScale(Transform& transform, Vector3 punch, float duration, int vibrato = 10,
+                                float elasticity = 1);
+  static TweenHandle PunchPosition(Transform& transform, Vector3 punch, float duration, int vibrato = 10,
+                                   float elasticity = 1);
+  // Shakes the local position by up to `strength` in the x-y plane, in `vibrato` steps of
+  // turning direction and decaying size, and ends where it started.
+  static TweenHandle ShakePosition(Transform& transform, float duration, float strength, int vibrato = 10);
+  static TweenHandle ShakeScale(Transform& transform, float duration, float strength, int vibrato = 10);
   static std::shared_ptr<TweenSequence> Sequence();
   static int Kill(std::string_view tweenId, bool complete = false);
   static int KillTarget(const Object* target, bool complete = false);

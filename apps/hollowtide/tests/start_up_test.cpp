@@ -2,6 +2,7 @@
 
 #include "apps/hollowtide/tests/client_fixture.h"
 #include "client/menus/headless_menus.h"
+#include "client/menus/panel_registry.h"
 #include "client/online/flow/menu_director.h"
 #include "client/online/flow/splash_director.h"
 #include "client/online/game_version_manager.h"
@@ -18,8 +19,12 @@
 namespace ht::test {
 namespace {
 
-void Tap(Button* button) {
-  ASSERT_NE(button, nullptr);
+constexpr const char* kAcceptTerms = "PanelTermsPolicy/Window/ButtonAcceptTerms";
+constexpr const char* kMessageOk = "PanelShowMessage/Window/Buttons/ButtonOk";
+
+void Tap(const char* path) {
+  Button* button = PanelRegistry::Get().FindButton(path);
+  ASSERT_NE(button, nullptr) << path;
   const Rect r = button->gameObject()->GetComponent<RectTransform>()->ScreenRect();
   EventSystem::Current().Tap({r.x + r.width / 2, r.y + r.height / 2});
 }
@@ -34,7 +39,7 @@ TEST_F(ClientTest, AFirstRunGoesThroughEveryStepToTheTutorialAndALaterRunToTheMe
   Launch();
   ASSERT_TRUE(RunUntilScreen("terms"));
   EXPECT_EQ(GameManager::instance->gameState, GameManager::GameState::Splash);
-  Tap(app->Menus().TermsAcceptButton());
+  Tap(kAcceptTerms);
 
   // The tutorial, not the menu: the profile has never confirmed a nickname.
   ASSERT_TRUE(RunUntil([] { return GameManager::instance->gameState == GameManager::GameState::Tutorial; }));
@@ -65,7 +70,7 @@ TEST_F(ClientTest, AFirstRunGoesThroughEveryStepToTheTutorialAndALaterRunToTheMe
   Launch();
   ASSERT_TRUE(RunUntilScreen("menu"));
   EXPECT_EQ(GameManager::instance->gameState, GameManager::GameState::Menu);
-  EXPECT_TRUE(app->Menus().MainShown());
+  EXPECT_TRUE(PanelRegistry::Get().Shown("PanelMain"));
   EXPECT_EQ(PlayerManager::instance->data.nickName, "Pip") << "kept by the backend";
   EXPECT_EQ(PlayerPrefs::GetString("FIRST_OPEN_DATE", ""), firstOpen) << "written once";
   EXPECT_EQ(AnalyticsService::Shared().Count("first_open"), 0);
@@ -77,7 +82,7 @@ TEST_F(ClientTest, AFirstRunGoesThroughEveryStepToTheTutorialAndALaterRunToTheMe
   EXPECT_EQ(steps2.back(), "30");
   EXPECT_EQ(PlayerPrefs::GetInt("FTUE_STEP", 0), 30);
   EXPECT_EQ(Events("loading_mark", "load_mark"), kStartUpMarks) << "marks are sent on every run";
-  EXPECT_FALSE(app->Menus().TermsShown()) << "terms accepted before: no screen";
+  EXPECT_FALSE(PanelRegistry::Get().Shown("PanelTermsPolicy")) << "terms accepted before: no screen";
   // The start-up scene is gone once the menu is on screen.
   ASSERT_TRUE(RunUntil([] { return SceneManager::GetSceneByName("0-SplashScreen") == nullptr; }, 300));
   EXPECT_NE(MenuDirector::instance, nullptr);
@@ -97,7 +102,7 @@ TEST_F(ClientTest, BackendDownAtStartUpShowsTheConnectionBoxWhoseRestartReachesT
   o.autoplay = false;
   Launch(o);
   ASSERT_TRUE(RunUntilScreen("terms"));
-  Tap(app->Menus().TermsAcceptButton());
+  Tap(kAcceptTerms);
   ASSERT_TRUE(RunUntilScreen("message"));
   EXPECT_EQ(app->Menus().MessageTitle(), Localisation::Current().GetTerm("NoInternetConnectionTitle"));
   EXPECT_EQ(SplashDirector::instance->stepReached(), 3) << "waiting on the version feed";
@@ -106,11 +111,10 @@ TEST_F(ClientTest, BackendDownAtStartUpShowsTheConnectionBoxWhoseRestartReachesT
   EXPECT_EQ(SplashDirector::instance->stepReached(), 3);
 
   StartBackend(port);
-  auto buttons = app->Menus().MessageButtons();
-  ASSERT_EQ(buttons.size(), 2u);
-  Tap(buttons[0]);  // restart
+  ASSERT_NE(PanelRegistry::Get().FindButton("PanelShowMessage/Window/Buttons/ButtonCancel"), nullptr) << "two buttons";
+  Tap(kMessageOk);  // restart
   ASSERT_TRUE(RunUntil([] { return GameManager::instance->gameState == GameManager::GameState::Tutorial; }));
-  EXPECT_FALSE(app->Menus().MessageShown()) << "the box went with the start-up scene";
+  EXPECT_FALSE(PanelRegistry::Get().Shown("PanelShowMessage")) << "the box went with the start-up scene";
 }
 
 TEST_F(ClientTest, AProfileLoadGivenUpWithoutABoxGetsTheBoxFromStartUp) {

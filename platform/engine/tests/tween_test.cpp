@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/engine/tests/test_engine.h"
 #include "platform/engine/log.h"
@@ -118,6 +120,74 @@ TEST_F(TweenTest, ATweenOnADestroyedTargetStops) {
   Object::Destroy(o);
   Frame(0.25);
   EXPECT_FALSE(jump->IsActive());
+}
+
+}  // namespace
+}  // namespace ht::test
+
+namespace ht::test {
+namespace {
+
+TEST(EaseTest, OutElasticSettlesOnOneAndFlashCountsItsLegs) {
+  EXPECT_EQ(EaseValue(Ease::OutElastic, 0), 0);
+  EXPECT_EQ(EaseValue(Ease::OutElastic, 1), 1);
+  EXPECT_GT(EaseValue(Ease::OutElastic, 0.1f), 1) << "it overshoots early";
+  EXPECT_NEAR(EaseValue(Ease::OutElastic, 0.9f), 1, 0.01f);
+  // Flash: up, down, up... `amount` legs; an even count ends back at the start.
+  EXPECT_FLOAT_EQ(EaseValue(Ease::Flash, 0.25f, 2), 0.5f);
+  EXPECT_FLOAT_EQ(EaseValue(Ease::Flash, 0.75f, 2), 0.5f);
+  EXPECT_FLOAT_EQ(EaseValue(Ease::Flash, 1, 2), 0);
+  EXPECT_FLOAT_EQ(EaseValue(Ease::Flash, 1, 3), 1);
+  EXPECT_FLOAT_EQ(EaseValue(Ease::Flash, 0.5f), 0.5f) << "one leg by default: plain linear";
+}
+
+class TweenMotionTest : public EngineTest {};
+
+TEST_F(TweenMotionTest, PunchAndShakeMoveAndEndWhereTheyStarted) {
+  GameObject* o = GameObject::Create("Box");
+  o->transform().localScale = {2, 2, 2};
+  o->transform().localPosition = {5, 5, 0};
+  Tweens::PunchScale(o->transform(), {0.5f, 0.5f, 0.5f}, 1.0f, 4, 1);
+  Tweens::ShakePosition(o->transform(), 1.0f, 3, 8);
+  float largest = 0, farthest = 0;
+  for (int i = 0; i < 20; ++i) {
+    Frame(0.05);
+    largest = std::max(largest, std::abs(o->transform().localScale.x - 2));
+    farthest = std::max(farthest, std::abs(o->transform().localPosition.x - 5) + std::abs(o->transform().localPosition.y - 5));
+  }
+  EXPECT_GT(largest, 0.1f);
+  EXPECT_LE(largest, 0.5f);
+  EXPECT_GT(farthest, 0.5f);
+  Frame(0.05);
+  EXPECT_EQ(o->transform().localScale.x, 2);
+  EXPECT_EQ(o->transform().localPosition.x, 5);
+  EXPECT_EQ(o->transform().localPosition.y, 5);
+}
+
+TEST_F(TweenMotionTest, LoopsRestartOrGoBackAndCompleteAfterTheLast) {
+  float restart = 0, yoyo = 0;
+  int done = 0;
+  Tweens::To([&] { return restart; }, [&](float v) { restart = v; }, 10, 1.0f)
+      ->SetEase(Ease::Linear)->SetLoops(3)->OnComplete([&] { ++done; });
+  Tweens::To([&] { return yoyo; }, [&](float v) { yoyo = v; }, 10, 1.0f)->SetEase(Ease::Linear)->SetLoops(2, LoopType::Yoyo);
+  Frame(0.5);
+  EXPECT_FLOAT_EQ(restart, 5);
+  Frame(1.0);  // 1.5 s: the second run's half way
+  EXPECT_FLOAT_EQ(restart, 5);
+  EXPECT_FLOAT_EQ(yoyo, 5) << "going back";
+  Frame(0.25);
+  EXPECT_FLOAT_EQ(yoyo, 2.5f);
+  EXPECT_EQ(done, 0);
+  Frame(1.5);
+  EXPECT_FLOAT_EQ(restart, 10);
+  EXPECT_EQ(done, 1);
+  EXPECT_FLOAT_EQ(yoyo, 0) << "an even yoyo ends where it started";
+
+  float forever = 0;
+  auto endless = Tweens::To([&] { return forever; }, [&](float v) { forever = v; }, 1, 0.1f)->SetLoops(-1)->shared_from_this();
+  for (int i = 0; i < 50; ++i) Frame(0.05);
+  EXPECT_TRUE(endless->IsActive());
+  endless->Kill();
 }
 
 }  // namespace

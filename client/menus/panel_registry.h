@@ -1,0 +1,122 @@
+// PanelRegistry: the menus' panels by name. Each entry names a panel file's panel
+// ("UI/Panels/<name>", loaded from data/ui/), the canvas it goes under, the code that
+// binds its widgets (a PanelTransitions subclass) and, for panels that are screens, the
+// screen name the client program reports. Opening makes the panel on first use (from
+// its file, with the file's transition settings, then Bind()), or a new one each time
+// for panels made anew per use (message boxes), and shows it; closing hides it.
+// Guarded panels are not made while MenuDirector blocks panels, and block them for a
+// second when made.
+//
+// What is on screen: TopMostScreen() is the screen of the shown panel drawn last (what
+// a person sees on top), and FindButton("PanelMain/ButtonPlay") finds a working button
+// by its path among the shown panels, top-most first, so input can touch it.
+//
+//   registry.Add<PanelMain>("PanelMain", MenuCanvas, PanelRegistry::Options::Screen("menu"));
+//   registry.Open("PanelMain");
+//   registry.Close("PanelMain");
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/menus/panel_transitions.h"
+#include "platform/engine/object.h"
+
+namespace ht {
+
+class Button;
+class GameObject;
+
+class PanelRegistry {
+ public:
+  using Parent = std::function<GameObject*()>;
+  struct Options {
+    std::string screen;     // the screen it is while shown on top; empty: not a screen
+    bool guarded = false;   // made only while panels are not blocked
+    bool perUse = false;    // a new panel for every Open (message boxes)
+
+    static Options Screen(std::string name) {
+      Options o;
+      o.screen = std::move(name);
+      return o;
+    }
+    Options& Guarded() {
+      guarded = true;
+      return *this;
+    }
+    Options& PerUse() {
+      perUse = true;
+      return *this;
+    }
+  };
+
+  static PanelRegistry& Get();
+
+  template <class P>
+  void Add(std::string name, Parent parent, Options options = {}) {
+    AddEntry(std::move(name), std::move(parent), options,
+             [](GameObject& root) -> PanelTransitions* { return root.AddComponent<P>(); });
+  }
+  // An object that is not a panel file's but counts as a screen while shown (the
+  // start-up screen); `root` answers it or null.
+  void AddScreen(std::string screen, std::function<GameObject*()> root);
+  bool Has(std::string_view name) const;
+
+  // The live panel (the latest one for per-use panels), made on first use unless
+  // `create` is false. Null when it cannot be made (blocked, no parent, a faulty file:
+  // logged).
+  PanelTransitions* Instance(std::string_view name, bool create = true);
+  template <class P>
+  P* Instance(std::string_view name, bool create = true) {
+    return dynamic_cast<P*>(Instance(name, create));
+  }
+  // Makes the panel without showing it: anew for per-use panels, else as Instance.
+  PanelTransitions* Create(std::string_view name);
+  // Makes (as Create) and shows; null when it cannot.
+  PanelTransitions* Open(std::string_view name, float delay = 0);
+  // Hides the panel (every open one of a per-use entry); nothing when none is open.
+  void Close(std::string_view name);
+  bool Shown(std::string_view name) const;
+
+  // The screen shown on top, or empty when no screen is shown.
+  std::string TopMostScreen() const;
+  // The name of the top-most shown panel, or empty.
+  std::string TopMostPanel() const;
+  // A button by path "<panel>/<widget path>" that a touch can work now (its panel shown,
+  // the button active and interactable); among per-use panels the latest first.
+  Button* FindButton(std::string_view path) const;
+  // Every shown panel's name, bottom first.
+  std::vector<std::string> ShownPanels() const;
+
+  // Forgets every entry (tests, a client that goes).
+  void Clear();
+
+ private:
+  struct Entry {
+    std::string name;
+    Parent parent;
+    Options options;
+    std::function<PanelTransitions*(GameObject&)> bind;
+    std::vector<Ref<PanelTransitions>> live;
+  };
+  struct Screen {
+    std::string screen;
+    std::function<GameObject*()> root;
+  };
+  void AddEntry(std::string name, Parent parent, Options options,
+                std::function<PanelTransitions*(GameObject&)> bind);
+  PanelTransitions* Make(Entry& entry);
+  Entry* Find(std::string_view name);
+  const Entry* Find(std::string_view name) const;
+  // Shown roots with their entry name (or screen) in the order they are drawn, top last.
+  std::vector<std::pair<GameObject*, const std::string*>> ShownRoots(bool screensOnly) const;
+
+  std::map<std::string, Entry, std::less<>> entries;
+  std::vector<Screen> screens;
+};
+
+}  // namespace ht
