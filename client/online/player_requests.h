@@ -19,8 +19,10 @@ struct PlayerRequests {
   struct RequestLoadPlayer {
     std::string deviceID, culture, guid, account, nick;
   };
+  // The account link carries the platform sign-in's proof (a signed token) for the
+  // account; the unlink sends it empty.
   struct RequestDataPlayer {
-    std::string guid, account;
+    std::string guid, account, proof;
   };
   struct RequestPlayer {
     std::string guid;
@@ -132,7 +134,7 @@ struct PlayerRequests {
 
 using PR = PlayerRequests;
 HT_JSON_RECORD(PR::RequestLoadPlayer, deviceID, culture, guid, account, nick)
-HT_JSON_RECORD(PR::RequestDataPlayer, guid, account)
+HT_JSON_RECORD(PR::RequestDataPlayer, guid, account, proof)
 HT_JSON_RECORD(PR::RequestPlayer, guid)
 HT_JSON_RECORD(PR::RequestPlayerDuplicateCoins, guid, coins)
 HT_JSON_RECORD(PR::RequestMail, guid, idMail)

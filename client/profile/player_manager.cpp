@@ -53,6 +53,7 @@ void PlayerManager::OnEnable() {
   if (subscribed) return;
   EventsManager::OnUpdate.Subscribe({this, &PlayerManager::DoUpdate});
   EventsManager::OnUpdateShopItem.Subscribe({this, &PlayerManager::OnUpdateShopItem});
+  SubscribeFriendEvents(true);
   subscribed = true;
 }
 
@@ -60,6 +61,7 @@ void PlayerManager::OnDisable() {
   if (!subscribed) return;
   EventsManager::OnUpdate.Unsubscribe({this, &PlayerManager::DoUpdate});
   EventsManager::OnUpdateShopItem.Unsubscribe({this, &PlayerManager::OnUpdateShopItem});
+  SubscribeFriendEvents(false);
   subscribed = false;
 }
 
@@ -157,20 +159,6 @@ bool PlayerManager::LoadJsonPlayer(const std::string& json) {
   BakedRewards(data.offersManager.eventOffer);
   BakedRewards(data.offersManager.packSkinsOffer);
   return true;
-}
-
-void PlayerManager::UpdateNickName(const std::string& nick, Callback callback) {
-  data.nickName = nick;
-  const PlayerRequests::RequestUpdateNickname request{data.guid, nick};
-  CallWebService("player_updatenickname", CryptManager::EncryptString(JsonText(request)),
-                 [this, callback = std::move(callback)](bool, const Response&) {
-                   if (!data.tutorialGame) {
-                     data.tutorialGame = true;
-                     gameModeSelected(GameMode::Solo);
-                   }
-                   if (callback) callback();
-                 },
-                 false, true);
 }
 
 // ---- the common call -------------------------------------------------------------------------

@@ -104,10 +104,75 @@ class PlayerManager final : public Component {
   // Sends the pool now ("player_updatechallenge") and empties it.
   void UploadChallenges();
 
-  // "player_updatenickname": the nickname chosen. The answer to the first confirmation
-  // (any code) ends the first run: `tutorialGame` becomes true and the mode Solo. The
-  // callback runs when the answer arrived.
+  // "player_updatenickname": the nickname chosen, taken from the answer (code 0). The
+  // answer to the first confirmation (any code) ends the first run: `tutorialGame`
+  // becomes true, the mode Solo, the daily rewards open. The callback runs when the
+  // answer arrived.
   void UpdateNickName(const std::string& nick, Callback callback);
+
+  // ---- profile operations -------------------------------------------------------------
+  // Each sends one backend method and applies its answer only when its code is 0 (but
+  // the first nickname confirmation, which any answer ends): the balances shown are the
+  // backend's. Handlers capture ids, never references into the record, and look the
+  // record up again when the answer comes (an answer may replace the list that held it).
+  // Catalogue lists read by position are checked: an unknown id changes nothing.
+  using SocialType = Structs::PlayerSocialType;
+  using FriendPlayer = FriendsManager::FriendPlayer;
+
+  // Selections, upgrades, the season pass and offers.
+  void ChangeSelectedCharacter(bool isKid, int32_t idCharacter, Callback callback);
+  void ChangeSelectedItem(int32_t oldItemId, int32_t newItemId, GameInfoData::ItemType itemType,
+                          int32_t indexCategory, Callback callback);
+  void ChangeSelectedAvatarBanner(int32_t oldIdAvatar, int32_t newIdAvatar, int32_t oldIdBanner,
+                                  int32_t newIdBanner, Callback callback);
+  void UpgradeCharacterLevel(int32_t idCharacter, bool useGems, Callback callback);
+  void BuyOfferUpgradeCharacter(Callback callback);
+  void ClaimRewardSeason(int32_t level, Callback callback);
+  void ClaimAllRewardSeason(Callback callback);
+  void BuyLevelSeason(Callback callback);
+  void BuyAllLevelSeason(Callback callback);
+  // The callback gets the levels gained and the experience the season had before.
+  void BuyBattlePass(int32_t idSeason, int32_t idOffer, std::function<void(int32_t, int32_t)> callback);
+  void BuyOffer(const OffersManager::OfferPlayer& offer, ScreenPoint posInitResources, Callback callback);
+  void BuyOfferPackItem(int32_t idItem, ScreenPoint posInitResources, Callback callback);
+  void RefreshDailyOffer(Callback callback);
+  void SeeExclusiveOffer(int32_t idOffer, Callback callback);
+
+  // Claims, mail, the platform account and the boxes.
+  void ClaimRewardRateus(Callback callback);
+  void ClaimRewardBarAd(Callback callback);
+  void ClaimDailyReward(int32_t indexReward, Callback callback);
+  void ClaimTaskReward(int32_t idTask, Callback callback);
+  void ClaimSoulPoints(int32_t idCharacter, Callback callback);
+  void ClaimMail(int32_t idMail, ScreenPoint posInitResources, Callback callback);
+  void ViewMail(int32_t idMail, Callback callback);
+  void RemoveMail(int32_t idMail, Callback callback);
+  // Links the platform account; `proof` is the platform sign-in's signed token for it.
+  // When the account holds another profile, the player is asked whether to switch to it
+  // (`switchProfile` then runs: the game restarts with that profile).
+  void SecureAccount(const std::string& account, const std::string& proof, Callback callback);
+  void UnsecureAccount(Callback callback);
+  void OpenLootboxKills(Callback callback);
+  void RefreshLootboxKills(Callback callback);
+  void UpdateAdsAmount(int32_t idRewarded);
+  void ClaimPiggyBank(Callback callback);
+  static inline std::function<void()> switchProfile;  // the start-up scene again
+
+  // Friends.
+  void FriendGiftSave(const std::string& guidFriend, Callback callback);
+  void FriendGiftDelete(const std::string& guidFriend, Callback callback);
+  void FriendSendInvite(const std::string& guidFriend, Callback callback);
+  void FriendRequestInfo(const std::string& guidFriend, std::function<void(const FriendPlayer&)> callback);
+  void FriendCancelPending(const std::string& guidFriend, Callback callback);
+  void FriendDelete(const std::string& guidFriend, Callback callback);
+  void FriendHandleRequest(const std::string& guidFriend, bool accept, Callback callback);
+  void FriendRefresh(SocialType type, Callback callback);
+  void AllowInviteSetting(bool enabledInvite, bool enabledParty, Callback callback);
+  void CheckDuoLink(Callback callbackExit, Callback callbackSimple);
+  static inline std::function<void()> forceExitModeGroup;  // the menu director's
+
+  // Mission progress (the challenge tracker installs it; nothing until then).
+  static inline std::function<void(EnumsID::Challenges, int32_t)> progressChallenge;
 
   // ---- reward merging ----------------------------------------------------------------
   // The merge; nothing when the answer does not parse.
@@ -144,6 +209,20 @@ class PlayerManager final : public Component {
  private:
   // A reply handler that merges only when the answer's code is 0.
   static bool Succeeded(const Response& response, std::string_view method);
+  // Sends a request record's JSON, enciphered, with the error box and wait flags; the
+  // handler gets the reply's code and data.
+  void Send(const char* method, const std::string& requestJson, std::function<void(const Response&)> handler,
+            bool box, bool wait);
+  void InternalUpgrade(int32_t idCharacter, const std::string& answer, const Callback& callback);
+  void OfferUpgradeAfterSelection(int32_t idCharacter);
+  void ProgressChallenge(EnumsID::Challenges mission);
+  // The chat events of the friend lists.
+  void OnInviteFriend(const std::string& guid, const std::string& nick, int32_t idAvatar, int32_t idBanner);
+  void OnAcceptInviteFriend(const std::string& guid);
+  void OnCancelInviteFriend(const std::string& guid);
+  void OnDeleteFriend(const std::string& guid);
+  void OnDuoSendCancelInvite(const std::string& guid);
+  void SubscribeFriendEvents(bool subscribe);
   std::vector<PlayerRequests::RequestUpdateChallenge> TakePool();
 
   GameMode _gameModeSelected = GameMode::Solo;

@@ -1,9 +1,6 @@
 #include "client/profile/player_profile_services.h"
 
-#include "client/foundation/crypt_manager.h"
-#include "client/online/player_requests.h"
 #include "client/profile/player_manager.h"
-#include "platform/engine/log.h"
 
 namespace ht {
 
@@ -19,20 +16,7 @@ FriendsManager& PlayerProfileServices::Friends() { return player.data.friendsMan
 
 void PlayerProfileServices::FriendRequestInfo(const std::string& guid,
                                               std::function<void(const FriendsManager::FriendPlayer&)> onReply) {
-  const PlayerRequests::RequestFriend request{player.data.guid, guid};
-  player.CallWebService("player_friendgetinfo", CryptManager::EncryptString(JsonText(request)),
-                        [onReply = std::move(onReply)](bool, const WebrequestManager::Response& response) {
-                          if (response.code != WebrequestManager::CodeErrors::NoError || !onReply) return;
-                          FriendsManager::FriendPlayer friendPlayer;
-                          try {
-                            friendPlayer = JsonRead<FriendsManager::FriendPlayer>(response.data);
-                          } catch (const std::exception&) {
-                            EngineLog::Warning("a friend's data could not be read");
-                            return;
-                          }
-                          onReply(friendPlayer);
-                        },
-                        false, true);
+  player.FriendRequestInfo(guid, std::move(onReply));
 }
 
 void PlayerProfileServices::SetGameModeSelected(GameExtraData::GameMode mode) { player.gameModeSelected(mode); }

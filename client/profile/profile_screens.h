@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "client/foundation/structs.h"
 #include "client/profile/player_data_base.h"
 
 namespace ht {
@@ -42,6 +43,29 @@ class ProfileScreens {
   virtual void ShowRewards(const std::vector<RewardEntry>& gains, std::function<void()> onClose) = 0;
   // An offer's contents flying from a screen position.
   virtual void ShowOffer(const OffersManager::OfferPlayer& offer, ScreenPoint from) = 0;
+
+  // The screens below have forms that do nothing until a menu kit installs its own; an
+  // action waiting for a close runs at once.
+  // A short message (already translated).
+  virtual void ShowToast(const std::string& text) { (void)text; }
+  // The daily login rewards with the important-message chain and the close button.
+  virtual void ShowDailyRewards() {}
+  // Whether the character preview is open (the limited upgrade offer is made only there).
+  virtual bool CharacterPreviewOpen() const { return false; }
+  // The limited upgrade offer: `coins` says what is short, `missing` how much.
+  virtual void OfferUpgradeCharacter(bool coins, int32_t missing, int32_t level, const std::string& name) {
+    (void)coins, (void)missing, (void)level, (void)name;
+  }
+  // A two-button alert (terms already translated); one of the two actions runs.
+  virtual void ShowAlert(const std::string& title, const std::string& text, std::function<void()> onYes,
+                         std::function<void()> onNo) {
+    (void)title, (void)text, (void)onYes;
+    if (onNo) onNo();
+  }
+  // The social screens: the top bar's badge and the list shown, when open.
+  virtual void RefreshSocial(Structs::PlayerSocialType shown) { (void)shown; }
+  // The main menu's gift-box button, and the gift-box panel closing.
+  virtual void RefreshGiftBox() {}
 
   static ProfileScreens& Get();
   static void Install(ProfileScreens* screens);  // null: the headless form again
@@ -76,6 +100,30 @@ class HeadlessProfileScreens final : public ProfileScreens {
   void ShowOffer(const OffersManager::OfferPlayer& offer, ScreenPoint) override {
     offersShown.push_back(offer.idOffer);
   }
+  std::vector<std::string> toasts, alerts;
+  int dailyRewardsShown = 0, socialRefreshes = 0, giftBoxRefreshes = 0;
+  bool characterPreviewOpen = false;
+  struct UpgradeOffer {
+    bool coins = false;
+    int32_t missing = 0, level = 0;
+    std::string name;
+  };
+  std::vector<UpgradeOffer> upgradeOffers;
+  bool alertAnswerYes = false;  // which button the headless alert presses
+  void ShowToast(const std::string& text) override { toasts.push_back(text); }
+  void ShowDailyRewards() override { ++dailyRewardsShown; }
+  bool CharacterPreviewOpen() const override { return characterPreviewOpen; }
+  void OfferUpgradeCharacter(bool coins, int32_t missing, int32_t level, const std::string& name) override {
+    upgradeOffers.push_back({coins, missing, level, name});
+  }
+  void ShowAlert(const std::string& title, const std::string& text, std::function<void()> onYes,
+                 std::function<void()> onNo) override {
+    alerts.push_back(title + ": " + text);
+    auto& action = alertAnswerYes ? onYes : onNo;
+    if (action) action();
+  }
+  void RefreshSocial(Structs::PlayerSocialType) override { ++socialRefreshes; }
+  void RefreshGiftBox() override { ++giftBoxRefreshes; }
   static HeadlessProfileScreens& Instance();
   void Clear() { *this = HeadlessProfileScreens{}; }
 };
@@ -91,6 +139,8 @@ class ProfileAnalytics {
   virtual ~ProfileAnalytics() = default;
   virtual void SetSource(const std::string& sourceId) = 0;
   virtual void RewardObtained(const std::string& itemCategory, int32_t value) = 0;
+  // A named event without parameters ("open_soulbox", "open_adsbox").
+  virtual void NamedEvent(const std::string& name) { (void)name; }
 
   static ProfileAnalytics& Get();
   static void Install(ProfileAnalytics* analytics);
@@ -104,6 +154,7 @@ class HeadlessProfileAnalytics final : public ProfileAnalytics {
   void RewardObtained(const std::string& itemCategory, int32_t value) override {
     events.push_back({"reward_obtained", itemCategory, source, value});
   }
+  void NamedEvent(const std::string& name) override { events.push_back({name, "", source, 0}); }
   static HeadlessProfileAnalytics& Instance();
   void Clear() { *this = HeadlessProfileAnalytics{}; }
 };

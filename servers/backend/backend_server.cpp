@@ -18,6 +18,7 @@
 #include "platform/simengine/json_text.h"
 #include "servers/backend/catalogue_parts.h"
 #include "servers/backend/profile_methods.h"
+#include "platform/crypto/signed_token.h"
 #include "simulation/model/json/game_info_json.h"
 
 namespace ht {
@@ -135,6 +136,25 @@ bool BackendServer::Open() {
     return false;
   }
   impl->profiles.SetCatalogue(rules);
+  // A data folder of its own (a test's catalogue) without an offers file uses the game's.
+  ProfileContent content;
+  auto contentFile = dataRoot / ProfileContent::kFile;
+  if (!std::filesystem::exists(contentFile)) contentFile = DefaultDataRoot() / ProfileContent::kFile;
+  if (std::string why; !content.Load(contentFile, why)) {
+    error = "cannot read the offers and rewards: " + why;
+    return false;
+  }
+  impl->profiles.SetContent(content);
+  std::string keyFile = impl->settings.keyFile.string();
+  if (const char* env = std::getenv("HT_KEY_FILE"); keyFile.empty() && env != nullptr) keyFile = env;
+  if (!keyFile.empty()) {
+    try {
+      impl->profiles.SetSigninKey(LoadOrCreateKeyFile(keyFile));
+    } catch (const std::exception& e) {
+      error = std::string("cannot read the key file: ") + e.what();
+      return false;
+    }
+  }
   opened = true;
   return true;
 }

@@ -32,6 +32,9 @@ struct BackendSettings {
   std::filesystem::path database;    // SQLite file; ":memory:" for a throw-away store
   std::string password;              // empty: the cipher's pass phrase setting
   std::filesystem::path dataRoot;    // holds catalogue/game_info.json; empty: the game's data folder
+  // The services' shared key file (signed_token.h); empty: $HT_KEY_FILE, and without
+  // either no platform account can be linked.
+  std::filesystem::path keyFile;
   int32_t idVersion = 1;
   int32_t versionData = 1;
   // The data versions of the catalogue's parts in the feed: gameplay, economy,

@@ -13,6 +13,7 @@
 
 #include "platform/simengine/fixed_point.h"
 #include "platform/simengine/json_text.h"
+#include "servers/backend/profile_operation.h"
 
 namespace ht {
 
@@ -53,26 +54,10 @@ class Statement {
   sqlite3_stmt* statement = nullptr;
 };
 
-std::string Text(const Json& j, const char* key) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-bool Int(const Json& j, const char* key, int32_t& out) {
-  auto it = j.find(key);
-  if (it == j.end() || !it->is_number_integer()) return false;
-  const auto value = it->get<int64_t>();
-  if (value < INT32_MIN || value > INT32_MAX) return false;
-  out = static_cast<int32_t>(value);
-  return true;
-}
-int32_t Get(const Json& j, const char* key) { return j.is_object() ? j.value(key, 0) : 0; }
-
-Json* FindById(Json& list, const char* idKey, int32_t id) {
-  if (!list.is_array()) return nullptr;
-  for (auto& entry : list)
-    if (Get(entry, idKey) == id) return &entry;
-  return nullptr;
-}
+std::string Text(const Json& j, const char* key) { return JsonTextField(j, key); }
+bool Int(const Json& j, const char* key, int32_t& out) { return JsonIntField(j, key, out); }
+int32_t Get(const Json& j, const char* key) { return JsonInt(j, key); }
+Json* FindById(Json& list, const char* idKey, int32_t id) { return FindEntry(list, idKey, id); }
 
 int32_t TotalTrophies(const Json& profile) {
   int32_t sum = 0;
@@ -162,7 +147,7 @@ ProfileMethods::Reply Refuse(const std::string& method, const std::string& why) 
 // The request record's text fields: optional, but texts of bounded size when present.
 std::string WrongTextField(const Json& request) {
   static const std::pair<const char*, size_t> kFields[] = {
-      {"guid", 64}, {"nick", 64}, {"deviceID", 256}, {"account", 256}, {"culture", 64}, {"guidFriend", 64}};
+      {"guid", 64}, {"nick", 64}, {"deviceID", 256}, {"account", 256}, {"culture", 64}, {"guidFriend", 64}, {"proof", 1024}, {"nickname", 64}};
   for (const auto& [key, maxBytes] : kFields) {
     auto it = request.find(key);
     if (it == request.end() || it->is_null()) continue;
@@ -206,8 +191,10 @@ ProfileMethods::MatchLimits ProfileMethods::LimitsFor(const GameInfoData& catalo
 
 // ---- the store and the methods -----------------------------------------------------------------
 
-struct ProfileMethods::Impl {
+struct ProfileMethods::Impl final : ProfileStore {
   sqlite3* db = nullptr;
+  ProfileContent content;
+  std::string signinKey;
   std::string loadFault;  // why the last Load found a row it could not read
   std::mutex mutex;
   GameInfoData catalogue;
@@ -266,10 +253,10 @@ struct ProfileMethods::Impl {
 
   bool Save(const Row& row) {
     Statement s(db,
-                "UPDATE players SET profile = ?2, allowance_day = ?3, last_match_coins = ?4, last_match_doubled = ?5 "
-                "WHERE guid = ?1");
+                "UPDATE players SET profile = ?2, allowance_day = ?3, last_match_coins = ?4, last_match_doubled = ?5, "
+                "account = ?6 WHERE guid = ?1");
     s.Bind(1, row.guid).Bind(2, row.profile.dump()).Bind(3, row.allowanceDay).Bind(4, row.lastMatchCoins);
-    s.Bind(5, row.lastMatchDoubled ? 1 : 0);
+    s.Bind(5, row.lastMatchDoubled ? 1 : 0).Bind(6, Text(row.profile, "account"));
     return s.Done() && sqlite3_changes(db) == 1;
   }
 
@@ -288,41 +275,27 @@ struct ProfileMethods::Impl {
     Row row;
     if (!guid.empty() && Load(guid, row)) {
       Refill(row);
+      RefreshProfileDay(row.profile, catalogue, content, Today());
+      row.profile["serverState"]["lastSeen"] = TimeText(Now());
       if (!Save(row)) return Refuse("player_load", std::string("cannot store the profile: ") + sqlite3_errmsg(db));
-      return {0, row.profile.dump()};
+      return {0, Shown(row.profile)};
     }
     if (!loadFault.empty()) return Refuse("player_load", loadFault);
     // A new player (or an id this backend never gave out): a fresh id and profile.
     for (int attempt = 0; attempt < 5; ++attempt) {
       row.guid = NewGuid();
       row.profile = DefaultProfile(catalogue, row.guid, Text(request, "nick"), Text(request, "deviceID"));
+      AddNewProfileContent(row.profile, catalogue, content, Today());
+      row.profile["serverState"]["lastSeen"] = TimeText(Now());
       row.allowanceDay = Today();
       Statement s(db,
                   "INSERT INTO players (guid, device_id, account, profile, allowance_day, last_match_coins, "
                   "last_match_doubled) VALUES (?1, ?2, ?3, ?4, ?5, 0, 1)");
       s.Bind(1, row.guid).Bind(2, Text(request, "deviceID")).Bind(3, Text(request, "account"));
       s.Bind(4, row.profile.dump()).Bind(5, row.allowanceDay);
-      if (s.Done()) return {0, row.profile.dump()};
+      if (s.Done()) return {0, Shown(row.profile)};
     }
     return {};
-  }
-
-  // The season's experience with its level-ups (a level needs the exp of its reward).
-  void AddSeasonExp(Json& season, int32_t exp) {
-    const int32_t id = Get(season, "idSeasons");
-    int32_t level = Get(season, "level");
-    int32_t total = Get(season, "exp") + exp;
-    if (id >= 0 && static_cast<size_t>(id) < catalogue.listSeasons.size()) {
-      const auto& rewards = catalogue.listSeasons[static_cast<size_t>(id)].rewards;
-      while (!rewards.empty() && static_cast<size_t>(level) < rewards.size()) {
-        const int32_t need = rewards[static_cast<size_t>(std::max(level, 0))].exp;
-        if (need <= 0 || total < need) break;
-        total -= need;
-        ++level;
-      }
-    }
-    season["level"] = level;
-    season["exp"] = total;
   }
 
   static void ApplyChallenges(Json& profile, const Json& list) {
@@ -399,7 +372,7 @@ struct ProfileMethods::Impl {
     }
     p["expRemainDay"] = Get(p, "expRemainDay") - counted;
     Json& season = p["seasonManager"]["currentSeason"];
-    AddSeasonExp(season, counted);
+    AddSeasonExp(catalogue, season, counted);
     Json& box = p["lootboxKillsManager"];
     if (box.is_object() && Get(box, "state") == 0 && Get(box, "kid") == Get(p, "kidSelected")) {
       box["currentKills"] = Get(box, "currentKills") + kills;
@@ -459,7 +432,7 @@ struct ProfileMethods::Impl {
 
   // Opens one lootbox onto the profile; the answer lists its contents and carries the
   // changed items and kids with their new absolute values.
-  Json OpenLootbox(Json& p, int32_t type, Json& changedItems, Json& changedKids) {
+  Json OpenLootbox(Json& p, int32_t type, Json& changedItems, Json& changedKids) override {
     Json contents = Json::array();
     if (type < 0 || static_cast<size_t>(type) >= catalogue.listLootboxes.size())
       return Json({{"type", type}, {"listRewards", contents}});
@@ -568,8 +541,54 @@ struct ProfileMethods::Impl {
     else if (method == "player_uplevelrank") reply = UpLevelRank(row);
     else if (method == "player_updatechallenge") reply = UpdateChallenges(row, request);
     else if (method == "player_updatenickname") reply = UpdateNickname(row, request);
+    else if (auto op = ProfileOperations().find(method); op != ProfileOperations().end()) {
+      others.clear();
+      OperationContext ctx{row.profile, request, catalogue, content, *this, Today(), Now(), signinKey};
+      ctx.dayBegan = RefreshProfileDay(row.profile, catalogue, content, ctx.today);
+      row.profile["serverState"]["lastSeen"] = TimeText(ctx.now);
+      const OperationReply answer = op->second(ctx);
+      reply = {answer.code, answer.data};
+      if (reply.code == 0)
+        for (auto& [guid, other] : others)
+          if (other.profile.dump() != other.stored && !Save(other)) return {};
+      others.clear();
+    }
     if (reply.code == 0 && !Save(row)) return {};
     return reply;
+  }
+
+  // ---- the store as the operations see it --------------------------------------------------
+
+  struct OtherRow : Row {
+    std::string stored;  // the profile as it was read, so an unchanged one is not written
+  };
+  std::map<std::string, OtherRow> others;
+
+  Json* OtherPlayer(const std::string& guid) override {
+    if (guid.empty()) return nullptr;
+    if (auto it = others.find(guid); it != others.end()) return &it->second.profile;
+    OtherRow row;
+    if (!Load(guid, row)) return nullptr;
+    row.stored = row.profile.dump();
+    return &others.emplace(guid, std::move(row)).first->second.profile;
+  }
+  std::vector<std::string> RecentPlayers(const std::string& except, int limit) override {
+    std::vector<std::string> guids;
+    Statement s(db, "SELECT guid FROM players WHERE guid <> ?1 ORDER BY rowid DESC LIMIT ?2");
+    s.Bind(1, except).Bind(2, int64_t{limit});
+    while (s.Row()) guids.push_back(s.Text(0));
+    return guids;
+  }
+  std::string AccountHolder(const std::string& account, const std::string& except) override {
+    Statement s(db, "SELECT guid FROM players WHERE account = ?1 AND guid <> ?2 LIMIT 1");
+    s.Bind(1, account).Bind(2, except);
+    return s.Row() ? s.Text(0) : std::string();
+  }
+  // A profile as the client gets it: the backend's own bookkeeping stays here.
+  static std::string Shown(const Json& profile) {
+    Json shown = profile;
+    shown.erase("serverState");
+    return shown.dump();
   }
 };
 
@@ -624,6 +643,14 @@ void ProfileMethods::SetCatalogue(const GameInfoData& catalogue) {
   std::lock_guard lock(impl->mutex);
   impl->catalogue = catalogue;
 }
+void ProfileMethods::SetContent(const ProfileContent& content) {
+  std::lock_guard lock(impl->mutex);
+  impl->content = content;
+}
+void ProfileMethods::SetSigninKey(std::string key) {
+  std::lock_guard lock(impl->mutex);
+  impl->signinKey = std::move(key);
+}
 void ProfileMethods::SetRememberSeconds(int64_t seconds) {
   std::lock_guard lock(impl->mutex);
   impl->rememberSeconds = seconds;
@@ -637,7 +664,8 @@ bool ProfileMethods::Handles(const std::string& method) {
   static const char* const methods[] = {"player_load",          "player_finishgamedata", "player_duplicateCoins",
                                         "player_duplicateExp",  "player_claimrankreward", "player_uplevelrank",
                                         "player_updatechallenge", "player_updatenickname"};
-  return std::find(std::begin(methods), std::end(methods), method) != std::end(methods);
+  return std::find(std::begin(methods), std::end(methods), method) != std::end(methods) ||
+         ProfileOperations().count(method) != 0;
 }
 
 ProfileMethods::Reply ProfileMethods::Call(const std::string& method, const Json& request,

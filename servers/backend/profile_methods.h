@@ -7,6 +7,8 @@
 //   player_claimrankreward  the next trophy-road step, once the player's trophies reach it
 //   player_uplevelrank      the league rank last shown
 //   player_updatechallenge  mission progress; answers the current season
+//   and the profile operations of the method table (profile_operation.h): selections,
+//   upgrades, the season pass, offers, claims, mail, the account link, the boxes, friends
 //
 // Profiles are JSON text in the client's profile layout. Every request runs in one
 // transaction: a profile is written whole or not at all. A request that changes a
@@ -27,6 +29,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "servers/backend/profile_content.h"
 #include "simulation/model/game_info_data.h"
 
 namespace ht {
@@ -47,6 +50,10 @@ class ProfileMethods {
   // Opens (or creates) the store; false with the reason in `error`.
   bool Open(const std::string& databasePath, std::string& error);
   void SetCatalogue(const GameInfoData& catalogue);
+  // The offers and rewards file's content (profile_content.h).
+  void SetContent(const ProfileContent& content);
+  // The services' shared key, which checks the platform sign-in's proof.
+  void SetSigninKey(std::string key);
   void SetRememberSeconds(int64_t seconds);
   // The UTC day ("yyyy-MM-dd") that decides when the daily allowances refill; empty:
   // the machine's.
