@@ -60,7 +60,8 @@ void PlayerManager::UpdateNickName(const std::string& nick, Callback callback) {
   Send("player_updatenickname", JsonText(request),
        [this, callback = std::move(callback)](const Response& response) {
          // The name is the one the backend kept, never the one typed.
-         if (Succeeded(response, "player_updatenickname")) {
+         const bool kept = Succeeded(response, "player_updatenickname");
+         if (kept) {
            try {
              const auto answer = ParseJson(response.data);
              if (auto it = answer.find("nickName"); it != answer.end() && it->is_string()) {
@@ -77,7 +78,7 @@ void PlayerManager::UpdateNickName(const std::string& nick, Callback callback) {
            ProgressChallenge(Challenges::_49_Complete_tutorial);
            ProfileScreens::Get().ShowDailyRewards();
          }
-         if (callback) callback();
+         if (kept && callback) callback();
        },
        true, false);
 }

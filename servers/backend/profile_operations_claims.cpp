@@ -179,6 +179,8 @@ OperationReply SecureAccount(OperationContext& ctx) {
 }
 
 OperationReply UnsecureAccount(OperationContext& ctx) {
+  if (JsonTextField(ctx.profile, "account").empty())
+    return Refusal("player_unsecureAccount", C::kAlreadyDone, "no account is linked");
   ctx.profile["account"] = "";
   return Ok({{"account", ""}});
 }
