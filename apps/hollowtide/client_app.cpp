@@ -37,12 +37,15 @@
 #include "client/profile/player_manager.h"
 #include "client/services/ads_controller.h"
 #include "client/services/asset_delivery_manager.h"
+#include "client/services/game_services_manager.h"
+#include "client/services/mobile_notifications_manager.h"
 #include "client/services/notifications.h"
 #include "client/services/wiring/service_reporters.h"
 #include "client/view/characters/character_templates.h"
 #include "client/view/characters/horror_skill.h"
 #include "platform/device/asset_pack_store.h"
 #include "platform/device/http_client.h"
+#include "platform/device/local_notifications.h"
 #include "platform/engine/canvas_drawing.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -94,6 +97,7 @@ ClientApp::ClientApp(ClientOptions options) : options_(std::move(options)) {}
 
 ClientApp::~ClientApp() {
   UninstallServiceReporters();
+  LocalNotificationCenter::Shared().Clear();  // its clock is this run's engine
   MenuPanels::Install(nullptr);
   OnlineAlerts::show = nullptr;
   PanelRegistry::Get().Clear();
@@ -132,6 +136,11 @@ bool ClientApp::Boot() {
     settings.deviceClock = clock_;
   }
   engine_ = std::make_unique<Engine>(std::move(settings));
+  GameServicesManager::instance().Reset();  // a new run has not signed in yet
+  // The phone's notification service keeps what it holds between launches.
+  if (std::string why; !LocalNotificationCenter::Shared().Open(userData / "notifications.json",
+                                                               [] { return Time::UtcNow(); }, &why))
+    EngineLog::Warning("local notifications start empty: " + why);
   // Analytics: the file the events go to and the installation's pseudonym key (a setting:
   // $HT_ANALYTICS_KEY_FILE, by default a key made once in the user data).
   ServiceReporterSettings reporters;
@@ -232,6 +241,7 @@ void ClientApp::BuildPersistentRoot() {
   root->AddComponent<ChatDirector>();
   root->AddComponent<AdsController>();
   root->AddComponent<AssetDeliveryManager>();
+  root->AddComponent<MobileNotificationsManager>();
   root->AddComponent<Notifications>();
   root->AddComponent<MatchCanvas>();
   if (autoplay_) autoplay_->OnPersistentRoot(*root);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "client/foundation/events_manager.h"
+#include "client/foundation/ui_touch_report.h"
 #include "client/online/flow/menu_director.h"
 #include "client/online/game_manager.h"
 #include "client/online/game_version_manager.h"
@@ -67,7 +68,7 @@ void PanelMain::Refresh() {
 void PanelMain::ShowCharacterPreview(bool shown) { preview->gameObject()->SetActive(shown); }
 
 void PanelMain::StartGame(bool replay) {
-  (void)replay;
+  UiTouchReport::Report(replay ? "REPLAY" : "PLAY");
   GameVersionManager* feed = GameVersionManager::instance;
   NetworkDirector* network = NetworkDirector::instance;
   PlayerManager* player = PlayerManager::instance;

@@ -411,12 +411,18 @@ void SplashDirector::CreateNotifications() {
   const PlayerManager* player = PlayerManager::instance;
   if (player == nullptr) return;
   const PlayerDataBase& data = player->data;
-  // A date that does not read schedules nothing for its notification; the others go on.
+  // A date that is missing or does not read schedules nothing for its notification and
+  // takes back the one an earlier launch scheduled (it reminds of something else); the
+  // others go on.
   auto fromDate = [&](int32_t index, const std::string& date, milliseconds extra) {
     DateTime at;
-    if (date.empty()) return;  // the profile has no such date: nothing to remind of
+    if (date.empty()) {
+      notifications->CancelNoti(index);  // the profile has no such date: nothing to remind of
+      return;
+    }
     if (!TarvoskUtils::TryParseDateString(date, at)) {
       EngineLog::Warning(fmt::format("notification {} not scheduled: its date does not read", index));
+      notifications->CancelNoti(index);
       return;
     }
     notifications->CreateNoti(index, index, std::chrono::duration_cast<milliseconds>(at - now) + extra);

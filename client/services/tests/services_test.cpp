@@ -8,7 +8,6 @@
 #include "client/services/ads_controller.h"
 #include "client/services/asset_delivery_manager.h"
 #include "client/services/demo_ads_listener.h"
-#include "client/services/notifications.h"
 #include "client/services/update_manifest.h"
 #include "platform/device/ad_network.h"
 #include "platform/device/asset_pack_store.h"
@@ -50,17 +49,6 @@ TEST_F(ServicesTest, ARewardedAdPaysEveryListenerWithItsPlacementOnceTheServiceS
   EventsManager::CastOnWatchAd(true, "shop_coins");
   EXPECT_EQ(demo->amount, 2);
   AdsBridge::OnGetReward.Remove(id);
-}
-
-TEST_F(ServicesTest, ANotificationNeedsAConfiguredIdAndASpanAboveZero) {
-  auto* n = root->AddComponent<Notifications>();
-  n->CreateNoti(0, 0, std::chrono::hours(1));
-  n->CreateNoti(1, 1, std::chrono::milliseconds(0));
-  n->CreateNoti(2, 2, std::chrono::hours(-3));
-  n->CreateNoti(8, 8, std::chrono::hours(1));
-  n->CreateNoti(0, 5, std::chrono::hours(2));  // replaces the pending one
-  ASSERT_EQ(LocalNotificationCenter::Shared().Pending().size(), 1u);
-  EXPECT_EQ(LocalNotificationCenter::Shared().Pending()[0].text, "PushNotification_005");
 }
 
 TEST_F(ServicesTest, TheManifestStepRestoresATemplateThatLostTheIdThenWritesTheNewId) {

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "client/foundation/ui_touch_report.h"
 #include "client/online/game_director.h"
 #include "client/online/game_manager.h"
 #include "client/online/game_version_manager.h"
@@ -14,6 +15,7 @@
 #include "client/profile/player_manager.h"
 #include "client/profile/profile_screens.h"
 #include "client/services/analytics_manager.h"
+#include "client/services/rate_us_manager.h"
 #include "platform/crypto/signed_token.h"
 #include "platform/engine/log.h"
 #include "platform/simengine/engine_components.h"
@@ -264,6 +266,9 @@ bool InstallServiceReporters(const ServiceReporterSettings& settings, std::strin
   };
   MatchAnalytics::Install(&matchAnalytics);
   ProfileAnalytics::Install(&profileAnalytics);
+  UiTouchReport::sink = [](const std::string& element) { Analytics().UIInteract(element); };
+  RateUsManager::hooks.serverTime = hooks.serverTime;
+  RateUsManager::hooks.appVersion = [] { return GameVersionManager::applicationVersion; };
 
   bool ok = true;
   AnalyticsManager::pseudonymKey.clear();
@@ -283,6 +288,8 @@ bool InstallServiceReporters(const ServiceReporterSettings& settings, std::strin
 void UninstallServiceReporters() {
   MatchAnalytics::Install(nullptr);
   ProfileAnalytics::Install(nullptr);
+  UiTouchReport::sink = nullptr;
+  RateUsManager::hooks = {};
   AnalyticsManager::hooks = {};
   AnalyticsManager::pseudonymKey.clear();
   AnalyticsService::Shared().CloseSink();

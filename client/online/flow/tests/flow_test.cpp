@@ -10,6 +10,7 @@
 #include "client/online/game_version_manager.h"
 #include "client/profile/game_info_manager.h"
 #include "client/profile/player_manager.h"
+#include "client/services/mobile_notifications_manager.h"
 #include "client/services/notifications.h"
 #include "platform/device/local_notifications.h"
 #include "platform/engine/clock.h"
@@ -35,6 +36,7 @@ class FlowTest : public EngineTest {
     game = root->AddComponent<GameManager>();
     feed = root->AddComponent<GameVersionManager>();
     player = root->AddComponent<PlayerManager>();
+    root->AddComponent<MobileNotificationsManager>();
     notifications = root->AddComponent<Notifications>();
     LocalNotificationCenter::Shared().Clear();
   }
@@ -60,7 +62,7 @@ TEST_F(FlowTest, NotificationsFollowTheProfileDatesAndSkipThoseThatHavePassedOrD
   splash->CreateNotifications();
 
   auto inHours = [&](int id) -> double {
-    const auto* n = LocalNotificationCenter::Shared().Find(id);
+    const auto* n = notifications->SlotNotification(id);
     if (n == nullptr) return -1;
     return duration<double>(n->fireAt - Time::UtcNow()).count() / 3600.0;
   };
@@ -73,13 +75,56 @@ TEST_F(FlowTest, NotificationsFollowTheProfileDatesAndSkipThoseThatHavePassedOrD
   for (const auto& line : EngineLog::recent())
     if (line.find("notification 6 not scheduled") != std::string::npos) ++lines;
   EXPECT_EQ(lines, 1) << "the unreadable date is logged once";
-  EXPECT_EQ(LocalNotificationCenter::Shared().Find(0)->text, Localisation::Current().GetTerm("PushNotification_000"));
+  EXPECT_EQ(notifications->SlotNotification(0)->text, Localisation::Current().GetTerm("PushNotification_000"));
 
   // The ad bar's date gets 12 hours on top.
   d.barAdsRewards.dateBarAds = "2026-03-11 12:00:00";
   splash->CreateNotifications();
   EXPECT_NEAR(inHours(6), 36, 1e-6);
   EXPECT_EQ(LocalNotificationCenter::Shared().Pending().size(), 6u) << "a pending id is replaced, not doubled";
+}
+
+TEST_F(FlowTest, TwoLaunchesLeaveOneNotificationPerSlotAndTakeBackThoseWhoseDatesPassed) {
+  const auto stateFile = dataDir / "notifications.json";
+  ASSERT_TRUE(LocalNotificationCenter::Shared().Open(stateFile, [] { return Time::UtcNow(); }));
+  clock->Set(system_clock::now());
+  DateTime now{};
+  ASSERT_TRUE(TarvoskUtils::TryParseDateString("2026-03-10 12:00:00", now));
+  feed->currentTime = now;
+  PlayerDataBase& d = player->data;
+  d.offersManager.exclusiveOffers.dateFinish = "2026-03-11 12:00:00";         // in 24 hours
+  d.seasonManager.currentSeason.nextSectionDate = "2026-03-20 12:00:00";      // in 10 days
+  d.barAdsRewards.dateBarAds = "2026-03-10 13:00:00";                         // 13 hours with its 12
+  auto* splash = GameObject::Create("Splash")->AddComponent<SplashDirector>();
+  splash->CreateNotifications();
+  std::vector<int32_t> firstIds;
+  for (int32_t slot = 0; slot < 7; ++slot) {
+    ASSERT_NE(notifications->SlotNotification(slot), nullptr) << "slot " << slot;
+    firstIds.push_back(notifications->SlotNotification(slot)->id);
+  }
+  ASSERT_EQ(LocalNotificationCenter::Shared().Pending().size(), 7u);
+
+  // The next launch, two days later: the phone kept what was scheduled (and delivered
+  // slot 0's and the offer's while the app was closed); the app reads it back.
+  clock->Set(clock->UtcNow() + std::chrono::hours(48));
+  feed->currentTime = now + std::chrono::hours(48);
+  ASSERT_TRUE(LocalNotificationCenter::Shared().Open(stateFile, [] { return Time::UtcNow(); }));
+  splash->CreateNotifications();
+
+  const auto& pending = LocalNotificationCenter::Shared().Pending();
+  EXPECT_EQ(pending.size(), 5u) << "slots 0 to 3 and the season's section; the offer and the ad bar are over";
+  for (int32_t slot : {0, 1, 2, 3, 5}) {
+    const auto* n = notifications->SlotNotification(slot);
+    ASSERT_NE(n, nullptr) << "slot " << slot;
+    EXPECT_NE(n->id, firstIds[size_t(slot)]) << "the later one, in place of the first";
+  }
+  EXPECT_EQ(notifications->SlotNotification(4), nullptr);
+  EXPECT_EQ(notifications->SlotNotification(6), nullptr);
+  for (int32_t id : firstIds)
+    for (const auto& n : pending) EXPECT_NE(n.id, id) << "no first-launch notification is left pending";
+  EXPECT_TRUE(LocalNotificationCenter::Shared().Delivered().empty())
+      << "what arrived while the app runs is taken off the tray";
+  LocalNotificationCenter::Shared().Clear();
 }
 
 class MenuDirectorTest : public FlowTest {
