@@ -1,5 +1,7 @@
 #include "client/foundation/device_manager.h"
 
+#include "client/foundation/hub_scope.h"
+
 #include <cmath>
 
 #include "client/foundation/events_manager.h"
@@ -11,11 +13,11 @@
 namespace ht {
 
 void DeviceManager::Awake() {
-  if (instance == nullptr) instance = this;
+  ClaimInstance(instance, this);
 }
 
 void DeviceManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  ReleaseInstance(instance, this);
 }
 
 void DeviceManager::OnEnable() { EventsManager::OnUpdate.Subscribe({this, &DeviceManager::DoUpdate}); }

@@ -1,5 +1,7 @@
 #include "client/foundation/graphics_director.h"
 
+#include "client/foundation/hub_scope.h"
+
 #include "client/foundation/game_settings.h"
 #include "client/foundation/tarvosk_utils.h"
 #include "platform/engine/game_object.h"
@@ -18,11 +20,11 @@ float Fraction(float v, float start, float end) {
 }  // namespace
 
 void GraphicsDirector::Awake() {
-  if (instance == nullptr) instance = this;
+  ClaimInstance(instance, this);
 }
 
 void GraphicsDirector::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  ReleaseInstance(instance, this);
 }
 
 void GraphicsDirector::OnEnable() {

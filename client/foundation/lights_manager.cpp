@@ -1,5 +1,7 @@
 #include "client/foundation/lights_manager.h"
 
+#include "client/foundation/hub_scope.h"
+
 #include "client/foundation/app_phase.h"
 #include "client/foundation/character_view_signals.h"
 #include "client/foundation/game_settings.h"
@@ -14,7 +16,7 @@ void LightsManager::Awake() {
 }
 
 void LightsManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  ReleaseInstance(instance, this);
 }
 
 void LightsManager::OnEnable() {

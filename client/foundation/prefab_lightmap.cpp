@@ -1,5 +1,7 @@
 #include "client/foundation/prefab_lightmap.h"
 
+#include "client/foundation/hub_scope.h"
+
 #include "platform/engine/game_object.h"
 #include "platform/engine/renderer.h"
 
@@ -36,7 +38,7 @@ void PrefabLightmapManager::Awake() {
 }
 
 void PrefabLightmapManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  ReleaseInstance(instance, this);
 }
 
 }  // namespace ht

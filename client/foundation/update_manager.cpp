@@ -1,5 +1,7 @@
 #include "client/foundation/update_manager.h"
 
+#include "client/foundation/hub_scope.h"
+
 #include "client/foundation/events_manager.h"
 #include "platform/engine/game_object.h"
 
@@ -14,7 +16,7 @@ void UpdateManager::Awake() {
 }
 
 void UpdateManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  ReleaseInstance(instance, this);
 }
 
 void UpdateManager::Update() { EventsManager::CastUpdate(); }

@@ -1,5 +1,7 @@
 #include "client/online/chat_director.h"
 
+#include "client/foundation/hub_scope.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <random>
@@ -89,7 +91,7 @@ void ChatDirector::OnDestroy() {
   ListenToTick(false);
   client.reset();
   retired.clear();
-  if (instance == this) instance = nullptr;
+  ReleaseInstance(instance, this);
   FriendsManager::partyLink = {};
   if (MaintenanceChat::instance == this) MaintenanceChat::instance = nullptr;
 }

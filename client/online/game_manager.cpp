@@ -1,5 +1,7 @@
 #include "client/online/game_manager.h"
 
+#include "client/foundation/hub_scope.h"
+
 #include "client/foundation/app_phase.h"
 #include "client/foundation/game_settings.h"
 
@@ -56,7 +58,7 @@ void GameManager::Start() {
 void GameManager::OnDisable() { StopAllSequences(); }
 
 void GameManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  ReleaseInstance(instance, this);
 }
 
 void GameManager::Setup() {
@@ -139,7 +141,7 @@ void GlobalDirectors::Awake() {
 }
 
 void GlobalDirectors::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  ReleaseInstance(instance, this);
 }
 
 }  // namespace ht

@@ -1,5 +1,7 @@
 #include "client/online/game_version_manager.h"
 
+#include "client/foundation/hub_scope.h"
+
 #include <cstdlib>
 #include <fmt/format.h>
 
@@ -45,19 +47,14 @@ void GameVersionManager::Awake() {
 }
 
 void GameVersionManager::OnEnable() {
-  if (instance != this || subscribed) return;
-  EventsManager::OnUpdate.Subscribe(EventsManager::ActionEvent(this, &GameVersionManager::OnUpdate));
-  subscribed = true;
+  if (instance != this) return;  // a duplicate that is going hears nothing
+  hub.On(EventsManager::OnUpdate, {this, &GameVersionManager::OnUpdate});
 }
 
-void GameVersionManager::OnDisable() {
-  if (!subscribed) return;
-  EventsManager::OnUpdate.Unsubscribe(EventsManager::ActionEvent(this, &GameVersionManager::OnUpdate));
-  subscribed = false;
-}
+void GameVersionManager::OnDisable() { hub.End(); }
 
 void GameVersionManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  ReleaseInstance(instance, this);
 }
 
 void GameVersionManager::LoadGameVersion() {

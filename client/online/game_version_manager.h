@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "client/foundation/hub_scope.h"
 #include "client/foundation/json_helpers.h"
 #include "client/foundation/tarvosk_utils.h"
 #include "client/online/webrequest_manager.h"
@@ -77,7 +78,7 @@ class GameVersionManager final : public Component {
 
  private:
   void OnUpdate();
-  bool subscribed = false;
+  HubScope hub;  // its hub subscriptions while enabled
   double pendingSeconds = 0;  // frame time not yet whole milliseconds
 };
 

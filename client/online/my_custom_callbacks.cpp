@@ -1,5 +1,7 @@
 #include "client/online/my_custom_callbacks.h"
 
+#include "client/foundation/hub_scope.h"
+
 #include "client/foundation/app_phase.h"
 #include "client/foundation/game_settings.h"
 #include "client/online/simulation_runner.h"
@@ -23,7 +25,7 @@ std::string CutToUtf16Units(const std::string& utf8, size_t units) {
 void MyCustomCallbacks::Awake() { instance = this; }
 
 void MyCustomCallbacks::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  ReleaseInstance(instance, this);
 }
 
 void MyCustomCallbacks::OnGameStart(SimulationRunner& game) {

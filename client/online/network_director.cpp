@@ -1,5 +1,7 @@
 #include "client/online/network_director.h"
 
+#include "client/foundation/hub_scope.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -35,7 +37,7 @@ std::string Trim(const std::string& s) {
 }  // namespace
 
 void NetworkDirector::Awake() {
-  if (instance == nullptr) instance = this;
+  ClaimInstance(instance, this);
   // The player record goes out from the runner's hooks (MyCustomCallbacks).
   runner.onGameStart = [](SimulationRunner& r) {
     if (MyCustomCallbacks::instance != nullptr) MyCustomCallbacks::instance->OnGameStart(r);
@@ -47,7 +49,7 @@ void NetworkDirector::Awake() {
 
 void NetworkDirector::OnDestroy() {
   Unsuscribe();
-  if (instance == this) instance = nullptr;
+  ReleaseInstance(instance, this);
 }
 
 void NetworkDirector::OnEnable() {

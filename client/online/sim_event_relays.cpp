@@ -1,5 +1,7 @@
 #include "client/online/sim_event_relays.h"
 
+#include "client/foundation/hub_scope.h"
+
 #include <algorithm>
 
 #include "client/foundation/app_phase.h"
@@ -60,7 +62,7 @@ std::vector<EntityRef>& SimEventManager::entitiesReady() {
 void SimEventManager::Awake() { instance = this; }
 
 void SimEventManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  ReleaseInstance(instance, this);
 }
 
 void SimEventManager::OnEnable() {

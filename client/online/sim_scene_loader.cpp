@@ -1,5 +1,7 @@
 #include "client/online/sim_scene_loader.h"
 
+#include "client/foundation/hub_scope.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -57,7 +59,7 @@ void SimSceneLoader::Awake() {
 }
 
 void SimSceneLoader::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  ReleaseInstance(instance, this);
 }
 
 void SimSceneLoader::OnEnable() { Listen(true); }

@@ -1,5 +1,7 @@
 #include "client/online/webrequest_manager.h"
 
+#include "client/foundation/hub_scope.h"
+
 #include <random>
 
 #include <fmt/format.h>
@@ -34,8 +36,7 @@ struct SlotGuard {
 }  // namespace
 
 void WebrequestManager::Awake() {
-  if (instance != nullptr && instance != this) return;
-  instance = this;
+  if (!ClaimInstance(instance, this)) return;
   runningWebRequest = false;
   // Transfers progress at the start of each frame, before anything looks at them.
   pollHook = Engine::Current().AddPhaseHook(FramePhase::Input, [] { Http().Poll(); });
@@ -45,7 +46,7 @@ void WebrequestManager::Awake() {
 void WebrequestManager::OnDestroy() {
   if (ownsPollHook && Engine::Exists()) Engine::Current().RemovePhaseHook(pollHook);
   ownsPollHook = false;
-  if (instance == this) instance = nullptr;
+  ReleaseInstance(instance, this);
 }
 
 std::string WebrequestManager::EncodeRequest(const std::string& method, const std::string& data,

@@ -1,6 +1,8 @@
 // PlayerManager: the object, the start-up load, the common call and the per-frame tick.
 #include "client/profile/player_manager.h"
 
+#include "client/foundation/hub_scope.h"
+
 #include <cstdlib>
 
 #include <fmt/format.h>
@@ -36,8 +38,7 @@ std::string DecipherPref(std::string_view key) {
 }  // namespace
 
 void PlayerManager::Awake() {
-  if (instance != nullptr && instance != this) return;
-  instance = this;
+  if (!ClaimInstance(instance, this)) return;
   isPlayerLoaded = false;
   services = std::make_unique<PlayerProfileServices>(*this);
   if (ProfileServices::instance == nullptr) ProfileServices::instance = services.get();
@@ -50,25 +51,22 @@ void PlayerManager::Start() {
 }
 
 void PlayerManager::OnEnable() {
-  if (subscribed) return;
-  EventsManager::OnUpdate.Subscribe({this, &PlayerManager::DoUpdate});
-  EventsManager::OnUpdateShopItem.Subscribe({this, &PlayerManager::OnUpdateShopItem});
+  hub.On(EventsManager::OnUpdate, {this, &PlayerManager::DoUpdate});
+  hub.On(EventsManager::OnUpdateShopItem, {this, &PlayerManager::OnUpdateShopItem});
   SubscribeFriendEvents(true);
-  subscribed = true;
 }
 
 void PlayerManager::OnDisable() {
-  if (!subscribed) return;
-  EventsManager::OnUpdate.Unsubscribe({this, &PlayerManager::DoUpdate});
-  EventsManager::OnUpdateShopItem.Unsubscribe({this, &PlayerManager::OnUpdateShopItem});
+  // Also run by OnDestroy: only what is subscribed is left.
+  if (!hub.Active()) return;
   SubscribeFriendEvents(false);
-  subscribed = false;
+  hub.End();
 }
 
 void PlayerManager::OnDestroy() {
   OnDisable();
   if (services != nullptr && ProfileServices::instance == services.get()) ProfileServices::instance = nullptr;
-  if (instance == this) instance = nullptr;
+  ReleaseInstance(instance, this);
 }
 
 void PlayerManager::gameModeSelected(GameMode mode) {

@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "client/foundation/hub_scope.h"
 #include "client/foundation/structs.h"
 #include "client/online/player_requests.h"
 #include "client/online/social_services.h"
@@ -226,7 +227,7 @@ class PlayerManager final : public Component {
   std::vector<PlayerRequests::RequestUpdateChallenge> TakePool();
 
   GameMode _gameModeSelected = GameMode::Solo;
-  bool subscribed = false;
+  HubScope hub;  // its hub subscriptions while enabled
   std::unique_ptr<ProfileServices> services;  // what the chat reads of the profile
 };
 

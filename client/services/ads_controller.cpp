@@ -1,28 +1,22 @@
 #include "client/services/ads_controller.h"
 
+#include "client/foundation/hub_scope.h"
+
 #include "client/foundation/events_manager.h"
 #include "platform/device/ad_network.h"
 
 namespace ht {
 
 void AdsController::Awake() {
-  if (instance == nullptr) instance = this;
+  ClaimInstance(instance, this);
 }
 
-void AdsController::OnEnable() {
-  if (subscribed) return;
-  EventsManager::OnWatchAd.Subscribe(EventsManager::ActionEventBoolString(this, &AdsController::OnWatchAd));
-  subscribed = true;
-}
+void AdsController::OnEnable() { hub.On(EventsManager::OnWatchAd, {this, &AdsController::OnWatchAd}); }
 
-void AdsController::OnDisable() {
-  if (!subscribed) return;
-  EventsManager::OnWatchAd.Unsubscribe(EventsManager::ActionEventBoolString(this, &AdsController::OnWatchAd));
-  subscribed = false;
-}
+void AdsController::OnDisable() { hub.End(); }
 
 void AdsController::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  ReleaseInstance(instance, this);
 }
 
 void AdsController::Initialize() { AdNetwork::Shared().Start(); }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "client/foundation/hub_scope.h"
 #include "platform/engine/component.h"
 #include "platform/engine/signal.h"
 
@@ -31,7 +32,7 @@ class AdsController final : public Component {
 
  private:
   void OnWatchAd(bool rewarded, const std::string& placement);
-  bool subscribed = false;
+  HubScope hub;  // its hub subscriptions while enabled
 };
 
 }  // namespace ht

@@ -1,5 +1,7 @@
 #include "client/services/asset_delivery_manager.h"
 
+#include "client/foundation/hub_scope.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -59,7 +61,7 @@ void AssetDeliveryManager::Awake() {
 }
 
 void AssetDeliveryManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  ReleaseInstance(instance, this);
 }
 
 void AssetDeliveryManager::LoadAssets() {

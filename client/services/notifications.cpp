@@ -1,5 +1,7 @@
 #include "client/services/notifications.h"
 
+#include "client/foundation/hub_scope.h"
+
 #include <fmt/format.h>
 
 #include "client/foundation/tarvosk_utils.h"
@@ -16,11 +18,11 @@ std::vector<Notifications::NotificationData> Notifications::DefaultSlots() {
 }
 
 void Notifications::Awake() {
-  if (instance == nullptr) instance = this;
+  ClaimInstance(instance, this);
 }
 
 void Notifications::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  ReleaseInstance(instance, this);
 }
 
 std::string Notifications::GetTranslation(const std::string& term) { return Localisation::Current().GetTerm(term); }

@@ -74,9 +74,9 @@ struct NodeDesc {
 [[noreturn]] void Fail(const std::string& where, const std::string& what) { throw PanelFileError(where + ": " + what); }
 
 void OnlyKeys(const json& object, std::initializer_list<const char*> keys, const std::string& where) {
-  for (const auto& [key, value] : object.items()) {
-    (void)value;
-    if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; }))
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    const std::string& key = it.key();
+    if (std::none_of(keys.begin(), keys.end(), [&key](const char* k) { return key == k; }))
       Fail(where, "unknown field '" + key + "'");
   }
 }
@@ -333,7 +333,11 @@ void Fill(GameObject& object, const NodeDesc& d) {
     auto* image = object.AddComponent<Image>();
     image->color = d.image->color;
     image->raycastTarget = d.image->raycast;
-    if (!d.image->sprite.empty()) image->sprite = std::make_shared<Sprite>(Sprite{d.image->sprite});
+    if (!d.image->sprite.empty()) {
+      auto sprite = std::make_shared<Sprite>();
+      sprite->name = d.image->sprite;
+      image->sprite = std::move(sprite);
+    }
     if (d.image->fill) {
       image->type = Image::Type::Filled;
       image->fillAmount = *d.image->fill;

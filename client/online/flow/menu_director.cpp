@@ -1,5 +1,7 @@
 #include "client/online/flow/menu_director.h"
 
+#include "client/foundation/hub_scope.h"
+
 #include "client/foundation/device_manager.h"
 #include "client/online/chat_director.h"
 #include "client/online/network_director.h"
@@ -79,7 +81,7 @@ Component* AppRunner(Component* fallback) {
 }  // namespace
 
 void MenuDirector::Awake() {
-  if (instance == nullptr) instance = this;
+  ClaimInstance(instance, this);
   if (canvasScalerMenu == nullptr) canvasScalerMenu = MakeCanvas("CanvasMenu", 0);
   if (canvasScalerFrontMenu == nullptr) canvasScalerFrontMenu = MakeCanvas("CanvasFrontMenu", 10);
   if (canvasScaler3DMenu == nullptr) canvasScaler3DMenu = MakeCanvas("Canvas3DMenu", 20);
@@ -87,7 +89,7 @@ void MenuDirector::Awake() {
 }
 
 void MenuDirector::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  ReleaseInstance(instance, this);
 }
 
 GameObject* MenuDirector::MakeCanvas(const char* name, int order) {

@@ -1,5 +1,7 @@
 #include "client/online/flow/splash_director.h"
 
+#include "client/foundation/hub_scope.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -149,22 +151,17 @@ void SplashDirector::BuildSplash() {
 }
 
 void SplashDirector::OnEnable() {
-  if (subscribed) return;
-  EventsManager::OnUpdate.Subscribe(EventsManager::ActionEvent(this, &SplashDirector::DoUpdate));
-  EventsManager::OnBeginCameraMap.Subscribe(EventsManager::ActionEvent(this, &SplashDirector::OnBeginCameraMap));
-  subscribed = true;
+  hub.On(EventsManager::OnUpdate, {this, &SplashDirector::DoUpdate});
+  hub.On(EventsManager::OnBeginCameraMap, {this, &SplashDirector::OnBeginCameraMap});
 }
 
 void SplashDirector::OnDisable() {
   WatchRequests(false);
-  if (!subscribed) return;
-  EventsManager::OnUpdate.Unsubscribe(EventsManager::ActionEvent(this, &SplashDirector::DoUpdate));
-  EventsManager::OnBeginCameraMap.Unsubscribe(EventsManager::ActionEvent(this, &SplashDirector::OnBeginCameraMap));
-  subscribed = false;
+  hub.End();
 }
 
 void SplashDirector::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  ReleaseInstance(instance, this);
 }
 
 void SplashDirector::Start() {

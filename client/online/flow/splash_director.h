@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 
+#include "client/foundation/hub_scope.h"
 #include "platform/engine/component.h"
 #include "platform/engine/signal.h"
 
@@ -72,7 +73,7 @@ class SplashDirector final : public Component {
   void ReportStep(int32_t step, bool withMark);
   void FirstOpenBookkeeping();
   void WatchRequests(bool on);
-  bool subscribed = false;
+  HubScope hub;  // its hub subscriptions while enabled
   bool watching = false;
   ListenerId givenUpListener = 0;
   int32_t stepReached_ = 0;

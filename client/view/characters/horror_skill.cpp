@@ -1,5 +1,7 @@
 #include "client/view/characters/horror_skill.h"
 
+#include "client/foundation/hub_scope.h"
+
 #include <fmt/format.h>
 
 #include "client/foundation/app_phase.h"
@@ -77,7 +79,7 @@ void HorrorSkill::OnDisable() {
   // A wave cut short must not leave its keyword on for whatever is drawn next.
   if (wavesRunning_ > 0) Shader::DisableKeyword(kWaveKeyword);
   wavesRunning_ = 0;
-  if (instance == this) instance = nullptr;
+  ReleaseInstance(instance, this);
   ViewCallbacks::OnDisable();
 }
 
