@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "apps/hollowtide/match_canvas.h"
+#include "apps/hollowtide/match_pilot.h"
 #include "apps/sim/hollowtide_adapter.h"
 #include "client/menus/panel_registry.h"
 #include "client/online/simulation_runner.h"
@@ -145,23 +146,8 @@ void Autoplay::Pilot() {
     app.matchPilot();
     return;
   }
-  // A simple pilot: walks a square, turning the camera, one side every two seconds.
-  SimulationRunner* runner = SimulationRunner::running;
-  if (runner == nullptr || !runner->IsRunning()) return;
-  const Frame* frame = runner->VerifiedFrame();
-  if (frame == nullptr) return;
-  static const sim::GameAdapter game = sim::MakeHollowtideAdapter();
-  const int32_t t = frame->Number();
-  sim::Controls c;
-  const int side = (t / 120) % 4;
-  c.move = {FP::FromRaw(side == 0 ? 65536 : side == 2 ? -65536 : 0), FP::FromRaw(side == 1 ? 65536 : side == 3 ? -65536 : 0)};
-  c.camera = {FP::FromRaw(int64_t((t * 3) % 360) * 65536), FP::FromRaw(0)};
-  std::string error;
-  const std::vector<uint8_t> wire = game.encodeInput(c, error);
-  PlayerTickInput& in = runner->Input();
-  in.inputSize = static_cast<uint8_t>(std::min(wire.size(), in.input.size()));
-  std::copy_n(wire.begin(), in.inputSize, in.input.begin());
-  in.connected = true;
+  // The match is played through the on-screen controls alone.
+  pilot.Frame();
 }
 
 nlohmann::json Autoplay::MatchSummary() const { return match; }

@@ -2,8 +2,9 @@
 // on screen: it finds a button by its panel path ("PanelMain/ButtonPlay") among the shown
 // panels and puts a finger down and up at its centre through the event system; it accepts the terms, presses the connection box's restart after a short wait,
 // gets through a first run's tutorial (it leaves the tutorial match and confirms a
-// nickname, as the tutorial's end does), presses the menu's play button once, flies the
-// match with a simple scripted pilot, and leaves the end screens for the menu.
+// nickname, as the tutorial's end does), presses the menu's play button once, plays the
+// match by touching its on-screen controls (MatchPilot), and leaves the end screens for
+// the menu.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/hollowtide/client_app.h"
+#include "apps/hollowtide/match_pilot.h"
 
 namespace ht {
 
@@ -46,6 +48,7 @@ class Autoplay {
   std::string room;  // the multiplayer room the match was played in, if any
   int32_t roomPlayers = 0;
   nlohmann::json match = nullptr;
+  MatchPilot pilot;
 };
 
 }  // namespace ht

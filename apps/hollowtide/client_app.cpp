@@ -44,6 +44,7 @@
 #include "client/view/characters/character_templates.h"
 #include "client/view/characters/horror_skill.h"
 #include "platform/device/asset_pack_store.h"
+#include "client/view/world/match_world_view.h"
 #include "platform/device/http_client.h"
 #include "platform/device/local_notifications.h"
 #include "platform/engine/canvas_drawing.h"
@@ -54,6 +55,7 @@
 #include "platform/engine/panel_library.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/scene.h"
+#include "platform/simengine/frame.h"
 
 #ifndef HT_DEFAULT_DATA_DIR
 #define HT_DEFAULT_DATA_DIR "data"
@@ -256,6 +258,7 @@ void ClientApp::WireMatchFlow() {
     AddHorrorSkill(scene);  // every match, the tutorial's too, has its one horror view
     if (scene->name() == MapScenes::kTutorialScene) return;
     GameObject::Create("GameDirector", *scene)->AddComponent<GameDirector>();
+    AddMatchWorld(*scene);  // its controls, cameras and drawn world
   });
   // The way back from a match.
   NetworkDirector::menuReturn.setMatchPhase = [](NetworkDirector::MatchPhase phase) {
@@ -332,6 +335,29 @@ void ClientApp::RecordScreen() {
     goal_ = true;
 }
 
+void ClientApp::RecordMatchShot() {
+  if (options_.screens.empty() || options_.matchShotsPerSecond <= 0 || lastScreen_ != "match") return;
+  const SimulationRunner* runner = SimulationRunner::running;
+  const ht::Frame* frame = runner != nullptr && runner->IsRunning() ? runner->VerifiedFrame() : nullptr;
+  if (frame == nullptr || GameDirector::instance == nullptr) return;
+  // Match time from the ticks and their length.
+  const double tickSeconds = frame->DeltaTime().raw > 0 ? double(frame->DeltaTime().raw) / 65536.0 : 1.0 / 60.0;
+  const double seconds = double(frame->Number()) * tickSeconds;
+  if (runner->Generation() != shotGeneration_) {
+    shotGeneration_ = runner->Generation();
+    nextShotAt_ = 0;
+  }
+  if (seconds < nextShotAt_) return;
+  // The next shot one period after this one was due, so the shots keep their rate.
+  nextShotAt_ = std::max(nextShotAt_ + 1.0 / options_.matchShotsPerSecond, seconds - 1.0 / options_.matchShotsPerSecond);
+  const auto file = options_.screens / fmt::format("{:03}-match-{:07.2f}s.png", files_.size() + 1, seconds);
+  std::string why;
+  if (CanvasDrawing::SavePng(file, &why))
+    files_.push_back(file);
+  else
+    EngineLog::Warning("match screen not saved: " + why);
+}
+
 void ClientApp::Frame() {
   const double before = RealSeconds();
   double step = 1.0 / 60.0;
@@ -353,6 +379,7 @@ void ClientApp::Frame() {
   RecordScreen();
   // A run cut off by its frame count still draws the screen it stopped on.
   if ((options_.frames > 0 && frames_ >= options_.frames) || frames_ >= options_.maxFrames) SaveShot();
+  RecordMatchShot();
   if (autoplay_) autoplay_->AfterFrame();
   if (options_.frames > 0 && frames_ >= options_.frames) goal_ = goal_ || options_.until.empty();
   if (options_.realtime) {

@@ -41,6 +41,7 @@ struct ClientOptions {
   int64_t frames = 0;   // stop after this many frames (0: no limit)
   std::string until;    // stop once this screen is reached: "menu", "match" or "results"
   std::filesystem::path screens;  // a PNG per screen change; empty: none
+  double matchShotsPerSecond = 1;  // with screens: PNGs per second of match time (0: none)
   bool realtime = false;
   int64_t maxFrames = 2000000;  // a run that reaches nothing stops here
   // Private-room play (autoplay): the room's name, and whether this client creates it.
@@ -88,6 +89,7 @@ class ClientApp {
   void BuildPersistentRoot();
   void RecordScreen();
   void SaveShot();
+  void RecordMatchShot();
 
   ClientOptions options_;
   std::unique_ptr<Engine> engine_;
@@ -103,6 +105,8 @@ class ClientApp {
   std::string shotScreen_;  // the screen whose picture waits for its show to settle
   int64_t shotFrame_ = 0;
   int64_t frames_ = 0;
+  int shotGeneration_ = -1;
+  double nextShotAt_ = 0;
   bool goal_ = false;
   bool sawMatch_ = false;
   nlohmann::json profileAtStart_;

@@ -4,7 +4,7 @@
 //
 //   hollowtide [--backend URL] [--multiplayer HOST:PORT] [--chat HOST:PORT] [--packs URL]
 //              [--user-data DIR] [--autoplay] [--frames N | --until menu|match|results]
-//              [--screens DIR] [--json] [--realtime] [--data DIR]
+//              [--screens DIR [--match-shots N]] [--json] [--realtime] [--data DIR]
 //              [--mode solo|duos|private] [--private-room NAME [--private-master]]
 //              [--analytics FILE]
 //
@@ -24,7 +24,7 @@ namespace {
   std::cerr << "hollowtide: " << why << "\n"
             << "usage: hollowtide [--backend URL] [--multiplayer HOST:PORT] [--chat HOST:PORT] [--packs URL]\n"
                "                  [--user-data DIR] [--autoplay] [--frames N | --until menu|match|results]\n"
-               "                  [--screens DIR] [--json] [--realtime] [--data DIR]\n"
+               "                  [--screens DIR [--match-shots N]] [--json] [--realtime] [--data DIR]\n"
                "                  [--mode solo|duos|private] [--private-room NAME [--private-master]]\n"
                "                  [--analytics FILE]\n";
   std::exit(2);
@@ -50,7 +50,14 @@ int main(int argc, char** argv) {
     else if (arg == "--analytics") o.analyticsFile = value();
     else if (arg == "--autoplay") o.autoplay = true;
     else if (arg == "--screens") o.screens = value();
-    else if (arg == "--json") json = true;
+    else if (arg == "--match-shots") {
+      // PNGs per second of match time besides the one per screen change (0: none).
+      const std::string v = value();
+      char* end = nullptr;
+      o.matchShotsPerSecond = std::strtod(v.c_str(), &end);
+      if (end == v.c_str() || *end != '\0' || !(o.matchShotsPerSecond >= 0) || o.matchShotsPerSecond > 60)
+        Usage("--match-shots needs a number from 0 to 60");
+    } else if (arg == "--json") json = true;
     else if (arg == "--realtime") o.realtime = true;
     else if (arg == "--verbose") verbose = true;
     else if (arg == "--private-room") o.privateRoom = value();

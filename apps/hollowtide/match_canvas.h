@@ -2,7 +2,7 @@
 // screens are headless forms that only record. On a canvas of its own (over the menu's)
 // it opens, by the game's state each frame, one of three registry panels (files under
 // data/ui/): the loading screen (PanelWaitGame) while the match's map loads, the match
-// stand-in (PanelHud: phase, tick, kill feed, the stick and attack button) while a match
+// stand-in (PanelHud: phase, tick and kill feed, over the drawn world) while a match
 // runs, and the end screen (PanelGameOver) once the match director reaches its end
 // screens, whose exit button is the end screen's exit (back to the menu). Outside a
 // match all three are closed.

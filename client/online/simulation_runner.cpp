@@ -1,5 +1,7 @@
 #include "client/online/simulation_runner.h"
 
+#include <algorithm>
+
 namespace ht {
 
 SimulationRunner::~SimulationRunner() { Shutdown(); }
@@ -17,6 +19,9 @@ bool SimulationRunner::Start(const SimStartDescription& description, const std::
   error_.clear();
   client_ = std::move(client);
   input_ = PlayerTickInput{};
+  repeatable_.clear();
+  unsent_.reset();
+  predictionArea_ = {};
   input_.connected = true;
   commands_.clear();
   record_.clear();
@@ -85,8 +90,38 @@ void SimulationRunner::SendCommand(std::vector<uint8_t> command) {
   if (!command.empty()) commands_.push_back(std::move(command));
 }
 
+ListenerId SimulationRunner::SubscribeInputPoll(InputPoll poll) {
+  poll_ = std::move(poll);
+  repeatable_.clear();
+  pollId_ = ++lastPollId_;
+  return pollId_;
+}
+
+void SimulationRunner::UnsubscribeInputPoll(ListenerId id) {
+  if (id != pollId_ || pollId_ == 0) return;
+  poll_ = nullptr;
+  pollId_ = 0;
+  repeatable_.clear();
+}
+
 PlayerTickInput SimulationRunner::NextInput() {
   PlayerTickInput in = input_;
+  if (poll_ && unsent_) {
+    // The polled record of a tick that could not be sent: its presses were taken already.
+    in.inputSize = uint8_t(std::min(unsent_->size(), in.input.size()));
+    in.input = {};
+    std::copy_n(unsent_->begin(), in.inputSize, in.input.begin());
+    unsent_.reset();
+  } else if (poll_) {
+    InputAnswer answer;
+    ++polls_;
+    poll_(LocalPlayer(), answer);
+    const std::vector<uint8_t>& bytes = answer.answered ? answer.input : repeatable_;
+    in.inputSize = uint8_t(std::min(bytes.size(), in.input.size()));
+    in.input = {};
+    std::copy_n(bytes.begin(), in.inputSize, in.input.begin());
+    if (answer.answered) repeatable_ = answer.repeatable ? answer.input : std::vector<uint8_t>{};
+  }
   if (!commands_.empty()) {
     in.command = std::move(commands_.front());
     commands_.pop_front();
@@ -116,6 +151,7 @@ void SimulationRunner::Update(double deltaSeconds) {
       // Not sent: what was taken for this tick goes with the next attempt.
       if (!in.command.empty()) commands_.push_front(std::move(in.command));
       if (record_.empty()) record_ = std::move(in.playerData);
+      if (poll_) unsent_ = std::vector<uint8_t>(in.input.begin(), in.input.begin() + in.inputSize);
       break;
     }
     views.Update();

@@ -18,6 +18,18 @@
 // before its first tick; `Generation()` tells one simulation from the next.
 // Polled from the client's per-frame tick; no threads.
 //
+// Input: once a source subscribes to the per-tick input poll, the runner asks it for the
+// local player's input before each tick it sends (several times in one frame, or not at
+// all). The source answers with the input record's wire bytes and whether the record is
+// repeatable, or leaves the tick unanswered; an unanswered tick takes the last repeatable
+// answer again (the engine reuses it for a tick whose input did not come), and carries no
+// input (no stick, no camera, every button up) when there is none. Without a source the
+// tick carries what Input() holds.
+//
+// The prediction area (a centre and a radius) is where this client predicts; the camera
+// hands it over each frame. Headless, the culling step predicts every entity, so the
+// area is kept and read back, not applied.
+//
 // `views` is the match's entity-view binding (entity_view.h): it is attached when the
 // session is built, its views follow the frames after every Update, and it is detached
 // (its views destroyed) when the simulation shuts down.
@@ -27,11 +39,13 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "client/online/entity_view.h"
 #include "platform/engine/signal.h"
+#include "platform/simengine/fixed_point.h"
 #include "platform/net/multiplayer_client.h"
 #include "platform/simengine/networked_session.h"
 #include "platform/simengine/session.h"
@@ -90,6 +104,25 @@ class SimulationRunner {
   // rejoin's session has a dispatcher of its own).
   int Generation() const { return generation_; }
 
+  struct InputAnswer {
+    bool answered = false;
+    std::vector<uint8_t> input;  // the wire bytes of the local player's record
+    bool repeatable = false;
+  };
+  using InputPoll = std::function<void(int localPlayer, InputAnswer& answer)>;
+  // One source at a time: a second subscription replaces the first.
+  ListenerId SubscribeInputPoll(InputPoll poll);
+  void UnsubscribeInputPoll(ListenerId id);
+  int64_t InputPolls() const { return polls_; }
+
+  struct PredictionArea {
+    FPVector3 centre;
+    FP radius;
+    bool set = false;
+  };
+  void SetPredictionArea(FPVector3 centre, FP radius) { predictionArea_ = {centre, radius, true}; }
+  const PredictionArea& GetPredictionArea() const { return predictionArea_; }
+
   // This client's input from now on, and what goes with its next tick once.
   PlayerTickInput& Input() { return input_; }
   // A tick's input carries one command, so commands wait in the order sent and go out one
@@ -114,6 +147,12 @@ class SimulationRunner {
   PlayerTickInput input_;
   std::deque<std::vector<uint8_t>> commands_;
   std::vector<uint8_t> record_;
+  InputPoll poll_;
+  ListenerId pollId_ = 0, lastPollId_ = 0;
+  int64_t polls_ = 0;
+  std::vector<uint8_t> repeatable_;
+  std::optional<std::vector<uint8_t>> unsent_;
+  PredictionArea predictionArea_;
   double stepDebt_ = 0;
   double waited_ = 0;
   int generation_ = 0;

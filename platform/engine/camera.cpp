@@ -1,11 +1,37 @@
 #include "platform/engine/camera.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/engine/device.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/recorder.h"
 
 namespace ht {
+
+namespace {
+float FocalPixels(float fieldOfView) {
+  const float half = std::clamp(fieldOfView, 1.0f, 179.0f) * 0.5f * 3.14159265f / 180.0f;
+  return static_cast<float>(std::max(1, Screen::height())) * 0.5f / std::tan(half);
+}
+}  // namespace
+
+Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
+  const Vector3 local = transform().rotation().Inverse() * (world - transform().position());
+  const float f = FocalPixels(fieldOfView);
+  const float z = local.z;
+  const float w = std::abs(z) < 1e-6f ? 1e-6f : z;
+  return {Screen::width() * 0.5f + local.x * f / w, Screen::height() * 0.5f + local.y * f / w, z};
+}
+
+Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
+  const float f = FocalPixels(fieldOfView);
+  const Vector3 local{(screen.x - Screen::width() * 0.5f) * screen.z / f, (screen.y - Screen::height() * 0.5f) * screen.z / f,
+                      screen.z};
+  return transform().position() + transform().rotation() * local;
+}
+
 
 void Graphics::Blit(const RenderTexture& source, RenderTexture& destination, const Material* material) {
   if (destination.width == 0) {

@@ -14,6 +14,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/material.h"
+#include "platform/engine/math.h"
 
 namespace ht {
 
@@ -42,6 +43,13 @@ class Camera : public Component {
   void ResetReplacementShader();
   const Shader* replacementShader() const { return replacement; }
   const std::string& replacementTag() const { return replacementTagName; }
+
+  // Perspective projection through the camera's object (its position, its rotation with
+  // forward +z) with the vertical fieldOfView over the screen (Screen::width/height).
+  // A screen point is in pixels from the lower left with z the distance along the
+  // camera's forward; a point behind the camera gets a negative z.
+  Vector3 WorldToScreenPoint(Vector3 world) const;
+  Vector3 ScreenToWorldPoint(Vector3 screen) const;
 
   // Draws a frame; returns the image it ended with.
   RenderTexture Render();

@@ -265,6 +265,15 @@ std::vector<CanvasDrawing::TextRun> CanvasDrawing::RichRuns(const std::string& t
   flush(false);
   return runs;
 }
+namespace {
+Signal<cairo_t*, int, int>& WorldLayers() {
+  static Signal<cairo_t*, int, int> layers;
+  return layers;
+}
+}  // namespace
+
+ListenerId CanvasDrawing::AddWorldLayer(Layer layer) { return WorldLayers().Add(std::move(layer)); }
+void CanvasDrawing::RemoveWorldLayer(ListenerId id) { WorldLayers().Remove(id); }
 
 bool CanvasDrawing::SavePng(const std::filesystem::path& file, std::string* error) {
   ReleaseFontCachesAtExit();
@@ -275,6 +284,11 @@ bool CanvasDrawing::SavePng(const std::filesystem::path& file, std::string* erro
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+
+  cairo_save(cr);
+  WorldLayers().Invoke(cr, W, H);
+  cairo_restore(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
 
   UILayout::Rebuild();

@@ -11,15 +11,20 @@
 //     nothing itself).
 // A graphic wholly covered by an opaque, unturned image drawn later is not drawn at all,
 // so nothing of a panel behind an opaque one shows through its edges. What nothing
-// covers is left clear (transparent).
+// covers is left clear (transparent), or shows the world layers drawn first (AddWorldLayer).
 #pragma once
 
 #include <filesystem>
 #include <optional>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/engine/math.h"
+
+#include "platform/engine/signal.h"
+
+typedef struct _cairo cairo_t;
 
 namespace ht {
 
@@ -40,6 +45,11 @@ class CanvasDrawing {
   // tags stay as text.
   static std::vector<TextRun> RichRuns(const std::string& text, Color color, float size, bool bold, bool italic,
                                        bool rich, float unitScale = 1);
+  // Drawings under the UI (the match world), run first in the order added with the
+  // context and the screen's size in pixels (cairo's origin is the upper left).
+  using Layer = std::function<void(cairo_t* cr, int width, int height)>;
+  static ListenerId AddWorldLayer(Layer layer);
+  static void RemoveWorldLayer(ListenerId id);
 };
 
 }  // namespace ht

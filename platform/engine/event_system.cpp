@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <map>
 
 #include "platform/engine/canvas.h"
 #include "platform/engine/engine.h"
@@ -56,7 +58,54 @@ struct InputState {
   std::set<KeyCode> pendingDown, pendingUp, down, up, held;
   bool hooked = false;
   bool multiTouch = true;
+  // Touches reported since the last frame, per finger in the order they came; the
+  // fingers in the order they first touched; where each finger was last listed.
+  std::map<int32_t, std::deque<Touch>> pendingTouches;
+  std::vector<int32_t> fingerOrder;
+  std::map<int32_t, Vector2> listedAt;
+  std::set<int32_t> fingersDown;
+  std::vector<Touch> touches;
 };
+
+// This frame's list: each finger's first pending report (successive moves merged), or
+// Stationary for a finger held without one; a finger leaves the list after its end.
+void ListTouches(InputState& s) {
+  s.touches.clear();
+  std::vector<int32_t> keep;
+  for (int32_t finger : s.fingerOrder) {
+    auto& queue = s.pendingTouches[finger];
+    Touch t;
+    bool listed = false;
+    if (!queue.empty()) {
+      t = queue.front();
+      queue.pop_front();
+      while (t.phase == TouchPhase::Moved && !queue.empty() && queue.front().phase == TouchPhase::Moved) {
+        t.position = queue.front().position;
+        queue.pop_front();
+      }
+      listed = true;
+    } else if (s.fingersDown.count(finger) != 0) {
+      t.fingerId = finger;
+      t.position = s.listedAt[finger];
+      t.phase = TouchPhase::Stationary;
+      listed = true;
+    }
+    if (listed) {
+      const Vector2 last = s.listedAt.count(finger) != 0 ? s.listedAt[finger] : t.position;
+      t.deltaPosition = t.phase == TouchPhase::Began ? Vector2{} : Vector2{t.position.x - last.x, t.position.y - last.y};
+      s.listedAt[finger] = t.position;
+      s.touches.push_back(t);
+    }
+    const bool ended = listed && (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled);
+    if (!queue.empty() || (!ended && s.fingersDown.count(finger) != 0)) {
+      keep.push_back(finger);
+    } else {
+      s.pendingTouches.erase(finger);
+      s.listedAt.erase(finger);
+    }
+  }
+  s.fingerOrder = std::move(keep);
+}
 
 InputState& Keys() {
   Engine& engine = Engine::Current();
@@ -64,6 +113,7 @@ InputState& Keys() {
   if (!s.hooked) {
     s.hooked = true;
     engine.AddPhaseHook(FramePhase::Input, [&s] {
+      ListTouches(s);
       s.down = std::move(s.pendingDown);
       s.up = std::move(s.pendingUp);
       s.pendingDown.clear();
@@ -77,6 +127,18 @@ InputState& Keys() {
   return s;
 }
 }  // namespace
+
+void EventSystem::RecordTouch(int32_t finger, TouchPhase phase, Vector2 p) {
+  InputState& s = Keys();
+  if (std::find(s.fingerOrder.begin(), s.fingerOrder.end(), finger) == s.fingerOrder.end()) s.fingerOrder.push_back(finger);
+  Touch t;
+  t.fingerId = finger;
+  t.position = p;
+  t.phase = phase;
+  s.pendingTouches[finger].push_back(t);
+  if (phase == TouchPhase::Began) s.fingersDown.insert(finger);
+  if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled) s.fingersDown.erase(finger);
+}
 
 EventSystem& EventSystem::Current() { return Engine::Current().State<EventSystem>(); }
 
@@ -110,57 +172,94 @@ Graphic* EventSystem::Raycast(Vector2 p) const {
   return nullptr;
 }
 
-void EventSystem::PointerDown(Vector2 p) {
-  if (down) PointerUp(data.position);
-  data = {};
-  data.position = data.pressPosition = p;
-  down = true;
+EventSystem::Finger& EventSystem::FingerOf(int32_t finger) {
+  Finger& f = fingers[finger];
+  f.data.pointerId = finger;
+  return f;
+}
+
+bool EventSystem::IsTouching(int32_t finger) const {
+  auto it = fingers.find(finger);
+  return it != fingers.end() && it->second.down;
+}
+
+int32_t EventSystem::touchingCount() const {
+  int32_t n = 0;
+  for (const auto& [id, f] : fingers) n += f.down ? 1 : 0;
+  return n;
+}
+
+void EventSystem::TouchDown(int32_t finger, Vector2 p) {
+  if (IsTouching(finger)) TouchUp(finger, FingerOf(finger).data.position);
+  // With multi-touch off only one finger is followed: another finger's touch is not seen.
+  if (!Input::multiTouchEnabled() && touchingCount() > 0) return;
+  Finger& f = FingerOf(finger);
+  f.data = {};
+  f.data.pointerId = finger;
+  f.data.position = f.data.pressPosition = p;
+  f.down = true;
+  RecordTouch(finger, TouchPhase::Began, p);
   Graphic* hit = Raycast(p);
   GameObject* hitObject = hit != nullptr ? hit->gameObject() : nullptr;
   GameObject* downHandler = HandlerOf<IPointerDownHandler>(hitObject);
-  Send<IPointerDownHandler>(downHandler, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
-  press = downHandler != nullptr ? downHandler : HandlerOf<IPointerClickHandler>(hitObject);
-  dragTarget = HandlerOf<IDragHandler>(hitObject);
-  data.pointerPress = press.Get();
-  data.pointerDrag = dragTarget.Get();
+  Send<IPointerDownHandler>(downHandler, [&](IPointerDownHandler& h) { h.OnPointerDown(f.data); });
+  f.press = downHandler != nullptr ? downHandler : HandlerOf<IPointerClickHandler>(hitObject);
+  f.dragTarget = HandlerOf<IDragHandler>(hitObject);
+  f.data.pointerPress = f.press.Get();
+  f.data.pointerDrag = f.dragTarget.Get();
 }
 
-void EventSystem::PointerMove(Vector2 p) {
-  data.delta = {p.x - data.position.x, p.y - data.position.y};
-  data.position = p;
-  if (!down) return;
-  GameObject* drag = dragTarget.Get();
+void EventSystem::TouchMove(int32_t finger, Vector2 p) {
+  Finger& f = FingerOf(finger);
+  f.data.delta = {p.x - f.data.position.x, p.y - f.data.position.y};
+  f.data.position = p;
+  if (!f.down) return;
+  RecordTouch(finger, TouchPhase::Moved, p);
+  GameObject* drag = f.dragTarget.Get();
   if (drag == nullptr) return;
-  if (!data.dragging) {
-    float dx = p.x - data.pressPosition.x, dy = p.y - data.pressPosition.y;
+  if (!f.data.dragging) {
+    float dx = p.x - f.data.pressPosition.x, dy = p.y - f.data.pressPosition.y;
     if (std::sqrt(dx * dx + dy * dy) < dragThreshold) return;
-    data.dragging = true;
-    Send<IDragHandler>(drag, [&](IDragHandler& h) { h.OnBeginDrag(data); });
+    f.data.dragging = true;
+    Send<IDragHandler>(drag, [&](IDragHandler& h) { h.OnBeginDrag(f.data); });
     // The drag takes the touch over: the press ends without a click.
-    if (GameObject* pressed = press.Get(); pressed != nullptr && pressed != drag) {
-      Send<IPointerUpHandler>(pressed, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
-      press = nullptr;
-      data.pointerPress = nullptr;
+    if (GameObject* pressed = f.press.Get(); pressed != nullptr && pressed != drag) {
+      Send<IPointerUpHandler>(pressed, [&](IPointerUpHandler& h) { h.OnPointerUp(f.data); });
+      f.press = nullptr;
+      f.data.pointerPress = nullptr;
     }
   }
-  Send<IDragHandler>(drag, [&](IDragHandler& h) { h.OnDrag(data); });
+  Send<IDragHandler>(drag, [&](IDragHandler& h) { h.OnDrag(f.data); });
 }
 
-void EventSystem::PointerUp(Vector2 p) {
-  if (!down) return;
-  if (!(p == data.position)) PointerMove(p);
-  down = false;
-  GameObject* pressed = press.Get();
-  Send<IPointerUpHandler>(pressed, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
-  if (pressed != nullptr) {
-    Graphic* hit = Raycast(p);
+void EventSystem::Release(Finger& f, bool click) {
+  f.down = false;
+  GameObject* pressed = f.press.Get();
+  Send<IPointerUpHandler>(pressed, [&](IPointerUpHandler& h) { h.OnPointerUp(f.data); });
+  if (pressed != nullptr && click) {
+    Graphic* hit = Raycast(f.data.position);
     GameObject* clickHandler = HandlerOf<IPointerClickHandler>(hit != nullptr ? hit->gameObject() : nullptr);
-    if (clickHandler == pressed) Send<IPointerClickHandler>(pressed, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+    if (clickHandler == pressed) Send<IPointerClickHandler>(pressed, [&](IPointerClickHandler& h) { h.OnPointerClick(f.data); });
   }
-  if (data.dragging) Send<IDragHandler>(dragTarget.Get(), [&](IDragHandler& h) { h.OnEndDrag(data); });
-  press = nullptr;
-  dragTarget = nullptr;
-  data.dragging = false;
+  if (f.data.dragging) Send<IDragHandler>(f.dragTarget.Get(), [&](IDragHandler& h) { h.OnEndDrag(f.data); });
+  f.press = nullptr;
+  f.dragTarget = nullptr;
+  f.data.dragging = false;
+}
+
+void EventSystem::TouchUp(int32_t finger, Vector2 p) {
+  if (!IsTouching(finger)) return;
+  Finger& f = FingerOf(finger);
+  if (!(p == f.data.position)) TouchMove(finger, p);
+  RecordTouch(finger, TouchPhase::Ended, p);
+  Release(f, true);
+}
+
+void EventSystem::TouchCancel(int32_t finger) {
+  if (!IsTouching(finger)) return;
+  Finger& f = FingerOf(finger);
+  RecordTouch(finger, TouchPhase::Canceled, f.data.position);
+  Release(f, false);
 }
 
 void EventSystem::Tap(Vector2 p) {
@@ -190,6 +289,7 @@ bool Input::GetKeyDown(KeyCode key) { return Keys().down.count(key) != 0; }
 bool Input::GetKeyUp(KeyCode key) { return Keys().up.count(key) != 0; }
 bool Input::GetKey(KeyCode key) { return Keys().held.count(key) != 0; }
 bool Input::multiTouchEnabled() { return Keys().multiTouch; }
+const std::vector<Touch>& Input::touches() { return Keys().touches; }
 void Input::SetMultiTouchEnabled(bool enabled) { Keys().multiTouch = enabled; }
 
 }  // namespace ht

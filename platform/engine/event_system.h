@@ -6,11 +6,20 @@
 // the object that took the press; dragging (more than dragThreshold pixels) hands the
 // touch to the nearest drag handler and cancels the click.
 //
+// Several fingers may touch at once, each followed on its own by its finger id: its
+// press, its drag and its click are its own, so a thumb on a stick and another on a
+// button or a camera pad act together. The single-pointer calls are finger 0. Besides the
+// events, each frame lists the touches as the device reports them (Input::touches()):
+// a finger that went down, moved, stayed, lifted or was cancelled since the last frame
+// appears once with that phase (a finger that went down and up between two frames
+// appears as Began this frame and Ended the next).
+//
 // Input: keys as the device reports them; a key released before a frame reads as
 // released (GetKeyUp) during that frame.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -23,6 +32,7 @@ namespace ht {
 class Graphic;
 
 struct PointerEventData {
+  int32_t pointerId = 0;  // the finger
   Vector2 position;       // screen pixels
   Vector2 pressPosition;  // where the touch began
   Vector2 delta;          // movement since the last event
@@ -50,16 +60,36 @@ struct IDragHandler {
   virtual void OnEndDrag(PointerEventData& data) { (void)data; }
 };
 
+enum class TouchPhase : int32_t { Began = 0, Moved = 1, Stationary = 2, Ended = 3, Canceled = 4 };
+
+struct Touch {
+  int32_t fingerId = 0;
+  Vector2 position;
+  Vector2 deltaPosition;  // since the finger's last listed touch
+  TouchPhase phase = TouchPhase::Began;
+};
+
 class EventSystem {
  public:
   static EventSystem& Current();
   float dragThreshold = 10;  // pixels
 
-  void PointerDown(Vector2 screenPoint);
-  void PointerMove(Vector2 screenPoint);
-  void PointerUp(Vector2 screenPoint);
+  // Finger 0.
+  void PointerDown(Vector2 screenPoint) { TouchDown(0, screenPoint); }
+  void PointerMove(Vector2 screenPoint) { TouchMove(0, screenPoint); }
+  void PointerUp(Vector2 screenPoint) { TouchUp(0, screenPoint); }
   void Tap(Vector2 screenPoint);  // down and up at the same point
   void Drag(Vector2 from, Vector2 to, int steps = 4);
+
+  // One finger by id. A finger that is down again is first lifted where it was; a move
+  // or an up of a finger that is not down only moves its position. Cancel ends the
+  // finger's press and drag without a click (the touch was taken away).
+  void TouchDown(int32_t finger, Vector2 screenPoint);
+  void TouchMove(int32_t finger, Vector2 screenPoint);
+  void TouchUp(int32_t finger, Vector2 screenPoint);
+  void TouchCancel(int32_t finger);
+  bool IsTouching(int32_t finger) const;
+  int32_t touchingCount() const;
 
   // The top-most graphic that takes a touch at the point, or none.
   Graphic* Raycast(Vector2 screenPoint) const;
@@ -67,10 +97,17 @@ class EventSystem {
   static std::vector<Graphic*> GraphicsInDrawingOrder();
 
  private:
-  PointerEventData data;
-  bool down = false;
-  Ref<GameObject> press, dragTarget;
+  struct Finger {
+    PointerEventData data;
+    bool down = false;
+    Ref<GameObject> press, dragTarget;
+  };
+  Finger& FingerOf(int32_t finger);
+  static void RecordTouch(int32_t finger, TouchPhase phase, Vector2 p);
+  void Release(Finger& f, bool click);
+  std::map<int32_t, Finger> fingers;
 };
+
 
 enum class KeyCode : int32_t { Escape = 27, Return = 13, Space = 32 };
 
@@ -84,6 +121,9 @@ class Input {
   // Whether more than one finger is followed at once (on by default).
   static bool multiTouchEnabled();
   static void SetMultiTouchEnabled(bool enabled);
+  // This frame's touches, in the order the fingers first touched.
+  static const std::vector<Touch>& touches();
+  static int32_t touchCount() { return int32_t(touches().size()); }
 };
 
 }  // namespace ht

@@ -17,7 +17,10 @@ thread_local ColliderList list;
 
 }  // namespace
 
-std::span<const EntityCollider> EntityColliders(Frame& f) {
+std::span<const EntityCollider> EntityColliders(const Frame& cf) {
+  // A walk over const components alone notes nothing and changes nothing: the frame's
+  // walk is only declared on a writable frame.
+  Frame& f = const_cast<Frame&>(cf);
   // The layout number alone names one layout of one frame; the frame is kept
   // too so a number from another frame can never be taken for this one's.
   if (list.frame != &f || list.layout != f.Layout()) {

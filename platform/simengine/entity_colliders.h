@@ -15,6 +15,7 @@
 #pragma once
 
 #include <span>
+#include <utility>
 
 #include "platform/simengine/engine_components.h"
 
@@ -30,7 +31,10 @@ struct EntityCollider {
 
 namespace Physics3D {
 
-std::span<const EntityCollider> EntityColliders(Frame& f);
+// Reading the list writes nothing to the frame (the walk hands out its colliders as const),
+// so client code asks through a const frame.
+std::span<const EntityCollider> EntityColliders(const Frame& f);
+inline std::span<const EntityCollider> EntityColliders(Frame& f) { return EntityColliders(std::as_const(f)); }
 
 }  // namespace Physics3D
 }  // namespace ht

@@ -100,7 +100,7 @@ const NodeLayerMemo& NodeLayers(const PhysicsSceneData& scene, const StaticColli
 struct FrameStates {
   const StaticColliderState* states = nullptr;
   int32_t count = 0;
-  explicit FrameStates(Frame& f) {
+  explicit FrameStates(const Frame& f) {
     const Frame& read = f;
     if (const auto* sceneState = read.GetSingleton<PhysicsSceneState>()) {
       const std::span<const StaticColliderState> list = read.ReadList(sceneState->staticColliders);
@@ -139,7 +139,7 @@ inline bool Takes(const EntityCollider& ec, int32_t mask, int32_t options) {
 // Line casts (radius 0) and sphere casts.
 // With a batch (the tick's injected queries), its entities and layer bits
 // stand in for the frame's walk.
-void Cast(Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t mask,
+void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t mask,
           int32_t options, bool firstOnly, std::vector<Hit3D>& out, const QueryBatch* batch = nullptr) {
   FP length = translation.Magnitude();
   if (length.raw == 0) return;
@@ -236,7 +236,7 @@ void Cast(Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t m
   if (firstOnly && out.size() > 1) out.resize(1);
 }
 
-void Overlap(Frame& f, FPVector3 center, FP radius, int32_t mask, int32_t options,
+void Overlap(const Frame& f, FPVector3 center, FP radius, int32_t mask, int32_t options,
              std::vector<Hit3D>& out) {
   auto add = [&](const WorldShape& s, Hit3D hit) {
     FPVector3 p = ClosestPoint(s, center);
@@ -248,11 +248,16 @@ void Overlap(Frame& f, FPVector3 center, FP radius, int32_t mask, int32_t option
     hit.castDistance = d;
     out.push_back(hit);
   };
-  StaticStates states(f);
-  if (const PhysicsSceneData* scene = states.Scene(); scene && (options & kHitStatic)) {
+  const MapAsset* map = CurrentMap(f);
+  if (const PhysicsSceneData* scene = map ? &map->physics : nullptr; scene && (options & kHitStatic)) {
+    const FrameStates frameStates(f);
     AABB3D box{center - FPVector3{radius, radius, radius}, center + FPVector3{radius, radius, radius}};
     scene->tree.Query(box, [&](int32_t i) {
-      if (!states.Selected(i, mask, options)) return;
+      const StaticCollider3D& sc = scene->colliders[size_t(i)];
+      if (sc.isTrigger && !(options & kHitTriggers)) return;
+      const bool enabled = i < frameStates.count ? bool(frameStates.states[i].enabled) : sc.enabled;
+      const int32_t layer = i < frameStates.count ? frameStates.states[i].layer : sc.layer;
+      if (!enabled || !InMask(mask, layer)) return;
       const StaticCollider3D& c = scene->colliders[size_t(i)];
       Hit3D hit;
       hit.staticIndex = i;
@@ -275,7 +280,7 @@ void Overlap(Frame& f, FPVector3 center, FP radius, int32_t mask, int32_t option
   std::sort(out.begin(), out.end(), Before);
 }
 
-void RunQuery(Frame& f, const PhysicsQuery& q, std::vector<Hit3D>& out, const QueryBatch* batch) {
+void RunQuery(const Frame& f, const PhysicsQuery& q, std::vector<Hit3D>& out, const QueryBatch* batch) {
   out.clear();
   switch (q.kind) {
     case QueryKind::LineCast:
@@ -369,15 +374,15 @@ bool StaticColliderStates::Selected(int32_t i, int32_t mask, int32_t options) co
   return Enabled(i) && InMask(mask, Layer(i));
 }
 
-HitList Run(Frame& f, const PhysicsQuery& q) {
+HitList Run(const Frame& f, const PhysicsQuery& q) {
   HitList out;
   RunInto(f, q, HitListAccess::Items(out));
   return out;
 }
 
-void RunInto(Frame& f, const PhysicsQuery& q, std::vector<Hit3D>& out) { RunQuery(f, q, out, nullptr); }
+void RunInto(const Frame& f, const PhysicsQuery& q, std::vector<Hit3D>& out) { RunQuery(f, q, out, nullptr); }
 
-std::optional<Hit3D> LineCast(Frame& f, FPVector3 start, FPVector3 end, int32_t layerMask,
+std::optional<Hit3D> LineCast(const Frame& f, FPVector3 start, FPVector3 end, int32_t layerMask,
                               int32_t options) {
   // Kept from cast to cast: the rules make many first-hit casts a tick.
   static thread_local std::vector<Hit3D> out;
@@ -387,20 +392,20 @@ std::optional<Hit3D> LineCast(Frame& f, FPVector3 start, FPVector3 end, int32_t 
   return out.front();
 }
 
-HitList LineCastAll(Frame& f, FPVector3 start, FPVector3 end, int32_t layerMask, int32_t options) {
+HitList LineCastAll(const Frame& f, FPVector3 start, FPVector3 end, int32_t layerMask, int32_t options) {
   HitList out;
   Cast(f, start, end - start, fp::Zero, layerMask, options, false, HitListAccess::Items(out));
   return out;
 }
 
-HitList SphereCastAll(Frame& f, FPVector3 center, FP radius, FPVector3 translation,
+HitList SphereCastAll(const Frame& f, FPVector3 center, FP radius, FPVector3 translation,
                       int32_t layerMask, int32_t options) {
   HitList out;
   Cast(f, center, translation, radius, layerMask, options, false, HitListAccess::Items(out));
   return out;
 }
 
-HitList OverlapSphere(Frame& f, FPVector3 center, FP radius, int32_t layerMask, int32_t options) {
+HitList OverlapSphere(const Frame& f, FPVector3 center, FP radius, int32_t layerMask, int32_t options) {
   HitList out;
   Overlap(f, center, radius, layerMask, options, HitListAccess::Items(out));
   return out;

@@ -109,22 +109,24 @@ class PhysicsQueryBuffer {
 namespace Physics3D {
 
 // ---- immediate ----------------------------------------------------------------
-std::optional<Hit3D> LineCast(Frame& f, FPVector3 start, FPVector3 end, int32_t layerMask,
+// They read the frame and write nothing to it (neither state nor the noted stripes), so
+// a client view may ask the verified frame through const without changing the match.
+std::optional<Hit3D> LineCast(const Frame& f, FPVector3 start, FPVector3 end, int32_t layerMask,
                               int32_t options = kHitAll);
-HitList LineCastAll(Frame& f, FPVector3 start, FPVector3 end, int32_t layerMask,
+HitList LineCastAll(const Frame& f, FPVector3 start, FPVector3 end, int32_t layerMask,
                     int32_t options = kHitAll);
 // A sphere of `radius` swept from `center` by `translation`. A sphere has no
 // orientation, so a rotation would change nothing and is not taken.
-HitList SphereCastAll(Frame& f, FPVector3 center, FP radius, FPVector3 translation,
+HitList SphereCastAll(const Frame& f, FPVector3 center, FP radius, FPVector3 translation,
                       int32_t layerMask, int32_t options = kHitAll);
 // Colliders touching the sphere; point is the closest point of each to the
 // centre, castDistance its distance from the centre (0 inside).
-HitList OverlapSphere(Frame& f, FPVector3 center, FP radius, int32_t layerMask,
+HitList OverlapSphere(const Frame& f, FPVector3 center, FP radius, int32_t layerMask,
                       int32_t options = kHitAll);
 // Runs any query (the physics step answers injected ones with this).
-HitList Run(Frame& f, const PhysicsQuery& q);
+HitList Run(const Frame& f, const PhysicsQuery& q);
 // The same, into `out` (cleared first).
-void RunInto(Frame& f, const PhysicsQuery& q, std::vector<Hit3D>& out);
+void RunInto(const Frame& f, const PhysicsQuery& q, std::vector<Hit3D>& out);
 
 // ---- injected (answered by this tick's physics step) ------------------------------
 // Each returns the query's index, or -1 when the simulation has no buffer.

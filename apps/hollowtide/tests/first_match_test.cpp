@@ -88,9 +88,21 @@ TEST_F(ClientTest, AutoplayPlaysTheFirstSoloMatchToItsStoredResultsAndLeavesAPng
   ASSERT_EQ(reply.code, 0);
   EXPECT_EQ(ProfileMethods::Json::parse(reply.data).at("totalGames").get<int>(), 1);
 
-  // One drawn frame per screen shown, each a whole screen with something on it.
-  const auto& files = app->ScreenFiles();
+  // One drawn frame per screen shown, each a whole screen with something on it, and
+  // besides them the match's shots, one per second of match time, in time order.
+  std::vector<std::filesystem::path> files, shots;
+  for (const std::filesystem::path& f : app->ScreenFiles())
+    (f.filename().string().find("-match-") != std::string::npos ? shots : files).push_back(f);
   ASSERT_EQ(files.size(), seen.size());
+  ASSERT_GE(shots.size(), 10u);
+  for (size_t i = 1; i < shots.size(); ++i) {
+    const auto time = [](const std::filesystem::path& f) {
+      const std::string n = f.filename().string();
+      return std::stod(n.substr(n.find("-match-") + 7));
+    };
+    EXPECT_NEAR(time(shots[i]) - time(shots[i - 1]), 1.0, 0.05) << shots[i];
+  }
+  EXPECT_TRUE(ReadPng(shots.back()).valid);
   for (size_t i = 0; i < files.size(); ++i) {
     const PngInfo png = ReadPng(files[i]);
     ASSERT_TRUE(png.valid) << files[i];

@@ -1,0 +1,175 @@
+#include "client/view/world/match_world_view.h"
+
+#include "client/foundation/character_view_signals.h"
+#include "client/foundation/game_settings.h"
+#include "client/online/game_director.h"
+#include "client/online/headless_match.h"
+#include "client/view/characters/character_animation_view.h"
+#include "client/view/characters/match_view_hooks.h"
+#include "client/view/characters/player_view.h"
+#include "client/view/world/camera_follow.h"
+#include "client/view/world/camera_manager.h"
+#include "client/view/world/input_manager.h"
+#include "client/view/world/match_controls.h"
+#include "client/view/world/my_local_input.h"
+#include "client/view/world/touch_manager.h"
+#include "client/view/world/world_drawing.h"
+#include "platform/engine/camera.h"
+#include "platform/engine/controller_input.h"
+#include "platform/engine/event_system.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/rect_transform.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/transform.h"
+#include "platform/engine/virtual_camera.h"
+
+namespace ht {
+
+namespace {
+HeadlessMatchWorld& Headless() { return HeadlessMatchWorld::Instance(); }
+}  // namespace
+
+MatchWorldView* AddMatchWorld(Scene& scene) { return AddMatchWorld(GameObject::Create("MatchWorld", scene)); }
+
+MatchWorldView* AddMatchWorld(GameObject* root) {
+  Transform* parent = &root->transform();
+  root->AddComponent<InputManager>();
+  root->AddComponent<TouchManager>();
+  root->AddComponent<MyLocalInput>();
+
+  GameObject* rig = GameObject::Create("CameraRig", parent);
+  GameObject* cameraObj = GameObject::Create("CameraObj", &rig->transform());
+  auto* follow = rig->AddComponent<CameraFollow>();
+  follow->CameraObj = &cameraObj->transform();
+  cameraObj->transform().localPosition = {0, 0, -follow->currentDistance};
+
+  GameObject* path = GameObject::Create("CameraMapPath", parent);
+  GameObject* move = GameObject::Create("CameraMapPathMove", &path->transform());
+  GameObject* focus = GameObject::Create("CameraMapPathFocus", &path->transform());
+  GameObject* closet = GameObject::Create("CameraCloset", parent);
+  GameObject* main = GameObject::Create("Main Camera", parent);
+  auto* cam = main->AddComponent<Camera>();
+  auto* brain = main->AddComponent<CameraBrain>();
+
+  auto* manager = root->AddComponent<CameraManager>();
+  manager->brain = brain;
+  manager->cam = cam;
+  manager->cameraPlayer = cameraObj->AddComponent<VirtualCamera>();
+  manager->cameraMap = move->AddComponent<VirtualCamera>();
+  manager->cameraMap->lookAt = &focus->transform();
+  manager->cameraCloset = closet->AddComponent<VirtualCamera>();
+  manager->cameraMapPath = &path->transform();
+  manager->cameraMapPathMove = &move->transform();
+  manager->cameraMapPathFocus = &focus->transform();
+  manager->ActivePlayerCam();
+
+  auto* view = root->AddComponent<MatchWorldView>();
+  view->follow = follow;
+  view->cameras = manager;
+  view->controls = root->AddComponent<MatchControls>();
+  // Until the fly-over has led into play, the controls stay hidden.
+  view->controls->Canvas()->SetActive(false);
+  return view;
+}
+
+void MatchWorldView::Awake() {
+  instance = this;
+  MatchWorld::Install(this);
+  MatchViewHooks& hooks = MatchViewHooks::Current();
+  hooks.followCameraPosition = [] {
+    return CameraFollow::instance != nullptr && CameraFollow::instance->CameraObj != nullptr
+               ? CameraFollow::instance->CameraObj->position()
+               : Vector3{};
+  };
+  hooks.followCameraDistance = [] { return CameraFollow::instance != nullptr ? CameraFollow::instance->currentDistance : 0.0f; };
+  hooks.updateZoom = [](EntityRef e) {
+    if (CameraFollow::instance != nullptr) CameraFollow::instance->UpdateZoom(e);
+  };
+  CharacterAnimationHooks::Current().clearLocalJump = [] {
+    if (MyLocalInput::instance != nullptr) MyLocalInput::instance->isJumping = false;
+  };
+  InputManager::dragBlocked = [] { return MyLocalInput::instance != nullptr && MyLocalInput::instance->isJumping; };
+  InputManager::screenFactor = [] { return GameSettings::factorScreen(); };
+  WorldDrawing::Install();
+}
+
+void MatchWorldView::OnDestroy() {
+  if (instance != this) return;
+  instance = nullptr;
+  MatchWorld::Install(nullptr);
+  MatchViewHooks& hooks = MatchViewHooks::Current();
+  hooks.followCameraPosition = nullptr;
+  hooks.followCameraDistance = nullptr;
+  hooks.updateZoom = nullptr;
+  CharacterAnimationHooks::Current().clearLocalJump = nullptr;
+  InputManager::dragBlocked = nullptr;
+  InputManager::screenFactor = nullptr;
+  WorldDrawing::Uninstall();
+}
+
+void MatchWorldView::LateUpdate() {
+  // The stick's knob shows where the thumb holds it.
+  if (controls == nullptr) return;
+  GameObject* stick = controls->Find("Stick");
+  GameObject* knob = controls->Find("Knob");
+  if (stick == nullptr || knob == nullptr) return;
+  auto* s = stick->GetComponent<OnScreenStick>();
+  auto* rt = knob->GetComponent<RectTransform>();
+  if (s != nullptr && rt != nullptr) rt->anchoredPosition = {s->value().x * 110, s->value().y * 110};
+}
+
+EntityRef MatchWorldView::ViewEntity(const PlayerView* view) { return Headless().ViewEntity(view); }
+GameObject* MatchWorldView::ViewObject(const PlayerView* view) { return Headless().ViewObject(view); }
+
+void MatchWorldView::FollowView(PlayerView* view) {
+  Headless().FollowView(view);
+  if (follow == nullptr || view == nullptr) return;
+  follow->ChangePlayerView();
+  follow->UpdateZoom(view->Entity());
+}
+
+void MatchWorldView::StartMapCamera(PlayerView* view) {
+  Headless().calls.push_back("StartMapCamera");
+  if (cameras != nullptr) cameras->ActiveMapCam(view);
+}
+
+bool MatchWorldView::MapCameraMoving() { return cameras != nullptr && cameras->pathIsMoving; }
+
+void MatchWorldView::PlayerCamera() {
+  Headless().PlayerCamera();
+  if (cameras != nullptr) cameras->ActivePlayerCam();
+}
+
+void MatchWorldView::SetHudActive(bool active) {
+  Headless().SetHudActive(active);
+  if (controls != nullptr && controls->Canvas() != nullptr) controls->Canvas()->SetActive(active);
+}
+
+void MatchWorldView::HideHudWaitPanel() { Headless().HideHudWaitPanel(); }
+void MatchWorldView::RefreshHud(const Frame& verified, EntityRef character) { Headless().RefreshHud(verified, character); }
+void MatchWorldView::ChangeTrackList(PlayerView* view) { Headless().ChangeTrackList(view); }
+void MatchWorldView::ClearDamageMarks() { Headless().ClearDamageMarks(); }
+double MatchWorldView::MatchTimeSeconds() { return Headless().MatchTimeSeconds(); }
+
+void MatchWorldView::AllowMultiTouch() {
+  Headless().AllowMultiTouch();
+  Input::SetMultiTouchEnabled(true);
+}
+
+void MatchWorldView::ResetAttackButtons() {
+  Headless().ResetAttackButtons();
+  if (InputManager::instance != nullptr) InputManager::instance->ResetAttackButton();
+}
+
+void MatchWorldView::SendLastInput() {
+  Headless().SendLastInput();
+  if (MyLocalInput::instance != nullptr) MyLocalInput::instance->SendLastInput();
+}
+
+void MatchWorldView::SetInitSpectatePoint(EntityRef character) { Headless().SetInitSpectatePoint(character); }
+void MatchWorldView::CheckSpectateDeads() { Headless().CheckSpectateDeads(); }
+void MatchWorldView::PlayCinematic(const EndCinematic& cinematic, std::function<void()> finished) {
+  Headless().PlayCinematic(cinematic, std::move(finished));
+}
+
+}  // namespace ht

@@ -1,0 +1,378 @@
+#include "client/view/world/world_drawing.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "client/online/game_director.h"
+#include "client/online/simulation_runner.h"
+#include "client/view/characters/player_view.h"
+#include "client/view/world/camera_follow.h"
+#include "client/view/world/camera_manager.h"
+#include "platform/engine/camera.h"
+#include "platform/engine/canvas_drawing.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/transform.h"
+#include "platform/engine/virtual_camera.h"
+#include "platform/simengine/engine_components.h"
+#include "platform/simengine/frame.h"
+#include "platform/simengine/map_asset.h"
+#include "platform/simengine/physics_queries.h"
+#include "simulation/model/character_fields.h"
+#include "simulation/model/heal_items.h"
+#include "simulation/model/interactables.h"
+#include "simulation/model/singletons.h"
+#include "simulation/model/weapons.h"
+
+namespace ht {
+
+namespace {
+float F(FP v) { return float(v.raw) / 65536.0f; }
+Vector3 F(FPVector3 v) { return {F(v.X), F(v.Y), F(v.Z)}; }
+
+void Rgba(cairo_t* cr, Color c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
+
+// The rotation's x and z axes seen from above.
+void Axes(FPQuaternion q, Vector2& right, Vector2& forward) {
+  const float x = F(q.X), y = F(q.Y), z = F(q.Z), w = F(q.W);
+  right = {1 - 2 * (y * y + z * z), 2 * (x * z - w * y)};
+  forward = {2 * (x * z + w * y), 1 - 2 * (x * x + y * y)};
+}
+
+Signal<WorldSketch&, const Frame&, EntityRef, bool&>& Drawers() {
+  static Signal<WorldSketch&, const Frame&, EntityRef, bool&> drawers;
+  return drawers;
+}
+ListenerId AddDrawer(WorldDrawing::EntityDrawer d) {
+  return Drawers().Add([d = std::move(d)](WorldSketch& s, const Frame& f, EntityRef e, bool& drawn) {
+    if (!drawn) drawn = d(s, f, e);
+  });
+}
+
+std::vector<ListenerId> builtIn;
+ListenerId layerId = 0;
+
+const Color kInk{1, 1, 1, 1};
+
+void AddBuiltInDrawers() {
+  // Characters: kids as circles, the horror larger and red; the local one ringed.
+  builtIn.push_back(AddDrawer([](WorldSketch& s, const Frame& f, EntityRef e) {
+    const CharacterFields* c = f.Get<CharacterFields>(e);
+    if (c == nullptr) return false;
+    const Vector3 p = WorldSketch::PositionOf(f, e);
+    const bool horror = bool(c->isBoss);
+    const bool out = bool(c->isKilled);
+    const EntityRef local = GameDirector::instance != nullptr && GameDirector::instance->localPlayerView != nullptr
+                                ? GameDirector::instance->localPlayerView->Entity()
+                                : EntityRef::None();
+    const bool mine = e == local;
+    Color fill = horror ? Color{0.85f, 0.1f, 0.15f, 0.95f} : Color{0.2f, 0.55f, 0.95f, 0.95f};
+    if (mine && !horror) fill = {0.1f, 0.85f, 0.35f, 0.95f};
+    if (out) fill = {0.45f, 0.45f, 0.45f, 0.7f};
+    const float r = horror ? 0.6f : 0.4f;
+    s.Circle(p, r, fill, mine ? Color{1, 1, 0.2f, 1} : Color{0, 0, 0, 0.9f}, mine ? 3.0f : 1.5f);
+    // The facing: a short stroke from the centre.
+    const Vector3 heading = {p.x + std::sin(F(c->fullRotation.X) * 3.14159265f / 180) * r * 1.8f, p.y,
+                             p.z + std::cos(F(c->fullRotation.X) * 3.14159265f / 180) * r * 1.8f};
+    const Vector2 a = s.ToScreen(p), b = s.ToScreen(heading);
+    cairo_set_source_rgba(s.cr, 0, 0, 0, 0.9f);
+    cairo_set_line_width(s.cr, 2);
+    cairo_move_to(s.cr, a.x, a.y);
+    cairo_line_to(s.cr, b.x, b.y);
+    cairo_stroke(s.cr);
+    const std::string nick = c->nickName.ToString();
+    s.Label(p, fmt::format("{}{} ({}){}", mine ? "YOU: " : "", nick.empty() ? "?" : nick, horror ? "horror" : "kid",
+                           out ? " out" : c->isDying ? " dying" : c->isHide ? " hidden" : ""),
+            kInk, 15, -(r * s.pixelsPerMetre + 12));
+    return true;
+  }));
+  builtIn.push_back(AddDrawer([](WorldSketch& s, const Frame& f, EntityRef e) {
+    const InteractableDoorFields* single = f.Get<InteractableDoorFields>(e);
+    const InteractableDoubleDoorFields* twin = f.Get<InteractableDoubleDoorFields>(e);
+    if (single == nullptr && twin == nullptr) return false;
+    const bool open = single != nullptr ? bool(single->isOpen) : bool(twin->isOpen);
+    const Vector3 p = WorldSketch::PositionOf(f, e);
+    s.Shape(f, e, 0.5f, open ? Color{0.4f, 0.8f, 0.4f, 0.35f} : Color{0.55f, 0.3f, 0.1f, 0.95f},
+            open ? Color{0.4f, 0.9f, 0.4f, 1} : Color{0.95f, 0.7f, 0.3f, 1}, 2);
+    s.Label(p, open ? "door (open)" : "door (closed)", kInk, 12, -16);
+    return true;
+  }));
+  builtIn.push_back(AddDrawer([](WorldSketch& s, const Frame& f, EntityRef e) {
+    if (f.Get<InteractableHideoutFields>(e) == nullptr) return false;
+    const InteractableHideoutFields& h = *f.Get<InteractableHideoutFields>(e);
+    const Vector3 p = WorldSketch::PositionOf(f, e);
+    s.Shape(f, e, 0.45f, {0.35f, 0.25f, 0.5f, 0.9f}, {0.8f, 0.7f, 1, 1}, 1.5f);
+    s.Label(p, fmt::format("{}{}{}", h.isLocker ? "locker" : "closet", h.isOccupied ? " (occupied)" : "",
+                           h.isLooted ? " (looted)" : ""),
+            kInk, 12, -16);
+    return true;
+  }));
+  builtIn.push_back(AddDrawer([](WorldSketch& s, const Frame& f, EntityRef e) {
+    if (f.Get<InteractableChest>(e) == nullptr) return false;
+    const InteractableFields* i = f.Get<InteractableFields>(e);
+    const bool used = i != nullptr && bool(i->IsUsed);
+    const Vector3 p = WorldSketch::PositionOf(f, e);
+    s.Shape(f, e, 0.4f, used ? Color{0.5f, 0.4f, 0.2f, 0.6f} : Color{0.95f, 0.75f, 0.1f, 0.95f}, {0.2f, 0.1f, 0, 1}, 1.5f);
+    s.Label(p, used ? "chest (opened)" : "chest", kInk, 12, -16);
+    return true;
+  }));
+  builtIn.push_back(AddDrawer([](WorldSketch& s, const Frame& f, EntityRef e) {
+    const InteractableKey* k = f.Get<InteractableKey>(e);
+    if (k == nullptr) return false;
+    const Vector3 p = WorldSketch::PositionOf(f, e);
+    s.Circle(p, 0.25f, {1, 0.95f, 0.2f, 1}, {0, 0, 0, 1}, 1.5f);
+    s.Label(p, fmt::format("key {}", k->colorId), kInk, 12, -14);
+    return true;
+  }));
+  builtIn.push_back(AddDrawer([](WorldSketch& s, const Frame& f, EntityRef e) {
+    if (f.Get<InteractablePortalFields>(e) == nullptr) return false;
+    const SingletonPortal* portal = f.GetSingleton<SingletonPortal>();
+    const bool open = portal != nullptr && bool(portal->portalOpened);
+    const Vector3 p = WorldSketch::PositionOf(f, e);
+    s.Circle(p, 1.2f, open ? Color{0.6f, 0.2f, 1, 0.6f} : Color{0.4f, 0.2f, 0.6f, 0.3f}, {0.85f, 0.6f, 1, 1}, 3);
+    s.Label(p, open ? "PORTAL (open)" : "portal", kInk, 16, -28);
+    return true;
+  }));
+  builtIn.push_back(AddDrawer([](WorldSketch& s, const Frame& f, EntityRef e) {
+    const char* what = f.Get<WeaponFields>(e) != nullptr         ? "weapon"
+                       : f.Get<AppleHealFields>(e) != nullptr    ? "apple"
+                       : f.Get<HealFields>(e) != nullptr         ? "heal"
+                       : f.Get<AmmunitionFields>(e) != nullptr   ? "ammo"
+                       : f.Get<InteractablePoc>(e) != nullptr    ? "costume piece"
+                       : f.Get<InteractablePX>(e) != nullptr     ? "exp"
+                                                                 : nullptr;
+    if (what == nullptr) return false;
+    const Vector3 p = WorldSketch::PositionOf(f, e);
+    s.Box(p, 0.2f, 0.2f, FPQuaternion{}, {0.95f, 0.95f, 0.95f, 0.9f}, {0.1f, 0.1f, 0.1f, 1}, 1);
+    s.Label(p, what, {0.9f, 0.95f, 1, 1}, 11, -12);
+    return true;
+  }));
+}
+
+void DrawMap(const WorldSketch& s, const Frame& f) {
+  const MapAsset* map = CurrentMap(f);
+  if (map == nullptr) return;
+  const auto& colliders = map->physics.colliders;
+  const PhysicsSceneState* scene = f.GetSingleton<PhysicsSceneState>();
+  const std::span<const StaticColliderState> states =
+      scene != nullptr ? f.ReadList(scene->staticColliders) : std::span<const StaticColliderState>{};
+  // Floors first (low colliders), then what stands on them, the taller the darker.
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < colliders.size(); ++i) {
+      const StaticCollider3D& c = colliders[i];
+      if (c.isTrigger) continue;
+      const float top = F(c.bounds.max.Y);
+      const bool floor = top <= 0.3f;
+      if ((pass == 0) != floor) continue;
+      const bool enabled = i < states.size() ? bool(states[i].enabled) : c.enabled;
+      const Vector3 centre = F(c.world.center);
+      Color fill = floor ? Color{0.22f, 0.27f, 0.22f, 1} : Color{0.5f, 0.42f, 0.33f, 1};
+      if (!floor) {
+        const float shade = std::clamp(top / 4.0f, 0.0f, 1.0f);
+        fill = {0.55f - 0.25f * shade, 0.47f - 0.22f * shade, 0.38f - 0.18f * shade, 1};
+      }
+      if (!enabled) fill.a = 0.3f;
+      const Color line = floor ? Color{0.28f, 0.34f, 0.28f, 1} : Color{0.12f, 0.1f, 0.08f, 1};
+      switch (c.world.type) {
+        case ShapeType3D::Box:
+          s.Box(centre, F(c.world.extents.X), F(c.world.extents.Z), c.world.rotation, fill, line, floor ? 0.5f : 1.0f);
+          break;
+        case ShapeType3D::Sphere:
+        case ShapeType3D::Capsule:
+          s.Circle(centre, F(c.world.radius), fill, line);
+          break;
+        case ShapeType3D::None: break;
+      }
+    }
+}
+
+void DrawCamera(const WorldSketch& s) {
+  CameraManager* manager = CameraManager::instance;
+  if (manager != nullptr && manager->pathIsMoving && manager->FlightCurve().size() > 1) {
+    cairo_set_source_rgba(s.cr, 1, 0.85f, 0.2f, 0.7f);
+    cairo_set_line_width(s.cr, 2);
+    const double dash[] = {8, 6};
+    cairo_set_dash(s.cr, dash, 2, 0);
+    const std::vector<Vector3>& curve = manager->FlightCurve();
+    for (size_t i = 0; i < curve.size(); ++i) {
+      const Vector2 p = s.ToScreen(curve[i]);
+      if (i == 0) cairo_move_to(s.cr, p.x, p.y);
+      else cairo_line_to(s.cr, p.x, p.y);
+    }
+    cairo_stroke(s.cr);
+    cairo_set_dash(s.cr, nullptr, 0, 0);
+    for (const Vector3& w : manager->flightPath) s.Circle(w, 0.2f, {1, 0.85f, 0.2f, 0.9f}, {0, 0, 0, 1});
+  }
+  Camera* cam = manager != nullptr ? manager->cam : nullptr;
+  if (cam == nullptr) return;
+  const Vector3 p = cam->transform().position();
+  const Vector3 fwd = cam->transform().rotation() * Vector3{0, 0, 1};
+  const float heading = std::atan2(fwd.x, fwd.z);
+  const float aspect = s.height > 0 ? float(s.width) / float(s.height) : 1.7f;
+  const float half = std::atan(std::tan(cam->fieldOfView * 0.5f * 3.14159265f / 180) * aspect);
+  const float reach = 9;
+  const Vector2 apex = s.ToScreen(p);
+  cairo_move_to(s.cr, apex.x, apex.y);
+  for (int k = 0; k <= 12; ++k) {
+    const float a = heading - half + 2 * half * float(k) / 12;
+    const Vector2 q = s.ToScreen({p.x + std::sin(a) * reach, p.y, p.z + std::cos(a) * reach});
+    cairo_line_to(s.cr, q.x, q.y);
+  }
+  cairo_close_path(s.cr);
+  cairo_set_source_rgba(s.cr, 1, 1, 0.6f, 0.18f);
+  cairo_fill_preserve(s.cr);
+  cairo_set_source_rgba(s.cr, 1, 1, 0.6f, 0.8f);
+  cairo_set_line_width(s.cr, 1.5);
+  cairo_stroke(s.cr);
+  s.Circle(p, 0.25f, {1, 1, 0.6f, 1}, {0, 0, 0, 1}, 1.5f);
+  s.Label(p, "camera", {1, 1, 0.6f, 1}, 12, 18);
+}
+
+void DrawStatus(const WorldSketch& s) {
+  CameraManager* manager = CameraManager::instance;
+  CameraFollow* follow = CameraFollow::instance;
+  std::string line;
+  VirtualCamera* active = manager != nullptr && manager->brain != nullptr ? manager->brain->ActiveCamera() : nullptr;
+  if (manager != nullptr && manager->pathIsMoving) line = "Camera: map fly-over";
+  else if (active != nullptr && manager != nullptr && active == manager->cameraCloset) line = "Camera: closet";
+  else line = "Camera: follow";
+  if (follow != nullptr) {
+    line += fmt::format("  |  distance {:.2f} m of {:.2f}", follow->currentDistance, follow->maxDisZoomCombo());
+    if (follow->pulledIn || follow->finalDistance < follow->maxDisZoomCombo() - follow->stepRay * 0.5f)
+      line += "  |  pulled in by a wall";
+    if (follow->zoomActive) line += fmt::format("  |  aim zoom {:.2f} m", follow->zoomValue);
+  }
+  cairo_select_font_face(s.cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(s.cr, 22);
+  cairo_set_source_rgba(s.cr, 0, 0, 0, 0.55f);
+  cairo_rectangle(s.cr, 0, s.height - 44, s.width, 44);
+  cairo_fill(s.cr);
+  cairo_set_source_rgba(s.cr, 1, 1, 0.85f, 1);
+  cairo_move_to(s.cr, 24, s.height - 14);
+  cairo_show_text(s.cr, line.c_str());
+}
+}  // namespace
+
+Vector2 WorldSketch::ToScreen(Vector3 w) const {
+  return {width * 0.5f + (w.x - centre.x) * pixelsPerMetre, height * 0.5f - (w.z - centre.z) * pixelsPerMetre};
+}
+
+void WorldSketch::Box(Vector3 c, float hx, float hz, FPQuaternion rotation, Color fill, Color line, float lineWidth) const {
+  Vector2 right, forward;
+  Axes(rotation, right, forward);
+  const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (int k = 0; k < 4; ++k) {
+    const float a = corners[k][0] * hx, b = corners[k][1] * hz;
+    const Vector2 p = ToScreen({c.x + right.x * a + forward.x * b, c.y, c.z + right.y * a + forward.y * b});
+    if (k == 0) cairo_move_to(cr, p.x, p.y);
+    else cairo_line_to(cr, p.x, p.y);
+  }
+  cairo_close_path(cr);
+  Rgba(cr, fill);
+  cairo_fill_preserve(cr);
+  Rgba(cr, line);
+  cairo_set_line_width(cr, lineWidth);
+  cairo_stroke(cr);
+}
+
+void WorldSketch::Circle(Vector3 c, float radius, Color fill, Color line, float lineWidth) const {
+  const Vector2 p = ToScreen(c);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, p.x, p.y, std::max(radius * pixelsPerMetre, 1.5f), 0, 2 * 3.14159265);
+  Rgba(cr, fill);
+  cairo_fill_preserve(cr);
+  Rgba(cr, line);
+  cairo_set_line_width(cr, lineWidth);
+  cairo_stroke(cr);
+}
+
+void WorldSketch::Shape(const Frame& f, EntityRef e, float fallbackRadius, Color fill, Color line, float lineWidth) const {
+  const Transform3D* t = f.Get<Transform3D>(e);
+  const PhysicsCollider3D* c = f.Get<PhysicsCollider3D>(e);
+  const Vector3 p = PositionOf(f, e);
+  if (t != nullptr && c != nullptr && c->shape.type == ShapeType3D::Box) {
+    Box(p, F(c->shape.extents.X), F(c->shape.extents.Z), t->rotation, fill, line, lineWidth);
+    return;
+  }
+  if (c != nullptr && (c->shape.type == ShapeType3D::Sphere || c->shape.type == ShapeType3D::Capsule)) {
+    Circle(p, F(c->shape.radius), fill, line, lineWidth);
+    return;
+  }
+  Circle(p, fallbackRadius, fill, line, lineWidth);
+}
+
+void WorldSketch::Label(Vector3 at, const std::string& text, Color colour, float size, float offsetPixels) const {
+  if (text.empty()) return;
+  const Vector2 p = ToScreen(at);
+  cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, size);
+  cairo_text_extents_t ext;
+  cairo_text_extents(cr, text.c_str(), &ext);
+  const double x = p.x - ext.width / 2 - ext.x_bearing, y = p.y + offsetPixels - ext.y_bearing - ext.height / 2;
+  // A dark outline so the text reads on any ground.
+  cairo_move_to(cr, x, y);
+  cairo_text_path(cr, text.c_str());
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.85f);
+  cairo_set_line_width(cr, 3);
+  cairo_stroke(cr);
+  cairo_move_to(cr, x, y);
+  Rgba(cr, colour);
+  cairo_show_text(cr, text.c_str());
+}
+
+Vector3 WorldSketch::PositionOf(const Frame& f, EntityRef e) {
+  const Transform3D* t = f.Get<Transform3D>(e);
+  return t != nullptr ? F(t->position) : Vector3{};
+}
+
+ListenerId WorldDrawing::AddEntityDrawer(EntityDrawer drawer) { return AddDrawer(std::move(drawer)); }
+void WorldDrawing::RemoveEntityDrawer(ListenerId id) { Drawers().Remove(id); }
+
+void WorldDrawing::Draw(cairo_t* cr, int width, int height) {
+  const SimulationRunner* runner = SimulationRunner::running;
+  if (runner == nullptr || GameDirector::instance == nullptr) return;
+  const Frame* verified = runner->VerifiedFrame();
+  const Frame* predicted = runner->PredictedFrame();
+  if (verified == nullptr) return;
+  WorldSketch s;
+  s.cr = cr;
+  s.width = width;
+  s.height = height;
+  s.pixelsPerMetre = std::max(20.0f, float(height) / 24.0f);
+  if (CameraFollow::instance != nullptr) s.centre = CameraFollow::instance->transform().position();
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+  cairo_set_source_rgba(cr, 0.06f, 0.07f, 0.09f, 1);
+  cairo_paint(cr);
+  DrawMap(s, *verified);
+  // Objects from the verified frame; characters where the prediction has them.
+  for (EntityRef e : verified->Filter<Transform3D>()) {
+    if (verified->Get<CharacterFields>(e) != nullptr) continue;
+    bool drawn = false;
+    Drawers().Invoke(s, *verified, e, drawn);
+  }
+  const Frame& people = predicted != nullptr ? *predicted : *verified;
+  for (EntityRef e : people.Filter<CharacterFields>()) {
+    bool drawn = false;
+    Drawers().Invoke(s, people, e, drawn);
+  }
+  DrawCamera(s);
+  DrawStatus(s);
+}
+
+void WorldDrawing::Install() {
+  if (layerId != 0) return;
+  if (builtIn.empty()) AddBuiltInDrawers();
+  layerId = CanvasDrawing::AddWorldLayer([](cairo_t* cr, int w, int h) { Draw(cr, w, h); });
+}
+
+void WorldDrawing::Uninstall() {
+  if (layerId == 0) return;
+  CanvasDrawing::RemoveWorldLayer(layerId);
+  layerId = 0;
+}
+
+}  // namespace ht

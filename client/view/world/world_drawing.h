@@ -1,0 +1,61 @@
+// WorldDrawing: the match world drawn under the UI on every saved screen: the map from
+// above (its floor areas, then its walls and other colliders, each a rotated box or a
+// circle as its shape is) centred on the camera rig, the rendering camera's position and
+// view wedge (and the fly-over's path while it flies), one labelled shape per entity
+// (characters with their nickname and kid or horror, doors open or closed, chests,
+// closets, pick-ups, keys, the portal), and a line on what the camera does.
+//
+// Views of later layers add theirs: an entity drawer is asked, in the order added, for
+// each entity with a position; the first that returns true has drawn it.
+//
+//   WorldDrawing::AddEntityDrawer([](WorldSketch& s, const Frame& f, EntityRef e) {
+//     if (!f.Has<MyThing>(e)) return false;
+//     s.Circle(s.PositionOf(f, e), 0.5f, {1, 0, 0, 1}); s.Label(..., "thing"); return true; });
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/engine/math.h"
+#include "platform/engine/signal.h"
+#include "platform/simengine/entity.h"
+#include "platform/simengine/fixed_point.h"
+
+typedef struct _cairo cairo_t;
+
+namespace ht {
+
+class Frame;
+struct Shape3D;
+
+// Drawing in world units seen from above (x to the right, z up the picture).
+struct WorldSketch {
+  cairo_t* cr = nullptr;
+  int width = 0, height = 0;
+  Vector3 centre;            // the world point at the picture's centre
+  float pixelsPerMetre = 40;
+
+  Vector2 ToScreen(Vector3 world) const;  // cairo pixels (origin upper left)
+  // A box of half extents (hx, hz) turned by the rotation (only its turn about y shows).
+  void Box(Vector3 centre, float hx, float hz, FPQuaternion rotation, Color fill, Color line, float lineWidth = 1) const;
+  void Circle(Vector3 centre, float radius, Color fill, Color line, float lineWidth = 1) const;
+  // An entity's collider shape at its transform, or a circle of `fallbackRadius`.
+  void Shape(const Frame& f, EntityRef e, float fallbackRadius, Color fill, Color line, float lineWidth = 1) const;
+  void Label(Vector3 at, const std::string& text, Color colour, float size = 14, float offsetPixels = 0) const;
+  static Vector3 PositionOf(const Frame& f, EntityRef e);
+};
+
+class WorldDrawing {
+ public:
+  using EntityDrawer = std::function<bool(WorldSketch&, const Frame&, EntityRef)>;
+  static ListenerId AddEntityDrawer(EntityDrawer drawer);
+  static void RemoveEntityDrawer(ListenerId id);
+
+  // The layer: draws the running match (nothing outside one).
+  static void Draw(cairo_t* cr, int width, int height);
+  // Adds the layer to the canvas drawing (once) and the built-in entity drawers.
+  static void Install();
+  static void Uninstall();
+};
+
+}  // namespace ht
