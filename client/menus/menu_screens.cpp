@@ -90,6 +90,7 @@ void PanelMain::StartGame(bool replay) {
   MatchmakingProfile& profile = NetworkDirector::profile;
   const PlayerDataBase& data = player->data;
   profile.guid = data.guid;
+  profile.sessionTicket = player->sessionTicket;
   profile.nickName = data.nickName;
   profile.totalGames = data.totalGames;
   profile.currentRank = player->CurrentRank();

@@ -123,7 +123,8 @@ void ChatDirector::Connect() {
   if (client) retired.push_back(std::move(client));
   client = std::make_unique<ChatClient>(*this, clientSettings);
   const std::string appId = GameVersionManager::instance ? GameVersionManager::instance->netChat : std::string();
-  client->Connect(ServiceAddress(), appId, GameVersionManager::applicationVersion, OwnGuid());
+  const std::string ticket = ProfileServices::instance ? ProfileServices::instance->SessionTicket() : std::string();
+  client->Connect(ServiceAddress(), appId, GameVersionManager::applicationVersion, OwnGuid(), ticket);
 }
 
 void ChatDirector::Disconnect() {

@@ -15,7 +15,7 @@ namespace ht {
 
 class HeadlessProfile final : public ProfileServices {
  public:
-  std::string guid, nickName;
+  std::string guid, nickName, sessionTicket;
   int32_t avatarId = 0, bannerId = 0;
   FriendsManager friends;
   GameExtraData::GameMode gameMode = GameExtraData::GameMode::Solo;
@@ -24,6 +24,7 @@ class HeadlessProfile final : public ProfileServices {
   std::vector<std::string> infoRequests;
 
   std::string Guid() const override { return guid; }
+  std::string SessionTicket() const override { return sessionTicket; }
   std::string NickName() const override { return nickName; }
   int32_t SelectedItemId(GameInfoData::ItemType type) const override {
     if (type == GameInfoData::ItemType::Avatar) return avatarId;

@@ -145,6 +145,7 @@ void NetworkDirector::Connect() {
   }
   Client = std::make_shared<mp::MultiplayerClient>();
   Client->UserId = profile.guid;
+  Client->AuthTicket = profile.sessionTicket;
   Client->NickName = profile.nickName;
   if (Trim(app.appIdRealtime).empty()) {
     LogError("Error: the real-time application id is not set");

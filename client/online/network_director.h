@@ -34,6 +34,7 @@ namespace ht {
 // What matchmaking needs of the player's profile, selections and party.
 struct MatchmakingProfile {
   std::string guid;
+  std::string sessionTicket;  // the backend's ticket the service takes the user from
   std::string nickName;
   int32_t totalGames = 0;
   int32_t currentRank = 0;

@@ -27,6 +27,8 @@ class ProfileServices {
   virtual ~ProfileServices() = default;
 
   virtual std::string Guid() const = 0;  // "" until the profile is loaded
+  // The backend's session ticket the services take the user from ("" when none).
+  virtual std::string SessionTicket() const { return {}; }
   virtual std::string NickName() const = 0;
   // The item id of the selected item of a type (Avatar, Banner); 0 when none.
   virtual int32_t SelectedItemId(GameInfoData::ItemType type) const = 0;

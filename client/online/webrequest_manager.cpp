@@ -51,7 +51,7 @@ void WebrequestManager::OnDestroy() {
 
 std::string WebrequestManager::EncodeRequest(const std::string& method, const std::string& data,
                                              const std::string& requestId) {
-  return CryptManager::EncryptString(JsonText(WebData{method, data, requestId}));
+  return CryptManager::EncryptString(JsonText(WebData{method, data, requestId, deviceSecret}));
 }
 
 std::string WebrequestManager::NewRequestId() {

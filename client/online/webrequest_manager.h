@@ -16,7 +16,9 @@
 //   StartSequence(WebrequestManager::instance->SendRequest(url, "player_load", data,
 //                                                          true, true, callback));
 //
-// Nothing here logs request data, replies or the pass phrase.
+// Every envelope also carries the account's device secret (`deviceSecret`).
+//
+// Nothing here logs request data, replies, the device secret or the pass phrase.
 #pragma once
 
 #include <functional>
@@ -46,6 +48,7 @@ class WebrequestManager final : public Component {
     std::string method;
     std::string data;
     std::string requestId;  // the same in every repeat of one request
+    std::string deviceSecret;  // the account's own secret: the guid alone is no credential
   };
   struct Response {
     CodeErrors code = CodeErrors::NoError;
@@ -78,6 +81,10 @@ class WebrequestManager final : public Component {
   static std::string NewRequestId();
   static Response DecodeReply(const std::string& body);
 
+  // The device secret the backend gave this player's account; every envelope carries it
+  // (empty before the account exists). Never logged.
+  static inline std::string deviceSecret;
+
   // Test hook: the HTTP client the transport uses (the process's shared one by default).
   static inline HttpClient* httpClient = nullptr;
 
@@ -86,7 +93,7 @@ class WebrequestManager final : public Component {
   bool ownsPollHook = false;
 };
 
-HT_JSON_RECORD(WebrequestManager::WebData, method, data, requestId)
+HT_JSON_RECORD(WebrequestManager::WebData, method, data, requestId, deviceSecret)
 HT_JSON_RECORD(WebrequestManager::Response, code, data)
 
 }  // namespace ht

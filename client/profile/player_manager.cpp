@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/crypto/crypt_manager.h"
 #include "client/foundation/events_manager.h"
@@ -109,6 +110,13 @@ bool PlayerManager::Succeeded(const Response& response, std::string_view method)
 void PlayerManager::LoadPlayer() {
   isPlayerLoaded = false;
   data.guid = DecipherPref("GUIDPLAYER");
+  WebrequestManager::deviceSecret = DecipherPref("SECRETPLAYER");
+  if (!data.guid.empty() && WebrequestManager::deviceSecret.empty()) {
+    // The backend acts for a guid only with its device secret: without one this client
+    // cannot reach that account and asks for a new one.
+    EngineLog::Warning("the stored player has no device secret; a new player is made");
+    data.guid.clear();
+  }
   data.account = DecipherPref("ACCOUNTPLAYER");
   data.deviceID = TarvoskUtils::GetDeviceID();
   data.culture = DeviceCulture();
@@ -142,6 +150,17 @@ bool PlayerManager::LoadJsonPlayer(const std::string& json) {
     return false;
   }
   JsonOverwrite(json, data);
+  // The credentials travel beside the profile: a new account's device secret (once) and
+  // this session's ticket.
+  const auto extra = nlohmann::json::parse(json, nullptr, false);
+  if (extra.is_object()) {
+    if (auto secret = extra.find("deviceSecret"); secret != extra.end() && secret->is_string()) {
+      WebrequestManager::deviceSecret = secret->get<std::string>();
+      PlayerPrefs::SetString("SECRETPLAYER", CryptManager::EncryptString(WebrequestManager::deviceSecret));
+    }
+    if (auto ticket = extra.find("sessionTicket"); ticket != extra.end() && ticket->is_string())
+      sessionTicket = ticket->get<std::string>();
+  }
   PlayerPrefs::SetString("GUIDPLAYER", CryptManager::EncryptString(data.guid));
   PlayerPrefs::SetString("ACCOUNTPLAYER", CryptManager::EncryptString(data.account));
   if (!data.tutorialGame) {

@@ -17,7 +17,8 @@
 //     in the answer's absolute item and kid values, so they are not added a second time;
 //   - a request given up by the transport takes down the wait overlay it put up.
 //
-// Preference keys: "GUIDPLAYER", "ACCOUNTPLAYER" (enciphered), "GAMEMODESELECTED",
+// Preference keys: "GUIDPLAYER", "SECRETPLAYER" (the account's device secret, which every
+// backend request carries), "ACCOUNTPLAYER" (all three enciphered), "GAMEMODESELECTED",
 // "POPUPTURN", "POPUP_SPECIALOFFERINDEX", "LAST_LEVELBOXADS", "HP_POPUPDATE",
 // "CHARACTERSUPGRADEABLE", "CHARACTERSKINS", "ITEMSKINS", "IDNEWITEM<id>",
 // "TYPENEWITEM_<type>_<idType>", "MATCHS_EXP2".
@@ -70,6 +71,9 @@ class PlayerManager final : public Component {
   std::map<const PlayerDataBase::Challenge*, PooledChallenge> poolChallenges;
   float timeSendChallenge = 0;
   bool isPlayerLoaded = false;
+  // The backend's signed ticket of this session, from the last profile load: the
+  // multiplayer and chat services take the player's identity from it. Never logged.
+  std::string sessionTicket;
   std::string horrorPassPopUpDate;
   int32_t numTrys = 0;
 

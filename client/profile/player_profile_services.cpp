@@ -5,6 +5,9 @@
 namespace ht {
 
 std::string PlayerProfileServices::Guid() const { return player.isPlayerLoaded ? player.data.guid : std::string(); }
+std::string PlayerProfileServices::SessionTicket() const {
+  return player.isPlayerLoaded ? player.sessionTicket : std::string();
+}
 std::string PlayerProfileServices::NickName() const { return player.data.nickName; }
 
 int32_t PlayerProfileServices::SelectedItemId(GameInfoData::ItemType type) const {

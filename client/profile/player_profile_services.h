@@ -15,6 +15,7 @@ class PlayerProfileServices final : public ProfileServices {
   explicit PlayerProfileServices(PlayerManager& owner) : player(owner) {}
 
   std::string Guid() const override;
+  std::string SessionTicket() const override;
   std::string NickName() const override;
   int32_t SelectedItemId(GameInfoData::ItemType type) const override;
   FriendsManager& Friends() override;

@@ -65,9 +65,10 @@ void ChatClient::SetState(ChatState next) {
 }
 
 bool ChatClient::Connect(const std::string& address, const std::string& app, const std::string& version,
-                         const std::string& user) {
+                         const std::string& user, const std::string& sessionTicket) {
   if (host || pendingCause != ChatDisconnectCause::None) return false;
   userId = user;
+  ticket = sessionTicket;
   appId = app;
   appVersion = version;
   lastCause = ChatDisconnectCause::None;
@@ -123,7 +124,7 @@ void ChatClient::Service() {
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT: {
         transportUp = true;
-        Send(chatwire::Writer(chatwire::Op::Hello).Text(appId).Text(appVersion).Text(userId).data());
+        Send(chatwire::Writer(chatwire::Op::Hello).Text(appId).Text(appVersion).Text(userId).Text(ticket).data());
         break;
       }
       case ENET_EVENT_TYPE_RECEIVE: {

@@ -3,7 +3,7 @@
 // frame) and starts no threads; every listener callback runs inside Service().
 //
 //   ChatClient client(listener);
-//   client.Connect("127.0.0.1:5058", appId, appVersion, userId);
+//   client.Connect("127.0.0.1:5058", appId, appVersion, userId, sessionTicket);
 //   ... each frame: client.Service();
 //   once connected: client.Subscribe({"GlobalGame"}, 0); client.SetOnlineStatus(2, "id");
 //
@@ -97,8 +97,9 @@ class ChatClient {
 
   // Starts connecting to "host:port"; false (and OnDisconnected on the next Service)
   // when the address does not read or a connection is already open.
+  // `ticket` is the backend's session ticket: the service takes the user id from it.
   bool Connect(const std::string& address, const std::string& appId, const std::string& appVersion,
-               const std::string& userId);
+               const std::string& userId, const std::string& ticket = {});
   // Sends what is queued and delivers what arrived; never blocks.
   void Service();
   void Disconnect(ChatDisconnectCause cause = ChatDisconnectCause::DisconnectByClientLogic);
@@ -137,7 +138,7 @@ class ChatClient {
   bool transportUp = false;     // ENet connected; the service has not yet welcomed us
   bool refused = false;         // the service answered Refused before dropping us
   uint32_t disconnectStartedMs = 0;
-  std::string userId, appId, appVersion;
+  std::string userId, appId, appVersion, ticket;
   std::map<std::string, ChatChannel> channels;
 };
 

@@ -5,7 +5,7 @@
 // marks it failed, and every field read after that is empty.
 //
 // Field order per operation (C = client to service, S = service to client):
-//   C Hello            appId, appVersion, userId
+//   C Hello            appId, appVersion, userId, session ticket
 //   S Welcome          userId (as the service took it)
 //   S Refused          cause
 //   C Subscribe        historyLength, channels

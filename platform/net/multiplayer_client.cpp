@@ -134,7 +134,7 @@ void MultiplayerClient::Service() {
         Each([](MultiplayerCallbacks& t) { t.OnConnected(); });
         WireWriter w{uint8_t(ClientMsg::Authenticate)};
         w.Text(settings_.appIdRealtime).Text(settings_.appVersion).Text(settings_.fixedRegion);
-        w.Text(UserId).Text(NickName);
+        w.Text(UserId).Text(NickName).Text(AuthTicket);
         Send(w);
         break;
       }

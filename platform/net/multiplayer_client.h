@@ -107,6 +107,9 @@ class MultiplayerClient final : public InputRelay {
 
   std::string UserId;
   std::string NickName;
+  // The backend's session ticket, sent with the custom authentication: the service takes
+  // the user id from it (UserId only says which one the client expects).
+  std::string AuthTicket;
 
   // Starts connecting; false when refused (no application id, no user id,
   // an address that does not resolve, already connected).

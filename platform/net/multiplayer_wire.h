@@ -25,7 +25,7 @@ inline constexpr size_t kChannelCount = 2;
 
 // Client to service.
 enum class ClientMsg : uint8_t {
-  Authenticate = 1,     // appId, appVersion, region, userId, nickname
+  Authenticate = 1,     // appId, appVersion, region, userId, nickname, session ticket
   JoinRandomOrCreate,   // JoinRandomParams, EnterRoomParams
   JoinRandom,           // JoinRandomParams
   CreateRoom,           // EnterRoomParams

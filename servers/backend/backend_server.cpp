@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <random>
 
@@ -15,6 +18,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/crypto/crypt_manager.h"
+#include "platform/crypto/session_ticket.h"
+#include "platform/crypto/signed_token.h"
 #include "platform/simengine/json_text.h"
 #include "servers/backend/catalogue_parts.h"
 #include "servers/backend/profile_methods.h"
@@ -43,6 +48,53 @@ std::string UtcNowText() {
   return fmt::format("{:%Y-%m-%d %H:%M:%S}", now);
 }
 
+// Each connection on a thread of its own, up to `limit` at once (the rest wait), so a
+// sender that drips its request holds one thread, never the others' workers.
+class ThreadPerConnection final : public httplib::TaskQueue {
+ public:
+  explicit ThreadPerConnection(size_t limit) : limit(std::max<size_t>(limit, 1)) {}
+  ~ThreadPerConnection() override { shutdown(); }
+  void enqueue(std::function<void()> task) override {
+    std::unique_lock lock(mutex);
+    if (running >= limit) {
+      waiting.push_back(std::move(task));
+      return;
+    }
+    ++running;
+    std::thread([this, task = std::move(task)]() mutable { Work(std::move(task)); }).detach();
+  }
+  void shutdown() override {
+    std::unique_lock lock(mutex);
+    idle.wait(lock, [this] { return running == 0; });
+  }
+
+ private:
+  void Work(std::function<void()> task) {
+    for (;;) {
+      task();
+      std::lock_guard lock(mutex);
+      if (waiting.empty()) {
+        --running;
+        idle.notify_all();
+        return;
+      }
+      task = std::move(waiting.front());
+      waiting.pop_front();
+    }
+  }
+  const size_t limit;
+  std::mutex mutex;
+  std::condition_variable idle;
+  size_t running = 0;
+  std::deque<std::function<void()>> waiting;
+};
+
+std::string RefusalData(const std::string& why) {
+  Json failure = Json::object();
+  failure["error"] = why;
+  return failure.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 }  // namespace
 
 struct BackendServer::Impl {
@@ -54,6 +106,7 @@ struct BackendServer::Impl {
   BackendFault fault = BackendFault::None;
   int faultCount = 0;
   int faultDelay = 0;
+  std::string sessionKey;  // set by Open, then only read
 
   std::string Password() {
     std::lock_guard lock(mutex);
@@ -88,6 +141,20 @@ struct BackendServer::Impl {
     return feed;
   }
 
+  // The profile answer with a ticket for the account it names.
+  std::string WithSessionTicket(const std::string& profileText) {
+    Json profile = Json::parse(profileText, nullptr, false);
+    if (!profile.is_object() || !profile.contains("guid") || !profile["guid"].is_string()) return profileText;
+    const std::string guid = profile["guid"].get<std::string>();
+    int64_t lifetime = 0;
+    {
+      std::lock_guard lock(mutex);
+      lifetime = settings.sessionTicketSeconds;
+    }
+    profile["sessionTicket"] = IssueSessionTicket(sessionKey, guid, profiles.RightsOf(guid), UnixNow() + lifetime);
+    return profile.dump();
+  }
+
 };
 
 BackendServer::BackendServer(BackendSettings settings) : impl(std::make_unique<Impl>()) {
@@ -104,6 +171,10 @@ void BackendServer::InjectFault(BackendFault fault, int count, int delayMillisec
   impl->fault = fault;
   impl->faultCount = count;
   impl->faultDelay = delayMilliseconds;
+}
+
+bool BackendServer::SetRights(const std::string& guid, const std::string& rights) {
+  return impl->profiles.SetRights(guid, rights);
 }
 
 void BackendServer::UpdateSettings(const BackendSettings& settings) {
@@ -145,16 +216,21 @@ bool BackendServer::Open() {
     return false;
   }
   impl->profiles.SetContent(content);
+  impl->sessionKey = impl->settings.sessionKey;
   std::string keyFile = impl->settings.keyFile.string();
   if (const char* env = std::getenv("HT_KEY_FILE"); keyFile.empty() && env != nullptr) keyFile = env;
   if (!keyFile.empty()) {
     try {
-      impl->profiles.SetSigninKey(LoadOrCreateKeyFile(keyFile));
+      const std::string key = LoadOrCreateKeyFile(keyFile);
+      impl->profiles.SetSigninKey(key);
+      if (impl->sessionKey.empty()) impl->sessionKey = key;
     } catch (const std::exception& e) {
       error = std::string("cannot read the key file: ") + e.what();
       return false;
     }
   }
+  // Without a shared key the tickets are this process's own (tests of the backend alone).
+  if (impl->sessionKey.empty()) impl->sessionKey = RandomHex(32);
   opened = true;
   return true;
 }
@@ -171,6 +247,7 @@ int BackendServer::Answer(bool versionService, const std::string& body, std::str
   std::string method;
   std::string requestText;
   std::string requestId;
+  std::string deviceSecret;
   Json request = Json::object();
   std::string fault;
   try {
@@ -185,6 +262,9 @@ int BackendServer::Answer(bool versionService, const std::string& body, std::str
     if (method.size() > 64) throw std::runtime_error("long method");
     if (auto id = envelope.find("requestId"); id != envelope.end() && id->is_string() && id->size() <= 64)
       requestId = id->get<std::string>();
+    if (auto secret = envelope.find(kDeviceSecretKey);
+        secret != envelope.end() && secret->is_string() && secret->size() <= 128)
+      deviceSecret = secret->get<std::string>();
     fault = "the request data is not cipher text of this server";
     auto data = envelope.find("data");
     if (data != envelope.end() && !data->is_null())
@@ -202,7 +282,17 @@ int BackendServer::Answer(bool versionService, const std::string& body, std::str
 
   int code = 1;
   std::string data = "{}";
-  if (versionService && method == "version") {
+  // The guid is no credential: whatever method names one acts for it only with the
+  // account's device secret.
+  std::string refusal;
+  if (!versionService && request.is_object()) {
+    if (auto guid = request.find("guid"); guid != request.end() && guid->is_string() && !guid->empty())
+      refusal = impl->profiles.CheckDeviceSecret(guid->get<std::string>(), deviceSecret);
+  }
+  if (!refusal.empty()) {
+    LogFault(method, "refused: " + refusal);
+    data = RefusalData(refusal);
+  } else if (versionService && method == "version") {
     code = 0;
     data = impl->VersionFeed(BackendUrl()).dump();
   } else if (versionService && method == "getTime") {
@@ -214,15 +304,14 @@ int BackendServer::Answer(bool versionService, const std::string& body, std::str
     code = reply.code;
     data = reply.data;
     appliedPlayerMethod = true;
+    if (method == "player_load" && code == 0) data = impl->WithSessionTicket(data);
   } else if (!versionService && method == "game_info") {
     std::string why;
     if (impl->catalogue.Answer(requestText, data, why)) {
       code = 0;
     } else {
       LogFault("game_info", "asked for an unknown catalogue part");
-      Json failure = Json::object();
-      failure["error"] = why;
-      data = failure.dump(-1, ' ', false, Json::error_handler_t::replace);
+      data = RefusalData(why);
     }
   } else {
     LogFault(method, "no such method here");
@@ -238,8 +327,32 @@ int BackendServer::Answer(bool versionService, const std::string& body, std::str
 bool BackendServer::Bind() {
   if (!Open()) return false;
   auto handle = [this](bool versionService) {
-    return [this, versionService](const httplib::Request& req, httplib::Response& res) {
+    return [this, versionService](const httplib::Request& req, httplib::Response& res,
+                                  const httplib::ContentReader& content) {
       ++requests;
+      // Read no more than the limit, whatever the body's form (a sized body above it never
+      // gets here, see the pre-routing check).
+      std::string body;
+      bool tooLarge = false;
+      const size_t limit = impl->settings.maxRequestBytes;
+      const bool read = content([&](const char* bytes, size_t length) {
+        if (body.size() + length > limit) {
+          tooLarge = true;
+          return false;
+        }
+        body.append(bytes, length);
+        return true;
+      });
+      if (tooLarge) {
+        LogFault("request", fmt::format("the body is larger than {} bytes; refused", limit));
+        res.status = 413;
+        res.set_header("Connection", "close");
+        return;
+      }
+      if (!read) {
+        res.status = 400;
+        return;
+      }
       BackendFault fault = BackendFault::None;
       int delay = 0;
       {
@@ -274,7 +387,7 @@ bool BackendServer::Bind() {
 
       std::string reply;
       bool applied = false;
-      res.status = Answer(versionService, req.body, reply, applied);
+      res.status = Answer(versionService, body, reply, applied);
       if (applied && fault == BackendFault::DropAfterApply) {
         // Carried out, but the reply never arrives: the client's repeat must not
         // apply it again.
@@ -292,6 +405,23 @@ bool BackendServer::Bind() {
   impl->server.set_read_timeout(timeout);
   impl->server.set_write_timeout(timeout);
   impl->server.set_payload_max_length(impl->settings.maxRequestBytes);
+  const size_t connections = impl->settings.maxConnections;
+  impl->server.new_task_queue = [connections] { return new ThreadPerConnection(connections); };
+  // A body announced larger than the limit is refused before any of it is read.
+  impl->server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    if (!req.has_header("Content-Length")) return httplib::Server::HandlerResponse::Unhandled;
+    const std::string length = req.get_header_value("Content-Length");
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long announced = std::strtoull(length.c_str(), &end, 10);
+    if (end != length.c_str() && *end == '\0' && errno == 0 && announced <= impl->settings.maxRequestBytes)
+      return httplib::Server::HandlerResponse::Unhandled;
+    LogFault("request", fmt::format("the body is announced larger than {} bytes; refused unread",
+                                    impl->settings.maxRequestBytes));
+    res.status = 413;
+    res.set_header("Connection", "close");
+    return httplib::Server::HandlerResponse::Handled;
+  });
   impl->server.Post("/", handle(true));
   impl->server.Post("/ws", handle(false));
 

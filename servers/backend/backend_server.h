@@ -8,6 +8,13 @@
 // {"code","data"} with plain JSON in data. Players live in SQLite; the catalogue is the
 // built-in one of the data folder. Neither request data nor deciphered replies are logged.
 //
+// Trust: a request whose record names a guid is carried out only when its envelope's
+// "deviceSecret" is that account's (checked once here, before any method); the answer
+// to "player_load" carries a signed session ticket ("sessionTicket", session_ticket.h)
+// naming the guid and the account's rights, which the multiplayer and chat services
+// take the user from. Bodies larger than maxRequestBytes, sized or chunked, are refused
+// without reading more than that.
+//
 // Tests can make the next N requests misbehave (delay, drop, HTTP 500, garbage).
 #pragma once
 
@@ -51,6 +58,13 @@ struct BackendSettings {
   // connection may take to send its request or to read the reply.
   size_t maxRequestBytes = 64 * 1024;
   int ioTimeoutMilliseconds = 5000;
+  // Connections served at once, each on a thread of its own, so a few slow senders
+  // cannot hold every worker; later ones wait for a free one.
+  size_t maxConnections = 512;
+  // The key that signs session tickets: `sessionKey` when set, else the key file's
+  // (made when missing), else a random key of this process only.
+  std::string sessionKey;
+  int64_t sessionTicketSeconds = 12 * 3600;
 };
 
 // DropAfterApply: a player method is carried out and its reply is then lost.
@@ -89,6 +103,8 @@ class BackendServer {
   int requestCount() const { return requests.load(); }
   // Changes the feed for later "version" replies (the port, database and data folder stay).
   void UpdateSettings(const BackendSettings& settings);
+  // Sets an account's rights in the store ("operator", ...); false when no account has the guid.
+  bool SetRights(const std::string& guid, const std::string& rights);
 
  private:
   bool Bind();

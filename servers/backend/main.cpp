@@ -1,6 +1,10 @@
 // hollowtide-backend: the local version service and backend on loopback.
 //
-//   hollowtide-backend [--port N] [--db FILE]
+//   hollowtide-backend [--port N] [--db FILE] [--key-file FILE]
+//
+// The key file (default hollowtide-services.key in the working directory) holds the
+// key that signs session tickets; the multiplayer and chat services read the same file.
+// The first service to start makes it when it is missing.
 //
 // The cipher's pass phrase comes from HT_CRYPT_PASSWORD (default: the client's), never
 // from the command line, where other users of the machine could read it. The catalogue
@@ -49,9 +53,12 @@ int main(int argc, char** argv) {
   ht::BackendSettings settings;
   settings.port = 8080;
   settings.database = "hollowtide-backend.db";
+  settings.keyFile = "hollowtide-services.key";
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if ((arg == "--port" || arg == "--db") && i + 1 < argc) {
+    if (arg == "--key-file" && i + 1 < argc) {
+      settings.keyFile = argv[++i];
+    } else if ((arg == "--port" || arg == "--db") && i + 1 < argc) {
       std::string value = argv[++i];
       if (arg == "--port") {
         char* end = nullptr;
@@ -65,7 +72,7 @@ int main(int argc, char** argv) {
         settings.database = value;
       }
     } else {
-      std::fprintf(stderr, "usage: hollowtide-backend [--port N] [--db FILE]\n");
+      std::fprintf(stderr, "usage: hollowtide-backend [--port N] [--db FILE] [--key-file FILE]\n");
       return 2;
     }
   }

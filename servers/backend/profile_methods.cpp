@@ -11,6 +11,7 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
+#include "platform/crypto/signed_token.h"
 #include "platform/simengine/fixed_point.h"
 #include "platform/simengine/json_text.h"
 #include "servers/backend/profile_operation.h"
@@ -158,6 +159,15 @@ std::string WrongTextField(const Json& request) {
   return {};
 }
 
+// A reply as it may be kept: without the device secret.
+std::string WithoutSecret(const std::string& data) {
+  if (data.find(kDeviceSecretKey) == std::string::npos) return data;
+  Json reply = Json::parse(data, nullptr, false);
+  if (!reply.is_object()) return data;
+  reply.erase(kDeviceSecretKey);
+  return reply.dump();
+}
+
 }  // namespace
 
 // ---- the rules of one match's rewards ---------------------------------------------------------
@@ -270,6 +280,19 @@ struct ProfileMethods::Impl final : ProfileStore {
     for (auto& kid : row.profile["charactersManager"]["listKids"]) kid["pointsRemainDay"] = catalogue.economy.endPointsLimit;
   }
 
+  // A fresh device secret for the account a kept new-account answer names.
+  bool GiveNewSecret(Reply& answer) {
+    Json profile = Json::parse(answer.data, nullptr, false);
+    if (!profile.is_object()) return false;
+    const std::string secret = RandomHex(32);
+    Statement s(db, "UPDATE players SET secret_hash = ?2 WHERE guid = ?1");
+    s.Bind(1, Text(profile, "guid")).Bind(2, Sha256Hex(secret));
+    if (!s.Done() || sqlite3_changes(db) != 1) return false;
+    profile[kDeviceSecretKey] = secret;
+    answer.data = profile.dump();
+    return true;
+  }
+
   Reply PlayerLoad(const Json& request) {
     const std::string guid = Text(request, "guid");
     Row row;
@@ -288,12 +311,18 @@ struct ProfileMethods::Impl final : ProfileStore {
       AddNewProfileContent(row.profile, catalogue, content, Today());
       row.profile["serverState"]["lastSeen"] = TimeText(Now());
       row.allowanceDay = Today();
+      // The account's device secret goes to the device once; only its hash is kept.
+      const std::string secret = RandomHex(32);
       Statement s(db,
                   "INSERT INTO players (guid, device_id, account, profile, allowance_day, last_match_coins, "
-                  "last_match_doubled) VALUES (?1, ?2, ?3, ?4, ?5, 0, 1)");
+                  "last_match_doubled, secret_hash) VALUES (?1, ?2, ?3, ?4, ?5, 0, 1, ?6)");
       s.Bind(1, row.guid).Bind(2, Text(request, "deviceID")).Bind(3, Text(request, "account"));
-      s.Bind(4, row.profile.dump()).Bind(5, row.allowanceDay);
-      if (s.Done()) return {0, Shown(row.profile)};
+      s.Bind(4, row.profile.dump()).Bind(5, row.allowanceDay).Bind(6, Sha256Hex(secret));
+      if (s.Done()) {
+        Json answer = Json::parse(Shown(row.profile));
+        answer[kDeviceSecretKey] = secret;
+        return {0, answer.dump()};
+      }
     }
     return {};
   }
@@ -634,7 +663,10 @@ bool ProfileMethods::Open(const std::string& databasePath, std::string& error) {
   impl->Exec("ALTER TABLE players ADD COLUMN allowance_day TEXT NOT NULL DEFAULT ''");
   impl->Exec("ALTER TABLE players ADD COLUMN last_match_coins INTEGER NOT NULL DEFAULT 0");
   impl->Exec("ALTER TABLE players ADD COLUMN last_match_doubled INTEGER NOT NULL DEFAULT 1");
-  const std::string all = first + ",allowance_day,last_match_coins,last_match_doubled";
+  // Accounts made before device secrets have none: nobody can reach them by their guid.
+  impl->Exec("ALTER TABLE players ADD COLUMN secret_hash TEXT NOT NULL DEFAULT ''");
+  impl->Exec("ALTER TABLE players ADD COLUMN rights TEXT NOT NULL DEFAULT ''");
+  const std::string all = first + ",allowance_day,last_match_coins,last_match_doubled,secret_hash,rights";
   if (const std::string now = columns(); now != all) return refuse(now, all);
   return true;
 }
@@ -687,6 +719,16 @@ ProfileMethods::Reply ProfileMethods::Call(const std::string& method, const Json
     seen.Bind(1, sender).Bind(2, requestId).Bind(3, method);
     if (seen.Row()) {
       Reply again{static_cast<int>(seen.Int(0)), seen.Text(1)};
+      // The first answer to a new account's load was lost: the kept copy holds no
+      // secret, so the account gets a new one (the old one never reached the device).
+      if (again.code == 0 && method == "player_load" && Text(request, "guid").empty()) {
+        if (!impl->GiveNewSecret(again)) {
+          rollback();
+          return {};
+        }
+        if (!impl->Exec("COMMIT")) rollback();
+        return again;
+      }
       rollback();
       return again;
     }
@@ -706,7 +748,8 @@ ProfileMethods::Reply ProfileMethods::Call(const std::string& method, const Json
     Statement remember(impl->db,
                        "INSERT INTO answered_requests (sender, request_id, method, code, reply, at) "
                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-    remember.Bind(1, sender).Bind(2, requestId).Bind(3, method).Bind(4, int64_t{reply.code}).Bind(5, reply.data);
+    remember.Bind(1, sender).Bind(2, requestId).Bind(3, method).Bind(4, int64_t{reply.code});
+    remember.Bind(5, WithoutSecret(reply.data));
     remember.Bind(6, Impl::Now());
     if (!remember.Done()) {
       rollback();
@@ -721,6 +764,35 @@ ProfileMethods::Reply ProfileMethods::Call(const std::string& method, const Json
     return {};
   }
   return reply;
+}
+
+std::string ProfileMethods::CheckDeviceSecret(const std::string& guid, const std::string& secret) {
+  std::lock_guard lock(impl->mutex);
+  if (impl->db == nullptr) return "the player database is not open";
+  Statement s(impl->db, "SELECT secret_hash FROM players WHERE guid = ?1");
+  s.Bind(1, guid);
+  if (!s.Row()) return {};  // no such account: nothing to read or change
+  const std::string kept = s.Text(0);
+  if (kept.empty()) return "the account has no device secret";
+  if (secret.empty()) return "no device secret with the guid";
+  if (!ConstantTimeEquals(Sha256Hex(secret), kept)) return "the device secret does not match the guid";
+  return {};
+}
+
+std::string ProfileMethods::RightsOf(const std::string& guid) {
+  std::lock_guard lock(impl->mutex);
+  if (impl->db == nullptr) return {};
+  Statement s(impl->db, "SELECT rights FROM players WHERE guid = ?1");
+  s.Bind(1, guid);
+  return s.Row() ? s.Text(0) : std::string();
+}
+
+bool ProfileMethods::SetRights(const std::string& guid, const std::string& rights) {
+  std::lock_guard lock(impl->mutex);
+  if (impl->db == nullptr) return false;
+  Statement s(impl->db, "UPDATE players SET rights = ?2 WHERE guid = ?1");
+  s.Bind(1, guid).Bind(2, rights);
+  return s.Done() && sqlite3_changes(impl->db) == 1;
 }
 
 std::string ProfileMethods::NewGuid() {

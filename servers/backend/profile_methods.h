@@ -20,6 +20,12 @@
 // soul points or coins than the catalogue's end-of-match rules can give for the map,
 // the final rank and the kills it reports, and nothing beyond the day's allowances.
 // Guids are 11 upper-case letters and digits, unique.
+//
+// A new account's answer carries its device secret ("deviceSecret"), once; the store
+// keeps only the secret's SHA-256. Every request naming a guid must carry that secret
+// (BackendServer checks it before any method runs, CheckDeviceSecret); a repeat of a
+// lost new-account answer gets a new secret. An account's rights ("operator", ...) are
+// set by the operator in the store and travel in the session ticket.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +39,8 @@
 #include "simulation/model/game_info_data.h"
 
 namespace ht {
+
+inline constexpr const char* kDeviceSecretKey = "deviceSecret";
 
 class ProfileMethods {
  public:
@@ -60,6 +68,12 @@ class ProfileMethods {
   void SetToday(std::string day);
 
   static bool Handles(const std::string& method);
+  // Empty when `secret` is the device secret of account `guid`, or when no account has
+  // that guid (the method itself then answers); else why the request is refused.
+  std::string CheckDeviceSecret(const std::string& guid, const std::string& secret);
+  // The account's rights ("" for none or no such account).
+  std::string RightsOf(const std::string& guid);
+  bool SetRights(const std::string& guid, const std::string& rights);
   // One request; `requestId` may be empty (then a repeat is not recognised).
   Reply Call(const std::string& method, const Json& request, const std::string& requestId);
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/crypto/session_ticket.h"
 #include "platform/net/chat_wire.h"
 
 namespace ht {
@@ -20,6 +21,28 @@ bool ValidId(const std::string& id) {
     if (c < 0x21 || c == 0x7f || c == '|') return false;  // printable, no separator, no blanks
   return true;
 }
+
+// The message type as the game's clients read it: the first piece before a "|" (empty
+// pieces dropped), as a decimal number.
+int32_t MessageType(const std::string& text) {
+  size_t start = 0;
+  while (start < text.size() && text[start] == '|') ++start;
+  const size_t end = text.find('|', start);
+  const std::string first = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  int32_t value = 0;
+  size_t i = 0;
+  bool negative = false;
+  if (i < first.size() && (first[i] == '-' || first[i] == '+')) negative = first[i++] == '-';
+  if (i == first.size()) return 0;
+  for (; i < first.size(); ++i) {
+    if (first[i] < '0' || first[i] > '9') return 0;
+    if (value > 100000) return 0;  // far past every type
+    value = value * 10 + (first[i] - '0');
+  }
+  return negative ? -value : value;
+}
+
+constexpr int32_t kMaintenanceInfo = 12, kMaintenanceExit = 13;
 
 }  // namespace
 
@@ -79,8 +102,17 @@ void ChatService::Poll(uint32_t timeoutMs) {
     wait = 0;
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT: {
+        const uint32_t from = event.peer->address.host;
+        if (perAddress[from] >= settings.maxConnectionsPerAddress) {
+          std::fprintf(stderr, "hollowtide-chat: connection refused: %zu connections from its address already\n",
+                       perAddress[from]);
+          enet_peer_disconnect_now(event.peer, static_cast<enet_uint32>(chatwire::DropReason::Refused));
+          break;
+        }
+        ++perAddress[from];
         auto session = std::make_unique<Session>();
         session->peer = event.peer;
+        session->address = from;
         session->connectedAt = Now();
         enet_peer_timeout(event.peer, 0, settings.timeoutMinimumMs, settings.timeoutMaximumMs);
         sessions[event.peer] = std::move(session);
@@ -96,6 +128,7 @@ void ChatService::Poll(uint32_t timeoutMs) {
         auto found = sessions.find(event.peer);
         if (found != sessions.end()) {
           Leave(*found->second);
+          if (--perAddress[found->second->address] == 0) perAddress.erase(found->second->address);
           sessions.erase(found);
         }
         break;
@@ -106,12 +139,37 @@ void ChatService::Poll(uint32_t timeoutMs) {
   // Connections that never said who they are do not hold a slot for long.
   const double now = Now();
   for (auto& [peer, session] : sessions)
-    if (!session->welcomed && now - session->connectedAt > settings.helloTimeoutSeconds)
+    if (!session->welcomed && !session->refused && now - session->connectedAt > settings.helloTimeoutSeconds) {
+      session->refused = true;
+      std::fprintf(stderr, "hollowtide-chat: connection dropped: no hello within %.1f s\n", settings.helloTimeoutSeconds);
       enet_peer_disconnect(peer, static_cast<enet_uint32>(chatwire::DropReason::Refused));
+    }
+  DropSlowReaders();
   enet_host_flush(host);
 }
 
+// A reader that stopped taking its frames would make the service hold all it is sent:
+// past the bound it is dropped (its channels and friends go on without it).
+void ChatService::DropSlowReaders() {
+  std::vector<ENetPeer*> slow;
+  for (auto& [peer, session] : sessions) {
+    if (session->refused) continue;
+    const size_t queued = enet_list_size(&peer->outgoingCommands) + enet_list_size(&peer->sentReliableCommands);
+    if (queued > settings.maxQueuedFrames) slow.push_back(peer);
+  }
+  for (ENetPeer* peer : slow) {
+    std::fprintf(stderr, "hollowtide-chat: connection dropped: more than %zu frames it does not read\n",
+                 settings.maxQueuedFrames);
+    auto found = sessions.find(peer);
+    Leave(*found->second);
+    if (--perAddress[found->second->address] == 0) perAddress.erase(found->second->address);
+    sessions.erase(found);
+    enet_peer_reset(peer);
+  }
+}
+
 void ChatService::Send(Session& session, const std::vector<uint8_t>& frame) {
+  if (session.refused) return;
   ENetPacket* packet = enet_packet_create(frame.data(), frame.size(), ENET_PACKET_FLAG_RELIABLE);
   if (packet && enet_peer_send(session.peer, 0, packet) != 0) enet_packet_destroy(packet);
 }
@@ -126,9 +184,10 @@ void ChatService::Handle(Session& session, const uint8_t* data, size_t size) {
       std::string appId = in.Text(chatwire::kMaxIdBytes);
       in.Text(chatwire::kMaxIdBytes);  // the app version: not checked here
       std::string userId = in.Text(chatwire::kMaxIdBytes);
+      std::string ticket = in.Text(kMaxSessionTicketBytes);
       if (!in.Done()) return Drop("unreadable hello");
       if (session.welcomed) return Drop("second hello");
-      return Hello(session, appId, userId);
+      return Hello(session, appId, userId, ticket);
     }
     case Op::Subscribe: {
       in.Int();  // history length: no history is kept
@@ -151,6 +210,7 @@ void ChatService::Handle(Session& session, const uint8_t* data, size_t size) {
         Send(session, Writer(Op::Error).Int(static_cast<int32_t>(Op::Publish)).Text("not subscribed").data());
         return;
       }
+      if (!MayCarry(session, text, "channel message")) return;
       const auto frame = Writer(Op::ChannelMessage).Text(channel).Text(session.userId).Text(text).data();
       for (Session* member : channelMembers[channel]) Send(*member, frame);
       return;
@@ -159,6 +219,7 @@ void ChatService::Handle(Session& session, const uint8_t* data, size_t size) {
       std::string target = in.Text(chatwire::kMaxIdBytes);
       std::string text = in.Text();
       if (!in.Done()) return Drop("unreadable private message");
+      if (!MayCarry(session, text, "private message")) return;
       const auto frame = Writer(Op::PrivateMessage).Text(session.userId).Text(target).Text(text).data();
       std::set<Session*> receivers;
       if (auto found = users.find(target); found != users.end()) receivers = found->second.sessions;
@@ -188,17 +249,35 @@ void ChatService::Handle(Session& session, const uint8_t* data, size_t size) {
   }
 }
 
-void ChatService::Hello(Session& session, const std::string& appId, const std::string& userId) {
-  (void)appId;
-  if (!ValidId(userId)) {
-    Send(session, Writer(Op::Refused).Int(0).data());
-    enet_peer_disconnect_later(session.peer, static_cast<enet_uint32>(chatwire::DropReason::Refused));
-    return;
-  }
-  session.userId = userId;
+void ChatService::Refuse(Session& session, const std::string& why) {
+  std::fprintf(stderr, "hollowtide-chat: hello refused: %s\n", why.c_str());
+  Send(session, Writer(Op::Refused).Int(0).data());
+  session.refused = true;
+  enet_peer_disconnect_later(session.peer, static_cast<enet_uint32>(chatwire::DropReason::Refused));
+}
+
+void ChatService::Hello(Session& session, const std::string& appId, const std::string& userId,
+                        const std::string& ticket) {
+  if (appId != settings.appId) return Refuse(session, "another application id");
+  if (settings.sessionKey.empty()) return Refuse(session, "the service has no key to check tickets with");
+  const SessionCheck check = CheckSessionTicket(settings.sessionKey, ticket, UnixNow());
+  if (!check.ok) return Refuse(session, check.error);
+  if (!ValidId(check.guid)) return Refuse(session, "the ticket's user id is not a valid chat id");
+  if (!userId.empty() && userId != check.guid) return Refuse(session, "the hello names another user than its ticket");
+  session.userId = check.guid;
+  session.mayAnnounceMaintenance = check.HasRight(kOperatorRight);
   session.welcomed = true;
-  users[userId].sessions.insert(&session);
-  Send(session, Writer(Op::Welcome).Text(userId).data());
+  users[session.userId].sessions.insert(&session);
+  Send(session, Writer(Op::Welcome).Text(session.userId).data());
+}
+
+bool ChatService::MayCarry(Session& session, const std::string& text, const char* where) {
+  const int32_t type = MessageType(text);
+  if ((type != kMaintenanceInfo && type != kMaintenanceExit) || session.mayAnnounceMaintenance) return true;
+  std::fprintf(stderr, "hollowtide-chat: %s refused: a maintenance notice from a user without the operator right\n",
+               where);
+  Send(session, Writer(Op::Error).Int(static_cast<int32_t>(Op::Publish)).Text("not an operator").data());
+  return false;
 }
 
 bool ChatService::UserInChannel(const std::string& user, const std::string& channel, const Session* except) const {

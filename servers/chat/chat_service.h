@@ -4,11 +4,19 @@
 // public channels and their subscribers, each connection's friend list and each user's
 // presence status. Nothing is written to disk and channels keep no history.
 //
-// Trust: a connection names its user id once, in its hello; the service stamps that id as
-// the sender of everything the connection sends afterwards and never reads a sender from
-// a message. Several connections may use one user id (the same account on two devices):
-// private messages reach all of them, and the user's status is the last one any of them
-// set, until the last one leaves (then 0).
+// Trust: a connection proves who it is once, in its hello, with the backend's session
+// ticket (session_ticket.h, signed with the key the services share) for this service's
+// application id; the user id is the ticket's, never one the hello names, and the service
+// stamps it as the sender of everything the connection sends afterwards. Maintenance
+// notices (message types 12 and 13, on a channel or in private) pass only from a user
+// whose ticket carries the operator right. Several connections may use one user id (the
+// same account on two devices): private messages reach all of them, and the user's status
+// is the last one any of them set, until the last one leaves (then 0).
+//
+// Limits: connections per address, a hello within helloTimeoutSeconds, and per
+// connection a bounded queue of frames not yet taken by its reader: a subscriber that
+// stops reading is dropped, never its channel. Every refusal is one log line on stderr
+// naming the fault, never a ticket or a message text.
 //
 // Single-threaded: Poll() does all the work; main.cpp loops on it, tests may too.
 #pragma once
@@ -33,6 +41,11 @@ struct ChatServiceSettings {
   double helloTimeoutSeconds = 5;    // a connection that has not said who it is is dropped
   size_t maxChannelsPerConnection = 32;
   size_t maxFriendsPerConnection = 1024;
+  size_t maxConnectionsPerAddress = 64;
+  // Frames sent to one connection and not yet acknowledged by it; past this it is dropped.
+  size_t maxQueuedFrames = 2048;
+  std::string sessionKey;  // checks the session tickets; empty: every hello is refused
+  std::string appId = "local";  // the application id hellos must name (the feed's netChat)
 };
 
 class ChatService {
@@ -57,6 +70,9 @@ class ChatService {
     _ENetPeer* peer = nullptr;
     std::string userId;  // empty until the hello
     bool welcomed = false;
+    bool mayAnnounceMaintenance = false;  // the ticket's operator right
+    bool refused = false;                 // being dropped: sent nothing more
+    uint32_t address = 0;
     double connectedAt = 0;
     std::set<std::string> channels;
     std::set<std::string> friends;
@@ -69,7 +85,10 @@ class ChatService {
   };
 
   void Handle(Session& session, const uint8_t* data, size_t size);
-  void Hello(Session& session, const std::string& appId, const std::string& userId);
+  void Hello(Session& session, const std::string& appId, const std::string& userId, const std::string& ticket);
+  void Refuse(Session& session, const std::string& why);
+  bool MayCarry(Session& session, const std::string& text, const char* where);
+  void DropSlowReaders();
   void SubscribeTo(Session& session, const std::string& channel);
   void UnsubscribeFrom(Session& session, const std::string& channel, bool tellSession);
   void SetStatus(Session& session, int32_t status, bool hasMessage, const std::string& message);
@@ -91,6 +110,7 @@ class ChatService {
   std::map<std::string, User> users;
   std::map<std::string, std::set<Session*>> channelMembers;
   std::map<std::string, std::set<Session*>> watchers;  // user -> sessions with the user as friend
+  std::map<uint32_t, size_t> perAddress;  // open connections by peer address
 };
 
 }  // namespace ht

@@ -1,11 +1,16 @@
-// hollowtide-chat --port N: the chat service on 127.0.0.1:N until SIGINT or SIGTERM.
-// --port 0 takes any free port; the line "listening on 127.0.0.1:N" names it.
+// hollowtide-chat --port N [--key-file FILE] [--app-id ID]: the chat service on
+// 127.0.0.1:N until SIGINT or SIGTERM. --port 0 takes any free port; the line
+// "listening on 127.0.0.1:N" names it. The key file (default hollowtide-services.key in
+// the working directory, made when missing) is the one the backend signs session tickets
+// with; the application id (default "local", the version feed's netChat) is the one
+// hellos must name.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/crypto/signed_token.h"
 #include "servers/chat/chat_service.h"
 
 namespace {
@@ -16,7 +21,16 @@ void OnSignal(int) { stopRequested = 1; }
 int main(int argc, char** argv) {
   ht::ChatServiceSettings settings;
   bool havePort = false;
+  std::string keyFile = "hollowtide-services.key";
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--key-file") == 0 && i + 1 < argc) {
+      keyFile = argv[++i];
+      continue;
+    }
+    if (std::strcmp(argv[i], "--app-id") == 0 && i + 1 < argc) {
+      settings.appId = argv[++i];
+      continue;
+    }
     if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
       char* end = nullptr;
       const long port = std::strtol(argv[++i], &end, 10);
@@ -27,13 +41,19 @@ int main(int argc, char** argv) {
       settings.port = static_cast<uint16_t>(port);
       havePort = true;
     } else {
-      std::fprintf(stderr, "usage: hollowtide-chat --port N\n");
+      std::fprintf(stderr, "usage: hollowtide-chat --port N [--key-file FILE] [--app-id ID]\n");
       return 2;
     }
   }
   if (!havePort) {
-    std::fprintf(stderr, "usage: hollowtide-chat --port N\n");
+    std::fprintf(stderr, "usage: hollowtide-chat --port N [--key-file FILE] [--app-id ID]\n");
     return 2;
+  }
+  try {
+    settings.sessionKey = ht::LoadOrCreateKeyFile(keyFile);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "hollowtide-chat: %s\n", e.what());
+    return 1;
   }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);

@@ -101,10 +101,13 @@ TEST(DuoMatch, TwoClientsMeetThroughMatchmakingPlayTheMatchToItsEndAndBothPostTh
   }
 
   std::vector<Child> services = {
-      Spawn({HT_BACKEND_PROGRAM, "--port", "0", "--db", (dir / "backend.db").string()}, dir / "backend.out",
+      Spawn({HT_BACKEND_PROGRAM, "--port", "0", "--db", (dir / "backend.db").string(), "--key-file",
+             (dir / "services.key").string()},
+            dir / "backend.out",
             dir / "backend.log", data.string()),
       Spawn({HT_MP_SERVER, "--port", "0"}, dir / "multiplayer.log", dir / "multiplayer.err", data.string()),
-      Spawn({HT_CHAT_PROGRAM, "--port", "0"}, dir / "chat.log", dir / "chat.err", data.string()),
+      Spawn({HT_CHAT_PROGRAM, "--port", "0", "--key-file", (dir / "services.key").string()}, dir / "chat.log",
+            dir / "chat.err", data.string()),
       Spawn({HT_PACKS_PROGRAM, "--port", "0", "--data", data.string()}, dir / "packs.out", dir / "packs.log",
             data.string())};
   struct Stop {

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/crypto/session_ticket.h"
 #include "client/foundation/update_manager.h"
 #include "client/online/chat_director.h"
 #include "client/online/headless_social.h"
@@ -32,6 +33,7 @@ class ChatDirectorTest : public ::testing::Test {
     engine = std::make_unique<Engine>(std::move(settings));
     engine->AddPhaseHook(FramePhase::Input, [this] { service.Poll(0); });
     profile.guid = "ME";
+    profile.sessionTicket = IssueSessionTicket(ServiceSettings().sessionKey, "ME", "", UnixNow() + 600);
     OnlineAlerts::shown.clear();
     ProfileServices::instance = &profile;
     GameObject* root = GameObject::Create("GlobalDirectors");
@@ -54,7 +56,13 @@ class ChatDirectorTest : public ::testing::Test {
     return done();
   }
 
-  ChatService service;
+  static ChatServiceSettings ServiceSettings() {
+    ChatServiceSettings settings;
+    settings.sessionKey = "the services' key in these tests";
+    settings.appId = "";  // no version feed here: the director names no application id
+    return settings;
+  }
+  ChatService service{ServiceSettings()};
   std::unique_ptr<Engine> engine;
   HeadlessProfile profile;
   ChatDirector* director = nullptr;

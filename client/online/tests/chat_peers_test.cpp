@@ -13,10 +13,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/crypto/session_ticket.h"
+#include "platform/crypto/signed_token.h"
 
 extern char** environ;
 
@@ -154,16 +158,24 @@ uint16_t FreeUdpPort() {
 class ChatPeersTest : public ::testing::Test {
  protected:
   ChatPeersTest() : port(FreeUdpPort()) { StartService(); }
+  ~ChatPeersTest() override { std::filesystem::remove(keyFile); }
 
   void StartService() {
-    service = std::make_unique<Process>(std::vector<std::string>{HT_CHAT_SERVICE_BIN, "--port", std::to_string(port)},
+    service = std::make_unique<Process>(std::vector<std::string>{HT_CHAT_SERVICE_BIN, "--port", std::to_string(port),
+                                                                 "--key-file", keyFile, "--app-id", "hollowtide-chat"},
                                         false);
     ASSERT_GE(service->WaitFor("listening on 127.0.0.1:" + std::to_string(port)), 0) << service->Dump();
   }
+  // What the backend would hand the player: OPS is the operator account.
+  std::string TicketOf(const std::string& guid, int64_t lifetime = 600) {
+    return IssueSessionTicket(LoadOrCreateKeyFile(keyFile), guid, guid == "OPS" ? "operator" : "", UnixNow() + lifetime);
+  }
 
-  Process& Peer(const std::string& guid, const std::string& nick, std::vector<std::string> extra = {}) {
+  Process& Peer(const std::string& guid, const std::string& nick, std::vector<std::string> extra = {},
+                std::string ticket = {}) {
+    if (ticket.empty()) ticket = TicketOf(guid);
     std::vector<std::string> args{HT_CHAT_PEER_BIN, "--address", "127.0.0.1:" + std::to_string(port), "--guid", guid,
-                                  "--nick", nick, "--operators", "OPS"};
+                                  "--nick", nick, "--operators", "OPS", "--ticket", ticket};
     args.insert(args.end(), extra.begin(), extra.end());
     peers.push_back(std::make_unique<Process>(args, true));
     Process& peer = *peers.back();
@@ -178,6 +190,8 @@ class ChatPeersTest : public ::testing::Test {
   }
 
   uint16_t port;
+  std::string keyFile = (std::filesystem::temp_directory_path() /
+                         ("ht-chat-peers-" + std::to_string(::getpid()) + ".key")).string();
   std::unique_ptr<Process> service;
   std::vector<std::unique_ptr<Process>> peers;
 };

@@ -184,6 +184,9 @@ TEST_F(OnlineTest, PlayerLoadProfileSurvivesABackendRestart) {
                                                     Record(got)));
     ASSERT_TRUE(RunUntil([&] { return got.calls == 1; }));
     guid = ParseJson(got.last.data).at("guid").get<std::string>();
+    // The transport sends the account's device secret with every request; without it
+    // the guid reaches nothing.
+    WebrequestManager::deviceSecret = ParseJson(got.last.data).at("deviceSecret").get<std::string>();
     // 11 upper-case letters and digits: the id fits the simulation's team id and the
     // services' user ids whole.
     EXPECT_EQ(guid.size(), 11u);
@@ -203,6 +206,7 @@ TEST_F(OnlineTest, PlayerLoadProfileSurvivesABackendRestart) {
                                                   Record(fresh)));
   ASSERT_TRUE(RunUntil([&] { return fresh.calls == 1; }));
   EXPECT_NE(ParseJson(fresh.last.data).at("guid"), guid);
+  WebrequestManager::deviceSecret.clear();
 }
 
 }  // namespace

@@ -52,8 +52,9 @@ class BackendProcess {
     if (pid == 0) {
       ::setenv("HT_DATA_DIR", HT_SOURCE_DIR "/data", 1);
       const std::string portText = std::to_string(port);
+      const std::string keyFile = database + ".key";
       ::execl(HT_BACKEND_PROGRAM, HT_BACKEND_PROGRAM, "--port", portText.c_str(), "--db", database.c_str(),
-              static_cast<char*>(nullptr));
+              "--key-file", keyFile.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
     for (int i = 0; i < 500; ++i) {

@@ -10,12 +10,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/crypto/crypt_manager.h"
+#include "platform/crypto/session_ticket.h"
+#include "platform/crypto/signed_token.h"
 #include "servers/backend/backend_server.h"
 
 namespace ht {
@@ -57,16 +61,19 @@ class BackendHardeningTest : public ::testing::Test {
     settings.database = dir / "players.db";
     return settings;
   }
-  static std::string Envelope(const std::string& method, const std::string& record) {
+  static std::string Envelope(const std::string& method, const std::string& record,
+                              const std::string& deviceSecret = {}) {
     Json envelope = Json::object();
     envelope["method"] = method;
+    if (!deviceSecret.empty()) envelope["deviceSecret"] = deviceSecret;
     envelope["data"] = CryptManager::EncryptWith(CryptManager::Password(), record);
     return CryptManager::EncryptWith(CryptManager::Password(), envelope.dump());
   }
   // {code, data} of an answered request.
-  static std::pair<int, Json> Ask(BackendServer& server, const std::string& record) {
+  static std::pair<int, Json> Ask(BackendServer& server, const std::string& record,
+                                  const std::string& deviceSecret = {}, const std::string& method = "player_load") {
     std::string reply;
-    EXPECT_EQ(server.Answer(false, Envelope("player_load", record), reply), 200);
+    EXPECT_EQ(server.Answer(false, Envelope(method, record, deviceSecret), reply), 200);
     const Json j = Json::parse(CryptManager::DecryptWith(CryptManager::Password(), reply));
     return {j.at("code").get<int>(), Json::parse(j.at("data").get<std::string>())};
   }
@@ -82,13 +89,14 @@ TEST_F(BackendHardeningTest, AStoredProfileThatIsNullOrNotUtf8IsAnErrorAnswer) {
       "INSERT INTO players VALUES ('fine', 'd', '', '{\"guid\":\"fine\"}');");
   BackendServer server(Settings());
   ASSERT_TRUE(server.Open()) << server.lastError();
+  Sql("UPDATE players SET secret_hash = '" + Sha256Hex("s") + "'");
   const std::pair<std::string, std::string> cases[] = {{"nullprofile", "NULL"}, {"badbytes", "not UTF-8"}};
   for (const auto& [guid, fault] : cases) {
-    const auto [code, data] = Ask(server, R"({"guid": ")" + guid + R"("})");
+    const auto [code, data] = Ask(server, R"({"guid": ")" + guid + R"("})", "s");
     EXPECT_EQ(code, 1) << guid;
     EXPECT_NE(data.value("error", "").find(fault), std::string::npos) << data.dump();
   }
-  EXPECT_EQ(Ask(server, R"({"guid": "fine"})").second.at("guid"), "fine");
+  EXPECT_EQ(Ask(server, R"({"guid": "fine"})", "s").second.at("guid"), "fine");
   EXPECT_EQ(PlayerCount(), 3) << "no player was made up for the unreadable ones";
 }
 
@@ -154,6 +162,126 @@ TEST_F(BackendHardeningTest, SlowOrOversizedRequestsCannotStarveOtherClients) {
   EXPECT_EQ(oversized->status, 413);
   for (int fd : stalled) ::close(fd);
   server.Stop();
+}
+
+
+int ConnectTo(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ? fd : (::close(fd), -1);
+}
+
+// Senders that drip their headers a line at a time hold a connection each, never the
+// others' workers; a chunked body is cut off at the limit like a sized one, the rest of
+// it never read.
+TEST_F(BackendHardeningTest, DrippingHeadersDelayNobodyAndChunkedBodiesStopAtTheLimit) {
+  BackendSettings settings = Settings();
+  settings.maxRequestBytes = 4096;
+  BackendServer server(settings);
+  ASSERT_TRUE(server.Start()) << server.lastError();
+  std::vector<int> drippers;
+  for (int i = 0; i < 64; ++i) {
+    const int fd = ConnectTo(server.port());
+    ASSERT_GE(fd, 0);
+    const std::string start = "POST /ws HTTP/1.1\r\nHost: x\r\n";
+    ASSERT_EQ(::send(fd, start.data(), start.size(), MSG_NOSIGNAL), ssize_t(start.size()));
+    drippers.push_back(fd);
+  }
+  std::atomic<bool> answered{false};
+  std::thread drip([&] {
+    // Until the normal request is answered (or for at most a minute on a loaded machine).
+    for (int line = 0; line < 600 && !answered; ++line) {
+      const std::string header = "X-Drip-" + std::to_string(line) + ": 1\r\n";
+      for (int fd : drippers) ::send(fd, header.data(), header.size(), MSG_NOSIGNAL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  httplib::Client client("127.0.0.1", server.port());
+  client.set_read_timeout(std::chrono::seconds(60));
+  auto answer = client.Post("/", Envelope("getTime", "{}"), "text/plain");
+  const bool drippersStillThere = !answered.exchange(true);
+  drip.join();
+  ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+  EXPECT_EQ(answer->status, 200);
+  EXPECT_TRUE(drippersStillThere) << "answered only once the drippers had stopped";
+  for (int fd : drippers) ::close(fd);
+
+  const int fd = ConnectTo(server.port());
+  ASSERT_GE(fd, 0);
+  const std::string head = "POST /ws HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+  ASSERT_EQ(::send(fd, head.data(), head.size(), MSG_NOSIGNAL), ssize_t(head.size()));
+  const std::string chunk = "400\r\n" + std::string(1024, 'x') + "\r\n";
+  size_t sent = 0;
+  constexpr size_t kFlood = size_t(256) << 20;
+  while (sent < kFlood) {
+    const ssize_t n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+    if (n <= 0) break;
+    sent += size_t(n);
+  }
+  ::close(fd);
+  EXPECT_LT(sent, kFlood / 4) << "the server went on reading a body past its limit";
+  EXPECT_EQ(client.Post("/", Envelope("getTime", "{}"), "text/plain")->status, 200);
+  server.Stop();
+}
+
+// The guid is public (every room member and chat peer sees it): only the device secret
+// the backend gave the account with it reads or changes the account, and the profile
+// answer carries a ticket the other services can check.
+TEST_F(BackendHardeningTest, OnlyTheAccountsDeviceSecretReachesItAndTheProfileCarriesItsTicket) {
+  BackendSettings settings = Settings();
+  settings.sessionKey = "a key of the services for tests";
+  BackendServer server(settings);
+  ASSERT_TRUE(server.Open()) << server.lastError();
+  const auto [created, profile] = Ask(server, R"({"deviceID": "phone"})");
+  ASSERT_EQ(created, 0);
+  const std::string guid = profile.at("guid"), secret = profile.value("deviceSecret", "");
+  ASSERT_EQ(secret.size(), 64u);
+  const SessionCheck ticket = CheckSessionTicket(settings.sessionKey, profile.value("sessionTicket", ""), UnixNow());
+  ASSERT_TRUE(ticket.ok) << ticket.error;
+  EXPECT_EQ(ticket.guid, guid);
+  EXPECT_FALSE(ticket.HasRight(kOperatorRight));
+  // The store keeps the secret's hash only, and the remembered answers hold no secret.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / "players.db").c_str(), &db), SQLITE_OK);
+  auto anyCellHolds = [&](const char* sql) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    bool found = false;
+    while (sqlite3_step(s) == SQLITE_ROW)
+      for (int c = 0; c < sqlite3_column_count(s); ++c)
+        if (const auto* text = sqlite3_column_text(s, c))
+          found = found || std::string(reinterpret_cast<const char*>(text)).find(secret) != std::string::npos;
+    sqlite3_finalize(s);
+    return found;
+  };
+  EXPECT_FALSE(anyCellHolds("SELECT * FROM players"));
+  EXPECT_FALSE(anyCellHolds("SELECT * FROM answered_requests"));
+  sqlite3_close(db);
+
+  const std::string byGuid = R"({"guid": ")" + guid + R"(", "nickname": "Thief"})";
+  for (const std::string& wrong : {std::string(), std::string("0123"), secret.substr(1) + "0"}) {
+    for (const char* method : {"player_load", "player_updatenickname", "player_duplicateExp"}) {
+      const auto [code, data] = Ask(server, byGuid, wrong, method);
+      EXPECT_EQ(code, 1) << method;
+      EXPECT_NE(data.value("error", "").find("device secret"), std::string::npos) << data.dump();
+      EXPECT_FALSE(data.contains("coins")) << "nothing of the profile is read out";
+    }
+  }
+  EXPECT_EQ(Ask(server, byGuid, secret, "player_updatenickname").first, 0);
+  const auto [loaded, again] = Ask(server, R"({"guid": ")" + guid + R"("})", secret);
+  ASSERT_EQ(loaded, 0);
+  EXPECT_EQ(again.value("nickName", ""), "Thief");
+  EXPECT_FALSE(again.contains("deviceSecret")) << "the secret is handed out once";
+  EXPECT_TRUE(CheckSessionTicket(settings.sessionKey, again.value("sessionTicket", ""), UnixNow()).ok);
+
+  // Rights come from the account record.
+  ASSERT_TRUE(server.SetRights(guid, "operator"));
+  const SessionCheck op =
+      CheckSessionTicket(settings.sessionKey, Ask(server, R"({"guid": ")" + guid + R"("})", secret).second.value("sessionTicket", ""), UnixNow());
+  EXPECT_TRUE(op.HasRight(kOperatorRight));
 }
 
 }  // namespace

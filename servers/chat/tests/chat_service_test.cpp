@@ -10,12 +10,18 @@
 #include <thread>
 #include <vector>
 
+#include "platform/crypto/session_ticket.h"
 #include "platform/net/chat_client.h"
 #include "platform/net/chat_wire.h"
 #include "servers/chat/chat_service.h"
 
 namespace ht {
 namespace {
+
+constexpr const char* kKey = "the services' key in these tests";
+std::string TicketOf(const std::string& user, const std::string& rights = "") {
+  return IssueSessionTicket(kKey, user, rights, UnixNow() + 600);
+}
 
 struct Recorder : ChatClientListener {
   std::vector<std::string> lines;
@@ -68,15 +74,17 @@ class ChatServiceTest : public ::testing::Test {
     settings.timeoutMinimumMs = 300;
     settings.timeoutMaximumMs = 600;
     settings.helloTimeoutSeconds = 0.3;
+    settings.sessionKey = kKey;
+    settings.appId = "app";
     service = std::make_unique<ChatService>(settings);
     EXPECT_TRUE(service->Start()) << service->lastError();
     address = "127.0.0.1:" + std::to_string(service->port());
   }
 
-  Peer& Add(const std::string& user) {
+  Peer& Add(const std::string& user, const std::string& rights = "") {
     peers.push_back(std::make_unique<Peer>());
     Peer& peer = *peers.back();
-    EXPECT_TRUE(peer.client->Connect(address, "app", "1.0", user));
+    EXPECT_TRUE(peer.client->Connect(address, "app", "1.0", user, TicketOf(user, rights)));
     EXPECT_TRUE(PumpUntil([&] { return peer.rec.connected; })) << user;
     return peer;
   }
@@ -232,7 +240,7 @@ TEST_F(ChatServiceTest, UnreadableFramesAreDroppedAndTheConnectionLives) {
   shortHello.resize(shortHello.size() - 2);
   sendRaw(shortHello);
   sendRaw({0xEE});
-  sendRaw(chatwire::Writer(chatwire::Op::Hello).Text("app").Text("1").Text("MALLORY").data());
+  sendRaw(chatwire::Writer(chatwire::Op::Hello).Text("app").Text("1").Text("MALLORY").Text(TicketOf("MALLORY")).data());
   sendRaw(chatwire::Writer(chatwire::Op::SendPrivate).Text("BOB").Text("hi").Text("ALICE").data());
   sendRaw(chatwire::Writer(chatwire::Op::SendPrivate).Text("BOB").Text("5|Kid|T").data());
   ASSERT_TRUE(PumpUntil([&] { rawPump(); return b.rec.Saw("private MALLORY->BOB 5|Kid|T"); }));

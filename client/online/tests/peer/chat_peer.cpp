@@ -4,7 +4,10 @@
 // separate processes against hollowtide-chat.
 //
 //   hollowtide-chat-peer --address 127.0.0.1:PORT --guid G --nick N [--operators A,B]
-//                        [--backoff-first S] [--backoff-max S] [--timeout-ms MS]
+//                        [--ticket T] [--backoff-first S] [--backoff-max S] [--timeout-ms MS]
+//
+// The ticket is the session ticket the backend would have handed this player (the
+// tests sign it with the services' key).
 //
 // Commands: connect | disconnect | status N | friend-add GUID NICK GAMES |
 //   invite-friend GUID | accept-friend GUID | duo-invite GUID | duo-accept GUID TEAM |
@@ -121,13 +124,14 @@ std::vector<std::string> SplitIds(const std::string& text) {
 }
 
 int Run(int argc, char** argv) {
-  std::string address, guid, nick = "Player";
+  std::string address, guid, nick = "Player", ticket;
   std::vector<std::string> operators;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string key = argv[i], value = argv[i + 1];
     if (key == "--address") address = value;
     else if (key == "--guid") guid = value;
     else if (key == "--nick") nick = value;
+    else if (key == "--ticket") ticket = value;
     else if (key == "--operators") operators = SplitIds(value);
     else if (key == "--backoff-first") ChatDirector::reconnectDelayFirst = std::atof(value.c_str());
     else if (key == "--backoff-max") ChatDirector::reconnectDelayMax = std::atof(value.c_str());
@@ -158,6 +162,7 @@ int Run(int argc, char** argv) {
 
   HeadlessProfile profile;
   profile.guid = guid;
+  profile.sessionTicket = ticket;
   profile.nickName = nick;
   profile.avatarId = 11;
   profile.bannerId = 12;
