@@ -75,6 +75,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     object->name = std::move(name);
     object->ownerScene = parent->gameObject()->ownerScene;
     object->ownTransform.parentTransform = parent;
+    NoteHierarchyChange();
     parent->children.push_back(object);
     engine.lifecycle().NoteCreated(object.get());
     return object.get();
@@ -93,15 +94,20 @@ GameObject* GameObject::Create(std::string name, Scene& scene) {
 }
 
 bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = &ownTransform; t != nullptr; t = t->parentTransform)
-    if (!t->owner->isActiveSelf || t->owner->destroyed) return false;
-  return true;
+  if (activeStamp == hierarchyStamp) return activeKept;
+  bool active = true;
+  for (const Transform* t = &ownTransform; t != nullptr && active; t = t->parentTransform)
+    active = t->owner->isActiveSelf && !t->owner->destroyed;
+  activeKept = active;
+  activeStamp = hierarchyStamp;
+  return active;
 }
 
 void GameObject::SetActive(bool value) {
   if (destroyed || value == isActiveSelf) return;
   bool wasActive = activeInHierarchy();
   isActiveSelf = value;
+  NoteHierarchyChange();
   bool nowActive = activeInHierarchy();
   auto& lifecycle = Engine::Current().lifecycle();
   if (lifecycle.inBatch() || wasActive == nowActive) return;
@@ -250,6 +256,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   std::shared_ptr<GameObject> self = *it;
   from.erase(it);
   parentTransform = newParent;
+  GameObject::NoteHierarchyChange();
   Scene* scene = newParent != nullptr ? newParent->owner->ownerScene : owner->ownerScene;
   (newParent != nullptr ? newParent->children : scene->roots).push_back(self);
   std::function<void(GameObject*)> setScene = [&](GameObject* o) {
@@ -283,23 +290,28 @@ namespace {
 // are the same as asking for each on its own; asking the parent for each separately
 // instead walks the tree again at every level, which costs the square of the depth on
 // the deep bone chains of character models.
-struct WorldPlacement {
-  Vector3 position;
-  Quaternion rotation;
-  Vector3 scale;
-};
-
 WorldPlacement WorldOf(const Transform& t) {
   const Transform* parent = t.parent();
   if (parent == nullptr) return {t.localPosition, t.localRotation, t.localScale};
-  const WorldPlacement p = WorldOf(*parent);
-  return {p.position + p.rotation * Vector3::Scale(p.scale, t.localPosition), p.rotation * t.localRotation,
-          Vector3::Scale(p.scale, t.localScale)};
+  return WorldOf(*parent).Child(t);
 }
 
 Vector3 PlacePoint(const WorldPlacement& w, Vector3 local) { return w.position + w.rotation * Vector3::Scale(w.scale, local); }
 
 }  // namespace
+
+WorldPlacement WorldPlacement::Child(const Transform& t) const {
+  return {position + rotation * Vector3::Scale(scale, t.localPosition), rotation * t.localRotation,
+          Vector3::Scale(scale, t.localScale)};
+}
+WorldPlacement Transform::world() const { return WorldOf(*this); }
+WorldPlacement Transform::parentWorld() const {
+  if (parentTransform == nullptr) return {Vector3{}, Quaternion::Identity(), Vector3::One()};
+  return WorldOf(*parentTransform);
+}
+void Transform::SetRotationUnder(const WorldPlacement& parentPlacement, Quaternion world) {
+  localRotation = parentTransform == nullptr ? world : parentPlacement.rotation.Inverse() * world;
+}
 
 Vector3 Transform::position() const {
   if (parentTransform == nullptr) return localPosition;

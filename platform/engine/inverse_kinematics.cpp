@@ -33,10 +33,29 @@ std::optional<glm::vec3> Across(glm::vec3 v, glm::vec3 d) {
   return p / len;
 }
 
-// Turns a bone (world) so that the world direction `from` becomes `to`.
-void TurnBone(Transform& bone, glm::vec3 from, glm::vec3 to) {
+// Turns a bone (world) so that the world direction `from` becomes `to`; `parent` and
+// `placed` are the parent's and the bone's world placements.
+void TurnBone(Transform& bone, const WorldPlacement& parent, const WorldPlacement& placed, glm::vec3 from,
+              glm::vec3 to) {
   Quaternion turn = FromToRotation(FromGlm(from), FromGlm(to));
-  bone.SetRotation(turn * bone.rotation());
+  bone.SetRotationUnder(parent, turn * placed.rotation);
+}
+
+// The world placements of a chain's three bones and of their parents, composed down
+// from the root's parent: the values each bone's own position() and rotation() give,
+// in one walk when each bone is the next one's parent (a bone between is walked to).
+struct ChainPlacement {
+  WorldPlacement root, midParent, mid, tipParent, tip;
+};
+ChainPlacement PlaceChain(const WorldPlacement& rootParent, const Transform& root, const Transform& mid,
+                          const Transform& tip) {
+  ChainPlacement c;
+  c.root = rootParent.Child(root);
+  c.midParent = mid.parent() == &root ? c.root : mid.parentWorld();
+  c.mid = c.midParent.Child(mid);
+  c.tipParent = tip.parent() == &mid ? c.mid : tip.parentWorld();
+  c.tip = c.tipParent.Child(tip);
+  return c;
 }
 
 }  // namespace
@@ -64,10 +83,14 @@ Quaternion Slerp(Quaternion a, Quaternion b, float t) {
 }
 
 void SolveTwoBone(Transform& root, Transform& mid, Transform& tip, const TwoBoneGoal& goal) {
+  // The chain is placed from the root's parent down once per change, instead of walking
+  // up the model's tree on every read.
+  const WorldPlacement rootParent = root.parentWorld();
   float weight = Clamp01(goal.positionWeight);
   Quaternion rootBefore = root.localRotation, midBefore = mid.localRotation;
   if (weight > 0) {
-    glm::vec3 a = ToGlm(root.position()), b = ToGlm(mid.position()), c = ToGlm(tip.position());
+    const ChainPlacement placed = PlaceChain(rootParent, root, mid, tip);
+    glm::vec3 a = ToGlm(placed.root.position), b = ToGlm(placed.mid.position), c = ToGlm(placed.tip.position);
     glm::vec3 t = ToGlm(goal.target);
     float upper = glm::length(b - a), lower = glm::length(c - b);
     if (upper > kTiny && lower > kTiny) {
@@ -95,9 +118,10 @@ void SolveTwoBone(Transform& root, Transform& mid, Transform& tip, const TwoBone
       glm::vec3 midGoal = a + dir * (upper * cosRoot) + pole * (upper * sinRoot);
       glm::vec3 tipGoal = a + dir * reach;
 
-      TurnBone(root, b - a, midGoal - a);
-      glm::vec3 b2 = ToGlm(mid.position()), c2 = ToGlm(tip.position());
-      TurnBone(mid, c2 - b2, tipGoal - b2);
+      TurnBone(root, rootParent, placed.root, b - a, midGoal - a);
+      const ChainPlacement turned = PlaceChain(rootParent, root, mid, tip);
+      glm::vec3 b2 = ToGlm(turned.mid.position), c2 = ToGlm(turned.tip.position);
+      TurnBone(mid, turned.midParent, turned.mid, c2 - b2, tipGoal - b2);
     }
     if (weight < 1) {
       root.localRotation = Slerp(rootBefore, root.localRotation, weight);
@@ -106,22 +130,27 @@ void SolveTwoBone(Transform& root, Transform& mid, Transform& tip, const TwoBone
   }
   if (goal.tipRotation) {
     float rw = Clamp01(goal.rotationWeight);
-    if (rw > 0) tip.SetRotation(Slerp(tip.rotation(), *goal.tipRotation, rw));
+    if (rw > 0) {
+      const ChainPlacement now = PlaceChain(rootParent, root, mid, tip);
+      tip.SetRotationUnder(now.tipParent, Slerp(now.tip.rotation, *goal.tipRotation, rw));
+    }
   }
 }
 
 void AimBone(Transform& bone, Vector3 aimAxis, Vector3 target, float weight, float maxDegrees) {
   weight = Clamp01(weight);
   if (weight <= 0) return;
-  Quaternion world = bone.rotation();
+  const WorldPlacement parent = bone.parentWorld();
+  const WorldPlacement placed = parent.Child(bone);
+  Quaternion world = placed.rotation;
   Vector3 aim = world * aimAxis;
-  Vector3 wanted = target - bone.position();
+  Vector3 wanted = target - placed.position;
   glm::quat turn = ToGlm(FromToRotation(aim, wanted));
   float angle = glm::angle(turn);
   float limit = glm::radians(std::clamp(maxDegrees, 0.f, 180.f));
   if (angle > limit && angle > kTiny) turn = glm::angleAxis(limit, glm::axis(turn));
   Quaternion limited = FromGlm(turn);
-  bone.SetRotation(Slerp(Quaternion::Identity(), limited, weight) * world);
+  bone.SetRotationUnder(parent, Slerp(Quaternion::Identity(), limited, weight) * world);
 }
 
 void HumanIk::SetIKPosition(AvatarIKGoal goal, Vector3 position) { goals[static_cast<int>(goal)].position = position; }

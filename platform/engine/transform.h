@@ -12,6 +12,17 @@
 namespace ht {
 
 class GameObject;
+class Transform;
+
+// A transform's world placement, as one walk up the tree composes it.
+struct WorldPlacement {
+  Vector3 position;
+  Quaternion rotation;
+  Vector3 scale;
+  // The placement of `child` (whose parent this placement is): the values
+  // position(), rotation() and lossyScale() give, without walking up again.
+  WorldPlacement Child(const Transform& child) const;
+};
 
 class Transform {
  public:
@@ -48,6 +59,12 @@ class Transform {
   void LookAt(Vector3 worldPosition, Vector3 worldUp = {0, 1, 0});
   Vector3 TransformPoint(Vector3 local) const;
   Vector3 InverseTransformPoint(Vector3 world) const;
+  // Position, rotation and scale in the world from one walk up the tree.
+  WorldPlacement world() const;
+  // The parent's world placement (the world's origin for a root).
+  WorldPlacement parentWorld() const;
+  // SetRotation for a caller that holds the parent's world placement.
+  void SetRotationUnder(const WorldPlacement& parentPlacement, Quaternion world);
 
  private:
   friend class GameObject;
