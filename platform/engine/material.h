@@ -18,6 +18,17 @@
 
 namespace ht {
 
+namespace material_detail {
+// Sets a named value; a name already there is found without making a key string, so
+// writing a value again allocates nothing.
+template <class Map, class Value>
+void Assign(Map& map, std::string_view name, const Value& value) {
+  auto it = map.find(name);
+  if (it != map.end()) it->second = value;
+  else map.emplace(std::string(name), value);
+}
+}  // namespace material_detail
+
 // A texture as far as materials and sprites care: its name and size in pixels.
 struct Texture {
   std::string name;
@@ -34,9 +45,9 @@ class Material {
   const Shader* shader;  // null: the renderer's error shader
   int32_t renderQueue = -1;
 
-  void SetFloat(std::string_view property, float value) { floats[std::string(property)] = value; }
-  void SetColor(std::string_view property, Color value) { colors[std::string(property)] = value; }
-  void SetVector(std::string_view property, Vector4 value) { vectors[std::string(property)] = value; }
+  void SetFloat(std::string_view property, float value) { material_detail::Assign(floats, property, value); }
+  void SetColor(std::string_view property, Color value) { material_detail::Assign(colors, property, value); }
+  void SetVector(std::string_view property, Vector4 value) { material_detail::Assign(vectors, property, value); }
   // nothing when the property was never set
   std::optional<float> GetFloat(std::string_view property) const;
   std::optional<Color> GetColor(std::string_view property) const;
@@ -75,9 +86,9 @@ using MaterialRef = std::shared_ptr<Material>;
 
 class MaterialPropertyBlock {
  public:
-  void SetFloat(std::string_view property, float value) { floats[std::string(property)] = value; }
-  void SetColor(std::string_view property, Color value) { colors[std::string(property)] = value; }
-  void SetVector(std::string_view property, Vector4 value) { vectors[std::string(property)] = value; }
+  void SetFloat(std::string_view property, float value) { material_detail::Assign(floats, property, value); }
+  void SetColor(std::string_view property, Color value) { material_detail::Assign(colors, property, value); }
+  void SetVector(std::string_view property, Vector4 value) { material_detail::Assign(vectors, property, value); }
   std::optional<float> GetFloat(std::string_view property) const;
   std::optional<Color> GetColor(std::string_view property) const;
   std::optional<Vector4> GetVector(std::string_view property) const;

@@ -37,6 +37,9 @@ class Renderer : public Component {
 
   void SetPropertyBlock(const MaterialPropertyBlock& block) { properties = block; }
   const MaterialPropertyBlock& GetPropertyBlock() const { return properties; }
+  // The renderer's own block to change in place: what Get, change and Set do, without
+  // copying its maps.
+  MaterialPropertyBlock& EditPropertyBlock() { return properties; }
 
  private:
   MaterialPropertyBlock properties;

@@ -118,10 +118,9 @@ void CharacterComponents::EnableSeeThrough(bool activate, bool isAlly) {
                                  : (shared == look.charactersFrozen ? look.charactersFrozenSeeThrough : look.seeThrough);
       r->materialAt(slot)->shader = wanted;
     }
-    MaterialPropertyBlock block = r->GetPropertyBlock();
+    MaterialPropertyBlock& block = r->EditPropertyBlock();
     block.SetColor(kSeeThruLightCol, isAlly ? look.allyLightColor : look.seeThroughLightColor);
     block.SetColor(kSeeThruDarkCol, isAlly ? look.allyDarkColor : look.seeThroughDarkColor);
-    r->SetPropertyBlock(block);
     r->allowOcclusionWhenDynamic = normal;
   }
 }
@@ -148,9 +147,7 @@ void CharacterComponents::SetRenderersShown(bool shown) {
 }
 
 void CharacterComponents::WriteFloat(SkinnedMeshRenderer& renderer, const char* name, float value) {
-  MaterialPropertyBlock block = renderer.GetPropertyBlock();
-  block.SetFloat(name, value);
-  renderer.SetPropertyBlock(block);
+  renderer.EditPropertyBlock().SetFloat(name, value);
 }
 
 void CharacterComponents::OnUpdate() {
