@@ -44,22 +44,35 @@ class Lifecycle {
     int order;
   };
   std::vector<Entry> components;
-  // The list as a pass began (components made during a pass wait for the next one).
-  // The copies are kept, one per nesting depth, so a frame's passes allocate nothing
-  // once warm.
+  // Each running pass walks the list as the pass began (components made during a pass
+  // wait for the next one): the list itself while nothing is added, or a copy made by
+  // the first Register during the pass (copy on write, so a pass over an unchanged list
+  // copies nothing). The copies are kept, one per nesting depth, so a frame's passes
+  // allocate nothing once warm.
   std::deque<std::vector<Entry>> passCopies;  // a deque: growing keeps outer copies in place
+  std::vector<const std::vector<Entry>*> passLists;  // per depth: what that pass walks
   size_t passDepth = 0;
   struct Snapshot {
-    explicit Snapshot(Lifecycle& l) : owner(l), entries(l.TakeCopy()) {}
+    explicit Snapshot(Lifecycle& l) : owner(l), depth(l.BeginPass()) {}
     ~Snapshot() { --owner.passDepth; }
+    // Indexed by the caller: a Register during the pass may move it to its copy.
+    const std::vector<Entry>& entries() const { return *owner.passLists[depth]; }
     Lifecycle& owner;
-    const std::vector<Entry>& entries;
+    size_t depth;
   };
-  const std::vector<Entry>& TakeCopy() {
+  size_t BeginPass() {
     if (passCopies.size() <= passDepth) passCopies.resize(passDepth + 1);
-    std::vector<Entry>& copy = passCopies[passDepth++];
-    copy.assign(components.begin(), components.end());
-    return copy;
+    if (passLists.size() <= passDepth) passLists.resize(passDepth + 1);
+    passLists[passDepth] = &components;
+    return passDepth++;
+  }
+  // Before the list changes: each running pass that walks it keeps what it held.
+  void KeepPassLists() {
+    for (size_t d = 0; d < passDepth; ++d)
+      if (passLists[d] == &components) {
+        passCopies[d].assign(components.begin(), components.end());
+        passLists[d] = &passCopies[d];
+      }
   }
   std::vector<GameObject*> batchObjects;
   std::vector<std::shared_ptr<Object>> graveyard;

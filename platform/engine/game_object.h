@@ -115,6 +115,15 @@ class GameObject final : public Object {
   Scene* ownerScene = nullptr;
   bool isActiveSelf = true;
   std::vector<std::shared_ptr<Component>> components;
+  // activeInHierarchy as last walked, while no object's activity, parent or life has
+  // changed since (every component pass asks it of every component's object).
+  mutable uint64_t activeStamp = 0;
+  mutable bool activeKept = false;
+  static inline uint64_t hierarchyStamp = 1;
+
+ public:
+  // Called wherever an object's own activity, its parent or its life changes.
+  static void NoteHierarchyChange() { ++hierarchyStamp; }
 };
 
 }  // namespace ht

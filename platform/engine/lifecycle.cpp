@@ -9,6 +9,7 @@ namespace ht {
 
 void Lifecycle::Register(Component* component) {
   int order = component->ExecutionOrder();
+  KeepPassLists();
   auto at = std::upper_bound(components.begin(), components.end(), order,
                              [](int o, const Entry& e) { return o < e.order; });
   components.insert(at, Entry{component->weak_from_this(), component, order});
@@ -96,6 +97,7 @@ void Lifecycle::DestroyObject(GameObject& object) {
   auto children = object.transform().children;
   for (const auto& child : children) DestroyObject(*child);
   object.destroyed = true;
+  GameObject::NoteHierarchyChange();
   auto list = object.components;
   for (const auto& c : list) {
     engine.sequences().StopOwnedBy(c.get());
@@ -115,7 +117,8 @@ void Lifecycle::DestroyObject(GameObject& object) {
 void Lifecycle::RunPendingStarts() {
   // Start may create components; those get their Start in a later pass.
   Snapshot snapshot(*this);
-  for (const auto& entry : snapshot.entries) {
+  for (size_t i = 0; i < snapshot.entries().size(); ++i) {
+    const Entry& entry = snapshot.entries()[i];
     auto alive = entry.weak.lock();
     if (!alive) continue;
     Component& c = *entry.component;
@@ -127,7 +130,8 @@ void Lifecycle::RunPendingStarts() {
 
 void Lifecycle::ForEachLive(const std::function<void(Component&)>& call) {
   Snapshot snapshot(*this);
-  for (const auto& entry : snapshot.entries) {
+  for (size_t i = 0; i < snapshot.entries().size(); ++i) {
+    const Entry& entry = snapshot.entries()[i];
     auto alive = entry.weak.lock();
     if (!alive) continue;
     Component& c = *entry.component;
@@ -136,6 +140,7 @@ void Lifecycle::ForEachLive(const std::function<void(Component&)>& call) {
 }
 
 void Lifecycle::EndOfFrame() {
+  KeepPassLists();
   graveyard.clear();
   components.erase(std::remove_if(components.begin(), components.end(),
                                   [](const Entry& e) { return e.weak.expired(); }),
