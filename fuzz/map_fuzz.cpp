@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <nlohmann/json.hpp>
 
 #include "fuzz/fuzz_target.h"
 #include "platform/simengine/io/map_loader.h"

@@ -1,6 +1,7 @@
 // An entity prototype file ({"name": ..., "components": {...}}), read with the
 // engine's and the game's component readers.
 #include <string>
+#include <nlohmann/json.hpp>
 
 #include "fuzz/fuzz_target.h"
 #include "platform/simengine/io/map_loader.h"

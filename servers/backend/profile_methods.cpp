@@ -10,6 +10,7 @@
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/crypto/signed_token.h"
 #include "platform/simengine/fixed_point.h"

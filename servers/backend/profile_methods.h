@@ -33,7 +33,7 @@
 #include <string>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "servers/backend/profile_content.h"
 #include "simulation/model/game_info_data.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "apps/hollowtide/tests/client_fixture.h"
 #include "client/online/network_director.h"

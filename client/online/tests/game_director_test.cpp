@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <nlohmann/json.hpp>
 
 #include "client/foundation/character_view_signals.h"
 #include "client/foundation/events_manager.h"

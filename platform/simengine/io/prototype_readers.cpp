@@ -1,6 +1,7 @@
 #include "platform/simengine/io/prototype_readers.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/simengine/asset_database.h"
 #include "platform/simengine/engine_components.h"

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <set>
+#include <nlohmann/json.hpp>
 
 #include "simulation/model/json/game_info_json.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <type_traits>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "simulation/model/abilities.h"
 #include "simulation/model/bot_components.h"

@@ -16,7 +16,6 @@
 #include <memory>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
 
 #include "platform/simengine/io/prototype_readers.h"
 

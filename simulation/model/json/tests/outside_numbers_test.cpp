@@ -5,6 +5,7 @@
 
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "platform/simengine/io/map_loader.h"
 #include "simulation/game/component_registration.h"

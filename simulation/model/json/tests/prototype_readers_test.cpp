@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "platform/simengine/frame.h"
 #include "simulation/game/component_registration.h"
