@@ -1,0 +1,116 @@
+// The headless client's frame in a match: a whole ClientApp (engine, scenes, menus, HUD,
+// the characters' presentation) against the local backend in-process, autoplaying a solo
+// match (the player and fifteen bots: sixteen characters). Once the match has run for
+// a while, each frame's thread CPU time and heap allocations are taken: the mean and the
+// 99th percentile of a frame in microseconds, and the allocations a frame.
+#include <benchmark/benchmark.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <vector>
+
+#include "apps/hollowtide/client_app.h"
+#include "client/online/simulation_runner.h"
+#include "platform/engine/log.h"
+#include "simulation/model/character_fields.h"
+#include "servers/backend/backend_server.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace ht;
+
+double ThreadMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e6 + double(t.tv_nsec) * 1e-3;
+}
+
+bool InMatch() { return SimulationRunner::running != nullptr && SimulationRunner::running->IsRunning(); }
+
+// A running match on the match screen with all sixteen characters (a new profile's
+// first match, the tutorial, has fewer: the autoplay plays on to a solo match).
+bool InFullMatch(const ClientApp& app) {
+  if (!InMatch() || app.CurrentScreen() != "match") return false;
+  const Frame* f = SimulationRunner::running->VerifiedFrame();
+  return f != nullptr && f->Filter<CharacterFields>().size() >= 16;
+}
+
+void BM_ClientMatchFrame(benchmark::State& state) {
+  EngineLog::SetEcho(false);
+  const fs::path dir = fs::temp_directory_path() / ("ht-client-bench-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    BackendSettings settings;
+    settings.database = dir / "backend.db";
+    settings.dataRoot = HT_SOURCE_DIR "/data";
+    BackendServer backend(settings);
+    if (!backend.Start()) {
+      state.SkipWithError(backend.lastError().c_str());
+      return;
+    }
+    ClientOptions o;
+    o.autoplay = true;
+    o.mode = "solo";
+    o.backendUrl = backend.VersionUrl();
+    o.userData = dir / "user";
+    o.dataDir = HT_SOURCE_DIR "/data";
+    ClientApp app(o);
+    if (!app.Boot()) {
+      state.SkipWithError(app.Error().c_str());
+      return;
+    }
+    int frames = 0;
+    while (!InFullMatch(app) && frames < 200000 && !app.Done()) app.Frame(), ++frames;
+    // Ten seconds of the match, so its views, pools and lists have grown.
+    for (int i = 0; i < 600 && InMatch(); ++i) app.Frame();
+    if (!InMatch()) {
+      const std::string why = "the autoplay did not reach a running match (screen " + app.CurrentScreen() + ")";
+      state.SkipWithError(why.c_str());
+      return;
+    }
+    std::vector<double> micros;
+    long allocated = 0;
+    for (auto _ : state) {
+      if (!InMatch()) {
+        state.SkipWithError("the match ended while timed");
+        break;
+      }
+      const long before = allocations.load(std::memory_order_relaxed);
+      const double start = ThreadMicros();
+      app.Frame();
+      micros.push_back(ThreadMicros() - start);
+      allocated += allocations.load(std::memory_order_relaxed) - before;
+    }
+    if (!micros.empty()) {
+      double sum = 0;
+      for (double m : micros) sum += m;
+      std::sort(micros.begin(), micros.end());
+      state.counters["cpu_us_mean"] = sum / double(micros.size());
+      state.counters["cpu_us_p99"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+      state.counters["allocs_per_frame"] = double(allocated) / double(micros.size());
+    }
+  }
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_ClientMatchFrame)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
