@@ -1,5 +1,6 @@
 // The headless client's frame in a match: a whole ClientApp (engine, scenes, menus, HUD,
-// the characters' presentation) against the local backend in-process, autoplaying a solo
+// the characters' presentation) against the local backend in-process and the pack
+// service (its own process, as the client tests run it), autoplaying a solo
 // match (the player and fifteen bots: sixteen characters). Once the match has run for
 // a while, each frame's thread CPU time and heap allocations are taken: the mean and the
 // 99th percentile of a frame in microseconds, and the allocations a frame.
@@ -19,6 +20,7 @@
 #include "platform/engine/log.h"
 #include "simulation/model/character_fields.h"
 #include "servers/backend/backend_server.h"
+#include "servers/packs/tests/pack_server_process.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -67,7 +69,13 @@ void BM_ClientMatchFrame(benchmark::State& state) {
       state.SkipWithError(backend.lastError().c_str());
       return;
     }
+    test::PackServerProcess packs;
+    if (!packs.ok()) {
+      state.SkipWithError(packs.log().c_str());
+      return;
+    }
     ClientOptions o;
+    o.packs = packs.url();
     o.autoplay = true;
     o.mode = "solo";
     o.backendUrl = backend.VersionUrl();

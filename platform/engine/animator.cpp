@@ -93,9 +93,10 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
 }
 
 void Animator::Call(int l, void (StateMachineBehaviour::*callback)(Animator&, const AnimatorStateInfo&, int)) {
-  AnimatorStateInfo info = InfoOf(l);
   // Indexed: a behaviour may add another to the same state while it runs.
   auto& list = layers[l].behaviours[layers[l].state];
+  if (list.empty()) return;  // most states have none: no state info to make
+  AnimatorStateInfo info = InfoOf(l);
   for (size_t i = 0; i < list.size(); ++i) (list[i].get()->*callback)(*this, info, l);
 }
 
