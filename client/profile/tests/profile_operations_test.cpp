@@ -4,12 +4,12 @@
 // the backend's SQLite; a refusal changes neither, and a repeat changes both exactly as
 // one request does.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <functional>
 #include <set>
 
+#include "client/profile/tests/backend_store.h"
 #include "client/profile/tests/profile_fixture.h"
 #include "platform/crypto/signed_token.h"
 #include "servers/backend/backend_server.h"
@@ -28,36 +28,7 @@ int64_t UnixNow() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-// The backend's database, read and written beside it as an operator would.
-class Store {
- public:
-  explicit Store(const std::filesystem::path& file) { sqlite3_open(file.c_str(), &db); }
-  ~Store() { sqlite3_close(db); }
-  Json Profile(const std::string& guid) {
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT profile FROM players WHERE guid = ?1", -1, &s, nullptr);
-    sqlite3_bind_text(s, 1, guid.c_str(), -1, SQLITE_TRANSIENT);
-    Json profile;
-    if (sqlite3_step(s) == SQLITE_ROW) profile = Json::parse(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-    sqlite3_finalize(s);
-    return profile;
-  }
-  void Write(const std::string& guid, const Json& profile) {
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO players (guid, device_id, account, profile) VALUES (?1, '', '', ?2) "
-                       "ON CONFLICT(guid) DO UPDATE SET profile = excluded.profile",
-                       -1, &s, nullptr);
-    const std::string text = profile.dump();
-    sqlite3_bind_text(s, 1, guid.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(s, 2, text.c_str(), -1, SQLITE_TRANSIENT);
-    EXPECT_EQ(sqlite3_step(s), SQLITE_DONE) << sqlite3_errmsg(db);
-    sqlite3_finalize(s);
-  }
-
- private:
-  sqlite3* db = nullptr;
-};
+using test::Store;
 
 Json& Kid(Json& p, int id) {
   for (auto& kid : p["charactersManager"]["listKids"])

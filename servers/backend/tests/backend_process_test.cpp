@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -140,6 +141,50 @@ TEST_F(BackendProcessTest, KillingTheBackendMidBurstLosesNoAnsweredChangeAndAppl
   EXPECT_EQ(player->data.totalGames, finished);
   EXPECT_EQ(player->data.charactersManager.GetKid(0)->totalGames, finished);
   EXPECT_EQ(player->data.totalKills, finished);
+}
+
+// The same for the profile operations: a burst of counted videos (each answer carries the
+// backend's new count, which the client shows).
+TEST_F(BackendProcessTest, KillingTheBackendMidBurstOfOperationsLosesNoAnsweredCountAndCountsNoneTwice) {
+  const int port = FreePort();
+  BackendProcess backend(port, (dataDir / "operations.db").string());
+  ASSERT_TRUE(backend.Start());
+  ASSERT_TRUE(StartUp(backend.VersionUrl()));
+  auto& screens = HeadlessProfileScreens::Instance();
+  constexpr int kVideos = 12;
+  std::vector<int32_t> shown;  // the count the client showed after each answer
+  for (int i = 0; i < kVideos; ++i) player->UpdateAdsAmount(0);
+  auto answers = [&] {
+    while (static_cast<int>(shown.size()) < screens.giftBoxRefreshes) shown.push_back(player->data.amountAds);
+    return static_cast<int>(shown.size());
+  };
+  ASSERT_TRUE(RunRealTime([&] { return answers() >= 4; }, 20));
+  backend.Kill();
+  const int answeredBeforeKill = answers();
+  RunRealTime([] { return false; }, 0.3);
+  ASSERT_TRUE(backend.Start());
+  auto lastChange = std::chrono::steady_clock::now();
+  int seen = answers();
+  RunRealTime(
+      [&] {
+        if (answers() != seen) {
+          seen = answers();
+          lastChange = std::chrono::steady_clock::now();
+        }
+        return seen == kVideos || (std::chrono::steady_clock::now() - lastChange > std::chrono::milliseconds(2500) &&
+                                   !transport->runningWebRequest);
+      },
+      40);
+  EXPECT_GT(answers(), answeredBeforeKill) << "no repeat reached the restarted backend";
+  std::printf("%d of %d videos answered, %d before the kill\n", answers(), kVideos, answeredBeforeKill);
+  // One more with every answer, never a jump: no request was counted twice.
+  for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], static_cast<int32_t>(i) + 1);
+
+  // The backend holds exactly the answered count: none lost, none counted twice.
+  const int32_t answered = player->data.amountAds;
+  Restart();
+  ASSERT_TRUE(StartUp(backend.VersionUrl()));
+  EXPECT_EQ(player->data.amountAds, answered);
 }
 
 }  // namespace
