@@ -1,7 +1,9 @@
 // A request to the backend stand-in. First byte: bit 0 picks the version
 // service or the backend, bit 1 sends the rest as the body itself, else the
 // rest is a plain {"method", "data"} envelope whose "data" text (when it is
-// a text) is enciphered too, so the search reaches the request records.
+// a text) is enciphered too, so the search reaches the request records. A record
+// whose "guid" is "@" is sent as the player the target made at start, so the profile
+// operations are reached on a real profile.
 #include <memory>
 #include <string>
 
@@ -14,7 +16,14 @@
 
 namespace {
 std::unique_ptr<ht::BackendServer> server;
+std::string knownGuid;
+
+std::string Envelope(const std::string& method, const std::string& record) {
+  nlohmann::ordered_json j{{"method", method},
+                           {"data", ht::CryptManager::EncryptWith(ht::CryptManager::Password(), record)}};
+  return ht::CryptManager::EncryptWith(ht::CryptManager::Password(), j.dump());
 }
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ht::BackendSettings settings;
@@ -23,6 +32,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   settings.currentTime = "2026-01-01 00:00:00";
   server = std::make_unique<ht::BackendServer>(settings);
   if (!server->Open()) __builtin_trap();
+  std::string reply;
+  if (server->Answer(false, Envelope("player_load", R"({"deviceID":"fuzz","nick":"Fuzz"})"), reply) != 200) __builtin_trap();
+  const auto answer = nlohmann::json::parse(ht::CryptManager::DecryptWith(ht::CryptManager::Password(), reply));
+  knownGuid = nlohmann::json::parse(answer["data"].get<std::string>())["guid"].get<std::string>();
   return 0;
 }
 
@@ -38,7 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ht::JsonTooDeep(rest)) {
       auto j = nlohmann::ordered_json::parse(rest, nullptr, false);
       if (j.is_object() && j.contains("data") && j["data"].is_string()) {
-        j["data"] = ht::CryptManager::EncryptWith(ht::CryptManager::Password(), j["data"].get<std::string>());
+        std::string record = j["data"].get<std::string>();
+        if (!ht::JsonTooDeep(record)) {
+          auto inner = nlohmann::ordered_json::parse(record, nullptr, false);
+          if (inner.is_object() && inner.value("guid", nlohmann::ordered_json()) == "@") {
+            inner["guid"] = knownGuid;
+            record = inner.dump();
+          }
+        }
+        j["data"] = ht::CryptManager::EncryptWith(ht::CryptManager::Password(), record);
         envelope = j.dump();
       }
     }

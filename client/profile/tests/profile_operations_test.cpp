@@ -11,7 +11,9 @@
 
 #include "client/profile/tests/backend_store.h"
 #include "client/profile/tests/profile_fixture.h"
+#include "platform/crypto/crypt_manager.h"
 #include "platform/crypto/signed_token.h"
+#include "platform/engine/localisation.h"
 #include "servers/backend/backend_server.h"
 
 namespace ht {
@@ -211,7 +213,13 @@ class ProfileOperationsTest : public test::ProfileTest {
         p["seasonManager"]["currentSeason"]["purchased"] = purchased;
       };
     };
-    add({"player_claimrewardseason", seasonLevel(1), none, [](PlayerManager& m, const Done& d) { m.ClaimRewardSeason(1, d); },
+    // Refused: a second claim of the level.
+    add({"player_claimrewardseason", seasonLevel(1),
+         [](Json& p, Json&) {
+           p["seasonManager"]["currentSeason"]["level"] = 1;
+           p["seasonManager"]["currentSeason"]["listLevelsClaimed"] = Json::array({1});
+         },
+         [](PlayerManager& m, const Done& d) { m.ClaimRewardSeason(1, d); },
          CHECK {
            EXPECT_EQ(a.coins, b.coins + 250);
            EXPECT_EQ(a.seasonManager.currentSeason.listLevelsClaimed, std::vector<int32_t>{1});
@@ -517,6 +525,55 @@ TEST_F(ProfileOperationsTest, EveryOperationAppliesOnceOnCodeZeroNothingWhenRefu
       store->Write(kOtherGuid, otherPristine);
       RunRow(row, mode);
     }
+}
+
+// A platform account that holds another profile: the answer names that profile and the
+// player chooses; a proof that does not check is refused without a word about it.
+TEST_F(ProfileOperationsTest, AnAccountHeldByAnotherProfileIsOfferedOnlyWithAValidProof) {
+  Localisation::Current().LoadFolder(std::filesystem::path(HT_SOURCE_DIR) / "data" / "localisation");
+  const std::string key = LoadOrCreateKeyFile(keyFile.string());
+  Json other = store->Profile(kOtherGuid);
+  other["account"] = "platform-9";
+  store->Write(kOtherGuid, other);
+  // The account column is what the backend looks an account up by.
+  Prepare([](Json&, Json& o) { o["account"] = "platform-9"; });
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open((dataDir / "backend.db").c_str(), &db);
+    sqlite3_exec(db, "UPDATE players SET account = 'platform-9' WHERE guid = 'OTHERPLAYR1'", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  auto& screens = HeadlessProfileScreens::Instance();
+  int calls = 0;
+  auto link = [&](const std::string& proof) {
+    const int before = backend->requestCount();
+    player->SecureAccount("platform-9", proof, [&] { ++calls; });
+    ASSERT_TRUE(RunUntil([&] { return backend->requestCount() > before && !transport->runningWebRequest; }));
+    RunFrames(3);
+  };
+  link(SignToken(key, "platform-signin", "platform-9", UnixNow() - 10));  // expired
+  link(SignToken(key, "ad-reward", "platform-9", UnixNow() + 300));       // made for another use
+  link("not a token");
+  EXPECT_TRUE(screens.alerts.empty());
+  EXPECT_EQ(calls, 0);
+
+  // With the sign-in's proof: declined, the player stays and signs out of the platform.
+  screens.alertAnswerYes = false;
+  link(SignToken(key, "platform-signin", "platform-9", UnixNow() + 300));
+  ASSERT_EQ(screens.alerts.size(), 1u);
+  EXPECT_NE(screens.alerts[0].find("Otto"), std::string::npos) << screens.alerts[0];
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(player->data.account, "");
+  EXPECT_EQ(store->Profile(guid)["account"], "");
+
+  // Accepted: the next start loads that profile.
+  screens.alertAnswerYes = true;
+  bool switched = false;
+  PlayerManager::switchProfile = [&] { switched = true; };
+  link(SignToken(key, "platform-signin", "platform-9", UnixNow() + 300));
+  PlayerManager::switchProfile = nullptr;
+  EXPECT_TRUE(switched);
+  EXPECT_EQ(CryptManager::DecryptString(PlayerPrefs::GetString("GUIDPLAYER")), kOtherGuid);
 }
 
 }  // namespace
