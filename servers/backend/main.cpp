@@ -3,8 +3,9 @@
 //   hollowtide-backend [--port N] [--db FILE] [--key-file FILE]
 //
 // The key file (default hollowtide-services.key in the working directory) holds the
-// key that signs session tickets; the multiplayer and chat services read the same file.
-// The first service to start makes it when it is missing.
+// key that signs session tickets and checks the platform sign-in's proof when an
+// account is linked; the multiplayer and chat services read the same file. The first
+// service to start makes it when it is missing.
 //
 // The cipher's pass phrase comes from HT_CRYPT_PASSWORD (default: the client's), never
 // from the command line, where other users of the machine could read it. The catalogue
