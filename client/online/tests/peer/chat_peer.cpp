@@ -16,9 +16,6 @@
 //   send-maintenance-exit | send-private GUID TEXT | state | friends | quit
 // The screens' side of the party (who accepts, who follows the leader) is played here as
 // the party screens would.
-#include <poll.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +27,7 @@
 #include <string>
 #include <thread>
 
+#include "client/online/tests/peer/peer_io.h"
 #include "client/foundation/events_manager.h"
 #include "client/foundation/panel_test_maintenance.h"
 #include "client/foundation/update_manager.h"
@@ -46,11 +44,7 @@
 namespace ht {
 namespace {
 
-void Say(const std::string& line) {
-  std::fputs(line.c_str(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
+using peer::Say;
 
 class ToastingMenus final : public MenuServices {
  public:
@@ -298,18 +292,7 @@ int Run(int argc, char** argv) {
   };
 
   while (!quit && !engine.isQuitting()) {
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    if (poll(&input, 1, 0) > 0) {
-      char buffer[4096];
-      const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-      if (got <= 0) break;  // the driver went away
-      pending.append(buffer, static_cast<size_t>(got));
-      for (size_t cut; (cut = pending.find('\n')) != std::string::npos;) {
-        const std::string line = pending.substr(0, cut);
-        pending.erase(0, cut + 1);
-        if (!line.empty()) handle(line);
-      }
-    }
+    if (!peer::ReadCommands(pending, handle)) break;  // the driver went away
     const auto now = std::chrono::steady_clock::now();
     engine.RunFrame(std::chrono::duration<double>(now - last).count());
     last = now;

@@ -10,9 +10,6 @@
 // "lists" prints "lists friends=GUID:NICK:STATE,... invites=GUID,... pending=GUID,..."
 // (STATE: the chat's friend state, 2 online). Every command ends with "done COMMAND";
 // an operation's answer prints "answered COMMAND" when its callback ran.
-#include <poll.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "client/online/tests/peer/peer_io.h"
 #include "client/foundation/update_manager.h"
 #include "client/online/chat_director.h"
 #include "client/online/game_manager.h"
@@ -36,11 +34,7 @@
 namespace ht {
 namespace {
 
-void Say(const std::string& line) {
-  std::fputs(line.c_str(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
+using peer::Say;
 
 std::string Guids(const std::vector<FriendsManager::FriendPlayer>& list) {
   std::string text;
@@ -140,18 +134,7 @@ int Run(int argc, char** argv) {
       default: break;
     }
     if (stage == Stage::Ready) {
-      pollfd input{STDIN_FILENO, POLLIN, 0};
-      if (poll(&input, 1, 0) > 0) {
-        char buffer[4096];
-        const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got <= 0) break;  // the driver went away
-        pending.append(buffer, static_cast<size_t>(got));
-        for (size_t cut; (cut = pending.find('\n')) != std::string::npos;) {
-          const std::string line = pending.substr(0, cut);
-          pending.erase(0, cut + 1);
-          if (!line.empty()) handle(line);
-        }
-      }
+      if (!peer::ReadCommands(pending, handle)) break;  // the driver went away
     }
     const auto now = std::chrono::steady_clock::now();
     engine.RunFrame(std::chrono::duration<double>(now - last).count());
