@@ -218,7 +218,7 @@ bool BackendServer::Open() {
   impl->profiles.SetContent(content);
   impl->sessionKey = impl->settings.sessionKey;
   std::string keyFile = impl->settings.keyFile.string();
-  if (const char* env = std::getenv("HT_KEY_FILE"); keyFile.empty() && env != nullptr) keyFile = env;
+  if (const char* env = std::getenv("HT_SERVICES_KEY_FILE"); keyFile.empty() && env != nullptr) keyFile = env;
   if (!keyFile.empty()) {
     try {
       const std::string key = LoadOrCreateKeyFile(keyFile);

@@ -39,7 +39,7 @@ struct BackendSettings {
   std::filesystem::path database;    // SQLite file; ":memory:" for a throw-away store
   std::string password;              // empty: the cipher's pass phrase setting
   std::filesystem::path dataRoot;    // holds catalogue/game_info.json; empty: the game's data folder
-  // The services' shared key file (signed_token.h); empty: $HT_KEY_FILE, and without
+  // The services' shared key file (signed_token.h); empty: $HT_SERVICES_KEY_FILE, and without
   // either no platform account can be linked.
   std::filesystem::path keyFile;
   int32_t idVersion = 1;
