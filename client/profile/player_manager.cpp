@@ -54,13 +54,17 @@ void PlayerManager::Start() {
 void PlayerManager::OnEnable() {
   hub.On(EventsManager::OnUpdate, {this, &PlayerManager::DoUpdate});
   hub.On(EventsManager::OnUpdateShopItem, {this, &PlayerManager::OnUpdateShopItem});
-  SubscribeFriendEvents(true);
+  // The chat events of the friend lists.
+  hub.On(EventsManager::OnInviteFriend, {this, &PlayerManager::OnInviteFriend});
+  hub.On(EventsManager::OnAcceptInviteFriend, {this, &PlayerManager::OnAcceptInviteFriend});
+  hub.On(EventsManager::OnCancelInviteFriend, {this, &PlayerManager::OnCancelInviteFriend});
+  hub.On(EventsManager::OnDeleteFriend, {this, &PlayerManager::OnDeleteFriend});
+  hub.On(EventsManager::OnDuoSendCancelInvite, {this, &PlayerManager::OnDuoSendCancelInvite});
 }
 
 void PlayerManager::OnDisable() {
   // Also run by OnDestroy: only what is subscribed is left.
   if (!hub.Active()) return;
-  SubscribeFriendEvents(false);
   hub.End();
 }
 

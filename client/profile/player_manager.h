@@ -227,7 +227,6 @@ class PlayerManager final : public Component {
   void OnCancelInviteFriend(const std::string& guid);
   void OnDeleteFriend(const std::string& guid);
   void OnDuoSendCancelInvite(const std::string& guid);
-  void SubscribeFriendEvents(bool subscribe);
   std::vector<PlayerRequests::RequestUpdateChallenge> TakePool();
 
   GameMode _gameModeSelected = GameMode::Solo;

@@ -222,22 +222,6 @@ void PlayerManager::CheckDuoLink(Callback callbackExit, Callback callbackSimple)
 
 // ---- chat events -----------------------------------------------------------------------------
 
-void PlayerManager::SubscribeFriendEvents(bool subscribe) {
-  if (subscribe) {
-    EventsManager::OnInviteFriend.Subscribe({this, &PlayerManager::OnInviteFriend});
-    EventsManager::OnAcceptInviteFriend.Subscribe({this, &PlayerManager::OnAcceptInviteFriend});
-    EventsManager::OnCancelInviteFriend.Subscribe({this, &PlayerManager::OnCancelInviteFriend});
-    EventsManager::OnDeleteFriend.Subscribe({this, &PlayerManager::OnDeleteFriend});
-    EventsManager::OnDuoSendCancelInvite.Subscribe({this, &PlayerManager::OnDuoSendCancelInvite});
-  } else {
-    EventsManager::OnInviteFriend.Unsubscribe({this, &PlayerManager::OnInviteFriend});
-    EventsManager::OnAcceptInviteFriend.Unsubscribe({this, &PlayerManager::OnAcceptInviteFriend});
-    EventsManager::OnCancelInviteFriend.Unsubscribe({this, &PlayerManager::OnCancelInviteFriend});
-    EventsManager::OnDeleteFriend.Unsubscribe({this, &PlayerManager::OnDeleteFriend});
-    EventsManager::OnDuoSendCancelInvite.Unsubscribe({this, &PlayerManager::OnDuoSendCancelInvite});
-  }
-}
-
 void PlayerManager::OnInviteFriend(const std::string& guid, const std::string& nick, int32_t idAvatar, int32_t idBanner) {
   FriendPlayer record;
   record.guid = guid;
