@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ class SimulationRunnerTest : public ::testing::Test {
     runner.factory = [this](const SimStartDescription&, std::string&) {
       GameDefinition g;
       g.commands = &CommandSetup::Factory();
+      g.storeInput = [this](ht::Frame&, int player, std::span<const uint8_t> wire) {
+        if (player == 0) wires.emplace_back(wire.begin(), wire.end());
+      };
       g.createSystems = [this] {
         std::vector<std::unique_ptr<SystemBase>> s;
         s.push_back(std::make_unique<CommandLog>(&log));
@@ -69,6 +73,7 @@ class SimulationRunnerTest : public ::testing::Test {
   std::unique_ptr<Engine> engine;
   SimulationRunner runner;
   std::vector<std::string> log;
+  std::vector<std::vector<uint8_t>> wires;  // player 0's input bytes, per tick
 };
 
 TEST_F(SimulationRunnerTest, CommandsSentInOneFrameReachTheSimulationOnePerTickInOrder) {
@@ -92,6 +97,38 @@ TEST_F(SimulationRunnerTest, ANewMatchStartsWithoutTheLastMatchsUnsentCommands) 
   ASSERT_TRUE(runner.Start(SimStartDescription{}, "Game", nullptr)) << runner.Error();
   for (int i = 0; i < 3; ++i) Frame();
   EXPECT_TRUE(log.empty());
+}
+
+TEST_F(SimulationRunnerTest, TheInputPollIsAskedEachTickAndAnUnansweredTickTakesTheLastRepeatableAnswer) {
+  ASSERT_TRUE(runner.Start(SimStartDescription{}, "Game", nullptr)) << runner.Error();
+  std::vector<std::pair<bool, uint8_t>> answers = {{false, 0}, {true, 7}, {false, 0}, {true, 9}};
+  size_t asked = 0;
+  bool repeatable = true;
+  const ListenerId poll = runner.SubscribeInputPoll([&](int localPlayer, SimulationRunner::InputAnswer& a) {
+    EXPECT_EQ(localPlayer, 0);
+    const auto [answered, byte] = answers[std::min(asked++, answers.size() - 1)];
+    a.answered = answered;
+    a.input = {byte};
+    a.repeatable = repeatable;
+  });
+  wires.clear();
+  for (int i = 0; i < 4; ++i) Frame();
+  EXPECT_EQ(asked, 4u);
+  EXPECT_EQ(runner.InputPolls(), 4);
+  // Nothing before the first answer, then each answer, the unanswered tick repeating 7.
+  EXPECT_EQ(wires, (std::vector<std::vector<uint8_t>>{{}, {7}, {7}, {9}}));
+  // A record that may not be repeated leaves the next unanswered tick without input.
+  repeatable = false;
+  answers = {{true, 5}, {false, 0}};
+  asked = 0;
+  wires.clear();
+  for (int i = 0; i < 2; ++i) Frame();
+  EXPECT_EQ(wires, (std::vector<std::vector<uint8_t>>{{5}, {}}));
+  // Unsubscribed: the tick carries what Input() holds again.
+  runner.UnsubscribeInputPoll(poll);
+  wires.clear();
+  Frame();
+  EXPECT_EQ(wires, (std::vector<std::vector<uint8_t>>{{}}));
 }
 
 }  // namespace

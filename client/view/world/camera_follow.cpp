@@ -223,7 +223,7 @@ void CameraFollow::OnUpdateView(SimulationRunner& game) {
   if (!InMatchPhase() || watched == nullptr) return;
   const Frame* verified = game.VerifiedFrame();
   if (verified == nullptr || !verified->Exists(watched->Entity())) return;
-  Search(*verified, watched->Entity());
+  if (searchEnabled) Search(*verified, watched->Entity());
   // 5. The visible distance follows smoothly.
   const float t = std::clamp(Time::DeltaTime() * smoothDistance, 0.0f, 1.0f);
   currentDistance += (finalDistance - currentDistance) * t;

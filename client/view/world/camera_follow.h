@@ -43,6 +43,9 @@ class CameraFollow final : public ViewCallbacks {
   bool initialized = false;
   // Set when the last search pulled the camera in (read by the world drawing).
   bool pulledIn = false;
+  // The wall search runs each view update; off, the camera keeps its distance (tools
+  // and tests that compare a match without the camera's queries).
+  bool searchEnabled = true;
 
   void Awake() override;
   void OnEnable() override;

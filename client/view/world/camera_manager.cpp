@@ -38,9 +38,14 @@ void CameraManager::ActiveClosetCam() { Priorities(2, 1, 3); }
 
 void CameraManager::ActiveMapCam(PlayerView* view) {
   Priorities(2, 3, 1);
-  if (view == nullptr || cameraMapPathMove == nullptr) return;
-  const Vector3 origin = view->transform().position();
-  const Quaternion turn = view->transform().rotation();
+  if (view != nullptr) ActiveMapCam(view->transform());
+}
+
+void CameraManager::ActiveMapCam(const Transform& character) {
+  Priorities(2, 3, 1);
+  if (cameraMapPathMove == nullptr) return;
+  const Vector3 origin = character.position();
+  const Quaternion turn = character.rotation();
   if (cameraMapPath != nullptr) cameraMapPath->SetPosition(origin);
   pathIsMoving = true;
   // A copy: the authored waypoints stay in the character's space for the next flight.

@@ -48,6 +48,8 @@ class CameraManager final : public Component {
   void OnDestroy() override;
   void ActivePlayerCam();
   void ActiveMapCam(PlayerView* view);
+  // The fly-over around a character's transform (the view's object).
+  void ActiveMapCam(const Transform& character);
   void ActiveClosetCam();
   void Setup();
   void SetCameraCullingLayers(bool isBoss);

@@ -144,19 +144,26 @@ void MyLocalInput::OnUpdate() {
   if (predicted == nullptr) return;
   const CharacterFields* c = predicted->Get<CharacterFields>(director->localPlayerView->Entity());
   if (c == nullptr || !c->doAutoAim || c->isBoss) return;
-  const FPVector3 dir = c->autoAimPoint - c->aimPosition;
-  // A zero direction has no heading: the yaw stays as it is.
-  if (dir.X.raw == 0 && dir.Z.raw == 0) return;
-  const double degrees = std::atan2(double(dir.X.raw), double(dir.Z.raw)) * 180.0 / 3.14159265358979323846;
-  const FP target = TarvoskUtils::SimplifyAngle(ToFP(float(degrees)));
   const FP speed = WorldCatalogue::MatchGameplay() != nullptr ? WorldCatalogue::MatchGameplay()->autoAimSpeed : FP(0);
   const FP t = std::clamp(ToFP(Time::DeltaTime()) * speed, FP(0), FP(1));
-  const FP current = fullRotation.X;
-  const FP candidate = TarvoskUtils::Lerp180(current, target, t);
   const auto drag = InputManager::instance != nullptr ? InputManager::instance->directionDelta : InputManager::DirectionDelta::None;
-  if (drag == InputManager::DirectionDelta::Left && candidate >= current && !(candidate > FP(0) && current < FP(0))) return;
-  if (drag == InputManager::DirectionDelta::Right && candidate <= current && !(candidate < FP(0) && current > FP(0))) return;
-  fullRotation.X = candidate;
+  FP yaw;
+  if (AutoAimYaw(c->autoAimPoint - c->aimPosition, fullRotation.X, t, int(drag), yaw)) fullRotation.X = yaw;
+}
+
+bool MyLocalInput::AutoAimYaw(FPVector3 dir, FP current, FP t, int drag, FP& yaw) {
+  // A zero direction (the aim point on the aim origin) has no heading: the yaw stays.
+  if (dir.X.raw == 0 && dir.Z.raw == 0) return false;
+  const double degrees = std::atan2(double(dir.X.raw), double(dir.Z.raw)) * 180.0 / 3.14159265358979323846;
+  const FP target = TarvoskUtils::SimplifyAngle(ToFP(float(degrees)));
+  const FP candidate = TarvoskUtils::Lerp180(current, target, t);
+  // Never against the player's drag.
+  if (drag == int(InputManager::DirectionDelta::Left) && candidate >= current && !(candidate > FP(0) && current < FP(0)))
+    return false;
+  if (drag == int(InputManager::DirectionDelta::Right) && candidate <= current && !(candidate < FP(0) && current > FP(0)))
+    return false;
+  yaw = candidate;
+  return true;
 }
 
 void MyLocalInput::OnLocalPlayerInstantiated(PlayerView* view) {

@@ -60,6 +60,11 @@ class MyLocalInput final : public Component {
   };
   static bool ReadRecord(const std::vector<uint8_t>& wire, Record& out);
 
+  // The auto-aim step's yaw: toward the direction's heading by t, never against the
+  // last drag (`drag`: 0 none, 1 left, 2 right); false when the yaw stays (a zero
+  // direction has no heading, or the step would turn against the drag).
+  static bool AutoAimYaw(FPVector3 direction, FP current, FP t, int drag, FP& yaw);
+
   // Folds any angle into (-180, 180], however many turns it holds.
   static FP FoldAngle(FP degrees);
 
