@@ -20,11 +20,17 @@ using test::Process;
 class FriendsPeersTest : public test::OnlineTest {
  protected:
   void SetUp() override {
+    // The chat takes each user from the session ticket the backend signed with the
+    // services' shared key.
+    const std::string keyFile = (dataDir / "services.key").string();
+    BackendSettings settings;
+    settings.keyFile = keyFile;
+    backend = &StartBackend(settings);
     chatPort = test::FreeUdpPort();
-    chat = std::make_unique<Process>(
-        std::vector<std::string>{HT_CHAT_SERVICE_BIN, "--port", std::to_string(chatPort)}, false);
+    chat = std::make_unique<Process>(std::vector<std::string>{HT_CHAT_SERVICE_BIN, "--port", std::to_string(chatPort),
+                                                              "--key-file", keyFile, "--app-id", "hollowtide-chat"},
+                                     false);
     ASSERT_GE(chat->WaitFor("listening on 127.0.0.1:" + std::to_string(chatPort)), 0) << chat->Dump();
-    backend = &StartBackend();
   }
 
   // A client started and loaded; its guid.
