@@ -3,7 +3,7 @@
 // rest is a plain {"method", "data"} envelope whose "data" text (when it is
 // a text) is enciphered too, so the search reaches the request records. A record
 // whose "guid" is "@" is sent as the player the target made at start, so the profile
-// operations are reached on a real profile.
+// operations are reached on a real profile (the envelope gets its device secret).
 #include <memory>
 #include <string>
 
@@ -13,10 +13,11 @@
 #include "fuzz/fuzz_target.h"
 #include "platform/simengine/json_text.h"
 #include "servers/backend/backend_server.h"
+#include "servers/backend/profile_methods.h"
 
 namespace {
 std::unique_ptr<ht::BackendServer> server;
-std::string knownGuid;
+std::string knownGuid, knownSecret;
 
 std::string Envelope(const std::string& method, const std::string& record) {
   nlohmann::ordered_json j{{"method", method},
@@ -35,7 +36,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string reply;
   if (server->Answer(false, Envelope("player_load", R"({"deviceID":"fuzz","nick":"Fuzz"})"), reply) != 200) __builtin_trap();
   const auto answer = nlohmann::json::parse(ht::CryptManager::DecryptWith(ht::CryptManager::Password(), reply));
-  knownGuid = nlohmann::json::parse(answer["data"].get<std::string>())["guid"].get<std::string>();
+  const auto profile = nlohmann::json::parse(answer["data"].get<std::string>());
+  knownGuid = profile["guid"].get<std::string>();
+  knownSecret = profile.value(ht::kDeviceSecretKey, std::string());
+  if (knownGuid.empty() || knownSecret.empty()) __builtin_trap();
   return 0;
 }
 
@@ -57,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           if (inner.is_object() && inner.value("guid", nlohmann::ordered_json()) == "@") {
             inner["guid"] = knownGuid;
             record = inner.dump();
+            if (!j.contains(ht::kDeviceSecretKey)) j[ht::kDeviceSecretKey] = knownSecret;
           }
         }
         j["data"] = ht::CryptManager::EncryptWith(ht::CryptManager::Password(), record);
