@@ -117,7 +117,7 @@ void BM_RelayTickOverEnet(benchmark::State& state) {
       enet_packet_destroy(ev.packet);
       ++received;
     }
-    const auto& bytes = relay.ConfirmNext();
+    const auto bytes = relay.ConfirmNext();
     ENetPacket* out = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
     for (auto* peer : serverPeers) enet_peer_send(peer, kChannelRelay, out);
     enet_host_flush(server);

@@ -62,7 +62,7 @@ port_of() {
 # The services share one key file: the backend signs session tickets with it, and the
 # multiplayer and chat services check them.
 launch backend build/servers/backend/hollowtide-backend --db "$work/backend.db" --key-file "$work/services.key"
-launch multiplayer build/servers/multiplayer/hollowtide-multiplayer
+launch multiplayer build/servers/multiplayer/hollowtide-multiplayer --key-file "$work/services.key"
 launch chat build/servers/chat/hollowtide-chat --key-file "$work/services.key"
 launch packs build/servers/packs/hollowtide-packs --data data --rate "${HT_PACK_RATE:-2000000}" \
   --faults "${HT_PACK_FAULTS:-}"

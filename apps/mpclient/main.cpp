@@ -9,13 +9,16 @@
 // master, filter, room properties), "prepared", "started", "checksum",
 // "rejoined", "rejoined-match", "alone" (--wait-ms ran out before the room filled), "error".
 //
-//   hollowtide-mp-client --port N --user ID [--mode solo|duos|private]
+//   hollowtide-mp-client --port N --user ID --ticket T [--mode solo|duos|private]
 //     [--version-data N] [--version-net N] [--app-version V] [--games N]
 //     [--rank N] [--map-mode 1|2] [--room-size N] [--partner GUID]
 //     [--join-partner] [--private-room NAME] [--private-master]
 //     [--match-ticks N] [--late-from T --late-to T] [--drop-after-start-ms M
 //     --rejoin-after-ms R] [--cut-at-tick T --rejoin-after-ms R] [--wait-ms M]
 //     [--timeout-ms M] [--data DIR]
+//
+// The ticket is the session ticket the backend would have handed the user (the
+// tests sign it with the services' key).
 //
 // --cut-at-tick drops the connection once the verified frame reaches tick T,
 // keeps that frame, rejoins the room's kept seat and continues the match from
@@ -111,7 +114,7 @@ nlohmann::json PropsJson(const mp::Properties& p) {
 
 struct Options {
   uint16_t port = 0;
-  std::string user, mode = "solo", appVersion = "1", partner, privateRoom, dataDir;
+  std::string user, ticket, mode = "solo", appVersion = "1", partner, privateRoom, dataDir;
   int versionData = 1, versionNet = 1, games = 10, rank = 0, mapMode = 2, roomSize = 0;
   bool joinPartner = false, privateMaster = false;
   int matchTicks = 0, lateFrom = 0, lateTo = -1;
@@ -152,6 +155,7 @@ Options Parse(int argc, char** argv) {
   num("port", port);
   o.port = uint16_t(port);
   text("user", o.user);
+  text("ticket", o.ticket);
   text("mode", o.mode);
   text("app-version", o.appVersion);
   text("partner", o.partner);
@@ -265,6 +269,7 @@ int main(int argc, char** argv) {
   NetworkDirector::settings.port = o.port;
   auto& profile = NetworkDirector::profile;
   profile.guid = o.user;
+  profile.sessionTicket = o.ticket;
   profile.nickName = "nick-" + o.user;
   profile.totalGames = o.games;
   profile.currentRank = o.rank;

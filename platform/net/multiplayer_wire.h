@@ -87,8 +87,12 @@ struct RelayPlayerInput {
   friend bool operator==(const RelayPlayerInput&, const RelayPlayerInput&) = default;
 };
 inline constexpr uint8_t kRelayInputReplaced = 4;  // the simulation engine's replaced-input flag
-inline constexpr size_t kMaxRelayInputBytes = 16;
-inline constexpr size_t kMaxRelayPayloadBytes = 4096;  // one command or player record
+// The sizes the game sends (the relay refuses larger): an input is the 5 bytes of the
+// game's wire input, a command a few numbers, a player record its profile's fields.
+inline constexpr size_t kMaxRelayInputBytes = 5;
+inline constexpr size_t kMaxRelayCommandBytes = 256;
+inline constexpr size_t kMaxRelayRecordBytes = 2048;
+inline constexpr size_t kMaxRelayPayloadBytes = 4096;  // any one blob of a relay message
 
 class WireWriter {
  public:

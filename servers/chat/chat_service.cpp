@@ -109,6 +109,7 @@ void ChatService::Poll(uint32_t timeoutMs) {
           enet_peer_disconnect_now(event.peer, static_cast<enet_uint32>(chatwire::DropReason::Refused));
           break;
         }
+        MakeRoomForPending(from);
         ++perAddress[from];
         auto session = std::make_unique<Session>();
         session->peer = event.peer;
@@ -146,6 +147,22 @@ void ChatService::Poll(uint32_t timeoutMs) {
     }
   DropSlowReaders();
   enet_host_flush(host);
+}
+
+// Connections that have not said hello from one address are few: a new one pushes out
+// the oldest, so a flood of them cannot keep a newcomer of that address out.
+void ChatService::MakeRoomForPending(uint32_t from) {
+  Session* oldest = nullptr;
+  size_t pending = 0;
+  for (auto& [peer, session] : sessions)
+    if (session->address == from && !session->welcomed && !session->refused) {
+      ++pending;
+      if (oldest == nullptr || session->connectedAt < oldest->connectedAt) oldest = session.get();
+    }
+  if (pending < settings.maxPendingPerAddress || oldest == nullptr) return;
+  std::fprintf(stderr, "hollowtide-chat: connection dropped: %zu connections without a hello from its address\n", pending);
+  oldest->refused = true;
+  enet_peer_disconnect(oldest->peer, static_cast<enet_uint32>(chatwire::DropReason::Refused));
 }
 
 // A reader that stopped taking its frames would make the service hold all it is sent:
@@ -264,6 +281,9 @@ void ChatService::Hello(Session& session, const std::string& appId, const std::s
   if (!check.ok) return Refuse(session, check.error);
   if (!ValidId(check.guid)) return Refuse(session, "the ticket's user id is not a valid chat id");
   if (!userId.empty() && userId != check.guid) return Refuse(session, "the hello names another user than its ticket");
+  if (auto found = users.find(check.guid);
+      found != users.end() && found->second.sessions.size() >= settings.maxConnectionsPerUser)
+    return Refuse(session, "the user has too many connections");
   session.userId = check.guid;
   session.mayAnnounceMaintenance = check.HasRight(kOperatorRight);
   session.welcomed = true;

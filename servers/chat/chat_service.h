@@ -41,7 +41,9 @@ struct ChatServiceSettings {
   double helloTimeoutSeconds = 5;    // a connection that has not said who it is is dropped
   size_t maxChannelsPerConnection = 32;
   size_t maxFriendsPerConnection = 1024;
-  size_t maxConnectionsPerAddress = 64;
+  size_t maxConnectionsPerAddress = 1024;
+  size_t maxPendingPerAddress = 32;  // without a hello yet; a new one pushes out the oldest
+  size_t maxConnectionsPerUser = 8;
   // Frames sent to one connection and not yet acknowledged by it; past this it is dropped.
   size_t maxQueuedFrames = 2048;
   std::string sessionKey;  // checks the session tickets; empty: every hello is refused
@@ -89,6 +91,7 @@ class ChatService {
   void Refuse(Session& session, const std::string& why);
   bool MayCarry(Session& session, const std::string& text, const char* where);
   void DropSlowReaders();
+  void MakeRoomForPending(uint32_t from);
   void SubscribeTo(Session& session, const std::string& channel);
   void UnsubscribeFrom(Session& session, const std::string& channel, bool tellSession);
   void SetStatus(Session& session, int32_t status, bool hasMessage, const std::string& message);

@@ -54,6 +54,9 @@ RelayRoom::Submit RelayRoom::SubmitInput(int32_t actor, int32_t tick, RelayPlaye
   Seat& seat = seats_[size_t(s)];
   if (tick <= lastTick_) {
     ++late_;
+    const size_t payload = input.command.size() + input.playerData.size();
+    if (payload > 0 && seat.payloadKept + payload > kSeatPayloadBudget) return Submit::OverBudget;
+    seat.payloadKept += payload;
     if (!input.command.empty() && seat.carriedCommands.size() < kMaxCarriedCommands)
       seat.carriedCommands.push_back(std::move(input.command));
     if (!input.playerData.empty()) seat.carriedRecord = std::move(input.playerData);
@@ -62,13 +65,29 @@ RelayRoom::Submit RelayRoom::SubmitInput(int32_t actor, int32_t tick, RelayPlaye
   if (tick > lastTick_ + kMaxTicksAhead) return Submit::TooEarly;
   auto& pending = seat.pending;
   if (pending.count(tick) != 0) return Submit::Duplicate;
+  const size_t payload = input.command.size() + input.playerData.size();
+  if (payload > 0) {
+    if (seat.payloadKept + payload > kSeatPayloadBudget) return Submit::OverBudget;
+    seat.payloadKept += payload;
+  }
   input.connected = true;
   input.flags = 0;
   pending.emplace(tick, std::move(input));
   return Submit::Accepted;
 }
 
-const std::vector<uint8_t>& RelayRoom::ConfirmNext() {
+std::span<const uint8_t> RelayRoom::Encoded(int32_t t) const {
+  const Kept& k = history_[size_t(t - 1)];
+  return std::span<const uint8_t>(blocks_[k.block].data() + k.offset, k.size);
+}
+
+size_t RelayRoom::MemoryBytes() const {
+  size_t bytes = history_.capacity() * sizeof(Kept);
+  for (const auto& b : blocks_) bytes += b.capacity();
+  return bytes;
+}
+
+std::span<const uint8_t> RelayRoom::ConfirmNext() {
   const int32_t tick = ++lastTick_;
   WireWriter w{uint8_t(ServerMsg::RelayTick)};
   w.I32(tick).U8(uint8_t(playerCount_));
@@ -96,8 +115,15 @@ const std::vector<uint8_t>& RelayRoom::ConfirmNext() {
     // Anything at or before the confirmed tick can no longer be used.
     while (!seat.pending.empty() && seat.pending.begin()->first <= tick) seat.pending.erase(seat.pending.begin());
   }
-  history_.push_back(std::move(w.MutableBytes()));
-  return history_.back();
+  const std::vector<uint8_t>& bytes = w.Bytes();
+  if (blocks_.empty() || blocks_.back().size() + bytes.size() > blocks_.back().capacity()) {
+    blocks_.emplace_back();
+    blocks_.back().reserve(std::max(kBlockBytes, bytes.size()));
+  }
+  std::vector<uint8_t>& block = blocks_.back();
+  history_.push_back(Kept{uint32_t(blocks_.size() - 1), uint32_t(block.size()), uint32_t(bytes.size())});
+  block.insert(block.end(), bytes.begin(), bytes.end());
+  return Encoded(tick);
 }
 
 }  // namespace ht::mp

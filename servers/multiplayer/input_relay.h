@@ -7,12 +7,19 @@
 // lost: it goes with that seat's next confirmed tick that has none of its own
 // (a record that never arrived would leave the player without a character). The confirmed tick is encoded once and sent as is to every
 // member; every encoded tick is kept so a rejoining player can catch up.
+//
+// What is kept stays small whatever members send: inputs, commands and records
+// of the sizes the game sends (the service refuses larger ones), each seat's
+// commands and records together within kSeatPayloadBudget over the relay's
+// life, and the encoded ticks packed one after another in large blocks. A
+// 10-minute 16-player room keeps under 8 MB (MemoryBytes()).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "platform/net/multiplayer_wire.h"
@@ -28,6 +35,9 @@ class RelayRoom {
   // Commands of late inputs waiting for a confirmed tick; beyond this many a
   // seat's further late commands are dropped, so the queue stays bounded.
   static constexpr size_t kMaxCarriedCommands = 64;
+  // The bytes of commands and player records one seat may have kept over the
+  // relay's life; past it that seat's further ones are refused.
+  static constexpr size_t kSeatPayloadBudget = 64 * 1024;
 
   RelayRoom(int playerCount, uint64_t seed);
 
@@ -39,15 +49,17 @@ class RelayRoom {
   bool AnyActive() const;
   bool AllJoined(const std::vector<int32_t>& activeActors) const;
 
-  enum class Submit { Accepted, Late, TooEarly, NotSeated, Duplicate };
+  enum class Submit { Accepted, Late, TooEarly, NotSeated, Duplicate, OverBudget };
   Submit SubmitInput(int32_t actor, int32_t tick, RelayPlayerInput input);
 
   // Confirms the next tick and returns its encoded message.
-  const std::vector<uint8_t>& ConfirmNext();
+  std::span<const uint8_t> ConfirmNext();
 
   int32_t LastTick() const { return lastTick_; }
   // The encoded message of confirmed tick t (1 ≤ t ≤ LastTick()).
-  const std::vector<uint8_t>& Encoded(int32_t t) const { return history_[size_t(t - 1)]; }
+  std::span<const uint8_t> Encoded(int32_t t) const;
+  // The bytes the kept ticks take (blocks and their index).
+  size_t MemoryBytes() const;
   uint64_t Seed() const { return seed_; }
   int PlayerCount() const { return playerCount_; }
   int64_t Replaced() const { return replaced_; }
@@ -61,12 +73,19 @@ class RelayRoom {
     std::map<int32_t, RelayPlayerInput> pending;  // by tick
     std::deque<std::vector<uint8_t>> carriedCommands;  // from late inputs, oldest first
     std::vector<uint8_t> carriedRecord;                // the newest record of a late input
+    size_t payloadKept = 0;                            // command and record bytes taken so far
   };
+  struct Kept {
+    uint32_t block, offset, size;
+  };
+  static constexpr size_t kBlockBytes = 256 * 1024;
   int playerCount_;
   uint64_t seed_;
   std::array<Seat, kMaxSeats> seats_{};
   int32_t lastTick_ = 0;
-  std::vector<std::vector<uint8_t>> history_;
+  std::vector<std::vector<uint8_t>> blocks_;  // each reserved whole once, never moved
+  std::vector<Kept> history_;
+  std::vector<uint8_t> scratch_;
   int64_t replaced_ = 0, late_ = 0;
 };
 

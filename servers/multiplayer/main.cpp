@@ -1,7 +1,10 @@
 // hollowtide-multiplayer: the local real-time multiplayer service with each
 // room's input relay, on 127.0.0.1 only.
 //
-//   hollowtide-multiplayer [--port N] [--relay-rate TICKS_PER_SECOND]
+//   hollowtide-multiplayer [--port N] [--relay-rate TICKS_PER_SECOND] [--key-file FILE]
+//
+// The key file (default hollowtide-services.key in the working directory, made when
+// missing) is the one the backend signs session tickets with.
 //
 // It prints "hollowtide-multiplayer: listening on 127.0.0.1:PORT" once ready
 // (with --port 0 the port is a free one), then serves until SIGINT or SIGTERM.
@@ -10,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/crypto/signed_token.h"
 #include "servers/multiplayer/multiplayer_server.h"
 
 namespace {
@@ -27,10 +31,13 @@ bool ParseInt(const std::string& text, long low, long high, long& out) {
 int main(int argc, char** argv) {
   ht::mp::MultiplayerServerSettings settings;
   settings.port = 5055;
+  std::string keyFile = "hollowtide-services.key";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     long value = 0;
-    if (arg == "--port" && i + 1 < argc) {
+    if (arg == "--key-file" && i + 1 < argc) {
+      keyFile = argv[++i];
+    } else if (arg == "--port" && i + 1 < argc) {
       if (!ParseInt(argv[++i], 0, 65535, value)) {
         std::fprintf(stderr, "hollowtide-multiplayer: --port needs a number from 0 to 65535\n");
         return 2;
@@ -43,9 +50,15 @@ int main(int argc, char** argv) {
       }
       settings.relayTickRate = int(value);
     } else {
-      std::fprintf(stderr, "usage: hollowtide-multiplayer [--port N] [--relay-rate TICKS_PER_SECOND]\n");
+      std::fprintf(stderr, "usage: hollowtide-multiplayer [--port N] [--relay-rate TICKS_PER_SECOND] [--key-file FILE]\n");
       return 2;
     }
+  }
+  try {
+    settings.sessionKey = ht::LoadOrCreateKeyFile(keyFile);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "hollowtide-multiplayer: %s\n", e.what());
+    return 1;
   }
   settings.log = [](const std::string& line) { std::fprintf(stderr, "hollowtide-multiplayer: %s\n", line.c_str()); };
   ht::mp::MultiplayerServer server(settings);

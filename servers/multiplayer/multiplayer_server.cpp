@@ -7,8 +7,11 @@
 #include <map>
 #include <random>
 #include <set>
+#include <span>
+#include <variant>
 #include <vector>
 
+#include "platform/crypto/session_ticket.h"
 #include "platform/net/multiplayer_filter.h"
 #include "platform/net/multiplayer_wire.h"
 #include "servers/multiplayer/input_relay.h"
@@ -29,11 +32,19 @@ struct Actor {
   Clock::time_point inactiveSince{};
 };
 
+// The bytes a set of properties takes (keys and values as the wire carries them).
+size_t PropertyBytes(const Properties& p) {
+  size_t n = 0;
+  for (const auto& [k, v] : p) n += k.size() + 8 + (std::holds_alternative<std::string>(v.value) ? std::get<std::string>(v.value).size() : 4);
+  return n;
+}
+
 struct RoomData {
   std::string app;  // the application, version and region the room belongs to
   std::string name, lobby;
   RoomOptions options;
   std::vector<std::string> expectedUsers;
+  std::map<std::string, Clock::time_point> expectedSince;
   std::map<int32_t, Actor> actors;
   int32_t nextActor = 1;
   int32_t master = 0;
@@ -84,6 +95,11 @@ struct Client {
   std::string app, userId, nickname;
   RoomData* room = nullptr;
   int32_t actor = 0;
+  Clock::time_point connectedAt{};
+  uint32_t address = 0;
+  bool relayJoined = false;    // its relay join was answered (once per connection and room)
+  bool warnedBudget = false;   // its over-budget relay payloads were logged once
+  bool dropping = false;       // asked to disconnect
 };
 
 }  // namespace
@@ -99,6 +115,7 @@ struct MultiplayerServer::Impl {
   std::mt19937_64 rng{std::random_device{}()};
   MultiplayerServerStats stats;
   Clock::time_point lastExpiry{};
+  std::map<uint32_t, size_t> perAddress;
 
   ~Impl() {
     if (host != nullptr) enet_host_destroy(host);
@@ -111,14 +128,14 @@ struct MultiplayerServer::Impl {
   static std::string RoomKey(const std::string& app, const std::string& name) { return app + '\n' + name; }
 
   // ---- sending ----
-  void SendBytes(Client& c, const std::vector<uint8_t>& bytes, uint8_t channel = kChannelRoom) {
+  void SendBytes(Client& c, std::span<const uint8_t> bytes, uint8_t channel = kChannelRoom) {
     if (c.peer == nullptr) return;
     ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
     if (p != nullptr && enet_peer_send(c.peer, channel, p) != 0) enet_packet_destroy(p);
   }
   void Send(Client& c, const WireWriter& w, uint8_t channel = kChannelRoom) { SendBytes(c, w.Bytes(), channel); }
   // One packet shared by every receiver.
-  void Broadcast(RoomData& room, const std::vector<uint8_t>& bytes, int32_t except = 0,
+  void Broadcast(RoomData& room, std::span<const uint8_t> bytes, int32_t except = 0,
                  uint8_t channel = kChannelRoom) {
     ENetPacket* p = nullptr;
     for (auto& [n, a] : room.actors) {
@@ -195,6 +212,7 @@ struct MultiplayerServer::Impl {
     c.actor = actor->number;
     r.expectedUsers.erase(std::remove(r.expectedUsers.begin(), r.expectedUsers.end(), c.userId),
                           r.expectedUsers.end());
+    r.expectedSince.erase(c.userId);
     if (r.master == 0) r.master = actor->number;
     {
       WireWriter w{uint8_t(ServerMsg::PlayerEntered)};
@@ -214,6 +232,7 @@ struct MultiplayerServer::Impl {
     if (r == nullptr) return;
     auto it = r->actors.find(c.actor);
     c.room = nullptr;
+    c.relayJoined = false;
     c.actor = 0;
     if (it == r->actors.end()) return;
     const int32_t number = it->first;
@@ -247,12 +266,20 @@ struct MultiplayerServer::Impl {
       code = ErrorCode::GameIdAlreadyExists;
       return nullptr;
     }
+    if (const std::string why = OutOfBounds(p.options); !why.empty()) {
+      Log("room creation refused: " + why);
+      code = ErrorCode::InvalidOperation;
+      return nullptr;
+    }
     auto r = std::make_unique<RoomData>();
     r->app = c.app;
     r->name = name;
     r->lobby = p.lobby.name;
     r->options = p.options;
-    r->expectedUsers = p.expectedUsers;
+    if (!AddExpected(*r, p.expectedUsers)) {
+      code = ErrorCode::InvalidOperation;
+      return nullptr;
+    }
     r->order = ++roomOrder;
     if (!r->HasSeatFor(c.userId, 0)) {
       code = ErrorCode::GameFull;
@@ -261,6 +288,35 @@ struct MultiplayerServer::Impl {
     RoomData* raw = r.get();
     rooms.emplace(RoomKey(c.app, name), std::move(r));
     return raw;
+  }
+
+  std::string OutOfBounds(const RoomOptions& o) const {
+    if (o.playerTtlMs < 0 || o.playerTtlMs > settings.maxPlayerTtlMs)
+      return "a player time-to-live outside 0.." + std::to_string(settings.maxPlayerTtlMs) + " ms";
+    if (o.emptyRoomTtlMs < 0 || o.emptyRoomTtlMs > settings.maxEmptyRoomTtlMs)
+      return "an empty-room time-to-live outside 0.." + std::to_string(settings.maxEmptyRoomTtlMs) + " ms";
+    if (PropertyBytes(o.customProperties) > settings.maxRoomPropertyBytes)
+      return "room properties larger than " + std::to_string(settings.maxRoomPropertyBytes) + " bytes";
+    if (o.lobbyProperties.size() > 32 || o.plugins.size() > 8) return "too many lobby properties or plug-ins";
+    return {};
+  }
+
+  // Seats kept for users a joiner names; each expires (see Expire). No more than the room holds.
+  bool AddExpected(RoomData& room, const std::vector<std::string>& users) {
+    const size_t cap = room.options.maxPlayers == 0 ? size_t(RelayRoom::kMaxSeats) : room.options.maxPlayers;
+    for (const auto& u : users) {
+      if (u.empty() || u.size() > 256) continue;
+      if (room.FindUser(u) != nullptr ||
+          std::find(room.expectedUsers.begin(), room.expectedUsers.end(), u) != room.expectedUsers.end())
+        continue;
+      if (room.expectedUsers.size() >= cap) {
+        Log("expected users refused: more than the room's seats");
+        return false;
+      }
+      room.expectedUsers.push_back(u);
+      room.expectedSince[u] = Clock::now();
+    }
+    return true;
   }
 
   RoomData* FindRandom(Client& c, const JoinRandomParams& j, const LobbyFilter& filter) {
@@ -308,10 +364,8 @@ struct MultiplayerServer::Impl {
         auto filter = LobbyFilter::Parse(j.sqlFilter, why);
         if (!filter) return Fail(c, type, ErrorCode::InvalidFilter, why);
         if (RoomData* room = FindRandom(c, j, *filter)) {
-          for (const auto& u : j.expectedUsers)
-            if (room->FindUser(u) == nullptr &&
-                std::find(room->expectedUsers.begin(), room->expectedUsers.end(), u) == room->expectedUsers.end())
-              room->expectedUsers.push_back(u);
+          if (!AddExpected(*room, j.expectedUsers))
+            return Fail(c, type, ErrorCode::GameFull, "too many expected users");
           return Enter(c, *room, false, false);
         }
         if (type == ClientMsg::JoinRandom) return Fail(c, type, ErrorCode::NoRandomMatchFound, "no match found");
@@ -344,8 +398,7 @@ struct MultiplayerServer::Impl {
         if (rejoin) return Fail(c, type, ErrorCode::JoinFailedWithRejoinerNotFound, "no seat to rejoin");
         if (!room.options.isOpen) return Fail(c, type, ErrorCode::GameClosed, "game closed");
         if (!room.HasSeatFor(c.userId, int(expected.size()))) return Fail(c, type, ErrorCode::GameFull, "game full");
-        for (const auto& u : expected)
-          if (room.FindUser(u) == nullptr) room.expectedUsers.push_back(u);
+        if (!AddExpected(room, expected)) return Fail(c, type, ErrorCode::GameFull, "too many expected users");
         return Enter(c, room, false, false);
       }
       case ClientMsg::LeaveRoom: {
@@ -362,6 +415,18 @@ struct MultiplayerServer::Impl {
         const int32_t ttl = r.I32();
         if (!r.Ok() || c.room == nullptr) return Fail(c, type, ErrorCode::InvalidOperation, "not in a room");
         RoomData& room = *c.room;
+        // Every member builds its match from these: one writer, the master client.
+        if (c.actor != room.master) {
+          Log("room properties refused: actor " + std::to_string(c.actor) + " is not the master client");
+          return Fail(c, type, ErrorCode::InvalidOperation, "only the master client writes the room's properties");
+        }
+        RoomOptions next = room.options;
+        for (const auto& [k, v] : props) next.customProperties[k] = v;
+        if (flags & kSetPlayerTtl) next.playerTtlMs = ttl;
+        if (const std::string why = OutOfBounds(next); !why.empty()) {
+          Log("room properties refused: " + why);
+          return Fail(c, type, ErrorCode::InvalidOperation, why);
+        }
         for (const auto& [k, v] : props) room.options.customProperties[k] = v;
         if (flags & kSetVisible) room.options.isVisible = visible;
         if (flags & kSetOpen) room.options.isOpen = open;
@@ -376,7 +441,13 @@ struct MultiplayerServer::Impl {
         if (!r.Ok() || c.room == nullptr) return Fail(c, type, ErrorCode::InvalidOperation, "not in a room");
         // A member writes its own properties only; the actor is the sender's, never one it names.
         Actor& a = c.room->actors.at(c.actor);
-        for (const auto& [k, v] : props) a.properties[k] = v;
+        Properties next = a.properties;
+        for (const auto& [k, v] : props) next[k] = v;
+        if (PropertyBytes(next) > settings.maxPlayerPropertyBytes) {
+          Log("player properties refused: larger than " + std::to_string(settings.maxPlayerPropertyBytes) + " bytes");
+          return Fail(c, type, ErrorCode::InvalidOperation, "player properties too large");
+        }
+        a.properties = std::move(next);
         WireWriter w{uint8_t(ServerMsg::PlayerPropertiesChanged)};
         w.I32(a.number).Props(props);
         Broadcast(*c.room, w.Bytes());
@@ -409,7 +480,13 @@ struct MultiplayerServer::Impl {
             if (other->authenticated && other->app == c.app && other->userId == id &&
                 (found == nullptr || other->room != nullptr))
               found = other.get();
-          w.Text(id).Bool(found != nullptr).Text(found != nullptr && found->room ? found->room->name : "");
+          // The room is named only to whom may join it: someone it expects or keeps a seat for.
+          const RoomData* room = found != nullptr ? found->room : nullptr;
+          const bool mayJoin =
+              room != nullptr && room->app == c.app &&
+              (room->FindUser(c.userId) != nullptr ||
+               std::find(room->expectedUsers.begin(), room->expectedUsers.end(), c.userId) != room->expectedUsers.end());
+          w.Text(id).Bool(found != nullptr).Text(mayJoin ? room->name : "");
         }
         Send(c, w);
         return;
@@ -417,6 +494,11 @@ struct MultiplayerServer::Impl {
       case ClientMsg::RelayJoin: {
         const int32_t held = r.I32();
         if (!r.Ok() || c.room == nullptr) return Fail(c, type, ErrorCode::InvalidOperation, "not in a room");
+        // One answer per connection: each would send every kept tick again.
+        if (c.relayJoined) {
+          Log("relay join refused: actor " + std::to_string(c.actor) + " joined the relay already");
+          return Fail(c, type, ErrorCode::InvalidOperation, "joined the relay already");
+        }
         RoomData& room = *c.room;
         if (!room.relay) {
           const int count = room.options.maxPlayers == 0 ? RelayRoom::kMaxSeats
@@ -427,11 +509,16 @@ struct MultiplayerServer::Impl {
         }
         const int seat = room.relay->Join(c.actor);
         if (seat < 0) return Fail(c, type, ErrorCode::GameFull, "no free seat in the match");
+        c.relayJoined = true;
+        const int32_t last = room.relay->LastTick();
+        if (held < 0 || held > last)
+          Log("relay join: held tick " + std::to_string(held) + " outside 0.." + std::to_string(last) + "; sending all");
+        const int32_t from = held < 0 || held > last ? 0 : held;
         WireWriter w{uint8_t(ServerMsg::RelayStarted)};
         w.U64(room.relay->Seed()).U8(uint8_t(seat)).U8(uint8_t(room.relay->PlayerCount())).I32(settings.relayTickRate);
         Send(c, w, kChannelRelay);
         // The confirmed ticks it lacks, in order, before any new one.
-        for (int32_t t = std::max(held, 0) + 1; t <= room.relay->LastTick(); ++t)
+        for (int32_t t = from + 1; t <= last; ++t)
           SendBytes(c, room.relay->Encoded(t), kChannelRelay);
         return;
       }
@@ -439,12 +526,21 @@ struct MultiplayerServer::Impl {
         const int32_t tick = r.I32();
         RelayPlayerInput in;
         in.input = r.Blob(kMaxRelayInputBytes);
-        in.command = r.Blob();
-        in.playerData = r.Blob();
-        if (!r.Ok() || c.room == nullptr || !c.room->relay) return;
+        in.command = r.Blob(kMaxRelayCommandBytes);
+        in.playerData = r.Blob(kMaxRelayRecordBytes);
+        if (!r.Ok()) {
+          if (!c.warnedBudget) Log("relay input refused: larger than the game sends or unreadable");
+          c.warnedBudget = true;
+          return;
+        }
+        if (c.room == nullptr || !c.room->relay) return;
         // The seat is the sender's own, found from its connection.
-        if (c.room->relay->SubmitInput(c.actor, tick, std::move(in)) == RelayRoom::Submit::Late)
-          ++stats.lateInputs;
+        const auto result = c.room->relay->SubmitInput(c.actor, tick, std::move(in));
+        if (result == RelayRoom::Submit::Late) ++stats.lateInputs;
+        if (result == RelayRoom::Submit::OverBudget && !c.warnedBudget) {
+          c.warnedBudget = true;
+          Log("relay input refused: actor " + std::to_string(c.actor) + " sent more commands and records than a match holds");
+        }
         return;
       }
       default:
@@ -465,20 +561,32 @@ struct MultiplayerServer::Impl {
   void Authenticate(Client& c, WireReader& r) {
     const std::string appId = r.Text(), version = r.Text(), region = r.Text();
     std::string userId = r.Text(), nick = r.Text();
+    const std::string ticket = r.Text();
     WireWriter w{uint8_t(ServerMsg::AuthResult)};
-    if (!r.Ok() || c.authenticated || appId.empty() || userId.empty() || userId.size() > 256) {
-      w.Bool(false).Text("authentication failed: an application id and a user id are needed").Var(0);
+    auto refuse = [&](const std::string& why) {
+      Log("authentication refused: " + why);
+      w.Bool(false).Text("authentication failed: " + why).Var(0);
       Send(c, w);
-      return;
-    }
+    };
+    if (!r.Ok() || c.authenticated || appId.empty() || appId.size() > 256 || version.size() > 64 ||
+        region.size() > 64 || nick.size() > 256)
+      return refuse("an application id, a version, a region and a nickname of bounded size are needed");
+    if (settings.sessionKey.empty()) return refuse("the service has no key to check tickets with");
+    const SessionCheck check = CheckSessionTicket(settings.sessionKey, ticket, UnixNow());
+    if (!check.ok) return refuse(check.error);
+    // The user is the ticket's; a client naming another is refused, not renamed.
+    if (!userId.empty() && userId != check.guid) return refuse("the user id is not the ticket's");
+    size_t sameUser = 0;
+    for (const auto& [peer, other] : clients) sameUser += other->authenticated && other->userId == check.guid;
+    if (sameUser >= settings.maxConnectionsPerUser) return refuse("the user has too many connections");
     c.authenticated = true;
     // Clients of another application, version or region never meet.
     c.app = appId + '\n' + version + '\n' + region;
-    c.userId = std::move(userId);
+    c.userId = check.guid;
     c.nickname = std::move(nick);
-    char ticket[17];
-    std::snprintf(ticket, sizeof ticket, "%016llx", static_cast<unsigned long long>(rng()));
-    w.Bool(true).Text("").Var(2).Text("UserId").Text(c.userId).Text("Ticket").Text(ticket);
+    char serviceTicket[17];
+    std::snprintf(serviceTicket, sizeof serviceTicket, "%016llx", static_cast<unsigned long long>(rng()));
+    w.Bool(true).Text("").Var(2).Text("UserId").Text(c.userId).Text("Ticket").Text(serviceTicket);
     Send(c, w);
   }
 
@@ -523,8 +631,28 @@ struct MultiplayerServer::Impl {
   }
 
   void Expire(Clock::time_point now) {
+    // Connections that do not authenticate in time give their slot back.
+    for (auto& [peer, client] : clients)
+      if (!client->authenticated && !client->dropping && client->peer != nullptr &&
+          now - client->connectedAt > settings.authTimeout && peer->state == ENET_PEER_STATE_CONNECTED) {
+        client->dropping = true;
+        Log("connection dropped: not authenticated within " + std::to_string(settings.authTimeout.count()) + " ms");
+        enet_peer_disconnect(peer, 0);
+      }
     for (auto it = rooms.begin(); it != rooms.end();) {
       RoomData& r = *it->second;
+      // A seat kept for an expected user lasts the room's player time-to-live.
+      const auto wait = std::max(std::chrono::duration_cast<Clock::duration>(settings.minExpectedUserWait),
+                                 std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(r.options.playerTtlMs)));
+      for (auto e = r.expectedUsers.begin(); e != r.expectedUsers.end();) {
+        auto since = r.expectedSince.find(*e);
+        if (since != r.expectedSince.end() && now - since->second < wait) {
+          ++e;
+          continue;
+        }
+        r.expectedSince.erase(*e);
+        e = r.expectedUsers.erase(e);
+      }
       for (auto a = r.actors.begin(); a != r.actors.end();) {
         const bool expired = a->second.client == nullptr && r.options.playerTtlMs > 0 &&
                              now - a->second.inactiveSince >= std::chrono::milliseconds(r.options.playerTtlMs);
@@ -553,7 +681,41 @@ struct MultiplayerServer::Impl {
     Client& c = *it->second;
     c.peer = nullptr;
     Leave(c, true);
+    if (--perAddress[c.address] == 0) perAddress.erase(c.address);
     clients.erase(it);
+  }
+
+  // Connections not yet authenticated from one address are few: a new one pushes out
+  // the oldest, so a flood of them cannot keep a newcomer of that address out.
+  void MakeRoomForPending(uint32_t from) {
+    ENetPeer* oldest = nullptr;
+    size_t pending = 0;
+    Clock::time_point oldestAt = Clock::time_point::max();
+    for (auto& [peer, c] : clients)
+      if (c->address == from && !c->authenticated && !c->dropping) {
+        ++pending;
+        if (c->connectedAt < oldestAt) oldestAt = c->connectedAt, oldest = peer;
+      }
+    if (pending < settings.maxPendingPerAddress || oldest == nullptr) return;
+    Log("connection dropped: " + std::to_string(pending) + " unauthenticated connections from its address");
+    clients[oldest]->dropping = true;
+    enet_peer_disconnect(oldest, 0);
+  }
+
+  // A peer that stops reading would make the service hold all it is sent: past its
+  // bound it is dropped (its seat kept as for any drop), the room goes on.
+  void DropSlowReaders() {
+    std::vector<ENetPeer*> slow;
+    for (auto& [peer, c] : clients) {
+      if (peer->state != ENET_PEER_STATE_CONNECTED) continue;
+      const size_t queued = enet_list_size(&peer->outgoingCommands) + enet_list_size(&peer->sentReliableCommands);
+      if (queued > settings.maxQueuedPackets) slow.push_back(peer);
+    }
+    for (ENetPeer* peer : slow) {
+      Log("connection dropped: more than " + std::to_string(settings.maxQueuedPackets) + " packets it does not read");
+      OnDisconnect(peer);
+      enet_peer_reset(peer);
+    }
   }
 };
 
@@ -594,8 +756,18 @@ void MultiplayerServer::Poll(std::chrono::milliseconds maxWait) {
   while (rc > 0) {
     switch (ev.type) {
       case ENET_EVENT_TYPE_CONNECT: {
+        const uint32_t from = ev.peer->address.host;
+        if (s.perAddress[from] >= s.settings.maxConnectionsPerAddress) {
+          s.Log("connection refused: " + std::to_string(s.perAddress[from]) + " connections from its address already");
+          enet_peer_disconnect_now(ev.peer, 0);
+          break;
+        }
+        s.MakeRoomForPending(from);
+        ++s.perAddress[from];
         auto c = std::make_unique<Client>();
         c->peer = ev.peer;
+        c->address = from;
+        c->connectedAt = Clock::now();
         enet_peer_timeout(ev.peer, 0, 5000, 15000);
         s.clients[ev.peer] = std::move(c);
         break;
@@ -616,6 +788,7 @@ void MultiplayerServer::Poll(std::chrono::milliseconds maxWait) {
   if (now - s.lastExpiry >= std::chrono::milliseconds(50)) {
     s.lastExpiry = now;
     s.Expire(now);
+    s.DropSlowReaders();
   }
   enet_host_flush(s.host);
 }

@@ -73,10 +73,12 @@ void RaiseAttackState(Frame& f, EntityRef character, const Inventory& item, bool
 
 // ---- placing dropped things ----------------------------------------------------
 
+// The entity's component, added when missing; null when the frame's storage
+// refuses it (a state whose pools are full), which callers treat as no pickup.
 template <class T>
-T& Ensure(Frame& f, EntityRef e) {
+T* Ensure(Frame& f, EntityRef e) {
   if (!f.Has<T>(e)) f.Add<T>(e);
-  return *f.Get<T>(e);
+  return f.Get<T>(e);
 }
 
 // A new entity of the prototype at `at`; none when the set-up has no such
@@ -86,9 +88,13 @@ EntityRef CreatePickup(Frame& f, EntityPrototypeRef ref, FPVector3 at) {
   const EntityPrototypeAsset* proto = assets ? assets->Get(ref) : nullptr;
   if (!proto) return {};
   const EntityRef e = CreateFromPrototype(f, proto->prototype);
-  Transform3D& t = Ensure<Transform3D>(f, e);
-  t.position = at;
-  t.rotation = FPQuaternion::Identity();
+  Transform3D* t = e ? Ensure<Transform3D>(f, e) : nullptr;
+  if (!t) {
+    if (e) f.Destroy(e);
+    return {};
+  }
+  t->position = at;
+  t->rotation = FPQuaternion::Identity();
   return e;
 }
 
@@ -137,10 +143,16 @@ EntityRef MakeWeaponPickup(Frame& f, const WeaponGameData& data, FPVector3 at) {
   if (data.id < 0 || size_t(data.id) >= list.size()) return {};
   const EntityRef e = CreatePickup(f, list[size_t(data.id)].InteractableWeaponPrototypeRef, at);
   if (!e) return {};
-  InteractableFields& i = Ensure<InteractableFields>(f, e);
-  i.Amount = 0;
-  i.lootType = 2;
-  Ensure<WeaponFields>(f, e).data = data;
+  InteractableFields* i = Ensure<InteractableFields>(f, e);
+  WeaponFields* w = i ? Ensure<WeaponFields>(f, e) : nullptr;
+  if (!w) {
+    f.Destroy(e);
+    return {};
+  }
+  i = f.Get<InteractableFields>(e);  // adding a component may move the pools
+  i->Amount = 0;
+  i->lootType = 2;
+  w->data = data;
   return e;
 }
 
@@ -148,7 +160,13 @@ EntityRef MakeHealPickup(Frame& f, const Heal& heal, FPVector3 at) {
   const auto& list = Setup().healList;
   if (heal.healId < 0 || size_t(heal.healId) >= list.size()) return {};
   const EntityRef e = CreatePickup(f, list[size_t(heal.healId)], at);
-  if (e) Ensure<HealFields>(f, e).healData = heal;
+  if (!e) return {};
+  HealFields* h = Ensure<HealFields>(f, e);
+  if (!h) {
+    f.Destroy(e);
+    return {};
+  }
+  h->healData = heal;
   return e;
 }
 
@@ -680,9 +698,14 @@ void WeaponSystem::CreateProjectile(Frame& f, EntityRef character, const WeaponG
   if (!projectile) {
     // A set-up without the prototype still flies the shot, as a bare entity.
     projectile = f.Create();
-    Ensure<Transform3D>(f, projectile).position = origin;
+    if (Transform3D* t = projectile ? Ensure<Transform3D>(f, projectile) : nullptr) t->position = origin;
   }
-  ProjectileFields& p = Ensure<ProjectileFields>(f, projectile);
+  ProjectileFields* pf = projectile ? Ensure<ProjectileFields>(f, projectile) : nullptr;
+  if (!pf) {
+    if (projectile) f.Destroy(projectile);
+    return;
+  }
+  ProjectileFields& p = *pf;
   p.Origin = origin;
   p.Source = character;
   p.weaponGameData = weapon;
@@ -848,9 +871,10 @@ void WeaponSystem::DropHeal(Frame& f, EntityRef character, int32_t slotIndex, FP
   const FPVector3 at = DropPosition(f, character, randomDispersion, front);
   const EntityRef pickup = MakeHealPickup(f, heal, at);
   if (!pickup) return;
-  InteractableFields& i = Ensure<InteractableFields>(f, pickup);
-  i.Amount = 0;
-  i.lootType = 2;
+  InteractableFields* i = Ensure<InteractableFields>(f, pickup);
+  if (!i) return f.Destroy(pickup);
+  i->Amount = 0;
+  i->lootType = 2;
   f.Signal(&ISignalOnCreateInteractable::OnCreateInteractable, pickup);
 }
 
@@ -874,12 +898,13 @@ void WeaponSystem::DropAmmo(Frame& f, EntityRef character, int32_t weaponId, int
   const FPVector3 at = DropPosition(f, character, randomDispersion, false);
   const EntityRef pickup = CreatePickup(f, list[size_t(weaponId)].InteractableAmmoPrototypeRef, at);
   if (!pickup) return;
-  InteractableFields& i = Ensure<InteractableFields>(f, pickup);
-  i.Amount = amount;
-  i.lootType = 2;
-  AmmunitionFields& a = Ensure<AmmunitionFields>(f, pickup);
-  a.ammoData.Amount = amount;
-  a.ammoData.WeaponId = weaponId;
+  AmmunitionFields* a = Ensure<InteractableFields>(f, pickup) ? Ensure<AmmunitionFields>(f, pickup) : nullptr;
+  InteractableFields* i = a ? f.Get<InteractableFields>(pickup) : nullptr;
+  if (!i) return f.Destroy(pickup);
+  i->Amount = amount;
+  i->lootType = 2;
+  a->ammoData.Amount = amount;
+  a->ammoData.WeaponId = weaponId;
   f.Signal(&ISignalOnCreateInteractable::OnCreateInteractable, pickup);
 }
 
@@ -887,7 +912,9 @@ void WeaponSystem::DropPoc(Frame& f, EntityRef character, FP randomDispersion) {
   const FPVector3 at = DropPosition(f, character, randomDispersion, false);
   const EntityRef pickup = CreatePickup(f, Setup().InteractablePocPrototypeRef, at);
   if (!pickup) return;
-  Ensure<InteractableFields>(f, pickup).lootType = 2;
+  InteractableFields* i = Ensure<InteractableFields>(f, pickup);
+  if (!i) return f.Destroy(pickup);
+  i->lootType = 2;
   f.Signal(&ISignalOnCreateInteractable::OnCreateInteractable, pickup);
 }
 
@@ -896,7 +923,12 @@ bool WeaponSystem::DropKey(Frame& f, EntityRef character, FP randomDispersion, i
   const EntityRef pickup = CreatePickup(
       f, colorId != 0 ? Setup().blueKeyPrototypeRef : Setup().pinkKeyPrototypeRef, at);
   if (!pickup) return false;
-  Ensure<InteractableFields>(f, pickup).lootType = 2;
+  InteractableFields* i = Ensure<InteractableFields>(f, pickup);
+  if (!i) {
+    f.Destroy(pickup);
+    return false;
+  }
+  i->lootType = 2;
   f.Signal(&ISignalOnCreateInteractable::OnCreateInteractable, pickup);
   return true;
 }

@@ -105,7 +105,7 @@ TEST(DuoMatch, TwoClientsMeetThroughMatchmakingPlayTheMatchToItsEndAndBothPostTh
              (dir / "services.key").string()},
             dir / "backend.out",
             dir / "backend.log", data.string()),
-      Spawn({HT_MP_SERVER, "--port", "0"}, dir / "multiplayer.log", dir / "multiplayer.err", data.string()),
+      Spawn({HT_MP_SERVER, "--port", "0", "--key-file", (dir / "services.key").string()}, dir / "multiplayer.log", dir / "multiplayer.err", data.string()),
       Spawn({HT_CHAT_PROGRAM, "--port", "0", "--key-file", (dir / "services.key").string()}, dir / "chat.log",
             dir / "chat.err", data.string()),
       Spawn({HT_PACKS_PROGRAM, "--port", "0", "--data", data.string()}, dir / "packs.out", dir / "packs.log",

@@ -7,12 +7,16 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/crypto/session_ticket.h"
+#include "platform/crypto/signed_token.h"
 
 namespace {
 
@@ -99,11 +103,13 @@ const nlohmann::json* Find(const std::vector<nlohmann::json>& lines, const std::
 
 class MultiplayerRoad : public ::testing::Test {
  protected:
+  std::string keyFile = (std::filesystem::temp_directory_path() /
+                         ("ht-mp-road-" + std::to_string(::getpid()) + ".key")).string();
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartServer(server, {"--relay-rate", "240"})); }
 
   // Starts a multiplayer service on a free port; the clients started after it go to it.
   void StartServer(Process& into, const std::vector<std::string>& extra) {
-    std::vector<std::string> args = {HT_MP_SERVER, "--port", "0"};
+    std::vector<std::string> args = {HT_MP_SERVER, "--port", "0", "--key-file", keyFile};
     args.insert(args.end(), extra.begin(), extra.end());
     into = Spawn(args);
     ASSERT_GT(into.pid, 0);
@@ -114,6 +120,7 @@ class MultiplayerRoad : public ::testing::Test {
     port = std::to_string(p);
   }
   void TearDown() override {
+    std::filesystem::remove(keyFile);
     if (server.pid > 0) {
       kill(server.pid, SIGTERM);
       int status = 0;
@@ -122,7 +129,11 @@ class MultiplayerRoad : public ::testing::Test {
   }
 
   Process Client(const std::string& user, std::vector<std::string> extra) {
-    std::vector<std::string> args = {HT_MP_CLIENT, "--port", port, "--user", user, "--timeout-ms", "60000"};
+    // The ticket the backend would have handed the user.
+    const std::string ticket =
+        ht::IssueSessionTicket(ht::LoadOrCreateKeyFile(keyFile), user, "", ht::UnixNow() + 600);
+    std::vector<std::string> args = {HT_MP_CLIENT, "--port", port, "--user", user, "--ticket", ticket,
+                                     "--timeout-ms", "60000"};
     args.insert(args.end(), extra.begin(), extra.end());
     return Spawn(args);
   }

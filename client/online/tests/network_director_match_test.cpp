@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/crypto/session_ticket.h"
 #include "client/foundation/update_manager.h"
 #include "client/online/game_version_manager.h"
 #include "client/online/headless_match.h"
@@ -19,6 +20,9 @@
 
 namespace ht {
 namespace {
+
+constexpr const char* kKey = "the services' key in these tests";
+std::string TicketOf(const std::string& user) { return IssueSessionTicket(kKey, user, "", UnixNow() + 600); }
 
 struct Other : mp::MultiplayerCallbacks {
   mp::MultiplayerClient client;
@@ -38,6 +42,7 @@ class DirectorMatchTest : public ::testing::Test {
     mp::MultiplayerServerSettings ss;
     ss.relayStartWait = std::chrono::milliseconds(50);
     ss.relayTickRate = 240;
+    ss.sessionKey = kKey;
     server = std::make_unique<mp::MultiplayerServer>(ss);
     EXPECT_TRUE(server->Start());
     GameObject* root = GameObject::Create("Directors");
@@ -61,6 +66,7 @@ class DirectorMatchTest : public ::testing::Test {
     NetworkDirector::settings.port = server->Port();
     NetworkDirector::profile = MatchmakingProfile{};
     NetworkDirector::profile.guid = "me";
+    NetworkDirector::profile.sessionTicket = TicketOf("me");
     NetworkDirector::reconnecting = false;
     NetworkDirector::matchPhase = [this] { return phase; };
     NetworkDirector::matchLoading = nullptr;
@@ -123,6 +129,7 @@ class DirectorMatchTest : public ::testing::Test {
     app.fixedRegion = "eu";
     app.port = server->Port();
     other.client.UserId = "other";
+    other.client.AuthTicket = TicketOf("other");
     other.client.AddCallbackTarget(&other);
     ASSERT_TRUE(other.client.ConnectUsingSettings(app));
     ASSERT_TRUE(RunUntil([&] { return other.ready > 0; }));

@@ -1,6 +1,7 @@
 // NetworkDirector against the multiplayer service in-process, with a plain
 // service client as the other member of the room. Each frame polls the
 // service and the other client; the director is serviced by the frame.
+#include "platform/crypto/session_ticket.h"
 #include "client/online/network_director.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,9 @@
 namespace ht {
 namespace {
 
+constexpr const char* kKey = "the services' key in these tests";
+std::string TicketOf(const std::string& user) { return IssueSessionTicket(kKey, user, "", UnixNow() + 600); }
+
 struct Other : mp::MultiplayerCallbacks {
   mp::MultiplayerClient client;
   std::vector<uint8_t> codes;
@@ -37,7 +41,9 @@ class NetworkDirectorTest : public ::testing::Test {
     EngineSettings es;
     es.userDataDir = dataDir;
     engine = std::make_unique<Engine>(std::move(es));
-    server = std::make_unique<mp::MultiplayerServer>(mp::MultiplayerServerSettings{});
+    mp::MultiplayerServerSettings ss;
+    ss.sessionKey = kKey;
+    server = std::make_unique<mp::MultiplayerServer>(ss);
     EXPECT_TRUE(server->Start());
     GameObject* root = GameObject::Create("Directors");
     root->AddComponent<UpdateManager>();
@@ -61,11 +67,13 @@ class NetworkDirectorTest : public ::testing::Test {
     NetworkDirector::settings.port = server->Port();
     NetworkDirector::profile = MatchmakingProfile{};
     NetworkDirector::profile.guid = "me";
+    NetworkDirector::profile.sessionTicket = TicketOf("me");
     NetworkDirector::profile.totalGames = 9;
     director = root->AddComponent<NetworkDirector>();
     director->catalogue = catalogue;
     director->simulationStarter = [this](bool, bool, bool, int32_t ia) { starts.push_back(ia); };
     other.client.UserId = "other";
+    other.client.AuthTicket = TicketOf("other");
     other.client.AddCallbackTarget(&other);
   }
   ~NetworkDirectorTest() override {
@@ -201,6 +209,7 @@ TEST_F(NetworkDirectorTest, NoConnectionWithoutAUserIdAndNeverAUserIdInTheLog) {
   EXPECT_TRUE(Logged("Error: User name not set."));
   EXPECT_EQ(director->currentState, NetworkDirector::States::Connect);
   NetworkDirector::profile.guid = "secret-guid-123";
+  NetworkDirector::profile.sessionTicket = TicketOf("secret-guid-123");
   director->EnterConnect();
   ASSERT_TRUE(RunUntil([&] { return director->currentState == NetworkDirector::States::Room; }));
   for (const auto& l : EngineLog::recent()) {

@@ -12,7 +12,7 @@ RelayPlayerInput In(uint8_t value, std::vector<uint8_t> command = {}) {
   return p;
 }
 
-std::vector<RelayPlayerInput> Decode(const std::vector<uint8_t>& bytes, int32_t& tick) {
+std::vector<RelayPlayerInput> Decode(std::span<const uint8_t> bytes, int32_t& tick) {
   WireReader r(bytes);
   tick = r.I32();
   const int n = r.U8();

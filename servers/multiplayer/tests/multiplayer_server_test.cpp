@@ -10,8 +10,12 @@
 
 #include "platform/net/multiplayer_client.h"
 
+#include "platform/crypto/session_ticket.h"
+
 namespace ht::mp {
 namespace {
+
+constexpr const char* kKey = "the services' key in these tests";
 
 struct Recorder : MultiplayerCallbacks {
   int masterReached = 0, joined = 0, created = 0, left = 0;
@@ -41,6 +45,7 @@ class MultiplayerServerTest : public ::testing::Test {
   void SetUp() override {
     MultiplayerServerSettings s;
     s.relayTickRate = 200;
+    s.sessionKey = kKey;
     server = std::make_unique<MultiplayerServer>(s);
     ASSERT_TRUE(server->Start()) << server->LastError();
   }
@@ -48,6 +53,7 @@ class MultiplayerServerTest : public ::testing::Test {
   TestClient& Connect(const std::string& user, const std::string& version = "1") {
     auto c = std::make_unique<TestClient>();
     c->client.UserId = user;
+    c->client.AuthTicket = IssueSessionTicket(kKey, user, "", UnixNow() + 600);
     c->client.NickName = "nick-" + user;
     c->client.AddCallbackTarget(&c->rec);
     AppSettings app;
@@ -165,10 +171,10 @@ TEST_F(MultiplayerServerTest, EventsReachTheGroupAskedForAndFriendsAreFoundInThe
   ASSERT_TRUE(b.client.OpFindFriends({"a", "nobody"}));
   ASSERT_TRUE(PumpUntil([&] { return b.rec.friends.size() == 2; }));
   EXPECT_TRUE(b.rec.friends[0].isOnline);
-  EXPECT_EQ(b.rec.friends[0].room, "private-1");
+  EXPECT_EQ(b.rec.friends[0].room, "") << "the room is named only to whom it expects";
   EXPECT_FALSE(b.rec.friends[1].isOnline);
   EnterRoomParams join;
-  join.roomName = b.rec.friends[0].room;
+  join.roomName = "private-1";  // told by its creator, as a private room's name is
   ASSERT_TRUE(b.client.OpJoinRoom(join));
   ASSERT_TRUE(PumpUntil([&] { return b.client.InRoom(); }));
 
