@@ -47,10 +47,30 @@ bool InOrder(const std::vector<std::string>& seen, const std::vector<std::string
 }
 
 TEST_F(ClientTest, AutoplayPlaysTheFirstSoloMatchToItsStoredResultsAndLeavesAPngPerScreen) {
-  StartBackend();
+  // The game's content with a short portal: the solo match ends by time after about
+  // twenty seconds of match time (a shot a second), where the game's runs for minutes.
+  const std::filesystem::path data = dir / "data";
+  std::filesystem::copy(std::filesystem::path(HT_SOURCE_DIR) / "data", data, std::filesystem::copy_options::recursive);
+  {
+    const std::filesystem::path file = data / "catalogue" / "game_info.json";
+    std::ifstream in(file);
+    nlohmann::ordered_json catalogue = nlohmann::ordered_json::parse(in);
+    for (auto& map : catalogue["listMaps"]) {
+      map["portalTimeNotification"] = 8;
+      map["portalTimeAppear"] = 2;
+      map["portalTimeEnd"] = 5;
+    }
+    std::ofstream(file) << catalogue.dump(1);
+  }
+  BackendSettings settings;
+  settings.database = dir / "backend.db";
+  settings.dataRoot = data;
+  backend = std::make_unique<BackendServer>(settings);
+  ASSERT_TRUE(backend->Start()) << backend->lastError();
   ClientOptions o;
   o.autoplay = true;
   o.screens = dir / "screens";
+  o.dataDir = data;
   Launch(o);
   // The match has exactly one horror ability view at work while it runs.
   size_t fewestHorrorViews = SIZE_MAX, mostHorrorViews = 0;
