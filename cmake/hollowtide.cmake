@@ -25,10 +25,12 @@ endfunction()
 # ht_tests(NAME name [SOURCES ...] [DEPS ...])
 # A GoogleTest executable from the calling folder's tests/*.cpp, registered with ctest.
 function(ht_tests)
-  # REAL_TIME: each test runs services and clients that keep real-time pace with it, so it
+  # REAL_TIME: each test runs services and clients that keep real-time pace with them, so it
   # holds three of ctest's job slots: a full run leaves their processes the cores they need while
-  # the other tests run beside them (each test starts its own service on free ports).
-  cmake_parse_arguments(HT "REAL_TIME" "NAME" "SOURCES;DEPS" ${ARGN})
+  # the other tests run beside them (each test starts its own services on free ports).
+  # SERIAL: the tests run with nothing else beside them (their clients must not lose their
+  # connection to the relay for want of a core, which a loaded machine full of tests causes).
+  cmake_parse_arguments(HT "REAL_TIME;SERIAL" "NAME" "SOURCES;DEPS" ${ARGN})
   if(NOT HT_BUILD_TESTS)
     return()
   endif()
@@ -44,7 +46,10 @@ function(ht_tests)
   target_compile_options(${HT_NAME} PRIVATE ${HT_WARNINGS} -Wno-dangling-else)
   target_link_libraries(${HT_NAME} PRIVATE ${HT_DEPS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${HT_NAME} PRIVATE HT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  if(HT_REAL_TIME)
+  if(HT_SERIAL)
+    gtest_discover_tests(${HT_NAME} DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTIES RUN_SERIAL TRUE)
+  elseif(HT_REAL_TIME)
     gtest_discover_tests(${HT_NAME} DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTIES PROCESSORS 3)
   else()
