@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "client/foundation/events_manager.h"
 #include "client/foundation/ui_touch_report.h"
 #include "client/online/game_director.h"
 #include "client/online/game_manager.h"
@@ -203,6 +204,14 @@ class ServicesProfileAnalytics final : public ProfileAnalytics {
 ServicesMatchAnalytics matchAnalytics;
 ServicesProfileAnalytics profileAnalytics;
 
+// Each season change of the hub: the levels of the profile's current season not reported yet.
+void OnSeasonChanged() {
+  const PlayerManager* player = PlayerManager::instance;
+  if (player == nullptr || !player->isPlayerLoaded) return;
+  const auto& season = player->data.seasonManager.currentSeason;
+  Analytics().VIPProgression(season.idSeasons, season.level);
+}
+
 }  // namespace
 
 int32_t RoundToCell(int64_t raw) {
@@ -267,6 +276,8 @@ bool InstallServiceReporters(const ServiceReporterSettings& settings, std::strin
   MatchAnalytics::Install(&matchAnalytics);
   ProfileAnalytics::Install(&profileAnalytics);
   UiTouchReport::sink = [](const std::string& element) { Analytics().UIInteract(element); };
+  EventsManager::OnChangeSeason.Unsubscribe(EventsManager::ActionEvent(&OnSeasonChanged));
+  EventsManager::OnChangeSeason.Subscribe(EventsManager::ActionEvent(&OnSeasonChanged));
   RateUsManager::hooks.serverTime = hooks.serverTime;
   RateUsManager::hooks.appVersion = [] { return GameVersionManager::applicationVersion; };
 
@@ -289,6 +300,7 @@ void UninstallServiceReporters() {
   MatchAnalytics::Install(nullptr);
   ProfileAnalytics::Install(nullptr);
   UiTouchReport::sink = nullptr;
+  EventsManager::OnChangeSeason.Unsubscribe(EventsManager::ActionEvent(&OnSeasonChanged));
   RateUsManager::hooks = {};
   AnalyticsManager::hooks = {};
   AnalyticsManager::pseudonymKey.clear();
