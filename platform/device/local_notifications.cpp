@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/device/json_depth.h"
+
 namespace ht {
 
 namespace {
@@ -16,27 +18,6 @@ constexpr int kFormatVersion = 1;
 constexpr size_t kMaxStateBytes = 1 << 20;
 constexpr size_t kMaxEntries = 4096;
 constexpr size_t kMaxText = 4096;
-
-// Nesting deeper than the form's own is refused before parsing.
-bool ShallowEnough(std::string_view text, int most) {
-  int depth = 0;
-  bool inString = false, escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
-      continue;
-    }
-    if (c == '"') inString = true;
-    else if (c == '{' || c == '[') {
-      if (++depth > most) return false;
-    } else if (c == '}' || c == ']') {
-      --depth;
-    }
-  }
-  return true;
-}
 
 int64_t ToMillis(LocalNotificationCenter::TimePoint t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
@@ -198,7 +179,7 @@ bool LocalNotificationCenter::Deserialise(std::string_view text, std::string* wh
     return false;
   };
   if (text.size() > kMaxStateBytes) return fail("the notification state is too large");
-  if (!ShallowEnough(text, 3)) return fail("the notification state is nested too deeply");
+  if (!JsonNestingAtMost(text, 3)) return fail("the notification state is nested too deeply");
   try {
     const nlohmann::json state = nlohmann::json::parse(text);
     if (!state.is_object()) return fail("the notification state is not an object");

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/device/json_depth.h"
+
 namespace ht {
 
 namespace {
@@ -12,26 +14,6 @@ namespace {
 constexpr std::string_view kMagic = "HTPACK 1\n";
 constexpr size_t kMaxPathLength = 240;
 constexpr int kMaxManifestDepth = 8;
-
-// The manifest is three levels deep; anything nested further is refused before parsing.
-bool ShallowJson(std::string_view text) {
-  int depth = 0;
-  bool inString = false, escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxManifestDepth) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
-}
 
 bool ReadLine(std::string_view bytes, size_t& at, std::string_view& line) {
   const size_t end = bytes.find('\n', at);
@@ -135,7 +117,8 @@ bool ReadPackManifest(std::string_view text, std::vector<PackManifestEntry>& pac
     return false;
   };
   if (text.size() > 64 * 1024) return fail("the manifest is too large");
-  if (!ShallowJson(text)) return fail("the manifest is nested too deeply");
+  // The manifest is three levels deep; anything nested further is refused before parsing.
+  if (!JsonNestingAtMost(text, kMaxManifestDepth)) return fail("the manifest is nested too deeply");
   const auto doc = nlohmann::json::parse(text, nullptr, false);
   if (!doc.is_object()) return fail("the manifest is not a JSON object");
   const auto list = doc.find("packs");
