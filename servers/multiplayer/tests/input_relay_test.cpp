@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace ht::mp {
 namespace {
 
@@ -134,6 +136,35 @@ TEST(RelayRoom, CarriedCommandsAreBoundedAndDroppedWhenTheSeatGoesInactive) {
   auto next = Decode(relay.ConfirmNext(), tick);
   EXPECT_TRUE(next[0].command.empty());
   EXPECT_TRUE(next[0].playerData.empty());
+}
+
+// A 10-minute 16-player room whose members all send the largest input, command and
+// record every tick: what the relay keeps stays under 8 MB, and every tick is still
+// kept for a rejoin.
+TEST(RelayRoom, TheKeptTicksOfATenMinuteFloodedRoomStayUnderEightMegabytes) {
+  constexpr int kSeats = 16;
+  constexpr int32_t kTicks = 10 * 60 * 60;
+  RelayRoom relay(kSeats, 7);
+  for (int s = 0; s < kSeats; ++s) relay.Join(s + 1);
+  size_t refused = 0;
+  for (int32_t t = 1; t <= kTicks; ++t) {
+    for (int s = 0; s < kSeats; ++s) {
+      RelayPlayerInput in;
+      in.input.assign(kMaxRelayInputBytes, uint8_t(t + s));
+      in.command.assign(kMaxRelayCommandBytes, uint8_t(s));
+      in.playerData.assign(kMaxRelayRecordBytes, uint8_t(s));
+      if (relay.SubmitInput(s + 1, t, std::move(in)) == RelayRoom::Submit::OverBudget) ++refused;
+    }
+    relay.ConfirmNext();
+  }
+  ASSERT_EQ(relay.LastTick(), kTicks);
+  std::printf("relay memory of a flooded 10-minute 16-player room: %.2f MB (%zu inputs over budget)\n",
+              double(relay.MemoryBytes()) / (1024.0 * 1024.0), refused);
+  EXPECT_LT(relay.MemoryBytes(), size_t(8) << 20);
+  EXPECT_GT(refused, 0u);
+  int32_t tick = 0;
+  EXPECT_EQ(Decode(relay.Encoded(kTicks), tick).size(), size_t(kSeats));
+  EXPECT_EQ(tick, kTicks);
 }
 
 }  // namespace

@@ -232,5 +232,30 @@ TEST_F(MultiplayerServerTest, TheMasterRoleMovesWhenTheMasterLeaves) {
   ASSERT_TRUE(PumpUntil([&] { return b.client.IsMasterClient(); }));
 }
 
+// Every member builds its match from the room's properties: only the master writes them.
+TEST_F(MultiplayerServerTest, OnlyTheMasterWritesTheRoomsPropertiesAndTheirBoundsHold) {
+  auto& a = Connect("a");
+  ASSERT_TRUE(a.client.OpCreateRoom(Create(2, 4, "props")));
+  ASSERT_TRUE(PumpUntil([&] { return a.client.InRoom(); }));
+  auto& b = Connect("b");
+  EnterRoomParams join;
+  join.roomName = "props";
+  ASSERT_TRUE(b.client.OpJoinRoom(join));
+  ASSERT_TRUE(PumpUntil([&] { return b.client.InRoom() && a.client.CurrentRoom()->PlayerCount() == 2; }));
+  ASSERT_TRUE(b.client.OpSetRoomProperties({{"C6", int32_t(1)}}));
+  ASSERT_TRUE(a.client.OpSetRoomProperties({{"C6", int32_t(3)}}));
+  ASSERT_TRUE(PumpUntil([&] {
+    const auto& p = b.client.CurrentRoom()->customProperties;
+    return p.count("C6") && p.at("C6") == PropertyValue(int32_t(3));
+  }));
+  for (int i = 0; i < 20; ++i) PumpUntil([] { return false; }, 1);
+  EXPECT_EQ(a.client.CurrentRoom()->customProperties.at("C6"), PropertyValue(int32_t(3)));
+  EXPECT_EQ(b.client.CurrentRoom()->customProperties.at("C6"), PropertyValue(int32_t(3)));
+  // A time-to-live outside the bounds is refused, the room's stays.
+  ASSERT_TRUE(a.client.OpSetRoomProperties({}, kSetPlayerTtl, true, true, -1));
+  for (int i = 0; i < 20; ++i) PumpUntil([] { return false; }, 1);
+  EXPECT_EQ(a.client.CurrentRoom()->playerTtlMs, 0);
+}
+
 }  // namespace
 }  // namespace ht::mp

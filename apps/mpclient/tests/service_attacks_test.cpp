@@ -1,0 +1,262 @@
+// The multiplayer service attacked as an attacker would, every party a process of its
+// own on loopback: hollowtide-multiplayer on a free port, two players
+// (hollowtide-mp-client) playing a match through its relay, and this test's process as
+// the attacker. Each attack is refused with a line in the service's log; the players'
+// match runs to the same checksum on both, and a newcomer still gets in.
+#include <enet/enet.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/crypto/session_ticket.h"
+#include "platform/crypto/signed_token.h"
+#include "platform/net/multiplayer_client.h"
+#include "platform/net/multiplayer_wire.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace ht::mp;
+
+struct Child {
+  pid_t pid = -1;
+  FILE* out = nullptr;
+};
+
+// Runs `args` with stdout on a pipe and stderr into `errFile`.
+Child Spawn(const std::vector<std::string>& args, const fs::path& errFile) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    if (!errFile.empty()) {
+      FILE* err = std::fopen(errFile.c_str(), "w");
+      if (err != nullptr) dup2(fileno(err), 2);
+    }
+    close(fds[0]);
+    close(fds[1]);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  return {pid, fdopen(fds[0], "r")};
+}
+
+std::vector<nlohmann::json> Finish(Child& c, int& status) {
+  std::vector<nlohmann::json> lines;
+  char buf[8192];
+  while (fgets(buf, sizeof buf, c.out) != nullptr) {
+    auto j = nlohmann::json::parse(buf, nullptr, false);
+    if (!j.is_discarded()) lines.push_back(j);
+  }
+  fclose(c.out);
+  waitpid(c.pid, &status, 0);
+  return lines;
+}
+
+const nlohmann::json* Find(const std::vector<nlohmann::json>& lines, const std::string& event) {
+  for (const auto& l : lines)
+    if (l.value("event", "") == event) return &l;
+  return nullptr;
+}
+
+// One connection of the attacker, polled on this thread.
+struct Attacker : MultiplayerCallbacks {
+  MultiplayerClient client;
+  bool atMaster = false, inRoom = false, disconnected = false;
+  std::string authFailure;
+  std::vector<FriendInfo> friends;
+  void OnConnectedToMaster() override { atMaster = true; }
+  void OnCustomAuthenticationFailed(const std::string& why) override { authFailure = why; }
+  void OnDisconnected(ht::DisconnectCause) override { disconnected = true; }
+  void OnJoinedRoom() override { inRoom = true; }
+  void OnFriendListUpdate(const std::vector<FriendInfo>& f) override { friends = f; }
+};
+
+class ServiceAttacks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(dir);
+    server = Spawn({HT_MP_SERVER, "--port", "0", "--relay-rate", "120", "--key-file", keyFile.string()}, log);
+    ASSERT_GT(server.pid, 0);
+    char line[256];
+    ASSERT_NE(fgets(line, sizeof line, server.out), nullptr);
+    unsigned p = 0;
+    ASSERT_EQ(std::sscanf(line, "hollowtide-multiplayer: listening on 127.0.0.1:%u", &p), 1) << line;
+    port = uint16_t(p);
+    key = ht::LoadOrCreateKeyFile(keyFile.string());
+  }
+  void TearDown() override {
+    if (server.pid > 0) {
+      kill(server.pid, SIGTERM);
+      int status = 0;
+      Finish(server, status);
+    }
+    fs::remove_all(dir);
+  }
+
+  std::string TicketOf(const std::string& user, int64_t lifetime = 600) const {
+    return ht::IssueSessionTicket(key, user, "", ht::UnixNow() + lifetime);
+  }
+  // The service's log so far.
+  std::string Log() const {
+    std::ifstream in(log);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+  bool Pump(Attacker& a, const std::function<bool()>& done, int maxMs = 20000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+    while (std::chrono::steady_clock::now() < until) {
+      a.client.Service();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
+  bool LogShows(const std::string& text, int maxMs = 20000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+    while (std::chrono::steady_clock::now() < until) {
+      if (Log().find(text) != std::string::npos) return true;
+      for (Attacker* a : live) a->client.Service();  // what they sent goes out as they are serviced
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  std::unique_ptr<Attacker> Connect(const std::string& user, const std::string& ticket) {
+    auto a = std::make_unique<Attacker>();
+    a->client.UserId = user;
+    a->client.NickName = "nick";
+    a->client.AuthTicket = ticket;
+    a->client.AddCallbackTarget(a.get());
+    AppSettings app;
+    app.appIdRealtime = "attack-app";
+    app.appVersion = "1";
+    app.fixedRegion = "eu";
+    app.port = port;
+    EXPECT_TRUE(a->client.ConnectUsingSettings(app));
+    live.push_back(a.get());
+    return a;
+  }
+  Child Player(const std::string& user) {
+    return Spawn({HT_MP_CLIENT, "--port", std::to_string(port), "--user", user, "--ticket", TicketOf(user),
+                  "--room-size", "2", "--match-ticks", "1200", "--timeout-ms", "90000"},
+                 dir / (user + ".err"));
+  }
+
+  fs::path dir = fs::temp_directory_path() / ("ht-attacks-" + std::to_string(::getpid()));
+  fs::path keyFile = dir / "services.key", log = dir / "multiplayer.log";
+  Child server;
+  uint16_t port = 0;
+  std::string key;
+  std::vector<Attacker*> live;
+};
+
+TEST_F(ServiceAttacks, EveryAttackIsRefusedAndLoggedWhileTheMatchPlaysOn) {
+  Child one = Player("one");
+  Child two = Player("two");
+
+  // Tickets: forged, expired, another user's, none. The user the attacker names is a victim's.
+  const std::pair<std::string, std::string> tickets[] = {
+      {ht::IssueSessionTicket("not the services' key at all", "one", "", ht::UnixNow() + 600), "bad signature"},
+      {TicketOf("one", -10), "expired"},
+      {TicketOf("mallory"), "the user id is not the ticket's"},
+      {"", "no session ticket"}};
+  for (const auto& [ticket, logged] : tickets) {
+    auto a = Connect("one", ticket);
+    ASSERT_TRUE(Pump(*a, [&] { return !a->authFailure.empty() || a->atMaster; })) << logged;
+    EXPECT_FALSE(a->atMaster) << logged;
+    EXPECT_TRUE(LogShows("authentication refused: ")) << Log();
+    EXPECT_NE(Log().find(logged), std::string::npos) << logged << "\n" << Log();
+    live.pop_back();
+  }
+
+  // A real account of the attacker's own: it learns nothing of the victims' room.
+  auto mallory = Connect("mallory", TicketOf("mallory"));
+  ASSERT_TRUE(Pump(*mallory, [&] { return mallory->atMaster; }));
+  ASSERT_TRUE(mallory->client.OpFindFriends({"one", "two"}));
+  ASSERT_TRUE(Pump(*mallory, [&] { return mallory->friends.size() == 2; }));
+  for (const auto& f : mallory->friends) EXPECT_EQ(f.room, "") << f.userId;
+
+  // In a room of its own: a relay join holding 2,147,483,647 ticks, the same join again
+  // and again, and inputs larger than the game sends.
+  EnterRoomParams room;
+  room.roomName = "mallory-room";
+  room.options.maxPlayers = 2;
+  ASSERT_TRUE(mallory->client.OpCreateRoom(room));
+  ASSERT_TRUE(Pump(*mallory, [&] { return mallory->inRoom; }));
+  for (int i = 0; i < 200; ++i) mallory->client.OpRelayJoin(INT_MAX);
+  EXPECT_TRUE(LogShows("relay join: held tick 2147483647 outside")) << Log();
+  EXPECT_TRUE(LogShows("joined the relay already")) << Log();
+  ASSERT_TRUE(Pump(*mallory, [&] { return mallory->client.RelayReady(); }));
+  ht::PlayerTickInput big;
+  big.inputSize = 5;
+  big.command.assign(4000, 2);
+  big.playerData.assign(4000, 3);
+  for (int32_t tick = 1; tick <= 30; ++tick) mallory->client.SendInput(tick, big);
+  EXPECT_TRUE(LogShows("relay input refused: larger than the game sends")) << Log();
+  // Room properties bounded, a player time-to-live of -1 refused.
+  Properties huge;
+  huge["blob"] = std::string(64 * 1024, 'x');
+  ASSERT_TRUE(mallory->client.OpSetRoomProperties(huge));
+  EXPECT_TRUE(LogShows("room properties refused: room properties larger than")) << Log();
+  ASSERT_TRUE(mallory->client.OpSetRoomProperties({}, kSetPlayerTtl, true, true, -1));
+  EXPECT_TRUE(LogShows("room properties refused: a player time-to-live outside")) << Log();
+
+  // Connections that never authenticate: a flood of them from this address.
+  ENetHost* flood = enet_host_create(nullptr, 200, 2, 0, 0);
+  ASSERT_NE(flood, nullptr);
+  ENetAddress target{};
+  enet_address_set_host_ip(&target, "127.0.0.1");
+  target.port = port;
+  for (int i = 0; i < 200; ++i) enet_host_connect(flood, &target, 2, 0);
+  for (int i = 0; i < 200; ++i) {
+    ENetEvent ev;
+    while (enet_host_service(flood, &ev, 0) > 0)
+      if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+    mallory->client.Service();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(LogShows("unauthenticated connections from its address")) << Log();
+  // A newcomer still gets in while the flood holds its connections.
+  auto newcomer = Connect("newcomer", TicketOf("newcomer"));
+  EXPECT_TRUE(Pump(*newcomer, [&] {
+    ENetEvent ev;
+    while (enet_host_service(flood, &ev, 0) > 0)
+      if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+    return newcomer->atMaster;
+  }));
+  enet_host_destroy(flood);
+
+  // The players played on: one match, one checksum.
+  int s1 = 0, s2 = 0;
+  auto l1 = Finish(one, s1);
+  auto l2 = Finish(two, s2);
+  EXPECT_TRUE(WIFEXITED(s1) && WEXITSTATUS(s1) == 0);
+  EXPECT_TRUE(WIFEXITED(s2) && WEXITSTATUS(s2) == 0);
+  const auto* c1 = Find(l1, "checksum");
+  const auto* c2 = Find(l2, "checksum");
+  ASSERT_TRUE(c1 && c2);
+  EXPECT_EQ((*c1)["tick"], 1200);
+  EXPECT_EQ((*c1)["checksum"], (*c2)["checksum"]);
+}
+
+}  // namespace
