@@ -271,5 +271,37 @@ TEST_F(ChatServiceTest, AConnectionThatNeverSaysWhoItIsIsDropped) {
   enet_host_destroy(raw);
 }
 
+// Who a connection is comes from its ticket; maintenance notices only from an operator.
+TEST_F(ChatServiceTest, TicketsDecideWhoConnectsAndOnlyAnOperatorAnnouncesMaintenance) {
+  const std::pair<std::string, std::string> refused[] = {
+      {IssueSessionTicket("another key entirely", "VICTIM", "operator", UnixNow() + 600), "forged"},
+      {TicketOf("VICTIM").substr(0, 10), "cut"},
+      {IssueSessionTicket(kKey, "VICTIM", "", UnixNow() - 5), "expired"},
+      {TicketOf("MALLORY"), "another user's"},
+      {"", "none"}};
+  for (const auto& [ticket, what] : refused) {
+    Peer& p = *peers.emplace_back(std::make_unique<Peer>());
+    ASSERT_TRUE(p.client->Connect(address, "app", "1.0", "VICTIM", ticket));
+    ASSERT_TRUE(PumpUntil([&] { return p.rec.cause != ChatDisconnectCause::None; })) << what;
+    EXPECT_FALSE(p.rec.Saw("connected")) << what;
+  }
+  Peer& otherApp = *peers.emplace_back(std::make_unique<Peer>());
+  ASSERT_TRUE(otherApp.client->Connect(address, "other-app", "1.0", "VICTIM", TicketOf("VICTIM")));
+  ASSERT_TRUE(PumpUntil([&] { return otherApp.rec.cause != ChatDisconnectCause::None; }));
+
+  Peer& victim = Add("VICTIM");
+  Peer& mallory = Add("MALLORY");
+  Peer& ops = Add("OPS", "operator");
+  for (Peer* p : {&victim, &mallory, &ops}) p->client->Subscribe({"GlobalGame"});
+  ASSERT_TRUE(PumpUntil([&] { return ops.rec.Saw("subscribed GlobalGame") && victim.rec.Saw("subscribed GlobalGame"); }));
+  mallory.client->PublishMessage("GlobalGame", "13|");
+  mallory.client->SendPrivateMessage("VICTIM", "12|down now");
+  ops.client->PublishMessage("GlobalGame", "12|at noon");
+  ASSERT_TRUE(PumpUntil([&] { return victim.rec.Saw("public GlobalGame OPS 12|at noon"); }));
+  Settle();
+  EXPECT_FALSE(victim.rec.Saw("public GlobalGame MALLORY 13|"));
+  EXPECT_FALSE(victim.rec.Saw("private MALLORY->VICTIM 12|down now"));
+}
+
 }  // namespace
 }  // namespace ht
