@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "apps/mpclient/tests/piped_child.h"
 #include "platform/crypto/session_ticket.h"
 #include "platform/crypto/signed_token.h"
 
@@ -27,21 +28,8 @@ struct Process {
 };
 
 Process Spawn(const std::vector<std::string>& args) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    close(fds[1]);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  return {pid, fdopen(fds[0], "r")};
+  const PipedChild child = SpawnPiped(args);
+  return {child.pid, child.out};
 }
 
 // Every JSON line until the process ends, and its exit status.

@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "apps/mpclient/tests/piped_child.h"
 #include "platform/crypto/session_ticket.h"
 #include "platform/crypto/signed_token.h"
 #include "platform/net/multiplayer_client.h"
@@ -32,33 +33,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace ht::mp;
 
-struct Child {
-  pid_t pid = -1;
-  FILE* out = nullptr;
-};
-
-// Runs `args` with stdout on a pipe and stderr into `errFile`.
-Child Spawn(const std::vector<std::string>& args, const fs::path& errFile) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    if (!errFile.empty()) {
-      FILE* err = std::fopen(errFile.c_str(), "w");
-      if (err != nullptr) dup2(fileno(err), 2);
-    }
-    close(fds[0]);
-    close(fds[1]);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  return {pid, fdopen(fds[0], "r")};
-}
+using Child = PipedChild;
+Child Spawn(const std::vector<std::string>& args, const fs::path& errFile) { return SpawnPiped(args, errFile); }
 
 std::vector<nlohmann::json> Finish(Child& c, int& status) {
   std::vector<nlohmann::json> lines;
