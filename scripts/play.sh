@@ -28,6 +28,9 @@ else
   mkdir -p "$work"
   remove_work=0
 fi
+# The services' shared key: the ad service signs its reward tokens with it and the
+# backend checks them.
+export HT_KEY_FILE="$work/services.key"
 pids=""
 stop() {
   for pid in $pids; do kill "$pid" 2>/dev/null || true; done

@@ -242,6 +242,7 @@ void ClientApp::BuildPersistentRoot() {
   root->AddComponent<MyCustomCallbacks>();
   root->AddComponent<ChatDirector>();
   root->AddComponent<AdsController>();
+  root->AddComponent<AdsBridge>();
   root->AddComponent<AssetDeliveryManager>();
   root->AddComponent<MobileNotificationsManager>();
   root->AddComponent<Notifications>();

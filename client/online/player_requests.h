@@ -30,6 +30,11 @@ struct PlayerRequests {
   struct RequestPlayerDuplicateCoins {
     std::string guid;
     int32_t coins = 0;
+    std::string adToken;  // the reward token of the ad that pays for it
+  };
+  // A method an ad pays for: the ad's reward token.
+  struct RequestPlayerAdReward {
+    std::string guid, adToken;
   };
   struct RequestMail {
     std::string guid;
@@ -136,7 +141,8 @@ using PR = PlayerRequests;
 HT_JSON_RECORD(PR::RequestLoadPlayer, deviceID, culture, guid, account, nick)
 HT_JSON_RECORD(PR::RequestDataPlayer, guid, account, proof)
 HT_JSON_RECORD(PR::RequestPlayer, guid)
-HT_JSON_RECORD(PR::RequestPlayerDuplicateCoins, guid, coins)
+HT_JSON_RECORD(PR::RequestPlayerDuplicateCoins, guid, coins, adToken)
+HT_JSON_RECORD(PR::RequestPlayerAdReward, guid, adToken)
 HT_JSON_RECORD(PR::RequestMail, guid, idMail)
 HT_JSON_RECORD(PR::RequestFriendRefresh, guid, type)
 HT_JSON_RECORD(PR::RequestFriend, guid, guidFriend)

@@ -6,7 +6,7 @@
 //
 //   player->LoadPlayer();                       // start-up: "player_load"
 //   player->SendFinishGameData(exp, points, coins, kills, rank);
-//   player->DuplicateCoinsAds(coins, [] { ... });
+//   player->DuplicateCoinsAds(coins, reward.token, [] { ... });
 //
 // Rules that keep the local copy true to the backend's:
 //   - an answer whose code is not 0 is never merged: the callback still runs (the screen
@@ -198,8 +198,9 @@ class PlayerManager final : public Component {
 
   // ---- match results and ranks --------------------------------------------------------
   void SendFinishGameData(int32_t expObtained, int32_t soulPoints, int32_t coins, int32_t kills, int32_t rank);
-  void DuplicateExpAds(Callback callback);
-  void DuplicateCoinsAds(int32_t coins, Callback callback);
+  // What an ad paid for, with the ad's reward token (the backend takes each token once).
+  void DuplicateExpAds(const std::string& adToken, Callback callback);
+  void DuplicateCoinsAds(int32_t coins, const std::string& adToken, Callback callback);
   void ClaimRankReward(Callback callback);
   void UpLevelRank(Callback callback);
   static int32_t GetRank(int32_t trophies);

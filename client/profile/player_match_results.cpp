@@ -62,8 +62,8 @@ void PlayerManager::SendFinishGameData(int32_t expObtained, int32_t soulPoints, 
       false, false);
 }
 
-void PlayerManager::DuplicateExpAds(Callback callback) {
-  const PlayerRequests::RequestPlayer request{data.guid};
+void PlayerManager::DuplicateExpAds(const std::string& adToken, Callback callback) {
+  const PlayerRequests::RequestPlayerAdReward request{data.guid, adToken};
   CallWebService("player_duplicateExp", CryptManager::EncryptString(JsonText(request)),
                  [this, callback = std::move(callback)](bool, const Response& response) {
                    if (Succeeded(response, "player_duplicateExp")) {
@@ -75,9 +75,9 @@ void PlayerManager::DuplicateExpAds(Callback callback) {
                  false, true);
 }
 
-void PlayerManager::DuplicateCoinsAds(int32_t coins, Callback callback) {
+void PlayerManager::DuplicateCoinsAds(int32_t coins, const std::string& adToken, Callback callback) {
   if (!gameModePublic()) return;
-  const PlayerRequests::RequestPlayerDuplicateCoins request{data.guid, coins};
+  const PlayerRequests::RequestPlayerDuplicateCoins request{data.guid, coins, adToken};
   CallWebService("player_duplicateCoins", CryptManager::EncryptString(JsonText(request)),
                  [this, coins, callback = std::move(callback)](bool, const Response& response) {
                    if (Succeeded(response, "player_duplicateCoins")) {

@@ -7,7 +7,7 @@ namespace ht {
 
 void DemoAdsListener::OnEnable() {
   if (listening) return;
-  listener = AdsBridge::OnGetReward.Add([this](const std::string&) {
+  listener = AdsBridge::OnGetReward.Add([this](const AdReward&) {
     ++amount;
     OnRewardedAd.Invoke();
   });

@@ -224,6 +224,8 @@ bool BackendServer::Open() {
       const std::string key = LoadOrCreateKeyFile(keyFile);
       impl->profiles.SetSigninKey(key);
       if (impl->sessionKey.empty()) impl->sessionKey = key;
+      // The ad service signs its reward tokens with the same key.
+      if (impl->settings.adRewardKey.empty()) impl->profiles.SetAdRewardKey(key);
     } catch (const std::exception& e) {
       error = std::string("cannot read the key file: ") + e.what();
       return false;
@@ -231,6 +233,7 @@ bool BackendServer::Open() {
   }
   // Without a shared key the tickets are this process's own (tests of the backend alone).
   if (impl->sessionKey.empty()) impl->sessionKey = RandomHex(32);
+  if (!impl->settings.adRewardKey.empty()) impl->profiles.SetAdRewardKey(impl->settings.adRewardKey);
   opened = true;
   return true;
 }

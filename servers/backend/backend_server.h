@@ -65,6 +65,9 @@ struct BackendSettings {
   // (made when missing), else a random key of this process only.
   std::string sessionKey;
   int64_t sessionTicketSeconds = 12 * 3600;
+  // The key that checks the ad service's reward tokens; empty: the key file's (and
+  // without either, what ads pay for is refused).
+  std::string adRewardKey;
 };
 
 // DropAfterApply: a player method is carried out and its reply is then lost.

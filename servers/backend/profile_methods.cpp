@@ -1,4 +1,5 @@
 #include "servers/backend/profile_methods.h"
+#include "servers/backend/ad_rewards.h"
 
 #include <sqlite3.h>
 
@@ -212,6 +213,7 @@ struct ProfileMethods::Impl final : ProfileStore {
   int64_t rememberSeconds = 600;
   std::string today;
   std::mt19937_64 random{std::random_device{}()};
+  std::string adRewardKey;  // checks the ad service's reward tokens
 
   ~Impl() {
     if (db != nullptr) sqlite3_close(db);
@@ -563,6 +565,12 @@ struct ProfileMethods::Impl final : ProfileStore {
     Row row;
     if (!Load(Text(request, "guid"), row))
       return Refuse(method, loadFault.empty() ? "no player has this guid" : loadFault);
+    // What an ad pays for needs the ad's reward token, taken once.
+    if (*AdRewardLedger::PlacementsFor(method) != '\0')
+      if (const std::string refused =
+              AdRewardLedger::Redeem(db, adRewardKey, method, row.guid, Text(request, "adToken"), Now());
+          !refused.empty())
+        return Refuse(method, refused);
     Reply reply;
     if (method == "player_finishgamedata") reply = FinishGame(row, request);
     else if (method == "player_duplicateCoins") reply = DuplicateCoins(row, request);
@@ -641,6 +649,10 @@ bool ProfileMethods::Open(const std::string& databasePath, std::string& error) {
     error = "cannot create the player tables";
     return false;
   }
+  if (!AdRewardLedger::Open(impl->db)) {
+    error = "cannot create the ad reward table";
+    return false;
+  }
   // CREATE TABLE IF NOT EXISTS keeps a table of another form, on which every request
   // would fail: such a database is refused here, with what it holds, before anything in
   // it is changed.
@@ -687,6 +699,10 @@ void ProfileMethods::SetSigninKey(std::string key) {
 void ProfileMethods::SetRememberSeconds(int64_t seconds) {
   std::lock_guard lock(impl->mutex);
   impl->rememberSeconds = seconds;
+}
+void ProfileMethods::SetAdRewardKey(std::string key) {
+  std::lock_guard lock(impl->mutex);
+  impl->adRewardKey = std::move(key);
 }
 void ProfileMethods::SetToday(std::string day) {
   std::lock_guard lock(impl->mutex);

@@ -2,8 +2,8 @@
 //
 //   player_load             the profile (a new player when the guid is empty or unknown)
 //   player_finishgamedata   a public match's results; answers the granted rewards
-//   player_duplicateCoins   doubles the coins of the last reported match, once
-//   player_duplicateExp     three matches with double experience
+//   player_duplicateCoins   doubles the coins of the last reported match, once (an ad's reward)
+//   player_duplicateExp     three matches with double experience (an ad's reward)
 //   player_claimrankreward  the next trophy-road step, once the player's trophies reach it
 //   player_uplevelrank      the league rank last shown
 //   player_updatechallenge  mission progress; answers the current season
@@ -63,6 +63,9 @@ class ProfileMethods {
   // The services' shared key, which checks the platform sign-in's proof.
   void SetSigninKey(std::string key);
   void SetRememberSeconds(int64_t seconds);
+  // The services' shared key, which checks the reward tokens of what ads pay for
+  // (ad_rewards.h); without it those methods are refused.
+  void SetAdRewardKey(std::string key);
   // The UTC day ("yyyy-MM-dd") that decides when the daily allowances refill; empty:
   // the machine's.
   void SetToday(std::string day);

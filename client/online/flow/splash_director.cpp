@@ -289,6 +289,7 @@ Sequence SplashDirector::BeginLoading() {
   if (player == nullptr) throw std::logic_error("start-up needs the player manager on the app object");
   player->LoadPlayer();
   while (!player->isPlayerLoaded) co_await WaitFrame();
+  AdsController::userId = player->data.guid;  // whom the ads' reward tokens are for
   WatchRequests(false);
   currentPercent = 100;
   AnalyticsManager::instance().PlayerLoaded();

@@ -2,8 +2,11 @@
 // rewards; repeats of a request whose reply was lost.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "client/foundation/events_manager.h"
 #include "client/profile/tests/profile_fixture.h"
+#include "platform/crypto/signed_token.h"
 #include "servers/backend/profile_methods.h"
 
 namespace ht {
@@ -18,9 +21,16 @@ class MatchResultsTest : public test::ProfileTest {
   }
   ~MatchResultsTest() override { EventsManager::OnChangePlayerFinishGame.Unsubscribe({this, 1, nullptr}); }
 
+  static constexpr const char* kAdKey = "0123456789abcdef0123456789abcdef";
+  // A reward token as the ad service signs it for an earned ad of this player.
+  std::string AdToken(const std::string& placement) const {
+    return SignToken(kAdKey, "ad-reward", RandomHex(8) + "|" + placement + "|" + player->data.guid,
+                     std::time(nullptr) + 600);
+  }
   BackendServer& Backend() {
     BackendSettings settings;
     if (port != 0) settings.port = port;
+    settings.adRewardKey = kAdKey;
     auto& backend = StartBackend(settings);
     port = backend.port();
     return backend;
@@ -74,10 +84,10 @@ TEST_F(MatchResultsTest, AFinishedMatchIsStoredAndFoundAgainAfterABackendRestart
   // Doubling that match's coins is honoured once.
   player->gameModeSelected(GameExtraData::GameMode::Solo);
   int answered = 0;
-  player->DuplicateCoinsAds(limits.coins, [&] { ++answered; });
+  player->DuplicateCoinsAds(limits.coins, AdToken("DUPLICATE_COINS"), [&] { ++answered; });
   ASSERT_TRUE(Answered(answered, 1));
   EXPECT_EQ(player->data.coins, stored.coins + limits.coins);
-  player->DuplicateCoinsAds(limits.coins, [&] { ++answered; });
+  player->DuplicateCoinsAds(limits.coins, AdToken("DUPLICATE_COINS"), [&] { ++answered; });
   ASSERT_TRUE(Answered(answered, 2));  // the screen closes, the coins stay
   EXPECT_EQ(player->data.coins, stored.coins + limits.coins);
   EXPECT_FALSE(HeadlessProfileScreens::Instance().waitVisible);
@@ -92,7 +102,7 @@ TEST_F(MatchResultsTest, TheBackendGrantsNoMoreThanTheMatchCanGive) {
   Play(100000, 100000, 100000, 0, 16);
   EXPECT_EQ(player->data.coins, coinsBefore + limits.coins);  // the answer's balance
   int answered = 0;
-  player->DuplicateCoinsAds(100000, [&] { ++answered; });
+  player->DuplicateCoinsAds(100000, AdToken("DUPLICATE_COINS"), [&] { ++answered; });
   ASSERT_TRUE(Answered(answered, 1));
   EXPECT_EQ(player->data.coins, coinsBefore + limits.coins);
   const PlayerDataBase stored = Reloaded(backend);
@@ -148,7 +158,7 @@ TEST_F(MatchResultsTest, ARepeatOfAnAppliedRequestIsNotAppliedTwice) {
   const int32_t coins = player->data.coins;
   int answered = 0;
   backend.InjectFault(BackendFault::DropAfterApply, 1);
-  player->DuplicateCoinsAds(10, [&] { ++answered; });
+  player->DuplicateCoinsAds(10, AdToken("DUPLICATE_COINS"), [&] { ++answered; });
   ASSERT_TRUE(Answered(answered, 1));
   EXPECT_EQ(player->data.coins, coins + 10);  // the repeat got the first reply: code 0
   const PlayerDataBase stored = Reloaded(backend);
@@ -161,7 +171,7 @@ TEST_F(MatchResultsTest, AGivenUpRequestTakesItsWaitOverlayDown) {
   Ready(backend);
   backend.InjectFault(BackendFault::Http500, 100);
   int answered = 0;
-  player->DuplicateExpAds([&] { ++answered; });
+  player->DuplicateExpAds(AdToken("DUPLICATE_EXP"), [&] { ++answered; });
   EXPECT_TRUE(HeadlessProfileScreens::Instance().waitVisible);
   // Five failed sends, each answered by the backend in its own time (slow on a loaded machine).
   RunUntil([] { return !HeadlessProfileScreens::Instance().waitVisible; });

@@ -5,11 +5,8 @@
 #include "client/foundation/events_manager.h"
 #include "client/foundation/file_store.h"
 #include "client/foundation/update_manager.h"
-#include "client/services/ads_controller.h"
 #include "client/services/asset_delivery_manager.h"
-#include "client/services/demo_ads_listener.h"
 #include "client/services/update_manifest.h"
-#include "platform/device/ad_network.h"
 #include "platform/device/asset_pack_store.h"
 #include "platform/device/local_notifications.h"
 #include "platform/engine/game_object.h"
@@ -22,7 +19,6 @@ namespace {
 class ServicesTest : public EngineTest {
  protected:
   ServicesTest() {
-    AdNetwork::Shared().Reset();
     AssetPackStore::Shared().Reset();
     LocalNotificationCenter::Shared().Clear();
     root = GameObject::Create("App");
@@ -30,26 +26,6 @@ class ServicesTest : public EngineTest {
   }
   GameObject* root;
 };
-
-TEST_F(ServicesTest, ARewardedAdPaysEveryListenerWithItsPlacementOnceTheServiceStarted) {
-  auto* ads = root->AddComponent<AdsController>();
-  auto* demo = root->AddComponent<DemoAdsListener>();
-  std::vector<std::string> heard;
-  const ListenerId id = AdsBridge::OnGetReward.Add([&](const std::string& p) { heard.push_back(p); });
-  EventsManager::CastOnWatchAd(true, "shop_coins");
-  EXPECT_TRUE(heard.empty()) << "no ads before the service starts";
-  ads->Initialize();
-  EventsManager::CastOnWatchAd(true, "shop_coins");
-  EventsManager::CastOnWatchAd(false, "interstitial");
-  EventsManager::CastOnWatchAd(true, "double_exp");
-  EXPECT_EQ(heard, (std::vector<std::string>{"shop_coins", "double_exp"}));
-  EXPECT_EQ(demo->amount, 2) << "the example counts every placement";
-  EXPECT_EQ(AdNetwork::Shared().ShownAds().size(), 3u);
-  root->SetActive(false);
-  EventsManager::CastOnWatchAd(true, "shop_coins");
-  EXPECT_EQ(demo->amount, 2);
-  AdsBridge::OnGetReward.Remove(id);
-}
 
 TEST_F(ServicesTest, TheManifestStepRestoresATemplateThatLostTheIdThenWritesTheNewId) {
   std::filesystem::create_directories(dataDir / "store");

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <nlohmann/json.hpp>
 
+#include "platform/crypto/signed_token.h"
 #include "simulation/model/json/game_info_json.h"
 
 namespace ht {
@@ -39,7 +41,15 @@ class ProfileMethodsTest : public ::testing::Test {
     ASSERT_TRUE(methods->Open(file.string(), error)) << error;
     methods->SetCatalogue(catalogue);
     methods->SetToday("2025-03-01");
+    methods->SetAdRewardKey(kAdKey);
   }
+  // A reward token as the ad service signs it for an earned ad.
+  std::string AdToken(const std::string& placement, const std::string& forGuid = "", int64_t life = 600,
+                      const std::string& purpose = "ad-reward") {
+    return SignToken(kAdKey, purpose, RandomHex(8) + "|" + placement + "|" + (forGuid.empty() ? guid : forGuid),
+                     std::time(nullptr) + life);
+  }
+  static constexpr const char* kAdKey = "0123456789abcdef0123456789abcdef";
   Json Profile() { return Json::parse(methods->Call("player_load", {{"guid", guid}}, "").data); }
   Json Match(int32_t rank, int32_t kills, int32_t coins, int32_t mode = 0, int32_t map = 2) {
     return {{"guid", guid}, {"idMap", map}, {"totalVictories", 0}, {"totalKills", 0}, {"exp", 0}, {"points", 0},
@@ -137,7 +147,9 @@ TEST_F(ProfileMethodsTest, CoinsOnlyWhileTheDaysAllowanceLastsAndItRefillsNextDa
 
 TEST_F(ProfileMethodsTest, OnlyTheLastMatchsCoinsAreDoubledAndOnce) {
   auto doubleCoins = [&](int32_t coins) {
-    return methods->Call("player_duplicateCoins", {{"guid", guid}, {"coins", coins}}, "d" + std::to_string(++requests))
+    return methods
+        ->Call("player_duplicateCoins", {{"guid", guid}, {"coins", coins}, {"adToken", AdToken("DUPLICATE_COINS")}},
+               "d" + std::to_string(++requests))
         .code;
   };
   EXPECT_EQ(doubleCoins(10), 1);  // no match reported yet
@@ -173,6 +185,37 @@ TEST_F(ProfileMethodsTest, ARepeatedRequestIdGetsTheFirstReplyEvenAfterARestart)
   EXPECT_EQ(Report(Match(1, 2, 50), "late-id").code, 0);
   EXPECT_EQ(Report(Match(1, 2, 50), "late-id").code, 0);
   EXPECT_EQ(Profile()["totalGames"], 4);
+}
+
+
+TEST_F(ProfileMethodsTest, WhatAnAdPaysForIsGrantedOncePerRewardTokenOfThisPlayerAndPlacement) {
+  auto doubleExp = [&](const Json& token) {
+    Json request = {{"guid", guid}};
+    if (!token.is_null()) request["adToken"] = token;
+    return methods->Call("player_duplicateExp", request, "x" + std::to_string(++requests)).code;
+  };
+  const std::string token = AdToken("DUPLICATE_EXP");
+  EXPECT_EQ(doubleExp(token), 0);
+  EXPECT_EQ(Profile()["matchsRemainExp"].get<int32_t>(), 3);
+  EXPECT_EQ(doubleExp(token), 1) << "a reused token";
+  Reopen();
+  EXPECT_EQ(doubleExp(token), 1) << "remembered across a restart";
+  const struct {
+    const char* what;
+    Json token;
+  } refused[] = {
+      {"no token", nullptr},
+      {"another player's", AdToken("DUPLICATE_EXP", "ZZZZZZZZZZZ")},
+      {"a placement that pays for something else", AdToken("GIFTS")},
+      {"expired", AdToken("DUPLICATE_EXP", "", -10)},
+      {"made for another purpose", AdToken("DUPLICATE_EXP", "", 600, "session")},
+      {"tampered", AdToken("DUPLICATE_EXP") + "0"},
+      {"not a text", 5},
+      {"too long", std::string(4000, 'a')},
+  };
+  for (const auto& c : refused) EXPECT_EQ(doubleExp(c.token), 1) << c.what;
+  methods->SetAdRewardKey("");
+  EXPECT_EQ(doubleExp(AdToken("DUPLICATE_EXP")), 1) << "no key: nothing an ad pays for";
 }
 
 }  // namespace
