@@ -24,8 +24,8 @@ std::vector<std::string> Split(const std::string& text, char by) {
 
 bool AdRewardLedger::Open(sqlite3* db) {
   return sqlite3_exec(db,
-                      "CREATE TABLE IF NOT EXISTS ad_reward_tokens (ad_id TEXT PRIMARY KEY, guid TEXT NOT NULL, "
-                      "placement TEXT NOT NULL, method TEXT NOT NULL, at INTEGER NOT NULL)",
+                      "CREATE TABLE IF NOT EXISTS ad_reward_tokens (ad_id TEXT NOT NULL, method TEXT NOT NULL, "
+                      "guid TEXT NOT NULL, placement TEXT NOT NULL, at INTEGER NOT NULL, PRIMARY KEY (ad_id, method))",
                       nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 

@@ -2,7 +2,8 @@
 // ad's reward carries the ad service's reward token ("adToken"); it is granted only when
 // the token verifies (purpose "ad-reward", signed with the services' shared key, not
 // expired), was issued for this player and for a placement that pays for this method,
-// and has not been used before. Used tokens are remembered by their ad id in SQLite
+// and has not been used for this method before (one ad may pay for its placement's grant
+// and for a count of watched ads, each once). Used tokens are remembered by their ad id in SQLite
 // (table ad_reward_tokens), in the caller's transaction: a grant that fails leaves the
 // token unused, and a token is never taken twice, even after a restart.
 //
