@@ -30,7 +30,7 @@ else
 fi
 # The services' shared key: the ad service signs its reward tokens with it and the
 # backend checks them.
-export HT_KEY_FILE="$work/services.key"
+export HT_SERVICES_KEY_FILE="$work/services.key"
 pids=""
 stop() {
   for pid in $pids; do kill "$pid" 2>/dev/null || true; done

@@ -85,7 +85,7 @@ void AdNetwork::ShowAppOpen() {
 
 std::string AdNetwork::Sign(const std::string& placement, const std::string& userId) {
   if (rewardKey.empty()) {
-    const char* file = std::getenv("HT_KEY_FILE");
+    const char* file = std::getenv("HT_SERVICES_KEY_FILE");
     try {
       rewardKey = file != nullptr && *file != '\0' ? LoadOrCreateKeyFile(file) : RandomHex(32);
     } catch (const std::exception&) {

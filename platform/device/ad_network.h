@@ -9,7 +9,7 @@
 // An earned ad carries a reward token signed with the services' shared key:
 // SignToken(key, "ad-reward", "<ad id>|<placement>|<user id>", now + tokenSeconds), which
 // the backend checks, once, before it grants what the ad pays for. The key comes from
-// `rewardKey`, else the services' key file $HT_KEY_FILE (made when missing); without
+// `rewardKey`, else the services' key file $HT_SERVICES_KEY_FILE (made when missing); without
 // one a key of this run only, whose tokens no backend takes.
 #pragma once
 
