@@ -301,34 +301,42 @@ std::string ClientApp::CurrentScreen() const {
   return top;
 }
 
-void ClientApp::SaveShot() {
-  if (shotScreen_.empty()) return;
-  std::error_code ec;
-  std::filesystem::create_directories(options_.screens, ec);
-  const auto file = options_.screens / fmt::format("{:03}-{}.png", files_.size() + 1, shotScreen_);
-  shotScreen_.clear();
+void ClientApp::DrawShot(bool last) {
+  if (shotFile_.empty()) return;
   std::string why;
-  if (CanvasDrawing::SavePng(file, &why))
-    files_.push_back(file);
-  else
+  if (CanvasDrawing::SavePng(shotFile_, &why)) {
+    if (!shotListed_) files_.push_back(shotFile_);
+    shotListed_ = true;
+  } else {
     EngineLog::Warning("screen not saved: " + why);
+  }
+  if (last) shotFile_.clear();
 }
 
 void ClientApp::RecordScreen() {
-  // A new screen is drawn once its show has played (fades, punches), as a person sees it
-  // settled; one that gives way sooner is drawn as it stands then.
-  if (!shotScreen_.empty() && frames_ - shotFrame_ >= kSettleFrames) SaveShot();
+  // A new screen's picture is drawn at once and drawn again every few frames until its
+  // show has played (fades, punches), so it ends as a person sees it settled; one that
+  // gives way sooner keeps its last picture.
+  if (!shotFile_.empty()) {
+    const int64_t age = frames_ - shotFrame_;
+    if (age >= kSettleFrames) DrawShot(true);
+    else if (age % kRedrawFrames == 0) DrawShot(false);
+  }
   const std::string screen = CurrentScreen();
   if (screen == lastScreen_) return;
-  SaveShot();
+  shotFile_.clear();
   lastScreen_ = screen;
   reached_.push_back(screen);
   EngineLog::Info(fmt::format("screen: {} (frame {})", screen, frames_));
   if (screen == "results") sawMatch_ = true;  // a match played to its end
   if (profileAtStart_.is_null()) profileAtStart_ = ProfileFacts();
   if (!options_.screens.empty()) {
-    shotScreen_ = screen;
+    std::error_code ec;
+    std::filesystem::create_directories(options_.screens, ec);
+    shotFile_ = options_.screens / fmt::format("{:03}-{}.png", files_.size() + 1, screen);
     shotFrame_ = frames_;
+    shotListed_ = false;
+    DrawShot(false);
   }
   if (!options_.until.empty() && screen == options_.until) goal_ = true;
   // Autoplay's round: a match played and the menu back.
@@ -379,7 +387,7 @@ void ClientApp::Frame() {
   ++frames_;
   RecordScreen();
   // A run cut off by its frame count still draws the screen it stopped on.
-  if ((options_.frames > 0 && frames_ >= options_.frames) || frames_ >= options_.maxFrames) SaveShot();
+  if ((options_.frames > 0 && frames_ >= options_.frames) || frames_ >= options_.maxFrames) DrawShot(true);
   RecordMatchShot();
   if (autoplay_) autoplay_->AfterFrame();
   if (options_.frames > 0 && frames_ >= options_.frames) goal_ = goal_ || options_.until.empty();
@@ -400,7 +408,7 @@ bool ClientApp::Done() const {
   // match results), so the summary shows what the backend made of them.
   const bool requestsOpen = (WebrequestManager::instance != nullptr && WebrequestManager::instance->runningWebRequest) ||
                             HttpClient::Shared().activeCount() > 0;
-  const bool shotPending = !shotScreen_.empty();
+  const bool shotPending = !shotFile_.empty();
   if (goal_ && ((!requestsOpen && !shotPending) || frames_ >= options_.maxFrames)) return true;
   if (options_.frames > 0 && frames_ >= options_.frames) return true;
   return frames_ >= options_.maxFrames;

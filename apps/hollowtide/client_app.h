@@ -88,7 +88,7 @@ class ClientApp {
   void WireMatchFlow();
   void BuildPersistentRoot();
   void RecordScreen();
-  void SaveShot();
+  void DrawShot(bool last);
   void RecordMatchShot();
 
   ClientOptions options_;
@@ -101,9 +101,10 @@ class ClientApp {
   std::string lastScreen_;
   std::vector<std::string> reached_;
   std::vector<std::filesystem::path> files_;
-  static constexpr int64_t kSettleFrames = 24;
-  std::string shotScreen_;  // the screen whose picture waits for its show to settle
+  static constexpr int64_t kSettleFrames = 24, kRedrawFrames = 6;
+  std::filesystem::path shotFile_;  // the picture of the screen still coming in
   int64_t shotFrame_ = 0;
+  bool shotListed_ = false;
   int64_t frames_ = 0;
   int shotGeneration_ = -1;
   double nextShotAt_ = 0;
