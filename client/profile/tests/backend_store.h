@@ -14,7 +14,12 @@ namespace ht::test {
 
 class Store {
  public:
-  explicit Store(const std::filesystem::path& file) { sqlite3_open(file.c_str(), &db); }
+  // The backend writes the same file from its own connection: wait for its transaction
+  // to end rather than fail at once on a busy database (a loaded machine makes it last).
+  explicit Store(const std::filesystem::path& file) {
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_busy_timeout(db, 10000);
+  }
   ~Store() { sqlite3_close(db); }
   nlohmann::ordered_json Profile(const std::string& guid) {
     sqlite3_stmt* s = nullptr;
