@@ -26,6 +26,7 @@
 #include "client/menus/headless_menus.h"
 #include "client/menus/panel_registry.h"
 #include "client/online/chat_director.h"
+#include "client/online/flow/deep_link_actions.h"
 #include "client/online/flow/menu_director.h"
 #include "client/online/flow/menu_panels.h"
 #include "client/online/flow/splash_director.h"
@@ -37,6 +38,7 @@
 #include "client/profile/player_manager.h"
 #include "client/services/ads_controller.h"
 #include "client/services/asset_delivery_manager.h"
+#include "client/services/deep_linking_manager.h"
 #include "client/services/game_services_manager.h"
 #include "client/services/mobile_notifications_manager.h"
 #include "client/services/notifications.h"
@@ -243,6 +245,7 @@ void ClientApp::BuildPersistentRoot() {
   root->AddComponent<ChatDirector>();
   root->AddComponent<AdsController>();
   root->AddComponent<AdsBridge>();
+  DeepLinkingManager::instance().Listen();  // links that open the game are kept until the menu
   root->AddComponent<AssetDeliveryManager>();
   root->AddComponent<MobileNotificationsManager>();
   root->AddComponent<Notifications>();
@@ -285,7 +288,9 @@ void ClientApp::RegisterScenes() {
     GameObject::Create("SplashDirector")->AddComponent<SplashDirector>();
   });
   SceneManager::AddToBuild("1-Menu", [](Scene&) {
-    GameObject::Create("MenuDirector")->AddComponent<MenuDirector>();
+    GameObject* director = GameObject::Create("MenuDirector");
+    director->AddComponent<MenuDirector>();
+    director->AddComponent<DeepLinkActions>();  // invite links, while the menu is up
   }, 4);
 }
 
