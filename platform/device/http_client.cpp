@@ -47,16 +47,22 @@ HttpClient& HttpClient::Shared() {
   return client;
 }
 
-std::shared_ptr<HttpRequest> HttpClient::Post(const std::string& url, std::string body,
-                                              const std::string& contentType, double timeoutSeconds) {
+// A request with its own transfer handle, or one already failed when none can be made.
+std::shared_ptr<HttpRequest> HttpClient::NewRequest() {
   std::shared_ptr<HttpRequest> request(new HttpRequest());
-  CURL* easy = curl_easy_init();
-  if (easy == nullptr) {
+  request->easy = curl_easy_init();
+  if (request->easy == nullptr) {
     request->status = HttpRequest::Result::ConnectionError;
     request->errorText = "cannot create a transfer";
-    return request;
   }
-  request->easy = easy;
+  return request;
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Post(const std::string& url, std::string body,
+                                              const std::string& contentType, double timeoutSeconds) {
+  std::shared_ptr<HttpRequest> request = NewRequest();
+  CURL* easy = static_cast<CURL*>(request->easy);
+  if (easy == nullptr) return request;
   request->body = std::move(body);
   std::string header = "Content-Type: " + contentType;
   request->headers = curl_slist_append(nullptr, header.c_str());
@@ -74,14 +80,9 @@ std::shared_ptr<HttpRequest> HttpClient::Post(const std::string& url, std::strin
 
 std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, const std::vector<std::string>& headerLines,
                                              double stallSeconds, size_t maxBytes) {
-  std::shared_ptr<HttpRequest> request(new HttpRequest());
-  CURL* easy = curl_easy_init();
-  if (easy == nullptr) {
-    request->status = HttpRequest::Result::ConnectionError;
-    request->errorText = "cannot create a transfer";
-    return request;
-  }
-  request->easy = easy;
+  std::shared_ptr<HttpRequest> request = NewRequest();
+  CURL* easy = static_cast<CURL*>(request->easy);
+  if (easy == nullptr) return request;
   request->maxBytes = maxBytes;
   for (const auto& line : headerLines)
     request->headers = curl_slist_append(static_cast<curl_slist*>(request->headers), line.c_str());

@@ -76,6 +76,7 @@ class HttpClient {
  private:
   friend class HttpRequest;
   void Remove(HttpRequest* request);
+  std::shared_ptr<HttpRequest> NewRequest();
   std::shared_ptr<HttpRequest> Start(std::shared_ptr<HttpRequest> request);
   void* multi = nullptr;
   std::unordered_map<void*, HttpRequest*> active;
