@@ -79,8 +79,10 @@ struct NavWaypoint {
 // on the tick heap, so a rollback restores it.
 struct NavMeshPathfinder {
   FPVector3 target;
-  // Horizontal distance that counts as reached: above a controller's radius, so a
-  // waypoint on a wall corner can be reached.
+  // Horizontal distance that counts as reached. On a mesh kept clear of the
+  // walls a small one keeps the agent on its path (a large one cut corners
+  // into what the mesh keeps clear of); on a mesh that is not, a corner
+  // waypoint lies on the wall and needs one above the controller's radius.
   FP waypointRadius = fp::Half;
   ListHandle<NavWaypoint> waypoints;
   int32_t waypointIndex = 0;
@@ -90,6 +92,9 @@ struct NavMeshPathfinder {
   QBoolean isMoving;
   QBoolean searchPending;
   int32_t layerMask = -1;  // mask of the agent's controller moves
+  // How long the agent has walked without getting anywhere (pressed into a
+  // wall or a door leaf, pushed off its line); past a limit it searches again.
+  FP stalledTime;
 };
 
 // Which entry of the map's entity list an entity was created from.

@@ -9,6 +9,12 @@
 namespace ht {
 namespace {
 
+// An agent that covers less than this share of its top speed's way in a
+// tick is not getting anywhere; after kStallTime of that it searches again
+// from where it stands. (Speeding up from a stand takes a few such ticks.)
+const FP kStallShare = FP::FromRaw(FP::kOneRaw / 4);
+const FP kStallTime = fp::Half;
+
 // The path's waypoint at `index`, if the path has one there. The count and the list
 // come apart in a restored state that is not whole, so both are checked.
 bool WaypointAt(Frame& f, const NavMeshPathfinder& p, int32_t index, NavWaypoint& out) {
@@ -141,11 +147,22 @@ void NavigationSystem::Update(Frame& f) {
     if (!p || !f.Has<CharacterController3D>(e) || !f.Has<Transform3D>(e)) continue;
     FPVector3 direction;
     NavWaypoint next{};
-    if (p->isMoving && WaypointAt(f, *p, p->waypointIndex, next)) {
-      FPVector3 at = f.Get<Transform3D>(e)->position;
+    const FPVector3 at = f.Get<Transform3D>(e)->position;
+    if (p->isMoving && WaypointAt(f, *p, p->waypointIndex, next))
       direction = {next.position.X - at.X, fp::Zero, next.position.Z - at.Z};
-    }
     CharacterController::Move(f, e, direction, p->layerMask);
+    const FP step = f.Get<CharacterController3D>(e)->maxSpeed * f.DeltaTime() * kStallShare;
+    if (direction.SqrMagnitude() > fp::Zero && step > fp::Zero) {
+      const FPVector3 now = f.Get<Transform3D>(e)->position;
+      const FPVector3 moved{now.X - at.X, fp::Zero, now.Z - at.Z};
+      p->stalledTime = moved.SqrMagnitude() < step * step ? p->stalledTime + f.DeltaTime() : fp::Zero;
+      if (p->stalledTime >= kStallTime) {
+        p->stalledTime = fp::Zero;
+        p->searchPending = true;
+      }
+    } else {
+      p->stalledTime = fp::Zero;
+    }
   }
 }
 

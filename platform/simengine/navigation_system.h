@@ -15,7 +15,9 @@
 //      on it; then the agent heads for the next one (a repath waypoint
 //      searches again; after the target the agent stands);
 //   3. the controller moves toward the waypoint (or, standing, brakes and
-//      falls).
+//      falls). An agent that walks but gets nowhere for half a second
+//      (pressed against something its path did not foresee) searches again
+//      from where it stands at its next step.
 // A handler that sets the reset flag has the agent's navigation state reset
 // after it returns (target, path and movement forgotten).
 #pragma once

@@ -458,6 +458,10 @@ bool NavMesh::FindPath(FPVector3 from, FPVector3 to, FP maxDistance,
     }
   };
 
+  // A start off the mesh (an agent pushed into the mesh's clearance, or
+  // beside it) first goes back onto the mesh, so the first leg keeps the
+  // clearance too.
+  if (!SameXZ(from, start)) out.push_back({start, 0, 0});
   FPVector3 stretchStart = start;
   std::vector<std::pair<FPVector3, FPVector3>>& portals = scratch.portals;
   portals.clear();

@@ -26,21 +26,43 @@ void SendTowardGoal(Frame& f, IABehaviour& b) {
                                  t ? t->position : FPVector3{});
 }
 
+// A bot's character is carried by its agent, never moved by its own
+// controller, so that controller's ground contact is the agent's: a bot
+// standing on the floor is grounded like a walking player, and the movement
+// rules' fall clock and fall checks run for it only while it really is in
+// the air. (Left alone, the character's controller never touched ground
+// after spawning, and every bot counted as falling for the whole match.)
+void TakeGroundOfAgent(Frame& f, EntityRef character, const IABehaviour& b) {
+  const CharacterController3D* walker = std::as_const(f).Get<CharacterController3D>(b.agent);
+  const CharacterController3D* held = std::as_const(f).Get<CharacterController3D>(character);
+  if (!walker || !held) return;
+  if (held->grounded == walker->grounded && held->groundNormal == walker->groundNormal) return;
+  CharacterController3D* own = f.Get<CharacterController3D>(character);
+  own->grounded = walker->grounded;
+  own->groundNormal = walker->groundNormal;
+}
+
 }  // namespace
 
 void AIMovementSystem::Update(Frame& f) {
   const auto* gc = std::as_const(f).GetSingleton<SingletonGameController>();
-  if (!gc || !gc->started) return;
+  const bool started = gc && gc->started;
   const FP dt = f.DeltaTime();
   for (EntityRef e : f.Filter<IABehaviour>()) {
     IABehaviour* b = f.Get<IABehaviour>(e);
-    if (b->waitingTimer > fp::Zero) continue;
+    // Before the match and during its start delay a bot stands where its
+    // agent stands: only the ground contact is taken over.
+    if (!started || b->waitingTimer > fp::Zero) {
+      if (b->handleByIA) TakeGroundOfAgent(f, e, *b);
+      continue;
+    }
     Transform3D* body = f.Get<Transform3D>(e);
     Transform3D* agent = f.Get<Transform3D>(b->agent);
     CharacterFields* c = f.Get<CharacterFields>(e);
     if (!body || !agent || !c) continue;
     CharacterController3D* kcc = f.Get<CharacterController3D>(b->agent);
     if (b->handleByIA && b->hasToMove) {
+      TakeGroundOfAgent(f, e, *b);
       if (c->isDying) {
         if (kcc) kcc->maxSpeed = fp::Zero;
         continue;

@@ -7,11 +7,14 @@
 #include "platform/simengine/navigation_system.h"
 #include "platform/simengine/physics_queries.h"
 #include "simulation/model/bot_components.h"
+#include "simulation/model/game_extra_data.h"
 #include "simulation/model/interactable_helper.h"
 #include "simulation/model/interactables.h"
+#include "simulation/model/loot_zone_spawn.h"
 #include "simulation/model/singletons.h"
 #include "simulation/model/weapons.h"
 #include "simulation/rules/ai_system.h"
+#include "simulation/rules/character_status_system.h"
 #include "simulation/rules/teams_system.h"
 #include "simulation/rules/weapon_system.h"
 
@@ -21,6 +24,7 @@ namespace {
 
 constexpr FP kStopDistanceSqr = FP::FromInt(25);  // 5 units: closer enemies are shot standing
 constexpr FP kRepathDistanceSqr = FP::FromInt(3);
+constexpr FP kHalfSqrt2 = FP::FromRaw(46340);  // just under 1 / sqrt(2)
 
 FPVector3 PositionOf(const Frame& f, EntityRef e) {
   const Transform3D* t = std::as_const(f).Get<Transform3D>(e);
@@ -69,6 +73,26 @@ void GoTo(Frame& f, IABehaviour& b, FPVector3 point) {
   b.lastTargetPos = point;
 }
 
+// The portal, at a spot drawn inside its trigger: whole units on each axis
+// from its position, as far out as stays inside the trigger however it is
+// turned (a square's half-diagonal within the trigger's half-width). A team
+// has to stay inside for seconds to escape; spots drawn up to 5 units out
+// were mostly outside the 3 x 3 trigger, so bots walked up and away again.
+void GoToPortal(Frame& f, IABehaviour& b) {
+  AITargetSystem::ClearTargets(b);
+  b.hasTarget = true;
+  b.currentTarget = b.portal;
+  int32_t reach = 0;
+  if (const PhysicsCollider3D* trigger = std::as_const(f).Get<PhysicsCollider3D>(b.portal)) {
+    const Shape3D& s = trigger->shape;
+    const FP half = s.type == ShapeType3D::Box ? FPMath::Min(s.extents.X, s.extents.Z) : s.radius;
+    reach = std::max<int32_t>(0, int32_t((half * kHalfSqrt2).AsInt()));
+  }
+  const int32_t x = f.RNG().Next(-reach, reach + 1);
+  const int32_t z = f.RNG().Next(-reach, reach + 1);
+  SendAgent(f, b, PositionOf(f, b.portal) + FPVector3{FP::FromInt(x), fp::Zero, FP::FromInt(z)});
+}
+
 void ChooseChest(Frame& f, EntityRef self, IABehaviour& b, bool armed) {
   std::vector<EntityRef> used, unopened;
   const FPVector3 from = PositionOf(f, self);
@@ -93,8 +117,15 @@ void ChooseChest(Frame& f, EntityRef self, IABehaviour& b, bool armed) {
     }
   }
   if (!armed) {
-    // With no chest left this walks the bot to the world origin, as it always has.
-    SendAgent(f, b, nearestAt);
+    if (b.hasTarget) {
+      SendAgent(f, b, nearestAt);
+    } else if (b.portalActive && f.Exists(b.portal)) {
+      // No chest left to loot: the way out. (Sending it to the nearest
+      // chest's spot, none, walked every unarmed bot to the world origin.)
+      GoToPortal(f, b);
+    } else {
+      AITargetSystem::StopAgent(f, b.agent);
+    }
     return;
   }
   const std::vector<EntityRef>& pool = unopened.empty() ? used : unopened;
@@ -140,6 +171,22 @@ void CheckChest(Frame& f, EntityRef self, IABehaviour& b, bool armed) {
       profile ? f.RNG().Next(profile->minChestWaitTime, profile->maxChestWaitTime) : fp::Zero;
 }
 
+// A bot that has gathered the costume pieces a transformation costs calls
+// up the horror through the summon button's own signal, at a think where
+// the summon would be accepted (no horror of another team, not hidden, not
+// in the portal), so it asks no more often than it can succeed. Without it
+// no bot ever became the horror: only a player's button summons.
+void SummonWhenReady(Frame& f, EntityRef self, const CharacterFields& c) {
+  if (c.isBoss || c.isKilled || c.isHide || c.currentTransformTimer > fp::Zero) return;
+  const int32_t pieces = MasterData::CurrentMap().piecesHorror;
+  if (pieces <= 0 || c.pieceOfCostumeCount < pieces) return;
+  const PortalHunter* hunter = std::as_const(f).Get<PortalHunter>(self);
+  const Parkour* parkour = std::as_const(f).Get<Parkour>(self);
+  if ((hunter && hunter->inPortal) || (parkour && parkour->jumping)) return;
+  if (CharacterStatusSystem::CheckBossExist(f, self)) return;
+  f.Signal(&ISignalOnInputPressHorrorSummon::OnInputPressHorrorSummon, self);
+}
+
 void Think(Frame& f, EntityRef self, IABehaviour& b) {
   if (b.waitingTimer > fp::Zero || b.chestWaitingTimer > fp::Zero ||
       b.jumpWaitingTimer > fp::Zero || b.obstacleWaitingTimer > fp::Zero || !b.aiCanWorkTarget)
@@ -158,6 +205,7 @@ void Think(Frame& f, EntityRef self, IABehaviour& b) {
     b.waitingForObstacle = false;
   }
   if (!b.hasToMove) return;
+  SummonWhenReady(f, self, *c);
   const bool armed = AITargetSystem::IsArmed(f, self, *c);
   const FPVector3 from = PositionOf(f, self);
   if (b.hasFriendDying && b.currentTarget != b.friendDying) {
@@ -191,12 +239,7 @@ void Think(Frame& f, EntityRef self, IABehaviour& b) {
     }
     if (!b.hasTarget) {
       if (b.portalActive && armed) {
-        AITargetSystem::ClearTargets(b);
-        b.hasTarget = true;
-        b.currentTarget = b.portal;
-        const int32_t x = f.RNG().Next(-5, 5);
-        const int32_t z = f.RNG().Next(-5, 5);
-        SendAgent(f, b, PositionOf(f, b.portal) + FPVector3{FP::FromInt(x), fp::Zero, FP::FromInt(z)});
+        GoToPortal(f, b);
       } else {
         ChooseChest(f, self, b, armed);
       }

@@ -36,10 +36,10 @@ struct Golden {
 // A deliberate change of results updates these values, and its commit
 // message says why the results changed.
 const Golden kGolden[] = {
-    {"solo", {"--mode", "solo", "--map", "3", "--players", "2"}, "2da7bd0504bc9fc0"},
-    {"duos", {"--mode", "duos", "--map", "3", "--players", "2"}, "afac46a2595ae776"},
-    {"private", {"--mode", "private", "--map", "3", "--players", "2"}, "b0907484f95fa62e"},
-    {"tutorial", {"--mode", "tutorial", "--map", "0", "--players", "1"}, "d799d953192daeb0"},
+    {"solo", {"--mode", "solo", "--map", "3", "--players", "2"}, "9b8888a48149ee8d"},
+    {"duos", {"--mode", "duos", "--map", "3", "--players", "2"}, "4f6ef5c3556c60a3"},
+    {"private", {"--mode", "private", "--map", "3", "--players", "2"}, "abd7788a8239eefc"},
+    {"tutorial", {"--mode", "tutorial", "--map", "0", "--players", "1"}, "080e6868a268fcce"},
 };
 
 TEST(GoldenChecksums, ScriptedRunsOfEveryModeEndOnTheirPinnedChecksums) {

@@ -1,6 +1,7 @@
 #include "platform/simengine/io/map_loader.h"
 #include "platform/simengine/json_text.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -96,13 +97,14 @@ class MapBuilder {
     ctx_.markers = &map_->markers;
     ctx_.element.clear();
     if (!ctx_.CheckFields(j, {"name", "cellSize", "baseHeight", "plan", "planFile", "legend",
-                              "colliders", "links", "navMeshName", "entities", "entitiesFile",
-                              "userAsset"}))
+                              "colliders", "links", "navMeshName", "navClearance", "entities",
+                              "entitiesFile", "userAsset"}))
       return Fail();
     map_->name = ctx_.ReadString(j, "name");
     cell_ = ctx_.ReadFP(j, "cellSize", fp::One);
     base_ = ctx_.ReadFP(j, "baseHeight", -fp::One);
     if (cell_ <= fp::Zero) ctx_.Error("cellSize must be above 0");
+    clearance_ = ctx_.ReadFP(j, "navClearance", fp::Zero);
     if (j.contains("userAsset")) {
       std::string user = ctx_.ReadString(j, "userAsset");
       if (!user.empty()) map_->userAsset = {AssetDatabase::IdFromPath(user)};
@@ -111,9 +113,10 @@ class MapBuilder {
     mesh.name = ctx_.ReadString(j, "navMeshName", "NavMesh");
     ReadLegend(j);
     ReadPlan(j);
-    if (errors_.empty()) BuildFromPlan(mesh);
+    if (errors_.empty()) BuildFromPlan();
     ReadColliders(j);
     map_->physics.Build();
+    if (errors_.empty()) BuildWalkable(mesh);
     ReadLinks(j, mesh);
     if (errors_.empty()) {
       std::string e = mesh.Build();
@@ -259,7 +262,7 @@ class MapBuilder {
     map_->physics.colliders.push_back(c);
   }
 
-  void BuildFromPlan(NavMesh& mesh) {
+  void BuildFromPlan() {
     std::vector<std::vector<char>> grid(plan_.size());
     for (size_t r = 0; r < plan_.size(); ++r) grid[r].assign(plan_[r].begin(), plan_[r].end());
     for (auto& row : grid)
@@ -267,7 +270,6 @@ class MapBuilder {
         if (!legend_.count(ch)) ch = '\0';
     auto rects = MergeCells<char>(grid, '\0');
     std::map<char, int> seen;
-    std::map<char, Rect> slopeRects;
     for (const auto& [ch, r] : rects) {
       const Legend& l = legend_[ch];
       int n = seen[ch]++;
@@ -296,7 +298,7 @@ class MapBuilder {
             ctx_.Error("the cells of a slope must form one rectangle");
             break;
           }
-          slopeRects[ch] = r;
+          slopeRects_[ch] = r;
           AddBox("", x0, x1, base_, FPMath::Min(l.from, l.to), z0, z1, l.layer, false);
           AddRamp(l, x0, x1, z0, z1);
           break;
@@ -325,46 +327,133 @@ class MapBuilder {
             map_->markers[l.marker] = p;
           }
     }
-    // Walkable rectangles: floors merge by height, each slope on its own.
+  }
+
+  // The walkable surface of a cell at (x, z): a floor's height, or a
+  // slope's height along its rise.
+  FP SurfaceHeight(char ch, FP x, FP z) const {
+    const Legend& l = legend_.at(ch);
+    if (l.kind != CellKind::Slope) return l.height;
+    const Rect& r = slopeRects_.at(ch);
+    const FP x0 = X(r.c0), x1 = X(r.c0 + r.w), z0 = X(r.r0), z1 = X(r.r0 + r.h);
+    FP t;
+    if (l.toward == "+x") t = (x - x0) / (x1 - x0);
+    else if (l.toward == "-x") t = (x1 - x) / (x1 - x0);
+    else if (l.toward == "+z") t = (z - z0) / (z1 - z0);
+    else t = (z1 - z) / (z1 - z0);
+    return l.from + (l.to - l.from) * t;
+  }
+
+  // Walkable rectangles: floors merge by height, each slope on its own.
+  //
+  // With a clearance, the mesh keeps that far from everything an agent must
+  // not walk into: walls and other unwalkable cells, the edges of a drop or
+  // of a slope's side (a walkable neighbour whose surface does not meet this
+  // one), the plan's border and the colliders marked navBlock (door leaves,
+  // which stand in walkable cells whenever a door is open). An agent whose
+  // capsule is no wider than the clearance then walks any path of the mesh,
+  // corners included, without touching them: the path's corners are the
+  // mesh's corners, which stand the clearance off both faces of a wall's
+  // corner. Each cell is cut into bands at the clearance from its sides (and
+  // the grid at the clearance around each blocking collider); a band is kept
+  // when every cell a square of the clearance's size around it reaches is
+  // walkable and meets this one, and kept bands of one surface merge into
+  // rectangles.
+  void BuildWalkable(NavMesh& mesh) {
+    const FP e = clearance_;
+    if (e < fp::Zero || e * FP(2) >= cell_) {
+      ctx_.element = "navClearance";
+      ctx_.Error("must be 0 or more and under half the cell size");
+      return;
+    }
+    size_t cols = 0;
+    for (const auto& row : plan_) cols = std::max(cols, row.size());
+    const size_t rows = plan_.size();
+    // The cell's surface key (floors by height, slopes by character), -1 when not walkable.
     std::map<std::pair<int, int64_t>, int> keys;
-    std::vector<std::vector<int>> walk(plan_.size());
-    for (size_t r = 0; r < plan_.size(); ++r) {
-      walk[r].assign(plan_[r].size(), -1);
-      for (size_t c = 0; c < plan_[r].size(); ++c) {
-        auto it = legend_.find(plan_[r][c]);
-        if (it == legend_.end() || !it->second.walkable) continue;
-        const Legend& l = it->second;
-        std::pair<int, int64_t> key = l.kind == CellKind::Slope
-                                          ? std::make_pair(1, int64_t(uint8_t(plan_[r][c])))
-                                          : std::make_pair(0, l.height.raw);
-        if (l.kind != CellKind::Slope && l.kind != CellKind::Floor) continue;
-        auto [k, inserted] = keys.try_emplace(key, int(keys.size()));
-        walk[r][c] = k->second;
+    std::map<int, char> charOfKey;
+    auto keyAt = [&](int64_t r, int64_t c) -> int {
+      if (r < 0 || c < 0 || size_t(r) >= rows || size_t(c) >= plan_[size_t(r)].size()) return -1;
+      const char ch = plan_[size_t(r)][size_t(c)];
+      auto it = legend_.find(ch);
+      if (it == legend_.end() || !it->second.walkable) return -1;
+      const Legend& l = it->second;
+      if (l.kind != CellKind::Slope && l.kind != CellKind::Floor) return -1;
+      const std::pair<int, int64_t> key = l.kind == CellKind::Slope
+                                              ? std::make_pair(1, int64_t(uint8_t(ch)))
+                                              : std::make_pair(0, l.height.raw);
+      auto [k, inserted] = keys.try_emplace(key, int(keys.size()));
+      if (inserted) charOfKey[k->second] = ch;
+      return k->second;
+    };
+    const FP tolerance = FP::FromRaw(FP::kOneRaw / 10);
+    // Whether the neighbour (r2, c2) is walkable and its surface meets
+    // cell (r, c)'s at the shared points.
+    auto meets = [&](int64_t r, int64_t c, int64_t r2, int64_t c2, std::initializer_list<std::pair<FP, FP>> at) {
+      const int k2 = keyAt(r2, c2);
+      if (k2 < 0) return false;
+      const char a = plan_[size_t(r)][size_t(c)], b = plan_[size_t(r2)][size_t(c2)];
+      for (const auto& [x, z] : at)
+        if (FPMath::Abs(SurfaceHeight(a, x, z) - SurfaceHeight(b, x, z)) > tolerance) return false;
+      return true;
+    };
+    // The cut lines: cell sides, the clearance inside them, the blockers' bounds grown by it.
+    std::vector<FP> xs, zs;
+    for (size_t c = 0; c <= cols; ++c) {
+      xs.push_back(X(int32_t(c)));
+      if (e > fp::Zero && c < cols) xs.insert(xs.end(), {X(int32_t(c)) + e, X(int32_t(c) + 1) - e});
+    }
+    for (size_t r = 0; r <= rows; ++r) {
+      zs.push_back(X(int32_t(r)));
+      if (e > fp::Zero && r < rows) zs.insert(zs.end(), {X(int32_t(r)) + e, X(int32_t(r) + 1) - e});
+    }
+    std::vector<AABB3D> blocked;
+    for (int32_t i : navBlocks_) {
+      const AABB3D b = map_->physics.colliders[size_t(i)].bounds;
+      blocked.push_back(b);
+      xs.insert(xs.end(), {b.min.X - e, b.max.X + e});
+      zs.insert(zs.end(), {b.min.Z - e, b.max.Z + e});
+    }
+    for (auto* v : {&xs, &zs}) {
+      std::sort(v->begin(), v->end());
+      v->erase(std::unique(v->begin(), v->end()), v->end());
+    }
+    const FP x0 = X(0), x1 = X(int32_t(cols)), z0 = X(0), z1 = X(int32_t(rows));
+    std::vector<std::vector<int>> walk(zs.size() - 1, std::vector<int>(xs.size() - 1, -1));
+    for (size_t j = 0; j + 1 < zs.size(); ++j) {
+      const FP mz = (zs[j] + zs[j + 1]) * fp::Half;
+      if (mz <= z0 || mz >= z1) continue;
+      const int64_t r = (mz / cell_).AsInt();
+      const FP top = X(int32_t(r)), bottom = X(int32_t(r) + 1);
+      const int dz = mz < top + e ? -1 : mz > bottom - e ? 1 : 0;
+      const FP edgeZ = dz < 0 ? top : bottom;
+      for (size_t i = 0; i + 1 < xs.size(); ++i) {
+        const FP mx = (xs[i] + xs[i + 1]) * fp::Half;
+        if (mx <= x0 || mx >= x1) continue;
+        const int64_t c = (mx / cell_).AsInt();
+        const int k = keyAt(r, c);
+        if (k < 0) continue;
+        const FP left = X(int32_t(c)), right = X(int32_t(c) + 1);
+        const int dx = mx < left + e ? -1 : mx > right - e ? 1 : 0;
+        const FP edgeX = dx < 0 ? left : right;
+        bool keep = true;
+        if (dx != 0) keep = keep && meets(r, c, r, c + dx, {{edgeX, top}, {edgeX, bottom}});
+        if (dz != 0) keep = keep && meets(r, c, r + dz, c, {{left, edgeZ}, {right, edgeZ}});
+        if (dx != 0 && dz != 0) keep = keep && meets(r, c, r + dz, c + dx, {{edgeX, edgeZ}});
+        for (const AABB3D& b : blocked)
+          keep = keep && !(mx > b.min.X - e && mx < b.max.X + e && mz > b.min.Z - e && mz < b.max.Z + e);
+        if (keep) walk[j][i] = k;
       }
     }
-    std::map<int, char> slopeOfKey;
-    for (const auto& [key, id] : keys)
-      if (key.first == 1) slopeOfKey[id] = char(key.second);
     for (const auto& [id, r] : MergeCells<int>(walk, -1)) {
-      FP x0 = X(r.c0), x1 = X(r.c0 + r.w), z0 = X(r.r0), z1 = X(r.r0 + r.h);
-      FP y00, y10, y11, y01;  // at (x0,z0), (x1,z0), (x1,z1), (x0,z1)
-      auto s = slopeOfKey.find(id);
-      if (s == slopeOfKey.end()) {
-        FP h = legend_[plan_[size_t(r.r0)][size_t(r.c0)]].height;
-        y00 = y10 = y11 = y01 = h;
-      } else {
-        const Legend& l = legend_[s->second];
-        FP a = l.from, b = l.to;
-        if (l.toward == "+x") { y00 = y01 = a; y10 = y11 = b; }
-        else if (l.toward == "-x") { y00 = y01 = b; y10 = y11 = a; }
-        else if (l.toward == "+z") { y00 = y10 = a; y01 = y11 = b; }
-        else { y00 = y10 = b; y01 = y11 = a; }
-      }
+      const FP ax = xs[size_t(r.c0)], bx = xs[size_t(r.c0 + r.w)];
+      const FP az = zs[size_t(r.r0)], bz = zs[size_t(r.r0 + r.h)];
+      const char ch = charOfKey.at(id);
       int32_t v = int32_t(mesh.vertices.size());
-      mesh.vertices.push_back({x0, y00, z0});
-      mesh.vertices.push_back({x1, y10, z0});
-      mesh.vertices.push_back({x1, y11, z1});
-      mesh.vertices.push_back({x0, y01, z1});
+      mesh.vertices.push_back({ax, SurfaceHeight(ch, ax, az), az});
+      mesh.vertices.push_back({bx, SurfaceHeight(ch, bx, az), az});
+      mesh.vertices.push_back({bx, SurfaceHeight(ch, bx, bz), bz});
+      mesh.vertices.push_back({ax, SurfaceHeight(ch, ax, bz), bz});
       NavPolygon poly;
       poly.vertices = {v, v + 1, v + 2, v + 3};
       mesh.polygons.push_back(poly);
@@ -407,7 +496,7 @@ class MapBuilder {
     for (const auto& e : j["colliders"]) {
       ctx_.element = "colliders[" + std::to_string(i++) + "]";
       if (!ctx_.CheckFields(e, {"name", "shape", "position", "rotation", "extents", "radius",
-                                "height", "layer", "trigger", "enabled"}))
+                                "height", "layer", "trigger", "enabled", "navBlock"}))
         continue;
       StaticCollider3D c;
       c.name = ctx_.ReadString(e, "name");
@@ -430,6 +519,7 @@ class MapBuilder {
       if (c.layer < 0 || c.layer > 31) ctx_.Error("layer must be 0 to 31");
       c.isTrigger = ctx_.ReadBool(e, "trigger", false);
       c.enabled = ctx_.ReadBool(e, "enabled", true);
+      if (ctx_.ReadBool(e, "navBlock", false)) navBlocks_.push_back(int32_t(map_->physics.colliders.size()));
       map_->physics.colliders.push_back(c);
     }
     std::map<std::string, int> names;
@@ -544,7 +634,10 @@ class MapBuilder {
   std::shared_ptr<MapAsset> map_;
   std::map<char, Legend> legend_;
   std::vector<std::string> plan_;
+  std::map<char, Rect> slopeRects_;
   FP cell_ = fp::One, base_ = -fp::One;
+  FP clearance_;                   // how far the navigation mesh keeps from what blocks
+  std::vector<int32_t> navBlocks_;  // static colliders the mesh keeps clear of
 };
 
 }  // namespace

@@ -10,6 +10,8 @@
 //     "colliders": [...],       // extra static colliders, by hand
 //     "links": [...],           // off-mesh links
 //     "navMeshName": "NavMesh",
+//     "navClearance": 0.35,     // how far the mesh keeps from walls, drops
+//                               // and navBlock colliders (default 0)
 //     "entities": [...]         // or "entitiesFile": "<file>"
 //   }
 // The plan is text: one character per cell, column c covering x in
@@ -31,7 +33,9 @@
 // walkable cells of the same height become navigation-mesh rectangles.
 // Extra colliders: {"name", "shape": "box"|"sphere"|"capsule", "position",
 // "rotation" (Euler degrees), "extents", "radius", "height", "layer",
-// "trigger", "enabled"}. Links: {"name", "kind": "jump"|"crouch"|"drop",
+// "trigger", "enabled", "navBlock"}; navBlock keeps the navigation mesh the
+// clearance away from the collider whether it is enabled or not (a door's
+// open leaves). Links: {"name", "kind": "jump"|"crouch"|"drop",
 // "from", "to", "bidirectional", "cost"}. Entities: {"name", "components":
 // {component name: fields}} read by the registry's readers.
 //

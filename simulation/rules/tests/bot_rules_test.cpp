@@ -2,6 +2,8 @@
 // tutorial's trigger reports, on the test map with bots in the free seats.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/simengine/engine_components.h"
 #include "platform/simengine/physics_signals.h"
 #include "simulation/model/bot_components.h"
@@ -216,6 +218,107 @@ TEST(BotRulesTest, ArmedBotsRoamToUsedChestsAndChooseAgainAfterAFailedSearch) {
     EXPECT_EQ(after->currentTarget, interactable ? EntityRef{} : spot) << interactable;
     EXPECT_EQ(bool(m.Get<InteractableFields>(chest)->Unreachable), interactable);
   }
+}
+
+// An unarmed bot with no chest left to loot waits where it is until the
+// portal opens, then goes to spots inside the portal's trigger (never to
+// the world origin, and never to a spot outside the trigger, where its team
+// could not fill the escape timer).
+TEST(BotRulesTest, AnUnarmedBotWithNoChestLeftGoesToSpotsInsideTheOpenPortal) {
+  MatchFixture m(BotMatch());
+  const std::vector<EntityRef> bots = StartAndListBots(m);
+  ASSERT_FALSE(bots.empty());
+  const EntityRef bot = bots[0];
+  EntityRef portal;
+  auto think = [&](bool portalOpen) {
+    m.RunInTick([&](Frame& f) {
+      for (EntityRef chest : f.Filter<InteractableChest, InteractableFields>())
+        f.Get<InteractableFields>(chest)->IsUsed = true;
+      if (!portal) {
+        portal = f.Create();
+        const FPVector3 at = f.Get<Transform3D>(bot)->position;
+        f.Add<Transform3D>(portal, Transform3D{at, {}});
+        PhysicsCollider3D trigger{};
+        trigger.shape = Shape3D::Box({FP::FromRaw(98304), FP::FromRaw(81920), FP::FromRaw(98304)});
+        trigger.isTrigger = true;
+        trigger.layer = 6;
+        f.Add<PhysicsCollider3D>(portal, trigger);
+      }
+      f.Get<CharacterFields>(bot)->selectedItem = 0;
+      IABehaviour* b = f.Get<IABehaviour>(bot);
+      AITargetSystem::ClearTargets(*b);
+      b->portalActive = portalOpen;
+      b->portal = portalOpen ? portal : EntityRef{};
+      b->chestWaitingTimer = b->jumpWaitingTimer = b->obstacleWaitingTimer = fp::Zero;
+      b->waitingForJump = b->waitingForObstacle = false;
+      b->aiCanWorkTarget = true;
+    });
+    m.Tick();
+  };
+  think(false);
+  EXPECT_FALSE(m.Get<IABehaviour>(bot)->hasTarget);
+  EXPECT_FALSE(m.Get<NavMeshPathfinder>(m.Get<IABehaviour>(bot)->agent)->hasTarget)
+      << "with nothing to loot and no way out yet the bot stands";
+  std::set<std::pair<int64_t, int64_t>> spots;
+  for (int i = 0; i < 100; ++i) {
+    think(true);
+    const IABehaviour* b = m.Get<IABehaviour>(bot);
+    ASSERT_TRUE(b->hasTarget);
+    EXPECT_EQ(b->currentTarget, portal);
+    const FPVector3 target = m.Get<NavMeshPathfinder>(b->agent)->target;
+    const FPVector3 centre = m.Get<Transform3D>(portal)->position;
+    const FP dx = target.X - centre.X, dz = target.Z - centre.Z;
+    EXPECT_LE(FPMath::Abs(dx), fp::One);
+    EXPECT_LE(FPMath::Abs(dz), fp::One);
+    spots.insert({dx.raw, dz.raw});
+  }
+  EXPECT_EQ(spots.size(), 9u) << "every whole-unit spot of the 3 x 3 trigger is drawn";
+}
+
+// A bot that has gathered the costume pieces a transformation costs calls
+// up the horror at its next think; one whose pieces fall short does not.
+TEST(BotRulesTest, ABotWithEnoughCostumePiecesSummonsTheHorror) {
+  MatchOptions options = BotMatch();
+  const auto edit = options.editCatalogue;
+  options.editCatalogue = [edit](GameInfoData& info) {
+    edit(info);
+    info.listMaps[0].piecesHorror = 3;
+  };
+  MatchFixture m(options);
+  const std::vector<EntityRef> bots = StartAndListBots(m);
+  ASSERT_GE(bots.size(), 2u);
+  m.RunInTick([&](Frame& f) {
+    f.Get<CharacterFields>(bots[0])->pieceOfCostumeCount = 3;
+    f.Get<CharacterFields>(bots[1])->pieceOfCostumeCount = 2;
+    for (EntityRef bot : bots) f.Get<IABehaviour>(bot)->aiCanWorkTarget = true;
+  });
+  m.ClearEvents();
+  m.Tick();
+  EXPECT_GT(m.Get<CharacterFields>(bots[0])->currentTransformTimer, fp::Zero);
+  EXPECT_EQ(m.Get<CharacterFields>(bots[0])->stat_Summons, 1);
+  EXPECT_EQ(m.Get<CharacterFields>(bots[1])->currentTransformTimer, fp::Zero);
+  ASSERT_EQ(m.Events<EventCharacterInitTurnIntoBoss>().size(), 1u);
+  EXPECT_EQ(m.Events<EventCharacterInitTurnIntoBoss>()[0]->character, bots[0]);
+}
+
+// A character standing on the floor is grounded whoever drives it: the
+// player's by its own controller's moves, a bot's (carried by its agent,
+// walking or still in its start delay) by its agent's ground contact. So
+// the fall clock stays at 0 for both, and no fall check is cast for them.
+TEST(BotRulesTest, ACharacterOnTheFloorIsGroundedWhetherAPlayerOrABotDrivesIt) {
+  MatchFixture m(BotMatch());
+  const std::vector<EntityRef> bots = StartAndListBots(m);
+  ASSERT_GE(bots.size(), 2u);
+  m.Get<IABehaviour>(bots[1])->waitingTimer = FP::FromInt(30);
+  m.TickSeconds(FP::FromInt(3));
+  std::vector<EntityRef> all = bots;
+  all.push_back(m.CharacterOf(0));
+  for (EntityRef e : all) {
+    const bool bot = m.Get<IABehaviour>(e)->handleByIA;
+    EXPECT_TRUE(m.Get<CharacterController3D>(e)->grounded) << (bot ? "bot" : "player");
+    EXPECT_EQ(m.Get<CharacterFields>(e)->fallTiming, fp::Zero) << (bot ? "bot" : "player");
+  }
+  EXPECT_GT(m.Get<IABehaviour>(bots[1])->waitingTimer, fp::Zero);
 }
 
 TEST(BotRulesTest, TutorialTriggersReportOnceOrAtEveryEntryByTheirNumber) {

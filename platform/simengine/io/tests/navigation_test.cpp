@@ -38,6 +38,98 @@ TEST(NavMeshPaths, CrossTheTestMapThroughItsLinks) {
   EXPECT_FALSE(mesh.FindPath(V(8, 0, 2), V(8, 0, 40), FP(3), path));
 }
 
+// A room with a pillar, a ledge and a door leaf: with a clearance the mesh
+// keeps that far from the walls, the pillar's corners, the ledge's edge
+// (a walkable neighbour at another height) and the leaf (navBlock, whether
+// enabled or not), so a path around the pillar turns at points the
+// clearance off both its faces.
+const char* const kClearMap = R"({
+    "name": "clear", "navClearance": 0.4,
+    "plan": ["#########",
+             "#.......#",
+             "#..##...#",
+             "#..##..^#",
+             "#.......#",
+             "#########"],
+    "legend": {"#": {"kind": "wall", "top": 3}, ".": {"kind": "floor"},
+               "^": {"kind": "floor", "height": 1}},
+    "colliders": [{"name": "leaf", "shape": "box", "position": [6.05, 1, 1.5],
+                   "extents": [0.05, 1, 0.5], "enabled": false, "navBlock": true}]
+  })";
+
+MapLoadResult LoadClearMap(const std::string& text = kClearMap) {
+  PrototypeReaderRegistry readers;
+  RegisterEngineReaders(readers);
+  return LoadMapJson(text, "clear.map.json", ".", readers);
+}
+
+TEST(NavMeshPaths, AClearanceKeepsTheMeshAndItsPathsOffWallsDropsAndLeaves) {
+  const MapLoadResult r = LoadClearMap();
+  ASSERT_TRUE(r.Ok()) << (r.errors.empty() ? "" : r.errors[0]);
+  const NavMesh& mesh = r.map->navMeshes.at(0);
+  const FP e = F(0.4);
+  auto onMesh = [&](double x, double z, double y = 0) { return mesh.FindPolygon(V(x, y, z), FP(0)) >= 0; };
+  EXPECT_TRUE(onMesh(1.45, 1.45));   // the clearance off the room's corner
+  EXPECT_FALSE(onMesh(1.35, 2.5));   // too near the west wall
+  EXPECT_FALSE(onMesh(2.7, 1.7));    // diagonally too near the pillar's corner
+  EXPECT_TRUE(onMesh(2.5, 2.5));     // beside the pillar, the clearance off its face
+  EXPECT_FALSE(onMesh(6.7, 3.5));    // at the foot of the ledge
+  EXPECT_TRUE(onMesh(7.5, 3.5, 1));  // on the ledge, in its middle
+  EXPECT_FALSE(onMesh(6.2, 1.5));    // beside the leaf's place
+  EXPECT_TRUE(onMesh(5.5, 2.5));
+  std::vector<NavWaypoint> path;
+  ASSERT_TRUE(mesh.FindPath(V(1.6, 0, 3.5), V(5.4, 0, 1.6), FP(1), path));
+  for (const NavWaypoint& w : path) {
+    // Every corner of the path stands the clearance off the pillar (x 3..5, z 2..4).
+    const FP dx = FPMath::Max(FPMath::Max(F(3) - w.position.X, w.position.X - F(5)), fp::Zero);
+    const FP dz = FPMath::Max(FPMath::Max(F(2) - w.position.Z, w.position.Z - F(4)), fp::Zero);
+    EXPECT_GE(FPMath::Max(dx, dz), e - F(0.001)) << D(w.position.X) << ", " << D(w.position.Z);
+  }
+  // A clearance of half a cell or more would close every doorway: refused.
+  std::string wide = kClearMap;
+  wide.replace(wide.find("0.4"), 3, "0.5");
+  EXPECT_FALSE(LoadClearMap(wide).Ok());
+}
+
+// An agent stopped by something its path does not know of (here a wall
+// raised across its way) searches again from where it stands after half a
+// second of getting nowhere, and again while it stays stopped; once the way
+// is free it walks on to its goal.
+TEST(NavMeshPaths, AnAgentThatGetsNowhereSearchesAgainFromWhereItStands) {
+  MapLoadResult r = LoadClearMap();
+  ASSERT_TRUE(r.Ok());
+  World world(r.map);
+  Frame f = world.NewFrame();
+  EntityRef a = f.Create();
+  f.Add<Transform3D>(a, {V(1.5, 0, 1.5), {}});
+  CharacterController3DConfig config;
+  CharacterController::Init(f, a, config);
+  NavMeshPathfinder finder;
+  finder.waypointRadius = F(0.15);
+  f.Add<NavMeshPathfinder>(a, finder);
+  EntityRef wall = f.Create();
+  f.Add<Transform3D>(wall, {V(1.5, 1, 3), {}});
+  PhysicsCollider3D box{};
+  box.shape = Shape3D::Box(V(1.5, 1, 0.1));
+  f.Add<PhysicsCollider3D>(wall, box);
+  const FPVector3 goal = V(1.5, 0, 4.5);
+  Navigation::SetTarget(f, a, goal, Navigation::FindNavMesh(f, "NavMesh"));
+  int searches = 0, stoppedAt = -1;
+  for (int i = 0; i < 240; ++i) {
+    world.Step(f);
+    if (stoppedAt < 0 && D(f.Get<Transform3D>(a)->position.Z) > 2.5) stoppedAt = i;
+    searches += bool(f.Get<NavMeshPathfinder>(a)->searchPending);
+  }
+  ASSERT_GE(stoppedAt, 0);
+  EXPECT_LT(D(f.Get<Transform3D>(a)->position.Z), 3) << "the wall holds it";
+  EXPECT_GE(searches, 3) << "about every half second while it stands";
+  EXPECT_LE(searches, 8);
+  f.Destroy(wall);
+  for (int i = 0; i < 240 && f.Get<NavMeshPathfinder>(a)->hasTarget; ++i) world.Step(f);
+  EXPECT_FALSE(f.Get<NavMeshPathfinder>(a)->hasTarget) << "it arrived";
+  EXPECT_NEAR(D(f.Get<Transform3D>(a)->position.Z), 4.5, 0.3);
+}
+
 class AgentTest : public ::testing::Test {
  protected:
   AgentTest() : world(LoadTestMap()) {}
