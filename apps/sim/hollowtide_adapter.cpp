@@ -271,6 +271,9 @@ void DescribeMatch(const Frame& f, nlohmann::json& j) {
   j["started"] = gc && gc->started;
   j["ended"] = gc && gc->ended;
   j["characters"] = f.ComponentCount<CharacterFields>();
+  int32_t defeated = 0;
+  for (EntityRef e : f.Filter<CharacterFields>()) defeated += f.Get<CharacterFields>(e)->isKilled ? 1 : 0;
+  j["defeated"] = defeated;
   if (!gc || !gc->ended) return;
   j["winner"] = gc->winner.teamId.ToString();
   nlohmann::json ranks = nlohmann::json::array();
@@ -335,6 +338,15 @@ GameAdapter MakeHollowtideAdapter() {
     return CommandSetup::Factory().Encode(c);
   };
   g.observeEvent = [](const EventBase& e, nlohmann::json& match) {
+    // How the match went, for sweeps over many matches: entries into the
+    // portal, summons of the horror and completed transformations.
+    auto count = [&match](const char* what) {
+      match[what] = match.contains(what) ? match[what].get<int>() + 1 : 1;
+    };
+    if (e.Id() == EventCharacterEnterPortal::kId) count("portalEntries");
+    if (e.Id() == EventCharacterInitTurnIntoBoss::kId) count("summons");
+    if (e.Id() == EventCharacterTurnIntoBoss::kId && static_cast<const EventCharacterTurnIntoBoss&>(e).active)
+      count("transformations");
     if (e.Id() == EventEndGame::kId) {
       const auto& end = static_cast<const EventEndGame&>(e);
       // Every defeat raises one; the last one is the match's own end.
