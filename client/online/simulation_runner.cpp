@@ -173,6 +173,11 @@ void SimulationRunner::Update(double deltaSeconds) {
 
 void SimulationRunner::Shutdown() {
   views.Detach();
+  // The input source belongs to the match that ends (its scene goes with it).
+  poll_ = nullptr;
+  pollId_ = 0;
+  repeatable_.clear();
+  unsent_.reset();
   local_.reset();
   networked_.reset();
   sim_.reset();

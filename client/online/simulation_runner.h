@@ -110,9 +110,11 @@ class SimulationRunner {
     bool repeatable = false;
   };
   using InputPoll = std::function<void(int localPlayer, InputAnswer& answer)>;
-  // One source at a time: a second subscription replaces the first.
+  // One source at a time: a second subscription replaces the first. A subscription lasts
+  // one match: Shutdown (and so every Start) ends it, and the source subscribes again.
   ListenerId SubscribeInputPoll(InputPoll poll);
   void UnsubscribeInputPoll(ListenerId id);
+  bool HasInputPoll(ListenerId id) const { return id != 0 && id == pollId_; }
   int64_t InputPolls() const { return polls_; }
 
   struct PredictionArea {

@@ -124,8 +124,11 @@ TEST_F(SimulationRunnerTest, TheInputPollIsAskedEachTickAndAnUnansweredTickTakes
   wires.clear();
   for (int i = 0; i < 2; ++i) Frame();
   EXPECT_EQ(wires, (std::vector<std::vector<uint8_t>>{{5}, {}}));
-  // Unsubscribed: the tick carries what Input() holds again.
-  runner.UnsubscribeInputPoll(poll);
+  // A new match ends the subscription (its source goes with the last match's scene).
+  EXPECT_TRUE(runner.HasInputPoll(poll));
+  ASSERT_TRUE(runner.Start(SimStartDescription{}, "Game", nullptr)) << runner.Error();
+  EXPECT_FALSE(runner.HasInputPoll(poll));
+  asked = 0;
   wires.clear();
   Frame();
   EXPECT_EQ(wires, (std::vector<std::vector<uint8_t>>{{}}));

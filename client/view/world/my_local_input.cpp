@@ -64,13 +64,20 @@ void MyLocalInput::OnDestroy() {
 void MyLocalInput::Subscribe() {
   SimulationRunner* runner = GameDirector::instance != nullptr ? GameDirector::instance->Runner() : SimulationRunner::running;
   if (runner == nullptr) return;
-  if (runner == subscribedRunner) return;
-  Unsubscribe();
-  subscribedRunner = runner;
+  if (runner == subscribedRunner && runner->HasInputPoll(pollId)) return;
+  if (runner != subscribedRunner) {
+    Unsubscribe();
+    subscribedRunner = runner;
+    SubscribeEvents();
+  }
+  // A new match on the same runner (its Start ended the last subscription): again.
   pollId = runner->SubscribeInputPoll([this](int, SimulationRunner::InputAnswer& answer) {
     answer.answered = PollInput(answer.input);
     answer.repeatable = true;
   });
+}
+
+void MyLocalInput::SubscribeEvents() {
   SimulationEvents::Subscribe<EventCharacterJumpAction>(this, [this](const EventCharacterJumpAction& e) { JumpAction(e.character, e.finalRotation); });
   SimulationEvents::Subscribe<EventCharacterInitJump>(this, [this](const EventCharacterInitJump& e) { InitJump(e.character); });
   SimulationEvents::Subscribe<EventCharacterInitHide>(this, [this](const EventCharacterInitHide& e) { InitHide(e.character, e.finalRotation); });
@@ -78,6 +85,7 @@ void MyLocalInput::Subscribe() {
 }
 
 void MyLocalInput::Unsubscribe() {
+  // Only a runner still running can hold the subscription (a shut-down one dropped it).
   if (subscribedRunner != nullptr && SimulationRunner::running == subscribedRunner) subscribedRunner->UnsubscribeInputPoll(pollId);
   subscribedRunner = nullptr;
   pollId = 0;

@@ -70,6 +70,7 @@ class MyLocalInput final : public Component {
 
  private:
   void Subscribe();
+  void SubscribeEvents();
   void Unsubscribe();
   bool IsLocal(EntityRef character) const;
   SimulationRunner* subscribedRunner = nullptr;
