@@ -507,7 +507,8 @@ void MultiplayerClient::Handle(const uint8_t* data, size_t size) {
         dst.playerData = std::move(pi.playerData);
       }
       // Ticks come in order on their reliable channel; anything else is dropped.
-      if (!r.Ok() || in.tick != relay_.lastTick + 1) return;
+      // Compared wide: a join may have named any held tick, the largest included.
+      if (!r.Ok() || int64_t{in.tick} != int64_t{relay_.lastTick} + 1) return;
       relay_.lastTick = in.tick;
       relay_.confirmed.push_back(std::move(in));
       return;
