@@ -26,6 +26,18 @@ std::string Replace(std::string text, const std::string& key, const std::string&
   return text;
 }
 
+// The kills lootbox's answer, read for both the opening and the refresh; false (logged)
+// when it cannot be read.
+bool ReadLootboxKills(const WebrequestManager::Response& response, PlayerRequests::ResponseLootboxKills& answer) {
+  try {
+    answer = JsonRead<PlayerRequests::ResponseLootboxKills>(response.data);
+    return true;
+  } catch (const std::exception&) {
+    EngineLog::Warning("the kills lootbox answer could not be read");
+    return false;
+  }
+}
+
 }  // namespace
 
 void PlayerManager::ClaimRewardRateus(Callback callback) {
@@ -230,12 +242,7 @@ void PlayerManager::OpenLootboxKills(Callback callback) {
        [this, callback = std::move(callback)](const Response& response) {
          if (!Succeeded(response, "player_openlootboxkills")) return;
          PlayerRequests::ResponseLootboxKills answer;
-         try {
-           answer = JsonRead<PlayerRequests::ResponseLootboxKills>(response.data);
-         } catch (const std::exception&) {
-           EngineLog::Warning("the kills lootbox answer could not be read");
-           return;
-         }
+         if (!ReadLootboxKills(response, answer)) return;
          GetLootbox(answer.lootbox, true);
          auto& box = data.lootboxKillsManager;
          box.currentKills = 0;
@@ -257,12 +264,7 @@ void PlayerManager::RefreshLootboxKills(Callback callback) {
        [this, callback = std::move(callback)](const Response& response) {
          if (!Succeeded(response, "player_refreshlootboxkills")) return;
          PlayerRequests::ResponseLootboxKills answer;
-         try {
-           answer = JsonRead<PlayerRequests::ResponseLootboxKills>(response.data);
-         } catch (const std::exception&) {
-           EngineLog::Warning("the kills lootbox answer could not be read");
-           return;
-         }
+         if (!ReadLootboxKills(response, answer)) return;
          auto& box = data.lootboxKillsManager;
          box.state = LootboxKillsManager::LootboxKillsState::Active;
          box.timeRefresh = answer.refreshTime;
