@@ -51,17 +51,6 @@ int DecodeDigit(char c) {
   return -1;
 }
 
-std::string Hex(const uint8_t* bytes, size_t length) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(length * 2);
-  for (size_t i = 0; i < length; ++i) {
-    text.push_back(kDigits[bytes[i] >> 4]);
-    text.push_back(kDigits[bytes[i] & 0xF]);
-  }
-  return text;
-}
-
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -72,6 +61,17 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+std::string HexLower(const uint8_t* bytes, size_t length) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(length * 2);
+  for (size_t i = 0; i < length; ++i) {
+    text.push_back(kDigits[bytes[i] >> 4]);
+    text.push_back(kDigits[bytes[i] & 0xF]);
+  }
+  return text;
+}
 
 std::string Base64Encode(const std::vector<uint8_t>& bytes) {
   std::string text;
@@ -154,7 +154,7 @@ std::string EasyMD5::Hash(std::string_view text) {
   std::array<uint8_t, 16> digest{};
   unsigned int length = 0;
   EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_md5(), nullptr);
-  return Hex(digest.data(), length);
+  return HexLower(digest.data(), length);
 }
 
 std::string EasyMD5::Hash(std::istream& stream) {
@@ -170,7 +170,7 @@ std::string EasyMD5::Hash(std::istream& stream) {
   std::array<uint8_t, 16> digest{};
   unsigned int length = 0;
   EVP_DigestFinal_ex(context.get(), digest.data(), &length);
-  return Hex(digest.data(), length);
+  return HexLower(digest.data(), length);
 }
 
 bool EasyMD5::Verify(std::string_view text, std::string_view hash) {
@@ -196,7 +196,7 @@ std::vector<uint8_t> Md5::ComputeHash(std::string_view bytes) {
 }
 
 std::string EasyMD5::GetMd5Hash(const std::vector<uint8_t>& digest) {
-  return Hex(digest.data(), digest.size());
+  return HexLower(digest.data(), digest.size());
 }
 
 bool EasyMD5::VerifyMd5Hash(const std::vector<uint8_t>& digest, std::string_view hash) {

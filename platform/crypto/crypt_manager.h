@@ -46,6 +46,9 @@ class CryptManager {
   static std::string password;
 };
 
+// Lower-case hexadecimal of bytes (the digests' form).
+std::string HexLower(const uint8_t* bytes, size_t length);
+
 // Standard Base64 ("+", "/", "=" padding, no line breaks). Decode throws CryptError.
 std::string Base64Encode(const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> Base64Decode(std::string_view text);

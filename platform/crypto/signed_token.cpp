@@ -1,5 +1,7 @@
 #include "platform/crypto/signed_token.h"
 
+#include "platform/crypto/crypt_manager.h"
+
 #include <fcntl.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -20,17 +22,6 @@
 
 namespace ht {
 namespace {
-
-std::string Hex(const unsigned char *bytes, size_t length) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(length * 2);
-  for (size_t i = 0; i < length; ++i) {
-    text.push_back(kDigits[bytes[i] >> 4]);
-    text.push_back(kDigits[bytes[i] & 0xF]);
-  }
-  return text;
-}
 
 constexpr char kUrlAlphabet[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -96,14 +87,14 @@ std::string HmacSha256Hex(std::string_view key, std::string_view message) {
            reinterpret_cast<const unsigned char *>(message.data()),
            message.size(), digest, &length) == nullptr)
     throw std::runtime_error("HMAC-SHA256 failed");
-  return Hex(digest, length);
+  return HexLower(digest, length);
 }
 
 std::string Sha256Hex(std::string_view bytes) {
   unsigned char digest[SHA256_DIGEST_LENGTH];
   SHA256(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(),
          digest);
-  return Hex(digest, sizeof digest);
+  return HexLower(digest, sizeof digest);
 }
 
 bool ConstantTimeEquals(std::string_view a, std::string_view b) {
@@ -116,7 +107,7 @@ std::string RandomHex(size_t bytes) {
   std::vector<unsigned char> buffer(bytes);
   if (bytes > 0 && RAND_bytes(buffer.data(), static_cast<int>(bytes)) != 1)
     throw std::runtime_error("the random source failed");
-  return Hex(buffer.data(), buffer.size());
+  return HexLower(buffer.data(), buffer.size());
 }
 
 std::string SignToken(std::string_view key, std::string_view purpose,
