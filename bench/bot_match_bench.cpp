@@ -7,14 +7,21 @@
 // - one 60 Hz frame of the predicted session (8 ticks of input delay) a
 //   minute in, with the player's input changing every tick so that every
 //   frame throws its prediction away and simulates 8 ticks again; as a share
-//   of the frame's 16.7 ms.
+//   of the frame's 16.7 ms;
+// - the same for a whole match from its first frame to its end, with the
+//   mean and the 99th percentile of a frame's thread CPU time.
+// The tick and the whole match also count their heap allocations a tick.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "apps/sim/hollowtide_adapter.h"
 #include "platform/simengine/session.h"
 #include "simulation/model/singletons.h"
+#include "bench/allocation_count.h"
 
 using namespace ht;
 
@@ -68,10 +75,12 @@ void BM_SixteenSeatBotMatchTick(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
+  const long allocations = bench::Allocations();
   for (auto _ : state) {
     m.simulation->Advance(m.frame, m.input, true, m.events);
     benchmark::DoNotOptimize(m.frame.Number());
   }
+  state.counters["allocs_per_tick"] = double(bench::Allocations() - allocations) / double(state.iterations());
   state.counters["x_real_time"] =
       benchmark::Counter(double(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
 }
@@ -79,6 +88,7 @@ BENCHMARK(BM_SixteenSeatBotMatchTick);
 
 void BM_WholeSixteenSeatBotMatch(benchmark::State& state) {
   int64_t ticks = 0;
+  long allocations = 0;
   for (auto _ : state) {
     BotMatch m;
     std::string error;
@@ -86,8 +96,10 @@ void BM_WholeSixteenSeatBotMatch(benchmark::State& state) {
       state.SkipWithError(error.c_str());
       return;
     }
+    const long before = bench::Allocations();
     while (!Ended(m.frame) && m.frame.Number() < 100'000)
       m.simulation->Advance(m.frame, m.input, true, m.events);
+    allocations += bench::Allocations() - before;
     if (!Ended(m.frame)) {
       state.SkipWithError("the match did not end within 100000 ticks");
       return;
@@ -95,6 +107,7 @@ void BM_WholeSixteenSeatBotMatch(benchmark::State& state) {
     ticks += m.frame.Number();
     state.counters["ticks"] = double(m.frame.Number());
   }
+  state.counters["allocs_per_tick"] = double(allocations) / double(ticks);
   state.counters["ticks_per_s"] = benchmark::Counter(double(ticks), benchmark::Counter::kIsRate);
   state.counters["x_real_time"] = benchmark::Counter(double(ticks) / 60.0, benchmark::Counter::kIsRate);
 }
@@ -136,5 +149,62 @@ void BM_PredictedFrameRollback8InBotMatch(benchmark::State& state) {
   state.counters["pct_of_60Hz_frame"] = 100.0 * 60.0 * seconds / double(state.iterations());
 }
 BENCHMARK(BM_PredictedFrameRollback8InBotMatch);
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// A whole match in the predicted session, every frame throwing its
+// prediction away as above: each frame's cost from the match's first frame
+// to its end.
+void BM_WholeBotMatchRollback8EveryFrame(benchmark::State& state) {
+  std::vector<double> frames;
+  int rollbacks = 0;
+  for (auto _ : state) {
+    BotMatch m;
+    std::string error;
+    if (!MakeBotMatch(m, 0, error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    constexpr int kDelay = 8;
+    auto session = MakeSession(SessionKind::Predicted, *m.simulation, kDelay);
+    session->Restore(m.frame);
+    int32_t local = m.frame.Number();
+    std::array<TickInput, 2> inputs{m.input, m.input};
+    sim::Controls walk;
+    walk.move = {fp::Zero, fp::One};
+    const auto walking = m.game.encodeInput(walk, error);
+    std::copy(walking.begin(), walking.end(), inputs[1].players[0].input.begin());
+    frames.clear();
+    frames.reserve(60'000);
+    while (!Ended(session->Verified()) && local < 100'000) {
+      const double start = ThreadSeconds();
+      ++local;
+      session->AddConfirmedInput(inputs[size_t(local % 2)]);
+      session->Update(local);
+      frames.push_back(ThreadSeconds() - start);
+    }
+    if (!Ended(session->Verified())) {
+      state.SkipWithError("the match did not end within 100000 ticks");
+      return;
+    }
+    auto* predicted = dynamic_cast<PredictedSession*>(session.get());
+    rollbacks = predicted ? predicted->Rollbacks() : 0;
+  }
+  double sum = 0;
+  for (double s : frames) sum += s;
+  std::vector<double> sorted = frames;
+  std::sort(sorted.begin(), sorted.end());
+  const double p99 = sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+  constexpr double kFrame = 1.0 / 60.0;
+  state.counters["frames"] = double(frames.size());
+  state.counters["rollbacks_per_frame"] = double(rollbacks) / double(std::max<size_t>(frames.size(), 1));
+  state.counters["mean_pct_of_60Hz_frame"] = 100.0 * sum / double(std::max<size_t>(frames.size(), 1)) / kFrame;
+  state.counters["p99_pct_of_60Hz_frame"] = 100.0 * p99 / kFrame;
+}
+BENCHMARK(BM_WholeBotMatchRollback8EveryFrame)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

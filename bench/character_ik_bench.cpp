@@ -25,20 +25,8 @@
 #include "platform/engine/log.h"
 #include "platform/engine/model_library.h"
 #include "platform/engine/resources.h"
+#include "bench/allocation_count.h"
 
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -93,12 +81,12 @@ struct Scene {
 void Frame(benchmark::State& state, bool ikPass) {
   Scene scene(ikPass);
   long frames = 0;
-  const long before = allocations.load();
+  const long before = bench::Allocations();
   for (auto _ : state) {
     scene.engine->RunFrame(kStep);
     ++frames;
   }
-  state.counters["allocs/frame"] = double(allocations.load() - before) / double(frames > 0 ? frames : 1);
+  state.counters["allocs/frame"] = double(bench::Allocations() - before) / double(frames > 0 ? frames : 1);
 }
 
 void SixteenKidModelsWithTheIkPass(benchmark::State& state) { Frame(state, true); }

@@ -21,18 +21,8 @@
 #include "simulation/model/character_fields.h"
 #include "servers/backend/backend_server.h"
 #include "servers/packs/tests/pack_server_process.h"
+#include "bench/allocation_count.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -102,11 +92,11 @@ void BM_ClientMatchFrame(benchmark::State& state) {
         state.SkipWithError("the match ended while timed");
         break;
       }
-      const long before = allocations.load(std::memory_order_relaxed);
+      const long before = bench::Allocations();
       const double start = ThreadMicros();
       app.Frame();
       micros.push_back(ThreadMicros() - start);
-      allocated += allocations.load(std::memory_order_relaxed) - before;
+      allocated += bench::Allocations() - before;
     }
     if (!micros.empty()) {
       double sum = 0;
