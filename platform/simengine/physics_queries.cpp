@@ -145,11 +145,18 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
   if (length.raw == 0) return;
   FPVector3 dir = translation / length;
   FP best = length;
+  // A cast to the nearest static collider looks no farther than the nearest
+  // one found so far, as a first-hit cast does for any hit: the static walk
+  // comes first, so the entities are tried within the nearest wall alone. A
+  // shape's hit distance does not hang on the length it is tried within
+  // (only whether it is taken), so the hits kept are the full cast's.
+  const bool toStatic = !firstOnly && (options & kStopAtStatic);
+  auto limit = [&] { return firstOnly || toStatic ? best : length; };
   // The box around the whole cast, for the tree's walk and the entities'.
   const AABB3D reach = SegmentBounds(start, dir, length, radius);
   auto cast = [&](const WorldShape& s, const AABB3D& bounds, CastHit& h) {
-    return radius.raw == 0 ? RayCast(s, bounds, start, dir, firstOnly ? best : length, h)
-                           : SphereCast(s, bounds, start, radius, dir, firstOnly ? best : length, h);
+    return radius.raw == 0 ? RayCast(s, bounds, start, dir, limit(), h)
+                           : SphereCast(s, bounds, start, radius, dir, limit(), h);
   };
   // A hit met by `cast`, named by its collider, joins the list; a first-hit
   // cast then looks no farther than it.
@@ -159,7 +166,7 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
     hit.normal = h.normal;
     hit.castDistance = h.distance;
     out.push_back(hit);
-    if (firstOnly && h.distance < best) best = h.distance;
+    if ((firstOnly || (toStatic && hit.IsStatic())) && h.distance < best) best = h.distance;
   };
   const MapAsset* map = CurrentMap(f);
   if (const PhysicsSceneData* scene = map ? &map->physics : nullptr; scene && (options & kHitStatic)) {
@@ -178,7 +185,7 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
     if (uint32_t(mask) != ~uint32_t{0})
       memo = batch && batch->nodeLayers ? batch->nodeLayers : &NodeLayers(*scene, states, stateCount);
     const uint32_t* nodeLayers = !memo ? nullptr : (options & kHitTriggers) ? memo->all.data() : memo->solid.data();
-    scene->tree.RayWithin(reach, start, dir, radius, [&] { return firstOnly ? best : length; }, selected,
+    scene->tree.RayWithin(reach, start, dir, radius, limit, selected,
                       [&](int32_t i, FP) {
                         const StaticCollider3D& c = scene->colliders[size_t(i)];
                         CastHit h;
@@ -195,7 +202,7 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
       const PhysicsCollider3D& c = *ec.collider;
       const Transform3D& t = *ec.transform;
       FP enter;
-      if (!probe.Enters(loose, radius, firstOnly ? best : length, enter)) return;
+      if (!probe.Enters(loose, radius, limit(), enter)) return;
       // One rotation matrix for a box's centre and bounds.
       WorldShape s;
       AABB3D bounds;
@@ -234,6 +241,10 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
   }
   std::sort(out.begin(), out.end(), Before);
   if (firstOnly && out.size() > 1) out.resize(1);
+  if (toStatic) {
+    const auto wall = std::find_if(out.begin(), out.end(), [](const Hit3D& h) { return h.IsStatic(); });
+    if (wall != out.end()) out.erase(wall + 1, out.end());
+  }
 }
 
 void Overlap(const Frame& f, FPVector3 center, FP radius, int32_t mask, int32_t options,

@@ -42,6 +42,10 @@ enum QueryOptions : int32_t {
   kHitDynamic = 4,
   kHitTriggers = 8,
   kHitAll = 15,
+  // The hits in order up to and including the nearest static collider; the
+  // ones past it are left out (a line of sight ends at the first wall, so
+  // its readers never look farther). For casts of all hits.
+  kStopAtStatic = 16,
   kComputeDetailedInfo = 32768,
   kHitAllDetailed = 32783,
 };

@@ -45,7 +45,9 @@ void AIQueryInjectionSystem::Update(Frame& f) {
           at = p;
         });
     if (!nearest) return;
-    const int32_t query = Physics3D::AddLineCast(f, from + FPVector3::Up(), at + FPVector3::Up(), mask, kHitAll, true);
+    // Its reader stops at the first wall, so the cast does too.
+    const int32_t query = Physics3D::AddLineCast(f, from + FPVector3::Up(), at + FPVector3::Up(), mask,
+                                                 kHitAll | kStopAtStatic, true);
     f.Get<IABehaviour>(e)->enemyQueryIndex = query;
   });
 }

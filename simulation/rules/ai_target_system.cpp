@@ -43,14 +43,12 @@ FP EnemyInSight(Frame& f, EntityRef self, IABehaviour& b) {
   const bool ok = Physics3D::TryGetQueryHits(f, b.enemyQueryIndex, found);
   b.enemyQueryIndex = -1;
   if (!ok) return fp::MaxValue;
-  std::vector<Hit3D> hits(found.begin(), found.end());
-  std::stable_sort(hits.begin(), hits.end(),
-                   [](const Hit3D& x, const Hit3D& y) { return x.castDistance < y.castDistance; });
+  // The hits come nearest first (physics_queries.h), which is the order read.
   const auto* gc = std::as_const(f).GetSingleton<SingletonGameController>();
   const GameInfoData::AISetup* profile = AISystem::Profile();
   const int32_t botsLeft = gc ? int32_t(gc->aiInGame) - int32_t(gc->aiDefeateds) : 0;
   const bool botsAreFair = profile && botsLeft > profile->limitLastAIsStopAttack;
-  for (const Hit3D& hit : hits) {
+  for (const Hit3D& hit : found) {
     const EntityRef e = hit.IsStatic() ? EntityRef{} : hit.entity;
     if (e && e == self) continue;
     const CharacterFields* c = e ? f.Get<CharacterFields>(e) : nullptr;

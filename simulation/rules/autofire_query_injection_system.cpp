@@ -42,8 +42,10 @@ void AutofireQueryInjectionSystem::Update(Frame& f) {
       c->autoAimQueryIndex = Physics3D::AddSphereCast(f, c->aimPosition, info->gameplay.autoAimRadius,
                                                       n * distance, layers.autoAimLayermask,
                                                       kHitAllDetailed);
+    // Its reader takes the first hit past the shooter, and a wall ends the
+    // line, so the cast stops there too.
     c->autofireQueryIndex = Physics3D::AddLineCast(f, c->aimPosition, c->rangedImpactPoint,
-                                                   layers.seePlayerLayermask, kHitAll, true);
+                                                   layers.seePlayerLayermask, kHitAll | kStopAtStatic, true);
   });
 }
 

@@ -285,6 +285,75 @@ TEST(PhysicsQueries, InjectedQueriesGetTheHitsTheyGetRunAlone) {
   EXPECT_GT(entityHits, 40);
 }
 
+// A cast to the nearest static collider keeps exactly the full cast's hits
+// up to and including its first static one (all of them when it meets none):
+// the same hits, points and distances, among many boxes (some of them
+// triggers, on several layers, turned) and entity colliders of every shape,
+// for lines and spheres, immediate and injected.
+TEST(PhysicsQueries, CastsToTheNearestStaticKeepTheFullCastsHitsUpToIt) {
+  auto m = std::make_shared<MapAsset>();
+  m->name = "boxes";
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> pos(-400, 400), size(5, 60), angle(0, 359);
+  for (int i = 0; i < 150; ++i)
+    AddBox(*m, V(pos(rng) / 40.0, pos(rng) / 400.0, pos(rng) / 40.0),
+           V(size(rng) / 40.0, size(rng) / 40.0, size(rng) / 40.0), i % 3, i % 7 == 0,
+           FPQuaternion::Euler(FP(0), FP(angle(rng)), FP(0)));
+  World w(m);
+  Frame f = w.NewFrame();
+  auto at = [&] { return V(pos(rng) / 40.0, pos(rng) / 400.0, pos(rng) / 40.0); };
+  for (int i = 0; i < 150; ++i) {
+    EntityRef e = f.Create();
+    f.Add<Transform3D>(e, {at(), FPQuaternion::Euler(FP(0), FP(angle(rng)), FP(0))});
+    PhysicsCollider3D c;
+    c.shape = i % 3 == 0 ? Shape3D::Sphere(F(0.4)) : i % 3 == 1 ? Shape3D::Box(V(0.3, 0.9, 0.2)) : Shape3D::Capsule(F(0.3), F(1.5));
+    c.layer = i % 3;
+    c.isTrigger = i % 5 == 0;
+    f.Add<PhysicsCollider3D>(e, c);
+  }
+  f.Global().tick.number += 1;
+  auto same = [](const Hit3D& a, const Hit3D& b) {
+    return a.entity == b.entity && a.staticIndex == b.staticIndex && bool(a.isTrigger) == bool(b.isTrigger) &&
+           a.point == b.point && a.normal == b.normal && a.castDistance == b.castDistance;
+  };
+  const int32_t masks[] = {-1, 0b101, 0b10};
+  std::vector<std::vector<Hit3D>> wanted;
+  int cut = 0, entityHits = 0;
+  for (int q = 0; q < 300; ++q) {
+    const FPVector3 a = at(), b = at();
+    const int32_t mask = masks[q % 3];
+    const int32_t options = q % 2 ? kHitAll : kHitStatic | kHitKinematic;
+    const bool sphere = q % 4 == 3;
+    const FP radius = sphere ? F(0.3) : fp::Zero;
+    const std::vector<Hit3D> full = sphere ? std::vector<Hit3D>(Physics3D::SphereCastAll(f, a, radius, b - a, mask, options))
+                                           : std::vector<Hit3D>(Physics3D::LineCastAll(f, a, b, mask, options));
+    std::vector<Hit3D> want = full;
+    const auto wall = std::find_if(want.begin(), want.end(), [](const Hit3D& h) { return h.IsStatic(); });
+    if (wall != want.end()) want.erase(wall + 1, want.end());
+    cut += want.size() < full.size();
+    for (const Hit3D& h : want) entityHits += !h.IsStatic();
+    const std::vector<Hit3D> got =
+        sphere ? std::vector<Hit3D>(Physics3D::SphereCastAll(f, a, radius, b - a, mask, options | kStopAtStatic))
+               : std::vector<Hit3D>(Physics3D::LineCastAll(f, a, b, mask, options | kStopAtStatic));
+    ASSERT_EQ(got.size(), want.size()) << "query " << q;
+    for (size_t i = 0; i < want.size(); ++i) ASSERT_TRUE(same(got[i], want[i])) << "query " << q << " hit " << i;
+    if (sphere)
+      Physics3D::AddSphereCast(f, a, radius, b - a, mask, options | kStopAtStatic);
+    else
+      Physics3D::AddLineCast(f, a, b, mask, options | kStopAtStatic, true);
+    wanted.push_back(want);
+  }
+  Physics3D::AnswerInjectedQueries(f);
+  for (size_t q = 0; q < wanted.size(); ++q) {
+    std::span<const Hit3D> got;
+    ASSERT_TRUE(Physics3D::TryGetQueryHits(f, int32_t(q), got));
+    ASSERT_EQ(got.size(), wanted[q].size()) << "injected query " << q;
+    for (size_t i = 0; i < got.size(); ++i) ASSERT_TRUE(same(got[i], wanted[q][i])) << "injected query " << q;
+  }
+  EXPECT_GT(cut, 100);  // most casts met a wall with more behind it
+  EXPECT_GT(entityHits, 40);
+}
+
 TEST(PhysicsQueries, TreeAnswersLikeABruteForceScan) {
   auto m = std::make_shared<MapAsset>();
   m->name = "random";
