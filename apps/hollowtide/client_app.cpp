@@ -47,6 +47,7 @@
 #include "client/view/characters/horror_skill.h"
 #include "platform/device/asset_pack_store.h"
 #include "client/view/world/match_world_view.h"
+#include "client/view/world/world_templates.h"
 #include "platform/device/http_client.h"
 #include "platform/device/local_notifications.h"
 #include "platform/engine/canvas_drawing.h"
@@ -173,6 +174,7 @@ bool ClientApp::Boot() {
     return false;
   }
   RegisterCharacterTemplates(engine_->resources());
+  RegisterWorldTemplates(engine_->resources());
 
   if (!options_.backendUrl.empty()) GameVersionManager::versionServiceUrl = options_.backendUrl;
   if (!options_.chat.empty()) ChatDirector::serviceAddress = options_.chat;
@@ -238,6 +240,7 @@ void ClientApp::BuildPersistentRoot() {
   auto* network = root->AddComponent<NetworkDirector>();
   network->runner.factory = matchFactory_;
   AddCharacterViews(network->runner.views);
+  AddWorldViews(network->runner.views);
   root->AddComponent<SimSceneLoader>();
   root->AddComponent<SimEventManager>();
   root->AddComponent<SimEndEventManager>();

@@ -41,6 +41,7 @@ class ParticleSystem : public Component {
   float time() const { return playTime; }  // seconds into the current duration
 
   float startLifetime = 1;
+  float startSize = 1;  // the particles' size at birth, metres
   Color startColor = Color::White();
   float duration = 5;
   bool loop = true;

@@ -18,6 +18,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/model_library.h"
+#include "platform/engine/particle_system.h"
 #include "platform/engine/resources.h"
 #include "simulation/model/character_fields.h"
 
@@ -66,8 +67,17 @@ void BuildCharacter(GameObject& root) {
 }
 
 void BuildBullet(GameObject& root) {
-  root.AddComponent<ProjectileFake>();
+  auto* bullet = root.AddComponent<ProjectileFake>();
+  bullet->model = GameObject::Create("Model", &root.transform());
   GameObject::Create("Trail", &root.transform());
+}
+
+void BuildImpact(GameObject& root) {
+  auto* burst = root.AddComponent<ParticleSystem>();
+  burst->loop = false;
+  burst->Emit(6);
+  auto* area = root.AddComponent<ProjectileImpactArea>();
+  area->fxsArea.push_back(GameObject::Create("Area", &root.transform())->AddComponent<ParticleSystem>());
 }
 
 }  // namespace
@@ -112,6 +122,9 @@ void RegisterCharacterTemplates(ResourceRegistry& into) {
     into.RegisterPrefab(fmt::format("Projectiles/Projectile{:02d}Base", weapon), BuildBullet);
     into.RegisterPrefab(fmt::format("Projectiles/Projectile{:02d}_{}", weapon, PlayerView::kOwnResourceProjectileSkin),
                         BuildBullet);
+    into.RegisterPrefab(fmt::format("Projectiles/FXImpactBullet{:02d}", weapon), BuildImpact);
+    into.RegisterPrefab(fmt::format("Projectiles/FXImpactBullet{:02d}_{}", weapon, PlayerView::kOwnResourceProjectileSkin),
+                        BuildImpact);
   }
 }
 

@@ -37,6 +37,7 @@ class CameraManager final : public Component {
   Transform *cameraMapPath = nullptr, *cameraMapPathMove = nullptr, *cameraMapPathFocus = nullptr;
   Camera* cam = nullptr;
   bool postProcess = true;
+  float closetFieldOfView = 60;  // the hideout camera's field of view, set by the hideout that selects it
   bool pathIsMoving = false;
   int32_t kidCullingLayers = -1, bossCullingLayers = -1;
   // The last flight's waypoints in world space, and the curve it flies.

@@ -9,6 +9,7 @@
 #include "client/view/characters/player_view.h"
 #include "client/view/world/camera_follow.h"
 #include "client/view/world/camera_manager.h"
+#include "client/view/world/closet_chest_views.h"
 #include "client/view/world/input_manager.h"
 #include "client/view/world/match_controls.h"
 #include "client/view/world/my_local_input.h"
@@ -74,6 +75,9 @@ MatchWorldView* AddMatchWorld(GameObject* root) {
 
 void MatchWorldView::Awake() {
   instance = this;
+  // A new match's scene: whatever camera the last match's hideouts chose, this one starts
+  // behind the player.
+  ClosetAnimHandler::ResetCamMode();
   MatchWorld::Install(this);
   MatchViewHooks& hooks = MatchViewHooks::Current();
   hooks.followCameraPosition = [] {
@@ -105,6 +109,7 @@ void MatchWorldView::OnDestroy() {
   InputManager::dragBlocked = nullptr;
   InputManager::screenFactor = nullptr;
   WorldDrawing::Uninstall();
+  ClosetAnimHandler::ResetCamMode();
 }
 
 void MatchWorldView::LateUpdate() {

@@ -8,13 +8,23 @@
 
 #include <fmt/format.h>
 
+#include "client/online/entity_view.h"
 #include "client/online/game_director.h"
 #include "client/online/simulation_runner.h"
+#include "client/view/characters/match_view_hooks.h"
 #include "client/view/characters/player_view.h"
+#include "client/view/characters/projectile_fake.h"
 #include "client/view/world/camera_follow.h"
 #include "client/view/world/camera_manager.h"
+#include "client/view/world/closet_chest_views.h"
+#include "client/view/world/door_views.h"
+#include "client/view/world/interactable_views.h"
+#include "client/view/world/portal_view.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/canvas_drawing.h"
+#include "platform/engine/clock.h"
+#include "platform/engine/particle_system.h"
+#include "platform/engine/shader.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/transform.h"
 #include "platform/engine/virtual_camera.h"
@@ -58,6 +68,47 @@ ListenerId layerId = 0;
 
 const Color kInk{1, 1, 1, 1};
 
+
+// The view of an entity in the running match; null without one.
+GameObject* ViewObject(EntityRef e) {
+  SimulationRunner* game = SimulationRunner::running;
+  EntityView* v = game != nullptr ? game->views.ViewOf(e) : nullptr;
+  return v != nullptr ? v->gameObject() : nullptr;
+}
+
+const char* StageName(VorlithPortalVFX::Stage stage) {
+  switch (stage) {
+    case VorlithPortalVFX::Stage::Off: return "";
+    case VorlithPortalVFX::Stage::Waiting: return "announced: opening soon";
+    case VorlithPortalVFX::Stage::Beam: return "light beam growing";
+    case VorlithPortalVFX::Stage::AltarRising: return "altar rising";
+    case VorlithPortalVFX::Stage::Explosion: return "altar explodes, ground breaking";
+    case VorlithPortalVFX::Stage::Open: return "burning circle";
+  }
+  return "";
+}
+
+// The portal's stages as seen from above: the broken ground, the beam, the altar, the glow.
+void DrawPortalStages(const WorldSketch& s, const VorlithPortalVFX& vfx, Vector3 p) {
+  if (vfx.ground != nullptr && vfx.ground->gameObject()->activeInHierarchy() && vfx.ground->localScale.x > 0)
+    s.Circle(p, vfx.ground->localScale.x, {0.35f, 0.05f, 0.02f, 0.75f}, {1, 0.4f, 0.1f, 1}, 3);
+  if (vfx.fireLoop != nullptr && vfx.fireLoop->isPlaying())
+    for (int k = 0; k < 12; ++k) {
+      const float a = float(k) * 3.14159265f / 6;
+      const float r = vfx.ground != nullptr ? vfx.ground->localScale.x : 2;
+      s.Circle({p.x + std::sin(a) * r, p.y, p.z + std::cos(a) * r}, 0.25f, {1, 0.55f, 0.1f, 0.9f}, {1, 0.9f, 0.3f, 1});
+    }
+  if (vfx.glow != nullptr && vfx.glow->isPlaying()) s.Circle(p, 2.0f, {0.7f, 0.4f, 1, 0.18f}, {0.8f, 0.6f, 1, 0.5f}, 1);
+  if (vfx.beacon != nullptr && vfx.beacon->gameObject()->activeInHierarchy()) {
+    const float w = std::max(0.05f, vfx.beacon->localScale.x);
+    s.Circle(vfx.beacon->position(), 0.15f + 0.6f * w, {1, 1, 0.85f, 0.85f}, {1, 1, 1, 1}, 2);
+    s.Label(vfx.beacon->position(), fmt::format("beam {:.0f}%", std::clamp(vfx.beacon->localScale.y, 0.0f, 1.0f) * 100),
+            {1, 1, 0.8f, 1}, 11, 26);
+  }
+  if (vfx.altar != nullptr && vfx.altar->gameObject()->activeInHierarchy())
+    s.Box(vfx.altar->position(), 0.45f, 0.45f, FPQuaternion{}, {0.5f, 0.5f, 0.55f, 1}, {0.9f, 0.8f, 1, 1}, 2);
+}
+
 void AddBuiltInDrawers() {
   // Characters: kids as circles, the horror larger and red; the local one ringed.
   builtIn.push_back(AddDrawer([](WorldSketch& s, const Frame& f, EntityRef e) {
@@ -94,30 +145,103 @@ void AddBuiltInDrawers() {
     const InteractableDoorFields* single = f.Get<InteractableDoorFields>(e);
     const InteractableDoubleDoorFields* twin = f.Get<InteractableDoubleDoorFields>(e);
     if (single == nullptr && twin == nullptr) return false;
-    const bool open = single != nullptr ? bool(single->isOpen) : bool(twin->isOpen);
     const Vector3 p = WorldSketch::PositionOf(f, e);
-    s.Shape(f, e, 0.5f, open ? Color{0.4f, 0.8f, 0.4f, 0.35f} : Color{0.55f, 0.3f, 0.1f, 0.95f},
-            open ? Color{0.4f, 0.9f, 0.4f, 1} : Color{0.95f, 0.7f, 0.3f, 1}, 2);
-    s.Label(p, open ? "door (open)" : "door (closed)", kInk, 12, -16);
+    GameObject* view = ViewObject(e);
+    DoorMeshBase* mesh = view != nullptr ? view->GetComponentInChildren<DoorMeshBase>() : nullptr;
+    if (mesh == nullptr) {
+      const bool open = single != nullptr ? bool(single->isOpen) : bool(twin->isOpen);
+      s.Shape(f, e, 0.5f, open ? Color{0.4f, 0.8f, 0.4f, 0.35f} : Color{0.55f, 0.3f, 0.1f, 0.95f},
+              open ? Color{0.4f, 0.9f, 0.4f, 1} : Color{0.95f, 0.7f, 0.3f, 1}, 2);
+      s.Label(p, open ? "door (open)" : "door (closed)", kInk, 12, -16);
+      return true;
+    }
+    // The leaves as the view swings them: each from its hinge, a metre wide (a double
+    // door's two leaves from either jamb).
+    const Transform3D* t = f.Get<Transform3D>(e);
+    const Quaternion frame = t != nullptr ? ToQuaternion(t->rotation) : Quaternion::Identity();
+    const bool swinging = mesh->Swinging();
+    auto leaf = [&](Vector3 hinge, Quaternion rotation, float side) {
+      const Vector3 tip = hinge + rotation * Vector3{side, 0, 0};
+      const Vector2 a = s.ToScreen(hinge), b = s.ToScreen(tip);
+      cairo_set_line_cap(s.cr, CAIRO_LINE_CAP_ROUND);
+      cairo_set_source_rgba(s.cr, 0.15f, 0.08f, 0.02f, 1);
+      cairo_set_line_width(s.cr, 9);
+      cairo_move_to(s.cr, a.x, a.y);
+      cairo_line_to(s.cr, b.x, b.y);
+      cairo_stroke(s.cr);
+      const Color c = swinging ? Color{1, 0.85f, 0.3f, 1} : mesh->isOpen ? Color{0.45f, 0.9f, 0.45f, 1} : Color{0.8f, 0.55f, 0.25f, 1};
+      cairo_set_source_rgba(s.cr, c.r, c.g, c.b, c.a);
+      cairo_set_line_width(s.cr, 6);
+      cairo_move_to(s.cr, a.x, a.y);
+      cairo_line_to(s.cr, b.x, b.y);
+      cairo_stroke(s.cr);
+      s.Circle(hinge, 0.08f, {0.1f, 0.1f, 0.1f, 1}, {1, 1, 1, 1});
+      cairo_set_line_cap(s.cr, CAIRO_LINE_CAP_BUTT);
+    };
+    if (auto* twinView = dynamic_cast<DoubleDoorMeshHandler*>(mesh)) {
+      leaf(p + frame * Vector3{-1, 0, 0}, twinView->doorA != nullptr ? twinView->doorA->rotation() : frame, 1);
+      leaf(p + frame * Vector3{1, 0, 0}, twinView->doorB != nullptr ? twinView->doorB->rotation() : frame, -1);
+    } else {
+      leaf(p + frame * Vector3{-0.5f, 0, 0}, mesh->transform().rotation(), 1);
+    }
+    const char* state = swinging ? (mesh->isOpen ? "door (swinging open)" : "door (swinging shut)")
+                                 : mesh->isOpen ? "door (open)" : "door (closed)";
+    const bool locked = single != nullptr && bool(single->isLocked);
+    s.Label(p, locked ? fmt::format("{} locked", state) : std::string(state), swinging ? Color{1, 0.9f, 0.4f, 1} : kInk,
+            swinging ? 14 : 12, -22);
     return true;
   }));
   builtIn.push_back(AddDrawer([](WorldSketch& s, const Frame& f, EntityRef e) {
     if (f.Get<InteractableHideoutFields>(e) == nullptr) return false;
     const InteractableHideoutFields& h = *f.Get<InteractableHideoutFields>(e);
     const Vector3 p = WorldSketch::PositionOf(f, e);
+    GameObject* view = ViewObject(e);
+    ClosetAnimHandler* closet = view != nullptr ? view->GetComponent<ClosetAnimHandler>() : nullptr;
+    const bool glowing = closet != nullptr && closet->closetGlowVFX != nullptr && closet->closetGlowVFX->isPlaying();
+    if (glowing) s.Circle(p, 0.75f, {0.9f, 0.8f, 0.3f, 0.25f}, {1, 0.9f, 0.4f, 0.6f}, 1);
     s.Shape(f, e, 0.45f, {0.35f, 0.25f, 0.5f, 0.9f}, {0.8f, 0.7f, 1, 1}, 1.5f);
-    s.Label(p, fmt::format("{}{}{}", h.isLocker ? "locker" : "closet", h.isOccupied ? " (occupied)" : "",
-                           h.isLooted ? " (looted)" : ""),
-            kInk, 12, -16);
+    // The door as it moves: open for a moment after someone goes in, out or loots.
+    const bool moving = closet != nullptr && closet->lastDoorMotionAt >= 0 && Time::GameTime() - closet->lastDoorMotionAt < 0.8;
+    if (moving) {
+      const Transform3D* t = f.Get<Transform3D>(e);
+      const Quaternion q = t != nullptr ? ToQuaternion(t->rotation) : Quaternion::Identity();
+      const Vector3 hinge = p + q * Vector3{-0.45f, 0, 0.45f};
+      const Vector2 a = s.ToScreen(hinge), b = s.ToScreen(hinge + q * Vector3{0.3f, 0, 0.8f});
+      cairo_set_source_rgba(s.cr, 1, 0.85f, 0.3f, 1);
+      cairo_set_line_width(s.cr, 5);
+      cairo_move_to(s.cr, a.x, a.y);
+      cairo_line_to(s.cr, b.x, b.y);
+      cairo_stroke(s.cr);
+    }
+    std::string text = fmt::format("{}{}{}", h.isLocker ? "locker" : "closet", h.isOccupied ? " (someone inside)" : "",
+                                   h.isLooted ? " (looted)" : "");
+    if (moving) text += closet->lastDoorMotion != nullptr && std::string_view(closet->lastDoorMotion) == "looting" ? " - door opens: looting" : " - door opens";
+    s.Label(p, text, moving ? Color{1, 0.9f, 0.4f, 1} : kInk, 12, -16);
     return true;
   }));
   builtIn.push_back(AddDrawer([](WorldSketch& s, const Frame& f, EntityRef e) {
     if (f.Get<InteractableChest>(e) == nullptr) return false;
     const InteractableFields* i = f.Get<InteractableFields>(e);
-    const bool used = i != nullptr && bool(i->IsUsed);
+    GameObject* view = ViewObject(e);
+    ChestAnimHandler* chest = view != nullptr ? view->GetComponent<ChestAnimHandler>() : nullptr;
+    const bool open = chest != nullptr ? chest->shownOpen : i != nullptr && bool(i->IsUsed);
     const Vector3 p = WorldSketch::PositionOf(f, e);
-    s.Shape(f, e, 0.4f, used ? Color{0.5f, 0.4f, 0.2f, 0.6f} : Color{0.95f, 0.75f, 0.1f, 0.95f}, {0.2f, 0.1f, 0, 1}, 1.5f);
-    s.Label(p, used ? "chest (opened)" : "chest", kInk, 12, -16);
+    if (chest != nullptr && chest->chestGlowVFX != nullptr && chest->chestGlowVFX->isPlaying())
+      s.Circle(p, 0.65f, {1, 0.85f, 0.2f, 0.25f}, {1, 0.9f, 0.3f, 0.7f}, 1);
+    s.Shape(f, e, 0.4f, open ? Color{0.5f, 0.4f, 0.2f, 0.6f} : Color{0.95f, 0.75f, 0.1f, 0.95f}, {0.2f, 0.1f, 0, 1}, 1.5f);
+    if (open) {
+      // The lid thrown back: a strip behind the box.
+      const Transform3D* t = f.Get<Transform3D>(e);
+      const Quaternion q = t != nullptr ? ToQuaternion(t->rotation) : Quaternion::Identity();
+      const Vector3 back = p + q * Vector3{0, 0, -0.45f};
+      const Vector2 a = s.ToScreen(back + q * Vector3{-0.4f, 0, 0}), b = s.ToScreen(back + q * Vector3{0.4f, 0, 0});
+      cairo_set_source_rgba(s.cr, 0.75f, 0.55f, 0.2f, 1);
+      cairo_set_line_width(s.cr, 6);
+      cairo_move_to(s.cr, a.x, a.y);
+      cairo_line_to(s.cr, b.x, b.y);
+      cairo_stroke(s.cr);
+    }
+    s.Label(p, open ? "chest (opened)" : "chest", kInk, 12, -16);
     return true;
   }));
   builtIn.push_back(AddDrawer([](WorldSketch& s, const Frame& f, EntityRef e) {
@@ -133,8 +257,12 @@ void AddBuiltInDrawers() {
     const SingletonPortal* portal = f.GetSingleton<SingletonPortal>();
     const bool open = portal != nullptr && bool(portal->portalOpened);
     const Vector3 p = WorldSketch::PositionOf(f, e);
+    GameObject* view = ViewObject(e);
+    VorlithPortalVFX* vfx = view != nullptr ? view->GetComponentInChildren<VorlithPortalVFX>() : nullptr;
+    if (vfx != nullptr) DrawPortalStages(s, *vfx, p);
     s.Circle(p, 1.2f, open ? Color{0.6f, 0.2f, 1, 0.6f} : Color{0.4f, 0.2f, 0.6f, 0.3f}, {0.85f, 0.6f, 1, 1}, 3);
-    s.Label(p, open ? "PORTAL (open)" : "portal", kInk, 16, -28);
+    const char* stage = vfx == nullptr ? "" : StageName(vfx->stage);
+    s.Label(p, fmt::format("{}{}{}", open ? "PORTAL (open)" : "portal", *stage != 0 ? " - " : "", stage), kInk, 16, -34);
     return true;
   }));
   builtIn.push_back(AddDrawer([](WorldSketch& s, const Frame& f, EntityRef e) {
@@ -146,11 +274,130 @@ void AddBuiltInDrawers() {
                        : f.Get<InteractablePX>(e) != nullptr     ? "exp"
                                                                  : nullptr;
     if (what == nullptr) return false;
-    const Vector3 p = WorldSketch::PositionOf(f, e);
-    s.Box(p, 0.2f, 0.2f, FPQuaternion{}, {0.95f, 0.95f, 0.95f, 0.9f}, {0.1f, 0.1f, 0.1f, 1}, 1);
-    s.Label(p, what, {0.9f, 0.95f, 1, 1}, 11, -12);
+    Vector3 p = WorldSketch::PositionOf(f, e);
+    float size = 0.2f;
+    GameObject* view = ViewObject(e);
+    auto* jump = view != nullptr ? view->GetComponent<InteractablePositionController>() : nullptr;
+    const bool jumping = jump != nullptr && jump->mesh != nullptr && jump->Jumping();
+    if (jumping) {
+      // Its flight out of the chest: the path so far, and the item where it is now.
+      const Vector3 at = jump->mesh->position();
+      const Vector2 a = s.ToScreen(jump->jumpedFrom), b = s.ToScreen(at);
+      cairo_set_source_rgba(s.cr, 1, 0.95f, 0.5f, 0.9f);
+      cairo_set_line_width(s.cr, 2);
+      const double dash[] = {5, 4};
+      cairo_set_dash(s.cr, dash, 2, 0);
+      cairo_move_to(s.cr, a.x, a.y);
+      cairo_line_to(s.cr, b.x, b.y);
+      cairo_stroke(s.cr);
+      cairo_set_dash(s.cr, nullptr, 0, 0);
+      p = at;
+      // Higher in its jump, drawn larger (nearer the camera above).
+      size = 0.2f * std::max(0.2f, jump->mesh->localScale.x) * (1 + std::max(0.0f, at.y - jump->mesh->parent()->position().y) * 0.4f);
+    }
+    auto* model = view != nullptr ? view->GetComponentInChildren<InteractableMeshInstantiate>() : nullptr;
+    s.Box(p, size, size, FPQuaternion{}, jumping ? Color{1, 0.95f, 0.5f, 1} : Color{0.95f, 0.95f, 0.95f, 0.9f},
+          {0.1f, 0.1f, 0.1f, 1}, 1);
+    std::string text = what;
+    if (model != nullptr && model->placeholder) text += " (placeholder)";
+    if (jumping) text += " - jumping out of the chest";
+    s.Label(p, text, jumping ? Color{1, 0.95f, 0.5f, 1} : Color{0.9f, 0.95f, 1, 1}, jumping ? 13 : 11, -12);
     return true;
   }));
+}
+
+
+// Bullets in flight: the trail behind them, the head, and where they stopped.
+void DrawBullets(const WorldSketch& s) {
+  for (ProjectileFake* b : GameObject::FindObjectsOfType<ProjectileFake>()) {
+    if (!b->IsSetUp()) continue;
+    const Vector3 head = b->transform().position();
+    const Vector3 tail = Vector3::Distance(head, b->origin) > 2.5f
+                             ? head + (b->origin - head) * (2.5f / Vector3::Distance(head, b->origin))
+                             : b->origin;
+    const Vector2 a = s.ToScreen(tail), c = s.ToScreen(head);
+    const float fade = b->canMove ? 1.0f : std::clamp(b->timeLive / std::max(0.01f, b->trailTime), 0.0f, 1.0f);
+    cairo_pattern_t* trail = cairo_pattern_create_linear(a.x, a.y, c.x, c.y);
+    cairo_pattern_add_color_stop_rgba(trail, 0, 1, 0.9f, 0.4f, 0);
+    cairo_pattern_add_color_stop_rgba(trail, 1, 1, 0.95f, 0.6f, 0.95f * fade);
+    cairo_set_source(s.cr, trail);
+    cairo_set_line_width(s.cr, 3);
+    cairo_move_to(s.cr, a.x, a.y);
+    cairo_line_to(s.cr, c.x, c.y);
+    cairo_stroke(s.cr);
+    cairo_pattern_destroy(trail);
+    if (b->canMove) {
+      s.Circle(head, 0.1f, {1, 1, 0.7f, 1}, {0.4f, 0.2f, 0, 1}, 1);
+    } else if (b->impacted) {
+      // The impact: a burst where it struck, and what it struck.
+      const Vector2 q = s.ToScreen(b->impactPoint);
+      cairo_set_source_rgba(s.cr, 1, 0.5f, 0.1f, 0.9f * fade + 0.1f);
+      cairo_set_line_width(s.cr, 2.5);
+      for (int k = 0; k < 8; ++k) {
+        const double ang = k * 3.14159265 / 4;
+        cairo_move_to(s.cr, q.x + std::cos(ang) * 4, q.y + std::sin(ang) * 4);
+        cairo_line_to(s.cr, q.x + std::cos(ang) * 11, q.y + std::sin(ang) * 11);
+      }
+      cairo_stroke(s.cr);
+      s.Label(b->impactPoint, b->hitCharacter ? "hit!" : "bullet stopped by the wall", {1, 0.7f, 0.4f, 1}, 11, 16);
+    }
+  }
+}
+
+// The compass the portal turns on: an arrow from the watched character towards the portal.
+void DrawPortalCompass(const WorldSketch& s) {
+  for (VorlithPortalVFX* vfx : GameObject::FindObjectsOfType<VorlithPortalVFX>()) {
+    if (!vfx->compassOn) continue;
+    GameObject* watched = ViewObject(MatchViewHooks::Current().Watched());
+    const Vector3 from = watched != nullptr ? watched->transform().position() : s.centre;
+    const Vector3 to = vfx->transform().position();
+    const float d = Vector3::Distance(from, to);
+    if (d < 0.5f) continue;
+    const Vector2 a = s.ToScreen(from), b = s.ToScreen(to);
+    const float dx = b.x - a.x, dy = b.y - a.y, len = std::sqrt(dx * dx + dy * dy);
+    const float ux = dx / len, uy = dy / len;
+    const float reach = std::min(len, 110.0f);
+    const float tipX = a.x + ux * reach, tipY = a.y + uy * reach;
+    cairo_set_source_rgba(s.cr, 0.8f, 0.5f, 1, 0.95f);
+    cairo_set_line_width(s.cr, 4);
+    cairo_move_to(s.cr, a.x + ux * 30, a.y + uy * 30);
+    cairo_line_to(s.cr, tipX, tipY);
+    cairo_stroke(s.cr);
+    cairo_move_to(s.cr, tipX + ux * 14, tipY + uy * 14);
+    cairo_line_to(s.cr, tipX - uy * 9, tipY + ux * 9);
+    cairo_line_to(s.cr, tipX + uy * 9, tipY - ux * 9);
+    cairo_close_path(s.cr);
+    cairo_fill(s.cr);
+    const Vector3 labelAt = from + (to - from) * (std::min(d, 3.2f) / d);
+    s.Label(labelAt, fmt::format("portal {:.0f} m", d), {0.9f, 0.75f, 1, 1}, 13, 0);
+  }
+}
+
+// The map's end-of-the-world look: a deepening red over everything.
+void DrawWorldsEnd(const WorldSketch& s) {
+  if (!Shader::IsKeywordEnabled("_WORLDSEND")) return;
+  const float amount = std::clamp(Shader::GetGlobalFloat("_EndGame"), 0.0f, 1.0f);
+  cairo_set_source_rgba(s.cr, 0.55f, 0.05f, 0.0f, amount * 0.35f);
+  cairo_paint(s.cr);
+}
+
+// The hideout camera: the world seen through the closet door's slats.
+void DrawClosetCamera(const WorldSketch& s) {
+  CameraManager* manager = CameraManager::instance;
+  VirtualCamera* active = manager != nullptr && manager->brain != nullptr ? manager->brain->ActiveCamera() : nullptr;
+  if (active == nullptr || active != manager->cameraCloset || ClosetAnimHandler::camMode != ClosetAnimHandler::CamModes::Hide)
+    return;
+  const float slat = float(s.height) / 14;
+  for (int k = 0; k < 14; ++k) {
+    cairo_rectangle(s.cr, 0, k * slat, s.width, slat * 0.62f);
+  }
+  cairo_set_source_rgba(s.cr, 0.12f, 0.08f, 0.05f, 0.88f);
+  cairo_fill(s.cr);
+  cairo_select_font_face(s.cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(s.cr, 30);
+  cairo_set_source_rgba(s.cr, 1, 0.95f, 0.8f, 1);
+  cairo_move_to(s.cr, 40, 70);
+  cairo_show_text(s.cr, "Hiding: the closet camera looks out through the slats");
 }
 
 void DrawMap(const WorldSketch& s, const Frame& f) {
@@ -246,6 +493,8 @@ void DrawStatus(const WorldSketch& s) {
       line += "  |  pulled in by a wall";
     if (follow->zoomActive) line += fmt::format("  |  aim zoom {:.2f} m", follow->zoomValue);
   }
+  if (Shader::IsKeywordEnabled("_WORLDSEND"))
+    line += fmt::format("  |  the world ends: {:.0f}%", Shader::GetGlobalFloat("_EndGame") * 100);
   cairo_select_font_face(s.cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
   cairo_set_font_size(s.cr, 22);
   cairo_set_source_rgba(s.cr, 0, 0, 0, 0.55f);
@@ -359,7 +608,11 @@ void WorldDrawing::Draw(cairo_t* cr, int width, int height) {
     bool drawn = false;
     Drawers().Invoke(s, people, e, drawn);
   }
+  DrawBullets(s);
+  DrawPortalCompass(s);
+  DrawWorldsEnd(s);
   DrawCamera(s);
+  DrawClosetCamera(s);
   DrawStatus(s);
 }
 

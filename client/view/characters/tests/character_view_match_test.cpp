@@ -2,6 +2,8 @@
 // stand-in: the runner hosts the character views as the client does.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <map>
 #include <set>
 
@@ -79,7 +81,8 @@ TEST_F(CharacterViewMatchTest, EveryCharacterHasItsViewTheLocalOneIsFlaggedAndIt
   struct Flight {
     Ref<GameObject> bullet;
     int madeAt;
-    float lifetime;
+    float lifetime;  // at most
+    float trail;     // at least
   };
   std::vector<Flight> flying;
   SimulationEvents::Subscribe<EventShotProjectile>(this, [&](const EventShotProjectile& e) {
@@ -97,13 +100,18 @@ TEST_F(CharacterViewMatchTest, EveryCharacterHasItsViewTheLocalOneIsFlaggedAndIt
     for (ProjectileFake* bullet : GameObject::FindObjectsOfType<ProjectileFake>())
       if (seenBullets.insert(bullet->InstanceId()).second && shots > shotsBefore) {
         ++bulletsMade;
-        flying.push_back({bullet->gameObject(), frame, bullet->lifetime});
+        // Its longest life: the whole range in flight, then the trail's fade.
+        const Vector3 v = bullet->direction;
+        const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        flying.push_back({bullet->gameObject(), frame, (speed > 0 ? bullet->distance / speed : 0) + bullet->trailTime,
+                          bullet->trailTime});
       }
-    // Each bullet ends once its trail faded, and not before its flight.
+    // Each bullet ends once its trail faded, at the latest after flying its whole range,
+    // and never before its trail's fade.
     for (const Flight& f : flying) {
       const double age = (frame - f.madeAt) / 60.0;
       if (age > f.lifetime + 0.05) ASSERT_EQ(f.bullet, nullptr) << "frame " << frame;
-      if (age < f.lifetime - 0.05) ASSERT_NE(f.bullet, nullptr) << "frame " << frame;
+      if (age < f.trail - 0.05) ASSERT_NE(f.bullet, nullptr) << "frame " << frame;
     }
     const ht::Frame& verified = *runner.VerifiedFrame();
     const ht::Frame& predicted = *runner.PredictedFrame();

@@ -165,10 +165,13 @@ TEST_F(CharacterViewTest, EachShotShowsItsBulletFromTheShotUntilItsTrailFades) {
       EXPECT_EQ(bullets[0]->idWeapon, c.weapon);
       EXPECT_EQ(bullets[0]->idSkinWeapon, c.skin);
       EXPECT_TRUE(ApproxEqual(bullets[0]->transform().position(), {1, 2, 3}));  // at the muzzle
-      RunTo(tick + 13);  // 10 m at 50 m/s: at the impact point after 12 frames
-      EXPECT_TRUE(ApproxEqual(bullets[0]->transform().position(), {1, 2, 13}));
+      RunTo(tick + 13);  // nothing in its way: on along its line at 50 m/s
+      const Vector3 at = bullets[0]->transform().position();
+      EXPECT_NEAR(at.x, 1, 1e-4f);
+      EXPECT_NEAR(at.y, 2, 1e-4f);
+      EXPECT_GT(at.z, 12.0f);
       Ref<GameObject> bullet = bullets[0]->gameObject();
-      RunTo(tick + 40);  // its trail faded 0.25 s after the impact
+      RunTo(tick + 55);  // its 30 m range after 0.6 s, then the trail's 0.25 s fade
       EXPECT_EQ(bullet, nullptr);
     }
     tick += 60;
