@@ -64,7 +64,11 @@ port_of() {
 
 # The services share one key file: the backend signs session tickets with it, and the
 # multiplayer and chat services check them.
-launch backend build/servers/backend/hollowtide-backend --db "$work/backend.db" --key-file "$work/services.key"
+# The autoplay runs the game clock ahead of the wall's while no room is joined, so its
+# local match against bots ends in less wall time than a match lasts: the backend takes
+# local results at once here (a phone's client runs in real time).
+launch backend build/servers/backend/hollowtide-backend --db "$work/backend.db" --key-file "$work/services.key" \
+  --min-local-match-seconds 0
 launch multiplayer build/servers/multiplayer/hollowtide-multiplayer --key-file "$work/services.key"
 launch chat build/servers/chat/hollowtide-chat --key-file "$work/services.key"
 launch packs build/servers/packs/hollowtide-packs --data data --rate "${HT_PACK_RATE:-2000000}" \

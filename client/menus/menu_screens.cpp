@@ -115,6 +115,8 @@ void PanelMain::StartGame(bool replay) {
     NetworkDirector::gameExtraData.idMap = 3;
     GameInfoManager::dataExtra().idMap = 3;  // the record the results report
     player->data.friendsManager.TeamId = data.guid;
+    // The backend's id for this match, which its results name.
+    player->StartLocalMatch(3);
     network->StartSimGame(true, true, false, 0);
     return;
   }

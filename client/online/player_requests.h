@@ -103,6 +103,15 @@ struct PlayerRequests {
             rank = 0;
     GameExtraData::GameMode gameMode = GameExtraData::GameMode::Solo;  // only Solo or Duos is sent
     std::vector<RequestUpdateChallenge> challenges;
+    // The match: an online one's room and seed, or the id the backend gave a local one.
+    std::string roomName;
+    uint64_t seed = 0;
+    std::string matchId;
+  };
+  struct RequestStartMatch {
+    std::string guid;
+    int32_t idMap = 0;
+    GameExtraData::GameMode gameMode = GameExtraData::GameMode::Solo;
   };
   struct RequestClaimSeasonReward {
     std::string guid;
@@ -159,7 +168,8 @@ HT_JSON_RECORD(PR::RequestSelectedAvatarBanner, guid, idOldAvatar, idNewAvatar, 
 HT_JSON_RECORD(PR::RequestUpgradeCharacter, guid, idCharacter, useGems)
 HT_JSON_RECORD(PR::RequestUpdateChallenge, id, progress, type)
 HT_JSON_RECORD(PR::RequestFinishGameData, guid, idMap, totalVictories, totalKills, exp, points, coins, kills,
-               rank, gameMode, challenges)
+               rank, gameMode, challenges, roomName, seed, matchId)
+HT_JSON_RECORD(PR::RequestStartMatch, guid, idMap, gameMode)
 HT_JSON_RECORD(PR::RequestClaimSeasonReward, guid, level)
 HT_JSON_RECORD(PR::RequestRanking, rankName)
 HT_JSON_RECORD(PR::RequestUpdateListChallenge, guid, challenges)

@@ -197,7 +197,16 @@ class PlayerManager final : public Component {
   int32_t CountUpgradeableKids() const;
 
   // ---- match results and ranks --------------------------------------------------------
+  // The results name their match: the room and its seed while in a room, else the local
+  // match the backend issued an id for (StartLocalMatch); the backend takes one result
+  // per match.
   void SendFinishGameData(int32_t expObtained, int32_t soulPoints, int32_t coins, int32_t kills, int32_t rank);
+  // A local match against bots begins on the map in the selected mode: asks the backend
+  // for its id ("player_startmatch"), which the match's results then name.
+  void StartLocalMatch(int32_t idMap);
+  // The running local match's id (StartLocalMatch sets it from the backend's answer).
+  const std::string& LocalMatchId() const { return localMatchId; }
+  void SetLocalMatchId(std::string id) { localMatchId = std::move(id); }
   // What an ad paid for, with the ad's reward token (the backend takes each token once).
   void DuplicateExpAds(const std::string& adToken, Callback callback);
   void DuplicateCoinsAds(int32_t coins, const std::string& adToken, Callback callback);
@@ -231,6 +240,7 @@ class PlayerManager final : public Component {
   std::vector<PlayerRequests::RequestUpdateChallenge> TakePool();
 
   GameMode _gameModeSelected = GameMode::Solo;
+  std::string localMatchId;  // the running local match's, once the backend answered
   HubScope hub;  // its hub subscriptions while enabled
   std::unique_ptr<ProfileServices> services;  // what the chat reads of the profile
 };

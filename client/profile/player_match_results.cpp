@@ -1,10 +1,13 @@
 // PlayerManager: match results, the double rewards, league ranks and the trophy road.
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/crypto/crypt_manager.h"
 #include "client/foundation/events_manager.h"
 #include "client/profile/game_info_manager.h"
 #include "client/profile/player_manager.h"
+#include "client/online/online_match_name.h"
+#include "platform/engine/log.h"
 #include "platform/engine/preferences.h"
 
 namespace ht {
@@ -30,6 +33,13 @@ void PlayerManager::SendFinishGameData(int32_t expObtained, int32_t soulPoints, 
   request.rank = rank;
   request.gameMode = mode;
   request.challenges = TakePool();
+  if (const auto online = CurrentOnlineMatch()) {
+    request.roomName = online->roomName;
+    request.seed = online->seed;
+  } else {
+    request.matchId = localMatchId;
+  }
+  localMatchId.clear();
   CallWebService(
       "player_finishgamedata", CryptManager::EncryptString(JsonText(request)),
       [this, expObtained, soulPoints, coins, kills, rank, mode](bool, const Response& response) {
@@ -60,6 +70,22 @@ void PlayerManager::SendFinishGameData(int32_t expObtained, int32_t soulPoints, 
         EventsManager::CastChangePlayerFinshGame();
       },
       false, false);
+}
+
+void PlayerManager::StartLocalMatch(int32_t idMap) {
+  localMatchId.clear();
+  if (!gameModePublic()) return;
+  const PlayerRequests::RequestStartMatch request{data.guid, idMap, _gameModeSelected};
+  CallWebService("player_startmatch", CryptManager::EncryptString(JsonText(request)),
+                 [this](bool, const Response& response) {
+                   if (!Succeeded(response, "player_startmatch")) return;
+                   try {
+                     localMatchId = nlohmann::json::parse(response.data).at("matchId").get<std::string>();
+                   } catch (const std::exception&) {
+                     EngineLog::Warning("the local match's id could not be read");
+                   }
+                 },
+                 false, false);
 }
 
 void PlayerManager::DuplicateExpAds(const std::string& adToken, Callback callback) {

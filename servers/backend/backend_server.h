@@ -68,6 +68,10 @@ struct BackendSettings {
   // The key that checks the ad service's reward tokens; empty: the key file's (and
   // without either, what ads pay for is refused).
   std::string adRewardKey;
+  // The least time from a local match's start to its result: no local match against
+  // bots ends sooner (the start's wait, then at the least the dying time of a player
+  // defeated at once).
+  int64_t minLocalMatchSeconds = 30;
 };
 
 // DropAfterApply: a player method is carried out and its reply is then lost.

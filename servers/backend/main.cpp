@@ -1,6 +1,10 @@
 // hollowtide-backend: the local version service and backend on loopback.
 //
-//   hollowtide-backend [--port N] [--db FILE] [--key-file FILE]
+//   hollowtide-backend [--port N] [--db FILE] [--key-file FILE] [--min-local-match-seconds N]
+//
+// --min-local-match-seconds: the least time from a local match's start to its result
+// (default 30; a client that runs its clock faster than the wall's, as the headless
+// autoplay does, needs less).
 //
 // The key file (default hollowtide-services.key in the working directory) holds the
 // key that signs session tickets and checks the platform sign-in's proof when an
@@ -59,6 +63,14 @@ int main(int argc, char** argv) {
     std::string arg = argv[i];
     if (arg == "--key-file" && i + 1 < argc) {
       settings.keyFile = argv[++i];
+    } else if (arg == "--min-local-match-seconds" && i + 1 < argc) {
+      char* end = nullptr;
+      const long long seconds = std::strtoll(argv[++i], &end, 10);
+      if (end == argv[i] || *end != '\0' || seconds < 0 || seconds > 3600) {
+        std::fprintf(stderr, "hollowtide-backend: --min-local-match-seconds needs a number from 0 to 3600\n");
+        return 2;
+      }
+      settings.minLocalMatchSeconds = seconds;
     } else if ((arg == "--port" || arg == "--db") && i + 1 < argc) {
       std::string value = argv[++i];
       if (arg == "--port") {
@@ -73,7 +85,8 @@ int main(int argc, char** argv) {
         settings.database = value;
       }
     } else {
-      std::fprintf(stderr, "usage: hollowtide-backend [--port N] [--db FILE] [--key-file FILE]\n");
+      std::fprintf(stderr, "usage: hollowtide-backend [--port N] [--db FILE] [--key-file FILE] "
+                           "[--min-local-match-seconds N]\n");
       return 2;
     }
   }

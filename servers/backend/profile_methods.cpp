@@ -1,5 +1,6 @@
 #include "servers/backend/profile_methods.h"
 #include "servers/backend/ad_rewards.h"
+#include "servers/backend/match_ledger.h"
 
 #include <sqlite3.h>
 
@@ -80,6 +81,27 @@ int32_t LeagueRank(const GameInfoData& catalogue, int32_t trophies) {
 int32_t MatchTrophies(const GameInfoData& catalogue, int32_t trophiesBefore, int32_t finalRank) {
   const int32_t x = 13 - finalRank - LeagueRank(catalogue, trophiesBefore);
   return x > 0 ? x : x - 1;
+}
+
+// How far one match may move a mission's progress: once-a-match missions by one, kill
+// missions by every other character of the largest map, the horror pieces by all of a
+// map's; amounts, uses and the menu's missions only up to their target.
+int32_t MissionStepBound(const GameInfoData& catalogue, int32_t kind, int32_t target) {
+  int32_t players = 1, pieces = 0;
+  for (const auto& map : catalogue.listMaps) {
+    players = std::max(players, map.maxPlayers);
+    pieces = std::max(pieces, map.piecesHorror);
+  }
+  switch (kind) {
+    case 1: case 4: case 16: case 19: case 20: case 24: case 25: case 31: case 32: case 36: case 40: case 43: case 49:
+      return 1;  // play, win, escape, a top place, a visit of every zone, ... : once a match
+    case 0: case 3: case 13: case 14: case 17: case 37: case 48:
+      return players - 1;  // kills
+    case 18:
+      return pieces;
+    default:
+      return std::max(target, 0);
+  }
 }
 
 int32_t CoinsForRank(const GameInfoData::Economy& eco, int32_t rank) {
@@ -201,6 +223,13 @@ ProfileMethods::MatchLimits ProfileMethods::LimitsFor(const GameInfoData& catalo
   return limits;
 }
 
+int32_t ProfileMethods::TrophiesFor(const GameInfoData& catalogue, int32_t idMap, int32_t rank, int32_t mode,
+                                    int32_t trophiesBefore) {
+  if (mode != 0 || idMap < 0 || static_cast<size_t>(idMap) >= catalogue.listMaps.size()) return 0;
+  if (rank < 1 || rank > catalogue.listMaps[static_cast<size_t>(idMap)].maxPlayers) return 0;
+  return MatchTrophies(catalogue, trophiesBefore, rank);
+}
+
 // ---- the store and the methods -----------------------------------------------------------------
 
 struct ProfileMethods::Impl final : ProfileStore {
@@ -214,6 +243,7 @@ struct ProfileMethods::Impl final : ProfileStore {
   std::string today;
   std::mt19937_64 random{std::random_device{}()};
   std::string adRewardKey;  // checks the ad service's reward tokens
+  int64_t minLocalMatchSeconds = 30;
 
   ~Impl() {
     if (db != nullptr) sqlite3_close(db);
@@ -330,21 +360,62 @@ struct ProfileMethods::Impl final : ProfileStore {
     return {};
   }
 
-  static void ApplyChallenges(Json& profile, const Json& list) {
-    if (!list.is_array()) return;
+  static Json* MissionList(Json& profile, int32_t type) {
+    return type == 0   ? &profile["seasonManager"]["currentSeason"]["listChallenges"]
+           : type == 1 ? &profile["dailyChallenges"]["listChallenges"]
+           : type == 2 ? &profile["taskManager"]["listChallenges"]
+                       : nullptr;
+  }
+  static std::string MissionKey(int32_t type, int32_t id) { return std::to_string(type) + ":" + std::to_string(id); }
+
+  // Each mission's progress as the last accepted match left it (serverState.missionBase):
+  // until the next one is accepted, no mission moves further than one match can move it.
+  static void MarkMissionBase(Json& profile) {
+    Json base = Json::object();
+    for (int32_t type = 0; type <= 2; ++type) {
+      const Json* list = MissionList(profile, type);
+      if (list == nullptr || !list->is_array()) continue;
+      for (const auto& mission : *list)
+        if (mission.is_object()) base[MissionKey(type, Get(mission, "id"))] = Get(mission, "progress");
+    }
+    profile["serverState"]["missionBase"] = base;
+  }
+
+  // Applies reported mission progress. Beyond what a match can give, an update is refused
+  // (the first fault is the answer and nothing of the list is kept), while a match's own
+  // results keep the most they may (`clampToBound`).
+  std::string ApplyChallenges(Json& profile, const Json& list, bool clampToBound) {
+    if (!list.is_array()) return {};
+    const Json base = profile["serverState"].is_object() && profile["serverState"].contains("missionBase")
+                          ? profile["serverState"]["missionBase"]
+                          : Json::object();
     for (const auto& change : list) {
       int32_t id = 0, progress = 0, type = 0;
       if (!change.is_object() || !Int(change, "id", id) || !Int(change, "progress", progress) ||
           !Int(change, "type", type))
         continue;
-      Json* missions = type == 0   ? &profile["seasonManager"]["currentSeason"]["listChallenges"]
-                       : type == 1 ? &profile["dailyChallenges"]["listChallenges"]
-                       : type == 2 ? &profile["taskManager"]["listChallenges"]
-                                   : nullptr;
+      Json* missions = MissionList(profile, type);
       if (missions == nullptr) continue;
-      if (Json* mission = FindById(*missions, "id", id))
-        (*mission)["progress"] = std::max(Get(*mission, "progress"), progress);
+      Json* mission = FindById(*missions, "id", id);
+      if (mission == nullptr) continue;
+      const int32_t target = Get(*mission, "variable");
+      const std::string key = MissionKey(type, id);
+      const int32_t from = base.is_object() && base.contains(key) && base[key].is_number_integer()
+                               ? base[key].get<int32_t>()
+                               : 0;
+      const int64_t bound =
+          std::min<int64_t>(std::max(target, 0), int64_t{from} + MissionStepBound(catalogue, Get(*mission, "idChallenges"), target));
+      if (progress > bound) {
+        const std::string why = fmt::format("mission {} of list {}: progress {} is beyond what a match can give (at most {})",
+                                            id, type, progress, bound);
+        if (!clampToBound) return why;
+        std::fprintf(stderr, "backend: player_finishgamedata: %s; kept at %lld\n", why.c_str(),
+                     static_cast<long long>(bound));
+        progress = static_cast<int32_t>(bound);
+      }
+      (*mission)["progress"] = std::max(Get(*mission, "progress"), progress);
     }
+    return {};
   }
 
   static Json RewardAnswer(const Json& profile) {
@@ -368,6 +439,10 @@ struct ProfileMethods::Impl final : ProfileStore {
     const int32_t players = catalogue.listMaps[static_cast<size_t>(idMap)].maxPlayers;
     if (rank < 1 || rank > players || kills < 0 || exp < 0 || points < 0 || coins < 0)
       return Refuse("player_finishgamedata", fmt::format("a value out of range (rank {} of {})", rank, players));
+    if (const std::string refused =
+            MatchLedger::Take(db, row.guid, request, idMap, mode, Now(), minLocalMatchSeconds);
+        !refused.empty())
+      return Refuse("player_finishgamedata", refused);
     Refill(row);
     Json& p = row.profile;
     const MatchLimits limits = LimitsFor(catalogue, idMap, rank, kills);
@@ -386,9 +461,9 @@ struct ProfileMethods::Impl final : ProfileStore {
     p["totalVictories"] = Get(p, "totalVictories") + (rank == 1 ? 1 : 0);
     if (kid != nullptr) {
       (*kid)["totalGames"] = Get(*kid, "totalGames") + 1;
-      if (mode == 0)
-        (*kid)["totalTrophies"] =
-            std::max(0, Get(*kid, "totalTrophies") + MatchTrophies(catalogue, trophiesBefore, rank));
+      // The trophies follow from the map, the place and the mode alone: a result states none.
+      (*kid)["totalTrophies"] =
+          std::max(0, Get(*kid, "totalTrophies") + TrophiesFor(catalogue, idMap, rank, mode, trophiesBefore));
       (*kid)["points"] = Get(*kid, "points") + grantedPoints;
       (*kid)["pointsRemainDay"] = Get(*kid, "pointsRemainDay") - grantedPoints;
     }
@@ -410,7 +485,9 @@ struct ProfileMethods::Impl final : ProfileStore {
       box["currentKills"] = Get(box, "currentKills") + kills;
       if (Get(box, "currentKills") >= Get(box, "maxKills")) box["state"] = 1;
     }
-    ApplyChallenges(p, request.contains("challenges") ? request["challenges"] : Json());
+    ApplyChallenges(p, request.contains("challenges") ? request["challenges"] : Json(), true);
+    // The next match's mission progress is bounded from here.
+    MarkMissionBase(p);
     row.lastMatchCoins = grantedCoins;
     row.lastMatchDoubled = false;
 
@@ -436,9 +513,26 @@ struct ProfileMethods::Impl final : ProfileStore {
     return {0, Json({{"coins", Get(row.profile, "coins")}}).dump()};
   }
 
+  // One bonus at a time: the offer is made only while none runs, so a second one
+  // before its matches are played is refused (and its ad's token stays unused).
   Reply DuplicateExp(Row& row) {
+    if (const int32_t left = Get(row.profile, "matchsRemainExp"); left > 0)
+      return Refuse("player_duplicateExp", fmt::format("the double experience still runs for {} matches", left));
     row.profile["matchsRemainExp"] = kDoubleExpMatches;
     return {0, "{}"};
+  }
+
+  // A local match against bots: its id, which its result names.
+  Reply StartMatch(Row& row, const Json& request) {
+    int32_t idMap = 0, mode = 0;
+    if (!Int(request, "idMap", idMap) || !Int(request, "gameMode", mode))
+      return Refuse("player_startmatch", "the record lacks a number field");
+    if (mode != 0 && mode != 1) return Refuse("player_startmatch", "not a public mode");
+    if (idMap < 0 || static_cast<size_t>(idMap) >= catalogue.listMaps.size())
+      return Refuse("player_startmatch", "no such map");
+    const std::string id = MatchLedger::StartLocal(db, row.guid, idMap, mode, Now());
+    if (id.empty()) return Refuse("player_startmatch", "cannot store the match");
+    return {0, Json({{"matchId", id}}).dump()};
   }
 
   // The nickname the player chose; the first one ends the first run (the tutorial). A
@@ -458,7 +552,10 @@ struct ProfileMethods::Impl final : ProfileStore {
   }
 
   Reply UpdateChallenges(Row& row, const Json& request) {
-    ApplyChallenges(row.profile, request.contains("challenges") ? request["challenges"] : Json());
+    if (const std::string refused =
+            ApplyChallenges(row.profile, request.contains("challenges") ? request["challenges"] : Json(), false);
+        !refused.empty())
+      return Refuse("player_updatechallenge", refused);
     return {0, row.profile["seasonManager"]["currentSeason"].dump()};
   }
 
@@ -579,6 +676,7 @@ struct ProfileMethods::Impl final : ProfileStore {
     else if (method == "player_uplevelrank") reply = UpLevelRank(row);
     else if (method == "player_updatechallenge") reply = UpdateChallenges(row, request);
     else if (method == "player_updatenickname") reply = UpdateNickname(row, request);
+    else if (method == "player_startmatch") reply = StartMatch(row, request);
     else if (auto op = ProfileOperations().find(method); op != ProfileOperations().end()) {
       others.clear();
       OperationContext ctx{row.profile, request, catalogue, content, *this, Today(), Now(), signinKey};
@@ -617,6 +715,21 @@ struct ProfileMethods::Impl final : ProfileStore {
     while (s.Row()) guids.push_back(s.Text(0));
     return guids;
   }
+  std::vector<std::pair<std::string, std::string>> newSecrets;  // guid, hash: kept after the request
+  std::string NewDeviceSecret(const std::string& guid) override {
+    const std::string secret = RandomHex(32);
+    newSecrets.emplace_back(guid, Sha256Hex(secret));
+    return secret;
+  }
+  bool KeepNewSecrets() {
+    for (const auto& [guid, hash] : newSecrets) {
+      Statement s(db, "INSERT INTO device_secrets (guid, secret_hash) VALUES (?1, ?2)");
+      s.Bind(1, guid).Bind(2, hash);
+      if (!s.Done()) return false;
+    }
+    newSecrets.clear();
+    return true;
+  }
   std::string AccountHolder(const std::string& account, const std::string& except) override {
     Statement s(db, "SELECT guid FROM players WHERE account = ?1 AND guid <> ?2 LIMIT 1");
     s.Bind(1, account).Bind(2, except);
@@ -647,6 +760,14 @@ bool ProfileMethods::Open(const std::string& databasePath, std::string& error) {
                   "method TEXT NOT NULL, code INTEGER NOT NULL, reply TEXT NOT NULL, at INTEGER NOT NULL, "
                   "PRIMARY KEY (sender, request_id))")) {
     error = "cannot create the player tables";
+    return false;
+  }
+  if (!impl->Exec("CREATE TABLE IF NOT EXISTS device_secrets (guid TEXT NOT NULL, secret_hash TEXT NOT NULL)")) {
+    error = "cannot create the device secrets table";
+    return false;
+  }
+  if (!MatchLedger::Open(impl->db)) {
+    error = "cannot create the match tables";
     return false;
   }
   if (!AdRewardLedger::Open(impl->db)) {
@@ -704,6 +825,10 @@ void ProfileMethods::SetAdRewardKey(std::string key) {
   std::lock_guard lock(impl->mutex);
   impl->adRewardKey = std::move(key);
 }
+void ProfileMethods::SetMinLocalMatchSeconds(int64_t seconds) {
+  std::lock_guard lock(impl->mutex);
+  impl->minLocalMatchSeconds = seconds;
+}
 void ProfileMethods::SetToday(std::string day) {
   std::lock_guard lock(impl->mutex);
   impl->today = std::move(day);
@@ -712,7 +837,7 @@ void ProfileMethods::SetToday(std::string day) {
 bool ProfileMethods::Handles(const std::string& method) {
   static const char* const methods[] = {"player_load",          "player_finishgamedata", "player_duplicateCoins",
                                         "player_duplicateExp",  "player_claimrankreward", "player_uplevelrank",
-                                        "player_updatechallenge", "player_updatenickname"};
+                                        "player_updatechallenge", "player_updatenickname", "player_startmatch"};
   return std::find(std::begin(methods), std::end(methods), method) != std::end(methods) ||
          ProfileOperations().count(method) != 0;
 }
@@ -751,15 +876,28 @@ ProfileMethods::Reply ProfileMethods::Call(const std::string& method, const Json
     }
   }
   Reply reply;
+  impl->newSecrets.clear();
   try {
     reply = impl->Dispatch(method, request);
   } catch (const std::exception&) {
     // A stored profile or a request of an unexpected shape: refused, nothing kept.
     reply = {};
+    impl->newSecrets.clear();
   }
   if (reply.code != 0) {
-    rollback();  // nothing of a refused request is kept
+    rollback();  // nothing of a refused request is kept, but a device secret it handed out
+    if (!impl->newSecrets.empty()) {
+      if (!impl->Exec("BEGIN IMMEDIATE")) return {};
+      if (!impl->KeepNewSecrets() || !impl->Exec("COMMIT")) {
+        rollback();
+        return {};
+      }
+    }
     return reply;
+  }
+  if (!impl->KeepNewSecrets()) {
+    rollback();
+    return {};
   }
   if (!requestId.empty()) {
     Statement remember(impl->db,
@@ -790,10 +928,19 @@ std::string ProfileMethods::CheckDeviceSecret(const std::string& guid, const std
   s.Bind(1, guid);
   if (!s.Row()) return {};  // no such account: nothing to read or change
   const std::string kept = s.Text(0);
-  if (kept.empty()) return "the account has no device secret";
-  if (secret.empty()) return "no device secret with the guid";
-  if (!ConstantTimeEquals(Sha256Hex(secret), kept)) return "the device secret does not match the guid";
-  return {};
+  if (secret.empty()) return kept.empty() ? "the account has no device secret" : "no device secret with the guid";
+  const std::string hash = Sha256Hex(secret);
+  if (!kept.empty() && ConstantTimeEquals(hash, kept)) return {};
+  // The account's further devices (an account linked on another device).
+  Statement further(impl->db, "SELECT secret_hash FROM device_secrets WHERE guid = ?1");
+  further.Bind(1, guid);
+  bool any = !kept.empty();
+  while (further.Row()) {
+    any = true;
+    if (ConstantTimeEquals(hash, further.Text(0))) return {};
+  }
+  if (!any) return "the account has no device secret";
+  return "the device secret does not match the guid";
 }
 
 std::string ProfileMethods::RightsOf(const std::string& guid) {

@@ -1,12 +1,14 @@
 // ProfileMethods: the backend's player methods on the profiles kept in SQLite.
 //
 //   player_load             the profile (a new player when the guid is empty or unknown)
-//   player_finishgamedata   a public match's results; answers the granted rewards
+//   player_startmatch       a local match's id (match_ledger.h), which its results name
+//   player_finishgamedata   a public match's results, once per match; answers the granted rewards
 //   player_duplicateCoins   doubles the coins of the last reported match, once (an ad's reward)
-//   player_duplicateExp     three matches with double experience (an ad's reward)
+//   player_duplicateExp     three matches with double experience (an ad's reward), while none run
 //   player_claimrankreward  the next trophy-road step, once the player's trophies reach it
 //   player_uplevelrank      the league rank last shown
-//   player_updatechallenge  mission progress; answers the current season
+//   player_updatechallenge  mission progress, no further than one match can move it since
+//                           the last accepted match; answers the current season
 //   and the profile operations of the method table (profile_operation.h): selections,
 //   upgrades, the season pass, offers, claims, mail, the account link, the boxes, friends
 //
@@ -18,7 +20,8 @@
 //
 // The client states its own match rewards; a match is granted no more experience,
 // soul points or coins than the catalogue's end-of-match rules can give for the map,
-// the final rank and the kills it reports, and nothing beyond the day's allowances.
+// the final rank and the kills it reports, and nothing beyond the day's allowances; the
+// trophies follow from the map, the place and the mode alone.
 // Guids are 11 upper-case letters and digits, unique.
 //
 // A new account's answer carries its device secret ("deviceSecret"), once; the store
@@ -66,6 +69,8 @@ class ProfileMethods {
   // The services' shared key, which checks the reward tokens of what ads pay for
   // (ad_rewards.h); without it those methods are refused.
   void SetAdRewardKey(std::string key);
+  // The least time from a local match's start to its result (a match cannot end sooner).
+  void SetMinLocalMatchSeconds(int64_t seconds);
   // The UTC day ("yyyy-MM-dd") that decides when the daily allowances refill; empty:
   // the machine's.
   void SetToday(std::string day);
@@ -85,6 +90,10 @@ class ProfileMethods {
     int32_t exp = 0, points = 0, coins = 0;
   };
   static MatchLimits LimitsFor(const GameInfoData& catalogue, int32_t idMap, int32_t rank, int32_t kills);
+  // The trophies a place on the map gives in the mode (only solo matches count them),
+  // for a player who had `trophiesBefore`.
+  static int32_t TrophiesFor(const GameInfoData& catalogue, int32_t idMap, int32_t rank, int32_t mode,
+                             int32_t trophiesBefore);
   static std::string NewGuid();
   static bool IsGuid(const std::string& text);
 

@@ -35,6 +35,7 @@ class AnalyticsFileTest : public ClientTest {
     BackendSettings s;
     s.database = dir / "backend.db";
     s.currentTime = "2026-03-01 10:00:00";
+    s.minLocalMatchSeconds = 0;  // the headless client's clock runs ahead of the wall's
     backend = std::make_unique<BackendServer>(s);
     ASSERT_TRUE(backend->Start()) << backend->lastError();
   }

@@ -48,6 +48,7 @@ class ClientTest : public ::testing::Test {
     BackendSettings s;
     s.port = port;
     s.database = dir / "backend.db";
+    s.minLocalMatchSeconds = 0;  // the headless client's clock runs ahead of the wall's
     backend = std::make_unique<BackendServer>(s);
     EXPECT_TRUE(backend->Start()) << backend->lastError();
     return *backend;

@@ -65,6 +65,8 @@ TEST_F(ClientTest, AutoplayPlaysTheFirstSoloMatchToItsStoredResultsAndLeavesAPng
   BackendSettings settings;
   settings.database = dir / "backend.db";
   settings.dataRoot = data;
+  // The shortened match on the headless client's clock, which runs ahead of the wall's.
+  settings.minLocalMatchSeconds = 0;
   backend = std::make_unique<BackendServer>(settings);
   ASSERT_TRUE(backend->Start()) << backend->lastError();
   ClientOptions o;

@@ -556,7 +556,10 @@ class FirstSoloMatchTest : public test::OnlineTest {
 };
 
 TEST_F(FirstSoloMatchTest, PlaysFromTheFlyOverToTheStoredResultsAndBackToTheMenu) {
-  BackendServer& backend = StartBackend();
+  // The match runs on the test's clock, faster than the wall's.
+  BackendSettings settings;
+  settings.minLocalMatchSeconds = 0;
+  BackendServer& backend = StartBackend(settings);
   GameVersionManager::versionServiceUrl = backend.VersionUrl();
   feed->LoadGameVersion();
   ASSERT_TRUE(RunUntil([&] { return feed->IsVersionLoaded; }));
@@ -575,8 +578,10 @@ TEST_F(FirstSoloMatchTest, PlaysFromTheFlyOverToTheStoredResultsAndBackToTheMenu
   NetworkDirector::gameExtraData.idMap = kMap;
   GameInfoManager::dataExtra().idMap = kMap;
   game->gameState = GameManager::GameState::Game;
+  player->StartLocalMatch(kMap);  // the backend's id for the match, which its results name
   network->StartSimGame(true, true, false, 0);
   ASSERT_TRUE(RunUntil([&] { return network->runner.IsRunning(); }, 1.0 / 60.0, 600)) << network->runner.Error();
+  ASSERT_TRUE(RunUntil([&] { return !player->LocalMatchId().empty(); }));
   GameDirector* director = GameDirector::instance;
   ASSERT_NE(director, nullptr) << "the map scene brings its director";
   EXPECT_EQ(director->gameObject()->scene()->name(), "LevelMap3");

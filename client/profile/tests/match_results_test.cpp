@@ -31,6 +31,7 @@ class MatchResultsTest : public test::ProfileTest {
     BackendSettings settings;
     if (port != 0) settings.port = port;
     settings.adRewardKey = kAdKey;
+    settings.minLocalMatchSeconds = 0;  // the matches here last no time
     auto& backend = StartBackend(settings);
     port = backend.port();
     return backend;
@@ -40,7 +41,16 @@ class MatchResultsTest : public test::ProfileTest {
     player->gameModeSelected(GameExtraData::GameMode::Solo);
     GameInfoManager::dataExtra().idMap = kLongMap;
   }
+  // A local match: the backend's id for it, then its results.
   void Play(int32_t exp, int32_t points, int32_t coins, int32_t kills, int32_t rank) {
+    StartMatch();
+    Report(exp, points, coins, kills, rank);
+  }
+  void StartMatch() {
+    player->StartLocalMatch(GameInfoManager::dataExtra().idMap);
+    ASSERT_TRUE(RunUntil([&] { return !player->LocalMatchId().empty(); }));
+  }
+  void Report(int32_t exp, int32_t points, int32_t coins, int32_t kills, int32_t rank) {
     const int before = finished;
     player->SendFinishGameData(exp, points, coins, kills, rank);
     ASSERT_TRUE(RunUntil([&] { return finished > before; }));
@@ -152,8 +162,9 @@ TEST_F(MatchResultsTest, ARepeatOfAnAppliedRequestIsNotAppliedTwice) {
   Ready(backend);
   // The backend carries the match out, then the reply is lost; the transport sends the
   // same request again a second later.
+  StartMatch();
   backend.InjectFault(BackendFault::DropAfterApply, 1);
-  Play(10, 1, 10, 0, 5);
+  Report(10, 1, 10, 0, 5);
   EXPECT_EQ(player->data.totalGames, 1);
   const int32_t coins = player->data.coins;
   int answered = 0;

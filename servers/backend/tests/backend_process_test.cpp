@@ -55,7 +55,7 @@ class BackendProcess {
       const std::string portText = std::to_string(port);
       const std::string keyFile = database + ".key";
       ::execl(HT_BACKEND_PROGRAM, HT_BACKEND_PROGRAM, "--port", portText.c_str(), "--db", database.c_str(),
-              "--key-file", keyFile.c_str(), static_cast<char*>(nullptr));
+              "--key-file", keyFile.c_str(), "--min-local-match-seconds", "0", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     for (int i = 0; i < 500; ++i) {
@@ -108,7 +108,19 @@ TEST_F(BackendProcessTest, KillingTheBackendMidBurstLosesNoAnsweredChangeAndAppl
   int finished = 0;
   EventsManager::OnChangePlayerFinishGame.Subscribe({this, 1, [&] { ++finished; }});
   constexpr int kMatches = 12;
-  for (int i = 0; i < kMatches; ++i) player->SendFinishGameData(10, 2, 10, 1, 2 + i % 10);
+  // Twelve local matches, each named by the id the backend gave it at its start (the
+  // matches here last no time: the process takes results at once); then their results
+  // in one burst.
+  std::vector<std::string> matches;
+  for (int i = 0; i < kMatches; ++i) {
+    player->StartLocalMatch(2);
+    ASSERT_TRUE(RunRealTime([&] { return !player->LocalMatchId().empty(); }, 10));
+    matches.push_back(player->LocalMatchId());
+  }
+  for (int i = 0; i < kMatches; ++i) {
+    player->SetLocalMatchId(matches[size_t(i)]);
+    player->SendFinishGameData(10, 2, 10, 1, 2 + i % 10);
+  }
   // Some answers arrive, then the backend dies with the rest queued or open.
   ASSERT_TRUE(RunRealTime([&] { return finished >= 4; }, 20));
   backend.Kill();

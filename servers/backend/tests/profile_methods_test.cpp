@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include "platform/crypto/signed_token.h"
 #include "simulation/model/json/game_info_json.h"
@@ -51,9 +52,54 @@ class ProfileMethodsTest : public ::testing::Test {
   }
   static constexpr const char* kAdKey = "0123456789abcdef0123456789abcdef";
   Json Profile() { return Json::parse(methods->Call("player_load", {{"guid", guid}}, "").data); }
+  // The results of a new online match (a room of its own).
   Json Match(int32_t rank, int32_t kills, int32_t coins, int32_t mode = 0, int32_t map = 2) {
     return {{"guid", guid}, {"idMap", map}, {"totalVictories", 0}, {"totalKills", 0}, {"exp", 0}, {"points", 0},
-            {"coins", coins}, {"kills", kills}, {"rank", rank}, {"gameMode", mode}, {"challenges", Json::array()}};
+            {"coins", coins}, {"kills", kills}, {"rank", rank}, {"gameMode", mode}, {"challenges", Json::array()},
+            {"roomName", "room-" + std::to_string(++rooms)}, {"seed", 7}};
+  }
+  // A local match the backend starts; its id, or "" when refused.
+  std::string StartLocal(int32_t map = 2, int32_t mode = 0) {
+    const auto reply = methods->Call("player_startmatch", {{"guid", guid}, {"idMap", map}, {"gameMode", mode}},
+                                     "s" + std::to_string(++requests));
+    return reply.code == 0 ? Json::parse(reply.data).at("matchId").get<std::string>() : std::string();
+  }
+  Json LocalMatch(const std::string& matchId, int32_t rank, int32_t map = 2, int32_t mode = 0) {
+    Json match = Match(rank, 0, 0, mode, map);
+    match.erase("roomName");
+    match.erase("seed");
+    match["matchId"] = matchId;
+    return match;
+  }
+  Json Missions(const Json& list) { return {{"guid", guid}, {"challenges", list}}; }
+  // Puts season missions into the stored profile, as a season's start hands them out.
+  bool SeedMissions(const Json& list) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.string().c_str(), &db) != SQLITE_OK) return false;
+    sqlite3_busy_timeout(db, 5000);
+    bool done = false;
+    sqlite3_stmt* read = nullptr;
+    sqlite3_prepare_v2(db, "SELECT profile FROM players WHERE guid = ?1", -1, &read, nullptr);
+    sqlite3_bind_text(read, 1, guid.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(read) == SQLITE_ROW) {
+      Json profile = Json::parse(reinterpret_cast<const char*>(sqlite3_column_text(read, 0)));
+      profile["seasonManager"]["currentSeason"]["listChallenges"] = list;
+      sqlite3_stmt* write = nullptr;
+      sqlite3_prepare_v2(db, "UPDATE players SET profile = ?2 WHERE guid = ?1", -1, &write, nullptr);
+      const std::string text = profile.dump();
+      sqlite3_bind_text(write, 1, guid.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(write, 2, text.c_str(), -1, SQLITE_TRANSIENT);
+      done = sqlite3_step(write) == SQLITE_DONE;
+      sqlite3_finalize(write);
+    }
+    sqlite3_finalize(read);
+    sqlite3_close(db);
+    return done;
+  }
+  static int32_t TotalTrophiesOf(const Json& profile) {
+    int32_t sum = 0;
+    for (const auto& kid : profile["charactersManager"]["listKids"]) sum += kid["totalTrophies"].get<int32_t>();
+    return sum;
   }
   ProfileMethods::Reply Report(const Json& match, const std::string& id = "") {
     return methods->Call("player_finishgamedata", match, id.empty() ? "r" + std::to_string(++requests) : id);
@@ -63,7 +109,7 @@ class ProfileMethodsTest : public ::testing::Test {
   std::filesystem::path file;
   std::unique_ptr<ProfileMethods> methods;
   std::string guid;
-  int requests = 0;
+  int requests = 0, rooms = 0;
 };
 
 TEST_F(ProfileMethodsTest, GuidsAreElevenUpperCaseLettersAndDigitsAndUnique) {
@@ -124,6 +170,9 @@ TEST_F(ProfileMethodsTest, MalformedReportsAreRefusedAndChangeNothing) {
   Json stranger = Match(1, 0, 10);
   stranger["guid"] = "NOBODY00000";
   reports.push_back(stranger);
+  Json seedless = Match(1, 0, 10);
+  seedless["seed"] = -1;
+  reports.push_back(seedless);
   for (const Json& report : reports) EXPECT_EQ(Report(report).code, 1) << report.dump();
   EXPECT_EQ(Profile(), before);
 }
@@ -166,14 +215,15 @@ TEST_F(ProfileMethodsTest, OnlyTheLastMatchsCoinsAreDoubledAndOnce) {
 }
 
 TEST_F(ProfileMethodsTest, ARepeatedRequestIdGetsTheFirstReplyEvenAfterARestart) {
-  const auto first = Report(Match(1, 2, 50), "same-id");
-  const auto again = Report(Match(1, 2, 50), "same-id");
+  const Json match = Match(1, 2, 50);
+  const auto first = Report(match, "same-id");
+  const auto again = Report(match, "same-id");
   EXPECT_EQ(first.code, 0);
   EXPECT_EQ(again.code, 0);
   EXPECT_EQ(again.data, first.data);
   EXPECT_EQ(Profile()["totalGames"], 1);
   Reopen();
-  EXPECT_EQ(Report(Match(1, 2, 50), "same-id").data, first.data);
+  EXPECT_EQ(Report(match, "same-id").data, first.data);
   EXPECT_EQ(Profile()["totalGames"], 1);
   EXPECT_EQ(Report(Match(1, 2, 50), "other-id").code, 0);  // a new request
   EXPECT_EQ(Profile()["totalGames"], 2);
@@ -182,8 +232,9 @@ TEST_F(ProfileMethodsTest, ARepeatedRequestIdGetsTheFirstReplyEvenAfterARestart)
   EXPECT_NE(Json::parse(other.data).at("guid"), guid);
   // Once forgotten, an id is new again.
   methods->SetRememberSeconds(-1);
-  EXPECT_EQ(Report(Match(1, 2, 50), "late-id").code, 0);
-  EXPECT_EQ(Report(Match(1, 2, 50), "late-id").code, 0);
+  const Json late = Match(1, 2, 50), later = Match(1, 2, 50);
+  EXPECT_EQ(Report(late, "late-id").code, 0);
+  EXPECT_EQ(Report(later, "late-id").code, 0);
   EXPECT_EQ(Profile()["totalGames"], 4);
 }
 
@@ -197,6 +248,7 @@ TEST_F(ProfileMethodsTest, WhatAnAdPaysForIsGrantedOncePerRewardTokenOfThisPlaye
   const std::string token = AdToken("DUPLICATE_EXP");
   EXPECT_EQ(doubleExp(token), 0);
   EXPECT_EQ(Profile()["matchsRemainExp"].get<int32_t>(), 3);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Report(Match(5, 0, 0)).code, 0);  // the bonus is played out
   EXPECT_EQ(doubleExp(token), 1) << "a reused token";
   Reopen();
   EXPECT_EQ(doubleExp(token), 1) << "remembered across a restart";
@@ -216,6 +268,89 @@ TEST_F(ProfileMethodsTest, WhatAnAdPaysForIsGrantedOncePerRewardTokenOfThisPlaye
   for (const auto& c : refused) EXPECT_EQ(doubleExp(c.token), 1) << c.what;
   methods->SetAdRewardKey("");
   EXPECT_EQ(doubleExp(AdToken("DUPLICATE_EXP")), 1) << "no key: nothing an ad pays for";
+}
+
+// Every way of getting more from a match than it gave is refused and changes nothing; the
+// road a real player takes is accepted.
+TEST_F(ProfileMethodsTest, OneResultPerPlayerAndMatchWithinWhatTheMatchCanGive) {
+  const auto& longMap = catalogue.listMaps.at(2);
+  methods->SetMinLocalMatchSeconds(0);
+  // The accepted road: an online match and a local one, each reported once.
+  const Json online = Match(1, 3, 50);
+  ASSERT_EQ(Report(online).code, 0);
+  const std::string local = StartLocal();
+  ASSERT_FALSE(local.empty());
+  ASSERT_EQ(Report(LocalMatch(local, 2)).code, 0);
+  const Json p = Profile();
+  ASSERT_EQ(p["totalGames"], 2);
+  EXPECT_EQ(TotalTrophiesOf(p), ProfileMethods::TrophiesFor(catalogue, 2, 1, 0, 0) +
+                          ProfileMethods::TrophiesFor(catalogue, 2, 2, 0, ProfileMethods::TrophiesFor(catalogue, 2, 1, 0, 0)));
+
+  // Two season missions in the stored profile: kills, and one game a match.
+  auto missions = [&](int32_t killsProgress, int32_t gamesProgress) {
+    return Json::array({{{"id", 1}, {"progress", killsProgress}, {"type", 0}},
+                        {{"id", 2}, {"progress", gamesProgress}, {"type", 0}}});
+  };
+  ASSERT_TRUE(SeedMissions({{{"id", 1}, {"idChallenges", 0}, {"variable", 100}, {"progress", 0}},
+                            {{"id", 2}, {"idChallenges", 1}, {"variable", 10}, {"progress", 0}}}));
+  const int32_t killBound = longMap.maxPlayers - 1;
+  // Within one match's reach: accepted.
+  ASSERT_EQ(methods->Call("player_updatechallenge", Missions(missions(killBound, 1)), "u1").code, 0);
+  ASSERT_EQ(methods->Call("player_duplicateExp", {{"guid", guid}, {"adToken", AdToken("DUPLICATE_EXP")}}, "x1").code, 0);
+
+  const Json before = Profile();
+  Json overCap = Match(longMap.maxPlayers + 1, 0, 0);
+  Json duosTrophies = Match(1, 0, 0, 1);
+  const std::string shortLocal = StartLocal();
+  const std::string otherMapLocal = StartLocal(0);
+  const struct {
+    const char* what;
+    const char* method;
+    Json request;
+  } refused[] = {
+      {"the same online match again", "player_finishgamedata", online},
+      {"the same local match again", "player_finishgamedata", LocalMatch(local, 2)},
+      {"a local match the backend never started", "player_finishgamedata", LocalMatch("0123456789abcdef", 1)},
+      {"a match named by nothing", "player_finishgamedata",
+       [&] {
+         Json m = Match(1, 0, 0);
+         m.erase("roomName");
+         return m;
+       }()},
+      {"a place the map does not have (trophies past the cap)", "player_finishgamedata", overCap},
+      {"a local match reported on another map than it was started on", "player_finishgamedata",
+       LocalMatch(otherMapLocal, 1, 2)},
+      {"a local match reported in another mode", "player_finishgamedata", LocalMatch(shortLocal, 1, 2, 1)},
+      {"a second double experience while the first runs", "player_duplicateExp",
+       {{"guid", guid}, {"adToken", AdToken("DUPLICATE_EXP")}}},
+      {"kill progress past one match's kills", "player_updatechallenge", Missions(missions(2 * killBound + 1, 1))},
+      {"two games in one match", "player_updatechallenge", Missions(missions(killBound, 2))},
+  };
+  for (const auto& c : refused)
+    EXPECT_EQ(methods->Call(c.method, c.request, "refused-" + std::to_string(++requests)).code, 1) << c.what;
+  EXPECT_EQ(Profile(), before);
+
+  // Too fast: a local match reported sooner than a match can last.
+  methods->SetMinLocalMatchSeconds(3600);
+  EXPECT_EQ(Report(LocalMatch(shortLocal, 1)).code, 1) << "reported at once";
+  EXPECT_EQ(Profile(), before);
+  methods->SetMinLocalMatchSeconds(0);
+  EXPECT_EQ(Report(LocalMatch(shortLocal, 1)).code, 0) << "once it has lasted";
+
+  // A duos match counts the game and no trophies; the next match moves the missions on.
+  const int32_t trophiesNow = TotalTrophiesOf(Profile());
+  ASSERT_EQ(Report(duosTrophies).code, 0);
+  EXPECT_EQ(TotalTrophiesOf(Profile()), trophiesNow);
+  EXPECT_EQ(methods->Call("player_updatechallenge", Missions(missions(2 * killBound, 3)), "u2").code, 1)
+      << "a game more than the matches played";
+  EXPECT_EQ(methods->Call("player_updatechallenge", Missions(missions(killBound + 3, 2)), "u3").code, 0);
+  // A match's own mission report past its reach keeps the most it may.
+  Json greedy = Match(3, 0, 0);
+  greedy["challenges"] = missions(100, 10);
+  ASSERT_EQ(Report(greedy).code, 0);
+  const Json kept = Profile()["seasonManager"]["currentSeason"]["listChallenges"];
+  EXPECT_EQ(kept[0]["progress"], 2 * killBound);
+  EXPECT_EQ(kept[1]["progress"], 2);
 }
 
 }  // namespace

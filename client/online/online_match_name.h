@@ -1,0 +1,19 @@
+// OnlineMatchName: the online match this client plays, by the room's name and seed as
+// every member knows them (the name a match's results give the backend); nothing while
+// the client is in no room.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace ht {
+
+struct OnlineMatchName {
+  std::string roomName;
+  uint64_t seed = 0;
+};
+
+std::optional<OnlineMatchName> CurrentOnlineMatch();
+
+}  // namespace ht

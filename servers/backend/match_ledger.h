@@ -1,0 +1,39 @@
+// MatchLedger: one result per player and match. A match result names its match:
+//   - an online match by the room's name and seed ("roomName", "seed"), as every member
+//     of the room knows them;
+//   - a local match (against bots, on this device alone) by the id the backend issued
+//     at its start ("matchId", player_startmatch), for the map and mode it was started
+//     with, and no sooner than a match can last after that start.
+// A result is accepted once per player and match; the ledger keeps what it took in
+// SQLite (tables local_matches and match_results) in the caller's transaction, so a
+// result that is refused later in the same request takes nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+struct sqlite3;
+
+namespace ht {
+
+class MatchLedger {
+ public:
+  using Json = nlohmann::ordered_json;
+  // Local matches a player may have open at once (the oldest go first) and how long an
+  // unreported one is kept.
+  static constexpr int kOpenLocalMatches = 8;
+  static constexpr int64_t kLocalMatchLifeSeconds = 24 * 3600;
+
+  // Creates the tables; false when it cannot.
+  static bool Open(sqlite3* db);
+  // Issues a new local match's id to `guid` for the map and mode; empty when it cannot
+  // be stored.
+  static std::string StartLocal(sqlite3* db, const std::string& guid, int32_t idMap, int32_t mode, int64_t nowUnix);
+  // Takes the match the result names for `guid`: empty when accepted, else why not.
+  static std::string Take(sqlite3* db, const std::string& guid, const Json& result, int32_t idMap, int32_t mode,
+                          int64_t nowUnix, int64_t minLocalMatchSeconds);
+};
+
+}  // namespace ht
