@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "client/foundation/events_manager.h"
 #include "client/profile/game_info_manager.h"
@@ -206,10 +207,17 @@ void PlayerManager::SecureAccount(const std::string& account, const std::string&
          text = Replace(text, "{2}", std::to_string(other.items));
          text = Replace(text, "{3}", other.seasonLevel);
          text = Replace(text, "{4}", other.seasonNumber);
+         // The backend acts for that profile only with a device secret of its own.
+         const auto card = nlohmann::json::parse(response.data, nullptr, false);
+         const std::string secret =
+             card.is_object() && card.contains("deviceSecret") && card["deviceSecret"].is_string()
+                 ? card["deviceSecret"].get<std::string>()
+                 : std::string();
          ProfileScreens::Get().ShowAlert(
              terms.GetTerm("GameMessageWarningTitle"), text,
-             [account, guid = other.guid] {
+             [account, guid = other.guid, secret] {
                PlayerPrefs::SetString("GUIDPLAYER", CryptManager::EncryptString(guid));
+               PlayerPrefs::SetString("SECRETPLAYER", CryptManager::EncryptString(secret));
                PlayerPrefs::SetString("ACCOUNTPLAYER", CryptManager::EncryptString(account));
                if (switchProfile) switchProfile();
              },

@@ -56,6 +56,9 @@ class ProfileStore {
   virtual std::vector<std::string> RecentPlayers(const std::string& except, int limit) = 0;
   // The guid of another profile linked to this platform account; "" when none.
   virtual std::string AccountHolder(const std::string& account, const std::string& except) = 0;
+  // A further device secret of account `guid`, for a device that proved it owns the
+  // account (its other devices keep theirs); kept whatever the reply's code.
+  virtual std::string NewDeviceSecret(const std::string& guid) = 0;
   // Opens one lootbox of the catalogue onto `profile`: the box's record for the answer;
   // the changed items and kids are added to the two lists.
   virtual ProfileJson OpenLootbox(ProfileJson& profile, int32_t type, ProfileJson& changedItems,

@@ -149,7 +149,8 @@ OperationReply RemoveMail(OperationContext& ctx) {
 // Linked only with the platform sign-in's proof that this device signed in as the
 // account: a signed token of purpose "platform-signin" whose payload is the account. An
 // account another profile holds is answered with that profile's public card (the
-// client offers to switch to it: the proof shows the player owns it).
+// client offers to switch to it: the proof shows the player owns it, so the card carries
+// a device secret of that account for this device).
 OperationReply SecureAccount(OperationContext& ctx) {
   constexpr const char* m = "player_secureAccount";
   const std::string account = JsonTextField(ctx.request, "account");
@@ -171,7 +172,10 @@ OperationReply SecureAccount(OperationContext& ctx) {
                  {"items", items},
                  {"seasonNumber", std::to_string(JsonInt(season, "idSeasons") + 1)},
                  {"seasonLevel", std::to_string(JsonInt(season, "level"))}};
-    // Nothing of this request is kept (a code other than 0), the card is the answer.
+    // The device may switch to that profile: it gets a device secret of its own for it
+    // (the proof shows the player owns the account). Nothing else of this request is kept
+    // (a code other than 0); the card is the answer.
+    card["deviceSecret"] = ctx.store.NewDeviceSecret(holder);
     return {C::kAccountElsewhere, card.dump()};
   }
   ctx.profile["account"] = account;

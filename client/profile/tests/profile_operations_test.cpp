@@ -574,6 +574,10 @@ TEST_F(ProfileOperationsTest, AnAccountHeldByAnotherProfileIsOfferedOnlyWithAVal
   PlayerManager::switchProfile = nullptr;
   EXPECT_TRUE(switched);
   EXPECT_EQ(CryptManager::DecryptString(PlayerPrefs::GetString("GUIDPLAYER")), kOtherGuid);
+  // The device was handed a device secret of that profile: the next start reaches it.
+  player->LoadPlayer();
+  ASSERT_TRUE(RunUntil([&] { return player->isPlayerLoaded; }));
+  EXPECT_EQ(player->data.guid, kOtherGuid);
 }
 
 }  // namespace
