@@ -12,6 +12,7 @@
 #include "client/online/online_alerts.h"
 #include "client/online/social_services.h"
 #include "fmt/format.h"
+#include "platform/crypto/session_ticket.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/localisation.h"
 #include "platform/engine/log.h"
@@ -40,24 +41,6 @@ std::string ChatDirector::ServiceAddress() {
   if (!serviceAddress.empty()) return serviceAddress;
   const char* fromEnvironment = std::getenv("HT_CHAT_ADDRESS");
   return fromEnvironment && *fromEnvironment ? fromEnvironment : "127.0.0.1:5058";
-}
-
-std::vector<std::string> ChatDirector::OperatorIds() {
-  if (!operatorIds.empty()) return operatorIds;
-  std::vector<std::string> ids;
-  const char* fromEnvironment = std::getenv("HT_CHAT_OPERATORS");
-  if (!fromEnvironment) return ids;
-  std::string current;
-  for (const char* c = fromEnvironment;; ++c) {
-    if (*c == ',' || *c == '\0') {
-      if (!current.empty()) ids.push_back(current);
-      current.clear();
-      if (*c == '\0') break;
-    } else if (*c != ' ') {
-      current += *c;
-    }
-  }
-  return ids;
 }
 
 void ChatDirector::Awake() {
@@ -298,12 +281,11 @@ void ChatDirector::ShowSameAccountWarning() {
 
 // ---- messages -----------------------------------------------------------------------------
 
-bool ChatDirector::IsOperator() const { return IsOperator(OwnGuid()); }
-
-bool ChatDirector::IsOperator(const std::string& userId) const {
-  if (userId.empty()) return false;
-  const auto ids = OperatorIds();
-  return std::find(ids.begin(), ids.end(), userId) != ids.end();
+bool ChatDirector::IsOperator() const {
+  if (!ProfileServices::instance) return false;
+  SessionCheck own;
+  own.rights = SessionTicketRightsUnchecked(ProfileServices::instance->SessionTicket());
+  return own.HasRight(kOperatorRight);
 }
 
 bool ChatDirector::FromPartner(const std::string& sender) const {
@@ -391,13 +373,12 @@ void ChatDirector::EvaluateMessage(const std::string& sender, const std::string&
       if (!FromInvitedOrPartner(sender)) return Drop(parsed.type, sender, "not the invited friend or partner");
       EventsManager::CastDuoUpdateFriend(number(0), number(1), number(2));
       return;
+    // The service passes maintenance only from an operator's ticket.
     case MessageType::MaintenanceInfo:
-      if (!IsOperator(sender)) return Drop(parsed.type, sender, "sender is no operator");
       StopPlay();
       ShowToastTerm("MaintenanceWarning", f[0]);
       return;
     case MessageType::MaintenanceExit:
-      if (!IsOperator(sender)) return Drop(parsed.type, sender, "sender is no operator");
       StopPlay();
       StopAllSequences();
       SceneManager::LoadScene(0);

@@ -8,7 +8,7 @@
 // 5 in a duo party or matchmaking, 6 in a match.
 //
 // Who may send what (the service names every sender):
-//   12, 13 (maintenance)   only user ids listed in operatorIds (empty by default)
+//   12, 13 (maintenance)   as the service passes them: only from an operator's ticket
 //   5 (party invitation)   anyone
 //   6 (accepted)           only the friend this player invited
 //   7, 8, 11               only the invited friend or the party partner
@@ -20,8 +20,8 @@
 // An unrequested drop reconnects by itself after a back-off (first reconnectDelayFirst
 // real seconds, doubling up to reconnectDelayMax, reset once connected).
 //
-// Settings: the service address (HT_CHAT_ADDRESS, default "127.0.0.1:5058") and the
-// operator user ids (HT_CHAT_OPERATORS, comma-separated, default none).
+// Settings: the service address (HT_CHAT_ADDRESS, default "127.0.0.1:5058"). Operators
+// are the accounts whose session ticket carries the "operator" right.
 #pragma once
 
 #include <cstdint>
@@ -48,12 +48,10 @@ class ChatDirector final : public Component, public ChatClientListener, public M
 
   // Settings (empty: from the environment, see above).
   static inline std::string serviceAddress;
-  static inline std::vector<std::string> operatorIds;
   static inline double reconnectDelayFirst = 1.0;
   static inline double reconnectDelayMax = 30.0;
   static inline ChatClientSettings clientSettings;
   static std::string ServiceAddress();
-  static std::vector<std::string> OperatorIds();
 
   std::string guidMessage;
   bool forceDisconect = false;
@@ -98,8 +96,8 @@ class ChatDirector final : public Component, public ChatClientListener, public M
   void SendDuoPlay(const std::string& guid);
   void SendDuoUpdateFriend(const std::string& guid, int32_t map, int32_t kidSkin, int32_t horrorSkin);
   void SendPrivateMessage(const std::string& id, const std::string& text);
+  // The signed-in account's ticket carries the operator right (the service checks it).
   bool IsOperator() const override;
-  bool IsOperator(const std::string& userId) const;
 
   // ChatClientListener
   void DebugReturn(const std::string& message) override;

@@ -52,6 +52,12 @@ SessionCheck CheckSessionTicket(std::string_view key, std::string_view ticket, i
   return check;
 }
 
+std::string SessionTicketRightsUnchecked(std::string_view ticket) {
+  const std::string payload = TokenPayloadUnchecked(ticket);
+  const auto bar = payload.find('|');
+  return bar == std::string::npos ? std::string() : payload.substr(bar + 1);
+}
+
 int64_t UnixNow() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();

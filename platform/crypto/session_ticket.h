@@ -31,6 +31,9 @@ struct SessionCheck {
 std::string IssueSessionTicket(std::string_view key, std::string_view guid, std::string_view rights,
                                int64_t expiresAtUnix);
 SessionCheck CheckSessionTicket(std::string_view key, std::string_view ticket, int64_t nowUnix);
+// The rights a ticket names, unchecked: what a client may show of its own ticket
+// (the services check the ticket before they act on its rights).
+std::string SessionTicketRightsUnchecked(std::string_view ticket);
 // The wall clock in Unix seconds, which ticket expiries are counted in.
 int64_t UnixNow();
 

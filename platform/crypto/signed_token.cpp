@@ -121,6 +121,12 @@ std::string SignToken(std::string_view key, std::string_view purpose,
   return body;
 }
 
+std::string TokenPayloadUnchecked(std::string_view token) {
+  const auto dot = token.find('.');
+  if (dot == std::string_view::npos) return {};
+  return Base64UrlDecode(token.substr(0, dot)).value_or(std::string());
+}
+
 TokenCheck VerifyToken(std::string_view key, std::string_view purpose,
                        std::string_view token, int64_t nowUnix) {
   TokenCheck check;

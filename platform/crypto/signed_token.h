@@ -32,6 +32,9 @@ std::string SignToken(std::string_view key, std::string_view purpose,
                       std::string_view payload, int64_t expiresAtUnix);
 TokenCheck VerifyToken(std::string_view key, std::string_view purpose,
                        std::string_view token, int64_t nowUnix);
+// The payload a token carries, unchecked (empty when it does not read): for its
+// holder, to show what its own token says; whoever acts on it verifies it.
+std::string TokenPayloadUnchecked(std::string_view token);
 
 // Lower-case hex of HMAC-SHA256 and of SHA-256.
 std::string HmacSha256Hex(std::string_view key, std::string_view message);

@@ -41,7 +41,7 @@ class ChatPeersTest : public ::testing::Test {
                 std::string ticket = {}) {
     if (ticket.empty()) ticket = TicketOf(guid);
     std::vector<std::string> args{HT_CHAT_PEER_BIN, "--address", "127.0.0.1:" + std::to_string(port), "--guid", guid,
-                                  "--nick", nick, "--operators", "OPS", "--ticket", ticket};
+                                  "--nick", nick, "--ticket", ticket};
     args.insert(args.end(), extra.begin(), extra.end());
     peers.push_back(std::make_unique<Process>(args, true));
     Process& peer = *peers.back();
@@ -151,6 +151,50 @@ TEST_F(ChatPeersTest, TheSameAccountOnASecondDeviceIsNoticed) {
   first.Do("state");
   EXPECT_EQ(second.Count("alert"), 0) << second.Dump();
   EXPECT_EQ(first.Count("alert"), 1);
+}
+
+// An attacker with an account of its own tries the party and presence of a party in
+// play: naming the partner's id at hello (which also would have shown the partner the
+// "same account" box), and the partner's party messages from its own id. The service
+// refuses the first with a log line, the victims drop the rest, and the party plays on.
+TEST_F(ChatPeersTest, APartnerOrTheSameAccountCannotBeSpoofedAndThePartyPlaysOn) {
+  Process& a = Online("ALICE", "Alice");
+  Process& b = Online("BOB", "Bob");
+  a.Do("friend-add BOB Bob 1");
+  b.Do("friend-add ALICE Alice 1");
+  a.Do("duo-invite BOB");
+  ASSERT_GE(b.WaitFor("hub OnDuoSendInvite ALICE Alice ALICE"), 0) << b.Dump();
+  b.Do("duo-accept ALICE ALICE");
+  ASSERT_GE(a.WaitFor("partner BOB master=0"), 0) << a.Dump();
+
+  // Mallory's own ticket, Alice's id: refused at hello, nobody sees a second Alice.
+  Process& spoof = Peer("ALICE", "Mallory", {}, TicketOf("MALLORY"));
+  spoof.Send("connect");  // the service logs "hello refused: the hello names another user than its ticket"
+  EXPECT_EQ(spoof.WaitFor("hub OnChatConnect", 0, 1500), -1) << spoof.Dump();
+  // Mallory as herself: Alice's party messages to Bob (play, ready, leave the party, the
+  // invited friend's update) and an accept to Alice are dropped by their receivers.
+  Process& mallory = Online("MALLORY", "Mallory");
+  for (const char* message : {"10|", "9|", "8|", "11|1|2|3"}) mallory.Do(std::string("send-private BOB ") + message);
+  mallory.Do("send-private ALICE 6|");
+  mallory.Do("send-private ALICE 8|");
+  a.Do("duo-update 2 5 9");  // a marker behind them
+  ASSERT_GE(b.WaitFor("hub OnDuoUpdateFriend 2 5 9"), 0) << b.Dump();
+  for (Process* victim : {&a, &b}) {
+    victim->Do("state");
+    EXPECT_EQ(victim->Count("alert"), 0) << victim->Dump();
+    EXPECT_EQ(victim->Count("party dissolved"), 0) << victim->Dump();
+    EXPECT_EQ(victim->Count("matchmaking following"), 0) << victim->Dump();
+  }
+  EXPECT_GE(b.Find("linked=1 partner=ALICE"), 0) << b.Dump();
+  EXPECT_GE(a.Find("linked=1 partner=BOB"), 0) << a.Dump();
+  EXPECT_EQ(b.Count("hub OnDuoSendPlay"), 0);
+  EXPECT_EQ(b.Count("hub OnDuoSendReady"), 0);
+  EXPECT_EQ(a.Count("hub OnDuoSendAcceptInvite MALLORY"), 0);
+  // The victims play on: the leader's play still starts the partner's matchmaking.
+  b.Do("duo-ready");
+  ASSERT_GE(a.WaitFor("hub OnDuoSendReady"), 0);
+  a.Do("duo-play");
+  ASSERT_GE(b.WaitFor("matchmaking following ALICE"), 0) << b.Dump();
 }
 
 TEST_F(ChatPeersTest, MaintenanceFromAnOperatorAtZeroOneTwentyAndOneEightySeconds) {

@@ -93,12 +93,10 @@ class ChatReceiverTest : public ::testing::Test {
     profile.nickName = "Me";
     ProfileServices::instance = &profile;
     MenuServices::instance = &menus;
-    ChatDirector::operatorIds = {"OPS"};
   }
   ~ChatReceiverTest() override {
     ProfileServices::instance = nullptr;
     MenuServices::instance = nullptr;
-    ChatDirector::operatorIds.clear();
     hub.reset();
     engine.reset();
   }
@@ -191,14 +189,10 @@ TEST_F(ChatReceiverTest, AcceptsEachMessageOnlyWhereItsRuleHolds) {
   EXPECT_EQ(Evaluate("P1", "8|").hub, std::vector<std::string>{"OnDuoSendCancelGroup P1"});
 }
 
-TEST_F(ChatReceiverTest, MaintenanceOnlyFromAnOperatorAndNoTextInTheLog) {
-  Outcome out = Evaluate("MALLORY", "12|3");
-  EXPECT_FALSE(out.playStopped);
-  EXPECT_TRUE(out.toasts.empty());
-  ASSERT_EQ(out.warnings.size(), 1u);
-  EXPECT_NE(out.warnings[0].find("MALLORY"), std::string::npos);
-  EXPECT_EQ(Evaluate("MALLORY", "13|").playStopped, false);
-
+// The service passes maintenance only from an operator's ticket (the chat service's tests
+// show the refusal): a client acts on what reaches it.
+TEST_F(ChatReceiverTest, MaintenanceStopsPlayAndNoTextInTheLog) {
+  Outcome out;
   out = Evaluate("OPS", "12|3");
   EXPECT_TRUE(out.playStopped);
   EXPECT_EQ(version->netMessage, "The game is under maintenance. Please try again later.");

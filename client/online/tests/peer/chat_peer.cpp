@@ -3,7 +3,7 @@
 // one per line, reporting what it sees on stdout, one line each. Tests run several as
 // separate processes against hollowtide-chat.
 //
-//   hollowtide-chat-peer --address 127.0.0.1:PORT --guid G --nick N [--operators A,B]
+//   hollowtide-chat-peer --address 127.0.0.1:PORT --guid G --nick N
 //                        [--ticket T] [--backoff-first S] [--backoff-max S] [--timeout-ms MS]
 //
 // The ticket is the session ticket the backend would have handed this player (the
@@ -108,25 +108,15 @@ class Screens {
   std::vector<std::function<void()>> unhook;
 };
 
-std::vector<std::string> SplitIds(const std::string& text) {
-  std::vector<std::string> ids;
-  std::stringstream in(text);
-  std::string id;
-  while (std::getline(in, id, ','))
-    if (!id.empty()) ids.push_back(id);
-  return ids;
-}
 
 int Run(int argc, char** argv) {
   std::string address, guid, nick = "Player", ticket;
-  std::vector<std::string> operators;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string key = argv[i], value = argv[i + 1];
     if (key == "--address") address = value;
     else if (key == "--guid") guid = value;
     else if (key == "--nick") nick = value;
     else if (key == "--ticket") ticket = value;
-    else if (key == "--operators") operators = SplitIds(value);
     else if (key == "--backoff-first") ChatDirector::reconnectDelayFirst = std::atof(value.c_str());
     else if (key == "--backoff-max") ChatDirector::reconnectDelayMax = std::atof(value.c_str());
     else if (key == "--timeout-ms") {
@@ -143,7 +133,6 @@ int Run(int argc, char** argv) {
     return 2;
   }
   ChatDirector::serviceAddress = address;
-  ChatDirector::operatorIds = operators;
 
   char folder[] = "/tmp/ht-chat-peer-XXXXXX";
   if (!mkdtemp(folder)) return 1;
