@@ -111,6 +111,7 @@ struct MultiplayerServer::Impl {
   std::atomic<bool> stop{false};
   std::map<std::string, std::unique_ptr<RoomData>> rooms;  // by app + '\n' + name
   std::map<ENetPeer*, std::unique_ptr<Client>> clients;
+  std::vector<std::unique_ptr<Client>> inProcess;  // AttachInProcess's, without a peer
   uint64_t roomOrder = 0;
   std::mt19937_64 rng{std::random_device{}()};
   MultiplayerServerStats stats;
@@ -798,6 +799,20 @@ void MultiplayerServer::Run() {
 }
 
 void MultiplayerServer::Stop() { impl_->stop.store(true); }
+
+int MultiplayerServer::AttachInProcess() {
+  auto c = std::make_unique<Client>();
+  c->connectedAt = Clock::now();
+  impl_->inProcess.push_back(std::move(c));
+  return static_cast<int>(impl_->inProcess.size()) - 1;
+}
+
+void MultiplayerServer::DeliverInProcess(int connection, std::span<const uint8_t> message) {
+  if (connection < 0 || static_cast<size_t>(connection) >= impl_->inProcess.size()) return;
+  impl_->OnMessage(*impl_->inProcess[static_cast<size_t>(connection)], message.data(), message.size());
+}
+
+void MultiplayerServer::RunRelaysAt(Clock::time_point now) { impl_->RunRelays(now); }
 
 MultiplayerServerStats MultiplayerServer::Stats() const {
   MultiplayerServerStats st = impl_->stats;

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace ht::mp {
@@ -75,6 +76,14 @@ class MultiplayerServer {
   void Run();
   void Stop();
   MultiplayerServerStats Stats() const;
+
+  // In-process connections, as the fuzz target drives the service without sockets:
+  // each is a client of its own whose messages go through the same handling as a
+  // peer's; what the service sends them goes nowhere. Works without Start().
+  int AttachInProcess();
+  void DeliverInProcess(int connection, std::span<const uint8_t> message);
+  // Runs the relay ticks due at `now` (Poll does it on the wall clock).
+  void RunRelaysAt(Clock::time_point now);
 
  private:
   struct Impl;

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <thread>
 
 #include "platform/net/multiplayer_client.h"
 
 #include "platform/crypto/session_ticket.h"
+#include "platform/net/multiplayer_wire.h"
 
 namespace ht::mp {
 namespace {
@@ -255,6 +258,52 @@ TEST_F(MultiplayerServerTest, OnlyTheMasterWritesTheRoomsPropertiesAndTheirBound
   ASSERT_TRUE(a.client.OpSetRoomProperties({}, kSetPlayerTtl, true, true, -1));
   for (int i = 0; i < 20; ++i) PumpUntil([] { return false; }, 1);
   EXPECT_EQ(a.client.CurrentRoom()->playerTtlMs, 0);
+}
+
+// The relay join that named 2,147,483,647 held ticks (kept as the fuzz target's regression
+// input): its held tick is refused with a log line, the member is answered from the first
+// tick, a repeat is refused, and the relay goes on.
+TEST(MultiplayerServerInProcess, TheKeptRelayJoinOfTheLargestHeldTickIsLoggedAndTheRelayGoesOn) {
+  std::ifstream in(std::string(HT_SOURCE_DIR) + "/fuzz/regressions/multiplayer_message/relay-join-held-int-max",
+                   std::ios::binary);
+  const std::vector<uint8_t> join{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_EQ(join.size(), 5u);
+  MultiplayerServerSettings settings;
+  settings.sessionKey = kKey;
+  settings.relayStartWait = std::chrono::milliseconds(0);
+  std::string log;
+  settings.log = [&](const std::string& line) { log += line + "\n"; };
+  MultiplayerServer server(settings);
+  const int member = server.AttachInProcess(), other = server.AttachInProcess();
+  for (const auto& [connection, user] : {std::pair{member, "member"}, std::pair{other, "other"}}) {
+    WireWriter w{uint8_t(ClientMsg::Authenticate)};
+    w.Text("app").Text("1").Text("eu").Text(user).Text(user).Text(IssueSessionTicket(kKey, user, "", UnixNow() + 600));
+    server.DeliverInProcess(connection, w.Bytes());
+  }
+  RoomOptions options;
+  options.maxPlayers = 2;
+  WireWriter create{uint8_t(ClientMsg::CreateRoom)};
+  create.Text("room").Text("").Bool(false).Options(options).Texts({});
+  server.DeliverInProcess(member, create.Bytes());
+  WireWriter enter{uint8_t(ClientMsg::JoinRoom)};
+  enter.Text("room").Bool(false).Texts({});
+  server.DeliverInProcess(other, enter.Bytes());
+  WireWriter relay{uint8_t(ClientMsg::RelayJoin)};
+  relay.I32(0);
+  server.DeliverInProcess(other, relay.Bytes());
+  const auto start = MultiplayerServer::Clock::now();
+  server.RunRelaysAt(start);
+  server.RunRelaysAt(start + std::chrono::milliseconds(500));
+  const int64_t ticksBefore = server.Stats().relayTicks;
+  ASSERT_GT(ticksBefore, 0);
+
+  server.DeliverInProcess(member, join);
+  EXPECT_NE(log.find("relay join: held tick 2147483647 outside 0.."), std::string::npos) << log;
+  server.DeliverInProcess(member, join);
+  EXPECT_NE(log.find("joined the relay already"), std::string::npos) << log;
+  server.RunRelaysAt(start + std::chrono::seconds(1));
+  EXPECT_GT(server.Stats().relayTicks, ticksBefore);
+  EXPECT_EQ(server.Stats().rooms, 1);
 }
 
 }  // namespace
