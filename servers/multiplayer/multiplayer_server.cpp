@@ -653,6 +653,8 @@ struct MultiplayerServer::Impl {
         }
         r.expectedSince.erase(*e);
         e = r.expectedUsers.erase(e);
+        Log("expected user's seat freed: not come within " +
+            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()) + " ms");
       }
       for (auto a = r.actors.begin(); a != r.actors.end();) {
         const bool expired = a->second.client == nullptr && r.options.playerTtlMs > 0 &&

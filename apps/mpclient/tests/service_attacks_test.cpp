@@ -9,12 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -59,6 +61,10 @@ struct Attacker : MultiplayerCallbacks {
   MultiplayerClient client;
   bool atMaster = false, inRoom = false, disconnected = false;
   std::string authFailure;
+  std::vector<ErrorCode> joinFailures;
+  int events = 0;
+  void OnJoinRoomFailed(ErrorCode code, const std::string&) override { joinFailures.push_back(code); }
+  void OnEvent(uint8_t, const std::vector<uint8_t>&, int32_t) override { ++events; }
   std::vector<FriendInfo> friends;
   void OnConnectedToMaster() override { atMaster = true; }
   void OnCustomAuthenticationFailed(const std::string& why) override { authFailure = why; }
@@ -221,6 +227,92 @@ TEST_F(ServiceAttacks, EveryAttackIsRefusedAndLoggedWhileTheMatchPlaysOn) {
     return newcomer->atMaster;
   }));
   enet_host_destroy(flood);
+
+  // The players played on: one match, one checksum.
+  int s1 = 0, s2 = 0;
+  auto l1 = Finish(one, s1);
+  auto l2 = Finish(two, s2);
+  EXPECT_TRUE(WIFEXITED(s1) && WEXITSTATUS(s1) == 0);
+  EXPECT_TRUE(WIFEXITED(s2) && WEXITSTATUS(s2) == 0);
+  const auto* c1 = Find(l1, "checksum");
+  const auto* c2 = Find(l2, "checksum");
+  ASSERT_TRUE(c1 && c2);
+  EXPECT_EQ((*c1)["tick"], 1200);
+  EXPECT_EQ((*c1)["checksum"], (*c2)["checksum"]);
+}
+
+// More of what an attacker tries with accounts of its own while two players play: a
+// member that stops reading while its room is flooded with events, a ninth connection of
+// one user, and a room holding a seat for a user who never comes. Each is refused or
+// ended with a line in the service's log; the room of the flood goes on, the held seat
+// frees, and the players' match ends with one checksum.
+TEST_F(ServiceAttacks, ASlowReaderAUsersNinthConnectionAndAnExpectedUserWhoNeverComesLeaveTheMatchPlaying) {
+  Child one = Player("one");
+  Child two = Player("two");
+
+  // One user, eight connections at most: the ninth is refused.
+  std::vector<std::unique_ptr<Attacker>> same;
+  for (int i = 0; i < 8; ++i) {
+    same.push_back(Connect("mallory", TicketOf("mallory")));
+    ASSERT_TRUE(Pump(*same.back(), [&] { return same.back()->atMaster; })) << i;
+  }
+  auto ninth = Connect("mallory", TicketOf("mallory"));
+  ASSERT_TRUE(Pump(*ninth, [&] { return !ninth->authFailure.empty() || ninth->atMaster; }));
+  EXPECT_FALSE(ninth->atMaster);
+  EXPECT_TRUE(LogShows("authentication refused: the user has too many connections")) << Log();
+
+  // A room of two that holds its second seat for "ghost": a stranger finds it full, then
+  // joins once the seat has been freed (the service keeps it 10 s while the room's
+  // time-to-live is 0).
+  EnterRoomParams held;
+  held.roomName = "held";
+  held.options.maxPlayers = 2;
+  held.expectedUsers = {"ghost"};
+  Attacker& holder = *same[0];
+  ASSERT_TRUE(holder.client.OpCreateRoom(held));
+  ASSERT_TRUE(Pump(holder, [&] { return holder.inRoom; }));
+  auto carol = Connect("carol", TicketOf("carol"));
+  ASSERT_TRUE(Pump(*carol, [&] { return carol->atMaster; }));
+  EnterRoomParams byName;
+  byName.roomName = "held";
+  ASSERT_TRUE(carol->client.OpJoinRoom(byName));
+  ASSERT_TRUE(Pump(*carol, [&] { return !carol->joinFailures.empty() || carol->inRoom; }));
+  EXPECT_FALSE(carol->inRoom) << "the seat is the expected user's";
+
+  // A member that stops reading while another floods its room with events: dropped once
+  // its unread packets pass the service's bound; the room and the other member go on.
+  EnterRoomParams flooded;
+  flooded.roomName = "flooded";
+  flooded.options.maxPlayers = 2;
+  flooded.options.playerTtlMs = 20000;
+  Attacker& reader = *same[1];
+  auto sleepy = Connect("sleepy", TicketOf("sleepy"));
+  Attacker& sleeper = *sleepy;
+  ASSERT_TRUE(Pump(sleeper, [&] { return sleeper.atMaster; }));
+  ASSERT_TRUE(reader.client.OpCreateRoom(flooded));
+  ASSERT_TRUE(Pump(reader, [&] { return reader.inRoom; }));
+  EnterRoomParams joinFlooded;
+  joinFlooded.roomName = "flooded";
+  ASSERT_TRUE(sleeper.client.OpJoinRoom(joinFlooded));
+  ASSERT_TRUE(Pump(sleeper, [&] { return sleeper.inRoom; }));
+  live.erase(std::find(live.begin(), live.end(), &sleeper));  // from here on it reads nothing
+  const std::vector<uint8_t> payload(64, 7);
+  bool dropped = false;
+  for (int burst = 0; burst < 200 && !dropped; ++burst) {
+    for (int i = 0; i < 100; ++i) reader.client.OpRaiseEvent(9, payload, ReceiverGroup::Others);
+    for (Attacker* a : live) a->client.Service();
+    dropped = Log().find("connection dropped: more than 4096 packets it does not read") != std::string::npos;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(dropped) << Log();
+  EXPECT_FALSE(reader.disconnected);
+  EXPECT_TRUE(reader.inRoom);
+
+  // The expected user never came: its seat is freed, and the stranger gets in.
+  EXPECT_TRUE(LogShows("expected user's seat freed: not come within 10000 ms", 30000)) << Log();
+  carol->inRoom = false;
+  ASSERT_TRUE(carol->client.OpJoinRoom(byName));
+  EXPECT_TRUE(Pump(*carol, [&] { return carol->inRoom; })) << Log();
 
   // The players played on: one match, one checksum.
   int s1 = 0, s2 = 0;
