@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -52,6 +54,9 @@ class BackendProcess {
     pid = ::fork();
     if (pid == 0) {
       ::setenv("HT_DATA_DIR", HT_SOURCE_DIR "/data", 1);
+      // The process's log lines go to a file beside its database, which tests read.
+      const std::string logFile = database + ".log";
+      if (FILE* log = std::fopen(logFile.c_str(), "a")) ::dup2(::fileno(log), 2);
       const std::string portText = std::to_string(port);
       const std::string keyFile = database + ".key";
       ::execl(HT_BACKEND_PROGRAM, HT_BACKEND_PROGRAM, "--port", portText.c_str(), "--db", database.c_str(),
@@ -71,6 +76,10 @@ class BackendProcess {
     pid = -1;
   }
   std::string VersionUrl() const { return fmt::format("http://127.0.0.1:{}/", port); }
+  std::string Log() const {
+    std::ifstream in(database + ".log");
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
 
  private:
   int port;
@@ -153,6 +162,32 @@ TEST_F(BackendProcessTest, KillingTheBackendMidBurstLosesNoAnsweredChangeAndAppl
   EXPECT_EQ(player->data.totalGames, finished);
   EXPECT_EQ(player->data.charactersManager.GetKid(0)->totalGames, finished);
   EXPECT_EQ(player->data.totalKills, finished);
+}
+
+// The guid is public: a second device that names it with no device secret, or with one
+// of its own making, reads and renames nothing, and the backend logs each refusal.
+TEST_F(BackendProcessTest, AGuidWithNoOrAWrongDeviceSecretReadsAndChangesNothing) {
+  const int port = FreePort();
+  BackendProcess backend(port, (dataDir / "secrets.db").string());
+  ASSERT_TRUE(backend.Start());
+  ASSERT_TRUE(StartUp(backend.VersionUrl()));
+  const std::string guid = player->data.guid, secret = WebrequestManager::deviceSecret, nick = player->data.nickName;
+  ASSERT_FALSE(secret.empty());
+  for (const std::string& claimed : {std::string(), std::string(64, '0')}) {
+    WebrequestManager::deviceSecret = claimed;
+    player->UpdateNickName("Renamed", nullptr);
+    RunRealTime([] { return false; }, 0.2);
+    ASSERT_TRUE(RunRealTime([&] { return !transport->runningWebRequest; }, 20));
+    EXPECT_NE(player->data.nickName, "Renamed") << (claimed.empty() ? "no secret" : "a wrong secret");
+  }
+  EXPECT_NE(backend.Log().find("refused: no device secret with the guid"), std::string::npos) << backend.Log();
+  EXPECT_NE(backend.Log().find("refused: the device secret does not match the guid"), std::string::npos) << backend.Log();
+  // The account's own device finds it as it was.
+  WebrequestManager::deviceSecret = secret;
+  Restart();
+  ASSERT_TRUE(StartUp(backend.VersionUrl()));
+  EXPECT_EQ(player->data.guid, guid);
+  EXPECT_EQ(player->data.nickName, nick);
 }
 
 // The same for the profile operations: a burst of counted videos (each answer carries the
