@@ -8,6 +8,7 @@
 // Each step is one JSON line on stdout: "connected", "joined" (room, actor,
 // master, filter, room properties), "prepared", "started", "checksum",
 // "rejoined", "rejoined-match", "alone" (--wait-ms ran out before the room filled), "error".
+// The relay match's "checksum" line also gives the seconds from the relay's start to it.
 //
 //   hollowtide-mp-client --port N --user ID --ticket T [--mode solo|duos|private]
 //     [--version-data N] [--version-net N] [--app-version V] [--games N]
@@ -554,6 +555,7 @@ int main(int argc, char** argv) {
     const int me = client->LocalPlayerIndex();
     bool recordSent = false, initSent = false, cut = false;
     int rejoins = 0;
+    const auto matchBegan = Clock::now();  // the relay's first tick is due from here
     while (session->Verified().Number() < o.matchTicks) {
       frame();
       relay.Flush();
@@ -626,7 +628,8 @@ int main(int argc, char** argv) {
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(session->Verified().Checksum()));
     Emit({{"event", "checksum"}, {"tick", session->Verified().Number()}, {"checksum", hex},
           {"seed", client->RelaySeed()}, {"player", me}, {"replacedOwn", session->ReplacedOwnInputs()},
-          {"sentLate", relay.SentLate()}, {"held", relay.Held()}, {"rejoins", rejoins}});
+          {"sentLate", relay.SentLate()}, {"held", relay.Held()}, {"rejoins", rejoins},
+          {"seconds", std::chrono::duration<double>(Clock::now() - matchBegan).count()}});
   }
   director->Disconnect();
   for (int i = 0; i < 30 && client->IsConnected(); ++i) frame();

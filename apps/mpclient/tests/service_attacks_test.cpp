@@ -77,7 +77,9 @@ class ServiceAttacks : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(dir);
-    server = Spawn({HT_MP_SERVER, "--port", "0", "--relay-rate", "120", "--key-file", keyFile.string()}, log);
+    server = Spawn({HT_MP_SERVER, "--port", "0", "--relay-rate", std::to_string(relayRate), "--key-file",
+                    keyFile.string()},
+                   log);
     ASSERT_GT(server.pid, 0);
     char line[256];
     ASSERT_NE(fgets(line, sizeof line, server.out), nullptr);
@@ -140,9 +142,11 @@ class ServiceAttacks : public ::testing::Test {
   }
   Child Player(const std::string& user) {
     return Spawn({HT_MP_CLIENT, "--port", std::to_string(port), "--user", user, "--ticket", TicketOf(user),
-                  "--room-size", "2", "--match-ticks", "1200", "--timeout-ms", "90000"},
+                  "--room-size", "2", "--match-ticks", std::to_string(matchTicks), "--timeout-ms", "90000"},
                  dir / (user + ".err"));
   }
+
+  int relayRate = 120, matchTicks = 1200;
 
   fs::path dir = fs::temp_directory_path() / ("ht-attacks-" + std::to_string(::getpid()));
   fs::path keyFile = dir / "services.key", log = dir / "multiplayer.log";
@@ -326,5 +330,122 @@ TEST_F(ServiceAttacks, ASlowReaderAUsersNinthConnectionAndAnExpectedUserWhoNever
   EXPECT_EQ((*c1)["tick"], 1200);
   EXPECT_EQ((*c1)["checksum"], (*c2)["checksum"]);
 }
+
+// The figures under load: while one attacking process keeps up each load, two players
+// play a 600-tick match on a service that ticks 60 times a second, and a newcomer
+// connects half-way. The test asserts the finished match (one checksum) and the
+// newcomer; it prints the players' tick rate and the newcomer's connect time.
+enum class Load { RelayJoinRepeats, NonReadingPeer, NeverAuthenticating };
+
+class ServiceLoads : public ServiceAttacks, public ::testing::WithParamInterface<Load> {
+ protected:
+  ServiceLoads() {
+    relayRate = 60;
+    matchTicks = 600;
+  }
+};
+
+TEST_P(ServiceLoads, TheOtherRoomKeepsItsTickRateAndANewcomerConnects) {
+  Child one = Player("one");
+  Child two = Player("two");
+  const Load load = GetParam();
+  const char* name = load == Load::RelayJoinRepeats ? "relay-join repeats"
+                     : load == Load::NonReadingPeer ? "a non-reading peer flooded with events"
+                                                    : "1,100 never-authenticating connections";
+  std::unique_ptr<Attacker> first, second;
+  ENetHost* flood = nullptr;
+  EnterRoomParams room;
+  room.roomName = "attack";
+  room.options.maxPlayers = 2;
+  room.options.playerTtlMs = 20000;
+  if (load != Load::NeverAuthenticating) {
+    first = Connect("mallory", TicketOf("mallory"));
+    ASSERT_TRUE(Pump(*first, [&] { return first->atMaster; }));
+    ASSERT_TRUE(first->client.OpCreateRoom(room));
+    ASSERT_TRUE(Pump(*first, [&] { return first->inRoom; }));
+  }
+  if (load == Load::RelayJoinRepeats) ASSERT_TRUE(first->client.OpRelayJoin(0));
+  if (load == Load::NonReadingPeer) {
+    second = Connect("sleepy", TicketOf("sleepy"));
+    ASSERT_TRUE(Pump(*second, [&] { return second->atMaster; }));
+    EnterRoomParams join;
+    join.roomName = "attack";
+    ASSERT_TRUE(second->client.OpJoinRoom(join));
+    ASSERT_TRUE(Pump(*second, [&] { return second->inRoom; }));
+    ASSERT_TRUE(second->client.OpRelayJoin(0));
+    for (int i = 0; i < 20; ++i) second->client.Service();
+    live.erase(std::find(live.begin(), live.end(), second.get()));  // it reads nothing from here on
+  }
+  if (load == Load::NeverAuthenticating) {
+    flood = enet_host_create(nullptr, 1100, 2, 0, 0);
+    ASSERT_NE(flood, nullptr);
+    ENetAddress target{};
+    enet_address_set_host_ip(&target, "127.0.0.1");
+    target.port = port;
+    for (int i = 0; i < 1100; ++i) enet_host_connect(flood, &target, 2, 0);
+  }
+
+  // The load runs until both players are done; a newcomer comes half-way (5 s in).
+  const auto began = std::chrono::steady_clock::now();
+  std::unique_ptr<Attacker> newcomer;
+  double newcomerMs = -1;
+  std::chrono::steady_clock::time_point newcomerAt{};
+  int64_t sent = 0;
+  int exited = 0, s1 = 0, s2 = 0;
+  bool done1 = false, done2 = false;
+  const std::vector<uint8_t> payload(64, 7);
+  while (!(done1 && done2) && std::chrono::steady_clock::now() - began < std::chrono::seconds(60)) {
+    if (load == Load::RelayJoinRepeats)
+      for (int i = 0; i < 50; ++i, ++sent) first->client.OpRelayJoin(0);
+    if (load == Load::NonReadingPeer)
+      for (int i = 0; i < 50; ++i, ++sent) first->client.OpRaiseEvent(9, payload, ReceiverGroup::Others);
+    if (flood != nullptr) {
+      ENetEvent ev;
+      while (enet_host_service(flood, &ev, 0) > 0)
+        if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+    }
+    for (Attacker* a : live) a->client.Service();
+    if (!newcomer && std::chrono::steady_clock::now() - began > std::chrono::seconds(5)) {
+      newcomer = Connect("newcomer", TicketOf("newcomer"));
+      newcomerAt = std::chrono::steady_clock::now();
+    }
+    if (newcomer && newcomer->atMaster && newcomerMs < 0)
+      newcomerMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - newcomerAt).count();
+    if (!done1 && waitpid(one.pid, &s1, WNOHANG) == one.pid) done1 = true, ++exited;
+    if (!done2 && waitpid(two.pid, &s2, WNOHANG) == two.pid) done2 = true, ++exited;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (flood != nullptr) enet_host_destroy(flood);
+  ASSERT_EQ(exited, 2) << "the players did not finish";
+  EXPECT_TRUE(WIFEXITED(s1) && WEXITSTATUS(s1) == 0);
+  EXPECT_TRUE(WIFEXITED(s2) && WEXITSTATUS(s2) == 0);
+  auto lines = [](Child& c) {
+    std::vector<nlohmann::json> out;
+    char buf[8192];
+    while (fgets(buf, sizeof buf, c.out) != nullptr) {
+      auto j = nlohmann::json::parse(buf, nullptr, false);
+      if (!j.is_discarded()) out.push_back(j);
+    }
+    fclose(c.out);
+    c.pid = -1;
+    return out;
+  };
+  const auto l1 = lines(one), l2 = lines(two);
+  const auto* c1 = Find(l1, "checksum");
+  const auto* c2 = Find(l2, "checksum");
+  ASSERT_TRUE(c1 && c2);
+  EXPECT_EQ((*c1)["tick"], matchTicks);
+  EXPECT_EQ((*c1)["checksum"], (*c2)["checksum"]);
+  EXPECT_GE(newcomerMs, 0) << "the newcomer did not connect";
+  const double seconds = std::max((*c1)["seconds"].get<double>(), (*c2)["seconds"].get<double>());
+  std::printf("load %s (%lld sent): the other room's members kept %.1f ticks/s (%d ticks in %.2f s); "
+              "a newcomer connected in %.0f ms\n",
+              name, static_cast<long long>(sent), matchTicks / seconds, matchTicks, seconds, newcomerMs);
+  if (load == Load::NonReadingPeer) EXPECT_TRUE(LogShows("packets it does not read")) << Log();
+  if (load == Load::RelayJoinRepeats) EXPECT_TRUE(LogShows("joined the relay already")) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, ServiceLoads,
+                         ::testing::Values(Load::RelayJoinRepeats, Load::NonReadingPeer, Load::NeverAuthenticating));
 
 }  // namespace
