@@ -14,11 +14,14 @@
 set -eu
 cd "$(dirname "$0")/.."
 
+# The build's progress goes to stderr, so the client's --json on stdout stays one object.
 if [ ! -f build/build.ninja ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  echo "play.sh: configuring the build in build/" >&2
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
 fi
-cmake --build build -j "$(nproc)" --target hollowtide hollowtide-backend hollowtide-multiplayer hollowtide-chat \
-  hollowtide-packs >/dev/null
+echo "play.sh: building the game and its services (the first build takes a few minutes)" >&2
+cmake --build build -j "$(nproc)" --target hollowtide hollowtide-sim hollowtide-backend hollowtide-multiplayer \
+  hollowtide-chat hollowtide-packs >&2
 
 work="${HT_PLAY_KEEP:-}"
 if [ -z "$work" ]; then

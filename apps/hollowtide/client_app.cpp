@@ -42,6 +42,7 @@
 #include "client/services/game_services_manager.h"
 #include "client/services/mobile_notifications_manager.h"
 #include "client/services/notifications.h"
+#include "platform/paths/data_folder.h"
 #include "client/services/wiring/service_reporters.h"
 #include "client/view/characters/character_templates.h"
 #include "client/view/characters/horror_skill.h"
@@ -116,12 +117,7 @@ ClientApp::~ClientApp() {
 
 bool ClientApp::Boot() {
   // Every reader of the content folder (catalogue, localisation, maps, packs) agrees.
-  std::string data = options_.dataDir.string();
-  if (data.empty()) {
-    const char* env = std::getenv("HT_DATA_DIR");
-    data = env != nullptr && *env != '\0' ? env : HT_DEFAULT_DATA_DIR;
-  }
-  ::setenv("HT_DATA_DIR", data.c_str(), 1);
+  const std::string data = UseDataFolder(options_.dataDir).string();
 
   std::filesystem::path userData = options_.userData;
   if (userData.empty()) {

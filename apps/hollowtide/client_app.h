@@ -36,7 +36,7 @@ struct ClientOptions {
   std::string chat;         // "host:port"; empty: the default
   std::string packs;        // the asset-pack service's URL; empty: $HT_PACK_URL or the default
   std::filesystem::path userData;  // preferences and files; empty: a fresh temporary folder
-  std::filesystem::path dataDir;   // the game's content; empty: $HT_DATA_DIR or the build's
+  std::filesystem::path dataDir;   // the game's content; empty: $HT_DATA_DIR or the checkout's data/
   bool autoplay = false;
   int64_t frames = 0;   // stop after this many frames (0: no limit)
   std::string until;    // stop once this screen is reached: "menu", "match" or "results"

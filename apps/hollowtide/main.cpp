@@ -13,20 +13,39 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <set>
 #include <string>
 
 #include "apps/hollowtide/client_app.h"
+#include "client/menus/headless_menus.h"
 #include "platform/engine/log.h"
 
 namespace {
 
+const char* const kUsage =
+    "usage: hollowtide [--backend URL] [--multiplayer HOST:PORT] [--chat HOST:PORT] [--packs URL]\n"
+    "                  [--user-data DIR] [--autoplay] [--frames N | --until menu|match|results]\n"
+    "                  [--screens DIR [--match-shots N]] [--json] [--realtime] [--data DIR]\n"
+    "                  [--mode solo|duos|private] [--private-room NAME [--private-master]]\n"
+    "                  [--analytics FILE] [--verbose]\n"
+    "  --backend URL          the backend (and version service), e.g. http://127.0.0.1:8080/\n"
+    "  --multiplayer H:P      the multiplayer service     --chat H:P   the chat service\n"
+    "  --packs URL            the asset-pack service\n"
+    "  --user-data DIR        the player's kept files (default: a new folder removed at exit)\n"
+    "  --autoplay             play as a person would: touch the screens, play a match, come back\n"
+    "  --frames N             stop after N frames    --until S   stop once menu, match or results shows\n"
+    "  --screens DIR          keep a PNG of every screen reached (and --match-shots N a second of match)\n"
+    "  --json                 end with a JSON summary of the run on stdout\n"
+    "  --realtime             run frames at real speed instead of as fast as possible\n"
+    "  --data DIR             the game's content (default $HT_DATA_DIR, else the checkout's data/)\n"
+    "  --mode M               the mode autoplay chooses (solo, duos or private)\n"
+    "  --private-room NAME    the private room to make (--private-master) or join\n"
+    "  --analytics FILE       write the analytics events as JSON lines\n"
+    "  --verbose              echo the engine's log on stderr\n"
+    "Exit status: 0 when the run reached its goal, 1 when not, 2 for bad options.\n";
+
 [[noreturn]] void Usage(const std::string& why) {
-  std::cerr << "hollowtide: " << why << "\n"
-            << "usage: hollowtide [--backend URL] [--multiplayer HOST:PORT] [--chat HOST:PORT] [--packs URL]\n"
-               "                  [--user-data DIR] [--autoplay] [--frames N | --until menu|match|results]\n"
-               "                  [--screens DIR [--match-shots N]] [--json] [--realtime] [--data DIR]\n"
-               "                  [--mode solo|duos|private] [--private-room NAME [--private-master]]\n"
-               "                  [--analytics FILE]\n";
+  std::cerr << "hollowtide: " << why << "\n" << kUsage;
   std::exit(2);
 }
 
@@ -37,6 +56,10 @@ int main(int argc, char** argv) {
   bool json = false, verbose = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
     auto value = [&]() -> std::string {
       if (i + 1 >= argc) Usage(arg + " needs a value");
       return argv[++i];
@@ -83,7 +106,26 @@ int main(int argc, char** argv) {
     std::cerr << "hollowtide: " << app.Error() << "\n";
     return 1;
   }
-  while (!app.Done()) app.Frame();
+  // Progress on stderr: each screen the first time it shows (a message box with its
+  // title), so a run that goes nowhere says where it is stuck.
+  std::set<std::string> told;
+  std::string where;
+  size_t seen = 0;
+  while (!app.Done()) {
+    app.Frame();
+    const auto& reached = app.ScreensReached();
+    for (; seen < reached.size(); ++seen) {
+      where = reached[seen];
+      if (where == "message") where += " \"" + app.Menus().MessageTitle() + "\"";
+      if (told.insert(where).second) std::cerr << "hollowtide: " << where << "\n";
+    }
+  }
   if (json) std::cout << app.Summary().dump() << std::endl;
-  return app.ReachedGoal() ? 0 : 1;
+  if (!app.ReachedGoal()) {
+    std::cerr << "hollowtide: stopped after " << app.FrameCount() << " frames without reaching "
+              << (o.until.empty() ? (o.autoplay ? "a match and the menu after it" : "the menu") : o.until)
+              << "; last screen: " << (where.empty() ? "splash" : where) << "\n";
+    return 1;
+  }
+  return 0;
 }

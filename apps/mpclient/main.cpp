@@ -78,6 +78,7 @@
 #include "client/view/characters/character_templates.h"
 #include "client/view/characters/match_view_hooks.h"
 #include "client/view/characters/player_view.h"
+#include "platform/paths/data_folder.h"
 #include "simulation/model/character_fields.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -125,24 +126,47 @@ struct Options {
   int reportTick = 0, ttl = 0;
 };
 
+const char* const kUsage =
+    "usage: hollowtide-mp-client --port N --user ID --ticket T [--mode solo|duos|private]\n"
+    "         [--version-data N] [--version-net N] [--app-version V] [--games N] [--rank N]\n"
+    "         [--map-mode 1|2] [--room-size N] [--partner GUID] [--join-partner]\n"
+    "         [--private-room NAME] [--private-master] [--match-ticks N]\n"
+    "         [--late-from T --late-to T] [--drop-after-start-ms M --rejoin-after-ms R]\n"
+    "         [--cut-at-tick T --rejoin-after-ms R] [--wait-ms M] [--timeout-ms M] [--data DIR]\n"
+    "         [--bridge [--report-tick T] [--ttl S] [--animate]]\n"
+    "A test client of the multiplayer road: it matchmakes against hollowtide-multiplayer on\n"
+    "127.0.0.1:N with the session ticket T, and with --match-ticks plays the match through\n"
+    "the room's relay. Each step is one JSON line on stdout; errors are an \"error\" line\n"
+    "(exit 1; 2 for bad options, 3 for a time-out).\n";
+
+// A bad option is named on stderr with the usage, and as the "error" line the tests read.
+[[noreturn]] void BadOption(const std::string& why) {
+  std::cerr << "hollowtide-mp-client: " << why << "\n" << kUsage;
+  Die(why, 2);
+}
+
 Options Parse(int argc, char** argv) {
   Options o;
   std::map<std::string, std::string> values;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      std::exit(0);
+    }
     if (arg == "--join-partner") o.joinPartner = true;
     else if (arg == "--private-master") o.privateMaster = true;
     else if (arg == "--bridge") o.bridge = true;
     else if (arg == "--animate") o.animate = true;
     else if (arg.rfind("--", 0) == 0 && i + 1 < argc) values[arg.substr(2)] = argv[++i];
-    else Die("bad argument " + arg, 2);
+    else BadOption(arg.rfind("--", 0) == 0 ? arg + " needs a value" : "unknown option " + arg);
   }
   auto num = [&](const char* key, int& out) {
     auto it = values.find(key);
     if (it == values.end()) return;
     char* end = nullptr;
     const long v = std::strtol(it->second.c_str(), &end, 10);
-    if (end == it->second.c_str() || *end != '\0') Die(std::string("--") + key + " needs a number", 2);
+    if (end == it->second.c_str() || *end != '\0') BadOption(std::string("--") + key + " needs a number");
     out = int(v);
     values.erase(it);
   };
@@ -178,8 +202,8 @@ Options Parse(int argc, char** argv) {
   num("timeout-ms", o.timeoutMs);
   num("report-tick", o.reportTick);
   num("ttl", o.ttl);
-  if (!values.empty()) Die("unknown option --" + values.begin()->first, 2);
-  if (o.port == 0 || o.user.empty()) Die("--port and --user are needed", 2);
+  if (!values.empty()) BadOption("unknown option --" + values.begin()->first);
+  if (o.port == 0 || o.user.empty()) BadOption("--port and --user are needed");
   return o;
 }
 
@@ -242,9 +266,7 @@ int main(int argc, char** argv) {
     ~Cleanup() { std::filesystem::remove_all(dir); }
   } cleanup{userDir};
 
-  const std::string dataDir = !o.dataDir.empty() ? o.dataDir
-                              : std::getenv("HT_DATA_DIR") ? std::getenv("HT_DATA_DIR")
-                                                           : HT_DEFAULT_DATA_DIR;
+  const std::string dataDir = FindDataFolder(o.dataDir).string();
   GameContent content = LoadGameContent(dataDir);
   if (!content.Ok()) Die("game content does not load from " + dataDir);
   auto catalogue = std::make_shared<GameInfoData>(*content.Catalogue(GameExtraData::GameMode::Solo));

@@ -1,5 +1,7 @@
 #include "apps/sim/hollowtide_adapter.h"
 
+#include "platform/paths/data_folder.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -186,9 +188,7 @@ std::unique_ptr<CommandBase> CommandFromJson(const nlohmann::json& j, std::strin
 }
 
 std::string DataDir(const SimOptions& o) {
-  if (!o.dataDir.empty()) return o.dataDir;
-  if (const char* env = std::getenv("HT_DATA_DIR"); env && *env) return env;
-  return HT_DEFAULT_DATA_DIR;
+  return FindDataFolder(o.dataDir).string();
 }
 
 bool ParseMode(const std::string& text, GameExtraData::GameMode& mode) {

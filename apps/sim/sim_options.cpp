@@ -24,7 +24,7 @@ std::string SimUsage() {
          "  --tick-rate R      ticks per second (default 60)\n"
          "  --map ID           the catalogue's map index (default 3)\n"
          "  --mode MODE        solo | duos | private | tutorial (default private)\n"
-         "  --data DIR         the data folder (default $HT_DATA_DIR, else the source tree's)\n"
+         "  --data DIR         the data folder (default $HT_DATA_DIR, else the checkout's data/)\n"
          "  --events           print each delivered event as a JSON line\n"
          "  --state            print the final verified state, one entity per JSON line\n"
          "  --json             end with one JSON object holding ticks and checksum\n"

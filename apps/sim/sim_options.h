@@ -25,7 +25,7 @@ struct SimOptions {
   int tickRate = 60;
   int map = 3;                  // the catalogue's map index
   std::string mode = "private"; // solo | duos | private | tutorial
-  std::string dataDir;          // the data folder; empty: HT_DATA_DIR or the source tree's
+  std::string dataDir;          // the data folder; empty: HT_DATA_DIR or the checkout's data/
   bool events = false;
   bool state = false;  // print the final verified state, one entity per line
   bool json = false;

@@ -1,6 +1,7 @@
 // hollowtide-backend: the local version service and backend on loopback.
 //
-//   hollowtide-backend [--port N] [--db FILE] [--key-file FILE] [--min-local-match-seconds N]
+//   hollowtide-backend [--port N] [--db FILE] [--key-file FILE] [--data DIR]
+//                      [--min-local-match-seconds N]
 //
 // --min-local-match-seconds: the least time from a local match's start to its result
 // (default 30; a client that runs its clock faster than the wall's, as the headless
@@ -14,13 +15,16 @@
 // The cipher's pass phrase comes from HT_CRYPT_PASSWORD (default: the client's), never
 // from the command line, where other users of the machine could read it. The catalogue
 // that "game_info" hands out is catalogue/game_info.json of the game's data folder
-// (HT_DATA_DIR, else "data" under the working directory); the data versions the feed
-// announces for it are those of catalogue/data_versions.json there (raise a part's
-// number when its data changes, and clients download that part again).
+// (--data, else HT_DATA_DIR, else the checkout's data/ found from the program's own
+// place); the data versions the feed announces for it are those of
+// catalogue/data_versions.json there (raise a part's number when its data changes, and
+// clients download that part again).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include <fstream>
 
@@ -28,9 +32,21 @@
 
 #include "platform/crypto/crypt_manager.h"
 #include "servers/backend/backend_server.h"
+#include "platform/paths/data_folder.h"
 
 namespace {
-ht::BackendServer* running = nullptr;
+volatile std::sig_atomic_t stopRequested = 0;
+
+const char* const kUsage =
+    "usage: hollowtide-backend [--port N] [--db FILE] [--key-file FILE] [--data DIR]\n"
+    "                          [--min-local-match-seconds N]\n"
+    "  --port N         the loopback port (default 8080; 0: any free one, named on stderr)\n"
+    "  --db FILE        the SQLite database of accounts and profiles (default hollowtide-backend.db)\n"
+    "  --key-file FILE  the services' shared key, made when missing (default hollowtide-services.key)\n"
+    "  --data DIR       the game's content (default $HT_DATA_DIR, else the data/ of the checkout\n"
+    "                   the program was built in, else data/ under the working directory)\n"
+    "  --min-local-match-seconds N  the least time from a local match's start to its result\n"
+    "                   (default 30)\n";
 
 // Reads the data versions; a file that is missing or unreadable leaves every version 1.
 void ReadDataVersions(ht::BackendSettings& settings) {
@@ -49,9 +65,7 @@ void ReadDataVersions(ht::BackendSettings& settings) {
   const char* const parts[] = {"gameplay", "economy", "characters", "weapons", "maps", "items", "seasons"};
   for (size_t i = 0; i < settings.partVersions.size(); ++i) read(parts[i], settings.partVersions[i]);
 }
-void OnSignal(int) {
-  if (running != nullptr) running->Stop();
-}
+void OnSignal(int) { stopRequested = 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,48 +73,62 @@ int main(int argc, char** argv) {
   settings.port = 8080;
   settings.database = "hollowtide-backend.db";
   settings.keyFile = "hollowtide-services.key";
+  std::string dataFolder;
   for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--key-file" && i + 1 < argc) {
-      settings.keyFile = argv[++i];
-    } else if (arg == "--min-local-match-seconds" && i + 1 < argc) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::printf("%s", kUsage);
+      return 0;
+    }
+    if (arg != "--port" && arg != "--db" && arg != "--key-file" && arg != "--data" &&
+        arg != "--min-local-match-seconds") {
+      std::fprintf(stderr, "hollowtide-backend: unknown option %s\n%s", arg.c_str(), kUsage);
+      return 2;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "hollowtide-backend: %s needs a value\n%s", arg.c_str(), kUsage);
+      return 2;
+    }
+    const std::string value = argv[++i];
+    if (arg == "--port") {
       char* end = nullptr;
-      const long long seconds = std::strtoll(argv[++i], &end, 10);
-      if (end == argv[i] || *end != '\0' || seconds < 0 || seconds > 3600) {
+      long port = std::strtol(value.c_str(), &end, 10);
+      if (end == value.c_str() || *end != '\0' || port < 0 || port > 65535) {
+        std::fprintf(stderr, "hollowtide-backend: --port needs a number from 0 to 65535 (0: any free one)\n");
+        return 2;
+      }
+      settings.port = static_cast<int>(port);
+    } else if (arg == "--db") {
+      settings.database = value;
+    } else if (arg == "--key-file") {
+      settings.keyFile = value;
+    } else if (arg == "--min-local-match-seconds") {
+      char* end = nullptr;
+      const long long seconds = std::strtoll(value.c_str(), &end, 10);
+      if (end == value.c_str() || *end != '\0' || seconds < 0 || seconds > 3600) {
         std::fprintf(stderr, "hollowtide-backend: --min-local-match-seconds needs a number from 0 to 3600\n");
         return 2;
       }
       settings.minLocalMatchSeconds = seconds;
-    } else if ((arg == "--port" || arg == "--db") && i + 1 < argc) {
-      std::string value = argv[++i];
-      if (arg == "--port") {
-        char* end = nullptr;
-        long port = std::strtol(value.c_str(), &end, 10);
-        if (end == value.c_str() || *end != '\0' || port < 0 || port > 65535) {
-          std::fprintf(stderr, "hollowtide-backend: --port needs a number from 0 to 65535 (0: any free one)\n");
-          return 2;
-        }
-        settings.port = static_cast<int>(port);
-      } else {
-        settings.database = value;
-      }
     } else {
-      std::fprintf(stderr, "usage: hollowtide-backend [--port N] [--db FILE] [--key-file FILE] "
-                           "[--min-local-match-seconds N]\n");
-      return 2;
+      dataFolder = value;
     }
   }
+  ht::UseDataFolder(dataFolder);
   ht::CryptManager::LoadPasswordSetting();
   ReadDataVersions(settings);
   ht::BackendServer server(settings);
-  running = &server;
+  // The handler only raises a flag (stopping the server is not safe inside a signal
+  // handler); the server listens on its own thread from before the line that names the
+  // port, so a signal that comes right after that line is never lost.
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
-  if (!server.Run([](int port) {
-        std::fprintf(stderr, "hollowtide-backend: serving on http://127.0.0.1:%d/\n", port);
-      })) {
+  if (!server.Start()) {
     std::fprintf(stderr, "hollowtide-backend: %s\n", server.lastError().c_str());
     return 1;
   }
+  std::fprintf(stderr, "hollowtide-backend: serving on http://127.0.0.1:%d/\n", server.port());
+  while (!stopRequested) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  server.Stop();
   return 0;
 }

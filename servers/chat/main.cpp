@@ -16,6 +16,17 @@
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
 void OnSignal(int) { stopRequested = 1; }
+
+const char* const kUsage =
+    "usage: hollowtide-chat --port N [--key-file FILE] [--app-id ID]\n"
+    "  --port N         the loopback port (0: any free one, named on stdout)\n"
+    "  --key-file FILE  the services' shared key that checks session tickets, made when\n"
+    "                   missing (default hollowtide-services.key)\n"
+    "  --app-id ID      the application id a hello must name (default \"local\")\n";
+int Usage(const std::string& why) {
+  std::fprintf(stderr, "hollowtide-chat: %s\n%s", why.c_str(), kUsage);
+  return 2;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -23,32 +34,27 @@ int main(int argc, char** argv) {
   bool havePort = false;
   std::string keyFile = "hollowtide-services.key";
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--key-file") == 0 && i + 1 < argc) {
-      keyFile = argv[++i];
-      continue;
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::printf("%s", kUsage);
+      return 0;
     }
-    if (std::strcmp(argv[i], "--app-id") == 0 && i + 1 < argc) {
-      settings.appId = argv[++i];
-      continue;
-    }
-    if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
+    if (arg != "--port" && arg != "--key-file" && arg != "--app-id") return Usage("unknown option " + arg);
+    if (i + 1 >= argc) return Usage(arg + " needs a value");
+    const char* value = argv[++i];
+    if (arg == "--key-file") {
+      keyFile = value;
+    } else if (arg == "--app-id") {
+      settings.appId = value;
+    } else {
       char* end = nullptr;
-      const long port = std::strtol(argv[++i], &end, 10);
-      if (!end || *end != '\0' || port < 0 || port > 65535) {
-        std::fprintf(stderr, "hollowtide-chat: bad port '%s'\n", argv[i]);
-        return 2;
-      }
+      const long port = std::strtol(value, &end, 10);
+      if (end == value || *end != '\0' || port < 0 || port > 65535) return Usage("--port needs a number from 0 to 65535");
       settings.port = static_cast<uint16_t>(port);
       havePort = true;
-    } else {
-      std::fprintf(stderr, "usage: hollowtide-chat --port N [--key-file FILE] [--app-id ID]\n");
-      return 2;
     }
   }
-  if (!havePort) {
-    std::fprintf(stderr, "usage: hollowtide-chat --port N [--key-file FILE] [--app-id ID]\n");
-    return 2;
-  }
+  if (!havePort) return Usage("--port is needed");
   try {
     settings.sessionKey = ht::LoadOrCreateKeyFile(keyFile);
   } catch (const std::exception& e) {

@@ -26,6 +26,16 @@ bool ParseInt(const std::string& text, long low, long high, long& out) {
   out = std::strtol(text.c_str(), &end, 10);
   return end != text.c_str() && *end == '\0' && out >= low && out <= high;
 }
+const char* const kUsage =
+    "usage: hollowtide-multiplayer [--port N] [--relay-rate TICKS_PER_SECOND] [--key-file FILE]\n"
+    "  --port N          the loopback port (default 5055; 0: any free one, named on stdout)\n"
+    "  --relay-rate R    the ticks a second each room's relay confirms (1 to 1000)\n"
+    "  --key-file FILE   the services' shared key that checks session tickets, made when\n"
+    "                    missing (default hollowtide-services.key)\n";
+int Usage(const std::string& why) {
+  std::fprintf(stderr, "hollowtide-multiplayer: %s\n%s", why.c_str(), kUsage);
+  return 2;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -34,24 +44,22 @@ int main(int argc, char** argv) {
   std::string keyFile = "hollowtide-services.key";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    long value = 0;
-    if (arg == "--key-file" && i + 1 < argc) {
-      keyFile = argv[++i];
-    } else if (arg == "--port" && i + 1 < argc) {
-      if (!ParseInt(argv[++i], 0, 65535, value)) {
-        std::fprintf(stderr, "hollowtide-multiplayer: --port needs a number from 0 to 65535\n");
-        return 2;
-      }
-      settings.port = uint16_t(value);
-    } else if (arg == "--relay-rate" && i + 1 < argc) {
-      if (!ParseInt(argv[++i], 1, 1000, value)) {
-        std::fprintf(stderr, "hollowtide-multiplayer: --relay-rate needs a number from 1 to 1000\n");
-        return 2;
-      }
-      settings.relayTickRate = int(value);
+    if (arg == "--help" || arg == "-h") {
+      std::printf("%s", kUsage);
+      return 0;
+    }
+    if (arg != "--port" && arg != "--relay-rate" && arg != "--key-file") return Usage("unknown option " + arg);
+    if (i + 1 >= argc) return Usage(arg + " needs a value");
+    const std::string value = argv[++i];
+    long number = 0;
+    if (arg == "--key-file") {
+      keyFile = value;
+    } else if (arg == "--port") {
+      if (!ParseInt(value, 0, 65535, number)) return Usage("--port needs a number from 0 to 65535");
+      settings.port = uint16_t(number);
     } else {
-      std::fprintf(stderr, "usage: hollowtide-multiplayer [--port N] [--relay-rate TICKS_PER_SECOND] [--key-file FILE]\n");
-      return 2;
+      if (!ParseInt(value, 1, 1000, number)) return Usage("--relay-rate needs a number from 1 to 1000");
+      settings.relayTickRate = int(number);
     }
   }
   try {

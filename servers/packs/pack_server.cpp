@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -66,6 +67,7 @@ bool ParsePackFaults(const std::string& script, std::vector<PackFault>& faults, 
 struct PackServer::Impl {
   httplib::Server http;
   std::mutex mutex;  // guards the fault script
+  std::atomic<bool> stopRequested{false};
 };
 
 PackServer::PackServer(PackServerSettings s) : settings(std::move(s)), impl(std::make_unique<Impl>()) {}
@@ -213,14 +215,24 @@ bool PackServer::Run(const std::function<void(int)>& onListening, std::string& e
     error = "cannot listen on 127.0.0.1:" + std::to_string(settings.port);
     return false;
   }
-  if (onListening) onListening(port);
-  if (!http.listen_after_bind()) {
+  // The server listens on its own thread and the port is named only once it does, so a
+  // stop that comes right after the line naming it is never lost (an HTTP server stopped
+  // before it runs would go on serving).
+  std::atomic<bool> listened{true};
+  std::thread listener([&] { listened.store(http.listen_after_bind()); });
+  while (!http.is_running() && listened) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (listened && onListening) onListening(port);
+  while (listened && !impl->stopRequested.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  http.stop();
+  listener.join();
+  if (!listened) {
     error = "the server stopped listening";
     return false;
   }
   return true;
 }
 
-void PackServer::Stop() { impl->http.stop(); }
+// Only raises a flag, so a signal handler may call it.
+void PackServer::Stop() { impl->stopRequested.store(true); }
 
 }  // namespace ht

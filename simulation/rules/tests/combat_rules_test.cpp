@@ -240,7 +240,8 @@ TEST_F(CombatRulesTest, SwitchAndDropCheckTheirSlots) {
   EXPECT_EQ(C(a).selectedItem, 3);  // the held item stays held
 
   m.ClearEvents();
-  for (auto [x, y] : {std::pair{0, 3}, {3, 0}, {3, 9}, {-1, 3}}) {
+  for (const auto& pair : {std::pair{0, 3}, {3, 0}, {3, 9}, {-1, 3}}) {
+    const int x = pair.first, y = pair.second;  // plain names: lambdas may capture them
     In([&](Frame& f) { f.Signal(&ISignalOnSwitchItem::OnSwitchItem, a, x, y); });
     In([&](Frame& f) { f.Signal(&ISignalOnDropItem::OnDropItem, a, y == 3 ? 9 : y); });
   }
