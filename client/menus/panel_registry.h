@@ -57,9 +57,15 @@ class PanelRegistry {
   static PanelRegistry& Get();
 
   template <class P>
-  void Add(std::string name, Parent parent, Options options = {}) {
+  void Add(std::string name, Parent parent, Options options) {
     AddEntry(std::move(name), std::move(parent), options,
              [](GameObject& root) -> PanelTransitions* { return root.AddComponent<P>(); });
+  }
+  // (An overload, not a default argument: a nested struct with member initializers cannot
+  // be defaulted inside its own class, which clang refuses.)
+  template <class P>
+  void Add(std::string name, Parent parent) {
+    Add<P>(std::move(name), std::move(parent), Options());
   }
   // An object that is not a panel file's but counts as a screen while shown (the
   // start-up screen); `root` answers it or null.
