@@ -82,7 +82,7 @@ chat_port="$(port_of chat)"
 packs_port="$(port_of packs)"
 
 status=0
-build/apps/hollowtide --autoplay \
+build/apps/hollowtide --autoplay --matches 2 \
   --backend "http://127.0.0.1:$backend_port/" \
   --multiplayer "127.0.0.1:$multiplayer_port" \
   --chat "127.0.0.1:$chat_port" \

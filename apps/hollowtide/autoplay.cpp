@@ -5,7 +5,10 @@
 #include "apps/hollowtide/match_canvas.h"
 #include "apps/hollowtide/match_pilot.h"
 #include "apps/sim/hollowtide_adapter.h"
+#include "client/menus/panel_matchmaking.h"
+#include "client/menus/panel_private_game.h"
 #include "client/menus/panel_registry.h"
+#include "client/menus/panel_show_message.h"
 #include "client/online/simulation_runner.h"
 #include "client/online/flow/menu_director.h"
 #include "client/online/flow/splash_director.h"
@@ -16,6 +19,7 @@
 #include "platform/engine/event_system.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
+#include "platform/engine/preferences.h"
 #include "platform/engine/rect_transform.h"
 #include "platform/engine/ui_controls.h"
 #include "client/online/headless_match.h"
@@ -49,9 +53,18 @@ void Autoplay::AfterFrame() {
     lastScreen = screen;
     screenSince = Time::UnscaledTime();
   }
+  if (screen == "message") {
+    // What the box says, once per box.
+    if (auto* box = PanelRegistry::Get().Instance<PanelShowMessage>(PanelShowMessage::kPanel, false);
+        box != nullptr && box != lastBox) {
+      lastBox = box;
+      messages.push_back(box->title() + ": " + box->info());
+    }
+  }
+  if (screen == "match") CutConnection();
   if (Time::UnscaledTime() - screenSince < kLookSeconds) return;
   if (screen == "message") {
-    // The connection box: wait a moment, then take its restart (the first button).
+    // The box's text, once per box; then, after a moment, its first button.
     if (messageSince < 0) messageSince = Time::UnscaledTime();
     if (Time::UnscaledTime() - messageSince >= 3.0) {
       Press("PanelShowMessage/Window/Buttons/ButtonOk");
@@ -60,25 +73,45 @@ void Autoplay::AfterFrame() {
     return;
   }
   messageSince = -1;
+  // Play led somewhere: the menu's part is done until the next match.
+  if (screen == "lobby" || screen == "loading" || screen == "match") playPressed = true;
   if (screen == "terms") {
     Press("PanelTermsPolicy/Window/ButtonAcceptTerms");
     return;
   }
   if (screen == "menu" && !playPressed) {
-    PlayerManager* player = PlayerManager::instance;
-    if (player != nullptr && !modeSet && !options.mode.empty()) {
-      modeSet = true;
-      player->gameModeSelected(options.mode == "duos"      ? GameExtraData::GameMode::Duos
-                               : options.mode == "private" ? GameExtraData::GameMode::Private
-                                                           : GameExtraData::GameMode::Solo);
-    }
-    if (NetworkDirector::instance != nullptr && !options.privateRoom.empty()) {
-      NetworkDirector::instance->privateGameID = options.privateRoom;
-      NetworkDirector::instance->isMasterPrivateGame = options.privateMaster;
-    }
-    if (Press("PanelMain/ButtonPlay")) playPressed = true;
+    Menu();
     return;
   }
+  if (screen == "modes") {
+    // The mode the run asks for.
+    Press(options.mode == "duos"      ? "PanelGameModes/Window/ButtonDuos"
+          : options.mode == "private" ? "PanelGameModes/Window/ButtonPrivate"
+                                      : "PanelGameModes/Window/ButtonSolo");
+    modeChosen = true;
+    return;
+  }
+  if (screen == "maps") {
+    Press(mapGroup == 1 ? "PanelMapSelector/Window/ButtonGroup1" : "PanelMapSelector/Window/ButtonGroup2");
+    mapChosen = true;
+    return;
+  }
+  if (screen == "private") {
+    PrivateRoom();
+    return;
+  }
+  if (screen == "lobby") {
+    Lobby();
+    return;
+  }
+  if (screen == "reconnect") {
+    // The overlay's buttons, when it offers them: a person tries again.
+    if (reconnectSince < 0) reconnectSince = Time::UnscaledTime();
+    if (Time::UnscaledTime() - reconnectSince >= 2.0 && Press("PanelReconnect/Window/PanelReconnect/ButtonReconnect"))
+      reconnectSince = -1;
+    return;
+  }
+  reconnectSince = -1;
   if (GameManager::instance != nullptr && GameManager::instance->gameState == GameManager::GameState::Tutorial) {
     Pilot();
     return;
@@ -106,6 +139,86 @@ void Autoplay::AfterFrame() {
   }
 }
 
+void Autoplay::CutConnection() {
+  if (options.cutConnectionAt < 0 || connectionCut || !NetworkDirector::Client ||
+      !NetworkDirector::Client->IsConnected())
+    return;
+  const SimulationRunner* runner = SimulationRunner::running;
+  const Frame* frame = runner != nullptr && runner->IsRunning() ? runner->VerifiedFrame() : nullptr;
+  if (frame == nullptr) return;
+  const double tick = frame->DeltaTime().raw > 0 ? double(frame->DeltaTime().raw) / 65536.0 : 1.0 / 60.0;
+  if (double(frame->Number()) * tick < options.cutConnectionAt) return;
+  // The network goes away under the client, as a lost signal would take it.
+  connectionCut = true;
+  cutAtTick = frame->Number();
+  fmt::print(stderr, "autoplay: the connection is cut at tick {}\n", cutAtTick);
+  NetworkDirector::Client->Disconnect(DisconnectCause::ClientTimeout);
+}
+
+void Autoplay::Menu() {
+  PlayerManager* player = PlayerManager::instance;
+  if (player == nullptr) return;
+  // A first match after the tutorial is played at once; any other goes through the modes
+  // and maps screens to the lobby, as a person chooses before playing.
+  const bool firstMatch =
+      player->data.totalGames == 0 && matchesPlayed == 0 && (options.mode.empty() || options.mode == "solo");
+  // A press that led nowhere (the menu was still busy) is tried again after a while.
+  if (Time::UnscaledTime() - pressedAt < 2.0) return;
+  pressedAt = Time::UnscaledTime();
+  if (!firstMatch && !modeChosen) {
+    Press("PanelMain/ButtonModes");
+    return;
+  }
+  if (!firstMatch && !mapChosen) {
+    if (player->gameModeSelected() == GameExtraData::GameMode::Private) return;  // its own screen leads on
+    mapGroup = PlayerPrefs::GetInt("MAPSELECTION", 2);
+    Press("PanelMain/ButtonMap");
+    return;
+  }
+  Press("PanelMain/ButtonPlay");
+}
+
+void Autoplay::PrivateRoom() {
+  if (options.privateMaster || options.privateRoom.empty()) {
+    Press("PanelPrivateGame/Window/ButtonCreate");
+    return;
+  }
+  auto* screen = PanelRegistry::Get().Instance<PanelPrivateGame>(PanelPrivateGame::kPanel, false);
+  if (screen == nullptr || screen->idText == nullptr) return;
+  if (!screen->idText->isFocused() && screen->idText->text.empty()) {
+    // A touch on the field brings the keyboard up.
+    if (auto* rect = screen->idText->gameObject()->GetComponent<RectTransform>()) {
+      const Rect r = rect->ScreenRect();
+      const Vector2 centre{r.x + r.width / 2, r.y + r.height / 2};
+      EventSystem::Current().PointerDown(centre);
+      EventSystem::Current().PointerUp(centre);
+    }
+    return;
+  }
+  if (screen->idText->text.empty()) {
+    screen->idText->Type(options.privateRoom);
+    screen->idText->EndEdit();
+    return;
+  }
+  Press("PanelPrivateGame/Window/ButtonJoin");
+}
+
+void Autoplay::Lobby() {
+  auto* lobby = PanelMatchmaking::instance;
+  if (lobby == nullptr) return;
+  const std::string id = lobby->RoomIdText();
+  if (lobby->matchmakingType == PanelMatchmaking::MatchmakingType::Private && id != shownRoomId) {
+    // What the creator reads out to a friend.
+    shownRoomId = id;
+    fmt::print(stderr, "autoplay: the lobby shows \"{}\"\n", id);
+    std::fflush(stderr);
+  }
+  // The room's creator starts once a friend has taken a seat.
+  int seated = 0;
+  for (int i = 0; i < PanelMatchmaking::kSlots; ++i) seated += lobby->Slot(i).empty() ? 0 : 1;
+  if (seated >= 2) Press("PanelMatchmaking/ButtonStartPrivate");
+}
+
 void Autoplay::RecordMatch() {
   const HeadlessMatchScreens& screens = HeadlessMatchScreens::Instance();
   nlohmann::json m;
@@ -118,6 +231,7 @@ void Autoplay::RecordMatch() {
   }
   m["killFeed"] = screens.killFeed;
   m["room"] = room;
+  if (connectionCut) m["connectionCutAtTick"] = cutAtTick;
   m["roomPlayers"] = roomPlayers;
   if (const SimulationRunner* r = SimulationRunner::running)
     if (const Frame* f = r->VerifiedFrame()) m["ticks"] = f->Number();
@@ -151,5 +265,13 @@ void Autoplay::Pilot() {
 }
 
 nlohmann::json Autoplay::MatchSummary() const { return match; }
+
+void Autoplay::MatchEnded() {
+  // Back at the menu for the next match, if the run plays another.
+  playPressed = modeChosen = mapChosen = false;
+  ++matchesPlayed;
+  pressedAt = -10;
+  roomNoted = false;
+}
 
 }  // namespace ht

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -29,11 +30,19 @@ class Autoplay {
   void BeforeFrame();
   void AfterFrame();
   nlohmann::json MatchSummary() const;
+  // The message boxes it read ("title: text"), in order.
+  const std::vector<std::string>& Messages() const { return messages; }
+  // A match was played to its end and left.
+  void MatchEnded();
 
  private:
   // Presses the shown button at the path; false when none is there to press.
   bool Press(std::string_view path);
   void Pilot();
+  void Menu();
+  void CutConnection();
+  void PrivateRoom();
+  void Lobby();
   void RecordMatch();
 
   ClientApp& app;
@@ -42,6 +51,16 @@ class Autoplay {
   std::string lastScreen;
   double screenSince = 0;
   double messageSince = -1, resultsSince = -1;
+  bool modeChosen = false, mapChosen = false;
+  int32_t matchesPlayed = 0;
+  double pressedAt = -10;
+  int mapGroup = 2;
+  double reconnectSince = -1;
+  const void* lastBox = nullptr;
+  std::vector<std::string> messages;
+  std::string shownRoomId;
+  bool connectionCut = false;
+  int64_t cutAtTick = 0;
   bool playPressed = false, tutorialLeft = false, nicknameSent = false, modeSet = false;
   int32_t tutorialFrames = 0;
   bool roomNoted = false;

@@ -24,6 +24,8 @@
 #include "client/foundation/device_manager.h"
 #include "client/foundation/update_manager.h"
 #include "client/menus/headless_menus.h"
+#include "client/menus/panel_matchmaking.h"
+#include "client/menus/panel_reconnect.h"
 #include "client/menus/panel_registry.h"
 #include "client/online/chat_director.h"
 #include "client/online/flow/deep_link_actions.h"
@@ -106,6 +108,7 @@ ClientApp::~ClientApp() {
   LocalNotificationCenter::Shared().Clear();  // its clock is this run's engine
   MenuPanels::Install(nullptr);
   OnlineAlerts::show = nullptr;
+  PanelReconnect::Uninstall();
   PanelRegistry::Get().Clear();
   autoplay_.reset();
   engine_.reset();
@@ -234,6 +237,10 @@ void ClientApp::BuildPersistentRoot() {
   root->AddComponent<GameInfoManager>();
   root->AddComponent<PlayerManager>();
   auto* network = root->AddComponent<NetworkDirector>();
+  // Matchmaking and the match start read the client's own catalogue, which start-up
+  // brings up to the feed's versions; it lives for the whole run, so the director only
+  // points at it.
+  network->catalogue = std::shared_ptr<const GameInfoData>(std::shared_ptr<const GameInfoData>(), &GameInfoManager::data());
   network->runner.factory = matchFactory_;
   AddCharacterViews(network->runner.views);
   AddWorldViews(network->runner.views);
@@ -327,12 +334,29 @@ void ClientApp::RecordScreen() {
     else if (age % kRedrawFrames == 0) DrawShot(false);
   }
   const std::string screen = CurrentScreen();
-  if (screen == lastScreen_) return;
+  if (screen == lastScreen_) {
+    // The lobby changes under a person's eyes (seats taken, bots, the countdown): a
+    // picture of each change.
+    if ((screen == "lobby" || screen == "roulette") && PanelMatchmaking::changes != lobbyChanges_ && !options_.screens.empty() &&
+        frames_ - shotFrame_ >= kRedrawFrames) {
+      lobbyChanges_ = PanelMatchmaking::changes;
+      if (!shotFile_.empty()) DrawShot(true);
+      shotFile_ = options_.screens / fmt::format("{:03}-{}.png", files_.size() + 1, screen);
+      shotFrame_ = frames_;
+      shotListed_ = false;
+      DrawShot(false);
+    }
+    return;
+  }
+  lobbyChanges_ = PanelMatchmaking::changes;
   shotFile_.clear();
   lastScreen_ = screen;
   reached_.push_back(screen);
   EngineLog::Info(fmt::format("screen: {} (frame {})", screen, frames_));
-  if (screen == "results") sawMatch_ = true;  // a match played to its end
+  if (screen == "results") {
+    ++matchesSeen_;  // a match played to its end
+    if (autoplay_) autoplay_->MatchEnded();
+  }
   if (profileAtStart_.is_null()) profileAtStart_ = ProfileFacts();
   if (!options_.screens.empty()) {
     std::error_code ec;
@@ -344,7 +368,8 @@ void ClientApp::RecordScreen() {
   }
   if (!options_.until.empty() && screen == options_.until) goal_ = true;
   // Autoplay's round: a match played and the menu back.
-  if (options_.until.empty() && options_.frames == 0 && screen == "menu" && (!options_.autoplay || sawMatch_))
+  if (options_.until.empty() && options_.frames == 0 && screen == "menu" &&
+      (!options_.autoplay || matchesSeen_ >= std::max(1, options_.matches)))
     goal_ = true;
 }
 
@@ -429,7 +454,11 @@ nlohmann::json ClientApp::Summary() const {
   for (const auto& f : files_) s["screenFiles"].push_back(f.string());
   s["profileBefore"] = profileAtStart_;
   s["profileAfter"] = ProfileFacts();
-  if (autoplay_) s["match"] = autoplay_->MatchSummary();
+  if (autoplay_) {
+    s["match"] = autoplay_->MatchSummary();
+    s["messages"] = autoplay_->Messages();
+  }
+  s["reconnectOverlays"] = PanelReconnect::instance != nullptr ? PanelReconnect::instance->shownForDrops : 0;
   return s;
 }
 

@@ -39,7 +39,11 @@ struct ClientOptions {
   std::filesystem::path dataDir;   // the game's content; empty: $HT_DATA_DIR or the checkout's data/
   bool autoplay = false;
   int64_t frames = 0;   // stop after this many frames (0: no limit)
-  std::string until;    // stop once this screen is reached: "menu", "match" or "results"
+  std::string until;    // stop once this screen is reached: "menu", "match", "results" or "message"
+  int32_t matches = 1;  // autoplay: the matches played to their end before the run stops on the menu
+  // Autoplay: the connection to the multiplayer service is cut once, this many seconds
+  // into the match (as a dropped network would); negative: never.
+  double cutConnectionAt = -1;
   std::filesystem::path screens;  // a PNG per screen change; empty: none
   double matchShotsPerSecond = 1;  // with screens: PNGs per second of match time (0: none)
   bool realtime = false;
@@ -109,7 +113,8 @@ class ClientApp {
   int shotGeneration_ = -1;
   double nextShotAt_ = 0;
   bool goal_ = false;
-  bool sawMatch_ = false;
+  int32_t matchesSeen_ = 0;
+  int lobbyChanges_ = -1;
   nlohmann::json profileAtStart_;
   double realStart_ = 0, lastFrameReal_ = 0;
   std::string dataDir_;

@@ -3,10 +3,10 @@
 // frame loop (on its own clock as fast as it can, or at real speed with --realtime).
 //
 //   hollowtide [--backend URL] [--multiplayer HOST:PORT] [--chat HOST:PORT] [--packs URL]
-//              [--user-data DIR] [--autoplay] [--frames N | --until menu|match|results]
+//              [--user-data DIR] [--autoplay] [--frames N | --until menu|match|results|message]
 //              [--screens DIR [--match-shots N]] [--json] [--realtime] [--data DIR]
-//              [--mode solo|duos|private] [--private-room NAME [--private-master]]
-//              [--analytics FILE]
+//              [--mode solo|duos|private] [--private-room ID | --private-master]
+//              [--analytics FILE] [--matches N] [--cut-connection-at SECONDS]
 //
 // Exit status: 0 when the run reached what it was asked for (by default the menu, or
 // with --autoplay a match played and the menu back), 1 when it did not, 2 for bad options.
@@ -24,22 +24,25 @@ namespace {
 
 const char* const kUsage =
     "usage: hollowtide [--backend URL] [--multiplayer HOST:PORT] [--chat HOST:PORT] [--packs URL]\n"
-    "                  [--user-data DIR] [--autoplay] [--frames N | --until menu|match|results]\n"
+    "                  [--user-data DIR] [--autoplay] [--frames N | --until menu|match|results|message]\n"
     "                  [--screens DIR [--match-shots N]] [--json] [--realtime] [--data DIR]\n"
-    "                  [--mode solo|duos|private] [--private-room NAME [--private-master]]\n"
-    "                  [--analytics FILE] [--verbose]\n"
+    "                  [--mode solo|duos|private] [--private-room ID | --private-master]\n"
+    "                  [--analytics FILE] [--verbose] [--matches N] [--cut-connection-at SECONDS]\n"
     "  --backend URL          the backend (and version service), e.g. http://127.0.0.1:8080/\n"
     "  --multiplayer H:P      the multiplayer service     --chat H:P   the chat service\n"
     "  --packs URL            the asset-pack service\n"
     "  --user-data DIR        the player's kept files (default: a new folder removed at exit)\n"
     "  --autoplay             play as a person would: touch the screens, play a match, come back\n"
-    "  --frames N             stop after N frames    --until S   stop once menu, match or results shows\n"
+    "  --frames N             stop after N frames    --until S   stop once menu, match, results or a message shows\n"
     "  --screens DIR          keep a PNG of every screen reached (and --match-shots N a second of match)\n"
     "  --json                 end with a JSON summary of the run on stdout\n"
     "  --realtime             run frames at real speed instead of as fast as possible\n"
     "  --data DIR             the game's content (default $HT_DATA_DIR, else the checkout's data/)\n"
     "  --mode M               the mode autoplay chooses (solo, duos or private)\n"
-    "  --private-room NAME    the private room to make (--private-master) or join\n"
+    "  --private-master       autoplay creates a private room (its id shows in the lobby)\n"
+    "  --private-room ID      the private room id autoplay types to join\n"
+    "  --matches N            autoplay plays N matches before it stops on the menu (default 1)\n"
+    "  --cut-connection-at S  autoplay drops the multiplayer connection S seconds into a match\n"
     "  --analytics FILE       write the analytics events as JSON lines\n"
     "  --verbose              echo the engine's log on stderr\n"
     "Exit status: 0 when the run reached its goal, 1 when not, 2 for bad options.\n";
@@ -95,7 +98,19 @@ int main(int argc, char** argv) {
       if (end == v.c_str() || *end != '\0' || o.frames <= 0) Usage("--frames needs a positive number");
     } else if (arg == "--until") {
       o.until = value();
-      if (o.until != "menu" && o.until != "match" && o.until != "results") Usage("--until is menu, match or results");
+      if (o.until != "menu" && o.until != "match" && o.until != "results" && o.until != "message")
+        Usage("--until is menu, match, results or message");
+    } else if (arg == "--matches") {
+      const std::string v = value();
+      char* end = nullptr;
+      const long n = std::strtol(v.c_str(), &end, 10);
+      if (end == v.c_str() || *end != '\0' || n < 1 || n > 100) Usage("--matches needs a number from 1 to 100");
+      o.matches = int32_t(n);
+    } else if (arg == "--cut-connection-at") {
+      const std::string v = value();
+      char* end = nullptr;
+      o.cutConnectionAt = std::strtod(v.c_str(), &end);
+      if (end == v.c_str() || *end != '\0' || !(o.cutConnectionAt >= 0)) Usage("--cut-connection-at needs seconds");
     } else Usage("unknown option " + arg);
   }
   if (o.frames > 0 && !o.until.empty()) Usage("--frames and --until do not go together");

@@ -120,7 +120,10 @@ void MatchCanvas::Refresh() {
   const bool ended = inMatch && ((director != nullptr && screens.stage != MatchScreens::GameOverStage::None) ||
                                  phase == GameManager::GameState::GameOver);
   // Between the menu's hand-over and the map's director: the match is loading.
-  SetOpen(registry, PanelWaitGame::kPanel, inMatch && !ended && director == nullptr);
+  // The loading screen's bar follows the players joining the simulation.
+  const bool loading = inMatch && !ended && director == nullptr;
+  if (loading && !registry.Shown(PanelWaitGame::kPanel)) PanelWaitGame::Open(true);
+  else if (!loading) SetOpen(registry, PanelWaitGame::kPanel, false);
   SetOpen(registry, PanelHud::kPanel, inMatch && !ended && director != nullptr);
   SetOpen(registry, PanelGameOver::kPanel, ended);
   if (auto* hud = registry.Instance<PanelHud>(PanelHud::kPanel, false); hud != nullptr && hud->isShowing) hud->Refresh();

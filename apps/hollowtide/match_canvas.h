@@ -9,6 +9,7 @@
 #pragma once
 
 #include "client/menus/panel_transitions.h"
+#include "client/menus/panel_wait_game.h"
 #include "platform/engine/component.h"
 
 namespace ht {
@@ -36,11 +37,6 @@ class PanelGameOver final : public PanelTransitions {
  private:
   Text* title = nullptr;
   Text* result = nullptr;
-};
-
-class PanelWaitGame final : public PanelTransitions {
- public:
-  static constexpr const char* kPanel = "PanelWaitGame";
 };
 
 class MatchCanvas final : public Component {

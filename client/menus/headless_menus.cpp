@@ -3,7 +3,11 @@
 #include "client/foundation/canvas_layering.h"
 #include "client/menus/menu_screens.h"
 #include "client/menus/menu_widgets.h"
+#include "client/menus/map_roulette.h"
+#include "client/menus/panel_game_modes.h"
 #include "client/menus/panel_matchmaking.h"
+#include "client/menus/panel_private_game.h"
+#include "client/menus/panel_reconnect.h"
 #include "client/menus/panel_registry.h"
 #include "client/menus/panel_show_message.h"
 #include "client/online/flow/menu_director.h"
@@ -36,6 +40,17 @@ GameObject* MessageCanvas() {
   return own.Get();
 }
 
+// The reconnect overlay outlives the match's scenes: a canvas of its own, kept across
+// scene loads, under the message boxes.
+GameObject* OverlayCanvas() {
+  static Ref<GameObject> own;
+  if (!own) {
+    own = Ref<GameObject>(menu_widgets::MakeCanvas(nullptr, "CanvasOverlay", 90));
+    GameObject::DontDestroyOnLoad(own.Get());
+  }
+  return own.Get();
+}
+
 PanelRegistry& Registry() { return PanelRegistry::Get(); }
 
 PanelMain* Main(bool create) { return Registry().Instance<PanelMain>(PanelMain::kPanel, create); }
@@ -47,7 +62,12 @@ void RegisterMenuPanels(PanelRegistry& r) {
   r.Add<PanelTermsPolicy>(PanelTermsPolicy::kPanel, SplashCanvas, O::Screen("terms"));
   r.Add<PanelMain>(PanelMain::kPanel, MenuCanvas, O::Screen("menu"));
   r.Add<PanelTop>(PanelTop::kPanel, FrontMenuCanvas);
+  r.Add<PanelGameModes>(PanelGameModes::kPanel, MenuCanvas, O::Screen("modes").Guarded());
+  r.Add<PanelMapSelector>(PanelMapSelector::kPanel, MenuCanvas, O::Screen("maps"));
+  r.Add<PanelPrivateGame>(PanelPrivateGame::kPanel, MenuCanvas, O::Screen("private"));
   r.Add<PanelMatchmaking>(PanelMatchmaking::kPanel, FrontMenuCanvas, O::Screen("lobby").Guarded());
+  r.Add<PanelRandomMap>(PanelRandomMap::kPanel, FrontMenuCanvas, O::Screen("roulette"));
+  r.Add<PanelReconnect>(PanelReconnect::kPanel, OverlayCanvas, O::Screen("reconnect"));
   r.Add<PanelShowMessage>(PanelShowMessage::kPanel, MessageCanvas, O::Screen("message").PerUse());
   r.Add<PanelShowToast>(PanelShowToast::kPanel, FrontMenuCanvas);
   r.Add<PanelPreloadPanel>(PanelPreloadPanel::kPanel, Front3DMenuCanvas, O().Guarded());
@@ -56,6 +76,7 @@ void RegisterMenuPanels(PanelRegistry& r) {
 
 void HeadlessMenus::InstallAlerts() {
   OnlineAlerts::show = [this](const OnlineAlert& alert) { ShowAlert(alert); };
+  PanelReconnect::Install();
 }
 
 void HeadlessMenus::ShowAlert(const OnlineAlert& alert) {

@@ -4,7 +4,11 @@
 
 #include "client/foundation/events_manager.h"
 #include "client/foundation/ui_touch_report.h"
+#include "client/menus/map_roulette.h"
+#include "client/menus/panel_game_modes.h"
+#include "client/menus/panel_registry.h"
 #include "client/online/flow/menu_director.h"
+#include "client/online/flow/menu_panels.h"
 #include "client/online/game_manager.h"
 #include "client/online/game_version_manager.h"
 #include "client/online/network_director.h"
@@ -13,6 +17,7 @@
 #include "client/profile/player_manager.h"
 #include "platform/engine/log.h"
 #include "platform/engine/preferences.h"
+#include "platform/engine/sprite_atlas.h"
 #include "platform/engine/ui_controls.h"
 #include "platform/engine/ui_graphics.h"
 
@@ -51,6 +56,19 @@ void PanelTermsPolicy::Accept() {
 void PanelMain::Bind() {
   mode = Widget<Text>("Mode");
   preview = Widget<Text>("CharacterPreview");
+  mapInfo = Widget<Text>("MapInfo");
+  mapButton = Widget<Image>("ButtonMap");
+  Widget<Button>("ButtonModes")->onClick.Add([] {
+    UiTouchReport::Report("GAME_MODES");
+    if (MenuDirector::instance != nullptr)
+      MenuDirector::instance->ShowPanel([] {
+        if (auto* modes = PanelRegistry::Get().Instance<PanelGameModes>(PanelGameModes::kPanel)) modes->Setup();
+      });
+  });
+  Widget<Button>("ButtonMap")->onClick.Add([] {
+    UiTouchReport::Report("MAP_SELECTOR");
+    PanelRegistry::Get().Open(PanelMapSelector::kPanel);
+  });
   Widget<Button>("ButtonPlay")->onClick.Add([] {
     if (MenuDirector::instance != nullptr) MenuDirector::instance->ShowPanel([] { StartGame(false); });
   });
@@ -61,6 +79,17 @@ void PanelMain::Refresh() {
   if (player == nullptr) return;
   mode->text = fmt::format("<b>{}</b>  |  {}  |  games played {}", ModeName(player->gameModeSelected()),
                            player->data.nickName, player->data.totalGames);
+  const int32_t group = PlayerPrefs::GetInt("MAPSELECTION", 2);
+  std::string maps;
+  const int32_t mapCount = GameInfoManager::exists() ? int32_t(GameInfoManager::data().listMaps.size()) : 0;
+  for (int32_t m = MapRoulette::FirstOf(group); m < mapCount && (group == 2 || m <= 2); ++m)
+    maps += (maps.empty() ? "" : ", ") + PanelRandomMap::NameOf(m);
+  mapInfo->text = fmt::format("Maps  <b>{}</b>", maps);
+  if (mapButton != nullptr) {
+    auto sprite = std::make_shared<Sprite>();
+    sprite->name = group == 1 ? "ButtonModeTimeLong" : "ButtonModeTimeShort";
+    mapButton->sprite = sprite;
+  }
   preview->text = fmt::format("Kid <color=#8fd3ff>{}</color>   vs   Horror <color=#ff8f8f>{}</color>",
                               player->data.kidSelected, player->data.horrorSelected);
 }
@@ -124,6 +153,11 @@ void PanelMain::StartGame(bool replay) {
   network->snapshot = NetworkDirector::Snapshot{};
   if (MenuDirector::instance != nullptr) MenuDirector::instance->StartMatchmaking();
   network->EnterConnect();
+}
+
+void PanelMain::UpdateMapInfo(int32_t mapGroup) {
+  PlayerPrefs::SetInt("MAPSELECTION", mapGroup == 1 ? 1 : 2);
+  MenuPanels::Get().MainRefresh();
 }
 
 // ---- top bar ----

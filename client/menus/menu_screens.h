@@ -2,7 +2,9 @@
 //   PanelTermsPolicy: the terms; its accept button stores the choice ("PRIVACY_POLICY",
 //     "SET_AGE"), sets the app object's acceptedTerms and hides the screen.
 //   PanelMain: the main menu: title, the selected characters, the mode and the player,
-//     and the play button, whose press goes through MenuDirector::ShowPanel to StartGame.
+//     the map group, the modes button (PanelGameModes), the map-group button
+//     (PanelMapSelector) and the play button, whose press goes through
+//     MenuDirector::ShowPanel to StartGame.
 //   PanelTop: the top bar with the nickname and the player's coins, gems and trophies,
 //     redrawn whenever the profile's coins or gems change while it is shown.
 #pragma once
@@ -12,6 +14,7 @@
 namespace ht {
 
 class Button;
+class Image;
 class Text;
 
 class PanelTermsPolicy final : public PanelTransitions {
@@ -30,9 +33,13 @@ class PanelMain final : public PanelTransitions {
   // The play button's road: the version feed must allow online play; a first solo match
   // (no games played) is local against bots on map 3, any other opens the lobby.
   static void StartGame(bool replay);
+  // The map group chosen on the hub ("MAPSELECTION": 1 maps 1 and 2, 2 map 3 on).
+  static void UpdateMapInfo(int32_t mapGroup);
 
  private:
   Text* mode = nullptr;
+  Text* mapInfo = nullptr;
+  Image* mapButton = nullptr;
   Text* preview = nullptr;
 };
 

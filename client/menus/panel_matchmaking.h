@@ -1,21 +1,76 @@
-// PanelMatchmaking: the lobby between the menu's play button and the match. It follows
-// the network director's room: the master client prepares the match when a public room is
-// full or the catalogue's waitMatchmaking countdown ends (a private room once a second
-// player is in), then every member asks for the start after the start countdown and every
-// 5 seconds while it waits; the start event hands over to MenuDirector::StartGame. A drop
-// is retried up to 4 times unless the client itself ended the connection; after that the
-// menu comes back. Its widgets come from data/ui/PanelMatchmaking.json.
+// PanelMatchmaking: the lobby between the menu's play button and the match
+// (data/ui/PanelMatchmaking.json). It shows the room's players in slots as the
+// multiplayer service reports them (PlayerMatchMakingPrivate), the map, the players
+// count, a status line and countdown, rotating tips, floating emotes, a cancel button
+// and, in a private room, the room id with its share button and the creator's start
+// button. It runs the lobby's part of the start protocol:
+//   - public: a full room prepares at once; with at least the map's
+//     minPlayerMatchmaking players, or for a player with fewer than initGames matches,
+//     the waitMatchmaking countdown runs once and then prepares (the room master's
+//     prepare is the one that counts); a private room waits for its master's start;
+//   - the prepare event (every member): bots take the free seats one by one (public
+//     rooms), then the map roulette (PanelRandomMap) stops on the room's map;
+//   - the start countdown (waitToClose, then 3 s) asks for the start, again every 5 s
+//     while no start event came; the start event opens the loading screen with its bar
+//     and hands over to MenuDirector::StartGame.
+// A drop before the start is retried up to 4 times unless the client itself ended the
+// connection; after that the menu comes back.
+//
+// `changes` counts what a person would notice (a slot filled or freed, a bot seated,
+// the roulette opening or landing, the countdown starting), so the program can keep a
+// picture of each lobby change.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
-#include "client/online/flow/menu_panels.h"
 #include "client/menus/panel_transitions.h"
+#include "client/online/flow/menu_panels.h"
+#include "platform/engine/math.h"
 
 namespace ht {
 
+class Button;
+class GameObject;
+class Image;
+class PanelRandomMap;
 class Text;
 enum class DisconnectCause : int32_t;
+
+// One seat of the lobby: a mystery icon until a player (or, in public lobbies, a bot)
+// takes it, then the nickname, the host mark and a punch. Nicknames are other players'
+// own text: the name label draws them as plain text, never as markup.
+class PlayerMatchMakingPrivate {
+ public:
+  void Bind(GameObject* slot, Image* icon, Image* hostIcon, Text* nameText);
+  void Init(bool publicMatch);
+  void Setup(int32_t id, const std::string& guid, const std::string& nickname, bool isMasterClient,
+             bool isFakePlayer);
+  void ResetItem();
+  bool CompareData(const std::string& nick) const { return _id >= 0 && !_isFakePlayer && _nickname == nick; }
+  void SetShown(bool shown);
+  bool empty() const { return _id < 0; }
+  bool isBot() const { return _isFakePlayer; }
+  const std::string& nickname() const { return _nickname; }
+  std::string shownName() const;
+
+  static inline Color hostNameColor{1.0f, 0.82f, 0.3f, 1};
+  static inline Color playerNameColor{0.56f, 0.83f, 1.0f, 1};
+
+ private:
+  void Punch(float amount);
+  GameObject* slot = nullptr;
+  Image* icon = nullptr;
+  Image* hostIcon = nullptr;
+  Text* nameText = nullptr;
+  bool _publicMatch = true;
+  int32_t _id = -1;
+  std::string _guid, _nickname;
+  bool _isFakePlayer = false;
+};
 
 class PanelMatchmaking final : public PanelTransitions {
  public:
@@ -24,13 +79,29 @@ class PanelMatchmaking final : public PanelTransitions {
 
   static constexpr const char* kPanel = "PanelMatchmaking";
   static inline PanelMatchmaking* instance = nullptr;
+  static constexpr int kSlots = 16;
   static constexpr float kStartCountdown = 3.0f;
   static constexpr float kStartRepeat = 5.0f;
   static constexpr int kConnectRetries = 4;
+  static constexpr int kAdviceQuantity = 5;
+  static constexpr int kEmotePoolSize = 6;
+  static constexpr float kEmoteCoolDown = 1.0f;
+  // The share sheet may never report back: the flag that keeps the lobby connected
+  // behind it is cleared after this long.
+  static constexpr float kShareTimeout = 60.0f;
+  // Counts each change of the lobby a person would notice.
+  static inline int changes = 0;
+  // The invite link's host (a setting) and the system share sheet (the program's;
+  // `done` runs when the sheet reports, whatever its result). No sheet: nothing shared.
+  static inline std::string inviteHost = "https://hollowtide.game";
+  static inline std::function<void(const std::string& title, const std::string& text, std::function<void()> done)>
+      shareSheet;
 
-  MatchmakingType type = MatchmakingType::Public;
+  MatchmakingType matchmakingType = MatchmakingType::Public;
   MatchmakingPhase matchmakingPhase = MatchmakingPhase::Searching;
-  Text* status = nullptr;
+  bool isPreparing = false;
+  int32_t totalPlayersConnected = 0;
+  int32_t trysConnection = 0;
 
   void Awake() override;
   void OnEnable() override;
@@ -38,18 +109,77 @@ class PanelMatchmaking final : public PanelTransitions {
   void OnDestroy() override;
 
   void Bind() override;
-  void ShowMatchmaking(MatchmakingType matchmakingType);
+  void ShowMatchmaking(MatchmakingType type);
   using PanelTransitions::Hide;
   // Cleared away before the match started, the room is left.
   void Hide() override;
 
+  void OnChangeAmountPlayers(int32_t total);
+  void OnPrepareGameListener();
+  void OnStartGameListener();
+  void OnDisconnectListener(DisconnectCause cause);
+  void PrepareGame();
+  void StartPrivateGame() { PrepareGame(); }
+  void ButtonCancel();
+  void SharePrivateGame();
+  void NextAdvice();
+  void PreviousAdvice();
+  // A floating emote of item `id` (a room member's event 112), shown only for an emote
+  // item of the catalogue; false when refused.
+  bool PlayEmote(int32_t id);
+  // The local player's emote button: sends the first equipped emote unless cooling down.
+  bool SendEmote();
+
+  const PlayerMatchMakingPrivate& Slot(int i) const { return slots[size_t(i)]; }
+  std::string StatusText() const;
+  std::string PlayersText() const;
+  std::string RoomIdText() const;
+  int FloatingEmotes() const;
+
  private:
   void OnUpdate();
-  void OnPrepareGame();
-  void OnStartGame();
-  void OnDisconnect(DisconnectCause cause);
-  float searchCountdown = 0, startCountdown = 0;
-  int retries = 0;
+  void ShowAdvice();
+  void StartWaiting(float delay);
+  void StartRoulette();
+  void StartCountdown(float waitToClose);
+  void Changed() { ++changes; }
+  int32_t MaxPlayers() const;
+  int32_t RoomMap() const;
+
+  std::array<PlayerMatchMakingPrivate, kSlots> slots;
+  Text* amountOfPlayersLabel = nullptr;
+  Text* timeLeft = nullptr;
+  Text* timeLeftTotalTitle = nullptr;
+  Text* timeLeftTotal = nullptr;
+  Text* adviceText = nullptr;
+  Text* mapName = nullptr;
+  Text* idText = nullptr;
+  GameObject* cancelMatchmakingButton = nullptr;
+  GameObject* emojiButton = nullptr;
+  Image* emojiButtonDisabled = nullptr;
+  GameObject* panelPrivateGame = nullptr;
+  GameObject* startPrivateGameButton = nullptr;
+  GameObject* gridPlayers = nullptr;
+  std::array<GameObject*, kEmotePoolSize> emotePool{};
+  std::array<float, kEmotePoolSize> emoteAge{};
+
+  // The routines, run frame by frame while the lobby is up.
+  bool waiting = false;        // the waiting countdown
+  float waitLeft = 0;
+  int waitShown = 0;
+  bool filling = false;        // the bot fill
+  int32_t nextBotSeat = 0;
+  float nextBotIn = 0;
+  bool countingDown = false;   // the start countdown
+  float closeWait = 0, startLeft = 0, startRepeat = 0;
+  int startShown = 0;
+  float prepareRepeat = 0;
+  float emoteCoolDown = 0;
+  float shareFor = -1;
+  size_t emotesSeen = 0;
+  std::vector<int> adviceList;
+  int adviceIndex = 0;
+  int32_t lastPlayerConnected = 0;
 };
 
 }  // namespace ht

@@ -117,6 +117,11 @@ void PanelShowMessage::Counted(bool open) {
   if (open == counted) return;
   counted = open;
   openBoxes += open ? 1 : -1;
+  if (!open && onClosed) {
+    Action closed = std::move(onClosed);
+    onClosed = nullptr;
+    closed();
+  }
 }
 
 void PanelShowMessage::Show(float delay) {
@@ -152,6 +157,7 @@ void PanelShowMessage::ButtonActionCancel() {
 }
 
 const std::string& PanelShowMessage::title() const { return textTitle->text; }
+const std::string& PanelShowMessage::info() const { return textInfo->text; }
 
 std::vector<Button*> PanelShowMessage::Buttons() const {
   std::vector<Button*> shown;

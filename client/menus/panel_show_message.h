@@ -61,6 +61,8 @@ class PanelShowMessage final : public PanelTransitions {
 
   Action actionOk, actionCancel;
   bool hideOnClick = true;
+  // Runs once when the box goes, however it goes: hidden, or destroyed with its canvas.
+  Action onClosed;
 
   void Bind() override;
   void OnDestroy() override;
@@ -71,6 +73,7 @@ class PanelShowMessage final : public PanelTransitions {
   void ButtonActionCancel();
 
   const std::string& title() const;
+  const std::string& info() const;
   std::vector<Button*> Buttons() const;  // the shown ones, OK side first
 
  private:

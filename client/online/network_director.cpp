@@ -14,6 +14,7 @@
 #include "client/online/headless_match.h"
 #include "client/online/match_services.h"
 #include "client/online/my_custom_callbacks.h"
+#include "client/online/online_alerts.h"
 #include "client/online/sim_event_relays.h"
 #include "client/online/sim_scene_loader.h"
 #include "platform/engine/clock.h"
@@ -511,7 +512,15 @@ void NetworkDirector::OnJoinRoomFailed(mp::ErrorCode code, const std::string& me
     return;
   }
   if (currentState != States::Connecting) return;
-  if (profile.gameModeSelected == GameMode::Private && !isMasterPrivateGame) Log("toast PrivateGameRoomFull");
+  if (profile.gameModeSelected == GameMode::Private && !isMasterPrivateGame) {
+    // The player typed the id: tell them why it led nowhere.
+    OnlineAlert alert;
+    alert.title = "PrivateGameTitle";
+    alert.text = code == mp::ErrorCode::GameDoesNotExist ? "PrivateGameNotFound" : "PrivateGameRoomFull";
+    alert.buttons.push_back({"ButtonAccept", OnlineAlert::ButtonColour::Ok, {}});
+    alert.closesOnPress = true;
+    OnlineAlerts::Show(std::move(alert));
+  }
   DisconnectLogic();
 }
 

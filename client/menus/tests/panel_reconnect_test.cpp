@@ -1,0 +1,309 @@
+// The reconnect overlay and message over a running online match, with the multiplayer
+// service in-process and a plain service client as the room's other member: the overlay
+// shows once per drop and goes once the match is back in view (or after its bound), and a
+// rejoin refused for each cause (the service restarted, the service frozen past the
+// seat's time, this client frozen past it) ends on the reconnection message, whose
+// button leads to the menu.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+#include "client/foundation/character_view_signals.h"
+#include "client/foundation/update_manager.h"
+#include "client/menus/menu_widgets.h"
+#include "client/menus/panel_reconnect.h"
+#include "client/menus/panel_registry.h"
+#include "client/menus/panel_show_message.h"
+#include "client/online/flow/menu_director.h"
+#include "client/online/game_manager.h"
+#include "client/online/game_version_manager.h"
+#include "client/online/network_director.h"
+#include "platform/crypto/session_ticket.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/localisation.h"
+#include "platform/engine/log.h"
+#include "platform/engine/panel_library.h"
+#include "servers/multiplayer/multiplayer_server.h"
+
+namespace ht::test {
+namespace {
+
+constexpr const char* kKey = "the services' key in these tests";
+std::string TicketOf(const std::string& user) { return IssueSessionTicket(kKey, user, "", UnixNow() + 600); }
+
+struct Other : mp::MultiplayerCallbacks {
+  mp::MultiplayerClient client;
+  int ready = 0;
+  void OnConnectedToMaster() override { ++ready; }
+};
+
+class ReconnectTest : public ::testing::Test {
+ protected:
+  ReconnectTest() {
+    EngineLog::SetEcho(false);
+    dataDir = std::filesystem::temp_directory_path() / ("ht-reconnect-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dataDir);
+    EngineSettings es;
+    es.userDataDir = dataDir;
+    engine = std::make_unique<Engine>(std::move(es));
+    Localisation::Current().LoadDefault();
+    PanelLibrary::LoadFolder(std::filesystem::path(HT_SOURCE_DIR) / "data" / "ui", engine->resources());
+    StartServer(0);
+    GameObject* root = GameObject::Create("Directors");
+    root->AddComponent<UpdateManager>();
+    root->AddComponent<GameManager>();
+    auto* feed = root->AddComponent<GameVersionManager>();
+    feed->versionData = 7;
+    feed->versionNet = 3;
+    feed->netLicense = "app";
+    feed->netZone = "eu";
+    info = std::make_shared<GameInfoData>();
+    info->gameplay.playerTTL = 20;
+    for (int i = 0; i < 4; ++i) {
+      GameInfoData::Map m;
+      m.idMap = i;
+      m.maxPlayers = 4;
+      info->listMaps.push_back(m);
+    }
+    NetworkDirector::Client.reset();
+    NetworkDirector::settings = mp::AppSettings{};
+    NetworkDirector::settings.port = server->Port();
+    NetworkDirector::profile = MatchmakingProfile{};
+    NetworkDirector::profile.guid = "me";
+    NetworkDirector::profile.sessionTicket = TicketOf("me");
+    NetworkDirector::reconnecting = false;
+    NetworkDirector::matchPhase = [] { return NetworkDirector::MatchPhase::Game; };
+    NetworkDirector::matchLoading = nullptr;
+    director = root->AddComponent<NetworkDirector>();
+    director->catalogue = info;
+    director->runner.factory = [](const SimStartDescription& d, std::string&) {
+      SimulationConfig c;
+      c.playerCount = d.playerCount;
+      c.seed = d.seed;
+      return std::make_unique<Simulation>(GameDefinition{}, c);
+    };
+    director->runner.onGameStart = [](SimulationRunner& r) { r.SendPlayerData({1, 2, 3}); };
+    director->runner.onGameResync = [this](SimulationRunner& r) {
+      ++resyncs;
+      r.SendPlayerData({1, 2, 3});
+    };
+    GameObject::Create("MenuDirector")->AddComponent<MenuDirector>();
+    canvas = menu_widgets::MakeCanvas(nullptr, "Overlay", 90);
+    auto on = [this] { return canvas; };
+    registry.Add<PanelReconnect>(PanelReconnect::kPanel, on, PanelRegistry::Options::Screen("reconnect"));
+    registry.Add<PanelShowMessage>(PanelShowMessage::kPanel, on, PanelRegistry::Options::Screen("message").PerUse());
+    PanelReconnect::Install();
+  }
+  ~ReconnectTest() override {
+    PanelReconnect::Uninstall();
+    registry.Clear();
+    engine.reset();
+    NetworkDirector::Client.reset();
+    NetworkDirector::matchPhase = nullptr;
+    std::filesystem::remove_all(dataDir);
+  }
+
+  void StartServer(uint16_t port) {
+    mp::MultiplayerServerSettings ss;
+    ss.port = port;
+    ss.relayStartWait = std::chrono::milliseconds(50);
+    ss.relayTickRate = 240;
+    ss.sessionKey = kKey;
+    server = std::make_unique<mp::MultiplayerServer>(ss);
+    ASSERT_TRUE(server->Start());
+  }
+
+  // One frame of everything; `serviceFrozen` / `clientFrozen` leave that side unserviced.
+  void Step(bool serviceFrozen = false, bool clientFrozen = false) {
+    if (!serviceFrozen && server) server->Poll(std::chrono::milliseconds(0));
+    if (!clientFrozen) {
+      other->client.Service();
+      engine->RunFrame(1.0 / 60.0);
+    }
+    usleep(300);
+  }
+  bool RunUntil(const std::function<bool()>& done, int frames = 6000) {
+    for (int i = 0; i < frames; ++i) {
+      if (done()) return true;
+      Step();
+    }
+    return done();
+  }
+  void Freeze(double seconds, bool service, bool client) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) Step(service, client);
+  }
+
+  void StartOnlineMatch(const std::string& room = "KXPA") {
+    NetworkDirector::profile.gameModeSelected = GameExtraData::GameMode::Private;
+    director->privateGameID = room;
+    director->isMasterPrivateGame = true;
+    director->EnterConnect();
+    ASSERT_TRUE(RunUntil([&] { return director->currentState == NetworkDirector::States::Room; }));
+    mp::AppSettings app;
+    app.appIdRealtime = "app";
+    app.appVersion = director->appVersion;
+    app.fixedRegion = "eu";
+    app.port = server->Port();
+    other->client.UserId = "other";
+    other->client.AuthTicket = TicketOf("other");
+    other->client.AddCallbackTarget(other.get());
+    ASSERT_TRUE(other->client.ConnectUsingSettings(app));
+    ASSERT_TRUE(RunUntil([&] { return other->ready > 0; }));
+    mp::EnterRoomParams join;
+    join.roomName = room;
+    ASSERT_TRUE(other->client.OpJoinRoom(join));
+    ASSERT_TRUE(RunUntil([&] { return other->client.InRoom(); }));
+    director->PrepareGame();
+    director->StartGame();
+    ASSERT_TRUE(RunUntil([&] { return director->runner.IsRunning(); }));
+    director->SetPlayerTTL();
+    if (GameManager::instance != nullptr) GameManager::instance->gameState = GameManager::GameState::Game;
+    ASSERT_TRUE(RunUntil([&] { return director->runner.VerifiedFrame()->Number() > 30; }));
+  }
+
+  PanelReconnect* Overlay() const { return registry.Instance<PanelReconnect>(PanelReconnect::kPanel, false); }
+  bool OverlayShown() const { return registry.Shown(PanelReconnect::kPanel); }
+  PanelShowMessage* Box() const {
+    auto* box = registry.Instance<PanelShowMessage>(PanelShowMessage::kPanel, false);
+    return box != nullptr && box->isShowing ? box : nullptr;
+  }
+  // The map scene loads and the local character is made again, as after a rejoin.
+  void MatchBackInView() {
+    Overlay()->sceneGameLoaded = true;
+    CharacterViewSignals::OnLocalPlayerInstantiated.Invoke(nullptr);
+  }
+
+  std::filesystem::path dataDir;
+  std::unique_ptr<Engine> engine;
+  std::unique_ptr<mp::MultiplayerServer> server;
+  std::shared_ptr<GameInfoData> info;
+  NetworkDirector* director = nullptr;
+  GameObject* canvas = nullptr;
+  PanelRegistry& registry = PanelRegistry::Get();
+  std::unique_ptr<Other> other = std::make_unique<Other>();
+  int resyncs = 0;
+};
+
+TEST_F(ReconnectTest, TheOverlayShowsOncePerDropAndGoesOnceTheMatchIsBackInView) {
+  StartOnlineMatch();
+  for (int drop = 1; drop <= 2; ++drop) {
+    SCOPED_TRACE(testing::Message() << "drop " << drop);
+    NetworkDirector::Client->Disconnect(DisconnectCause::ClientTimeout);
+    ASSERT_TRUE(RunUntil([&] { return OverlayShown(); }));
+    EXPECT_EQ(Overlay()->currentReconnectionPanel, PanelReconnect::ReconectionPanels::Reconnecting);
+    // The map scene went with the drop (no scene loader here to say so).
+    Overlay()->sceneGameLoaded = Overlay()->playerInstantiated = false;
+    ASSERT_TRUE(RunUntil([&] { return resyncs == drop; })) << "the automatic attempt rejoins";
+    EXPECT_EQ(director->currentState, NetworkDirector::States::InGame);
+    EXPECT_EQ(Overlay()->shownForDrops, drop) << "shown once for this drop";
+    // Rejoined, but the match is not in view yet: the overlay stays, however long, until
+    // the scene and the character are back, then 5 s more.
+    ASSERT_TRUE(RunUntil([&] { return Overlay()->hideWaiting(); }));
+    Overlay()->HideWhenPlayerInstantiated();  // a second request joins the wait
+    RunUntil([] { return false; }, 120);
+    EXPECT_TRUE(OverlayShown());
+    MatchBackInView();
+    RunUntil([] { return false; }, int(60 * (PanelReconnect::kShownAfterVisible - 0.5f)));
+    EXPECT_TRUE(OverlayShown()) << "5 s after the match is back in view, not sooner";
+    RunUntil([&] { return !OverlayShown(); }, 60);
+    EXPECT_FALSE(OverlayShown());
+    EXPECT_EQ(Overlay()->shownForDrops, drop);
+    EXPECT_FALSE(Box()) << "a rejoin shows no message";
+  }
+  // The match went on after both rejoins.
+  const int32_t at = director->runner.VerifiedFrame()->Number();
+  ASSERT_TRUE(RunUntil([&] { return director->runner.VerifiedFrame()->Number() > at + 30; }));
+}
+
+TEST_F(ReconnectTest, AWaitForAMatchThatNeverComesBackIntoViewEndsWithinItsBound) {
+  StartOnlineMatch();
+  NetworkDirector::Client->Disconnect(DisconnectCause::ClientTimeout);
+  ASSERT_TRUE(RunUntil([&] { return resyncs == 1 && Overlay()->hideWaiting(); }));
+  const int bound = int(60 * (PanelReconnect::kHideWaitLimit + PanelReconnect::kShownAfterVisible)) + 60;
+  EXPECT_TRUE(RunUntil([&] { return !OverlayShown(); }, bound)) << "the overlay waited for ever";
+}
+
+TEST_F(ReconnectTest, ARejoinRefusedForEachCauseEndsOnTheMessageAndItsButtonLeadsToTheMenu) {
+  enum class Cause { ServiceRestarted, ServiceFrozen, ClientFrozen };
+  for (Cause cause : {Cause::ServiceRestarted, Cause::ServiceFrozen, Cause::ClientFrozen}) {
+    SCOPED_TRACE(testing::Message() << "cause " << int(cause));
+    if (cause != Cause::ServiceRestarted) {
+      // A one-second seat: a rejoin after it finds none.
+      auto shortTtl = std::make_shared<GameInfoData>(*info);
+      shortTtl->gameplay.playerTTL = 1;
+      director->catalogue = shortTtl;
+    }
+    StartOnlineMatch(std::string("KXP") + "ABC"[int(cause)]);
+    switch (cause) {
+      case Cause::ServiceRestarted: {
+        const uint16_t port = server->Port();
+        other->client.Disconnect(DisconnectCause::DisconnectByClientLogic);
+        server.reset();
+        RunUntil([] { return false; }, 30);
+        StartServer(port);
+        break;
+      }
+      case Cause::ServiceFrozen:
+        NetworkDirector::Client->Disconnect(DisconnectCause::ClientTimeout);
+        Freeze(1.6, true, false);
+        break;
+      case Cause::ClientFrozen:
+        NetworkDirector::Client->Disconnect(DisconnectCause::ClientTimeout);
+        Freeze(1.6, false, true);
+        break;
+    }
+    // The overlay tries (and the player presses Reconnect when it offers to) until the
+    // service answers: the seat is gone.
+    ASSERT_TRUE(RunUntil([&] {
+      if (OverlayShown() && Overlay()->currentReconnectionPanel == PanelReconnect::ReconectionPanels::Reconnect)
+        Overlay()->ButtonReconnectAction();
+      return Box() != nullptr;
+    }, 20000)) << "no message";
+    const std::string text = Box()->info();
+    EXPECT_TRUE(text == Localisation::Current().GetTerm("ReconnectionSesionExpired") ||
+                text == Localisation::Current().GetTerm("ReconnectionCheckInternet"))
+        << text;
+    EXPECT_EQ(Box()->title(), Localisation::Current().GetTerm("ReconnectionTitle"));
+    RunUntil([] { return false; }, 60);
+    ASSERT_EQ(Box()->Buttons().size(), 1u);
+    Box()->ButtonActionOk();
+    RunUntil([] { return false; }, 60);
+    EXPECT_EQ(GameManager::instance->gameState, GameManager::GameState::Menu) << "the button leads to the menu";
+    EXPECT_FALSE(OverlayShown());
+    EXPECT_FALSE(director->runner.IsRunning());
+    EXPECT_NE(director->currentState, NetworkDirector::States::InGame);
+    EXPECT_FALSE(PanelReconnect::reconnectMsg);
+    // Ready for the next match.
+    other->client.Disconnect(DisconnectCause::DisconnectByClientLogic);
+    RunUntil([&] { return !other->client.IsConnected(); }, 300);
+    other = std::make_unique<Other>();
+    director->catalogue = info;
+  }
+}
+
+TEST_F(ReconnectTest, ABoxThatWentWithItsCanvasNoLongerBlocksTheNextMessage) {
+  int ran = 0;
+  PanelReconnect::ReconnectMessage("first", [&] { ++ran; });
+  ASSERT_NE(Box(), nullptr);
+  PanelReconnect::ReconnectMessage("second", [&] { ++ran; });
+  EXPECT_EQ(Box()->info(), "first") << "one box at a time";
+  // The box goes without its button (its canvas destroyed with a scene).
+  Object::Destroy(canvas);
+  RunUntil([] { return false; }, 2);
+  canvas = menu_widgets::MakeCanvas(nullptr, "Overlay", 90);
+  EXPECT_FALSE(PanelReconnect::reconnectMsg);
+  PanelReconnect::ReconnectMessage("third", [&] { ++ran; });
+  ASSERT_NE(Box(), nullptr);
+  EXPECT_EQ(Box()->info(), "third");
+  Box()->ButtonActionOk();
+  EXPECT_EQ(ran, 1);
+  EXPECT_FALSE(PanelReconnect::reconnectMsg);
+}
+
+}  // namespace
+}  // namespace ht::test
