@@ -469,13 +469,20 @@ TEST(PhysicsQueries, RayWalkReportsWhatTestingEveryNodeReports) {
 TEST(PhysicsQueries, CastsTakeWhatTheFramesOwnStatesSelectWhicheverFrameAskedLast) {
   std::mt19937 rng(11);
   std::uniform_int_distribution<int> pos(-1200, 1200), size(5, 60);
+  // Drawn one by one, last coordinate first: the order in which a call's arguments are
+  // evaluated is the compiler's, so draws inside one call made another fixture under
+  // clang than under gcc (whose order, last first, this keeps).
+  auto draw = [&](std::uniform_int_distribution<int>& d, double x, double y, double z) {
+    const int c = d(rng), b = d(rng), a = d(rng);
+    return V(a / x, b / y, c / z);
+  };
   auto map = [&](const char* name, int layers) {
     auto m = std::make_shared<MapAsset>();
     m->name = name;
     for (int i = 0; i < 300; ++i) {
-      const int32_t index = AddBox(*m, V(pos(rng) / 40.0, pos(rng) / 400.0, pos(rng) / 40.0),
-                                   V(size(rng) / 40.0, size(rng) / 40.0, size(rng) / 40.0), (i * 7) % layers,
-                                   i % 5 == 0);
+      const FPVector3 extent = draw(size, 40.0, 40.0, 40.0);
+      const FPVector3 at = draw(pos, 40.0, 400.0, 40.0);
+      const int32_t index = AddBox(*m, at, extent, (i * 7) % layers, i % 5 == 0);
       m->physics.colliders[size_t(index)].enabled = i % 11 != 0;
     }
     return m;
@@ -514,8 +521,8 @@ TEST(PhysicsQueries, CastsTakeWhatTheFramesOwnStatesSelectWhicheverFrameAskedLas
       for (int i = 2; i < 300; i += 3) Physics3D::SetStaticColliderEnabled(a, i, false);
       Physics3D::SetStaticColliderLayer(a, 5, 9);
     }
-    const FPVector3 o = V(pos(rng) / 40.0, pos(rng) / 400.0, pos(rng) / 40.0);
-    const FPVector3 e = V(pos(rng) / 40.0, pos(rng) / 400.0, pos(rng) / 40.0);
+    const FPVector3 o = draw(pos, 40.0, 400.0, 40.0);
+    const FPVector3 e = draw(pos, 40.0, 400.0, 40.0);
     const int32_t masks[] = {1 << 0, 1 << 1, 1 << 2, 1 << 6, 1 << 9, 0b1010, 1 << 4, -1, 0};
     const int32_t mask = masks[q % 9];
     const int32_t options = (q / 4) % 3 == 0 ? kHitStatic : kHitStatic | kHitTriggers;
