@@ -37,6 +37,7 @@
 #include "client/online/network_director.h"
 #include "client/online/webrequest_manager.h"
 #include "client/profile/game_info_manager.h"
+#include "client/profile/challenges_manager.h"
 #include "client/profile/player_manager.h"
 #include "client/services/ads_controller.h"
 #include "client/services/asset_delivery_manager.h"
@@ -256,6 +257,7 @@ void ClientApp::BuildPersistentRoot() {
   root->AddComponent<MobileNotificationsManager>();
   root->AddComponent<Notifications>();
   root->AddComponent<MatchCanvas>();
+  root->AddComponent<ChallengesManager>();  // mission progress in public matches
   if (autoplay_) autoplay_->OnPersistentRoot(*root);
 }
 

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
+#include "platform/engine/log.h"
+
 namespace ht {
 
 SimulationRunner::~SimulationRunner() { Shutdown(); }
@@ -24,6 +28,7 @@ bool SimulationRunner::Start(const SimStartDescription& description, const std::
   predictionArea_ = {};
   input_.connected = true;
   commands_.clear();
+  steering_.clear();
   record_.clear();
   stepDebt_ = waited_ = 0;
   if (!factory) {
@@ -84,6 +89,26 @@ bool SimulationRunner::Build(uint64_t seed) {
   }
   if (state_ == State::Running) views.Started(restored != nullptr);
   return true;
+}
+
+bool SimulationRunner::Steer(std::string_view what, Session::Steering edit) {
+  const char* refusal = nullptr;
+  if (state_ != State::Running) refusal = "no match runs";
+  else if (networked_ || description_.multiplayer) refusal = "a multiplayer match's state is every peer's";
+  else if (description_.playerCount != 1 || description_.localPlayerCount != 1) refusal = "the match has several players";
+  else if (!local_ || !edit) refusal = "no local session";
+  if (refusal != nullptr) {
+    EngineLog::Warning(fmt::format("steering '{}' refused: {}", what, refusal));
+    return false;
+  }
+  steering_.push_back(std::move(edit));
+  return true;
+}
+
+void SimulationRunner::ApplySteering() {
+  auto edits = std::move(steering_);
+  steering_.clear();
+  for (const auto& edit : edits) local_->Steer(edit);
 }
 
 void SimulationRunner::SendCommand(std::vector<uint8_t> command) {
@@ -163,6 +188,7 @@ void SimulationRunner::Update(double deltaSeconds) {
   int budget = 8;  // a long frame does not stall the loop
   while (stepDebt_ >= step && budget-- > 0 && local_->Verified().Number() < stopAt) {
     stepDebt_ -= step;
+    ApplySteering();  // at the tick boundary, before the tick that follows it
     TickInput in;
     in.players[0] = NextInput();
     local_->AddConfirmedInput(in);
@@ -178,6 +204,7 @@ void SimulationRunner::Shutdown() {
   pollId_ = 0;
   repeatable_.clear();
   unsent_.reset();
+  steering_.clear();
   local_.reset();
   networked_.reset();
   sim_.reset();

@@ -41,6 +41,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/online/entity_view.h"
@@ -134,6 +135,13 @@ class SimulationRunner {
   size_t PendingCommands() const { return commands_.size(); }
   void SendPlayerData(std::vector<uint8_t> record) { record_ = std::move(record); }
 
+  // Steering (the scripted tutorial's director): `edit` changes the verified state at the
+  // next tick boundary, through the session, before that tick runs. Taken only in a local
+  // match of one player on this device; anywhere else (a multiplayer match, a local match
+  // of several players, no match) it is refused with a log line naming `what`: false.
+  bool Steer(std::string_view what, Session::Steering edit);
+  size_t PendingSteering() const { return steering_.size(); }
+
  private:
   enum class State { Idle, WaitingForRelay, Running, Failed };
   bool Build(uint64_t seed);
@@ -148,6 +156,8 @@ class SimulationRunner {
   std::unique_ptr<NetworkedSession> networked_;
   PlayerTickInput input_;
   std::deque<std::vector<uint8_t>> commands_;
+  std::vector<Session::Steering> steering_;
+  void ApplySteering();
   std::vector<uint8_t> record_;
   InputPoll poll_;
   ListenerId pollId_ = 0, lastPollId_ = 0;

@@ -223,15 +223,71 @@ void PlayerManager::DoUpdate() {
   }
 }
 
-void PlayerManager::AddChallengeToPool(const PlayerDataBase::Challenge& challenge,
-                                       PlayerDataBase::ChallengeType type) {
-  if (poolChallenges.empty()) timeSendChallenge = CONST_TIME_SEND_CHALLENGE;
-  poolChallenges[&challenge] = {type, challenge.id, challenge.progress};
+bool PlayerManager::ChallengesCount() const {
+  const GameManager* game = GameManager::instance;
+  if (game != nullptr && game->gameState == GameManager::GameState::Menu) return true;
+  return gameModePublic();
+}
+
+void PlayerManager::ProgressChallenge(EnumsID::Challenges challenge, int32_t progress, int32_t param1,
+                                      bool minorEqual) {
+  ProgressChallenge(challenge, progress, param1, 0, minorEqual, false);
+}
+
+void PlayerManager::ProgressChallenge(EnumsID::Challenges challenge, int32_t progress, int32_t param1,
+                                      int32_t param2, bool minorEqualParam1, bool minorEqualParam2) {
+  if (!ChallengesCount()) return;
+  using Type = PlayerDataBase::ChallengeType;
+  DoProgression(data.dailyChallenges.listChallenges, challenge, progress, param1, param2, minorEqualParam1,
+                minorEqualParam2, Type::Daily);
+  DoProgression(data.seasonManager.currentSeason.listChallenges, challenge, progress, param1, param2,
+                minorEqualParam1, minorEqualParam2, Type::Season);
+  DoProgression(data.taskManager.listChallenges, challenge, progress, param1, param2, minorEqualParam1,
+                minorEqualParam2, Type::Task);
+}
+
+void PlayerManager::DoProgression(std::vector<PlayerDataBase::Challenge>& listChallenges,
+                                  EnumsID::Challenges idChallenges, int32_t amount, int32_t param1, int32_t param2,
+                                  bool minorEqualParam1, bool minorEqualParam2,
+                                  PlayerDataBase::ChallengeType challengeType) {
+  const auto matches = [](int32_t mission, int32_t given, bool atLeast) {
+    return atLeast ? mission >= given : mission == given;
+  };
+  // Announcing a change may run code that touches the lists: go by index.
+  for (size_t i = 0; i < listChallenges.size(); ++i) {
+    PlayerDataBase::Challenge& c = listChallenges[i];
+    if (c.idChallenges != static_cast<int32_t>(idChallenges) || c.Finished()) continue;
+    if (!matches(c.param1, param1, minorEqualParam1) || !matches(c.param2, param2, minorEqualParam2)) continue;
+    ProfileAnalytics::MissionParameters& quest = ProfileAnalytics::Get().mission;
+    if (challengeType == PlayerDataBase::ChallengeType::Season)
+      quest.questType = fmt::format("SEASON{:03}", data.seasonManager.currentSeason.idSeasons + 1);
+    else if (challengeType == PlayerDataBase::ChallengeType::Daily)
+      quest.questType = "DAILY";
+    quest.questId = c.id;
+    quest.questDifficulty = ToString(static_cast<Structs::Difficulty>(c.dificulty));
+    quest.questVip = c.withBattlePass;
+    if (c.progress >= 1) ProfileAnalytics::Get().NamedEvent("mission_started");
+    c.progress += amount;
+    if (c.Finished()) ProfileAnalytics::Get().NamedEvent("mission_completed");
+    PoolUpdateChallenge(c, challengeType);
+    EventsManager::CastUpdateChallenge(c);
+  }
+}
+
+void PlayerManager::PoolUpdateChallenge(const PlayerDataBase::Challenge& challenge,
+                                        PlayerDataBase::ChallengeType type) {
+  timeSendChallenge = CONST_TIME_SEND_CHALLENGE;
+  for (PooledChallenge& pooled : poolChallenges) {
+    if (pooled.record != &challenge) continue;
+    pooled = {&challenge, type, challenge.id, challenge.progress};
+    return;
+  }
+  poolChallenges.push_back({&challenge, type, challenge.id, challenge.progress});
 }
 
 std::vector<PlayerRequests::RequestUpdateChallenge> PlayerManager::TakePool() {
   std::vector<PlayerRequests::RequestUpdateChallenge> list;
-  for (const auto& [record, pooled] : poolChallenges)
+  for (const PooledChallenge& pooled : poolChallenges)
     list.push_back({pooled.id, pooled.progress, static_cast<int32_t>(pooled.type)});
   poolChallenges.clear();
   return list;

@@ -61,14 +61,17 @@ class PlayerManager final : public Component {
   static inline std::function<bool()> matchRunning;
 
   PlayerDataBase data;
-  // Missions changed since the last upload, keyed by the live record's address, with
-  // the values they had at their last change (an answer may replace the list that held
-  // the record, so the pool never reads through the key).
+  // Missions changed since the last upload, in the order they first changed, one entry
+  // per live record (told apart by its address), with the values it had at its last
+  // change (an answer may replace the list that held the record, so the pool never reads
+  // through the address).
   struct PooledChallenge {
+    const PlayerDataBase::Challenge* record = nullptr;
     PlayerDataBase::ChallengeType type = PlayerDataBase::ChallengeType::Season;
     int32_t id = 0, progress = 0;
   };
-  std::map<const PlayerDataBase::Challenge*, PooledChallenge> poolChallenges;
+  std::vector<PooledChallenge> poolChallenges;
+  // Seconds until the pool goes up; every change starts the wait again.
   float timeSendChallenge = 0;
   bool isPlayerLoaded = false;
   // The backend's signed ticket of this session, from the last profile load: the
@@ -104,8 +107,22 @@ class PlayerManager final : public Component {
                       bool restartAfterTry, bool withPanelWait);
   void DoUpdate();
   void CheckSkinIds() const;
-  // Adds a changed mission to the upload pool (mission progress counting calls it).
-  void AddChallengeToPool(const PlayerDataBase::Challenge& challenge, PlayerDataBase::ChallengeType type);
+  // Mission progress: something happened `progress` times, with up to two parameters.
+  // Counted only in the menu or in a public match (Solo, Duos): never in a private room
+  // or the tutorial. Every open mission of the kind whose parameters match (equal, or
+  // with the at-least flag the mission's parameter >= the given one) grows by the amount
+  // in the daily, season and task lists, is pooled for upload and announced
+  // (EventsManager::CastUpdateChallenge).
+  void ProgressChallenge(EnumsID::Challenges challenge, int32_t progress, int32_t param1, bool minorEqual);
+  void ProgressChallenge(EnumsID::Challenges challenge, int32_t progress, int32_t param1, int32_t param2,
+                         bool minorEqualParam1, bool minorEqualParam2);
+  // Whether mission progress counts now (the mode test above).
+  bool ChallengesCount() const;
+  void DoProgression(std::vector<PlayerDataBase::Challenge>& listChallenges, EnumsID::Challenges idChallenges,
+                     int32_t amount, int32_t param1, int32_t param2, bool minorEqualParam1, bool minorEqualParam2,
+                     PlayerDataBase::ChallengeType challengeType);
+  // Adds a changed mission to the upload pool and starts the 2-second wait again.
+  void PoolUpdateChallenge(const PlayerDataBase::Challenge& challenge, PlayerDataBase::ChallengeType type);
   // Sends the pool now ("player_updatechallenge") and empties it.
   void UploadChallenges();
 
@@ -176,8 +193,6 @@ class PlayerManager final : public Component {
   void CheckDuoLink(Callback callbackExit, Callback callbackSimple);
   static inline std::function<void()> forceExitModeGroup;  // the menu director's
 
-  // Mission progress (the challenge tracker installs it; nothing until then).
-  static inline std::function<void(EnumsID::Challenges, int32_t)> progressChallenge;
 
   // ---- reward merging ----------------------------------------------------------------
   // The merge; nothing when the answer does not parse.
@@ -230,7 +245,6 @@ class PlayerManager final : public Component {
             bool box, bool wait);
   void InternalUpgrade(int32_t idCharacter, const std::string& answer, const Callback& callback);
   void OfferUpgradeAfterSelection(int32_t idCharacter);
-  void ProgressChallenge(EnumsID::Challenges mission);
   // The chat events of the friend lists.
   void OnInviteFriend(const std::string& guid, const std::string& nick, int32_t idAvatar, int32_t idBanner);
   void OnAcceptInviteFriend(const std::string& guid);

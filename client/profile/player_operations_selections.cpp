@@ -49,10 +49,6 @@ void PlayerManager::Send(const char* method, const std::string& requestJson, std
                  box, wait);
 }
 
-void PlayerManager::ProgressChallenge(Challenges mission) {
-  if (progressChallenge) progressChallenge(mission, 1);
-}
-
 // ---- the nickname --------------------------------------------------------------------------
 
 void PlayerManager::UpdateNickName(const std::string& nick, Callback callback) {
@@ -75,7 +71,7 @@ void PlayerManager::UpdateNickName(const std::string& nick, Callback callback) {
          if (!data.tutorialGame) {
            data.tutorialGame = true;
            gameModeSelected(GameMode::Solo);
-           ProgressChallenge(Challenges::_49_Complete_tutorial);
+           ProgressChallenge(Challenges::_49_Complete_tutorial, 1, 0, false);
            ProfileScreens::Get().ShowDailyRewards();
          }
          if (kept && callback) callback();
@@ -130,7 +126,7 @@ void PlayerManager::ChangeSelectedItem(int32_t oldItemId, int32_t newItemId, Ite
   Send("player_selecteditem", JsonText(request),
        [this, oldItemId, newItemId, itemType, indexCategory, callback = std::move(callback)](const Response& response) {
          if (!Succeeded(response, "player_selecteditem")) return;
-         if (itemType == ItemType::Kid || itemType == ItemType::Horror) ProgressChallenge(Challenges::_53_Equip_skin);
+         if (itemType == ItemType::Kid || itemType == ItemType::Horror) ProgressChallenge(Challenges::_53_Equip_skin, 1, 0, false);
          const auto& emotes = GameInfoManager::data().itemTypesEmotes;
          if (std::find(emotes.begin(), emotes.end(), itemType) != emotes.end()) {
            auto& slots = data.emotesManager.listEmotes;
@@ -207,7 +203,7 @@ void PlayerManager::InternalUpgrade(int32_t idCharacter, const std::string& answ
         mine->level = kid.at("level").get<int32_t>();
   } catch (const std::exception&) {
   }
-  ProgressChallenge(Challenges::_51_Levelup_character);
+  ProgressChallenge(Challenges::_51_Levelup_character, 1, 0, false);
   EventsManager::CastChangeCharacterLevel(idCharacter);
   if (callback) callback();
 }

@@ -1,5 +1,6 @@
 #include "client/profile/player_profile_services.h"
 
+#include "client/profile/challenges_manager.h"
 #include "client/profile/player_manager.h"
 
 namespace ht {
@@ -31,6 +32,11 @@ void PlayerProfileServices::AddKill() { ++player.data.totalKills; }
 void PlayerProfileServices::SendFinishGameData(int32_t expObtained, int32_t soulPoints, int32_t coins, int32_t kills,
                                                int32_t rank) {
   player.SendFinishGameData(expObtained, soulPoints, coins, kills, rank);
+}
+
+void PlayerProfileServices::ChallengesEndGame(const Frame& frame, EndGameType type, const Team& winner,
+                                              EntityRef killed) {
+  if (ChallengesManager::instance != nullptr) ChallengesManager::instance->EndGame(frame, type, winner, killed);
 }
 
 }  // namespace ht

@@ -28,6 +28,8 @@ class PlayerProfileServices final : public ProfileServices {
   void AddKill() override;
   void SendFinishGameData(int32_t expObtained, int32_t soulPoints, int32_t coins, int32_t kills,
                           int32_t rank) override;
+  // The mission counter's end of match (ChallengesManager::EndGame), when it exists.
+  void ChallengesEndGame(const Frame& frame, EndGameType type, const Team& winner, EntityRef killed) override;
 
  private:
   PlayerManager& player;

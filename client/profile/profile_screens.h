@@ -139,8 +139,19 @@ class ProfileAnalytics {
   virtual ~ProfileAnalytics() = default;
   virtual void SetSource(const std::string& sourceId) = 0;
   virtual void RewardObtained(const std::string& itemCategory, int32_t value) = 0;
-  // A named event without parameters ("open_soulbox", "open_adsbox").
+  // A named event without parameters ("open_soulbox", "open_adsbox"); the mission events
+  // ("mission_started", "mission_completed") carry `mission` as it is when they are sent.
   virtual void NamedEvent(const std::string& name) { (void)name; }
+
+  // The parameters of the last mission that progressed (a task leaves `questType` as the
+  // last daily or season mission set it).
+  struct MissionParameters {
+    std::string questType;
+    int32_t questId = 0;
+    std::string questDifficulty;
+    bool questVip = false;
+  };
+  MissionParameters mission;
 
   static ProfileAnalytics& Get();
   static void Install(ProfileAnalytics* analytics);

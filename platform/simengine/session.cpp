@@ -43,6 +43,12 @@ void LocalSession::Update(int32_t localTick) {
   }
 }
 
+bool LocalSession::Steer(const Steering& edit) {
+  if (!edit || Failed()) return false;
+  sim_.Steer(verified_, edit);
+  return true;
+}
+
 // ---- predicted ----------------------------------------------------------------------
 
 PredictedSession::PredictedSession(const Simulation& sim, int inputDelay)

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -106,6 +107,18 @@ class Session {
   // Replaces the verified state (a snapshot restored on rejoin).
   virtual void Restore(const Frame& frame);
 
+  // Steering: a change the client itself makes to the verified state between two ticks
+  // (the scripted tutorial's director tunes its bots, raises their signals, shortens a
+  // countdown). Only a session whose verified frame is this device's alone takes one:
+  // the local session applies it at once through Simulation::Steer, and the frame it
+  // shows, being the verified one, follows. Every other session refuses (false, nothing
+  // changed): its verified frame must stay the one every peer computes.
+  using Steering = std::function<void(Frame&)>;
+  virtual bool Steer(const Steering& edit) {
+    (void)edit;
+    return false;
+  }
+
  protected:
   void AdvanceVerified(TickInput& input);
   void Deliver();
@@ -123,6 +136,7 @@ class LocalSession : public Session {
   using Session::Session;
   void Update(int32_t localTick) override;
   void Flush() override { Update(INT32_MAX); }
+  bool Steer(const Steering& edit) override;
 };
 
 class PredictedSession : public Session {

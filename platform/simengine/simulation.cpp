@@ -92,4 +92,14 @@ void Simulation::Advance(Frame& f, TickInput& input, bool verified, EventCollect
   f.EndTick();
 }
 
+void Simulation::Steer(Frame& f, const std::function<void(Frame&)>& edit) const {
+  if (!edit) return;
+  if (f.Context() != &context_) f.SetContext(&context_);
+  SetUpMatch();
+  if (matchSetup_ && game_.matchSetup.install) game_.matchSetup.install(matchSetup_);
+  f.BeginTick(nullptr, nullptr);
+  edit(f);
+  f.EndTick();
+}
+
 }  // namespace ht

@@ -82,6 +82,10 @@ class Simulation {
   // Advances `frame` by one tick with `input` (whose decoded commands are
   // filled here). Events raised go to `events`.
   void Advance(Frame& frame, TickInput& input, bool verified, EventCollector& events) const;
+  // Runs `edit` on `frame` between ticks, as the rules would see it: this simulation's
+  // match set-up installed, no tick input, events raised going nowhere (no tick takes
+  // them). Signals raised by `edit` run the systems' handlers at once.
+  void Steer(Frame& frame, const std::function<void(Frame&)>& edit) const;
 
   // Builds the match set-up from the installed services (once; later calls
   // change nothing). Advance calls it when nobody has; whoever installs the

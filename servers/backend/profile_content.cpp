@@ -100,6 +100,9 @@ bool ProfileContent::Load(const std::filesystem::path& file, std::string& error)
     for (const auto& t : ListOf(root, "tasks"))
       read.tasks.push_back({IntOf(t, "id", 0), IntOf(t, "idChallenges", 0), IntOf(t, "variable", 1),
                             IntOf(t, "dificulty", 0), IntOf(t, "exp", 0)});
+    for (const auto& t : ListOf(root, "dailyMissions"))
+      read.dailyMissions.push_back({IntOf(t, "id", 0), IntOf(t, "idChallenges", 0), IntOf(t, "variable", 1),
+                                    IntOf(t, "dificulty", 0), IntOf(t, "exp", 0)});
     for (const auto& m : ListOf(root, "mails"))
       read.mails.push_back({IntOf(m, "idMail", 0), IntOf(m, "idMailEvents", 0), TextOf(m, "title"), TextOf(m, "info"),
                             RewardsOf(m, "listRewards")});

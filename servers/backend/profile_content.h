@@ -49,6 +49,8 @@ struct ProfileContent {
   int32_t dailyOffersPerDay = 3, dailyOfferVideoRefreshes = 2;
   std::vector<Reward> dailyRewards, barAds;
   std::vector<Task> tasks;
+  // The daily missions a new profile starts with (parameters none).
+  std::vector<Task> dailyMissions;
   std::vector<Mail> mails;
   std::vector<StarterItem> starterItems;
   int32_t emoteSlots = 4, rateUsGems = 20, adsForGiftBox = 5, adsPerDay = 30;

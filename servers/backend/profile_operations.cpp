@@ -333,6 +333,15 @@ void AddNewProfileContent(Json& profile, const GameInfoData& catalogue, const Pr
                      {"param1", 0}, {"param1Type", -1}, {"param2", 0}, {"param2Type", -1}, {"exp", t.exp},
                      {"dificulty", t.dificulty}, {"withBattlePass", false}});
   profile["taskManager"] = {{"listChallenges", tasks}};
+  Json daily = Json::array();
+  for (const auto& t : content.dailyMissions)
+    daily.push_back({{"id", t.id}, {"idChallenges", t.idChallenges}, {"variable", t.variable}, {"progress", 0},
+                     {"param1", 0}, {"param1Type", -1}, {"param2", 0}, {"param2Type", -1}, {"exp", t.exp},
+                     {"dificulty", t.dificulty}, {"withBattlePass", false}});
+  Json& dailyChallenges = profile["dailyChallenges"];
+  if (!dailyChallenges.is_object()) dailyChallenges = Json::object();
+  if (!dailyChallenges.contains("dateDaily")) dailyChallenges["dateDaily"] = today + " 23:59:59";
+  dailyChallenges["listChallenges"] = daily;
 
   Json mails = Json::array();
   for (const auto& m : content.mails) {

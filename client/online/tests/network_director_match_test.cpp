@@ -154,6 +154,21 @@ class DirectorMatchTest : public ::testing::Test {
   int leaves = 0, gameStarts = 0, resyncs = 0;
 };
 
+// A networked match's verified state is every member's: the client may not steer it.
+TEST_F(DirectorMatchTest, SteeringIsRefusedInANetworkedMatchWithALogLine) {
+  StartOnlineMatch();
+  ASSERT_TRUE(director->runner.VerifiedFrame() != nullptr);
+  bool ran = false;
+  EXPECT_FALSE(director->runner.Steer("bot tuning", [&](Frame&) { ran = true; }));
+  RunUntil([] { return false; }, 30);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(director->runner.PendingSteering(), 0u);
+  int logged = 0;
+  for (const auto& line : EngineLog::recent())
+    logged += line.find("steering 'bot tuning' refused: a multiplayer match") != std::string::npos;
+  EXPECT_EQ(logged, 1);
+}
+
 TEST_F(DirectorMatchTest, ALocalMatchStartsWithTheDescriptionOfItsMapAndRuns) {
   NetworkDirector::gameExtraData.idMap = 3;
   director->StartSimGame(true, true, false, 0);

@@ -136,3 +136,37 @@ TEST_F(SimulationRunnerTest, TheInputPollIsAskedEachTickAndAnUnansweredTickTakes
 
 }  // namespace
 }  // namespace ht
+
+namespace ht {
+namespace {
+
+// Steering a local match of one player: the change waits for the next tick boundary and
+// the frame the tick starts from carries it; several players on one device are refused.
+TEST_F(SimulationRunnerTest, SteeringALocalSinglePlayerMatchLandsAtTheNextTickBoundary) {
+  ASSERT_TRUE(runner.Start(SimStartDescription{}, "Tutorial", nullptr)) << runner.Error();
+  Frame();
+  const int32_t before = runner.VerifiedFrame()->Number();
+  int32_t steeredAt = -1;
+  ASSERT_TRUE(runner.Steer("test", [&](ht::Frame& f) {
+    steeredAt = f.Number();
+    f.SystemDisable(0);
+  }));
+  EXPECT_EQ(steeredAt, -1) << "nothing changes between two ticks";
+  EXPECT_EQ(runner.PendingSteering(), 1u);
+  Frame();
+  EXPECT_EQ(steeredAt, before) << "applied on the frame the next tick starts from";
+  EXPECT_FALSE(runner.VerifiedFrame()->SystemIsEnabled(0));
+  EXPECT_EQ(runner.PendingSteering(), 0u);
+
+  SimStartDescription several;
+  several.playerCount = 2;
+  several.localPlayerCount = 2;
+  ASSERT_TRUE(runner.Start(several, "Game", nullptr));
+  Frame();
+  EXPECT_FALSE(runner.Steer("several", [](ht::Frame&) {}));
+  runner.Shutdown();
+  EXPECT_FALSE(runner.Steer("none", [](ht::Frame&) {}));
+}
+
+}  // namespace
+}  // namespace ht
