@@ -22,6 +22,7 @@
 #include "platform/crypto/signed_token.h"
 #include "platform/simengine/json_text.h"
 #include "servers/backend/catalogue_parts.h"
+#include "servers/backend/header_deadline.h"
 #include "servers/backend/profile_methods.h"
 #include "platform/crypto/signed_token.h"
 #include "simulation/model/json/game_info_json.h"
@@ -52,9 +53,15 @@ std::string UtcNowText() {
 // sender that drips its request holds one thread, never the others' workers.
 class ThreadPerConnection final : public httplib::TaskQueue {
  public:
-  explicit ThreadPerConnection(size_t limit) : limit(std::max<size_t>(limit, 1)) {}
+  ThreadPerConnection(size_t most, HeaderDeadline& headers) : limit(std::max<size_t>(most, 1)), deadline(headers) {}
   ~ThreadPerConnection() override { shutdown(); }
   void enqueue(std::function<void()> task) override {
+    // Called on the accepting thread: the header's clock starts with the connection.
+    const uint64_t watch = deadline.Watch();
+    task = [this, watch, task = std::move(task)] {
+      task();
+      deadline.Done(watch);
+    };
     std::unique_lock lock(mutex);
     if (running >= limit) {
       waiting.push_back(std::move(task));
@@ -83,6 +90,7 @@ class ThreadPerConnection final : public httplib::TaskQueue {
     }
   }
   const size_t limit;
+  HeaderDeadline& deadline;
   std::mutex mutex;
   std::condition_variable idle;
   size_t running = 0;
@@ -99,6 +107,7 @@ std::string RefusalData(const std::string& why) {
 
 struct BackendServer::Impl {
   BackendSettings settings;
+  std::unique_ptr<HeaderDeadline> headerDeadline;  // outlives the server's workers
   httplib::Server server;
   ProfileMethods profiles;
   CatalogueParts catalogue;  // read once at start, then only read
@@ -410,9 +419,13 @@ bool BackendServer::Bind() {
   impl->server.set_write_timeout(timeout);
   impl->server.set_payload_max_length(impl->settings.maxRequestBytes);
   const size_t connections = impl->settings.maxConnections;
-  impl->server.new_task_queue = [connections] { return new ThreadPerConnection(connections); };
+  impl->headerDeadline = std::make_unique<HeaderDeadline>(
+      std::chrono::milliseconds(std::max(1, impl->settings.headerTimeoutMilliseconds)));
+  HeaderDeadline* headers = impl->headerDeadline.get();
+  impl->server.new_task_queue = [connections, headers] { return new ThreadPerConnection(connections, *headers); };
   // A body announced larger than the limit is refused before any of it is read.
   impl->server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    impl->headerDeadline->HeaderArrived(req.remote_port);
     if (!req.has_header("Content-Length")) return httplib::Server::HandlerResponse::Unhandled;
     const std::string length = req.get_header_value("Content-Length");
     char* end = nullptr;
@@ -438,6 +451,7 @@ bool BackendServer::Bind() {
     error = "cannot listen on 127.0.0.1:" + std::to_string(impl->settings.port);
     return false;
   }
+  impl->headerDeadline->SetPort(boundPort);
   return true;
 }
 

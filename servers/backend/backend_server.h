@@ -13,7 +13,8 @@
 // to "player_load" carries a signed session ticket ("sessionTicket", session_ticket.h)
 // naming the guid and the account's rights, which the multiplayer and chat services
 // take the user from. Bodies larger than maxRequestBytes, sized or chunked, are refused
-// without reading more than that.
+// without reading more than that; a request header that has not arrived whole within
+// headerTimeoutMilliseconds closes its connection.
 //
 // Tests can make the next N requests misbehave (delay, drop, HTTP 500, garbage).
 #pragma once
@@ -58,6 +59,8 @@ struct BackendSettings {
   // connection may take to send its request or to read the reply.
   size_t maxRequestBytes = 64 * 1024;
   int ioTimeoutMilliseconds = 5000;
+  // The whole request header's time, however slowly it drips (header_deadline.h).
+  int headerTimeoutMilliseconds = 10000;
   // Connections served at once, each on a thread of its own, so a few slow senders
   // cannot hold every worker; later ones wait for a free one.
   size_t maxConnections = 512;

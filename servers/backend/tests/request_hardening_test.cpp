@@ -2,6 +2,7 @@
 // wrong shape, oversized or slow requests and a database of another form are refused
 // with a clear answer, never a crash, a silent HTTP 500 or a new player made up.
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <arpa/inet.h>
 #include <httplib.h>
@@ -224,6 +225,54 @@ TEST_F(BackendHardeningTest, DrippingHeadersDelayNobodyAndChunkedBodiesStopAtThe
   ::close(fd);
   EXPECT_LT(sent, kFlood / 4) << "the server went on reading a body past its limit";
   EXPECT_EQ(client.Post("/", Envelope("getTime", "{}"), "text/plain")->status, 200);
+  server.Stop();
+}
+
+// 200 connections that drip a header line a second: a normal request is answered at
+// once meanwhile (its time is printed), and each dripper is closed once its header has
+// taken longer than the deadline, so none holds its worker for ever.
+TEST_F(BackendHardeningTest, TwoHundredHeaderDrippersAreClosedAtTheirDeadlineAndDelayNobody) {
+  BackendSettings settings = Settings();
+  settings.headerTimeoutMilliseconds = 2000;
+  BackendServer server(settings);
+  ASSERT_TRUE(server.Start()) << server.lastError();
+  std::vector<int> drippers;
+  for (int i = 0; i < 200; ++i) {
+    const int fd = ConnectTo(server.port());
+    ASSERT_GE(fd, 0);
+    const std::string start = "POST /ws HTTP/1.1\r\nHost: x\r\n";
+    ASSERT_EQ(::send(fd, start.data(), start.size(), MSG_NOSIGNAL), ssize_t(start.size()));
+    drippers.push_back(fd);
+  }
+  std::atomic<bool> stop{false};
+  std::thread drip([&] {
+    for (int line = 0; line < 60 && !stop; ++line) {
+      const std::string header = "X-Drip-" + std::to_string(line) + ": 1\r\n";
+      for (int fd : drippers) ::send(fd, header.data(), header.size(), MSG_NOSIGNAL);
+      for (int tenth = 0; tenth < 10 && !stop; ++tenth) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  httplib::Client client("127.0.0.1", server.port());
+  client.set_read_timeout(std::chrono::seconds(60));
+  const auto asked = std::chrono::steady_clock::now();
+  auto answer = client.Post("/", Envelope("getTime", "{}"), "text/plain");
+  const double answeredMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
+  ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+  EXPECT_EQ(answer->status, 200);
+  // Past the deadline every dripper finds its connection closed.
+  int closed = 0;
+  for (int fd : drippers) {
+    pollfd p{fd, POLLIN, 0};
+    char byte;
+    if (::poll(&p, 1, 10000) > 0 && ::recv(fd, &byte, 1, MSG_DONTWAIT) <= 0) ++closed;
+  }
+  stop = true;
+  drip.join();
+  for (int fd : drippers) ::close(fd);
+  EXPECT_EQ(closed, 200);
+  std::printf("200 header drippers: a normal request answered in %.0f ms; %d drippers closed at the 2 s deadline\n",
+              answeredMs, closed);
   server.Stop();
 }
 
