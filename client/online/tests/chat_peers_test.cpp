@@ -3,14 +3,19 @@
 // same account on two devices, maintenance and coming back after the service dropped.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <enet/enet.h>
+
 #include "client/online/tests/peer_process.h"
+#include "platform/net/chat_wire.h"
 #include "platform/crypto/session_ticket.h"
 #include "platform/crypto/signed_token.h"
 
@@ -260,6 +265,69 @@ TEST_F(ChatPeersTest, ADroppedServiceComesBackAndClientsReconnectWithAGrowingBac
   ASSERT_GE(a.WaitFor("hub OnChatConnect", markA, 15000), 0) << a.Dump();
   ASSERT_GE(b.WaitFor("hub OnChatConnect", markB, 15000), 0) << b.Dump();
   ASSERT_GE(b.WaitFor("hub OnChangeFriendStatus ALICE 2", markB, 15000), 0) << b.Dump();
+}
+
+// A flood of 4,000 connections, each sending a hello with a forged ticket, from one
+// attacking process: a newcomer still connects and a friend's presence still arrives
+// (their times are printed); the flood's hellos are refused.
+TEST_F(ChatPeersTest, AHelloFloodLeavesANewcomerConnectingAndPresenceArriving) {
+  Process& a = Online("ALICE", "Alice");
+  ASSERT_EQ(enet_initialize(), 0);
+  constexpr int kFlood = 4000;
+  ENetHost* flood = enet_host_create(nullptr, kFlood, 2, 0, 0);
+  ASSERT_NE(flood, nullptr);
+  ENetAddress target{};
+  enet_address_set_host_ip(&target, "127.0.0.1");
+  target.port = port;
+  for (int i = 0; i < kFlood; ++i) enet_host_connect(flood, &target, 2, 0);
+  const auto hello = chatwire::Writer(chatwire::Op::Hello)
+                         .Text("hollowtide-chat")
+                         .Text("1")
+                         .Text("ALICE")
+                         .Text(IssueSessionTicket("not the services' key", "ALICE", "operator", UnixNow() + 600))
+                         .data();
+  int hellos = 0;
+  auto pump = [&] {
+    ENetEvent ev;
+    while (enet_host_service(flood, &ev, 0) > 0) {
+      if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+        enet_peer_send(ev.peer, 0, enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE));
+        ++hellos;
+      } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+        enet_packet_destroy(ev.packet);
+      }
+    }
+  };
+  const auto began = Clock::now();
+  while (Clock::now() - began < std::chrono::seconds(2)) {
+    pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  // A newcomer under the flood, and its presence reaching a friend.
+  std::atomic<bool> flooding{true};
+  std::thread keep([&] {
+    while (flooding) {
+      pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  a.Do("friend-add BOB Bob 1");
+  const auto asked = Clock::now();
+  Process& b = Online("BOB", "Bob");
+  const double connectMs = std::chrono::duration<double, std::milli>(Clock::now() - asked).count();
+  const auto statusAt = Clock::now();
+  b.Do("status 5");
+  const bool arrived = a.WaitFor("hub OnChangeFriendStatus BOB 5") >= 0;
+  const double presenceMs = std::chrono::duration<double, std::milli>(Clock::now() - statusAt).count();
+  flooding = false;
+  keep.join();
+  enet_host_destroy(flood);
+  enet_deinitialize();
+  EXPECT_TRUE(arrived) << a.Dump();
+  EXPECT_GT(hellos, 0);
+  std::printf("chat hello flood (%d forged hellos of %d connections): a newcomer connected in %.0f ms, "
+              "its presence reached a friend in %.0f ms\n",
+              hellos, kFlood, connectMs, presenceMs);
 }
 
 }  // namespace
