@@ -6,33 +6,14 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/crypto/signed_token.h"
+#include "servers/backend/sqlite_statement.h"
 
 namespace ht {
 
 namespace {
 constexpr size_t kMaxRoomNameBytes = 128;
 
-// One prepared statement with text and integer parameters, finalised on scope exit.
-class Query {
- public:
-  Query(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &statement, nullptr); }
-  ~Query() { sqlite3_finalize(statement); }
-  Query(const Query&) = delete;
-  Query& operator=(const Query&) = delete;
-  Query& Bind(int index, const std::string& text) {
-    sqlite3_bind_text(statement, index, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    return *this;
-  }
-  Query& Bind(int index, int64_t value) {
-    sqlite3_bind_int64(statement, index, value);
-    return *this;
-  }
-  int Step() { return statement != nullptr ? sqlite3_step(statement) : SQLITE_ERROR; }
-  int64_t Int(int column) { return sqlite3_column_int64(statement, column); }
-
- private:
-  sqlite3_stmt* statement = nullptr;
-};
+using Query = SqliteStatement;
 
 // The seed as the room carries it: a whole number of 64 bits at most.
 bool SeedText(const MatchLedger::Json& result, std::string& out) {

@@ -18,6 +18,7 @@
 #include "platform/simengine/fixed_point.h"
 #include "platform/simengine/json_text.h"
 #include "servers/backend/profile_operation.h"
+#include "servers/backend/sqlite_statement.h"
 
 namespace ht {
 
@@ -29,34 +30,7 @@ constexpr int32_t kDoubleExpMatches = 3;
 constexpr int32_t kDefaultHorror = 1000;
 constexpr int kRankRewardGemsBase = 10, kRankRewardCoinsBase = 75, kRankRewardPointsBase = 50;
 
-// ---- SQLite, every value bound ---------------------------------------------------------------
-
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &statement, nullptr); }
-  ~Statement() { sqlite3_finalize(statement); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  Statement& Bind(int index, const std::string& text) {
-    sqlite3_bind_text(statement, index, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    return *this;
-  }
-  Statement& Bind(int index, int64_t value) {
-    sqlite3_bind_int64(statement, index, value);
-    return *this;
-  }
-  bool Row() { return statement != nullptr && sqlite3_step(statement) == SQLITE_ROW; }
-  bool Done() { return statement != nullptr && sqlite3_step(statement) == SQLITE_DONE; }
-  std::string Text(int column) {
-    const auto* text = sqlite3_column_text(statement, column);
-    return text != nullptr ? reinterpret_cast<const char*>(text) : "";
-  }
-  int64_t Int(int column) { return sqlite3_column_int64(statement, column); }
-  bool IsNull(int column) { return sqlite3_column_type(statement, column) == SQLITE_NULL; }
-
- private:
-  sqlite3_stmt* statement = nullptr;
-};
+using Statement = SqliteStatement;
 
 std::string Text(const Json& j, const char* key) { return JsonTextField(j, key); }
 bool Int(const Json& j, const char* key, int32_t& out) { return JsonIntField(j, key, out); }

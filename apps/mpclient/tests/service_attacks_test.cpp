@@ -146,6 +146,20 @@ class ServiceAttacks : public ::testing::Test {
                  dir / (user + ".err"));
   }
 
+  // The players played on: both ran their match to its end, to one checksum.
+  void ExpectOneFinishedMatch(Child& one, Child& two) {
+    int s1 = 0, s2 = 0;
+    auto l1 = Finish(one, s1);
+    auto l2 = Finish(two, s2);
+    EXPECT_TRUE(WIFEXITED(s1) && WEXITSTATUS(s1) == 0);
+    EXPECT_TRUE(WIFEXITED(s2) && WEXITSTATUS(s2) == 0);
+    const auto* c1 = Find(l1, "checksum");
+    const auto* c2 = Find(l2, "checksum");
+    ASSERT_TRUE(c1 && c2);
+    EXPECT_EQ((*c1)["tick"], matchTicks);
+    EXPECT_EQ((*c1)["checksum"], (*c2)["checksum"]);
+  }
+
   int relayRate = 120, matchTicks = 1200;
 
   fs::path dir = fs::temp_directory_path() / ("ht-attacks-" + std::to_string(::getpid()));
@@ -232,17 +246,7 @@ TEST_F(ServiceAttacks, EveryAttackIsRefusedAndLoggedWhileTheMatchPlaysOn) {
   }));
   enet_host_destroy(flood);
 
-  // The players played on: one match, one checksum.
-  int s1 = 0, s2 = 0;
-  auto l1 = Finish(one, s1);
-  auto l2 = Finish(two, s2);
-  EXPECT_TRUE(WIFEXITED(s1) && WEXITSTATUS(s1) == 0);
-  EXPECT_TRUE(WIFEXITED(s2) && WEXITSTATUS(s2) == 0);
-  const auto* c1 = Find(l1, "checksum");
-  const auto* c2 = Find(l2, "checksum");
-  ASSERT_TRUE(c1 && c2);
-  EXPECT_EQ((*c1)["tick"], 1200);
-  EXPECT_EQ((*c1)["checksum"], (*c2)["checksum"]);
+  ExpectOneFinishedMatch(one, two);
 }
 
 // More of what an attacker tries with accounts of its own while two players play: a
@@ -318,17 +322,7 @@ TEST_F(ServiceAttacks, ASlowReaderAUsersNinthConnectionAndAnExpectedUserWhoNever
   ASSERT_TRUE(carol->client.OpJoinRoom(byName));
   EXPECT_TRUE(Pump(*carol, [&] { return carol->inRoom; })) << Log();
 
-  // The players played on: one match, one checksum.
-  int s1 = 0, s2 = 0;
-  auto l1 = Finish(one, s1);
-  auto l2 = Finish(two, s2);
-  EXPECT_TRUE(WIFEXITED(s1) && WEXITSTATUS(s1) == 0);
-  EXPECT_TRUE(WIFEXITED(s2) && WEXITSTATUS(s2) == 0);
-  const auto* c1 = Find(l1, "checksum");
-  const auto* c2 = Find(l2, "checksum");
-  ASSERT_TRUE(c1 && c2);
-  EXPECT_EQ((*c1)["tick"], 1200);
-  EXPECT_EQ((*c1)["checksum"], (*c2)["checksum"]);
+  ExpectOneFinishedMatch(one, two);
 }
 
 // The figures under load: while one attacking process keeps up each load, two players
