@@ -47,6 +47,7 @@
 #include "client/services/notifications.h"
 #include "platform/paths/data_folder.h"
 #include "client/services/wiring/service_reporters.h"
+#include "client/menus/panel_combat_feedback.h"
 #include "client/view/characters/character_templates.h"
 #include "client/view/characters/horror_skill.h"
 #include "platform/device/asset_pack_store.h"
@@ -175,6 +176,9 @@ bool ClientApp::Boot() {
   }
   RegisterCharacterTemplates(engine_->resources());
   RegisterWorldTemplates(engine_->resources());
+  PanelEmotes::equippedEmotes = [] {
+    return PlayerManager::instance != nullptr ? PlayerManager::instance->data.emotesManager.GetGestures() : std::vector<int32_t>{};
+  };
 
   if (!options_.backendUrl.empty()) GameVersionManager::versionServiceUrl = options_.backendUrl;
   if (!options_.chat.empty()) ChatDirector::serviceAddress = options_.chat;

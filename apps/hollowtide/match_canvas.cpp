@@ -4,6 +4,7 @@
 
 #include "client/foundation/events_manager.h"
 #include "client/menus/menu_widgets.h"
+#include "client/menus/panel_combat_feedback.h"
 #include "client/menus/panel_registry.h"
 #include "client/online/game_director.h"
 #include "client/online/game_manager.h"
@@ -53,6 +54,8 @@ void MatchCanvas::Register(PanelRegistry& r) {
   r.Add<PanelWaitGame>(PanelWaitGame::kPanel, MatchScreensCanvas, O::Screen("loading"));
   r.Add<PanelHud>(PanelHud::kPanel, MatchScreensCanvas, O::Screen("match"));
   r.Add<PanelGameOver>(PanelGameOver::kPanel, MatchScreensCanvas, O::Screen("results"));
+  r.Add<PanelCombatFeedback>(PanelCombatFeedback::kPanel, MatchScreensCanvas);
+  r.Add<PanelEmotesInGame>(PanelEmotesInGame::kPanel, MatchScreensCanvas);
 }
 
 // ---- the match stand-in ----
@@ -125,6 +128,11 @@ void MatchCanvas::Refresh() {
   if (loading && !registry.Shown(PanelWaitGame::kPanel)) PanelWaitGame::Open(true);
   else if (!loading) SetOpen(registry, PanelWaitGame::kPanel, false);
   SetOpen(registry, PanelHud::kPanel, inMatch && !ended && director != nullptr);
+  // The combat feedback over the HUD, while the HUD is up; the emote wheel never outlives it.
+  SetOpen(registry, PanelCombatFeedback::kPanel, inMatch && !ended && director != nullptr);
+  if (!registry.Shown(PanelCombatFeedback::kPanel)) SetOpen(registry, PanelEmotesInGame::kPanel, false);
+  if (auto* combat = registry.Instance<PanelCombatFeedback>(PanelCombatFeedback::kPanel, false); combat != nullptr && combat->isShowing)
+    combat->Refresh();
   SetOpen(registry, PanelGameOver::kPanel, ended);
   if (auto* hud = registry.Instance<PanelHud>(PanelHud::kPanel, false); hud != nullptr && hud->isShowing) hud->Refresh();
   if (auto* end = registry.Instance<PanelGameOver>(PanelGameOver::kPanel, false); end != nullptr && end->isShowing)

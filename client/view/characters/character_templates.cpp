@@ -30,6 +30,9 @@ void BuildCharacter(GameObject& root) {
   auto* view = root.AddComponent<PlayerView>();
   auto* vfx = root.AddComponent<CharacterVFXManager>();
   auto* tag = root.AddComponent<FriendInfoGame>();
+  tag->tag = GameObject::Create("FriendTag", &root.transform());
+  tag->tag->SetActive(false);
+  tag->circleReviving = GameObject::Create("CircleReviving", &tag->tag->transform());
   auto* forced = root.AddComponent<CharacterForceUpdateListener>();
   GameObject* pivot = GameObject::Create("CameraDirection", &root.transform());
   GameObject* aim = GameObject::Create("TargetDirection", &pivot->transform());

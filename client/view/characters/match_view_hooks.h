@@ -19,6 +19,8 @@ struct MatchViewHooks {
   // The follow camera: its object's world position and its current zoom distance.
   std::function<Vector3()> followCameraPosition;
   std::function<float()> followCameraDistance;
+  // The follow camera rig's world rotation (tags and numbers face its way).
+  std::function<Quaternion()> followCameraRotation;
   // The reconnect panel's message box, with an already localised text.
   std::function<void(const std::string&)> showReconnectMessage;
   // The follow camera refits its zoom to this character.

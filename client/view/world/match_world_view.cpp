@@ -10,6 +10,7 @@
 #include "client/view/world/camera_follow.h"
 #include "client/view/world/camera_manager.h"
 #include "client/view/world/closet_chest_views.h"
+#include "client/view/world/combat_hud.h"
 #include "client/view/world/input_manager.h"
 #include "client/view/world/match_controls.h"
 #include "client/view/world/my_local_input.h"
@@ -86,6 +87,9 @@ void MatchWorldView::Awake() {
                : Vector3{};
   };
   hooks.followCameraDistance = [] { return CameraFollow::instance != nullptr ? CameraFollow::instance->currentDistance : 0.0f; };
+  hooks.followCameraRotation = [] {
+    return CameraFollow::instance != nullptr ? CameraFollow::instance->transform().rotation() : Quaternion::Identity();
+  };
   hooks.updateZoom = [](EntityRef e) {
     if (CameraFollow::instance != nullptr) CameraFollow::instance->UpdateZoom(e);
   };
@@ -104,6 +108,7 @@ void MatchWorldView::OnDestroy() {
   MatchViewHooks& hooks = MatchViewHooks::Current();
   hooks.followCameraPosition = nullptr;
   hooks.followCameraDistance = nullptr;
+  hooks.followCameraRotation = nullptr;
   hooks.updateZoom = nullptr;
   CharacterAnimationHooks::Current().clearLocalJump = nullptr;
   InputManager::dragBlocked = nullptr;
@@ -153,7 +158,10 @@ void MatchWorldView::SetHudActive(bool active) {
 void MatchWorldView::HideHudWaitPanel() { Headless().HideHudWaitPanel(); }
 void MatchWorldView::RefreshHud(const Frame& verified, EntityRef character) { Headless().RefreshHud(verified, character); }
 void MatchWorldView::ChangeTrackList(PlayerView* view) { Headless().ChangeTrackList(view); }
-void MatchWorldView::ClearDamageMarks() { Headless().ClearDamageMarks(); }
+void MatchWorldView::ClearDamageMarks() {
+  Headless().ClearDamageMarks();
+  if (PanelDamage::instance != nullptr) PanelDamage::instance->DisableDamageMarks();
+}
 double MatchWorldView::MatchTimeSeconds() { return Headless().MatchTimeSeconds(); }
 
 void MatchWorldView::AllowMultiTouch() {

@@ -11,6 +11,7 @@
 #include "client/online/entity_view.h"
 #include "client/online/game_director.h"
 #include "client/online/simulation_runner.h"
+#include "client/view/characters/friend_info_game.h"
 #include "client/view/characters/match_view_hooks.h"
 #include "client/view/characters/player_view.h"
 #include "client/view/characters/projectile_fake.h"
@@ -135,6 +136,16 @@ void AddBuiltInDrawers() {
     cairo_move_to(s.cr, a.x, a.y);
     cairo_line_to(s.cr, b.x, b.y);
     cairo_stroke(s.cr);
+    // A teammate's name tag, as its view shows it (with the healing ring while it is dying).
+    if (GameObject* view = ViewObject(e))
+      if (auto* tag = view->GetComponent<FriendInfoGame>(); tag != nullptr && tag->Shown()) {
+        const Vector3 above = {p.x, p.y, p.z + r + 0.9f};
+        s.Label(above, fmt::format("[teammate] {}", tag->textName), {0.45f, 1, 0.55f, 1}, 17, 0);
+        if (tag->circleReviving != nullptr && tag->circleReviving->activeSelf()) {
+          s.Circle(p, r + 0.3f, {0, 0, 0, 0}, {0.4f, 1, 0.5f, std::max(0.15f, tag->circleAlpha)}, 4);
+          s.Label(p, fmt::format("healed {:.0f}%", tag->circleAlpha * 100), {0.6f, 1, 0.6f, 1}, 12, r * s.pixelsPerMetre + 14);
+        }
+      }
     const std::string nick = c->nickName.ToString();
     s.Label(p, fmt::format("{}{} ({}){}", mine ? "YOU: " : "", nick.empty() ? "?" : nick, horror ? "horror" : "kid",
                            out ? " out" : c->isDying ? " dying" : c->isHide ? " hidden" : ""),
