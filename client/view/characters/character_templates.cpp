@@ -8,6 +8,7 @@
 #include "client/view/characters/character_models_manager.h"
 #include "client/view/characters/character_pickup_effects.h"
 #include "client/view/characters/character_vfx_manager.h"
+#include "client/view/characters/damage_character.h"
 #include "client/view/characters/friend_info_game.h"
 #include "client/view/characters/match_director_link.h"
 #include "client/view/characters/player_view.h"
@@ -34,6 +35,18 @@ void BuildCharacter(GameObject& root) {
   tag->tag->SetActive(false);
   tag->circleReviving = GameObject::Create("CircleReviving", &tag->tag->transform());
   auto* forced = root.AddComponent<CharacterForceUpdateListener>();
+  // The damage numbers over the character: a pool of three texts above its head.
+  GameObject* numbers = GameObject::Create("DamageNumbers", &root.transform());
+  numbers->transform().localPosition = {0, 2.0f, 0};
+  numbers->SetActive(false);
+  auto* damage = numbers->AddComponent<DamageCharacter>();
+  damage->entityView = binding;
+  for (int i = 0; i < 3; ++i) {
+    auto* text = GameObject::Create("DamageText", &numbers->transform())->AddComponent<DamageNumber>();
+    text->headShotMark = GameObject::Create("HeadShot", &text->transform());
+    damage->listDamageTexts.push_back(text);
+  }
+  numbers->SetActive(true);
   GameObject* pivot = GameObject::Create("CameraDirection", &root.transform());
   GameObject* aim = GameObject::Create("TargetDirection", &pivot->transform());
   aim->transform().localPosition = {0, 0, 10};

@@ -11,6 +11,7 @@
 #include "client/online/entity_view.h"
 #include "client/online/game_director.h"
 #include "client/online/simulation_runner.h"
+#include "client/view/characters/damage_character.h"
 #include "client/view/characters/friend_info_game.h"
 #include "client/view/characters/match_view_hooks.h"
 #include "client/view/characters/player_view.h"
@@ -355,6 +356,21 @@ void DrawBullets(const WorldSketch& s) {
   }
 }
 
+// The damage numbers over characters the watched one hit, where each number stands now.
+void DrawDamageNumbers(const WorldSketch& s) {
+  for (DamageNumber* n : GameObject::FindObjectsOfType<DamageNumber>()) {
+    if (n->text.empty()) continue;
+    const Vector3 at = n->transform().position();
+    const Vector3 base = n->transform().parent() != nullptr ? n->transform().parent()->position() : at;
+    // Seen from above, a number's rise over its character shows as a lift up the picture.
+    const Vector3 lifted{at.x, at.y, base.z + (at.y - base.y) + 0.9f};
+    Color c = n->color;
+    c.a = std::clamp(c.a, 0.0f, 1.0f);
+    const bool head = n->headShotMark != nullptr && n->headShotMark->activeSelf();
+    s.Label(lifted, head ? "HEADSHOT " + n->text : "-" + n->text, c, head ? 22 : 19, 0);
+  }
+}
+
 // The compass the portal turns on: an arrow from the watched character towards the portal.
 void DrawPortalCompass(const WorldSketch& s) {
   for (VorlithPortalVFX* vfx : GameObject::FindObjectsOfType<VorlithPortalVFX>()) {
@@ -620,6 +636,7 @@ void WorldDrawing::Draw(cairo_t* cr, int width, int height) {
     Drawers().Invoke(s, people, e, drawn);
   }
   DrawBullets(s);
+  DrawDamageNumbers(s);
   DrawPortalCompass(s);
   DrawWorldsEnd(s);
   DrawCamera(s);

@@ -4,9 +4,11 @@
 // teammates' name tags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "client/online/entity_view.h"
+#include "client/view/characters/damage_character.h"
 #include "client/view/characters/friend_info_game.h"
 #include "client/view/characters/tests/scripted_match.h"
 #include "client/view/world/combat_hud.h"
@@ -205,6 +207,34 @@ TEST_F(CombatHudTest, NameTagsShowOnlyOverTheWatchedCharactersLivingTeammates) {
   EXPECT_EQ(tag(mate)->textName, "Mate");
   RunTo(12);
   EXPECT_FALSE(tag(mate)->Shown()) << "a defeated teammate loses its tag";
+}
+
+TEST_F(CombatHudTest, DamageNumbersComeOutOneAFrameInOrderAndReachFartherForMoreDamage) {
+  MakeShooters();
+  At(4, [this](Frame_& f) {
+    for (int i = 1; i <= 3; ++i) f.Events().Raise<EventCharacterDoDamage>(me, foe, FP::FromInt(i * 10), FPVector3{}, QBoolean(false));
+  });
+  At(8, [this](Frame_& f) { f.Get<CharacterFields>(foe)->isKilled = QBoolean(true); });
+  At(9, [this](Frame_& f) { f.Events().Raise<EventCharacterDoDamage>(me, foe, FP::FromInt(99), FPVector3{}, QBoolean(false)); });
+  Start();
+  RunTo(2);
+  watched = me;
+  auto* numbers = runner.views.ViewOf(foe)->gameObject()->GetComponentInChildren<DamageCharacter>();
+  ASSERT_NE(numbers, nullptr);
+  // 0.4 of damage reaches 0.06 farther than none, and anything of 1 or more 0.15.
+  const float none = numbers->NumberPosition(0, 0, 0.5f, 0, false).y;
+  EXPECT_NEAR(numbers->NumberPosition(0, 0, 0.5f, 0.4f, false).y - none, 0.06f, 1e-4f);
+  EXPECT_NEAR(numbers->NumberPosition(0, 0, 0.5f, 30, false).y - none, 0.15f, 1e-4f);
+  std::vector<std::string> shown;
+  for (int frame = 0; frame < 6; ++frame) {
+    engine->RunFrame(1.0 / 60.0);
+    for (DamageNumber* n : numbers->listDamageTexts)
+      if (n->gameObject()->activeSelf() && std::find(shown.begin(), shown.end(), n->text) == shown.end())
+        shown.push_back(n->text);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"10", "20", "30"}));
+  RunTo(60);
+  for (DamageNumber* n : numbers->listDamageTexts) EXPECT_NE(n->text, "99") << "a killed target shows nothing";
 }
 
 }  // namespace
