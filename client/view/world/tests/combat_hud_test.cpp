@@ -52,6 +52,26 @@ class CombatHudTest : public ScriptedMatchTest {
       f.Get<CharacterFields>(mate)->nickName = QString32("Mate");
     });
   }
+  // Starts the match and watches our character once it exists.
+  void StartWatchingMe() {
+    Start();
+    RunTo(2);
+    watched = me;
+  }
+  // A damage panel with `count` marks, made inactive and woken as a scene's would be.
+  PanelDamage* MakeDamagePanel(int count) {
+    GameObject* panelObject = GameObject::Create("DamagePanel");
+    panelObject->SetActive(false);
+    auto* panel = panelObject->AddComponent<PanelDamage>();
+    for (int i = 0; i < count; ++i) {
+      GameObject* m = GameObject::Create("Mark", &panelObject->transform());
+      auto* marker = m->AddComponent<DamageMarker>();
+      marker->damageMark = m->AddComponent<Image>();
+      panel->damageMarks.push_back(marker);
+    }
+    panelObject->SetActive(true);
+    return panel;
+  }
   EntityRef me, foe, mate;
 };
 
@@ -60,9 +80,7 @@ TEST_F(CombatHudTest, TheCrosshairTurnsRedOncePerLockChangeAndShowsOneShapeAtATi
   At(5, [this](Frame_& f) { f.Get<CharacterFields>(me)->autoFireEntity = foe; });
   At(20, [this](Frame_& f) { f.Get<CharacterFields>(me)->autoFireEntity = EntityRef{}; });
   AimTarget* aim = MakeAim();
-  Start();
-  RunTo(2);
-  watched = me;
+  StartWatchingMe();
   RunTo(6);
   EXPECT_EQ(aim->cross[0]->color, aim->red);
   // Painted over: a view that recoloured every frame would paint it red again.
@@ -86,9 +104,7 @@ TEST_F(CombatHudTest, AHitByTheWatchedCharacterShowsTheIndicatorYellowForAHeadSh
   At(4, [this](Frame_& f) { f.Events().Raise<EventCharacterDoDamage>(me, foe, FP::FromInt(10), FPVector3{}, QBoolean(true)); });
   At(6, [this](Frame_& f) { f.Events().Raise<EventCharacterDoDamage>(foe, me, FP::FromInt(10), FPVector3{}, QBoolean(false)); });
   AimTarget* aim = MakeAim();
-  Start();
-  RunTo(2);
-  watched = me;
+  StartWatchingMe();
   RunTo(4);
   EXPECT_EQ(aim->hitIndicators[0]->color, aim->yellow);
   EXPECT_GT(aim->hitIndicator->alpha, 0.9f);
@@ -110,14 +126,7 @@ TEST_F(CombatHudTest, DamageMarksPointAtTheAttackerFadeByTimeAndTheOldestIsReuse
   EXPECT_NEAR(DamageMarker::GetAngle(me->transform(), {0, 0, 5}), 0, 1e-3f);
   EXPECT_EQ(DamageMarker::GetAngle(me->transform(), {0, 0, 0}), 0);  // one point: no direction
 
-  GameObject* panelObject = GameObject::Create("DamagePanel");
-  auto* panel = panelObject->AddComponent<PanelDamage>();
-  for (int i = 0; i < 2; ++i) {
-    GameObject* m = GameObject::Create("Mark", &panelObject->transform());
-    auto* marker = m->AddComponent<DamageMarker>();
-    marker->damageMark = m->AddComponent<Image>();
-    panel->damageMarks.push_back(marker);
-  }
+  PanelDamage* panel = MakeDamagePanel(2);
   // Marks fade over the same second at any frame rate.
   panel->damageMarks[0]->ShowDamage({1, 0, 0});
   for (int i = 0; i < 27; ++i) engine->RunFrame(1.0 / 30.0);
@@ -139,19 +148,8 @@ TEST_F(CombatHudTest, HitsTakeTheFreeMarksThenTheOldestAndUnseenAttackersShowNon
     // An attacker with no view (none in the match) shows nothing.
     f.Events().Raise<EventCharacterDoDamage>(EntityRef{999, 1}, me, FP::FromInt(9), FPVector3{}, QBoolean(false));
   });
-  GameObject* panelObject = GameObject::Create("DamagePanel");
-  panelObject->SetActive(false);
-  auto* panel = panelObject->AddComponent<PanelDamage>();
-  for (int i = 0; i < 2; ++i) {
-    GameObject* m = GameObject::Create("Mark", &panelObject->transform());
-    auto* marker = m->AddComponent<DamageMarker>();
-    marker->damageMark = m->AddComponent<Image>();
-    panel->damageMarks.push_back(marker);
-  }
-  panelObject->SetActive(true);
-  Start();
-  RunTo(2);
-  watched = me;
+  PanelDamage* panel = MakeDamagePanel(2);
+  StartWatchingMe();
   RunTo(4);
   // Three hits, two marks: the third took the first (oldest) mark.
   ASSERT_EQ(panel->usedMarks.size(), 2u);
@@ -216,9 +214,7 @@ TEST_F(CombatHudTest, DamageNumbersComeOutOneAFrameInOrderAndReachFartherForMore
   });
   At(8, [this](Frame_& f) { f.Get<CharacterFields>(foe)->isKilled = QBoolean(true); });
   At(9, [this](Frame_& f) { f.Events().Raise<EventCharacterDoDamage>(me, foe, FP::FromInt(99), FPVector3{}, QBoolean(false)); });
-  Start();
-  RunTo(2);
-  watched = me;
+  StartWatchingMe();
   auto* numbers = runner.views.ViewOf(foe)->gameObject()->GetComponentInChildren<DamageCharacter>();
   ASSERT_NE(numbers, nullptr);
   // 0.4 of damage reaches 0.06 farther than none, and anything of 1 or more 0.15.
