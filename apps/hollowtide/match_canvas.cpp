@@ -6,6 +6,7 @@
 #include "client/menus/menu_widgets.h"
 #include "client/menus/panel_combat_feedback.h"
 #include "client/menus/panel_registry.h"
+#include "client/menus/panel_tracker.h"
 #include "client/online/game_director.h"
 #include "client/online/game_manager.h"
 #include "client/online/headless_match.h"
@@ -56,6 +57,8 @@ void MatchCanvas::Register(PanelRegistry& r) {
   r.Add<PanelGameOver>(PanelGameOver::kPanel, MatchScreensCanvas, O::Screen("results"));
   r.Add<PanelCombatFeedback>(PanelCombatFeedback::kPanel, MatchScreensCanvas);
   r.Add<PanelEmotesInGame>(PanelEmotesInGame::kPanel, MatchScreensCanvas);
+  // The horror's tracker, for the HUD to draw while the local player is the horror.
+  r.Add<PanelTracker>(PanelTracker::kPanel, MatchScreensCanvas);
 }
 
 // ---- the match stand-in ----

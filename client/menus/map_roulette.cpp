@@ -84,7 +84,10 @@ void PanelRandomMap::Bind() {
   selectedName = Widget<Text>("Selected/Name");
   mapName = Widget<Text>("MapNameFrame/MapName");
   mapNameFrame = WidgetObject("MapNameFrame");
+  title = Widget<Text>("Title");
 }
+
+void PanelRandomMap::SetCaption(const std::string& text) { title->text = text; }
 
 void PanelRandomMap::OnEnable() {
   PanelTransitions::OnEnable();
@@ -116,6 +119,7 @@ void PanelRandomMap::StartRandom(int32_t mapGroup, int32_t mapCount, int32_t roo
     pictures[size_t(i)]->gameObject()->SetActive(true);
   }
   mapNameFrame->SetActive(false);
+  title->text = Localisation::Current().GetTerm("MatchmakingChoosingMap");
   ShowSelected();
 }
 

@@ -62,6 +62,8 @@ class PanelRandomMap final : public PanelTransitions {
   // "Map03" and the map's localised name ("MapName003", else the catalogue's name).
   static std::string SpriteOf(int32_t map);
   static std::string NameOf(int32_t map);
+  // The line over the roulette (the lobby's start countdown once it has landed).
+  void SetCaption(const std::string& text);
 
  private:
   void DoUpdate();
@@ -73,6 +75,7 @@ class PanelRandomMap final : public PanelTransitions {
   Image* selectedImage = nullptr;
   Text* selectedName = nullptr;
   Text* mapName = nullptr;
+  Text* title = nullptr;
   GameObject* mapNameFrame = nullptr;
 };
 

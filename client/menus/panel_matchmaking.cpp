@@ -90,7 +90,8 @@ void PlayerMatchMakingPrivate::Setup(int32_t id, const std::string& guid, const 
   _nickname = nickname;
   _isFakePlayer = isFakePlayer;
   SetSprite(icon, isFakePlayer ? "IconBot" : "IconUsers");
-  Color colour = Color::White();
+  // Bots are told apart from people at a glance.
+  Color colour = isFakePlayer ? botColor : Color::White();
   bool host = false;
   const PlayerManager* player = PlayerManager::instance;
   if (!_publicMatch) {
@@ -564,6 +565,9 @@ void PanelMatchmaking::OnUpdate() {
         timeLeftTotalTitle->text = Term("LoadingGame");
         timeLeft->text = Term("MatchmakingStartingGame") + fmt::format(" {}s", startShown);
         timeLeftTotal->text = fmt::format("{}s", startShown);
+        if (auto* random = PanelRegistry::Get().Instance<PanelRandomMap>(PanelRandomMap::kPanel, false))
+          random->SetCaption(timeLeft->text);
+        Changed();
       }
     } else if (startLeft > 0) {
       if (timeLeftTotalTitle->text.empty()) timeLeftTotalTitle->text = Term("LoadingGame");
@@ -572,7 +576,11 @@ void PanelMatchmaking::OnUpdate() {
         startShown = std::max(0, int(std::ceil(startLeft)));
         timeLeft->text = Term("MatchmakingStartingGame") + fmt::format(" {}s", startShown);
         timeLeftTotal->text = fmt::format("{}s", startShown);
+        Changed();
       }
+      // The roulette stays over the lobby: its line counts down too.
+      if (auto* random = PanelRegistry::Get().Instance<PanelRandomMap>(PanelRandomMap::kPanel, false))
+        random->SetCaption(timeLeft->text);
       if (startLeft <= 0) {
         matchmakingPhase = MatchmakingPhase::WaitingStart;
         startRepeat = kStartRepeat;

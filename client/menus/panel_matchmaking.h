@@ -59,6 +59,7 @@ class PlayerMatchMakingPrivate {
 
   static inline Color hostNameColor{1.0f, 0.82f, 0.3f, 1};
   static inline Color playerNameColor{0.56f, 0.83f, 1.0f, 1};
+  static inline Color botColor{0.55f, 0.75f, 0.55f, 1};
 
  private:
   void Punch(float amount);

@@ -29,11 +29,13 @@ void PanelPrivateGame::Bind() {
     Hide();
     if (PlayerManager::instance != nullptr) PlayerManager::instance->gameModeSelected(GameExtraData::GameMode::Solo);
   });
+  Setup();
 }
 
 void PanelPrivateGame::OnEnable() {
   PanelTransitions::OnEnable();
-  Setup();
+  // A panel is enabled once before its widgets are bound (Bind sets it up then).
+  if (idText != nullptr) Setup();
   hub.On(EventsManager::OnUpdate, {this, &PanelPrivateGame::OnUpdate});
 }
 
