@@ -5,6 +5,7 @@
 // id of the right form that names no room and gets the message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 
@@ -41,7 +42,7 @@ TEST(PrivateRoom, FriendsMeetByTheTypedIdPlayThroughACutConnectionAndAWrongIdGet
     ASSERT_EQ(id.size(), 4u) << ReadAll(master.err);
     Child friendClient = services.StartClient(
         "friend", dir / "friend",
-        {"--autoplay", "--mode", "private", "--private-room", id, "--cut-connection-at", "3", "--json"});
+        {"--autoplay", "--mode", "private", "--private-room", id, "--cut-connection-at", "3", "--json", "--verbose"});
     const std::string wrong = id == "ZZZZ" ? "YYYY" : "ZZZZ";
     Child stranger = services.StartClient(
         "stranger", dir / "stranger",
@@ -64,7 +65,9 @@ TEST(PrivateRoom, FriendsMeetByTheTypedIdPlayThroughACutConnectionAndAWrongIdGet
       ASSERT_TRUE(summaries[i]["match"].is_object()) << summaries[i].dump();
       EXPECT_EQ(summaries[i]["match"]["room"], id);
       EXPECT_EQ(summaries[i]["match"]["roomPlayers"], 2);
-      EXPECT_EQ(summaries[i]["profileAfter"]["totalGames"], 1) << "the results were posted and merged";
+      const auto& screens = summaries[i]["screens"];
+      EXPECT_NE(std::find(screens.begin(), screens.end(), "results"), screens.end()) << "played to its end";
+      EXPECT_EQ(summaries[i]["profileAfter"]["totalGames"], 0) << "a private match counts for no progress";
     }
     // The friend's cut: the overlay showed once and the match went on to its end.
     const nlohmann::json& cut = summaries[1]["match"];

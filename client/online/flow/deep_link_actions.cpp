@@ -4,6 +4,8 @@
 #include "client/online/flow/menu_panels.h"
 #include "client/online/game_manager.h"
 #include "client/online/network_director.h"
+#include "client/online/private_room_id.h"
+#include "platform/engine/log.h"
 #include "client/online/online_alerts.h"
 #include "client/profile/player_manager.h"
 #include "client/services/deep_linking_manager.h"
@@ -20,8 +22,14 @@ void JoinPrivateRoom(const std::string& room) {
   NetworkDirector* network = NetworkDirector::instance;
   if (player == nullptr || network == nullptr) return;
   if (GameManager::instance == nullptr || GameManager::instance->gameState != GameManager::GameState::Menu) return;
+  // A link names a room as a person would type it: only an id of the room form.
+  const auto id = ReadTypedPrivateRoomId(room);
+  if (!id) {
+    EngineLog::Warning("invite link: '" + room + "' is no private room id; not joined");
+    return;
+  }
   player->gameModeSelected(GameExtraData::GameMode::Private);
-  network->privateGameID = room;
+  network->privateGameID = *id;
   network->isMasterPrivateGame = false;
   MenuPanels::Get().MainHideAnim();
   MenuPanels::Get().MainStartGame(false, false);
