@@ -50,6 +50,9 @@ void Autoplay::AfterFrame() {
   const std::string screen = app.CurrentScreen();
   // A person looks at a new screen a moment before touching it.
   if (screen != lastScreen) {
+    // Fingers left on the match's controls come off when the match screen goes (the
+    // reconnect overlay, the end screens), as a person's do.
+    if (lastScreen == "match") pilot.Reset();
     lastScreen = screen;
     screenSince = Time::UnscaledTime();
   }

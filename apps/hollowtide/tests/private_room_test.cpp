@@ -42,7 +42,7 @@ TEST(PrivateRoom, FriendsMeetByTheTypedIdPlayThroughACutConnectionAndAWrongIdGet
     ASSERT_EQ(id.size(), 4u) << ReadAll(master.err);
     Child friendClient = services.StartClient(
         "friend", dir / "friend",
-        {"--autoplay", "--mode", "private", "--private-room", id, "--cut-connection-at", "3", "--json", "--verbose"});
+        {"--autoplay", "--mode", "private", "--private-room", id, "--cut-connection-at", "3", "--json"});
     const std::string wrong = id == "ZZZZ" ? "YYYY" : "ZZZZ";
     Child stranger = services.StartClient(
         "stranger", dir / "stranger",

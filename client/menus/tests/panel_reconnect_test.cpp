@@ -212,6 +212,8 @@ TEST_F(ReconnectTest, TheOverlayShowsOncePerDropAndGoesOnceTheMatchIsBackInView)
     EXPECT_TRUE(OverlayShown()) << "5 s after the match is back in view, not sooner";
     RunUntil([&] { return !OverlayShown(); }, 60);
     EXPECT_FALSE(OverlayShown());
+    RunUntil([] { return false; }, 60);
+    EXPECT_FALSE(Overlay()->gameObject()->activeSelf()) << "a hidden overlay takes no touches";
     EXPECT_EQ(Overlay()->shownForDrops, drop);
     EXPECT_FALSE(Box()) << "a rejoin shows no message";
   }
