@@ -38,11 +38,11 @@ TEST_F(ClientTest, AnInviteLinkIsHeldThroughStartUpAndActsOnlyAfterThePlayerConf
 
   OnlineAlerts::shown.clear();
   Launch();
-  DeepLinkService::Shared().Activate("https://hollowtide.game/invite/privategame/?room=pipa");
+  DeepLinkService::Shared().Activate("https://hollowtide.game/invite/privategame/?room=kxpa");
   ASSERT_TRUE(RunUntilScreen("message"));
   ASSERT_EQ(OnlineAlerts::shown.size(), 1u);
   EXPECT_EQ(OnlineAlerts::shown[0].title, "DeepLinkTitle");
-  EXPECT_NE(OnlineAlerts::shown[0].text.find("pipa"), std::string::npos);
+  EXPECT_NE(OnlineAlerts::shown[0].text.find("kxpa"), std::string::npos);
   for (int i = 0; i < 30; ++i) app->Frame();
   EXPECT_TRUE(NetworkDirector::instance->privateGameID.empty()) << "nothing before the player confirms";
   Tap("PanelShowMessage/Window/Buttons/ButtonCancel");
@@ -50,15 +50,15 @@ TEST_F(ClientTest, AnInviteLinkIsHeldThroughStartUpAndActsOnlyAfterThePlayerConf
   EXPECT_TRUE(NetworkDirector::instance->privateGameID.empty()) << "declined: nothing";
 
   // In the menu: a foreign host's link is no invitation at all; a valid one asks first.
-  DeepLinkService::Shared().Activate("https://evil.example/invite/privategame/?room=pipa");
+  DeepLinkService::Shared().Activate("https://evil.example/invite/privategame/?room=kxpa");
   for (int i = 0; i < 30; ++i) app->Frame();
   EXPECT_EQ(app->CurrentScreen(), "menu");
   EXPECT_EQ(OnlineAlerts::shown.size(), 1u);
-  DeepLinkService::Shared().Activate("https://hollowtide.game/invite/privategame/?room=pipa");
+  DeepLinkService::Shared().Activate("https://hollowtide.game/invite/privategame/?room=kxpa");
   ASSERT_TRUE(RunUntilScreen("message"));
   Tap("PanelShowMessage/Window/Buttons/ButtonOk");
   ASSERT_TRUE(RunUntil([] { return !NetworkDirector::instance->privateGameID.empty(); }, 200));
-  EXPECT_EQ(NetworkDirector::instance->privateGameID, "PIPA") << "the id as a person types it";
+  EXPECT_EQ(NetworkDirector::instance->privateGameID, "KXPA") << "the id as a person types it";
   EXPECT_FALSE(NetworkDirector::instance->isMasterPrivateGame);
   EXPECT_EQ(PlayerManager::instance->gameModeSelected(), GameExtraData::GameMode::Private);
 }
