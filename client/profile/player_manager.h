@@ -222,6 +222,18 @@ class PlayerManager final : public Component {
   // The running local match's id (StartLocalMatch sets it from the backend's answer).
   const std::string& LocalMatchId() const { return localMatchId; }
   void SetLocalMatchId(std::string id) { localMatchId = std::move(id); }
+  // What the backend granted for the last reported match (after its caps and the day's
+  // allowances), and the coins its ad doubling granted; the end-of-match summary shows
+  // these. Reset when a report goes out; `answered` once the backend's answer is in.
+  struct MatchGrant {
+    bool answered = false;
+    int32_t coins = 0, exp = 0, points = 0, trophies = 0;
+    bool doubleExp = false;
+    bool doubled = false;        // the backend granted the ad's doubling
+    bool doubleAnswered = false;  // the backend answered a doubling, granted or refused
+    int32_t doubledCoins = 0;
+  };
+  MatchGrant lastMatchGrant;
   // What an ad paid for, with the ad's reward token (the backend takes each token once).
   void DuplicateExpAds(const std::string& adToken, Callback callback);
   void DuplicateCoinsAds(int32_t coins, const std::string& adToken, Callback callback);

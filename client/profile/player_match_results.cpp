@@ -15,6 +15,22 @@ namespace ht {
 namespace {
 using RewardType = PlayerDataBase::RewardType;
 constexpr int32_t kDoubleExpMatches = 3;
+
+// The answer's "granted" record; a backend without one granted what was reported.
+void ReadMatchGrant(const std::string& answerText, PlayerManager::MatchGrant& grant) {
+  const auto answer = nlohmann::json::parse(answerText, nullptr, false);
+  grant.answered = true;
+  if (!answer.is_object() || !answer.contains("granted") || !answer["granted"].is_object()) return;
+  const auto& g = answer["granted"];
+  auto read = [&g](const char* key, int32_t& out) {
+    if (g.contains(key) && g[key].is_number_integer()) out = g[key].get<int32_t>();
+  };
+  read("coins", grant.coins);
+  read("exp", grant.exp);
+  read("points", grant.points);
+  read("trophies", grant.trophies);
+  if (g.contains("doubleExp") && g["doubleExp"].is_boolean()) grant.doubleExp = g["doubleExp"].get<bool>();
+}
 }  // namespace
 
 void PlayerManager::SendFinishGameData(int32_t expObtained, int32_t soulPoints, int32_t coins, int32_t kills,
@@ -40,17 +56,22 @@ void PlayerManager::SendFinishGameData(int32_t expObtained, int32_t soulPoints, 
     request.matchId = localMatchId;
   }
   localMatchId.clear();
+  lastMatchGrant = MatchGrant{};
   CallWebService(
       "player_finishgamedata", CryptManager::EncryptString(JsonText(request)),
       [this, expObtained, soulPoints, coins, kills, rank, mode](bool, const Response& response) {
         if (!Succeeded(response, "player_finishgamedata")) return;
+        lastMatchGrant.coins = coins;
+        lastMatchGrant.exp = data.matchsRemainExp > 0 ? expObtained * 2 : expObtained;
+        lastMatchGrant.points = soulPoints;
+        ReadMatchGrant(response.data, lastMatchGrant);
         if (data.matchsRemainExp <= 0) PlayerPrefs::SetInt("MATCHS_EXP2", PlayerPrefs::GetInt("MATCHS_EXP2", 3) + 1);
         ++data.totalGames;
         data.charactersManager.CharacterFinishGame(data.kidSelected, rank, data.totalTrophies(),
                                                    static_cast<int32_t>(mode));
         if (auto* horror = data.charactersManager.GetHorror(data.horrorSelected)) ++horror->totalGames;
         EventsManager::CastChangePlayerTrophies(data.totalTrophies());
-        data.coinsRemainDay -= coins;
+        data.coinsRemainDay -= lastMatchGrant.coins;
         int32_t exp = expObtained;
         if (data.matchsRemainExp > 0) {
           --data.matchsRemainExp;
@@ -107,9 +128,19 @@ void PlayerManager::DuplicateCoinsAds(int32_t coins, const std::string& adToken,
   CallWebService("player_duplicateCoins", CryptManager::EncryptString(JsonText(request)),
                  [this, coins, callback = std::move(callback)](bool, const Response& response) {
                    if (Succeeded(response, "player_duplicateCoins")) {
-                     data.coins += coins;
+                     // The backend caps the amount: the answer's total and grant hold.
+                     const auto answer = nlohmann::json::parse(response.data, nullptr, false);
+                     const bool told = answer.is_object() && answer.contains("granted") &&
+                                       answer["granted"].is_number_integer();
+                     const int32_t granted = told ? answer["granted"].get<int32_t>() : coins;
+                     data.coins = answer.is_object() && answer.contains("coins") && answer["coins"].is_number_integer()
+                                      ? answer["coins"].get<int32_t>()
+                                      : data.coins + granted;
+                     lastMatchGrant.doubled = true;
+                     lastMatchGrant.doubledCoins = granted;
                      EventsManager::CastChangeCoins(data.coins);
                    }
+                   lastMatchGrant.doubleAnswered = true;
                    if (callback) callback();
                  },
                  false, true);

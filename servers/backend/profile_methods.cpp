@@ -88,6 +88,15 @@ int32_t CoinsForRank(const GameInfoData::Economy& eco, int32_t rank) {
   return 0;
 }
 
+// How many times its coins a rewarded ad makes of a match's, by the match's final place
+// (the end-of-match summary offers the same factor).
+int32_t CoinFactorForRank(int32_t rank) {
+  if (rank < 8) return 2;
+  if (rank <= 12) return 3;
+  if (rank <= 16) return 4;
+  return 1;
+}
+
 int32_t RoundHalfEven(float value) { return static_cast<int32_t>(std::nearbyint(value)); }
 float AsFloat(FP value) { return static_cast<float>(static_cast<double>(value.raw) / 65536.0); }
 
@@ -464,8 +473,17 @@ struct ProfileMethods::Impl final : ProfileStore {
     MarkMissionBase(p);
     row.lastMatchCoins = grantedCoins;
     row.lastMatchDoubled = false;
+    // The doubling after an ad pays by this match's place (never sent to the client).
+    p["serverState"]["lastMatchRank"] = rank;
 
     Json answer = RewardAnswer(p);
+    // What this report was worth after the day's allowances and the caps, so the
+    // end-of-match summary shows what was granted rather than what the client counted.
+    answer["granted"] = {{"coins", grantedCoins},
+                         {"exp", counted},
+                         {"points", grantedPoints},
+                         {"trophies", TotalTrophies(p) - trophiesBefore},
+                         {"doubleExp", counted > grantedExp}};
     answer["seasonManager"] = {{"currentSeason",
                                 {{"level", Get(season, "level")},
                                  {"exp", Get(season, "exp")},
@@ -479,12 +497,18 @@ struct ProfileMethods::Impl final : ProfileStore {
   Reply DuplicateCoins(Row& row, const Json& request) {
     int32_t coins = 0;
     if (!Int(request, "coins", coins)) return {};
-    // Only the coins the last reported match gave, and only once.
-    if (row.lastMatchDoubled || coins <= 0 || coins > row.lastMatchCoins) return {};
-    row.profile["coins"] = Get(row.profile, "coins") + coins;
-    row.profile["totalCoins"] = Get(row.profile, "totalCoins") + coins;
+    // Only the last reported match's coins, once, and at most what the factor of that
+    // match's place makes of them: the client names the amount, the backend caps it and
+    // answers what it granted.
+    const Json& server = row.profile["serverState"];
+    const int32_t rank = server.is_object() && server.contains("lastMatchRank") ? Get(server, "lastMatchRank") : 1;
+    const int64_t allowed = int64_t{row.lastMatchCoins} * (CoinFactorForRank(rank) - 1);
+    if (row.lastMatchDoubled || coins <= 0 || allowed <= 0) return {};
+    const int32_t granted = static_cast<int32_t>(std::min<int64_t>(coins, allowed));
+    row.profile["coins"] = Get(row.profile, "coins") + granted;
+    row.profile["totalCoins"] = Get(row.profile, "totalCoins") + granted;
     row.lastMatchDoubled = true;
-    return {0, Json({{"coins", Get(row.profile, "coins")}}).dump()};
+    return {0, Json({{"coins", Get(row.profile, "coins")}, {"granted", granted}}).dump()};
   }
 
   // One bonus at a time: the offer is made only while none runs, so a second one

@@ -111,12 +111,23 @@ TEST_F(MatchResultsTest, TheBackendGrantsNoMoreThanTheMatchCanGive) {
   const int32_t coinsBefore = player->data.coins;
   Play(100000, 100000, 100000, 0, 16);
   EXPECT_EQ(player->data.coins, coinsBefore + limits.coins);  // the answer's balance
+  // What the summary shows is what was granted, not what was reported.
+  const auto& grant = player->lastMatchGrant;
+  EXPECT_TRUE(grant.answered);
+  EXPECT_EQ(grant.coins, limits.coins);
+  EXPECT_EQ(grant.points, limits.points);
+  EXPECT_EQ(grant.exp, limits.exp);
+  EXPECT_FALSE(grant.doubled);
   int answered = 0;
+  // The 16th place's factor is 4: the ad brings three times the match's coins more, not
+  // what the client asked for.
   player->DuplicateCoinsAds(100000, AdToken("DUPLICATE_COINS"), [&] { ++answered; });
   ASSERT_TRUE(Answered(answered, 1));
-  EXPECT_EQ(player->data.coins, coinsBefore + limits.coins);
+  EXPECT_TRUE(grant.doubled);
+  EXPECT_EQ(grant.doubledCoins, 3 * limits.coins);
+  EXPECT_EQ(player->data.coins, coinsBefore + 4 * limits.coins);
   const PlayerDataBase stored = Reloaded(backend);
-  EXPECT_EQ(stored.coins, coinsBefore + limits.coins);
+  EXPECT_EQ(stored.coins, coinsBefore + 4 * limits.coins);
   EXPECT_EQ(stored.charactersManager.GetKid(0)->points, limits.points);
 }
 

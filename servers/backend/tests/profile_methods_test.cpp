@@ -194,24 +194,39 @@ TEST_F(ProfileMethodsTest, CoinsOnlyWhileTheDaysAllowanceLastsAndItRefillsNextDa
   EXPECT_EQ(Profile()["coins"].get<int32_t>(), granted + perMatch);
 }
 
-TEST_F(ProfileMethodsTest, OnlyTheLastMatchsCoinsAreDoubledAndOnce) {
+TEST_F(ProfileMethodsTest, OnlyTheLastMatchsCoinsAreDoubledOnceAndAtMostByThatPlacesFactor) {
   auto doubleCoins = [&](int32_t coins) {
-    return methods
-        ->Call("player_duplicateCoins", {{"guid", guid}, {"coins", coins}, {"adToken", AdToken("DUPLICATE_COINS")}},
-               "d" + std::to_string(++requests))
-        .code;
+    return methods->Call("player_duplicateCoins",
+                         {{"guid", guid}, {"coins", coins}, {"adToken", AdToken("DUPLICATE_COINS")}},
+                         "d" + std::to_string(++requests));
   };
-  EXPECT_EQ(doubleCoins(10), 1);  // no match reported yet
+  auto granted = [](const ProfileMethods::Reply& r) { return Json::parse(r.data).value("granted", -1); };
+  EXPECT_EQ(doubleCoins(10).code, 1);  // no match reported yet
   ASSERT_EQ(Report(Match(3, 0, 70)).code, 0);
-  ASSERT_EQ(Report(Match(1, 0, 120)).code, 0);
-  EXPECT_EQ(doubleCoins(121), 1);
-  EXPECT_EQ(doubleCoins(0), 1);
+  const auto report = Report(Match(1, 0, 120));
+  ASSERT_EQ(report.code, 0);
+  // The report answers what it granted.
+  EXPECT_EQ(Json::parse(report.data).at("granted").at("coins"), 120);
+  EXPECT_EQ(doubleCoins(0).code, 1);
   const int32_t coins = Profile()["coins"].get<int32_t>();
-  EXPECT_EQ(doubleCoins(120), 0);
-  EXPECT_EQ(doubleCoins(120), 1);
+  // Rank 1 doubles (factor 2): a client asking for more gets the match's coins once more.
+  const auto first = doubleCoins(500);
+  ASSERT_EQ(first.code, 0);
+  EXPECT_EQ(granted(first), 120);
+  EXPECT_EQ(Json::parse(first.data).at("coins"), coins + 120);
+  EXPECT_EQ(doubleCoins(120).code, 1);  // once
   EXPECT_EQ(Profile()["coins"].get<int32_t>(), coins + 120);
-  ASSERT_EQ(Report(Match(3, 0, 70)).code, 0);
-  EXPECT_EQ(doubleCoins(70), 0);  // a new match may be doubled again
+
+  // By place: 10th triples (two more), 14th quadruples.
+  const struct {
+    int32_t rank, coins, asked, granted;
+  } places[] = {{10, 25, 50, 50}, {10, 25, 100, 50}, {14, 10, 200, 30}, {7, 25, 20, 20}};
+  for (const auto& c : places) {
+    ASSERT_EQ(Report(Match(c.rank, 0, c.coins)).code, 0);
+    const auto r = doubleCoins(c.asked);
+    ASSERT_EQ(r.code, 0) << c.rank;
+    EXPECT_EQ(granted(r), c.granted) << c.rank << " asked " << c.asked;
+  }
 }
 
 TEST_F(ProfileMethodsTest, ARepeatedRequestIdGetsTheFirstReplyEvenAfterARestart) {
