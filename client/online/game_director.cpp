@@ -391,8 +391,10 @@ void GameDirector::EndGame(const Frame& frame, EndGameType type, const Team& win
   const CharacterFields you = *youInFrame;
   winnerTeam_ = winner;
 
-  // The winner: the local team, else the killer, else none known.
+  // The winner: the local team, else the killer, else none known. Each end finds its
+  // own: a time-out after the local defeat has no winner, not the earlier killer.
   EntityRef winnerEntity = EntityRef::None();
+  winnerFields.reset();
   const std::string localTeam = ProfileServices::instance ? ProfileServices::instance->Friends().TeamId : std::string();
   if (!localTeam.empty() && winner.teamId.ToString() == localTeam) {
     winnerEntity = local;

@@ -435,6 +435,24 @@ TEST_F(MatchDirectorTest, EndsAfterTheFirstSendNoResultsAndEndsAfterGameOverAreI
   EXPECT_TRUE(screens().reconnectMessages.empty());
 }
 
+TEST_F(MatchDirectorTest, ATimeOutAfterTheLocalDefeatNamesNoWinner) {
+  Play();
+  const EntityRef kid = Other(0);
+  const Team kidTeam = TeamsSystem::GetTeam(const_cast<ht::Frame&>(Verified()), kid);
+  HeadlessMatchWorld::Instance().holdCinematics = true;
+  auto f = Copy();
+  director->EndGame(*f, EndGameType::KillMe, kidTeam, kid, local);
+  ASSERT_EQ(screens().gameOvers.size(), 1u);
+  EXPECT_TRUE(screens().gameOvers[0].hasWinner);  // the killer won this one
+  screens().ShowGameOverStage(Stage::Spectate);
+  // The portal's time runs out while the defeated player watches: nobody won.
+  director->EndGame(*f, EndGameType::FinishTime, Team{}, EntityRef::None(), EntityRef::None());
+  ASSERT_EQ(screens().gameOvers.size(), 2u);
+  EXPECT_FALSE(screens().gameOvers[1].hasWinner);
+  EXPECT_EQ(screens().gameOvers[1].winnerNick, "");
+  EXPECT_FALSE(director->winnerFields.has_value());
+}
+
 TEST_F(MatchDirectorTest, AnEndRelayedAfterARejoinShowsThatTheMatchEnded) {
   Play();
   const Team team = TeamsSystem::GetTeam(const_cast<ht::Frame&>(Verified()), local);
