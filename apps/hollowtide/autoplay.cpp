@@ -121,6 +121,8 @@ void Autoplay::AfterFrame() {
   }
   if (screen == "match") {
     resultsSince = -1;
+    spectateSince = -1;
+    adPressed = false;
     if (!roomNoted) {
       roomNoted = true;
       if (NetworkDirector::Client && NetworkDirector::Client->InRoom()) {
@@ -131,12 +133,35 @@ void Autoplay::AfterFrame() {
     Pilot();
     return;
   }
+  if (screen == "finish") {
+    // After a defeat: continue, to watch the others.
+    Press("PanelGameOver/ButtonConfirm");
+    return;
+  }
+  if (screen == "spectate") {
+    Spectate();
+    return;
+  }
+  if (screen == "doublecoins") {
+    // The coin-multiplier offer: watch the ad once.
+    if (!adPressed && Press("PanelDuplicateCoins/Window/ButtonVideo")) {
+      adPressed = true;
+      adPressedAt = Time::UnscaledTime();
+    } else if (adPressed && Time::UnscaledTime() - adPressedAt > kAdPatienceSeconds) {
+      Press("PanelDuplicateCoins/Window/ButtonClose");  // an ad that never paid
+    }
+    return;
+  }
   if (screen == "results") {
-    // A look at the result, then the end screen's exit.
+    // A look at the result (and at the doubled coins once the ad paid), then the menu.
     if (resultsSince < 0) resultsSince = Time::UnscaledTime();
-    if (Time::UnscaledTime() - resultsSince >= 2.0 && PanelRegistry::Get().FindButton("PanelGameOver/ButtonExit")) {
+    const PlayerManager* player = PlayerManager::instance;
+    const bool doubledShown = !adPressed || (player != nullptr && player->lastMatchGrant.doubleAnswered) ||
+                              Time::UnscaledTime() - adPressedAt > kAdPatienceSeconds;
+    if (Time::UnscaledTime() - resultsSince >= 2.0 && doubledShown &&
+        PanelRegistry::Get().FindButton("PanelResumeOver/ButtonExit")) {
       RecordMatch();
-      Press("PanelGameOver/ButtonExit");
+      Press("PanelResumeOver/ButtonExit");
       resultsSince = -1;
     }
   }
@@ -220,6 +245,29 @@ void Autoplay::Lobby() {
   int seated = 0;
   for (int i = 0; i < PanelMatchmaking::kSlots; ++i) seated += lobby->Slot(i).empty() ? 0 : 1;
   if (seated >= 2) Press("PanelMatchmaking/ButtonStartPrivate");
+}
+
+void Autoplay::Spectate() {
+  // A person looks around: the next character, the next again, back one; then watches
+  // until the match ends for everyone (the cinematic takes over). A match that goes on
+  // too long is left through the exit and its confirmation.
+  const double now = Time::GameTime();
+  if (spectateSince < 0) {
+    spectateSince = now;
+    spectateSteps = 0;
+  }
+  const double watched = now - spectateSince;
+  static constexpr const char* kSteps[] = {"PanelSpectate/ButtonRight", "PanelSpectate/ButtonRight",
+                                           "PanelSpectate/ButtonLeft"};
+  if (spectateSteps < 3 && watched >= 2.0 * (spectateSteps + 1)) {
+    Press(kSteps[spectateSteps]);
+    ++spectateSteps;
+    return;
+  }
+  if (watched < kSpectateSeconds) return;
+  if (!Press("PanelSpectate/PopUpConfirmExit/ButtonConfirm") &&
+      !Press("PanelSpectate/PopUpConfirmDuosExit/ButtonConfirm"))
+    Press("PanelSpectate/ButtonExit");
 }
 
 void Autoplay::RecordMatch() {

@@ -3,8 +3,10 @@
 // panels and puts a finger down and up at its centre through the event system; it accepts the terms, presses the connection box's restart after a short wait,
 // gets through a first run's tutorial (it leaves the tutorial match and confirms a
 // nickname, as the tutorial's end does), presses the menu's play button once, plays the
-// match by touching its on-screen controls (MatchPilot), and leaves the end screens for
-// the menu.
+// match by touching its on-screen controls (MatchPilot), and goes through the end screens
+// to the menu: after a defeat it continues to spectating, looks at the next, next and
+// previous character and watches until the match ends; on the summary it takes the coin
+// offer's ad, looks at the doubled coins and goes back to the menu.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +45,7 @@ class Autoplay {
   void CutConnection();
   void PrivateRoom();
   void Lobby();
+  void Spectate();
   void RecordMatch();
 
   ClientApp& app;
@@ -61,6 +64,13 @@ class Autoplay {
   std::string shownRoomId;
   bool connectionCut = false;
   int64_t cutAtTick = 0;
+  // Spectating: since when (game time), how many looks around, and how long at most.
+  static constexpr double kSpectateSeconds = 120;
+  double spectateSince = -1;
+  int spectateSteps = 0;
+  bool adPressed = false;
+  double adPressedAt = 0;
+  static constexpr double kAdPatienceSeconds = 15;
   bool playPressed = false, tutorialLeft = false, nicknameSent = false, modeSet = false;
   int32_t tutorialFrames = 0;
   bool roomNoted = false;

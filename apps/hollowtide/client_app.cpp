@@ -12,6 +12,7 @@
 
 #include "apps/hollowtide/autoplay.h"
 #include "apps/hollowtide/match_canvas.h"
+#include "client/menus/end_of_match.h"
 #include "client/online/game_director.h"
 #include "client/online/map_scenes.h"
 #include "client/online/match_simulation.h"
@@ -262,6 +263,7 @@ void ClientApp::BuildPersistentRoot() {
   root->AddComponent<Notifications>();
   root->AddComponent<MatchCanvas>();
   root->AddComponent<ChallengesManager>();  // mission progress in public matches
+  root->AddComponent<EndOfMatchScreens>();  // the end of a match, from the finish view to the summary
   if (autoplay_) autoplay_->OnPersistentRoot(*root);
 }
 
@@ -280,6 +282,8 @@ void ClientApp::WireMatchFlow() {
   NetworkDirector::menuReturn.setMatchPhase = [](NetworkDirector::MatchPhase phase) {
     if (GameDirector::instance != nullptr) GameDirector::instance->gameState = phase;
   };
+  NetworkDirector::menuReturn.showLoading = [](bool) { MatchCanvas::returningToMenu = true; };
+  NetworkDirector::menuReturn.hideLoading = [] { MatchCanvas::returningToMenu = false; };
   NetworkDirector::menuReturn.returnToMenu = [] {
     if (MenuDirector::instance != nullptr) MenuDirector::instance->ReturnMenu();
   };
@@ -356,10 +360,12 @@ void ClientApp::RecordScreen() {
   }
   lobbyChanges_ = PanelMatchmaking::changes;
   shotFile_.clear();
+  // The summary comes back after the coin offer over it: that is the same match's.
+  const bool newResults = screen == "results" && lastScreen_ != "doublecoins";
   lastScreen_ = screen;
   reached_.push_back(screen);
   EngineLog::Info(fmt::format("screen: {} (frame {})", screen, frames_));
-  if (screen == "results") {
+  if (newResults) {
     ++matchesSeen_;  // a match played to its end
     if (autoplay_) autoplay_->MatchEnded();
   }
@@ -380,7 +386,10 @@ void ClientApp::RecordScreen() {
 }
 
 void ClientApp::RecordMatchShot() {
-  if (options_.screens.empty() || options_.matchShotsPerSecond <= 0 || lastScreen_ != "match") return;
+  // The match goes on while a defeated player spectates: those seconds are kept too.
+  if (options_.screens.empty() || options_.matchShotsPerSecond <= 0 ||
+      (lastScreen_ != "match" && lastScreen_ != "spectate"))
+    return;
   const SimulationRunner* runner = SimulationRunner::running;
   const ht::Frame* frame = runner != nullptr && runner->IsRunning() ? runner->VerifiedFrame() : nullptr;
   if (frame == nullptr || GameDirector::instance == nullptr) return;
@@ -394,7 +403,7 @@ void ClientApp::RecordMatchShot() {
   if (seconds < nextShotAt_) return;
   // The next shot one period after this one was due, so the shots keep their rate.
   nextShotAt_ = std::max(nextShotAt_ + 1.0 / options_.matchShotsPerSecond, seconds - 1.0 / options_.matchShotsPerSecond);
-  const auto file = options_.screens / fmt::format("{:03}-match-{:07.2f}s.png", files_.size() + 1, seconds);
+  const auto file = options_.screens / fmt::format("{:03}-{}-{:07.2f}s.png", files_.size() + 1, lastScreen_, seconds);
   std::string why;
   if (CanvasDrawing::SavePng(file, &why))
     files_.push_back(file);

@@ -7,6 +7,7 @@
 //              [--screens DIR [--match-shots N]] [--json] [--realtime] [--data DIR]
 //              [--mode solo|duos|private] [--private-room ID | --private-master]
 //              [--analytics FILE] [--matches N] [--cut-connection-at SECONDS]
+//              [--seed N]
 //
 // Exit status: 0 when the run reached what it was asked for (by default the menu, or
 // with --autoplay a match played and the menu back), 1 when it did not, 2 for bad options.
@@ -18,6 +19,7 @@
 
 #include "apps/hollowtide/client_app.h"
 #include "client/menus/headless_menus.h"
+#include "client/online/network_director.h"
 #include "platform/engine/log.h"
 
 namespace {
@@ -28,6 +30,7 @@ const char* const kUsage =
     "                  [--screens DIR [--match-shots N]] [--json] [--realtime] [--data DIR]\n"
     "                  [--mode solo|duos|private] [--private-room ID | --private-master]\n"
     "                  [--analytics FILE] [--verbose] [--matches N] [--cut-connection-at SECONDS]\n"
+    "                  [--seed N]\n"
     "  --backend URL          the backend (and version service), e.g. http://127.0.0.1:8080/\n"
     "  --multiplayer H:P      the multiplayer service     --chat H:P   the chat service\n"
     "  --packs URL            the asset-pack service\n"
@@ -43,6 +46,7 @@ const char* const kUsage =
     "  --private-room ID      the private room id autoplay types to join\n"
     "  --matches N            autoplay plays N matches before it stops on the menu (default 1)\n"
     "  --cut-connection-at S  autoplay drops the multiplayer connection S seconds into a match\n"
+    "  --seed N               fix the run's draws, so the same local match plays again\n"
     "  --analytics FILE       write the analytics events as JSON lines\n"
     "  --verbose              echo the engine's log on stderr\n"
     "Exit status: 0 when the run reached its goal, 1 when not, 2 for bad options.\n";
@@ -91,6 +95,14 @@ int main(int argc, char** argv) {
     else if (arg == "--mode") {
       o.mode = value();
       if (o.mode != "solo" && o.mode != "duos" && o.mode != "private") Usage("--mode is solo, duos or private");
+    } else if (arg == "--seed") {
+      // The draws of this run (a local match's seed, the map choice): the same seed plays
+      // the same local match again.
+      const std::string v = value();
+      char* end = nullptr;
+      const unsigned long long seed = std::strtoull(v.c_str(), &end, 10);
+      if (end == v.c_str() || *end != '\0' || seed == 0 || seed > 0xffffffffull) Usage("--seed needs a number from 1 to 4294967295");
+      ht::NetworkDirector::drawSeed = static_cast<uint32_t>(seed);
     } else if (arg == "--frames") {
       const std::string v = value();
       char* end = nullptr;

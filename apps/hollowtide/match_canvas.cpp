@@ -32,14 +32,6 @@ const char* PhaseName(GameDirector::GameState phase) {
   return "?";
 }
 
-const char* EndName(EndGameType type) {
-  switch (type) {
-    case EndGameType::EnterPortal: return "escaped through the portal";
-    case EndGameType::FinishTime: return "the portal closed";
-    default: return "the match is over";
-  }
-}
-
 GameObject* MatchScreensCanvas() { return MatchCanvas::instance != nullptr ? MatchCanvas::instance->canvas() : nullptr; }
 
 void SetOpen(PanelRegistry& registry, const char* panel, bool open) {
@@ -54,7 +46,6 @@ void MatchCanvas::Register(PanelRegistry& r) {
   using O = PanelRegistry::Options;
   r.Add<PanelWaitGame>(PanelWaitGame::kPanel, MatchScreensCanvas, O::Screen("loading"));
   r.Add<PanelHud>(PanelHud::kPanel, MatchScreensCanvas, O::Screen("match"));
-  r.Add<PanelGameOver>(PanelGameOver::kPanel, MatchScreensCanvas, O::Screen("results"));
   r.Add<PanelCombatFeedback>(PanelCombatFeedback::kPanel, MatchScreensCanvas);
   r.Add<PanelEmotesInGame>(PanelEmotesInGame::kPanel, MatchScreensCanvas);
   // The horror's tracker, for the HUD to draw while the local player is the horror.
@@ -80,28 +71,6 @@ void PanelHud::Refresh() {
   feed->text = lines;
 }
 
-// ---- the end screen ----
-
-void PanelGameOver::Bind() {
-  title = Widget<Text>("Title");
-  result = Widget<Text>("Result");
-  Widget<Button>("ButtonExit")->onClick.Add([] { HeadlessMatchScreens::Instance().Exit(); });
-}
-
-void PanelGameOver::Refresh() {
-  const auto& overs = HeadlessMatchScreens::Instance().gameOvers;
-  if (overs.empty()) {
-    title->text = "GAME OVER";
-    result->text = "";
-    return;
-  }
-  const auto& last = overs.back();
-  const bool won = last.hasWinner && last.winnerNick == last.localNick;
-  title->text = won ? "VICTORY" : "GAME OVER";
-  result->text = fmt::format("{}  -  {}", EndName(last.type),
-                             last.hasWinner ? "winner <b>" + last.winnerNick + "</b>" : std::string("no winner"));
-}
-
 // ---- the screens' switch ----
 
 void MatchCanvas::Awake() {
@@ -119,27 +88,25 @@ void MatchCanvas::Refresh() {
   PanelRegistry& registry = PanelRegistry::Get();
   if (!registry.Has(PanelHud::kPanel)) return;
   GameDirector* director = GameDirector::instance;
-  HeadlessMatchScreens& screens = HeadlessMatchScreens::Instance();
   const auto phase = GameManager::instance != nullptr ? GameManager::instance->gameState : GameManager::GameState::Menu;
   const bool inMatch = phase == GameManager::GameState::Game || phase == GameManager::GameState::Tutorial ||
                        phase == GameManager::GameState::GameOver;
-  const bool ended = inMatch && ((director != nullptr && screens.stage != MatchScreens::GameOverStage::None) ||
+  // From the finish view on, the end screens are on.
+  const bool ended = inMatch && ((director != nullptr && director->gameState >= GameDirector::GameState::Finish) ||
                                  phase == GameManager::GameState::GameOver);
   // Between the menu's hand-over and the map's director: the match is loading.
-  // The loading screen's bar follows the players joining the simulation.
+  // The loading screen's bar follows the players joining the simulation; the way back
+  // to the menu shows the screen without it.
   const bool loading = inMatch && !ended && director == nullptr;
-  if (loading && !registry.Shown(PanelWaitGame::kPanel)) PanelWaitGame::Open(true);
-  else if (!loading) SetOpen(registry, PanelWaitGame::kPanel, false);
+  if ((loading || returningToMenu) && !registry.Shown(PanelWaitGame::kPanel)) PanelWaitGame::Open(loading);
+  else if (!loading && !returningToMenu) SetOpen(registry, PanelWaitGame::kPanel, false);
   SetOpen(registry, PanelHud::kPanel, inMatch && !ended && director != nullptr);
   // The combat feedback over the HUD, while the HUD is up; the emote wheel never outlives it.
   SetOpen(registry, PanelCombatFeedback::kPanel, inMatch && !ended && director != nullptr);
   if (!registry.Shown(PanelCombatFeedback::kPanel)) SetOpen(registry, PanelEmotesInGame::kPanel, false);
   if (auto* combat = registry.Instance<PanelCombatFeedback>(PanelCombatFeedback::kPanel, false); combat != nullptr && combat->isShowing)
     combat->Refresh();
-  SetOpen(registry, PanelGameOver::kPanel, ended);
   if (auto* hud = registry.Instance<PanelHud>(PanelHud::kPanel, false); hud != nullptr && hud->isShowing) hud->Refresh();
-  if (auto* end = registry.Instance<PanelGameOver>(PanelGameOver::kPanel, false); end != nullptr && end->isShowing)
-    end->Refresh();
 }
 
 }  // namespace ht

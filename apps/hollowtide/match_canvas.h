@@ -1,11 +1,10 @@
-// MatchCanvas: the program's match screens while the world presentation and the end
-// screens are headless forms that only record. On a canvas of its own (over the menu's)
-// it opens, by the game's state each frame, one of three registry panels (files under
-// data/ui/): the loading screen (PanelWaitGame) while the match's map loads, the match
-// stand-in (PanelHud: phase, tick and kill feed, over the drawn world) while a match
-// runs, and the end screen (PanelGameOver) once the match director reaches its end
-// screens, whose exit button is the end screen's exit (back to the menu). Outside a
-// match all three are closed.
+// MatchCanvas: the program's match screens while the HUD is a headless form that only
+// records. On a canvas of its own (over the menu's) it opens, by the game's state each
+// frame, one of two registry panels (files under data/ui/): the loading screen
+// (PanelWaitGame) while the match's map loads, and the match stand-in (PanelHud: phase,
+// tick and kill feed, over the drawn world) while a match runs until its end screens
+// (client/menus/end_of_match.h) take over, and the loading screen again on the way back
+// to the menu. Outside a match both are closed.
 #pragma once
 
 #include "client/menus/panel_transitions.h"
@@ -28,20 +27,11 @@ class PanelHud final : public PanelTransitions {
   Text* feed = nullptr;
 };
 
-class PanelGameOver final : public PanelTransitions {
- public:
-  static constexpr const char* kPanel = "PanelGameOver";
-  void Bind() override;
-  void Refresh();
-
- private:
-  Text* title = nullptr;
-  Text* result = nullptr;
-};
-
 class MatchCanvas final : public Component {
  public:
   static inline MatchCanvas* instance = nullptr;
+  // The way back from a match shows the loading screen until the menu is up again.
+  static inline bool returningToMenu = false;
   // The match screens and their canvas.
   static void Register(PanelRegistry& registry);
 

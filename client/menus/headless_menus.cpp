@@ -1,6 +1,7 @@
 #include "client/menus/headless_menus.h"
 
 #include "client/foundation/canvas_layering.h"
+#include "client/menus/end_of_match.h"
 #include "client/menus/menu_screens.h"
 #include "client/menus/menu_widgets.h"
 #include "client/menus/map_roulette.h"
@@ -71,6 +72,7 @@ void RegisterMenuPanels(PanelRegistry& r) {
   r.Add<PanelShowMessage>(PanelShowMessage::kPanel, MessageCanvas, O::Screen("message").PerUse());
   r.Add<PanelShowToast>(PanelShowToast::kPanel, FrontMenuCanvas);
   r.Add<PanelPreloadPanel>(PanelPreloadPanel::kPanel, Front3DMenuCanvas, O().Guarded());
+  RegisterEndOfMatchPanels(r);
   r.AddScreen("splash", [] { return SplashDirector::instance != nullptr ? SplashDirector::instance->panelSplash : nullptr; });
 }
 

@@ -11,11 +11,14 @@
 #include "client/view/world/camera_manager.h"
 #include "client/view/world/closet_chest_views.h"
 #include "client/view/world/combat_hud.h"
+#include "client/view/world/end_cinematic.h"
 #include "client/view/world/input_manager.h"
 #include "client/view/world/match_controls.h"
 #include "client/view/world/my_local_input.h"
+#include "client/view/world/spectate_points.h"
 #include "client/view/world/touch_manager.h"
 #include "client/view/world/world_drawing.h"
+#include "client/online/simulation_runner.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/controller_input.h"
 #include "platform/engine/event_system.h"
@@ -64,6 +67,10 @@ MatchWorldView* AddMatchWorld(GameObject* root) {
   manager->cameraMapPathMove = &move->transform();
   manager->cameraMapPathFocus = &focus->transform();
   manager->ActivePlayerCam();
+
+  // Who a defeated player can watch, and the end cinematic's stage: both go with the scene.
+  root->AddComponent<SpectatePoints>();
+  GameObject::Create("SceneExternalAnim", parent)->AddComponent<EndCinematicStage>();
 
   auto* view = root->AddComponent<MatchWorldView>();
   view->follow = follow;
@@ -179,10 +186,24 @@ void MatchWorldView::SendLastInput() {
   if (MyLocalInput::instance != nullptr) MyLocalInput::instance->SendLastInput();
 }
 
-void MatchWorldView::SetInitSpectatePoint(EntityRef character) { Headless().SetInitSpectatePoint(character); }
-void MatchWorldView::CheckSpectateDeads() { Headless().CheckSpectateDeads(); }
+void MatchWorldView::SetInitSpectatePoint(EntityRef character) {
+  Headless().SetInitSpectatePoint(character);
+  if (SpectatePoints::instance != nullptr) SpectatePoints::instance->SetInit(character);
+}
+
+void MatchWorldView::CheckSpectateDeads() {
+  Headless().CheckSpectateDeads();
+  const SimulationRunner* runner = SimulationRunner::running;
+  const Frame* verified = runner != nullptr && runner->IsRunning() ? runner->VerifiedFrame() : nullptr;
+  if (SpectatePoints::instance != nullptr && verified != nullptr) SpectatePoints::instance->CheckDeads(*verified);
+}
+
 void MatchWorldView::PlayCinematic(const EndCinematic& cinematic, std::function<void()> finished) {
-  Headless().PlayCinematic(cinematic, std::move(finished));
+  if (EndCinematicStage::instance == nullptr) {
+    Headless().PlayCinematic(cinematic, std::move(finished));
+    return;
+  }
+  EndCinematicStage::instance->Play(cinematic, std::move(finished));
 }
 
 }  // namespace ht

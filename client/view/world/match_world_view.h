@@ -4,9 +4,9 @@
 // the three virtual cameras, the rendering camera with its brain and the camera manager,
 // and installs them as the match director's world (MatchWorld): following a view, the
 // fly-over, the player camera, the HUD's controls on and off, multi-touch, releasing the
-// attack buttons and the last input. What this layer does not hold yet (HUD refresh,
-// tracker, damage marks, spectating points, cinematics) the headless world still
-// records. It also connects the character views' camera questions (MatchViewHooks) and
+// attack buttons and the last input, the spectating points (SpectatePoints) and the end
+// cinematic's stage (EndCinematicStage). What this layer does not hold yet (HUD refresh,
+// tracker, damage marks) the headless world still records. It also connects the character views' camera questions (MatchViewHooks) and
 // draws the world under the UI (WorldDrawing). All of it goes with the scene.
 #pragma once
 
