@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "apps/hollowtide/tests/client_fixture.h"
@@ -81,7 +82,21 @@ TEST_F(AnalyticsFileTest, AStartUpABotMatchAndASecondStartUpWriteTheGoldenFileWi
   }
   const std::vector<std::string> expected = Lines(golden);
   ASSERT_EQ(written.size(), expected.size()) << "HT_UPDATE_GOLDEN=1 rewrites " << golden;
-  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(written[i], expected[i]) << "line " << i + 1;
+  // The time spent spectating is whole seconds of the server clock between two
+  // timestamps; the clock's sub-second phase follows when the version reply came (wall
+  // clock), so it may read one more or less.
+  const std::regex spectated("\"espectated_time\":([0-9]+)");
+  for (size_t i = 0; i < expected.size(); ++i) {
+    std::smatch got, want;
+    if (std::regex_search(written[i], got, spectated) && std::regex_search(expected[i], want, spectated)) {
+      EXPECT_LE(std::abs(std::stoi(got[1].str()) - std::stoi(want[1].str())), 1) << "line " << i + 1;
+      EXPECT_EQ(std::regex_replace(written[i], spectated, "\"espectated_time\":_"),
+                std::regex_replace(expected[i], spectated, "\"espectated_time\":_"))
+          << "line " << i + 1;
+      continue;
+    }
+    EXPECT_EQ(written[i], expected[i]) << "line " << i + 1;
+  }
 }
 
 TEST_F(AnalyticsFileTest, WithConsentTheGuidAndDeviceIdLeaveOnlyAsKeyedPseudonymsAndTheNicknameNever) {
