@@ -282,8 +282,6 @@ void ClientApp::WireMatchFlow() {
   NetworkDirector::menuReturn.setMatchPhase = [](NetworkDirector::MatchPhase phase) {
     if (GameDirector::instance != nullptr) GameDirector::instance->gameState = phase;
   };
-  NetworkDirector::menuReturn.showLoading = [](bool) { MatchCanvas::returningToMenu = true; };
-  NetworkDirector::menuReturn.hideLoading = [] { MatchCanvas::returningToMenu = false; };
   NetworkDirector::menuReturn.returnToMenu = [] {
     if (MenuDirector::instance != nullptr) MenuDirector::instance->ReturnMenu();
   };
