@@ -65,6 +65,11 @@ ListenerId AddDrawer(WorldDrawing::EntityDrawer d) {
   });
 }
 
+Signal<WorldSketch&, const Frame&>& Overlays() {
+  static Signal<WorldSketch&, const Frame&> overlays;
+  return overlays;
+}
+
 std::vector<ListenerId> builtIn;
 ListenerId layerId = 0;
 
@@ -607,6 +612,8 @@ Vector3 WorldSketch::PositionOf(const Frame& f, EntityRef e) {
 
 ListenerId WorldDrawing::AddEntityDrawer(EntityDrawer drawer) { return AddDrawer(std::move(drawer)); }
 void WorldDrawing::RemoveEntityDrawer(ListenerId id) { Drawers().Remove(id); }
+ListenerId WorldDrawing::AddOverlay(OverlayDrawer drawer) { return Overlays().Add(std::move(drawer)); }
+void WorldDrawing::RemoveOverlay(ListenerId id) { Overlays().Remove(id); }
 
 void WorldDrawing::Draw(cairo_t* cr, int width, int height) {
   const SimulationRunner* runner = SimulationRunner::running;
@@ -639,6 +646,7 @@ void WorldDrawing::Draw(cairo_t* cr, int width, int height) {
   DrawDamageNumbers(s);
   DrawPortalCompass(s);
   DrawWorldsEnd(s);
+  Overlays().Invoke(s, *verified);
   DrawCamera(s);
   DrawClosetCamera(s);
   DrawStatus(s);

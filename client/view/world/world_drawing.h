@@ -50,6 +50,10 @@ class WorldDrawing {
   using EntityDrawer = std::function<bool(WorldSketch&, const Frame&, EntityRef)>;
   static ListenerId AddEntityDrawer(EntityDrawer drawer);
   static void RemoveEntityDrawer(ListenerId id);
+  // Drawn after the entities, before the camera's line (the tutorial's guide, say).
+  using OverlayDrawer = std::function<void(WorldSketch&, const Frame&)>;
+  static ListenerId AddOverlay(OverlayDrawer drawer);
+  static void RemoveOverlay(ListenerId id);
 
   // The layer: draws the running match (nothing outside one).
   static void Draw(cairo_t* cr, int width, int height);

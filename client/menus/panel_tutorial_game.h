@@ -1,0 +1,50 @@
+// PanelTutorialGame: the overlay of the scripted tutorial match (panel file
+// "PanelTutorialGame"): one info panel per tutorial phase ("Info0" ... "Info19"), the
+// pointing hand over the camera pad, the skip button, and the pointer arrows over the
+// controls the script points at ("movementArrow" over the stick, "interactActionArrow"
+// over USE, ..., "slotArrow1" over weapon slot 1). It is the tutorial director's
+// TutorialOverlay while it exists; the skip button asks the director to skip.
+//
+// PointedControls() names the controls the shown arrows point at, and HandShown() tells
+// whether the hand asks for a drag on the camera pad: what a player reads off the screen.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "client/menus/panel_transitions.h"
+#include "client/view/world/tutorial_director.h"
+
+namespace ht {
+
+class PanelTutorialGame final : public PanelTransitions, public TutorialOverlay {
+ public:
+  static constexpr const char* kPanel = "PanelTutorialGame";
+  static constexpr int32_t kInfoPanels = 20;
+
+  void Bind() override;
+  void OnDestroy() override;
+
+  void Init() override;
+  void ShowInfo(int32_t panel) override;
+  void HideInfo(int32_t panel) override;
+  void OnlyShowInfo(int32_t panel) { ShowInfo(panel); }
+  void ShowSkip(bool shown) override;
+  void ShowHand(bool shown) override;
+  void ShowArrow(const std::string& arrow, bool shown) override;
+  void ButtonSkipTutorial();
+
+  // The info panels shown, the controls the shown arrows point at.
+  std::vector<int32_t> ShownInfo() const;
+  std::vector<std::string> PointedControls() const;
+  bool HandShown() const;
+  // The control an arrow points at ("movementArrow" -> "Stick").
+  static std::string ControlOf(const std::string& arrow);
+
+ private:
+  std::vector<GameObject*> listInfo;
+  GameObject* tutorialHand = nullptr;
+  GameObject* buttonSkip = nullptr;
+};
+
+}  // namespace ht
