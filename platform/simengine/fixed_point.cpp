@@ -773,13 +773,15 @@ int64_t HalfAngleQ30(FPQuaternion a, FPQuaternion b) {
   return Atan2Q30(static_cast<i128>(Hypot(v, 3)), r.w < 0 ? -r.w : r.w);
 }
 
-// Spherical interpolation with t in Q30 (any value), along the shorter arc.
-FPQuaternion SlerpQ30(FPQuaternion a, FPQuaternion b, int64_t tQ30) {
+// Spherical interpolation with t in Q30 (any value), along the shorter arc;
+// theta is HalfAngleQ30(a, b). Turning b round leaves it as it is (the
+// product's every part changes sign; its w is taken by size, the rest by
+// their length), so it is the same for the b taken here.
+FPQuaternion SlerpQ30(FPQuaternion a, FPQuaternion b, int64_t tQ30, int64_t theta) {
   if (FPQuaternion::Dot(a, b) < fp::Zero) b = {-b.X, -b.Y, -b.Z, -b.W};
   int64_t ua[4], ub[4];
   UnitQuatQ30(a, ua);
   UnitQuatQ30(b, ub);
-  const int64_t theta = HalfAngleQ30(a, b);
   i128 wa, wb;  // Q30 weights
   const int64_t sinTheta = SinOfTurn(TurnOf(theta, 30));
   if (theta < (int64_t{1} << 10) || sinTheta == 0) {
@@ -794,6 +796,10 @@ FPQuaternion SlerpQ30(FPQuaternion a, FPQuaternion b, int64_t tQ30) {
   const i128 c[4] = {wa * ua[0] + wb * ub[0], wa * ua[1] + wb * ub[1], wa * ua[2] + wb * ub[2],
                      wa * ua[3] + wb * ub[3]};
   return QuatFromWide(c);
+}
+
+FPQuaternion SlerpQ30(FPQuaternion a, FPQuaternion b, int64_t tQ30) {
+  return SlerpQ30(a, b, tQ30, HalfAngleQ30(a, b));
 }
 
 FPQuaternion NlerpUnclamped(FPQuaternion a, FPQuaternion b, FP t) {
@@ -1069,10 +1075,12 @@ FP FPQuaternion::Angle(FPQuaternion a, FPQuaternion b) {
 }
 
 FPQuaternion FPQuaternion::RotateTowards(FPQuaternion from, FPQuaternion to, FP maxDegreesDelta) {
-  const FP angle = Angle(from, to);
+  // Angle's half angle, found once: the slerp needs the same one.
+  const int64_t half = HalfAngleQ30(from, to);
+  const FP angle = FPMath::Clamp(FP::FromRaw(DegreesRawFromQ30(2 * half)), fp::Zero, FP::FromInt(180));
   if (angle == fp::Zero) return to;
   const i128 t = (i128{maxDegreesDelta.raw} << 30) / angle.raw;
-  return SlerpQ30(from, to, t > kQ30One ? kQ30One : SaturateToInt64(t));
+  return SlerpQ30(from, to, t > kQ30One ? kQ30One : SaturateToInt64(t), half);
 }
 
 FPQuaternion FPQuaternion::Slerp(FPQuaternion a, FPQuaternion b, FP t) {
