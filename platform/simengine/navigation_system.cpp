@@ -87,7 +87,9 @@ NavWaypoint Waypoint(Frame& f, EntityRef agent, int32_t index) {
 
 void NavigationSystem::Update(Frame& f) {
   const MapAsset* map = CurrentMap(f);
-  std::vector<NavWaypoint> path;
+  // Kept from tick to tick for its storage alone (FindPath clears it), so a
+  // warm match searches without a heap allocation.
+  static thread_local std::vector<NavWaypoint> path;
   for (EntityRef e : f.Filter<NavMeshPathfinder, Transform3D>()) {
     auto* p = f.Get<NavMeshPathfinder>(e);
     if (!p) continue;

@@ -474,7 +474,14 @@ void AnswerInjectedQueries(Frame& f) {
   PhysicsQueryBuffer* buffer = Buffer(f);
   auto* s = f.GetSingleton<PhysicsSceneState>();
   if (!buffer || !s || s->queryTick != f.Number()) return;
-  if (buffer->results.size() < size_t(s->queryCount)) buffer->results.resize(size_t(s->queryCount));
+  if (buffer->results.size() < size_t(s->queryCount)) {
+    // Room for a few hits in each new list, so that a warm match's lists
+    // seldom grow: a query's index names a different caster from tick to
+    // tick, and each list would otherwise grow to the most hits of any.
+    const size_t from = buffer->results.size();
+    buffer->results.resize(size_t(s->queryCount));
+    for (size_t i = from; i < buffer->results.size(); ++i) buffer->results[i].reserve(16);
+  }
   const std::span<const PhysicsQuery> queries(buffer->queries.data() + s->answeredCount,
                                               size_t(std::max(s->queryCount - s->answeredCount, 0)));
   const QueryBatch& batch = PrepareBatch(f, queries);

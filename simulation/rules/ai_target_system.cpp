@@ -92,7 +92,11 @@ void GoToPortal(Frame& f, IABehaviour& b) {
 }
 
 void ChooseChest(Frame& f, EntityRef self, IABehaviour& b, bool armed) {
-  std::vector<EntityRef> used, unopened;
+  // Kept from call to call for their storage alone, so a warm match chooses
+  // without a heap allocation (nothing below chooses again).
+  static thread_local std::vector<EntityRef> used, unopened;
+  used.clear();
+  unopened.clear();
   const FPVector3 from = PositionOf(f, self);
   FP best = fp::MaxValue;
   FPVector3 nearestAt;

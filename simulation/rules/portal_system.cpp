@@ -117,7 +117,10 @@ void PortalSystem::OnCharacterEndSetup(Frame& f, EntityRef character) {
 void PortalSystem::CheckPortalHunters(Frame& f) {
   SingletonPortal* p = f.GetSingleton<SingletonPortal>();
   if (!p) return;
-  std::vector<EntityRef> inside;
+  // Kept from call to call for its storage alone (asked on every contact
+  // with the open portal), so a warm match counts without a heap allocation.
+  static thread_local std::vector<EntityRef> inside;
+  inside.clear();
   for (EntityRef e : f.Filter<PortalHunter>()) {
     PortalHunter* h = f.Get<PortalHunter>(e);
     if (!h->inPortal) continue;
