@@ -954,43 +954,61 @@ constexpr FP EulerDegreesFromQ30(int64_t q30) {
 constexpr FP kXAxisEulerDegrees = EulerDegreesFromQ30(kXAxisAngleQ30);
 }  // namespace
 
-FPVector3 FPQuaternion::ToEuler() const {
+namespace {
+// What ToEuler and EulerYaw share: the entries of the unit quaternion's
+// rotation matrix in Q60 and the pitch's cosine, from which the yaw follows
+// (yawOnly: a turn about y alone, whose yaw alone needs an arctangent).
+struct EulerMatrix {
+  bool yawOnly;
+  i128 m02, m22, m10, m11, m12, m00, m20, cosPitch;
+};
+[[gnu::always_inline]] inline EulerMatrix MatrixForEuler(FPQuaternion q) {
   int64_t u[4];
-  UnitQuatQ30(*this, u);
+  UnitQuatQ30(q, u);
+  EulerMatrix m{};
   if (u[0] == 0 && u[2] == 0) {
     // A turn about y alone (a character's facing): m12 and m10 are 0 and m11
     // is 2^60, so pitch and roll are the x axis's angle and only the yaw
     // needs its arctangent, of the same m02 and m22 as below.
     const i128 y = u[1], w = u[3];
-    const int64_t yaw = Atan2Q30(2 * (w * y), (i128{1} << 60) - 2 * (y * y));
-    return {kXAxisEulerDegrees, EulerDegreesFromQ30(yaw), kXAxisEulerDegrees};
+    m.yawOnly = true;
+    m.m02 = 2 * (w * y);
+    m.m22 = (i128{1} << 60) - 2 * (y * y);
+    return m;
   }
   const i128 x = u[0], y = u[1], z = u[2], w = u[3];
-  // Entries of the rotation matrix in Q60.
-  const i128 m02 = 2 * (x * z + w * y);
-  const i128 m22 = (i128{1} << 60) - 2 * (x * x + y * y);
-  const i128 m10 = 2 * (x * y + w * z);
-  const i128 m11 = (i128{1} << 60) - 2 * (x * x + z * z);
-  const i128 m12 = 2 * (y * z - w * x);
-  const i128 m00 = (i128{1} << 60) - 2 * (y * y + z * z);
-  const i128 m20 = 2 * (x * z - w * y);
-  const i128 rollSide[2] = {m10, m11};
+  m.yawOnly = false;
+  m.m02 = 2 * (x * z + w * y);
+  m.m22 = (i128{1} << 60) - 2 * (x * x + y * y);
+  m.m10 = 2 * (x * y + w * z);
+  m.m11 = (i128{1} << 60) - 2 * (x * x + z * z);
+  m.m12 = 2 * (y * z - w * x);
+  m.m00 = (i128{1} << 60) - 2 * (y * y + z * z);
+  m.m20 = 2 * (x * z - w * y);
+  const i128 rollSide[2] = {m.m10, m.m11};
   // With m10 0 the length is m11's size (|m11| <= 2^60, so Hypot's root of
   // the exact square gives it back); else the root.
-  const i128 cosPitch = m10 == 0 ? (m11 < 0 ? -m11 : m11) : static_cast<i128>(Hypot(rollSide, 2));
-  int64_t pitch = Atan2Q30(-m12, cosPitch);
-  int64_t yaw;
-  int64_t roll;
-  if (cosPitch < (i128{1} << 44)) {
-    // Looking straight up or down: yaw and roll turn about the same axis; give it all to yaw.
-    yaw = Atan2Q30(-m20, m00);
-    roll = 0;
-  } else {
-    yaw = Atan2Q30(m02, m22);
-    roll = Atan2Q30(m10, m11);
-  }
+  m.cosPitch = m.m10 == 0 ? (m.m11 < 0 ? -m.m11 : m.m11) : static_cast<i128>(Hypot(rollSide, 2));
+  return m;
+}
+// Looking straight up or down: yaw and roll turn about the same axis; the
+// yaw takes it all.
+[[gnu::always_inline]] inline bool Gimbal(const EulerMatrix& m) { return m.cosPitch < (i128{1} << 44); }
+[[gnu::always_inline]] inline int64_t YawQ30(const EulerMatrix& m) {
+  return !m.yawOnly && Gimbal(m) ? Atan2Q30(-m.m20, m.m00) : Atan2Q30(m.m02, m.m22);
+}
+}  // namespace
+
+FPVector3 FPQuaternion::ToEuler() const {
+  const EulerMatrix m = MatrixForEuler(*this);
+  const int64_t yaw = YawQ30(m);
+  if (m.yawOnly) return {kXAxisEulerDegrees, EulerDegreesFromQ30(yaw), kXAxisEulerDegrees};
+  const int64_t pitch = Atan2Q30(-m.m12, m.cosPitch);
+  const int64_t roll = Gimbal(m) ? 0 : Atan2Q30(m.m10, m.m11);
   return {EulerDegreesFromQ30(pitch), EulerDegreesFromQ30(yaw), EulerDegreesFromQ30(roll)};
 }
+
+FP FPQuaternion::EulerYaw() const { return EulerDegreesFromQ30(YawQ30(MatrixForEuler(*this))); }
 
 FPQuaternion FPQuaternion::AngleAxis(FP degrees, FPVector3 axis) {
   int64_t n[3];

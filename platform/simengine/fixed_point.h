@@ -271,6 +271,8 @@ struct FPQuaternion {
   static FPQuaternion Euler(FP x, FP y, FP z) { return Euler(FPVector3{x, y, z}); }
   // Euler angles in degrees, each in [0, 360).
   FPVector3 ToEuler() const;
+  // Exactly ToEuler().Y, without working out the pitch and the roll.
+  FP EulerYaw() const;
   // Degrees converted with fp::Deg2Rad, as Euler does; a zero axis gives the identity.
   static FPQuaternion AngleAxis(FP degrees, FPVector3 axis);
   // Rotation whose forward (+z) looks along `forward` with its up near `up`.

@@ -101,8 +101,8 @@ bool InteractableHelper::CheckAngle(Frame& f, const Transform3D& character,
     return false;
   FPVector3 toTarget = target.position - character.position;
   FPVector3 up = character.rotation * FPVector3::Up();
-  FP towardsYaw = SimplifyEulerY(FPQuaternion::LookRotation(toTarget, up).ToEuler().Y);
-  FP facingYaw = SimplifyEulerY(character.rotation.ToEuler().Y);
+  FP towardsYaw = SimplifyEulerY(FPQuaternion::LookRotation(toTarget, up).EulerYaw());
+  FP facingYaw = SimplifyEulerY(character.rotation.EulerYaw());
   FP diff = FPMath::Abs(towardsYaw - facingYaw);
   return uint64_t(diff.raw - kDegrees90.raw) <= uint64_t(kDegrees180.raw);
 }

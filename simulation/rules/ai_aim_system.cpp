@@ -40,7 +40,7 @@ FPVector3 PositionOf(const Frame& f, EntityRef e) {
 
 void FaceGoal(Frame& f, const CharacterFields& c, const IABehaviour& b, Transform3D& t) {
   const FPVector3 dir = (PositionOf(f, b.currentTarget) - c.aimPosition).Normalized();
-  SetYaw(t, t.rotation.ToEuler(), FPQuaternion::LookRotation(dir).ToEuler().Y);
+  SetYaw(t, t.rotation.ToEuler(), FPQuaternion::LookRotation(dir).EulerYaw());
 }
 
 void AimAtEnemy(Frame& f, CharacterFields& c, const CharacterFields& enemy, FPVector3 enemyAt,
@@ -48,15 +48,15 @@ void AimAtEnemy(Frame& f, CharacterFields& c, const CharacterFields& enemy, FPVe
   const FP dt = f.DeltaTime();
   const FPVector3 now = t.rotation.ToEuler();
   FPVector3 cur = now;
-  const FP lookYaw = FPQuaternion::LookRotation((enemyAt - c.aimPosition).Normalized()).ToEuler().Y;
+  const FP lookYaw = FPQuaternion::LookRotation((enemyAt - c.aimPosition).Normalized()).EulerYaw();
   const FP lerpYaw = FPMath::Lerp(cur.Y, lookYaw, FP(3) * dt);
-  const FP check = FPQuaternion::Euler(cur.X, lerpYaw, cur.Z).ToEuler().Y;
+  const FP check = FPQuaternion::Euler(cur.X, lerpYaw, cur.Z).EulerYaw();
   if (WrapsAround(cur.Y, check)) cur = MovementSystem::SimplifyEulerY(cur);
   const FPVector3 chest = enemyAt + FPVector3::Up() * (enemy.isCrouch ? kCrouchedChest : kChestHeight);
   const FPVector3 aim = FPQuaternion::LookRotation((chest - c.aimPosition).Normalized()).ToEuler();
   const FPQuaternion turned =
       FPQuaternion::RotateTowards(FPQuaternion::Euler(cur), FPQuaternion::Euler(aim), FP(360) * dt);
-  const FP yaw = turned.ToEuler().Y;
+  const FP yaw = turned.EulerYaw();
   SetYaw(t, now, yaw);
   c.fullRotation = {FPMath::Lerp(yaw, aim.Y, FP(3) * dt), -aim.X};
 }
@@ -71,11 +71,11 @@ void LookForward(Frame& f, CharacterFields& c, const IABehaviour& b, Transform3D
       FPQuaternion::LookRotation((agent->rotation * FPVector3::Forward()).Normalized()).ToEuler();
   const FP yaw = FPMath::Lerp(cur.Y, ahead.Y, dt);
   c.fullRotation = {yaw, -ahead.X};
-  const FP check = FPQuaternion::Euler(agentEuler.X, yaw, agentEuler.Z).ToEuler().Y;
+  const FP check = FPQuaternion::Euler(agentEuler.X, yaw, agentEuler.Z).EulerYaw();
   if (WrapsAround(cur.Y, check)) cur = MovementSystem::SimplifyEulerY(cur);
   const FPQuaternion turned =
       FPQuaternion::RotateTowards(FPQuaternion::Euler(cur), FPQuaternion::Euler(ahead), FP(360) * dt);
-  t.rotation = FPQuaternion::Euler(agentEuler.X, turned.ToEuler().Y, agentEuler.Z);
+  t.rotation = FPQuaternion::Euler(agentEuler.X, turned.EulerYaw(), agentEuler.Z);
 }
 
 }  // namespace

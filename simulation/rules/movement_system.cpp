@@ -104,7 +104,7 @@ FPVector3 PositionOf(Frame& f, EntityRef e, FPVector3 fallback) {
   return t ? t->position : fallback;
 }
 
-FP Yaw(const Transform3D& t) { return t.rotation.ToEuler().Y; }
+FP Yaw(const Transform3D& t) { return t.rotation.EulerYaw(); }
 
 void Fall(Frame& f, EntityRef e, CharacterFields& c, Transform3D& t,
           CharacterController3D& controller) {

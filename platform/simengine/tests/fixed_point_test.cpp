@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -653,7 +654,29 @@ TEST(FPQuaternionTest, ToEulerOfTurnsWithoutRollSideKeepsItsAngles) {
     EXPECT_EQ(e.X.raw, c.pitch);
     EXPECT_EQ(e.Y.raw, c.yaw);
     EXPECT_EQ(e.Z.raw, c.roll);
+    EXPECT_EQ((FPQuaternion{R(c.x), R(c.y), R(c.z), R(c.w)}.EulerYaw().raw), c.yaw);
   }
+}
+
+// EulerYaw leaves the pitch and the roll out and must give ToEuler's yaw
+// exactly: random rotations of every kind (yaw alone, any three angles, near
+// the gimbal, aims made by LookRotation, unnormalised raw quaternions).
+TEST(FPQuaternionTest, EulerYawIsToEulersYaw) {
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int64_t> raw(-70000, 70000), degrees(-360 * 65536, 360 * 65536),
+      nearGimbal(89 * 65536, 91 * 65536);
+  auto check = [](FPQuaternion q) {
+    ASSERT_EQ(q.EulerYaw().raw, q.ToEuler().Y.raw) << q.X.raw << " " << q.Y.raw << " " << q.Z.raw << " " << q.W.raw;
+  };
+  for (int i = 0; i < 4000; ++i) {
+    check(FPQuaternion{R(raw(rng)), R(raw(rng)), R(raw(rng)), R(raw(rng))});
+    check(FPQuaternion{fp::Zero, R(raw(rng)), fp::Zero, R(raw(rng))});
+    check(FPQuaternion::Euler(R(degrees(rng)), R(degrees(rng)), R(degrees(rng))));
+    check(FPQuaternion::Euler(R(nearGimbal(rng) * (i % 2 ? 1 : -1)), R(degrees(rng)), R(degrees(rng))));
+    check(FPQuaternion::Euler(fp::Zero, R(degrees(rng)), fp::Zero));
+    check(FPQuaternion::LookRotation(FPVector3{R(raw(rng)), R(raw(rng) / 8), R(raw(rng))}.Normalized()));
+  }
+  check(FPQuaternion{fp::Zero, fp::Zero, fp::Zero, fp::Zero});
 }
 
 TEST(FPQuaternionTest, LookRotation) {
