@@ -295,13 +295,21 @@ TEST(PhysicsQueries, CastsToTheNearestStaticKeepTheFullCastsHitsUpToIt) {
   m->name = "boxes";
   std::mt19937 rng(11);
   std::uniform_int_distribution<int> pos(-400, 400), size(5, 60), angle(0, 359);
-  for (int i = 0; i < 150; ++i)
-    AddBox(*m, V(pos(rng) / 40.0, pos(rng) / 400.0, pos(rng) / 40.0),
-           V(size(rng) / 40.0, size(rng) / 40.0, size(rng) / 40.0), i % 3, i % 7 == 0,
-           FPQuaternion::Euler(FP(0), FP(angle(rng)), FP(0)));
+  // Drawn one by one (a call's arguments come in the compiler's order, so
+  // draws among them would make another fixture under each compiler).
+  auto draw = [&](std::uniform_int_distribution<int>& d, double x, double y, double z) {
+    const int c = d(rng), b = d(rng), a = d(rng);
+    return V(a / x, b / y, c / z);
+  };
+  for (int i = 0; i < 150; ++i) {
+    const FP turn = FP(angle(rng));
+    const FPVector3 extent = draw(size, 40.0, 40.0, 40.0);
+    const FPVector3 centre = draw(pos, 40.0, 400.0, 40.0);
+    AddBox(*m, centre, extent, i % 3, i % 7 == 0, FPQuaternion::Euler(FP(0), turn, FP(0)));
+  }
   World w(m);
   Frame f = w.NewFrame();
-  auto at = [&] { return V(pos(rng) / 40.0, pos(rng) / 400.0, pos(rng) / 40.0); };
+  auto at = [&] { return draw(pos, 40.0, 400.0, 40.0); };
   for (int i = 0; i < 150; ++i) {
     EntityRef e = f.Create();
     f.Add<Transform3D>(e, {at(), FPQuaternion::Euler(FP(0), FP(angle(rng)), FP(0))});
