@@ -306,7 +306,11 @@ TEST_F(ServiceAttacks, ASlowReaderAUsersNinthConnectionAndAnExpectedUserWhoNever
   live.erase(std::find(live.begin(), live.end(), &sleeper));  // from here on it reads nothing
   const std::vector<uint8_t> payload(64, 7);
   bool dropped = false;
-  for (int burst = 0; burst < 200 && !dropped; ++burst) {
+  // Flooded until the service drops the sleeper, within a deadline rather than a count of
+  // bursts: the flooder's own link paces its sends, so how many bursts it takes to pass
+  // the bound depends on the machine.
+  const auto floodUntil = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!dropped && std::chrono::steady_clock::now() < floodUntil) {
     for (int i = 0; i < 100; ++i) reader.client.OpRaiseEvent(9, payload, ReceiverGroup::Others);
     for (Attacker* a : live) a->client.Service();
     dropped = Log().find("connection dropped: more than 4096 packets it does not read") != std::string::npos;
