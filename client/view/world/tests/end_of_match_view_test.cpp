@@ -50,10 +50,10 @@ class EndOfMatchViewTest : public EngineTest {
     points = GameObject::Create("MatchWorld")->AddComponent<SpectatePoints>();
     for (uint32_t i = 0; i < 4; ++i) {
       views.push_back(GameObject::Create("Character")->AddComponent<PlayerView>());
-      points->Add(views.back(), EntityRef{i + 10, 1});
+      points->Add(views.back(), EntityRef{int32_t(i + 10), 1});
     }
   }
-  EntityRef E(uint32_t i) const { return EntityRef{i + 10, 1}; }
+  EntityRef E(uint32_t i) const { return EntityRef{int32_t(i + 10), 1}; }
   SpectatePoints* points = nullptr;
   std::vector<PlayerView*> views;
 };
