@@ -83,23 +83,23 @@ void ClosetAnimHandler::OnEnable() {
   ViewCallbacks::OnEnable();
   SimulationEvents::Subscribe<EventCharacterOpenClosetAction>(this, [this](const EventCharacterOpenClosetAction& e) {
     if (e.closet != Entity()) return;
-    lastEventTick_ = std::max(lastEventTick_, e.tick);
+    NoteEvent(e.tick);
     OnOpen(e.character);
   });
   SimulationEvents::Subscribe<EventCharacterHideInClosetAction>(this, [this](const EventCharacterHideInClosetAction& e) {
     if (e.closet != Entity()) return;
-    lastEventTick_ = std::max(lastEventTick_, e.tick);
+    NoteEvent(e.tick);
     OnHideIn(e.character);
   });
   SimulationEvents::Subscribe<EventCharacterHideOutClosetAction>(this, [this](const EventCharacterHideOutClosetAction& e) {
     if (e.closet != Entity()) return;
-    lastEventTick_ = std::max(lastEventTick_, e.tick);
+    NoteEvent(e.tick);
     OnHideOut(e.character);
   });
   SimulationEvents::Subscribe<EventCharacterHideOutNoOxygenClosetAction>(
       this, [this](const EventCharacterHideOutNoOxygenClosetAction& e) {
         if (e.closet != Entity()) return;
-        lastEventTick_ = std::max(lastEventTick_, e.tick);
+        NoteEvent(e.tick);
         OnHideOut(e.character);
       });
 }
@@ -109,34 +109,24 @@ void ClosetAnimHandler::OnDisable() {
   ViewCallbacks::OnDisable();
 }
 
-void ClosetAnimHandler::OnGameStart(SimulationRunner&) {
-  waitUpdate = true;
+void ClosetAnimHandler::OnGameStart(SimulationRunner& game) {
+  ReconciledView::OnGameStart(game);
   ResetCamMode();
 }
 
-void ClosetAnimHandler::OnGameResync(SimulationRunner&) {
-  waitUpdate = true;
+void ClosetAnimHandler::OnGameResync(SimulationRunner& game) {
+  ReconciledView::OnGameResync(game);
   ResetCamMode();
 }
 
-EntityRef ClosetAnimHandler::Entity() const { return entityView != nullptr ? entityView->Entity() : EntityRef::None(); }
-
-void ClosetAnimHandler::OnUpdateView(SimulationRunner& game) {
-  if (!AppPhaseSource::InMatch() || !Entity().IsValid()) return;
-  const Frame* verified = game.VerifiedFrame();
-  if (verified == nullptr) return;
-  if (waitUpdate) {
-    waitUpdate = false;
-    UpdateState(*verified);
-    return;
-  }
+void ClosetAnimHandler::Reconcile(const Frame& verified) {
   // The local player shown hidden here while the verified frame, past the last event,
   // has nobody of ours inside: a mispredicted hide; back to the player camera.
-  if (camMode != CamModes::Hide || verified->Number() < lastEventTick_) return;
-  const auto* h = verified->Get<InteractableHideoutFields>(Entity());
+  if (camMode != CamModes::Hide) return;
+  const auto* h = verified.Get<InteractableHideoutFields>(Entity());
   if (h != nullptr && IsLocal(h->characterHided)) return;
-  const CharacterFields* local = verified->Get<CharacterFields>(MatchViewHooks::Current().Local());
-  if (local != nullptr && !local->isHide && lastEventTick_ >= 0) SetCamPlayer();
+  const CharacterFields* local = verified.Get<CharacterFields>(MatchViewHooks::Current().Local());
+  if (local != nullptr && !local->isHide && LastEventTick() >= 0) SetCamPlayer();
 }
 
 void ClosetAnimHandler::UpdateState(const Frame& frame) {
@@ -257,7 +247,7 @@ void ChestAnimHandler::OnEnable() {
   ViewCallbacks::OnEnable();
   SimulationEvents::Subscribe<EventCharacterOpenChestAction>(this, [this](const EventCharacterOpenChestAction& e) {
     if (e.chest != Entity()) return;
-    lastEventTick_ = std::max(lastEventTick_, e.tick);
+    NoteEvent(e.tick);
     SetOpen(true);
     OnChestOpenVFXAction();
     ReportInteraction(e.character, "Chest");
@@ -269,21 +259,11 @@ void ChestAnimHandler::OnDisable() {
   ViewCallbacks::OnDisable();
 }
 
-EntityRef ChestAnimHandler::Entity() const { return entityView != nullptr ? entityView->Entity() : EntityRef::None(); }
-
-void ChestAnimHandler::OnUpdateView(SimulationRunner& game) {
-  if (!AppPhaseSource::InMatch() || !Entity().IsValid()) return;
-  const Frame* verified = game.VerifiedFrame();
-  if (verified == nullptr) return;
-  if (waitUpdate) {
-    waitUpdate = false;
-    UpdateState(*verified);
-    return;
-  }
+void ChestAnimHandler::Reconcile(const Frame& verified) {
   // Shown open from a predicted opening that the verified frame, past that tick, does not
   // have: the lid goes back down (and the verified opening, when it comes, opens it again).
-  if (!shownOpen || verified->Number() < lastEventTick_ || !Exists(*verified, Entity())) return;
-  const InteractableFields* i = verified->Get<InteractableFields>(Entity());
+  if (!shownOpen || !Exists(verified, Entity())) return;
+  const InteractableFields* i = verified.Get<InteractableFields>(Entity());
   if (i != nullptr && !i->IsUsed) {
     SetOpen(false);
     if (LODLid != nullptr) LODLid->localRotation = Quaternion::Identity();

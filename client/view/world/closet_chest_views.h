@@ -14,7 +14,7 @@
 // hidden never starts the next in the hideout camera.
 #pragma once
 
-#include "client/online/view_callbacks.h"
+#include "client/view/world/reconciled_view.h"
 #include "platform/engine/math.h"
 #include "platform/engine/sequence.h"
 #include "platform/simengine/entity.h"
@@ -28,7 +28,7 @@ class GameObject;
 class ParticleSystem;
 class Transform;
 
-class ClosetAnimHandler final : public ViewCallbacks {
+class ClosetAnimHandler final : public ReconciledView {
  public:
   enum class HideTypes { Locker = 0, Closet = 1 };
   enum class CamModes { Player = 0, Hide = 1 };
@@ -39,7 +39,6 @@ class ClosetAnimHandler final : public ViewCallbacks {
   EntityView* entityViewListener = nullptr;
   int openingHash = 0, lootingHash = 0;
   Animator* anim = nullptr;  // may be absent: the door's motion is then only counted
-  EntityView* entityView = nullptr;
   float fieldOfView = 60;
   Transform* camPoint = nullptr;
   GameObject *mainCloset = nullptr, *mainDoor = nullptr, *maskCloset = nullptr;
@@ -47,26 +46,25 @@ class ClosetAnimHandler final : public ViewCallbacks {
   HideTypes hideType = HideTypes::Closet;
   ParticleSystem* closetGlowVFX = nullptr;
   ParticleSystem* handVFX = nullptr;
-  bool waitUpdate = false;
   // What the door last did ("opening", "looting") and when (game seconds), for the drawing.
   const char* lastDoorMotion = nullptr;
   double lastDoorMotionAt = -1;
 
   void Awake() override;
-  void Start() override { waitUpdate = true; }
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override { ResetCamMode(); }  // the match's hideouts go with it
   void OnGameStart(SimulationRunner&) override;
   void OnGameResync(SimulationRunner&) override;
-  void OnUpdateView(SimulationRunner& game) override;
 
-  void UpdateState(const Frame& frame);
+  void UpdateState(const Frame& frame) override;
   void SetCamPlayer();
   void SetCamCloset(float delay);
   void SetCamCloset();
   void ShowMeshes(bool show, float delay);
-  EntityRef Entity() const;
+
+ protected:
+  void Reconcile(const Frame& verified) override;
 
  private:
   void OnOpen(EntityRef character);
@@ -76,36 +74,30 @@ class ClosetAnimHandler final : public ViewCallbacks {
   const char* Sound(const char* locker, const char* closet) const;
   Sequence DoSetCamCloset(float delay);
   Sequence DoShowMeshesDelay(bool show, float delay);
-  int32_t lastEventTick_ = -1;
 };
 
-class ChestAnimHandler final : public ViewCallbacks {
+class ChestAnimHandler final : public ReconciledView {
  public:
   EntityView* entityViewListener = nullptr;
   int openHash = 0;
   Animator* anim = nullptr;
-  EntityView* entityView = nullptr;
   ParticleSystem* chestGlowVFX = nullptr;
   ParticleSystem* handVFX = nullptr;
   Transform* LODLid = nullptr;
-  bool waitUpdate = false;
   bool shownOpen = false;  // the bool "open" as shown (also without an animator)
 
   void Awake() override;
-  void Start() override { waitUpdate = true; }
   void OnEnable() override;
   void OnDisable() override;
-  void OnGameStart(SimulationRunner&) override { waitUpdate = true; }
-  void OnGameResync(SimulationRunner&) override { waitUpdate = true; }
-  void OnUpdateView(SimulationRunner& game) override;
 
-  void UpdateState(const Frame& frame);
+  void UpdateState(const Frame& frame) override;
   void OnChestOpenVFXAction();
-  EntityRef Entity() const;
+
+ protected:
+  void Reconcile(const Frame& verified) override;
 
  private:
   void SetOpen(bool open);
-  int32_t lastEventTick_ = -1;
 };
 
 }  // namespace ht

@@ -93,8 +93,6 @@ void DoorMeshBase::OnDisable() {
   ViewCallbacks::OnDisable();
 }
 
-EntityRef DoorMeshBase::Entity() const { return entityView != nullptr ? entityView->Entity() : EntityRef::None(); }
-
 std::string DoorMeshBase::TweenId() const { return fmt::format("Door{}", Entity().index); }
 
 bool DoorMeshBase::Swinging() const {
@@ -102,20 +100,11 @@ bool DoorMeshBase::Swinging() const {
   return Tweens::IsTweening(id) || Tweens::IsTweening(id + "A") || Tweens::IsTweening(id + "B");
 }
 
-void DoorMeshBase::OnUpdateView(SimulationRunner& game) {
-  if (!AppPhaseSource::InMatch() || !Entity().IsValid()) return;
-  const Frame* verified = game.VerifiedFrame();
-  if (verified == nullptr) return;
-  if (waitUpdate) {
-    waitUpdate = false;
-    UpdateState(*verified);
-    return;
-  }
+void DoorMeshBase::Reconcile(const Frame& verified) {
   // A predicted event the verified frame has overtaken and contradicts: follow the
   // verified door (the prediction opened or closed a door that the match did not).
-  if (verified->Number() < lastEventTick_) return;
   DoorState state;
-  if (!Read(*verified, Entity(), state) || state.open == isOpen) return;
+  if (!Read(verified, Entity(), state) || state.open == isOpen) return;
   isOpen = state.open;
   KillSwing();
   Swing(state.a, state.b, lastDuration_);
@@ -146,7 +135,7 @@ void DoorMeshBase::UpdateState(const Frame& frame) {
 
 void DoorMeshBase::OncharacterInteractWithDoorListener(const EventCharacterInteractWithDoor& e) {
   if (e.door != Entity()) return;
-  lastEventTick_ = std::max(lastEventTick_, e.tick);
+  NoteEvent(e.tick);
   // Already showing or heading for that state: the running swing goes on.
   if (bool(e.open) == isOpen) return;
   isOpen = bool(e.open);

@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "client/online/view_callbacks.h"
+#include "client/view/world/reconciled_view.h"
 #include "platform/engine/math.h"
 #include "platform/engine/sequence.h"
 #include "platform/simengine/entity.h"
@@ -56,27 +56,19 @@ class DoorOcclusionHandler final : public Component {
   Sequence WaitToClose();
 };
 
-// What both mesh handlers share: the re-synchronisation guard, the reconciliation with the
-// verified frame and the event filter.
-class DoorMeshBase : public ViewCallbacks {
+// What both mesh handlers share: the door's reconciliation with the verified frame and
+// the event filter.
+class DoorMeshBase : public ReconciledView {
  public:
-  EntityView* entityView = nullptr;
   DoorOcclusionHandler* doorOcclusion = nullptr;
   bool isOpen = false;
-  bool waitUpdate = false;
 
-  void Start() override { waitUpdate = true; }
   void OnEnable() override;
   void OnDisable() override;
-  void OnGameStart(SimulationRunner&) override { waitUpdate = true; }
-  void OnGameResync(SimulationRunner&) override { waitUpdate = true; }
-  void OnUpdateView(SimulationRunner& game) override;
 
   void OncharacterInteractWithDoorListener(const EventCharacterInteractWithDoor& e);
   // Applies the door component of `frame` (the re-synchronisation).
-  void UpdateState(const Frame& frame);
-  EntityRef Entity() const;
-  int32_t LastEventTick() const { return lastEventTick_; }
+  void UpdateState(const Frame& frame) override;
   bool Swinging() const;  // a leaf is on its way
 
  protected:
@@ -90,9 +82,9 @@ class DoorMeshBase : public ViewCallbacks {
   virtual void Swing(Quaternion a, Quaternion b, float seconds) = 0;
   virtual void KillSwing() = 0;
   std::string TweenId() const;
+  void Reconcile(const Frame& verified) override;
 
  private:
-  int32_t lastEventTick_ = -1;
   float lastDuration_ = 0.35f;
 };
 
