@@ -21,11 +21,21 @@ struct ProgramRun {
   std::string out, err;
 };
 
-// Runs a program in `folder` with no HT_DATA_DIR, to its end, and keeps both outputs.
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-               const std::filesystem::path& folder) {
+// A program started in `folder` with no HT_DATA_DIR, its stdout and stderr on pipes.
+struct StartedProgram {
+  pid_t pid = -1;
+  int out = -1, err = -1;
+};
+
+StartedProgram StartProgram(const std::string& program, const std::vector<std::string>& args,
+                            const std::filesystem::path& folder) {
   int outPipe[2], errPipe[2];
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
+  if (pipe(outPipe) != 0) return {};
+  if (pipe(errPipe) != 0) {
+    close(outPipe[0]);
+    close(outPipe[1]);
+    return {};
+  }
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(outPipe[1], 1);
@@ -42,8 +52,16 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   }
   close(outPipe[1]);
   close(errPipe[1]);
+  return {pid, outPipe[0], errPipe[0]};
+}
+
+// Runs a program in `folder` to its end and keeps both outputs.
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& folder) {
+  const StartedProgram started = StartProgram(program, args, folder);
+  if (started.pid < 0) return {};
   ProgramRun run;
-  std::array<int, 2> fds{outPipe[0], errPipe[0]};
+  std::array<int, 2> fds{started.out, started.err};
   std::array<std::string*, 2> into{&run.out, &run.err};
   for (int i = 0; i < 2; ++i) {
     char buffer[4096];
@@ -52,7 +70,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     close(fds[i]);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(started.pid, &status, 0);
   if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
   return run;
 }
@@ -97,27 +115,18 @@ TEST(Programs, FindTheirContentWhenStartedInAnotherFolder) {
 TEST(Programs, TheBackendStartsOnItsContentFromAnotherFolder) {
   const auto folder = std::filesystem::temp_directory_path() / ("ht-programs-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
-  int errPipe[2];
-  ASSERT_EQ(pipe(errPipe), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(errPipe[1], 2);
-    close(errPipe[0]);
-    if (chdir(folder.c_str()) != 0) _exit(127);
-    unsetenv("HT_DATA_DIR");
-    execl(HT_BACKEND_PROGRAM, HT_BACKEND_PROGRAM, "--port", "0", "--db", "b.db", "--key-file", "k.key",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(errPipe[1]);
+  const StartedProgram backend = StartProgram(
+      HT_BACKEND_PROGRAM, {"--port", "0", "--db", "b.db", "--key-file", "k.key"}, folder);
+  ASSERT_GT(backend.pid, 0);
   // The first line says whether it serves (the content loaded) or why not.
   std::string line;
   char c;
-  while (read(errPipe[0], &c, 1) == 1 && c != '\n') line += c;
-  kill(pid, SIGTERM);
+  while (read(backend.err, &c, 1) == 1 && c != '\n') line += c;
+  kill(backend.pid, SIGTERM);
   int status = 0;
-  waitpid(pid, &status, 0);
-  close(errPipe[0]);
+  waitpid(backend.pid, &status, 0);
+  close(backend.out);
+  close(backend.err);
   std::filesystem::remove_all(folder);
   EXPECT_NE(line.find("serving on"), std::string::npos) << line;
 }
