@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "apps/hollowtide/autoplay.h"
+#include "apps/hollowtide/client_hooks.h"
 #include "apps/hollowtide/match_canvas.h"
 #include "client/menus/end_of_match.h"
 #include "client/online/game_director.h"
@@ -108,6 +109,7 @@ ClientApp::ClientApp(ClientOptions options) : options_(std::move(options)) {}
 
 ClientApp::~ClientApp() {
   UninstallServiceReporters();
+  if (engine_) UninstallClientHooks();
   LocalNotificationCenter::Shared().Clear();  // its clock is this run's engine
   MenuPanels::Install(nullptr);
   OnlineAlerts::show = nullptr;
@@ -269,6 +271,7 @@ void ClientApp::BuildPersistentRoot() {
 
 void ClientApp::WireMatchFlow() {
   InstallProfilePlayerRecord();
+  InstallClientHooks();
   // Each match map gets its director when it loads (the tutorial's own director is
   // not part of this client: its map plays without one).
   SceneManager::sceneLoaded().Add([](Scene* scene, LoadSceneMode) {

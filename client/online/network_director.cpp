@@ -80,6 +80,9 @@ void NetworkDirector::OnDisable() {
 void NetworkDirector::OnUpdate() {
   if (Client && Client->IsConnected()) Client->Service();
   runner.Update(Time::DeltaTime());
+  if (leaveDisconnectAt_ >= 0 &&
+      (!runner.IsRunning() || runner.CommandsConfirmed() || Time::GameTime() >= leaveDisconnectAt_))
+    FinishLeaving();
   if (retryJoinAt_ >= 0 && Time::GameTime() >= retryJoinAt_) {
     retryJoinAt_ = -1;
     JoinCreateRoom();
@@ -100,8 +103,9 @@ void NetworkDirector::Unsuscribe() {
 }
 
 const GameInfoData* NetworkDirector::Catalogue() const {
-  if (catalogue) return catalogue.get();
-  return MasterData::gameInfoData().get();
+  // Only the catalogue the client was handed: the last match's set-up exists only after
+  // a match was built in this run, so a returning player's first match would have none.
+  return catalogue.get();
 }
 
 int32_t NetworkDirector::currentPlayers() const {
@@ -207,6 +211,7 @@ void NetworkDirector::OnCustomAuthenticationFailed(const std::string&) {
 
 void NetworkDirector::OnDisconnected(DisconnectCause cause) {
   Log(std::string("Disconnected in state ") + std::to_string(int(currentState)) + ", cause " + ToString(cause));
+  leaveDisconnectAt_ = -1;
   // Waits that belong to the match (views waiting for their entities) end with it.
   if (GameManager::instance != nullptr) GameManager::instance->StopAllSequences();
   // A drop (never one this client asked for) in a running match keeps the verified frame.
@@ -344,10 +349,22 @@ void NetworkDirector::ForceDisconnect(bool reset) {
   levelStartedSended = false;
   forceDisconnect = true;
   if (!Client || !Client->IsConnected()) {
+    leaveDisconnectAt_ = -1;
     OnDisconnected(DisconnectCause::DisconnectByClientLogic);
     return;
   }
+  if (leaveDisconnectAt_ >= 0) return;  // already leaving
+  if (lastStart_.multiplayer && runner.IsRunning() && leaveCommand && Client->RelayReady()) {
+    SendLeaveGameCommand();
+    leaveDisconnectAt_ = Time::GameTime() + kLeaveWaitSeconds;
+    return;
+  }
   Client->Disconnect(DisconnectCause::DisconnectByClientLogic);
+}
+
+void NetworkDirector::FinishLeaving() {
+  leaveDisconnectAt_ = -1;
+  if (Client && Client->IsConnected()) Client->Disconnect(DisconnectCause::DisconnectByClientLogic);
 }
 
 void NetworkDirector::EndDisconnect() {

@@ -6,8 +6,8 @@
 // start (110) of the match to every member.
 //
 // What it reads of the rest of the client comes through narrow inputs: the
-// version feed (GameVersionManager::instance), the catalogue (`catalogue`, by
-// default the last match's), and the player's profile and party
+// version feed (GameVersionManager::instance), the catalogue (`catalogue`, the
+// client's downloaded one, which the program that runs the client hands over), and the player's profile and party
 // (`NetworkDirector::profile`, filled by the profile layer). Starting the
 // simulation itself goes to `simulationStarter`.
 //
@@ -82,7 +82,10 @@ class NetworkDirector final : public Component, public mp::MultiplayerCallbacks 
   // The reconnect screen: handed the drop; without one the director tries
   // Reconnect once by itself, as the screen would.
   static inline std::function<void()> reconnectScreen;
-  // The encoded leave command (the game's command encoding).
+  // The encoded leave command (the game's command encoding), which the program that
+  // runs the client installs. Giving the seat up (ForceDisconnect) while an online match
+  // runs sends it first, so the other members' matches let the character go at once
+  // instead of keeping it for the reconnection grace time.
   static inline std::function<std::vector<uint8_t>()> leaveCommand;
   // What the way back to the menu asks of the match director, the loading
   // screen, the menu director and the pop-up manager; each may be empty.
@@ -126,7 +129,8 @@ class NetworkDirector final : public Component, public mp::MultiplayerCallbacks 
   mp::FriendInfo friendInfoDuo;
   mp::Lobby myLobby{room::kLobbyName, true};
   std::string serverPlugin = "HollowtideRelay";
-  // The catalogue matchmaking reads; null: the last match's (MasterData).
+  // The catalogue matchmaking and the match start read; null: none (a room's map is
+  // then refused).
   std::shared_ptr<const GameInfoData> catalogue;
   // Starts the match's simulation (isLocal, enableIA, randomSpawn, idIASetup).
   std::function<void(bool, bool, bool, int32_t)> simulationStarter;
@@ -236,6 +240,12 @@ class NetworkDirector final : public Component, public mp::MultiplayerCallbacks 
   int characterEventSerial_ = -1;
   void ShowMessage(const std::string& term);
   void ReconnectLoop();
+  void FinishLeaving();
+  // A seat given up while the online match runs: the leave command goes first and the
+  // connection closes once the relay has confirmed it, or at this game time at the
+  // latest (-1: not leaving).
+  static constexpr double kLeaveWaitSeconds = 1.0;
+  double leaveDisconnectAt_ = -1;
 };
 
 }  // namespace ht

@@ -1,0 +1,153 @@
+// The local backend, multiplayer, chat and asset-pack services, each a process of its own
+// on a free loopback port, sharing one key file, on a copy of the game's content whose
+// portal comes soon (a match ends by time within half a minute of real play); and the
+// game client run as a process against them. The tests that play online matches as a
+// player does use them.
+#pragma once
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace ht::test {
+
+namespace fs = std::filesystem;
+
+struct Child {
+  pid_t pid = -1;
+  fs::path out, err;
+};
+
+inline Child Spawn(const std::vector<std::string>& args, const fs::path& out, const fs::path& err,
+                   const std::string& dataDir) {
+  Child c{-1, out, err};
+  c.pid = fork();
+  if (c.pid == 0) {
+    setenv("HT_DATA_DIR", dataDir.c_str(), 1);
+    FILE* o = std::freopen(out.c_str(), "w", stdout);
+    FILE* e = std::freopen(err.c_str(), "w", stderr);
+    (void)o;
+    (void)e;
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return c;
+}
+
+inline std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The port a service names in its log ("127.0.0.1:PORT"), waited for.
+inline int PortOf(const fs::path& log) {
+  static const std::regex port("127\\.0\\.0\\.1:([0-9]+)");
+  for (int i = 0; i < 200; ++i) {
+    std::smatch m;
+    const std::string text = ReadAll(log);
+    if (std::regex_search(text, m, port)) return std::stoi(m[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return 0;
+}
+
+inline bool WaitExit(pid_t pid, int seconds, int& status) {
+  for (int i = 0; i < seconds * 20; ++i) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+class LocalServices {
+ public:
+  // `dir` is the test's own folder; the content copy goes to dir/data.
+  explicit LocalServices(fs::path dir, std::vector<std::string> multiplayerOptions = {}) : dir_(std::move(dir)) {
+    data_ = dir_ / "data";
+    fs::copy(fs::path(HT_SOURCE_DIR) / "data", data_, fs::copy_options::recursive);
+    const fs::path file = data_ / "catalogue" / "game_info.json";
+    nlohmann::ordered_json catalogue = nlohmann::ordered_json::parse(ReadAll(file));
+    catalogue["gameplay"]["waitMatchmaking"] = 2;
+    for (auto& map : catalogue["listMaps"]) {
+      map["portalTimeNotification"] = 3;
+      map["portalTimeAppear"] = 2;
+      map["portalTimeEnd"] = 5;
+    }
+    std::ofstream(file) << catalogue.dump(1);
+
+    const std::string key = (dir_ / "services.key").string();
+    std::vector<std::string> multiplayer = {HT_MP_SERVER, "--port", "0", "--key-file", key};
+    multiplayer.insert(multiplayer.end(), multiplayerOptions.begin(), multiplayerOptions.end());
+    children_ = {
+        Spawn({HT_BACKEND_PROGRAM, "--port", "0", "--db", (dir_ / "backend.db").string(), "--key-file", key},
+              dir_ / "backend.out", dir_ / "backend.log", data_.string()),
+        Spawn(multiplayer, dir_ / "multiplayer.log", dir_ / "multiplayer.err", data_.string()),
+        Spawn({HT_CHAT_PROGRAM, "--port", "0", "--key-file", key}, dir_ / "chat.log", dir_ / "chat.err",
+              data_.string()),
+        Spawn({HT_PACKS_PROGRAM, "--port", "0", "--data", data_.string()}, dir_ / "packs.out", dir_ / "packs.log",
+              data_.string())};
+    backend_ = PortOf(dir_ / "backend.log");
+    multiplayer_ = PortOf(dir_ / "multiplayer.log");
+    chat_ = PortOf(dir_ / "chat.log");
+    packs_ = PortOf(dir_ / "packs.log");
+  }
+  ~LocalServices() {
+    for (auto& c : children_)
+      if (c.pid > 0) kill(c.pid, SIGTERM);
+    for (auto& c : children_)
+      if (c.pid > 0) waitpid(c.pid, nullptr, 0);
+  }
+  LocalServices(const LocalServices&) = delete;
+  LocalServices& operator=(const LocalServices&) = delete;
+
+  bool ok() const { return backend_ > 0 && multiplayer_ > 0 && chat_ > 0 && packs_ > 0; }
+  const fs::path& data() const { return data_; }
+  std::string MultiplayerLog() const { return ReadAll(dir_ / "multiplayer.log"); }
+
+  // The game client against these services, its output in dir/NAME.json and NAME.err.
+  Child StartClient(const std::string& name, const fs::path& userData, std::vector<std::string> options) const {
+    std::vector<std::string> args = {HT_CLIENT_PROGRAM, "--data", data_.string(), "--backend",
+                                     "http://127.0.0.1:" + std::to_string(backend_) + "/", "--multiplayer",
+                                     "127.0.0.1:" + std::to_string(multiplayer_), "--chat",
+                                     "127.0.0.1:" + std::to_string(chat_), "--packs",
+                                     "http://127.0.0.1:" + std::to_string(packs_) + "/", "--user-data",
+                                     userData.string()};
+    args.insert(args.end(), options.begin(), options.end());
+    return Spawn(args, dir_ / (name + ".json"), dir_ / (name + ".err"), data_.string());
+  }
+
+  // Waits for a client to end (killing it after `seconds`); its --json summary, or null.
+  static nlohmann::json Finish(Child& c, int seconds, int& status) {
+    status = -1;
+    const bool ended = WaitExit(c.pid, seconds, status);
+    if (!ended) kill(c.pid, SIGKILL), waitpid(c.pid, nullptr, 0);
+    c.pid = -1;
+    if (!ended) return nullptr;
+    return nlohmann::json::parse(ReadAll(c.out), nullptr, false);
+  }
+
+ private:
+  fs::path dir_, data_;
+  std::vector<Child> children_;
+  int backend_ = 0, multiplayer_ = 0, chat_ = 0, packs_ = 0;
+};
+
+}  // namespace ht::test
