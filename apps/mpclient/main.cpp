@@ -36,7 +36,13 @@
 // "checksum" (at --match-ticks). --ttl overrides the catalogue's playerTTL.
 //
 //   hollowtide-mp-client ... --bridge --match-ticks N [--report-tick T]
-//     [--rejoin-after-ms R] [--ttl S] [--animate]
+//     [--rejoin-after-ms R] [--ttl S] [--leave-at-tick T] [--animate]
+//
+// --leave-at-tick T gives the seat up once the verified frame reaches tick T, as the
+// match does with a player it gives up on (the leave command first, then the connection
+// closes), and goes to the menu; line "leave". Every bridge client reports each other
+// player's character the first time it is killed in its verified frame: "killed"
+// (player, tick).
 //
 // --animate hosts the character views (models, animators, animation handlers) as the game
 // client does, with this client's seat as the local character, and plays the local kid
@@ -54,6 +60,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -123,7 +130,7 @@ struct Options {
   int dropAfterStartMs = -1, rejoinAfterMs = 0, waitMs = -1, timeoutMs = 30000, cutAtTick = 0;
   bool bridge = false;
   bool animate = false;
-  int reportTick = 0, ttl = 0;
+  int reportTick = 0, ttl = 0, leaveAtTick = 0;
 };
 
 const char* const kUsage =
@@ -133,7 +140,7 @@ const char* const kUsage =
     "         [--private-room NAME] [--private-master] [--match-ticks N]\n"
     "         [--late-from T --late-to T] [--drop-after-start-ms M --rejoin-after-ms R]\n"
     "         [--cut-at-tick T --rejoin-after-ms R] [--wait-ms M] [--timeout-ms M] [--data DIR]\n"
-    "         [--bridge [--report-tick T] [--ttl S] [--animate]]\n"
+    "         [--bridge [--report-tick T] [--ttl S] [--leave-at-tick T] [--animate]]\n"
     "A test client of the multiplayer road: it matchmakes against hollowtide-multiplayer on\n"
     "127.0.0.1:N with the session ticket T, and with --match-ticks plays the match through\n"
     "the room's relay. Each step is one JSON line on stdout; errors are an \"error\" line\n"
@@ -202,6 +209,7 @@ Options Parse(int argc, char** argv) {
   num("timeout-ms", o.timeoutMs);
   num("report-tick", o.reportTick);
   num("ttl", o.ttl);
+  num("leave-at-tick", o.leaveAtTick);
   if (!values.empty()) BadOption("unknown option --" + values.begin()->first);
   if (o.port == 0 || o.user.empty()) BadOption("--port and --user are needed");
   return o;
@@ -324,6 +332,7 @@ int main(int argc, char** argv) {
   }
   auto* director = root->AddComponent<NetworkDirector>();
   if (o.bridge) {
+    NetworkDirector::leaveCommand = [] { return EncodeLeaveGameCommand(); };
     std::string error;
     director->runner.factory = MakeMatchSimulationFactory(dataDir, [] { return NetworkDirector::gameExtraData; }, error);
     if (!director->runner.factory) Die(error);
@@ -451,6 +460,17 @@ int main(int argc, char** argv) {
                                {440, "EndTransformation", &AnimationHandler::EndTransformation}};
     size_t nextAction = 0;
     std::map<std::pair<int, std::string>, bool> flags;
+    std::set<int> killedPlayers;
+    auto reportKilled = [&](int32_t tick) {
+      if (!runner.IsRunning()) return;
+      const Frame* f = runner.VerifiedFrame();
+      for (EntityRef e : f->Filter<CharacterFields>()) {
+        const CharacterFields* c = f->Get<CharacterFields>(e);
+        if (!c->Player.IsValid() || c->Player.Index() == runner.LocalPlayer() || !c->isKilled) continue;
+        if (killedPlayers.insert(c->Player.Index()).second)
+          Emit({{"event", "killed"}, {"player", c->Player.Index()}, {"tick", tick}});
+      }
+    };
     auto localHandler = [&]() -> AnimationHandler* {
       const EntityRef e = MatchViewHooks::Current().Local();
       EntityView* v = e.IsValid() ? runner.views.ViewOf(e) : nullptr;
@@ -483,6 +503,7 @@ int main(int argc, char** argv) {
     while (true) {
       frame();
       animate(runner.IsRunning() ? runner.VerifiedFrame()->Number() : -1);
+      reportKilled(runner.IsRunning() ? runner.VerifiedFrame()->Number() : -1);
       while (recordsReported < recordHook->recordsSent) {
         ++recordsReported;
         Emit({{"event", "record"}, {"count", recordsReported},
@@ -492,6 +513,12 @@ int main(int argc, char** argv) {
       if (!reportedTick && tick >= o.reportTick && tick > 0) {
         reportedTick = true;
         Emit({{"event", "tick"}, {"tick", tick}});
+      }
+      if (o.leaveAtTick > 0 && !exiting && tick >= o.leaveAtTick) {
+        exiting = true;
+        Emit({{"event", "leave"}, {"tick", tick}, {"player", runner.LocalPlayer()}});
+        director->ForceDisconnect(true);
+        director->ReturnToMainMenu(false);
       }
       if (cutRequested && !cut && runner.IsRunning()) {
         cut = true;

@@ -1,6 +1,7 @@
 #include "client/online/match_simulation.h"
 
 #include "simulation/game/hollowtide_game.h"
+#include "simulation/model/commands.h"
 #include "simulation/model/json/game_content.h"
 
 namespace ht {
@@ -45,6 +46,12 @@ SimulationRunner::Factory MakeMatchSimulationFactory(const std::string& dataDir,
     }
     return std::make_unique<ContentSimulation>(content, prepared);
   };
+}
+
+std::vector<uint8_t> EncodeLeaveGameCommand() {
+  LeaveGameCommand leave;
+  leave.exit = true;
+  return CommandSetup::Factory().Encode(leave);
 }
 
 }  // namespace ht

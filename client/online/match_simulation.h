@@ -5,8 +5,10 @@
 // one room build the same match.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <algorithm>
 
@@ -22,5 +24,9 @@ using MatchSetUpSource = std::function<GameExtraData()>;
 // Null with `error` when the content does not load.
 SimulationRunner::Factory MakeMatchSimulationFactory(const std::string& dataDir, MatchSetUpSource setUp,
                                                      std::string& error);
+
+// The game's leave command (exit set) in its wire encoding: what the network director
+// sends when it gives the local player's seat up in a running match.
+std::vector<uint8_t> EncodeLeaveGameCommand();
 
 }  // namespace ht

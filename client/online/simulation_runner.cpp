@@ -29,6 +29,7 @@ bool SimulationRunner::Start(const SimStartDescription& description, const std::
   input_.connected = true;
   commands_.clear();
   steering_.clear();
+  lastCommandTick_ = 0;
   record_.clear();
   stepDebt_ = waited_ = 0;
   if (!factory) {
@@ -172,7 +173,11 @@ void SimulationRunner::Update(double deltaSeconds) {
     networked_->Update();
     while (networked_->InputDue()) {
       PlayerTickInput in = NextInput();
-      if (networked_->SendInput(in)) continue;
+      const int32_t tick = networked_->NextInputTick();
+      if (networked_->SendInput(in)) {
+        if (!in.command.empty()) lastCommandTick_ = tick;
+        continue;
+      }
       // Not sent: what was taken for this tick goes with the next attempt.
       if (!in.command.empty()) commands_.push_front(std::move(in.command));
       if (record_.empty()) record_ = std::move(in.playerData);
@@ -208,8 +213,14 @@ void SimulationRunner::Shutdown() {
   local_.reset();
   networked_.reset();
   sim_.reset();
+  lastCommandTick_ = 0;
   if (state_ != State::Idle) state_ = State::Idle;
   if (running == this) running = nullptr;
+}
+
+bool SimulationRunner::CommandsConfirmed() const {
+  const Frame* verified = VerifiedFrame();
+  return commands_.empty() && verified != nullptr && verified->Number() >= lastCommandTick_;
 }
 
 const Frame* SimulationRunner::VerifiedFrame() const {

@@ -133,6 +133,9 @@ class SimulationRunner {
   // the simulation one tick apart instead of the second replacing the first.
   void SendCommand(std::vector<uint8_t> command);
   size_t PendingCommands() const { return commands_.size(); }
+  // Every command sent so far went out and the verified frame has reached the tick it
+  // went with (a leave can then close the connection without losing its command).
+  bool CommandsConfirmed() const;
   void SendPlayerData(std::vector<uint8_t> record) { record_ = std::move(record); }
 
   // Steering (the scripted tutorial's director): `edit` changes the verified state at the
@@ -168,6 +171,7 @@ class SimulationRunner {
   double stepDebt_ = 0;
   double waited_ = 0;
   int generation_ = 0;
+  int32_t lastCommandTick_ = 0;  // the tick the last sent command went with
 };
 
 }  // namespace ht

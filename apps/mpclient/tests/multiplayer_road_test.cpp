@@ -310,6 +310,26 @@ TEST_F(MultiplayerRoad, AGameClientCutOffRejoinsFromItsSnapshotWithinTheTimeToLi
   }
 }
 
+// Two game clients in one match; the match gives one up (it leaves as a player the match
+// gives up on does): its leave command reaches the other member's simulation, whose
+// character of it is gone at once, not kept as a disconnected one for the grace time.
+TEST_F(MultiplayerRoad, TheLeaveCommandOfAPlayerTheMatchGivesUpOnReachesTheOtherMember) {
+  const std::vector<std::string> common = {"--bridge", "--room-size", "2", "--match-ticks", "1200"};
+  std::vector<std::string> leaving = common;
+  leaving.insert(leaving.end(), {"--leave-at-tick", "300"});
+  auto out = RunAll({{"one", common}, {"two", leaving}});
+  const auto* leave = Find(out["two"], "leave");
+  ASSERT_TRUE(leave) << Lines(out["two"]);
+  ASSERT_TRUE(Find(out["two"], "menu")) << "the leaver went to the menu" << Lines(out["two"]);
+  const nlohmann::json* seen = nullptr;
+  for (const auto& line : out["one"])
+    if (!seen && line.value("event", "") == "killed" && line["player"] == (*leave)["player"]) seen = &line;
+  ASSERT_TRUE(seen) << Lines(out["one"]);
+  // Within a second of match time (the grace time is many seconds).
+  EXPECT_GE((*seen)["tick"].get<int>(), (*leave)["tick"].get<int>());
+  EXPECT_LT((*seen)["tick"].get<int>(), (*leave)["tick"].get<int>() + 60) << Lines(out["one"]);
+}
+
 // Two game clients whose local kid models play animation-timed actions (a gesture, then a
 // transformation) on a script: the commands their models send reach both simulations,
 // which set and clear each character's flags on the same ticks, and the two clients end
