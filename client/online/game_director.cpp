@@ -122,6 +122,14 @@ void GameDirector::Awake() {
     if (!instance) return std::nullopt;
     return GraphicsDirector::MatchDecoration{instance->vfxAmbients, instance->listDecorationExtra};
   };
+  // The gradient fog follows the character this director shows (the local one, or the
+  // one spectated).
+  GraphicsDirector::hooks.followedCharacterPosition = []() -> std::optional<Vector3> {
+    if (!instance || instance->currentPlayerView == nullptr) return std::nullopt;
+    GameObject* followed = MatchWorld::Get().ViewObject(instance->currentPlayerView);
+    if (followed == nullptr) return std::nullopt;
+    return followed->transform().position();
+  };
   if (GraphicsDirector::instance) GraphicsDirector::instance->Setup();
   const float match = DeviceManager::instance ? DeviceManager::instance->GetCanvasScaler() : 1.0f;
   for (GameObject* canvas : {canvasGame, canvasScalerFrontGame})

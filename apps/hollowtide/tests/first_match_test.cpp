@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <nlohmann/json.hpp>
 
+#include "apps/hollowtide/client_hooks.h"
 #include "apps/hollowtide/tests/client_fixture.h"
 #include "client/online/network_director.h"
 #include "client/online/simulation_runner.h"
@@ -76,6 +78,9 @@ TEST_F(ClientTest, AutoplayPlaysTheFirstSoloMatchToItsStoredResultsAndLeavesAPng
   Launch(o);
   // The match has exactly one horror ability view at work while it runs.
   size_t fewestHorrorViews = SIZE_MAX, mostHorrorViews = 0;
+  // Every hook the client installs is filled while the match runs.
+  std::set<std::string> emptyHooks;
+  int matchFramesChecked = 0;
   int frame = 0;
   ASSERT_TRUE(RunUntil(
       [&] {
@@ -84,6 +89,11 @@ TEST_F(ClientTest, AutoplayPlaysTheFirstSoloMatchToItsStoredResultsAndLeavesAPng
           for (const HorrorSkill* skill : GameObject::FindObjectsOfType<HorrorSkill>()) n += skill->isActiveAndEnabled();
           fewestHorrorViews = std::min(fewestHorrorViews, n);
           mostHorrorViews = std::max(mostHorrorViews, n);
+          if (app->CurrentScreen() == "match") {
+            ++matchFramesChecked;
+            for (const ClientHookState& hook : ClientHookStates())
+              if (!hook.filled) emptyHooks.insert(hook.name);
+          }
         }
         return app->Done();
       },
@@ -91,6 +101,8 @@ TEST_F(ClientTest, AutoplayPlaysTheFirstSoloMatchToItsStoredResultsAndLeavesAPng
   ASSERT_TRUE(app->ReachedGoal());
   EXPECT_EQ(fewestHorrorViews, 1u);
   EXPECT_EQ(mostHorrorViews, 1u);
+  EXPECT_GT(matchFramesChecked, 0);
+  EXPECT_TRUE(emptyHooks.empty()) << ::testing::PrintToString(emptyHooks);
 
   const auto& seen = app->ScreensReached();
   EXPECT_TRUE(InOrder(seen, {"splash", "terms", "menu", "match", "results", "menu"})) << ::testing::PrintToString(seen);
@@ -99,6 +111,9 @@ TEST_F(ClientTest, AutoplayPlaysTheFirstSoloMatchToItsStoredResultsAndLeavesAPng
   EXPECT_FALSE(start.multiplayer);
   EXPECT_EQ(start.idMap, 3);
   EXPECT_GT(start.playerCount, 1) << "the free seats are the bots'";
+
+  // The level end reports the HUD's match time: the portal's phases end to end (8 + 2 + 5 s).
+  EXPECT_EQ(Events("level_end", "time"), std::vector<std::string>{"15"});
 
   // The results went to the backend and it keeps them.
   EXPECT_EQ(PlayerManager::instance->data.totalGames, 1);

@@ -27,6 +27,8 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/transform.h"
 #include "platform/engine/virtual_camera.h"
+#include "simulation/model/game_extra_data.h"
+#include "simulation/model/game_info_data.h"
 
 namespace ht {
 
@@ -169,7 +171,15 @@ void MatchWorldView::ClearDamageMarks() {
   Headless().ClearDamageMarks();
   if (PanelDamage::instance != nullptr) PanelDamage::instance->DisableDamageMarks();
 }
-double MatchWorldView::MatchTimeSeconds() { return Headless().MatchTimeSeconds(); }
+double MatchWorldView::MatchTimeSeconds() {
+  // The HUD's match time: the running match's portal phases end to end (notification,
+  // appearance, end) on its map, the same for the whole match.
+  const auto& info = MasterData::gameInfoData();
+  const int32_t idMap = MasterData::currentMap();
+  if (info == nullptr || idMap < 0 || idMap >= int32_t(info->listMaps.size())) return Headless().MatchTimeSeconds();
+  const GameInfoData::Map& map = info->listMaps[size_t(idMap)];
+  return double(map.portalTimeNotification) + map.portalTimeAppear + map.portalTimeEnd;
+}
 
 void MatchWorldView::AllowMultiTouch() {
   Headless().AllowMultiTouch();
