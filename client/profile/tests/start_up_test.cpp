@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "client/foundation/tarvosk_utils.h"
 #include "platform/crypto/crypt_manager.h"
 #include "client/profile/tests/profile_fixture.h"
 #include "servers/backend/catalogue_parts.h"
@@ -140,6 +141,19 @@ TEST_F(StartUpTest, CatalogueIsDownloadedOnlyWhenItsDataVersionChanged) {
   EXPECT_EQ(StartAndCount(*backend), 2);
   EXPECT_EQ(GameInfoManager::data().listMaps[0].name, kServedMapName);
   EXPECT_EQ(GameInfoManager::data().economy.endCoinsLimit, kServedCoinsLimit);
+}
+
+TEST_F(StartUpTest, TheDownloadedSeasonsDatesReadInTheCataloguesDateForm) {
+  // The reminders of a season's end are scheduled from these texts: one that does not
+  // read schedules nothing.
+  StartAndCount(Backend(2, {2, 2, 2, 2, 2, 2, 2}));
+  ASSERT_FALSE(GameInfoManager::data().listSeasons.empty());
+  for (const auto& season : GameInfoManager::data().listSeasons) {
+    TarvoskUtils::DateTime start, finish;
+    EXPECT_TRUE(TarvoskUtils::TryParseDateString(season.startDate, start)) << season.startDate;
+    EXPECT_TRUE(TarvoskUtils::TryParseDateString(season.finishDate, finish)) << season.finishDate;
+    EXPECT_LT(start, finish) << season.name;
+  }
 }
 
 TEST_F(StartUpTest, StaleDataTypeNamesEachChangedPart) {

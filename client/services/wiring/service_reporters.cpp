@@ -134,7 +134,11 @@ class ServicesMatchAnalytics final : public MatchAnalytics {
     Analytics().LevelStart(info);
   }
 
-  void LevelEnd(bool, const std::string& endType, bool localDefeated) override {
+  void LevelEnd(bool win, const std::string& endType, bool localDefeated) override {
+    // A public match won counts in the local profile at once: the match results sent
+    // right after carry the totals with this match in them.
+    if (PlayerManager* player = PlayerManager::instance; win && player != nullptr && player->gameModePublic())
+      ++player->data.totalVictories;
     PersistentDataObject& store = PersistentDataObject::instance();
     AnalyticsManager::LevelEndInfo end;
     end.endType = endType;
