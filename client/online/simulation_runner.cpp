@@ -29,7 +29,6 @@ bool SimulationRunner::Start(const SimStartDescription& description, const std::
   input_.connected = true;
   commands_.clear();
   steering_.clear();
-  lastCommandTick_ = 0;
   record_.clear();
   stepDebt_ = waited_ = 0;
   if (!factory) {
@@ -73,6 +72,7 @@ bool SimulationRunner::Build(uint64_t seed) {
   }
   if (d.multiplayer) {
     networked_ = std::make_unique<NetworkedSession>(*sim_, *client_, lead);
+    commandsSent_ = 0;
     networked_->StopAt(stopAt);
     if (restored) networked_->Restore(*restored);
   } else {
@@ -173,9 +173,8 @@ void SimulationRunner::Update(double deltaSeconds) {
     networked_->Update();
     while (networked_->InputDue()) {
       PlayerTickInput in = NextInput();
-      const int32_t tick = networked_->NextInputTick();
       if (networked_->SendInput(in)) {
-        if (!in.command.empty()) lastCommandTick_ = tick;
+        if (!in.command.empty()) ++commandsSent_;
         continue;
       }
       // Not sent: what was taken for this tick goes with the next attempt.
@@ -213,14 +212,13 @@ void SimulationRunner::Shutdown() {
   local_.reset();
   networked_.reset();
   sim_.reset();
-  lastCommandTick_ = 0;
   if (state_ != State::Idle) state_ = State::Idle;
   if (running == this) running = nullptr;
 }
 
 bool SimulationRunner::CommandsConfirmed() const {
-  const Frame* verified = VerifiedFrame();
-  return commands_.empty() && verified != nullptr && verified->Number() >= lastCommandTick_;
+  if (!commands_.empty()) return false;
+  return !networked_ || networked_->ConfirmedOwnCommands() >= commandsSent_;
 }
 
 const Frame* SimulationRunner::VerifiedFrame() const {

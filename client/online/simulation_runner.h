@@ -133,8 +133,8 @@ class SimulationRunner {
   // the simulation one tick apart instead of the second replacing the first.
   void SendCommand(std::vector<uint8_t> command);
   size_t PendingCommands() const { return commands_.size(); }
-  // Every command sent so far went out and the verified frame has reached the tick it
-  // went with (a leave can then close the connection without losing its command).
+  // Every command sent so far is in a confirmed tick of the match (a leave can then
+  // close the connection without losing its command); a local match confirms at once.
   bool CommandsConfirmed() const;
   void SendPlayerData(std::vector<uint8_t> record) { record_ = std::move(record); }
 
@@ -171,7 +171,7 @@ class SimulationRunner {
   double stepDebt_ = 0;
   double waited_ = 0;
   int generation_ = 0;
-  int32_t lastCommandTick_ = 0;  // the tick the last sent command went with
+  int64_t commandsSent_ = 0;  // to the relay, by the current session
 };
 
 }  // namespace ht

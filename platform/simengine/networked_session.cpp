@@ -18,6 +18,7 @@ void NetworkedSession::Update() {
     const int me = relay_.LocalPlayerIndex();
     if (me >= 0 && me < kMaxPlayers && (in.players[size_t(me)].flags & kInputReplacedByServer) != 0)
       ++replacedOwn_;
+    if (me >= 0 && me < kMaxPlayers && !in.players[size_t(me)].command.empty()) ++ownCommands_;
     received_ = in.tick;
     inner_.AddConfirmedInput(in);
   }

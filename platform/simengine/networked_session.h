@@ -58,6 +58,9 @@ class NetworkedSession {
   int32_t ConfirmedTick() const { return inner_.Verified().Number(); }
   // Confirmed inputs of this client that the relay replaced.
   int ReplacedOwnInputs() const { return replacedOwn_; }
+  // Confirmed ticks that carried a command of this client (a command the relay carried
+  // over from a late input counts on the tick it came with).
+  int64_t ConfirmedOwnCommands() const { return ownCommands_; }
   bool Failed() const { return inner_.Failed(); }
   const std::string& Error() const { return inner_.Error(); }
 
@@ -69,6 +72,7 @@ class NetworkedSession {
   int32_t received_ = 0;  // the last confirmed tick handed to the inner session
   int32_t stopAt_ = INT32_MAX;
   int replacedOwn_ = 0;
+  int64_t ownCommands_ = 0;
 };
 
 }  // namespace ht

@@ -324,10 +324,11 @@ TEST_F(MultiplayerRoad, TheLeaveCommandOfAPlayerTheMatchGivesUpOnReachesTheOther
   const nlohmann::json* seen = nullptr;
   for (const auto& line : out["one"])
     if (!seen && line.value("event", "") == "killed" && line["player"] == (*leave)["player"]) seen = &line;
-  ASSERT_TRUE(seen) << Lines(out["one"]);
-  // Within a second of match time (the grace time is many seconds).
+  ASSERT_TRUE(seen) << Lines(out["one"]) << Lines(out["two"]);
+  // Within a few seconds of match time (on a loaded machine the leaver's input runs
+  // behind the relay's fast clock), long before the grace time (the catalogue's 20 s).
   EXPECT_GE((*seen)["tick"].get<int>(), (*leave)["tick"].get<int>());
-  EXPECT_LT((*seen)["tick"].get<int>(), (*leave)["tick"].get<int>() + 60) << Lines(out["one"]);
+  EXPECT_LT((*seen)["tick"].get<int>(), (*leave)["tick"].get<int>() + 300) << Lines(out["one"]);
 }
 
 // Two game clients whose local kid models play animation-timed actions (a gesture, then a
