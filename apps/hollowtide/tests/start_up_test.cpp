@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/hollowtide/tests/client_fixture.h"
+#include "client/foundation/tarvosk_utils.h"
 #include "client/menus/headless_menus.h"
 #include "client/menus/panel_registry.h"
 #include "client/online/flow/menu_director.h"
@@ -58,7 +59,13 @@ TEST_F(ClientTest, AFirstRunGoesThroughEveryStepToTheTutorialAndALaterRunToTheMe
   EXPECT_TRUE(SplashDirector::instance->SplashShown()) << "the splash stays until the tutorial's intro";
   EXPECT_TRUE(PlayerPrefs::GetFloat("PRIVACY_POLICY", 0) == 1.0f);
   EXPECT_EQ(AdNetwork::Shared().startCount, 1);
-  EXPECT_EQ(LocalNotificationCenter::Shared().Pending().size(), 4u) << "the four fixed reminders";
+  // The four fixed reminders, and the season's end while it is ahead of the server's time.
+  const GameInfoData::Season* season = PlayerManager::instance->data.seasonManager.CurrentSeasonData();
+  ASSERT_NE(season, nullptr);
+  TarvoskUtils::DateTime seasonEnd;
+  ASSERT_TRUE(TarvoskUtils::TryParseDateString(season->finishDate, seasonEnd)) << season->finishDate;
+  const bool seasonAhead = seasonEnd > GameVersionManager::instance->currentTime;
+  EXPECT_EQ(LocalNotificationCenter::Shared().Pending().size(), seasonAhead ? 5u : 4u);
 
   // The tutorial ends with the first nickname: the next run goes to the menu.
   bool confirmed = false;

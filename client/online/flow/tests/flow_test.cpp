@@ -98,11 +98,12 @@ TEST_F(FlowTest, TwoLaunchesLeaveOneNotificationPerSlotAndTakeBackThoseWhoseDate
   auto* splash = GameObject::Create("Splash")->AddComponent<SplashDirector>();
   splash->CreateNotifications();
   std::vector<int32_t> firstIds;
-  for (int32_t slot = 0; slot < 7; ++slot) {
+  // Every slot, the season's end (the catalogue's season finishes at the end of 2026) too.
+  for (int32_t slot = 0; slot < 8; ++slot) {
     ASSERT_NE(notifications->SlotNotification(slot), nullptr) << "slot " << slot;
     firstIds.push_back(notifications->SlotNotification(slot)->id);
   }
-  ASSERT_EQ(LocalNotificationCenter::Shared().Pending().size(), 7u);
+  ASSERT_EQ(LocalNotificationCenter::Shared().Pending().size(), 8u);
 
   // The next launch, two days later: the phone kept what was scheduled (and delivered
   // slot 0's and the offer's while the app was closed); the app reads it back.
@@ -112,8 +113,9 @@ TEST_F(FlowTest, TwoLaunchesLeaveOneNotificationPerSlotAndTakeBackThoseWhoseDate
   splash->CreateNotifications();
 
   const auto& pending = LocalNotificationCenter::Shared().Pending();
-  EXPECT_EQ(pending.size(), 5u) << "slots 0 to 3 and the season's section; the offer and the ad bar are over";
-  for (int32_t slot : {0, 1, 2, 3, 5}) {
+  EXPECT_EQ(pending.size(), 6u)
+      << "slots 0 to 3, the season's section and its end; the offer and the ad bar are over";
+  for (int32_t slot : {0, 1, 2, 3, 5, 7}) {
     const auto* n = notifications->SlotNotification(slot);
     ASSERT_NE(n, nullptr) << "slot " << slot;
     EXPECT_NE(n->id, firstIds[size_t(slot)]) << "the later one, in place of the first";
