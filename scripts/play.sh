@@ -6,7 +6,9 @@
 #   ./scripts/play.sh --screens /tmp/screens --json
 #
 # The services are stopped however the client ends; the script exits with the client's
-# status. Set HT_PLAY_KEEP=DIR to keep the services' database and logs in DIR.
+# status. Set HT_PLAY_KEEP=DIR to keep the services' database, key and logs and the
+# client's user data (DIR/user, unless --user-data is given) in DIR: a second run on the
+# same DIR is a returning player's start.
 # HT_PACK_FAULTS passes a fault script to the pack service (e.g. "item:503,news:reset,
 # offers:hash"; see servers/packs/pack_server.h) and HT_PACK_RATE its byte rate per second
 # (default 2000000, so the download is seen on the splash); HT_NETWORK=cellular with
@@ -81,8 +83,12 @@ multiplayer_port="$(port_of multiplayer)"
 chat_port="$(port_of chat)"
 packs_port="$(port_of packs)"
 
+# A kept folder keeps the player too, so the next run on it starts as a returning player.
+user_data=""
+case " $* " in *" --user-data "*) ;; *) if [ "$remove_work" = 0 ]; then user_data="$work/user"; fi ;; esac
+
 status=0
-build/apps/hollowtide --autoplay --matches 2 \
+build/apps/hollowtide --autoplay --matches 2 ${user_data:+--user-data "$user_data"} \
   --backend "http://127.0.0.1:$backend_port/" \
   --multiplayer "127.0.0.1:$multiplayer_port" \
   --chat "127.0.0.1:$chat_port" \
