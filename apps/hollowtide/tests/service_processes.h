@@ -97,7 +97,10 @@ class LocalServices {
     std::vector<std::string> multiplayer = {HT_MP_SERVER, "--port", "0", "--key-file", key};
     multiplayer.insert(multiplayer.end(), multiplayerOptions.begin(), multiplayerOptions.end());
     children_ = {
-        Spawn({HT_BACKEND_PROGRAM, "--port", "0", "--db", (dir_ / "backend.db").string(), "--key-file", key},
+        // The headless client's clock runs ahead of the wall's: a local match ends in less
+        // wall time than the backend asks of one.
+        Spawn({HT_BACKEND_PROGRAM, "--port", "0", "--db", (dir_ / "backend.db").string(), "--key-file", key,
+               "--min-local-match-seconds", "0"},
               dir_ / "backend.out", dir_ / "backend.log", data_.string()),
         Spawn(multiplayer, dir_ / "multiplayer.log", dir_ / "multiplayer.err", data_.string()),
         Spawn({HT_CHAT_PROGRAM, "--port", "0", "--key-file", key}, dir_ / "chat.log", dir_ / "chat.err",
