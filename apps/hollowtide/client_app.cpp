@@ -250,6 +250,7 @@ void ClientApp::BuildPersistentRoot() {
   // points at it.
   network->catalogue = std::shared_ptr<const GameInfoData>(std::shared_ptr<const GameInfoData>(), &GameInfoManager::data());
   network->runner.factory = matchFactory_;
+  network->runner.onVerifiedTick = [this](const ht::Frame& f) { verifiedEnd_.Note(f); };
   AddCharacterViews(network->runner.views);
   AddWorldViews(network->runner.views);
   root->AddComponent<SimSceneLoader>();
@@ -474,6 +475,7 @@ nlohmann::json ClientApp::Summary() const {
     s["match"] = autoplay_->MatchSummary();
     s["messages"] = autoplay_->Messages();
   }
+  s["verified"] = verifiedEnd_.ToJson();
   s["reconnectOverlays"] = PanelReconnect::instance != nullptr ? PanelReconnect::instance->shownForDrops : 0;
   return s;
 }

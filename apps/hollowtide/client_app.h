@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "apps/hollowtide/verified_end.h"
 #include "client/online/simulation_runner.h"
 #include "platform/engine/clock.h"
 
@@ -79,8 +80,9 @@ class ClientApp {
   int64_t FrameCount() const { return frames_; }
   HeadlessMenus& Menus() { return *menus_; }
   Engine& GetEngine() { return *engine_; }
-  // The closing summary: screens and phases reached, the match's result, the profile's
-  // changes over the run.
+  // The closing summary: screens and phases reached, the match's result, the last match's
+  // verified end (its tick and checksum, which every member of that match shares), the
+  // profile's changes over the run.
   nlohmann::json Summary() const;
 
   // The autoplay's match pilot and the match result it reads, set by whoever plays the
@@ -119,6 +121,7 @@ class ClientApp {
   double realStart_ = 0, lastFrameReal_ = 0;
   std::string dataDir_;
   SimulationRunner::Factory matchFactory_;
+  VerifiedEnd verifiedEnd_;
 };
 
 }  // namespace ht

@@ -72,11 +72,17 @@ bool SimulationRunner::Build(uint64_t seed) {
   }
   if (d.multiplayer) {
     networked_ = std::make_unique<NetworkedSession>(*sim_, *client_, lead);
+    networked_->onVerifiedTick = [this](const Frame& f) {
+      if (onVerifiedTick) onVerifiedTick(f);
+    };
     commandsSent_ = 0;
     networked_->StopAt(stopAt);
     if (restored) networked_->Restore(*restored);
   } else {
     local_ = std::make_unique<LocalSession>(*sim_);
+    local_->onVerifiedTick = [this](const Frame& f) {
+      if (onVerifiedTick) onVerifiedTick(f);
+    };
     if (restored) local_->Restore(*restored);
   }
   state_ = State::Running;

@@ -75,6 +75,9 @@ class SimulationRunner {
 
   Factory factory;
   std::function<void(SimulationRunner&)> onGameStart, onGameResync;
+  // After each verified tick, with its frame (read only): the state every member of the
+  // match computes alike, so its checksum is what they compare.
+  std::function<void(const Frame&)> onVerifiedTick;
   int lead = 4;  // ticks of prediction and input ahead of the relay
   EntityViewBinding views;
   // The last tick to simulate (tools and tests stop a match at a tick).

@@ -8,6 +8,9 @@ NetworkedSession::NetworkedSession(const Simulation& sim, InputRelay& relay, int
     : relay_(relay), inner_(sim, 0), lead_(std::max(lead, 1)) {
   received_ = inner_.Verified().Number();
   nextInputTick_ = received_ + 1;
+  inner_.onVerifiedTick = [this](const Frame& verified) {
+    if (onVerifiedTick) onVerifiedTick(verified);
+  };
 }
 
 void NetworkedSession::Update() {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/simengine/command.h"
 #include "platform/simengine/session.h"
@@ -46,6 +47,8 @@ class NetworkedSession {
 
   // The last tick the verified frame may reach (the end of a scripted run).
   void StopAt(int32_t tick) { stopAt_ = tick; }
+  // Called with the verified frame after each verified tick; unset: nothing.
+  std::function<void(const Frame&)> onVerifiedTick;
 
   // Rejoin: the verified state becomes `frame` (the snapshot kept when the
   // connection dropped); the relay's ticks after it continue it, and this

@@ -28,6 +28,7 @@ void Session::AdvanceVerified(TickInput& input) {
   Deliver();
   // A verified tick is never simulated again, so older keys can go.
   dispatcher_.ForgetBefore(verified_.Number());
+  if (onVerifiedTick) onVerifiedTick(verified_);
 }
 
 void Session::Deliver() { dispatcher_.Deliver(collector_.Events(), &sim_); }
@@ -110,6 +111,7 @@ void PredictedSession::AdvanceOnNextConfirmed() {
       verified_.Global().tick.verified = 1;
       dispatcher_.Deliver(kept.events.Events(), &sim_);
       dispatcher_.ForgetBefore(verified_.Number());
+      if (onVerifiedTick) onVerifiedTick(verified_);
       DropOldestGuess();
       NoteConfirmed(in);
       pending_.pop_front();

@@ -106,6 +106,9 @@ class Session {
   const std::string& Error() const { return error_; }
   // Replaces the verified state (a snapshot restored on rejoin).
   virtual void Restore(const Frame& frame);
+  // Called with the verified frame after each verified tick (what this client and every
+  // peer agree on); unset: nothing. It only reads.
+  std::function<void(const Frame&)> onVerifiedTick;
 
   // Steering: a change the client itself makes to the verified state between two ticks
   // (the scripted tutorial's director tunes its bots, raises their signals, shortens a

@@ -1,7 +1,9 @@
 // Two hollowtide processes with the three services on loopback, each service and client a
 // process of its own on free ports: both choose duos, meet in one room through
-// matchmaking, play the match to its end and post their results. The content is the
-// game's with a short portal (the match ends by time within half a minute of real play).
+// matchmaking, play the match to its end and post their results, and both end on one
+// verified tick and checksum (each stays in the match for its own while after the end,
+// so the figure compared is the tick the match ended at). The content is the game's with
+// a short portal (the match ends by time within half a minute of real play).
 #include <gtest/gtest.h>
 
 #include <set>
@@ -41,9 +43,13 @@ TEST(DuoMatch, TwoClientsMeetThroughMatchmakingPlayTheMatchToItsEndAndBothPostTh
       ASSERT_TRUE(s["match"].is_object()) << s.dump();
       EXPECT_EQ(s["match"]["roomPlayers"], 2);
       EXPECT_EQ(s["profileAfter"]["totalGames"], 1) << "the results were posted and merged";
+      ASSERT_TRUE(s["verified"].is_object()) << s.dump();
+      EXPECT_TRUE(s["verified"]["matchEnded"].get<bool>()) << s["verified"].dump();
+      EXPECT_GT(s["verified"]["tick"].get<int>(), 0);
       guids.insert(s["profileAfter"]["guid"].get<std::string>());
     }
     EXPECT_EQ(summaries[0]["match"]["room"], summaries[1]["match"]["room"]) << "one room, one match";
+    EXPECT_EQ(summaries[0]["verified"], summaries[1]["verified"]) << "one match, one verified end";
     EXPECT_EQ(guids.size(), 2u);
   }
   fs::remove_all(dir);

@@ -1,0 +1,25 @@
+#include "apps/hollowtide/verified_end.h"
+
+#include <fmt/format.h>
+
+#include "platform/simengine/frame.h"
+#include "simulation/model/singletons.h"
+
+namespace ht {
+
+void VerifiedEnd::Note(const Frame& verified) {
+  if (any_ && verified.Number() < tick_) *this = VerifiedEnd{};
+  if (ended_) return;
+  const SingletonGameController* controller = verified.GetSingleton<SingletonGameController>();
+  any_ = true;
+  ended_ = controller != nullptr && controller->ended;
+  tick_ = verified.Number();
+  checksum_ = verified.Checksum();
+}
+
+nlohmann::json VerifiedEnd::ToJson() const {
+  if (!any_) return nullptr;
+  return {{"tick", tick_}, {"checksum", fmt::format("{:016x}", checksum_)}, {"matchEnded", ended_}};
+}
+
+}  // namespace ht
