@@ -277,6 +277,9 @@ void ClientApp::WireMatchFlow() {
   // not part of this client: its map plays without one).
   SceneManager::sceneLoaded().Add([](Scene* scene, LoadSceneMode) {
     if (scene == nullptr || scene->name().find("LevelMap") == std::string::npos) return;
+    // A new match's map: the last match's end screens are behind it.
+    if (!HeadlessMatchScreens::Instance().gameOvers.empty() || HeadlessMatchScreens::Instance().stage != MatchScreens::GameOverStage::None)
+      HeadlessMatchScreens::Instance().ResetGameOverStage();
     AddHorrorSkill(scene);  // every match, the tutorial's too, has its one horror view
     if (scene->name() == MapScenes::kTutorialScene) return;
     GameObject::Create("GameDirector", *scene)->AddComponent<GameDirector>();
