@@ -76,8 +76,10 @@ void Autoplay::AfterFrame() {
     return;
   }
   messageSince = -1;
-  // Play led somewhere: the menu's part is done until the next match.
-  if (screen == "lobby" || screen == "loading" || screen == "match") playPressed = true;
+  // Play led somewhere: the menu's part is done until the next match. Only what its own
+  // press opened counts: a first run's tutorial puts the loading screen up too, over the
+  // menu's return, for as long as the backend takes to store the nickname.
+  if (playAsked && (screen == "lobby" || screen == "loading" || screen == "match")) playPressed = true;
   if (screen == "terms") {
     Press("PanelTermsPolicy/Window/ButtonAcceptTerms");
     return;
@@ -203,12 +205,12 @@ void Autoplay::Menu() {
     Press("PanelMain/ButtonMap");
     return;
   }
-  Press("PanelMain/ButtonPlay");
+  playAsked = Press("PanelMain/ButtonPlay") || playAsked;
 }
 
 void Autoplay::PrivateRoom() {
   if (options.privateMaster || options.privateRoom.empty()) {
-    Press("PanelPrivateGame/Window/ButtonCreate");
+    playAsked = Press("PanelPrivateGame/Window/ButtonCreate") || playAsked;
     return;
   }
   auto* screen = PanelRegistry::Get().Instance<PanelPrivateGame>(PanelPrivateGame::kPanel, false);
@@ -228,7 +230,7 @@ void Autoplay::PrivateRoom() {
     screen->idText->EndEdit();
     return;
   }
-  Press("PanelPrivateGame/Window/ButtonJoin");
+  playAsked = Press("PanelPrivateGame/Window/ButtonJoin") || playAsked;
 }
 
 void Autoplay::Lobby() {
@@ -319,7 +321,7 @@ nlohmann::json Autoplay::MatchSummary() const { return match; }
 
 void Autoplay::MatchEnded() {
   // Back at the menu for the next match, if the run plays another.
-  playPressed = modeChosen = mapChosen = false;
+  playPressed = playAsked = modeChosen = mapChosen = false;
   ++matchesPlayed;
   pressedAt = -10;
   roomNoted = false;

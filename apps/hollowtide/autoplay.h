@@ -71,6 +71,8 @@ class Autoplay {
   bool adPressed = false;
   double adPressedAt = 0;
   static constexpr double kAdPatienceSeconds = 15;
+  // playAsked: it pressed play (or a private room's create or join) since the last match.
+  bool playAsked = false;
   bool playPressed = false, tutorialLeft = false, nicknameSent = false, modeSet = false;
   int32_t tutorialFrames = 0;
   bool roomNoted = false;
