@@ -65,6 +65,9 @@ void Autoplay::AfterFrame() {
     }
   }
   if (screen == "match") CutConnection();
+  // How far the match ran: the runner is gone by the time the results are read.
+  if (const SimulationRunner* runner = SimulationRunner::running; runner != nullptr && runner->IsRunning())
+    if (const Frame* frame = runner->VerifiedFrame()) lastTick = frame->Number();
   if (Time::UnscaledTime() - screenSince < kLookSeconds) return;
   if (screen == "message") {
     // The box's text, once per box; then, after a moment, its first button.
@@ -286,8 +289,7 @@ void Autoplay::RecordMatch() {
   m["room"] = room;
   if (connectionCut) m["connectionCutAtTick"] = cutAtTick;
   m["roomPlayers"] = roomPlayers;
-  if (const SimulationRunner* r = SimulationRunner::running)
-    if (const Frame* f = r->VerifiedFrame()) m["ticks"] = f->Number();
+  m["ticks"] = lastTick;
   match = std::move(m);
 }
 
@@ -325,6 +327,7 @@ void Autoplay::MatchEnded() {
   ++matchesPlayed;
   pressedAt = -10;
   roomNoted = false;
+  lastTick = 0;
 }
 
 }  // namespace ht

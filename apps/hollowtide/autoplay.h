@@ -64,6 +64,7 @@ class Autoplay {
   std::string shownRoomId;
   bool connectionCut = false;
   int64_t cutAtTick = 0;
+  int64_t lastTick = 0;  // the last verified tick of the match being played
   // Spectating: since when (game time), how many looks around, and how long at most.
   static constexpr double kSpectateSeconds = 120;
   double spectateSince = -1;

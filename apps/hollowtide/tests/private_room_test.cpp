@@ -1,0 +1,84 @@
+// Three hollowtide processes against the local services, each a process on loopback: one
+// creates a private room and reads its id off the lobby, a friend types that id, they
+// meet and play the match to its end, and the friend's connection is cut a few seconds
+// into it (the reconnect overlay takes it back into the running match); a third types an
+// id of the right form that names no room and gets the message.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+
+#include "apps/hollowtide/tests/service_processes.h"
+
+namespace ht::test {
+namespace {
+
+// The room id the creator's autoplay read off its lobby, once it is there.
+std::string ShownRoomId(const fs::path& err, int seconds) {
+  static const std::regex shown("the lobby shows \"[^\"]* ([A-Z]{4})\"");
+  for (int i = 0; i < seconds * 20; ++i) {
+    std::smatch m;
+    const std::string text = ReadAll(err);
+    if (std::regex_search(text, m, shown)) return m[1];
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return {};
+}
+
+TEST(PrivateRoom, FriendsMeetByTheTypedIdPlayThroughACutConnectionAndAWrongIdGetsTheMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "real-time match: too slow under AddressSanitizer";
+#endif
+  const fs::path dir = fs::temp_directory_path() / ("ht-private-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    LocalServices services(dir);
+    ASSERT_TRUE(services.ok()) << ReadAll(dir / "backend.log");
+    Child master = services.StartClient("master", dir / "master", {"--autoplay", "--mode", "private",
+                                                                   "--private-master", "--json"});
+    const std::string id = ShownRoomId(master.err, 120);
+    ASSERT_EQ(id.size(), 4u) << ReadAll(master.err);
+    Child friendClient = services.StartClient(
+        "friend", dir / "friend",
+        {"--autoplay", "--mode", "private", "--private-room", id, "--cut-connection-at", "3", "--json"});
+    const std::string wrong = id == "ZZZZ" ? "YYYY" : "ZZZZ";
+    Child stranger = services.StartClient(
+        "stranger", dir / "stranger",
+        {"--autoplay", "--mode", "private", "--private-room", wrong, "--until", "message", "--json"});
+
+    int status = 0;
+    const nlohmann::json lost = LocalServices::Finish(stranger, 180, status);
+    ASSERT_TRUE(lost.is_object()) << ReadAll(stranger.err);
+    EXPECT_TRUE(lost["reachedGoal"].get<bool>());
+    bool told = false;
+    for (const auto& m : lost["messages"]) told = told || m.get<std::string>().find("There is no room with that id") != std::string::npos;
+    EXPECT_TRUE(told) << lost["messages"].dump();
+
+    nlohmann::json summaries[2];
+    Child* players[2] = {&master, &friendClient};
+    for (int i = 0; i < 2; ++i) {
+      summaries[i] = LocalServices::Finish(*players[i], 300, status);
+      ASSERT_TRUE(summaries[i].is_object()) << ReadAll(players[i]->err);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(players[i]->err);
+      ASSERT_TRUE(summaries[i]["match"].is_object()) << summaries[i].dump();
+      EXPECT_EQ(summaries[i]["match"]["room"], id);
+      EXPECT_EQ(summaries[i]["match"]["roomPlayers"], 2);
+      const auto& screens = summaries[i]["screens"];
+      EXPECT_NE(std::find(screens.begin(), screens.end(), "results"), screens.end()) << "played to its end";
+      EXPECT_EQ(summaries[i]["profileAfter"]["totalGames"], 0) << "a private match counts for no progress";
+    }
+    // The friend's cut: the overlay showed once and the match went on to its end.
+    const nlohmann::json& cut = summaries[1]["match"];
+    ASSERT_TRUE(cut.contains("connectionCutAtTick")) << cut.dump();
+    EXPECT_EQ(summaries[1]["reconnectOverlays"], 1);
+    EXPECT_GT(cut["ticks"].get<int64_t>(), cut["connectionCutAtTick"].get<int64_t>() + 120)
+        << "the match went on after the rejoin";
+    EXPECT_EQ(summaries[0]["reconnectOverlays"], 0);
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace ht::test
