@@ -158,11 +158,15 @@ void GameDirector::OnEnable() {
 void GameDirector::Update() {
   // A rejoin builds a new session: hear its events instead of the old one's.
   Subscribe();
+  // The results came with no end for everybody after the local defeat (the player left
+  // spectating, or never started).
+  if (gameState == GameState::GameOver) SendHeldLevelEnd(false);
 }
 
 void GameDirector::OnDisable() {
   if (duplicate_ || !enabled_) return;
   enabled_ = false;
+  SendHeldLevelEnd(false);
   if (endRelay.setListenerReady) endRelay.setListenerReady(false);
   if (endRelayListener_ != 0 && endRelay.unsubscribe) endRelay.unsubscribe(endRelayListener_);
   endRelayListener_ = 0;
@@ -412,7 +416,19 @@ void GameDirector::EndGame(const Frame& frame, EndGameType type, const Team& win
     if (const CharacterFields* k = frame.Get<CharacterFields>(killer)) winnerFields = *k;
   }
 
-  OnLevelEndAnalytics(frame, type, winnerEntity, killed, you);
+  // A later end (the one for everybody, while the defeated player watches) reports no
+  // second level end: it sends the one held since the defeat.
+  if (gameState == GameState::Game || !levelEndDone_) {
+    OnLevelEndAnalytics(frame, type, winnerEntity, killed, you);
+  } else if (heldLevelEnd_) {
+    // A duo teammate who lived on won it for the local team after all.
+    if (winnerEntity == local)
+      if (auto won = LevelEndLabel(frame, type, winnerEntity, killed, you)) {
+        heldLevelEnd_ = std::move(won);
+        MatchAnalytics::Get().SetString("end_type", heldLevelEnd_->label);
+      }
+    SendHeldLevelEnd(true);
+  }
 
   if (gameState == GameState::Game) {
     EventsManager::CastEndGame();
@@ -510,6 +526,29 @@ void GameDirector::EndGameKillLast(EndGameType type, const CharacterFields& you)
   });
 }
 
+std::optional<GameDirector::HeldLevelEnd> GameDirector::LevelEndLabel(const Frame& frame, EndGameType type,
+                                                                     EntityRef winner, EntityRef killed,
+                                                                     const CharacterFields& you) const {
+  const EntityRef local = EntityOf(localPlayerView);
+  switch (type) {
+    case EndGameType::KillMe:
+    case EndGameType::KillLast:
+      if (winner && winner == local) return HeldLevelEnd{true, you.isBoss ? "ISWINNERHORROR" : "ISWINNERKID"};
+      if (killed && killed == local) {
+        // With no winner record (no killer named, the local team lost) the killer is
+        // not known to be the horror: the kid wording.
+        const CharacterFields* w = winner ? frame.Get<CharacterFields>(winner) : nullptr;
+        return HeldLevelEnd{false, w && w->isBoss ? "ISKILLERHORROR" : "ISKILLERKID"};
+      }
+      return std::nullopt;
+    case EndGameType::EnterPortal:
+      if (winner && winner == local) return HeldLevelEnd{true, "ISWINPORTAL"};
+      return HeldLevelEnd{false, "ISLOSEPORTAL"};
+    case EndGameType::FinishTime: return HeldLevelEnd{false, "ISENDWORLDLOSE"};
+    default: return std::nullopt;
+  }
+}
+
 void GameDirector::OnLevelEndAnalytics(const Frame& frame, EndGameType type, EntityRef winner, EntityRef killed,
                                        const CharacterFields& you) {
   MatchAnalytics& analytics = MatchAnalytics::Get();
@@ -518,41 +557,24 @@ void GameDirector::OnLevelEndAnalytics(const Frame& frame, EndGameType type, Ent
   analytics.SetInt("time", static_cast<int32_t>(MatchWorld::Get().MatchTimeSeconds()));
   analytics.SetInt("experience_obtained", you.totalMatchExp + you.totalRankExp);
   analytics.SetInt("soulPoints_obtained", you.totalSoulPoints);
-  const EntityRef local = EntityOf(localPlayerView);
-  std::string label;
-  bool win = false;
-  switch (type) {
-    case EndGameType::KillMe:
-    case EndGameType::KillLast:
-      if (winner && winner == local) {
-        label = you.isBoss ? "ISWINNERHORROR" : "ISWINNERKID";
-        win = true;
-      } else if (killed && killed == local) {
-        // With no winner record (no killer named, the local team lost) the killer is
-        // not known to be the horror: the kid wording.
-        const CharacterFields* w = winner ? frame.Get<CharacterFields>(winner) : nullptr;
-        label = w && w->isBoss ? "ISKILLERHORROR" : "ISKILLERKID";
-      } else {
-        return;
-      }
-      break;
-    case EndGameType::EnterPortal:
-      if (winner && winner == local) {
-        analytics.GamePortalEscape();
-        label = "ISWINPORTAL";
-        win = true;
-      } else {
-        label = "ISLOSEPORTAL";
-      }
-      break;
-    case EndGameType::FinishTime:
-      label = "ISENDWORLDLOSE";
-      break;
-    default:
-      return;
+  std::optional<HeldLevelEnd> end = LevelEndLabel(frame, type, winner, killed, you);
+  if (!end) return;
+  if (type == EndGameType::EnterPortal && end->win) analytics.GamePortalEscape();
+  analytics.SetString("end_type", end->label);
+  levelEndDone_ = true;
+  if (type == EndGameType::KillMe) {
+    heldLevelEnd_ = std::move(end);
+    return;
   }
-  analytics.SetString("end_type", label);
-  analytics.LevelEnd(win, label, type == EndGameType::KillMe);
+  analytics.LevelEnd(end->win, end->label, false);
+}
+
+void GameDirector::SendHeldLevelEnd(bool matchOver) {
+  if (!heldLevelEnd_) return;
+  const HeldLevelEnd held = std::move(*heldLevelEnd_);
+  heldLevelEnd_.reset();
+  // Reported as the end for everybody when it came: the room's end goes with it.
+  MatchAnalytics::Get().LevelEnd(held.win, held.label, !matchOver);
 }
 
 }  // namespace ht

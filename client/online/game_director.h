@@ -125,6 +125,9 @@ class GameDirector : public Component {
   const CharacterFields& FirstMemberOr(const Frame& frame, const Team& team, const CharacterFields& fallback);
   void SendCommand(std::vector<uint8_t> bytes);
   bool PublicMode() const;
+  // Sends the level end held since the local defeat (nothing when none is held).
+  // `matchOver`: the match ended for everybody while the player watched.
+  void SendHeldLevelEnd(bool matchOver);
 
   ListenerId localViewListener_ = 0, endRelayListener_ = 0;
   SequenceHandle readyWait_;
@@ -132,6 +135,19 @@ class GameDirector : public Component {
   int subscribedGeneration_ = 0;
   Team winnerTeam_;
   CharacterFields looksCopy_;
+  // One level end a match. A local defeat's is held while the player watches, so that
+  // it carries the time watched; it goes when the match ends for everybody, when the
+  // results come without that, or when the director goes.
+  struct HeldLevelEnd {
+    bool win = false;
+    std::string label;
+  };
+  // The level end's label and win flag for the local player; none when the end is not
+  // theirs to report (another's defeat).
+  std::optional<HeldLevelEnd> LevelEndLabel(const Frame& frame, EndGameType type, EntityRef winner, EntityRef killed,
+                                            const CharacterFields& you) const;
+  bool levelEndDone_ = false;
+  std::optional<HeldLevelEnd> heldLevelEnd_;
   std::vector<int> subscriptions_;
   bool enabled_ = false;
   bool duplicate_ = false;  // another director had the match already: this one went

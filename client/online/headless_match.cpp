@@ -181,8 +181,8 @@ void HeadlessMatchAnalytics::Add(const std::string& name, std::map<std::string, 
   events.push_back(std::move(e));
 }
 
-void HeadlessMatchAnalytics::LevelEnd(bool win, const std::string& endType, bool) {
-  Add("level_end", {{"win", win ? "1" : "0"}, {"end_type", endType}});
+void HeadlessMatchAnalytics::LevelEnd(bool win, const std::string& endType, bool localDefeated) {
+  Add("level_end", {{"win", win ? "1" : "0"}, {"end_type", endType}, {"local_defeated", localDefeated ? "1" : "0"}});
 }
 
 void HeadlessMatchAnalytics::EarnVirtualCurrency(const std::string& currency, int32_t value,

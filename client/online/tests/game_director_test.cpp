@@ -360,13 +360,6 @@ TEST_F(MatchDirectorTest, EachEndOfMatchFindsItsWinnerLabelCinematicAndResults) 
     // Results go out once, with the local character's totals.
     ASSERT_EQ(profile.finishedMatches.size(), 1u);
     EXPECT_EQ(profile.finishedMatches[0], (HeadlessProfile::FinishedMatch{42, 4, 25, 2, you->stat_Rank}));
-    const auto& events = analytics().events;
-    ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back().name, "level_end");
-    EXPECT_EQ(events.back().parameters.at("end_type"), c.label);
-    EXPECT_EQ(events.back().parameters.at("win"), c.win ? "1" : "0");
-    EXPECT_EQ(events.back().parameters.at("experience_obtained"), "42");
-    EXPECT_EQ(events.front().name, "earn_virtual_currency");
     const auto& calls = HeadlessMatchWorld::Instance().calls;
     if (*c.cinematic) {
       EXPECT_EQ(Count(calls, c.cinematic), 1) << calls.size();
@@ -392,6 +385,22 @@ TEST_F(MatchDirectorTest, EachEndOfMatchFindsItsWinnerLabelCinematicAndResults) 
       EXPECT_FALSE(screens().bannerShown);  // hidden when the cinematic ended
       if (c.localTeamWins) EXPECT_EQ(screens().banners[0].nicks, "Me");
     }
+
+    // One level end, with the local character's totals; a defeat's waits while the
+    // player may watch and goes with the results.
+    const auto& events = analytics().events;
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front().name, "earn_virtual_currency");
+    if (c.type == EndGameType::KillMe) {
+      EXPECT_EQ(Count(analytics().Names(), "level_end"), 0);
+      director->gameState = Phase::GameOver;
+      director->Update();
+    }
+    EXPECT_EQ(Count(analytics().Names(), "level_end"), 1);
+    EXPECT_EQ(events.back().name, "level_end");
+    EXPECT_EQ(events.back().parameters.at("end_type"), c.label);
+    EXPECT_EQ(events.back().parameters.at("win"), c.win ? "1" : "0");
+    EXPECT_EQ(events.back().parameters.at("experience_obtained"), "42");
   }
 }
 
@@ -433,6 +442,56 @@ TEST_F(MatchDirectorTest, EndsAfterTheFirstSendNoResultsAndEndsAfterGameOverAreI
   director->OnEndEventListener(relayed);
   EXPECT_EQ(screens().calls.size(), calls);
   EXPECT_TRUE(screens().reconnectMessages.empty());
+}
+
+TEST_F(MatchDirectorTest, AMatchReportsOneLevelEndWhicheverWayItsEndIsWatched) {
+  Play();
+  const EntityRef kid = Other(0);
+  const Team kidTeam = TeamsSystem::GetTeam(const_cast<ht::Frame&>(Verified()), kid);
+  const Team localTeam = TeamsSystem::GetTeam(const_cast<ht::Frame&>(Verified()), local);
+  HeadlessMatchWorld::Instance().holdCinematics = true;
+  auto f = Copy();
+  f->Get<CharacterFields>(local)->totalCoins = 25;
+  const struct {
+    const char* name;
+    EndGameType later;  // the end for everybody while the player watches; None: never comes
+    const Team* winners;
+    const char* label;
+    const char* win;
+    const char* localDefeated;  // "0": reported as the room's end
+  } cases[] = {
+      {"watched to the end", EndGameType::KillLast, &kidTeam, "ISKILLERKID", "0", "0"},
+      {"watched to the time-out", EndGameType::FinishTime, nullptr, "ISKILLERKID", "0", "0"},
+      {"a teammate won it after the defeat", EndGameType::KillLast, &localTeam, "ISWINNERKID", "1", "0"},
+      {"left to the results before the end", EndGameType::None, nullptr, "ISKILLERKID", "0", "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    analytics().Clear();
+    screens().Clear();
+    director->gameState = Phase::Game;
+    director->EndGame(*f, EndGameType::KillMe, kidTeam, kid, local);
+    EXPECT_EQ(Count(analytics().Names(), "level_end"), 0) << "held while the player may watch";
+    screens().ShowGameOverStage(Stage::Spectate);
+    if (c.later != EndGameType::None) {
+      director->EndGame(*f, c.later, c.winners != nullptr ? *c.winners : Team{}, EntityRef::None(), EntityRef::None());
+      HeadlessMatchWorld::Instance().FinishCinematics();
+    } else {
+      screens().ShowGameOverStage(Stage::Resume);
+    }
+    ASSERT_EQ(director->gameState, Phase::GameOver);
+    director->Update();
+    director->EndGameListener(EndGameType::FinishTime, kidTeam, EntityRef::None(), EntityRef::None());
+    director->Update();
+    const auto names = analytics().Names();
+    ASSERT_EQ(Count(names, "level_end"), 1);
+    EXPECT_EQ(Count(names, "earn_virtual_currency"), 1) << "the match's coins are earned once";
+    const auto end = std::find_if(analytics().events.begin(), analytics().events.end(),
+                                  [](const auto& e) { return e.name == "level_end"; });
+    EXPECT_EQ(end->parameters.at("end_type"), c.label);
+    EXPECT_EQ(end->parameters.at("win"), c.win);
+    EXPECT_EQ(end->parameters.at("local_defeated"), c.localDefeated);
+  }
 }
 
 TEST_F(MatchDirectorTest, ATimeOutAfterTheLocalDefeatNamesNoWinner) {
