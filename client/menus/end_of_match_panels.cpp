@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <initializer_list>
+#include <type_traits>
+#include <utility>
+
 #include "client/foundation/app_phase.h"
 #include "client/foundation/events_manager.h"
 #include "client/foundation/ui_touch_report.h"
@@ -38,6 +42,28 @@ void OnClick(PanelTransitions& panel, std::string_view path, std::function<void(
   panel.Widget<Button>(path)->onClick.Add(std::move(action));
 }
 
+// A button that asks the end screens' controller, while there is one.
+void OnClick(PanelTransitions& panel, std::string_view path, void (EndOfMatchScreens::*action)()) {
+  OnClick(panel, path, [action] {
+    if (EndOfMatchScreens* screens = Screens()) (screens->*action)();
+  });
+}
+
+// Each panel binds its widgets as a table of (field, path under `root`).
+template <class W>
+using WidgetTable = std::initializer_list<std::pair<W**, std::string_view>>;
+
+template <class W>
+void BindWidgets(const PanelTransitions& panel, WidgetTable<W> widgets, std::string_view root = {}) {
+  const std::string prefix = root.empty() ? std::string() : std::string(root) + "/";
+  for (const auto& [field, path] : widgets) {
+    if constexpr (std::is_same_v<W, GameObject>)
+      *field = panel.WidgetObject(prefix + std::string(path));
+    else
+      *field = panel.Widget<W>(prefix + std::string(path));
+  }
+}
+
 void SetActive(GameObject* o, bool active) {
   if (o != nullptr) o->SetActive(active);
 }
@@ -63,18 +89,16 @@ std::string PortraitLine(int32_t totalGames, int32_t idAvatar, int32_t trophies)
 // ---- the finish view ---------------------------------------------------------------------
 
 void PanelGameOver::Bind() {
-  victoryLogo = WidgetObject("VictoryLogo");
-  defeatedLogo = WidgetObject("DefeatedLogo");
-  defeatedTimeTitle = WidgetObject("DefeatedTimeTitle");
-  winnerContainer = WidgetObject("WinnerContainer");
-  confirmButton = WidgetObject("ButtonConfirm");
-  rankLabel = Widget<Text>("RankLabel");
-  youLabel = Widget<Text>("YouLabel");
-  winnerTitle = Widget<Text>("WinnerContainer/WinnerTitle");
-  killerLabel = Widget<Text>("WinnerContainer/KillerLabel");
-  OnClick(*this, "ButtonConfirm", [] {
-    if (Screens() != nullptr) Screens()->ConfirmActionButton();
-  });
+  BindWidgets<GameObject>(*this, {{&victoryLogo, "VictoryLogo"},
+                                  {&defeatedLogo, "DefeatedLogo"},
+                                  {&defeatedTimeTitle, "DefeatedTimeTitle"},
+                                  {&winnerContainer, "WinnerContainer"},
+                                  {&confirmButton, "ButtonConfirm"}});
+  BindWidgets<Text>(*this, {{&rankLabel, "RankLabel"},
+                            {&youLabel, "YouLabel"},
+                            {&winnerTitle, "WinnerContainer/WinnerTitle"},
+                            {&killerLabel, "WinnerContainer/KillerLabel"}});
+  OnClick(*this, "ButtonConfirm", &EndOfMatchScreens::ConfirmActionButton);
 }
 
 Sequence PanelGameOver::ShowLogo(GameObject* logo, float delay) {
@@ -126,13 +150,15 @@ void PanelGameOver::Setup() {
 // ---- spectating and the stats frame ---------------------------------------------------------
 
 void StatsFrame::Bind(PanelTransitions& panel, const std::string& root) {
-  nameLabel = panel.Widget<Text>(root + "/Name");
-  levelLabel = panel.Widget<Text>(root + "/Level");
-  victoriesLabel = panel.Widget<Text>(root + "/Victories");
-  defeatedEnemiesLabel = panel.Widget<Text>(root + "/DefeatedEnemies");
-  portrait = panel.Widget<Text>(root + "/Portrait");
-  banner = panel.Widget<Text>(root + "/Banner");
-  hasHorrorPass = panel.WidgetObject(root + "/HorrorPass");
+  BindWidgets<Text>(panel,
+                    {{&nameLabel, "Name"},
+                     {&levelLabel, "Level"},
+                     {&victoriesLabel, "Victories"},
+                     {&defeatedEnemiesLabel, "DefeatedEnemies"},
+                     {&portrait, "Portrait"},
+                     {&banner, "Banner"}},
+                    root);
+  BindWidgets<GameObject>(panel, {{&hasHorrorPass, "HorrorPass"}}, root);
   spectatePlayerName = panel.Widget<Text>("Header/SpectatePlayerName");
 }
 
@@ -154,26 +180,18 @@ bool StatsFrame::Refresh(const Frame& verified, EntityRef watched) {
 }
 
 void PanelSpectate::Bind() {
-  leftButton = WidgetObject("ButtonLeft");
-  rightButton = WidgetObject("ButtonRight");
-  exitButton = WidgetObject("ButtonExit");
-  popUpConfirmExit = WidgetObject("PopUpConfirmExit");
-  popUpConfirmDuosExit = WidgetObject("PopUpConfirmDuosExit");
+  BindWidgets<GameObject>(*this, {{&leftButton, "ButtonLeft"},
+                                  {&rightButton, "ButtonRight"},
+                                  {&exitButton, "ButtonExit"},
+                                  {&popUpConfirmExit, "PopUpConfirmExit"},
+                                  {&popUpConfirmDuosExit, "PopUpConfirmDuosExit"}});
   watchedCount = Widget<Text>("Watching");
   stats.Bind(*this, "StatsFrame");
-  OnClick(*this, "ButtonLeft", [] {
-    if (Screens() != nullptr) Screens()->LeftActionButton();
-  });
-  OnClick(*this, "ButtonRight", [] {
-    if (Screens() != nullptr) Screens()->RightActionButton();
-  });
-  OnClick(*this, "ButtonExit", [] {
-    if (Screens() != nullptr) Screens()->SpectateExitActionButton();
-  });
+  OnClick(*this, "ButtonLeft", &EndOfMatchScreens::LeftActionButton);
+  OnClick(*this, "ButtonRight", &EndOfMatchScreens::RightActionButton);
+  OnClick(*this, "ButtonExit", &EndOfMatchScreens::SpectateExitActionButton);
   for (const char* popUp : {"PopUpConfirmExit", "PopUpConfirmDuosExit"}) {
-    OnClick(*this, std::string(popUp) + "/ButtonConfirm", [] {
-      if (Screens() != nullptr) Screens()->SpectateConfirmExitActionButton();
-    });
+    OnClick(*this, std::string(popUp) + "/ButtonConfirm", &EndOfMatchScreens::SpectateConfirmExitActionButton);
     OnClick(*this, std::string(popUp) + "/ButtonCancel", [this] { HideExitConfirmation(); });
   }
 }
@@ -220,8 +238,7 @@ void PanelSpectate::HideExitConfirmation() {
 // ---- the cinematic and the winner banner ------------------------------------------------------
 
 void PanelCinematic::Bind() {
-  title = Widget<Text>("Stage/Title");
-  character = Widget<Text>("Stage/Character");
+  BindWidgets<Text>(*this, {{&title, "Title"}, {&character, "Character"}}, "Stage");
   progress = Widget<Image>("Progress/Fill");
 }
 
@@ -237,8 +254,7 @@ void PanelCinematic::Refresh() {
 }
 
 void PanelWinOver::Bind() {
-  textPlayer = Widget<Text>("ContainerWin/TextPlayer");
-  textWonGame = Widget<Text>("ContainerWin/TextWonGame");
+  BindWidgets<Text>(*this, {{&textPlayer, "TextPlayer"}, {&textWonGame, "TextWonGame"}}, "ContainerWin");
 }
 
 void PanelWinOver::Setup(const std::string& nicks, bool soloGame) {
@@ -249,47 +265,48 @@ void PanelWinOver::Setup(const std::string& nicks, bool soloGame) {
 // ---- the summary ---------------------------------------------------------------------------
 
 void PanelResumeOver::Bind() {
-  playerLabel = Widget<Text>("Details/PlayerLabel");
-  portrait = Widget<Text>("Details/Portrait");
-  characterName = Widget<Text>("Character/Name");
-  characterCups = Widget<Text>("Character/Cups");
-  characterRank = Widget<Text>("RankCharacterContainer/League");
-  rankCharacterContainer = WidgetObject("RankCharacterContainer");
-  resumeRankLabel = Widget<Text>("RankLabel");
-  rankRewardLabel = Widget<Text>("Experience/Values/Rank");
-  matchRewardLabel = Widget<Text>("Experience/Values/Match");
-  totalRewardLabel = Widget<Text>("Experience/Values/Total");
-  expValues = WidgetObject("Experience/Values");
-  expLimit = WidgetObject("Experience/Limit");
-  expX2 = WidgetObject("Experience/Values/X2");
-  details = WidgetObject("Details");
-  expInfo = WidgetObject("ExpInfo");
-  expRank = Widget<Text>("ExpInfo/Rank");
-  expKills = Widget<Text>("ExpInfo/Kills");
-  expChests = Widget<Text>("ExpInfo/Chests");
-  expChaos = Widget<Text>("ExpInfo/ChaosStones");
-  expSummons = Widget<Text>("ExpInfo/Summons");
-  expEscape = Widget<Text>("ExpInfo/Escape");
-  expEmblems = Widget<Text>("ExpInfo/Emblems");
-  soulsText = Widget<Text>("Details/Souls/Amount");
+  BindWidgets<Text>(*this, {{&playerLabel, "Details/PlayerLabel"},
+                            {&portrait, "Details/Portrait"},
+                            {&characterName, "Character/Name"},
+                            {&characterCups, "Character/Cups"},
+                            {&characterRank, "RankCharacterContainer/League"},
+                            {&resumeRankLabel, "RankLabel"}});
+  BindWidgets<Text>(*this,
+                    {{&rankRewardLabel, "Values/Rank"}, {&matchRewardLabel, "Values/Match"},
+                     {&totalRewardLabel, "Values/Total"}},
+                    "Experience");
+  BindWidgets<GameObject>(*this, {{&expValues, "Experience/Values"},
+                                  {&expLimit, "Experience/Limit"},
+                                  {&expX2, "Experience/Values/X2"},
+                                  {&details, "Details"},
+                                  {&expInfo, "ExpInfo"},
+                                  {&rankCharacterContainer, "RankCharacterContainer"},
+                                  {&duplicateCoinsButton, "Details/Coins/ButtonDuplicate"},
+                                  {&pending, "Pending"},
+                                  {&playAgainButton, "ButtonPlayAgain"},
+                                  {&resumeExitButton, "ButtonExit"}});
+  BindWidgets<Text>(*this,
+                    {{&expRank, "Rank"},
+                     {&expKills, "Kills"},
+                     {&expChests, "Chests"},
+                     {&expChaos, "ChaosStones"},
+                     {&expSummons, "Summons"},
+                     {&expEscape, "Escape"},
+                     {&expEmblems, "Emblems"}},
+                    "ExpInfo");
+  BindWidgets<Text>(*this,
+                    {{&soulsText, "Souls/Amount"},
+                     {&soulsBarText, "Souls/Bar/Text"},
+                     {&soulsBreakdown, "Souls/Breakdown"},
+                     {&soulsLimit, "Souls/Limit"},
+                     {&amountCoins, "Coins/Amount"},
+                     {&coinsLimit, "Coins/Limit"},
+                     {&coinsInfo, "Coins/Info"},
+                     {&duplicateFactorText, "Coins/ButtonDuplicate/Factor"}},
+                    "Details");
   soulsBar = Widget<Image>("Details/Souls/Bar/Fill");
-  soulsBarText = Widget<Text>("Details/Souls/Bar/Text");
-  soulsBreakdown = Widget<Text>("Details/Souls/Breakdown");
-  soulsLimit = Widget<Text>("Details/Souls/Limit");
-  amountCoins = Widget<Text>("Details/Coins/Amount");
-  coinsLimit = Widget<Text>("Details/Coins/Limit");
-  coinsInfo = Widget<Text>("Details/Coins/Info");
-  duplicateCoinsButton = WidgetObject("Details/Coins/ButtonDuplicate");
-  duplicateFactorText = Widget<Text>("Details/Coins/ButtonDuplicate/Factor");
-  pending = WidgetObject("Pending");
-  playAgainButton = WidgetObject("ButtonPlayAgain");
-  resumeExitButton = WidgetObject("ButtonExit");
-  OnClick(*this, "ButtonExit", [] {
-    if (Screens() != nullptr) Screens()->ResumeExitActionButton();
-  });
-  OnClick(*this, "ButtonPlayAgain", [] {
-    if (Screens() != nullptr) Screens()->PlayAgainActionButton();
-  });
+  OnClick(*this, "ButtonExit", &EndOfMatchScreens::ResumeExitActionButton);
+  OnClick(*this, "ButtonPlayAgain", &EndOfMatchScreens::PlayAgainActionButton);
   OnClick(*this, "Experience/ButtonInfo", [this] { ShowExpInfo(!expInfo->activeSelf()); });
   OnClick(*this, "Details/Coins/ButtonDuplicate", [this] { OnClickVideoAds(); });
 }
@@ -318,15 +335,20 @@ void PanelResumeOver::Fill() {
   characterName->text = kidData != nullptr ? kidData->name : fmt::format("kid {}", info.idCharacter);
 
   // The experience details (what the match counted, line by line).
-  expRank->text = fmt::format("rank {}xp", info.rankExp);
-  expKills->text = fmt::format("kills {}xp", info.killsKidsExp);
-  expChests->text = fmt::format("chests {}xp", info.chestsExp);
-  expChaos->text = fmt::format("costume pieces {}xp", info.chaosStonesExp);
-  expSummons->text = fmt::format("horror summons {}xp", info.summonHorrorsExp);
-  expEscape->text = fmt::format("escape {}xp", info.escapeExp);
-  expEmblems->text = fmt::format("emblems {}xp", info.emblemsExp);
-  rankRewardLabel->text = fmt::format("rank {}xp", info.rankExp);
-  matchRewardLabel->text = fmt::format("match {}xp", info.matchExp);
+  const struct {
+    Text* label;
+    const char* what;
+    int32_t exp;
+  } lines[] = {{expRank, "rank", info.rankExp},
+               {expKills, "kills", info.killsKidsExp},
+               {expChests, "chests", info.chestsExp},
+               {expChaos, "costume pieces", info.chaosStonesExp},
+               {expSummons, "horror summons", info.summonHorrorsExp},
+               {expEscape, "escape", info.escapeExp},
+               {expEmblems, "emblems", info.emblemsExp},
+               {rankRewardLabel, "rank", info.rankExp},
+               {matchRewardLabel, "match", info.matchExp}};
+  for (const auto& line : lines) line.label->text = fmt::format("{} {}xp", line.what, line.exp);
   ShowExpInfo(false);
 
   // Public modes show the rewards; the league badge and the place only in solo.
@@ -411,9 +433,7 @@ void PanelResumeOver::OnClickVideoAds() {
 // ---- the coin-multiplier offer ---------------------------------------------------------------
 
 void PanelDuplicateCoins::Bind() {
-  factorCoinsText = Widget<Text>("Window/Factor");
-  coinsText = Widget<Text>("Window/Coins");
-  state = Widget<Text>("Window/State");
+  BindWidgets<Text>(*this, {{&factorCoinsText, "Factor"}, {&coinsText, "Coins"}, {&state, "State"}}, "Window");
   buttonClose = Widget<CanvasGroup>("Window/ButtonClose");
   OnClick(*this, "Window/ButtonVideo", [this] { OnClickVideo(); });
   OnClick(*this, "Window/ButtonClose", [this] { ButtonClose(); });
