@@ -99,6 +99,13 @@ void Autoplay::AfterFrame() {
     modeChosen = true;
     return;
   }
+  if (screen == "doubleexp") {
+    // The double-experience offer that play shows now and then: watch the ad; the match
+    // starts once it has paid.
+    TakeOffer("PanelDuplicateExp", expAdPressed, expAdPressedAt);
+    return;
+  }
+  expAdPressed = false;
   if (screen == "maps") {
     Press(mapGroup == 1 ? "PanelMapSelector/Window/ButtonGroup1" : "PanelMapSelector/Window/ButtonGroup2");
     mapChosen = true;
@@ -149,12 +156,7 @@ void Autoplay::AfterFrame() {
   }
   if (screen == "doublecoins") {
     // The coin-multiplier offer: watch the ad once.
-    if (!adPressed && Press("PanelDuplicateCoins/Window/ButtonVideo")) {
-      adPressed = true;
-      adPressedAt = Time::UnscaledTime();
-    } else if (adPressed && Time::UnscaledTime() - adPressedAt > kAdPatienceSeconds) {
-      Press("PanelDuplicateCoins/Window/ButtonClose");  // an ad that never paid
-    }
+    TakeOffer("PanelDuplicateCoins", adPressed, adPressedAt);
     return;
   }
   if (screen == "results") {
@@ -169,6 +171,15 @@ void Autoplay::AfterFrame() {
       Press("PanelResumeOver/ButtonExit");
       resultsSince = -1;
     }
+  }
+}
+
+void Autoplay::TakeOffer(const std::string& panel, bool& pressed, double& pressedAt) {
+  if (!pressed && Press(panel + "/Window/ButtonVideo")) {
+    pressed = true;
+    pressedAt = Time::UnscaledTime();
+  } else if (pressed && Time::UnscaledTime() - pressedAt > kAdPatienceSeconds) {
+    Press(panel + "/Window/ButtonClose");  // an ad that never paid
   }
 }
 

@@ -43,6 +43,9 @@ class Autoplay {
   void Pilot();
   void Menu();
   void CutConnection();
+  // An offer paid by one ad (its panel's Window/ButtonVideo): watched once; closed when
+  // the ad has not paid after a while.
+  void TakeOffer(const std::string& panel, bool& pressed, double& pressedAt);
   void PrivateRoom();
   void Lobby();
   void Spectate();
@@ -71,6 +74,8 @@ class Autoplay {
   int spectateSteps = 0;
   bool adPressed = false;
   double adPressedAt = 0;
+  bool expAdPressed = false;
+  double expAdPressedAt = 0;
   static constexpr double kAdPatienceSeconds = 15;
   // playAsked: it pressed play (or a private room's create or join) since the last match.
   bool playAsked = false;

@@ -5,6 +5,7 @@
 #include "client/menus/menu_screens.h"
 #include "client/menus/menu_widgets.h"
 #include "client/menus/map_roulette.h"
+#include "client/menus/panel_duplicate_exp.h"
 #include "client/menus/panel_game_modes.h"
 #include "client/menus/panel_matchmaking.h"
 #include "client/menus/panel_private_game.h"
@@ -65,6 +66,7 @@ void RegisterMenuPanels(PanelRegistry& r) {
   r.Add<PanelTop>(PanelTop::kPanel, FrontMenuCanvas);
   r.Add<PanelGameModes>(PanelGameModes::kPanel, MenuCanvas, O::Screen("modes").Guarded());
   r.Add<PanelMapSelector>(PanelMapSelector::kPanel, MenuCanvas, O::Screen("maps"));
+  r.Add<PanelDuplicateExp>(PanelDuplicateExp::kPanel, Front3DMenuCanvas, O::Screen("doubleexp"));
   r.Add<PanelPrivateGame>(PanelPrivateGame::kPanel, MenuCanvas, O::Screen("private"));
   r.Add<PanelMatchmaking>(PanelMatchmaking::kPanel, FrontMenuCanvas, O::Screen("lobby").Guarded());
   r.Add<PanelRandomMap>(PanelRandomMap::kPanel, FrontMenuCanvas, O::Screen("roulette"));
@@ -123,8 +125,10 @@ void HeadlessMenus::MainRefresh() {
   if (auto* top = Registry().Instance<PanelTop>(PanelTop::kPanel, false)) top->Refresh();
 }
 
-void HeadlessMenus::MainStartGame(bool, bool replay) {
-  if (MenuDirector::instance != nullptr) MenuDirector::instance->ShowPanel([replay] { PanelMain::StartGame(replay); });
+void HeadlessMenus::MainStartGame(bool forceNoShowDuplicate, bool replay) {
+  if (MenuDirector::instance != nullptr)
+    MenuDirector::instance->ShowPanel(
+        [replay, forceNoShowDuplicate] { PanelMain::StartGame(replay, forceNoShowDuplicate); });
 }
 
 void HeadlessMenus::TopShow(float delay) {

@@ -5,6 +5,7 @@
 #include "client/foundation/events_manager.h"
 #include "client/foundation/ui_touch_report.h"
 #include "client/menus/map_roulette.h"
+#include "client/menus/panel_duplicate_exp.h"
 #include "client/menus/panel_game_modes.h"
 #include "client/menus/panel_registry.h"
 #include "client/online/flow/menu_director.h"
@@ -58,6 +59,7 @@ void PanelMain::Bind() {
   preview = Widget<Text>("CharacterPreview");
   mapInfo = Widget<Text>("MapInfo");
   mapButton = Widget<Image>("ButtonMap");
+  duplicateExp = Widget<Text>("DuplicateExp");
   Widget<Button>("ButtonModes")->onClick.Add([] {
     UiTouchReport::Report("GAME_MODES");
     if (MenuDirector::instance != nullptr)
@@ -92,11 +94,17 @@ void PanelMain::Refresh() {
   }
   preview->text = fmt::format("Kid <color=#8fd3ff>{}</color>   vs   Horror <color=#ff8f8f>{}</color>",
                               player->data.kidSelected, player->data.horrorSelected);
+  // The badge while double experience runs: one mark a match, lit while it is left.
+  const int32_t left = player->data.matchsRemainExp;
+  duplicateExp->gameObject()->SetActive(left > 0);
+  std::string marks;
+  for (int32_t i = 1; i <= 3; ++i) marks += i <= left ? "<color=#8fd3ff>#</color>" : "<color=#4a5468>#</color>";
+  duplicateExp->text = fmt::format("x2 XP  {}  {} matches left", marks, left);
 }
 
 void PanelMain::ShowCharacterPreview(bool shown) { preview->gameObject()->SetActive(shown); }
 
-void PanelMain::StartGame(bool replay) {
+void PanelMain::StartGame(bool replay, bool forceNoShowDuplicate) {
   UiTouchReport::Report(replay ? "REPLAY" : "PLAY");
   GameVersionManager* feed = GameVersionManager::instance;
   NetworkDirector* network = NetworkDirector::instance;
@@ -148,6 +156,14 @@ void PanelMain::StartGame(bool replay) {
     player->StartLocalMatch(3);
     network->StartSimGame(true, true, false, 0);
     return;
+  }
+  if (PanelDuplicateExp::Due(PlayerPrefs::GetInt("MATCHS_EXP2", 3), data.matchsRemainExp, forceNoShowDuplicate)) {
+    // The offer instead of the match; it starts the match itself when it closes.
+    PlayerPrefs::SetInt("MATCHS_EXP2", 0);
+    if (auto* offer = PanelRegistry::Get().Instance<PanelDuplicateExp>(PanelDuplicateExp::kPanel)) {
+      offer->Show(0);
+      return;
+    }
   }
   NetworkDirector::ResetReconnectRecord();
   network->snapshot = NetworkDirector::Snapshot{};

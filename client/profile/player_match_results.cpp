@@ -114,7 +114,11 @@ void PlayerManager::DuplicateExpAds(const std::string& adToken, Callback callbac
   CallWebService("player_duplicateExp", CryptManager::EncryptString(JsonText(request)),
                  [this, callback = std::move(callback)](bool, const Response& response) {
                    if (Succeeded(response, "player_duplicateExp")) {
-                     data.matchsRemainExp = kDoubleExpMatches;
+                     // What the backend granted, when its answer says.
+                     const auto answer = nlohmann::json::parse(response.data, nullptr, false);
+                     const bool told = answer.is_object() && answer.contains("matchsRemainExp") &&
+                                       answer["matchsRemainExp"].is_number_integer();
+                     data.matchsRemainExp = told ? answer["matchsRemainExp"].get<int32_t>() : kDoubleExpMatches;
                      PlayerPrefs::SetInt("MATCHS_EXP2", kDoubleExpMatches);
                    }
                    if (callback) callback();

@@ -517,7 +517,8 @@ struct ProfileMethods::Impl final : ProfileStore {
     if (const int32_t left = Get(row.profile, "matchsRemainExp"); left > 0)
       return Refuse("player_duplicateExp", fmt::format("the double experience still runs for {} matches", left));
     row.profile["matchsRemainExp"] = kDoubleExpMatches;
-    return {0, "{}"};
+    // The client shows the matches the backend granted.
+    return {0, Json({{"matchsRemainExp", kDoubleExpMatches}}).dump()};
   }
 
   // A local match against bots: its id, which its result names.

@@ -188,6 +188,23 @@ TEST_F(MatchResultsTest, ARepeatOfAnAppliedRequestIsNotAppliedTwice) {
   EXPECT_EQ(stored.coins, coins + 10);
 }
 
+TEST_F(MatchResultsTest, DoubleExperienceIsGrantedOnceByTheBackendAndShownAsGranted) {
+  auto& backend = Backend();
+  Ready(backend);
+  PlayerPrefs::SetInt("MATCHS_EXP2", 0);  // the offer was just shown
+  int answered = 0;
+  player->DuplicateExpAds(AdToken("DUPLICATE_EXP"), [&] { ++answered; });
+  ASSERT_TRUE(RunUntil([&] { return answered == 1; }));
+  EXPECT_EQ(player->data.matchsRemainExp, 3);
+  EXPECT_EQ(PlayerPrefs::GetInt("MATCHS_EXP2"), 3);
+  // A second ad while the bonus runs: the backend refuses it, the offer still closes,
+  // and the three matches stay three.
+  player->DuplicateExpAds(AdToken("DUPLICATE_EXP"), [&] { ++answered; });
+  ASSERT_TRUE(RunUntil([&] { return answered == 2; }));
+  EXPECT_EQ(player->data.matchsRemainExp, 3);
+  EXPECT_EQ(Reloaded(backend).matchsRemainExp, 3);
+}
+
 TEST_F(MatchResultsTest, AGivenUpRequestTakesItsWaitOverlayDown) {
   auto& backend = Backend();
   Ready(backend);
