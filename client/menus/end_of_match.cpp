@@ -5,6 +5,7 @@
 #include "client/foundation/ui_touch_report.h"
 #include "client/menus/end_of_match_panels.h"
 #include "client/menus/menu_widgets.h"
+#include "client/menus/panel_portrait_level_up.h"
 #include "client/menus/panel_registry.h"
 #include "client/online/flow/menu_director.h"
 #include "client/online/game_director.h"
@@ -15,6 +16,7 @@
 #include "client/online/simulation_runner.h"
 #include "client/profile/game_info_manager.h"
 #include "client/profile/player_manager.h"
+#include "client/profile/portrait_levels.h"
 #include "client/services/ads_controller.h"
 #include "client/view/world/end_cinematic.h"
 #include "client/view/world/spectate_points.h"
@@ -77,6 +79,7 @@ void RegisterEndOfMatchPanels(PanelRegistry& r) {
   r.Add<PanelCinematic>(PanelCinematic::kPanel, EndCanvas, O::Screen("cinematic"));
   r.Add<PanelWinOver>(PanelWinOver::kPanel, EndCanvas);
   r.Add<PanelResumeOver>(PanelResumeOver::kPanel, EndCanvas, O::Screen("results"));
+  r.Add<PanelPortraitLevelUp>(PanelPortraitLevelUp::kPanel, EndCanvas, O::Screen("portrait"));
   r.Add<PanelDuplicateCoins>(PanelDuplicateCoins::kPanel, EndCanvas, O::Screen("doublecoins"));
 }
 
@@ -181,7 +184,7 @@ void EndOfMatchScreens::CloseAll() {
   StopSequence(resumeRoutine_);
   StopSequence(banner_);
   for (const char* name : {PanelGameOver::kPanel, PanelSpectate::kPanel, PanelCinematic::kPanel, PanelWinOver::kPanel,
-                           PanelResumeOver::kPanel, PanelDuplicateCoins::kPanel})
+                           PanelResumeOver::kPanel, PanelPortraitLevelUp::kPanel, PanelDuplicateCoins::kPanel})
     Close(name);
 }
 
@@ -196,13 +199,26 @@ Sequence EndOfMatchScreens::ResumeSequence(EndOfMatchScreens* self) {
   for (const char* name : {PanelGameOver::kPanel, PanelSpectate::kPanel, PanelCinematic::kPanel, PanelWinOver::kPanel})
     Close(name);
   co_await WaitSeconds(1.0f);
-  // No portrait level-up panel yet: the post-summary step runs at once.
-  self->PostSummary();
+  // A new portrait step is celebrated first; what follows the summary runs once it has
+  // hidden, or at once without one.
+  const PlayerManager* player = PlayerManager::instance;
+  const int32_t reached = PortraitManager::GetLastPortraitLevelUp(GameInfoManager::data().economy.portraitLevels,
+                                                                  player != nullptr ? player->data.totalGames : 0);
+  const int32_t shown = PortraitManager::LastPortraitLevelShowed();
+  PanelPortraitLevelUp* portrait = shown < reached ? Open<PanelPortraitLevelUp>() : nullptr;
+  if (portrait != nullptr) {
+    portrait->Setup(shown, [] {
+      if (instance != nullptr) instance->PostSummary(true);
+    });
+    PortraitManager::SetLastPortraitLevelShowed(reached);
+  } else {
+    self->PostSummary(false);
+  }
   if (GameManager::instance != nullptr) GameManager::instance->gameState = GameManager::GameState::GameOver;
   if (NetworkDirector::instance != nullptr) NetworkDirector::instance->EndDisconnect();
 }
 
-void EndOfMatchScreens::PostSummary() {
+void EndOfMatchScreens::PostSummary(bool afterCelebration) {
   PanelResumeOver* summary = Shown<PanelResumeOver>();
   if (summary != nullptr) summary->SetButtonsUsable(true);
   PlayerManager* player = PlayerManager::instance;
@@ -216,9 +232,11 @@ void EndOfMatchScreens::PostSummary() {
     return;
   }
   // An interstitial only while still in the match, without the season's pass, from the
-  // second match on.
+  // second match on, and never right after the portrait's celebration: two
+  // interruptions in a row (the match state has moved on by then in any case).
   const bool passBought = player->data.seasonManager.currentSeason.purchased;
-  if (AppState() == GameManager::GameState::Game && !passBought && player->data.totalGames >= 2) {
+  if (!afterCelebration && AppState() == GameManager::GameState::Game && !passBought &&
+      player->data.totalGames >= 2) {
     AdsBridge::currentPanel = PanelId(summary);
     EventsManager::CastOnWatchAd(false, "GAMEOVER");
   }

@@ -11,6 +11,8 @@
 //              banner (PanelWinOver) after its delay;
 //   results    PanelResumeOver: place, experience, soul points, coins and trophies as the
 //              backend granted them, the coin doubling by ad, play again and the menu;
+//   portrait   PanelPortraitLevelUp over the results when the matches played reached a
+//              new portrait step; the coin offer waits until it has hidden;
 //   doublecoins PanelDuplicateCoins: the coin-multiplier offer after the summary.
 //
 // The stages (Finish, Spectate, Resume) only move forward; None (both exits) closes
@@ -101,7 +103,9 @@ class EndOfMatchScreens final : public Component, public MatchScreens {
   void CloseAll();
   static Sequence ResumeSequence(EndOfMatchScreens* self);
   static Sequence BannerSequence(EndOfMatchScreens* self, float delay);
-  void PostSummary();
+  // The coin offer when due, else the interstitial (never after the portrait's
+  // celebration); buttons usable again.
+  void PostSummary(bool afterCelebration);
   void OnReward(const AdReward& reward);
 
   GameObject* canvas_ = nullptr;

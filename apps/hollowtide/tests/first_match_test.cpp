@@ -12,6 +12,7 @@
 #include "client/profile/player_manager.h"
 #include "client/view/characters/horror_skill.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/preferences.h"
 #include "servers/backend/profile_methods.h"
 
 namespace ht::test {
@@ -62,6 +63,9 @@ TEST_F(ClientTest, AutoplayPlaysTheFirstSoloMatchToItsStoredResultsAndLeavesAPng
       map["portalTimeAppear"] = 2;
       map["portalTimeEnd"] = 5;
     }
+    // A portrait step a match: the first match reaches a new frame, celebrated over its
+    // results.
+    catalogue["economy"]["portraitLevels"] = {1, 2, 3};
     std::ofstream(file) << catalogue.dump(1);
   }
   BackendSettings settings;
@@ -105,7 +109,9 @@ TEST_F(ClientTest, AutoplayPlaysTheFirstSoloMatchToItsStoredResultsAndLeavesAPng
   EXPECT_TRUE(emptyHooks.empty()) << ::testing::PrintToString(emptyHooks);
 
   const auto& seen = app->ScreensReached();
-  EXPECT_TRUE(InOrder(seen, {"splash", "terms", "menu", "match", "results", "menu"})) << ::testing::PrintToString(seen);
+  EXPECT_TRUE(InOrder(seen, {"splash", "terms", "menu", "match", "results", "portrait", "results", "menu"}))
+      << ::testing::PrintToString(seen);
+  EXPECT_EQ(PlayerPrefs::GetInt("LAST_PORTRAIT_LEVELUP"), 1) << "announced once";
   // The first solo match after the tutorial: local, against bots, on map 3.
   const SimStartDescription& start = NetworkDirector::instance->LastStartDescription();
   EXPECT_FALSE(start.multiplayer);
