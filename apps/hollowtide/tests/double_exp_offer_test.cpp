@@ -20,9 +20,18 @@ namespace {
 
 class DoubleExpOfferTest : public ClientTest {
  protected:
+  static constexpr const char* kAdKey = "0123456789abcdef0123456789abcdef";
+  ~DoubleExpOfferTest() override { AdNetwork::Shared().rewardKey.clear(); }
   // A player back on the menu after the first match (which never shows the offer).
   void AfterTheFirstMatch() {
-    StartBackend();
+    // The ad service signs its reward tokens with the key the backend checks.
+    BackendSettings s;
+    s.database = dir / "backend.db";
+    s.minLocalMatchSeconds = 0;  // the headless client's clock runs ahead of the wall's
+    s.adRewardKey = kAdKey;
+    AdNetwork::Shared().rewardKey = kAdKey;
+    backend = std::make_unique<BackendServer>(s);
+    ASSERT_TRUE(backend->Start()) << backend->lastError();
     ClientOptions o;
     o.autoplay = true;
     Launch(o);
