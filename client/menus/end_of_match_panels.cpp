@@ -452,13 +452,7 @@ void PanelDuplicateCoins::Show(float delay) {
   // The close button answers at once but shows only after a second.
   buttonClose->alpha = 0;
   StopSequence(closeRoutine);
-  closeRoutine = StartSequence(CloseButtonRoutine(this));
-}
-
-Sequence PanelDuplicateCoins::CloseButtonRoutine(PanelDuplicateCoins* panel) {
-  co_await WaitSeconds(1.0f);
-  CanvasGroup* group = panel->buttonClose;
-  panel->Keep(Tweens::To([group] { return group->alpha; }, [group](float a) { group->alpha = a; }, 1.0f, 0.4f));
+  closeRoutine = StartSequence(FadeInAfter(buttonClose, 1.0f, 0.4f));
 }
 
 void PanelDuplicateCoins::OnClickVideo() {

@@ -139,7 +139,6 @@ class PanelDuplicateCoins final : public PanelTransitions {
   int32_t factorCoins = 1;
 
  private:
-  static Sequence CloseButtonRoutine(PanelDuplicateCoins* panel);
   Text *factorCoinsText = nullptr, *coinsText = nullptr, *state = nullptr;
   CanvasGroup* buttonClose = nullptr;
   SequenceHandle closeRoutine;

@@ -41,14 +41,7 @@ void PanelDuplicateExp::Show(float delay) {
   buttonClose->gameObject()->SetActive(false);
   buttonClose->alpha = 0;
   StopSequence(closeRoutine);
-  closeRoutine = StartSequence(CloseButtonRoutine(this));
-}
-
-Sequence PanelDuplicateExp::CloseButtonRoutine(PanelDuplicateExp* panel) {
-  co_await WaitSeconds(1.0f);
-  CanvasGroup* group = panel->buttonClose;
-  group->gameObject()->SetActive(true);
-  panel->Keep(Tweens::To([group] { return group->alpha; }, [group](float a) { group->alpha = a; }, 1.0f, 0.4f));
+  closeRoutine = StartSequence(FadeInAfter(buttonClose, 1.0f, 0.4f));
 }
 
 void PanelDuplicateExp::OnClickVideo() {

@@ -38,7 +38,6 @@ class PanelDuplicateExp final : public PanelTransitions {
   void ButtonClose();
 
  private:
-  static Sequence CloseButtonRoutine(PanelDuplicateExp* panel);
   void OnReward(const AdReward& reward);
   CanvasGroup* buttonClose = nullptr;
   Text* state = nullptr;

@@ -94,6 +94,12 @@ void PanelTransitions::CancelTimedSteps() {
 
 void PanelTransitions::Keep(TweenHandle tween) { listTweens.push_back(std::move(tween)); }
 
+Sequence PanelTransitions::FadeInAfter(CanvasGroup* group, float wait, float fade) {
+  co_await WaitSeconds(wait);
+  group->gameObject()->SetActive(true);
+  Keep(Tweens::To([group] { return group->alpha; }, [group](float a) { group->alpha = a; }, 1.0f, fade));
+}
+
 void PanelTransitions::RunCallback() {
   // Taken before it runs: a hide's callback runs once, even when a deactivation and a
   // destruction both end the same hide.

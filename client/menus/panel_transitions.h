@@ -27,6 +27,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/object.h"
 #include "platform/engine/panel_library.h"
+#include "platform/engine/sequence.h"
 #include "platform/engine/tween.h"
 
 namespace ht {
@@ -95,6 +96,9 @@ class PanelTransitions : public Component {
   HubScope hub;
   // Keeps a tween with the show or hide that started it (the next one kills it).
   void Keep(TweenHandle tween);
+  // A routine for StartSequence: after `wait` seconds, switches `group`'s object on and
+  // fades it in over `fade` seconds (an offer's close button that comes late).
+  Sequence FadeInAfter(CanvasGroup* group, float wait, float fade);
 
  private:
   [[noreturn]] void MissingWidget(std::string_view path) const;

@@ -23,6 +23,14 @@
 
 namespace ht::test {
 
+// True when `wanted` appears in `seen` in this order (other screens may come between).
+inline bool InOrder(const std::vector<std::string>& seen, const std::vector<std::string>& wanted) {
+  size_t at = 0;
+  for (const auto& s : seen)
+    if (at < wanted.size() && s == wanted[at]) ++at;
+  return at == wanted.size();
+}
+
 class ClientTest : public ::testing::Test {
  protected:
   ClientTest() {

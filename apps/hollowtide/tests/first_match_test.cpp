@@ -41,14 +41,6 @@ PngInfo ReadPng(const std::filesystem::path& file) {
   return info;
 }
 
-// True when `wanted` appears in `seen` in this order (other screens may come between).
-bool InOrder(const std::vector<std::string>& seen, const std::vector<std::string>& wanted) {
-  size_t at = 0;
-  for (const auto& s : seen)
-    if (at < wanted.size() && s == wanted[at]) ++at;
-  return at == wanted.size();
-}
-
 TEST_F(ClientTest, AutoplayPlaysTheFirstSoloMatchToItsStoredResultsAndLeavesAPngPerScreen) {
   // The game's content with a short portal: the solo match ends by time after about
   // twenty seconds of match time (a shot a second), where the game's runs for minutes.

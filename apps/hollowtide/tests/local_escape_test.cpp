@@ -28,13 +28,6 @@ P* ShownPanel() {
   return p != nullptr && p->isShowing ? p : nullptr;
 }
 
-bool InOrder(const std::vector<std::string>& seen, const std::vector<std::string>& wanted) {
-  size_t at = 0;
-  for (const auto& s : seen)
-    if (at < wanted.size() && s == wanted[at]) ++at;
-  return at == wanted.size();
-}
-
 TEST_F(ClientTest, ALocalEscapeShowsTheVictoryTheEscapesCinematicAndTheResults) {
   StartBackend();
   ClientOptions o;
