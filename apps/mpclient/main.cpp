@@ -36,13 +36,18 @@
 // "checksum" (at --match-ticks). --ttl overrides the catalogue's playerTTL.
 //
 //   hollowtide-mp-client ... --bridge --match-ticks N [--report-tick T]
-//     [--rejoin-after-ms R] [--ttl S] [--leave-at-tick T] [--animate]
+//     [--rejoin-after-ms R] [--ttl S] [--leave-at-tick T] [--checksum-log FILE] [--animate]
 //
 // --leave-at-tick T gives the seat up once the verified frame reaches tick T, as the
 // match does with a player it gives up on (the leave command first, then the connection
 // closes), and goes to the menu; line "leave". Every bridge client reports each other
 // player's character the first time it is killed in its verified frame: "killed"
 // (player, tick).
+//
+// Every bridge client reports each verified tick's checksum through the relay; the
+// relay's report that the members' matches went apart reaches the match's views, and one
+// of them prints it: "checksum-error" (tick, each seat with its checksum).
+// --checksum-log FILE writes every verified tick and its checksum, one "TICK HEX" a line.
 //
 // --animate hosts the character views (models, animators, animation handlers) as the game
 // client does, with this client's seat as the local character, and plays the local kid
@@ -58,6 +63,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
@@ -79,6 +85,7 @@
 #include "client/online/sim_scene_loader.h"
 #include "client/online/network_director.h"
 #include "client/online/entity_view.h"
+#include "client/online/view_callbacks.h"
 #include "client/view/characters/animation_handler.h"
 #include "client/view/characters/character_components.h"
 #include "client/view/characters/character_models_manager.h"
@@ -121,9 +128,27 @@ nlohmann::json PropsJson(const mp::Properties& p) {
   return j;
 }
 
+// Hex text of a checksum, as the lines print it.
+std::string HexOf(uint64_t v) {
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(v));
+  return hex;
+}
+
+// A view of the running match that prints the relay's report that the members' matches
+// went apart, as every view of the game hears it.
+class ChecksumErrorLine final : public ViewCallbacks {
+ public:
+  void OnChecksumError(SimulationRunner& game, const mp::RelayDesync& d) override {
+    Emit({{"event", "checksum-error"}, {"tick", d.tick}, {"firstSeat", d.firstSeat},
+          {"first", HexOf(d.firstChecksum)}, {"otherSeat", d.otherSeat}, {"other", HexOf(d.otherChecksum)},
+          {"player", game.LocalPlayer()}});
+  }
+};
+
 struct Options {
   uint16_t port = 0;
-  std::string user, ticket, mode = "solo", appVersion = "1", partner, privateRoom, dataDir;
+  std::string user, ticket, mode = "solo", appVersion = "1", partner, privateRoom, dataDir, checksumLog;
   int versionData = 1, versionNet = 1, games = 10, rank = 0, mapMode = 2, roomSize = 0;
   bool joinPartner = false, privateMaster = false;
   int matchTicks = 0, lateFrom = 0, lateTo = -1;
@@ -140,7 +165,8 @@ const char* const kUsage =
     "         [--private-room NAME] [--private-master] [--match-ticks N]\n"
     "         [--late-from T --late-to T] [--drop-after-start-ms M --rejoin-after-ms R]\n"
     "         [--cut-at-tick T --rejoin-after-ms R] [--wait-ms M] [--timeout-ms M] [--data DIR]\n"
-    "         [--bridge [--report-tick T] [--ttl S] [--leave-at-tick T] [--animate]]\n"
+    "         [--bridge [--report-tick T] [--ttl S] [--leave-at-tick T]\n"
+    "                   [--checksum-log FILE] [--animate]]\n"
     "A test client of the multiplayer road: it matchmakes against hollowtide-multiplayer on\n"
     "127.0.0.1:N with the session ticket T, and with --match-ticks plays the match through\n"
     "the room's relay. Each step is one JSON line on stdout; errors are an \"error\" line\n"
@@ -193,6 +219,7 @@ Options Parse(int argc, char** argv) {
   text("partner", o.partner);
   text("private-room", o.privateRoom);
   text("data", o.dataDir);
+  text("checksum-log", o.checksumLog);
   num("version-data", o.versionData);
   num("version-net", o.versionNet);
   num("games", o.games);
@@ -337,6 +364,15 @@ int main(int argc, char** argv) {
     director->runner.factory = MakeMatchSimulationFactory(dataDir, [] { return NetworkDirector::gameExtraData; }, error);
     if (!director->runner.factory) Die(error);
     director->runner.stopAt = o.matchTicks;
+    root->AddComponent<ChecksumErrorLine>();
+    if (!o.checksumLog.empty()) {
+      auto log = std::make_shared<std::ofstream>(o.checksumLog);
+      if (!*log) Die("cannot write " + o.checksumLog);
+      director->runner.onVerifiedTick = [log](const Frame& f) {
+        *log << f.Number() << ' ' << HexOf(f.Checksum()) << '\n';
+        log->flush();
+      };
+    }
   }
   if (o.bridge && o.animate) {
     if (!LoadCharacterPacks(dataDir, engine.resources())) Die("character packs do not load from " + dataDir);
@@ -547,9 +583,7 @@ int main(int argc, char** argv) {
       }
       if (!exiting && tick >= o.matchTicks && o.matchTicks > 0) break;
     }
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(runner.VerifiedFrame()->Checksum()));
-    Emit({{"event", "checksum"}, {"tick", runner.VerifiedFrame()->Number()}, {"checksum", hex},
+    Emit({{"event", "checksum"}, {"tick", runner.VerifiedFrame()->Number()}, {"checksum", HexOf(runner.VerifiedFrame()->Checksum())},
           {"seed", NetworkDirector::Client->RelaySeed()}, {"player", runner.LocalPlayer()}, {"rejoins", rejoins},
           {"records", recordHook->recordsSent}, {"scene", SimSceneLoader::instance->currentScene}});
     NetworkDirector::Client->Disconnect(DisconnectCause::DisconnectByClientLogic);
@@ -673,9 +707,7 @@ int main(int argc, char** argv) {
         if (!session->SendInput(in)) break;
       }
     }
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(session->Verified().Checksum()));
-    Emit({{"event", "checksum"}, {"tick", session->Verified().Number()}, {"checksum", hex},
+    Emit({{"event", "checksum"}, {"tick", session->Verified().Number()}, {"checksum", HexOf(session->Verified().Checksum())},
           {"seed", client->RelaySeed()}, {"player", me}, {"replacedOwn", session->ReplacedOwnInputs()},
           {"sentLate", relay.SentLate()}, {"held", relay.Held()}, {"rejoins", rejoins},
           {"seconds", std::chrono::duration<double>(Clock::now() - matchBegan).count()}});

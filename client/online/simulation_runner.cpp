@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "client/online/view_callbacks.h"
 #include "platform/engine/log.h"
 
 namespace ht {
@@ -30,6 +31,7 @@ bool SimulationRunner::Start(const SimStartDescription& description, const std::
   commands_.clear();
   steering_.clear();
   record_.clear();
+  checksumError_.reset();
   stepDebt_ = waited_ = 0;
   if (!factory) {
     error_ = "no simulation factory";
@@ -177,6 +179,14 @@ void SimulationRunner::Update(double deltaSeconds) {
   if (state_ != State::Running) return;
   if (networked_) {
     networked_->Update();
+    if (!checksumError_ && client_ && client_->Desync()) {
+      const mp::RelayDesync& d = *client_->Desync();
+      checksumError_ = d;
+      EngineLog::Error(fmt::format("checksum error at tick {}: seat {} has {:016x}, seat {} has {:016x} (this client "
+                                   "is seat {})",
+                                   d.tick, d.firstSeat, d.firstChecksum, d.otherSeat, d.otherChecksum, LocalPlayer()));
+      ViewCallbacks::CallChecksumError(*this, d);
+    }
     while (networked_->InputDue()) {
       PlayerTickInput in = NextInput();
       if (networked_->SendInput(in)) {

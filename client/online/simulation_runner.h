@@ -104,6 +104,9 @@ class SimulationRunner {
   // The verified frame in the engine's raw form (a rejoin snapshot).
   std::vector<uint8_t> VerifiedSnapshot() const;
   int LocalPlayer() const;
+  // The relay's report that this match's members went apart, once a match; it is logged
+  // with the tick and both checksums and handed to every view's OnChecksumError.
+  const std::optional<mp::RelayDesync>& ChecksumError() const { return checksumError_; }
   // Counts the sessions built: listeners of Events() resubscribe when it changes (a
   // rejoin's session has a dispatcher of its own).
   int Generation() const { return generation_; }
@@ -175,6 +178,7 @@ class SimulationRunner {
   double waited_ = 0;
   int generation_ = 0;
   int64_t commandsSent_ = 0;  // to the relay, by the current session
+  std::optional<mp::RelayDesync> checksumError_;
 };
 
 }  // namespace ht

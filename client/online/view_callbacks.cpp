@@ -27,6 +27,15 @@ void ViewCallbacks::OnDisable() { std::erase(Table().list, this); }
 
 int ViewCallbacks::RegisteredCount() { return int(Table().list.size()); }
 
+void ViewCallbacks::CallChecksumError(SimulationRunner& game, const mp::RelayDesync& report) {
+  // A snapshot: a callback may disable others.
+  const std::vector<ViewCallbacks*> snapshot = Table().list;
+  for (ViewCallbacks* c : snapshot) {
+    const auto& now = Table().list;
+    if (std::find(now.begin(), now.end(), c) != now.end()) c->OnChecksumError(game, report);
+  }
+}
+
 void ViewCallbacks::CallAll(Kind kind, SimulationRunner& game) {
   Registered& t = Table();
   std::vector<ViewCallbacks*> nested;

@@ -283,6 +283,7 @@ bool MultiplayerClient::OpRelayJoin(int32_t heldTick) {
   w.I32(heldTick);
   relay_ = Relay{};
   relay_.lastTick = heldTick;
+  if (heldTick == 0) desync_.reset();  // a new match; a rejoin keeps its match's report
   return Send(w, kChannelRelay);
 }
 
@@ -293,6 +294,13 @@ bool MultiplayerClient::SendInput(int32_t tick, const PlayerTickInput& input) {
   w.Blob(std::span<const uint8_t>(input.input.data(), std::min<size_t>(input.inputSize, input.input.size())));
   w.Blob(input.command).Blob(input.playerData);
   return Send(w, kChannelRelay);
+}
+
+void MultiplayerClient::SendChecksum(int32_t tick, uint64_t checksum) {
+  if (!InRoom() || !relay_.ready) return;
+  WireWriter w{uint8_t(ClientMsg::RelayChecksum)};
+  w.I32(tick).U64(checksum);
+  Send(w, kChannelRelay);
 }
 
 bool MultiplayerClient::NextConfirmed(TickInput& out) {
@@ -511,6 +519,16 @@ void MultiplayerClient::Handle(const uint8_t* data, size_t size) {
       if (!r.Ok() || int64_t{in.tick} != int64_t{relay_.lastTick} + 1) return;
       relay_.lastTick = in.tick;
       relay_.confirmed.push_back(std::move(in));
+      return;
+    }
+    case ServerMsg::RelayDesync: {
+      RelayDesync d;
+      d.tick = r.I32();
+      d.firstSeat = r.U8();
+      d.firstChecksum = r.U64();
+      d.otherSeat = r.U8();
+      d.otherChecksum = r.U64();
+      if (r.Ok() && !desync_) desync_ = d;
       return;
     }
   }

@@ -19,6 +19,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,10 @@ class MultiplayerClient final : public InputRelay {
   int LocalPlayerIndex() const override { return relay_.ready ? relay_.slot : -1; }
   bool SendInput(int32_t tick, const PlayerTickInput& input) override;
   bool NextConfirmed(TickInput& out) override;
+  void SendChecksum(int32_t tick, uint64_t checksum) override;
+  // The relay's report that the members' matches went apart (the first one since this
+  // client joined the relay for a match), or none.
+  const std::optional<RelayDesync>& Desync() const { return desync_; }
 
  private:
   struct Impl;
@@ -188,6 +193,7 @@ class MultiplayerClient final : public InputRelay {
   DisconnectCause lastCause_ = DisconnectCause::None;
   std::vector<MultiplayerCallbacks*> targets_;
   uint8_t pendingOp_ = 0;  // the matchmaking request in flight, for failure routing
+  std::optional<RelayDesync> desync_;
 
   struct Relay {
     bool ready = false;

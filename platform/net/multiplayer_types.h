@@ -104,6 +104,14 @@ struct JoinRandomParams {
 // Who gets a room event.
 enum class ReceiverGroup : uint8_t { Others = 0, All = 1, MasterClient = 2 };
 
+// The relay's report that two members' verified frames differ: the first tick at which a
+// member's checksum differed from the one another member reported for it.
+struct RelayDesync {
+  int32_t tick = 0;
+  int firstSeat = 0, otherSeat = 0;
+  uint64_t firstChecksum = 0, otherChecksum = 0;
+};
+
 struct FriendInfo {
   std::string userId;
   bool isOnline = false;

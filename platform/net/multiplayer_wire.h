@@ -37,6 +37,7 @@ enum class ClientMsg : uint8_t {
   FindFriends,          // user ids
   RelayJoin,            // ticks already held (0: none)
   RelayInput,           // tick, input, command, player record
+  RelayChecksum,        // verified tick, its checksum
 };
 
 // Service to client.
@@ -54,6 +55,7 @@ enum class ServerMsg : uint8_t {
   LeftRoom,
   RelayStarted,         // seed, slot, player count, tick rate, last confirmed tick
   RelayTick,            // one confirmed tick (see EncodeTick)
+  RelayDesync,          // tick, first seat, its checksum, other seat, its checksum
 };
 
 struct ActorState {

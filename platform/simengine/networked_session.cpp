@@ -9,6 +9,8 @@ NetworkedSession::NetworkedSession(const Simulation& sim, InputRelay& relay, int
   received_ = inner_.Verified().Number();
   nextInputTick_ = received_ + 1;
   inner_.onVerifiedTick = [this](const Frame& verified) {
+    if (checksumEvery_ > 0 && verified.Number() % checksumEvery_ == 0)
+      relay_.SendChecksum(verified.Number(), verified.Checksum());
     if (onVerifiedTick) onVerifiedTick(verified);
   };
 }

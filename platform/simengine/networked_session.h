@@ -28,6 +28,12 @@ class InputRelay {
   virtual bool SendInput(int32_t tick, const PlayerTickInput& input) = 0;
   // Takes the oldest confirmed tick that has arrived and not been taken.
   virtual bool NextConfirmed(TickInput& out) = 0;
+  // Reports the checksum of this client's verified frame at `tick`, which the relay
+  // compares with the other members'; a relay that does not compare ignores it.
+  virtual void SendChecksum(int32_t tick, uint64_t checksum) {
+    (void)tick;
+    (void)checksum;
+  }
 };
 
 class NetworkedSession {
@@ -47,6 +53,9 @@ class NetworkedSession {
 
   // The last tick the verified frame may reach (the end of a scripted run).
   void StopAt(int32_t tick) { stopAt_ = tick; }
+  // Every `ticks`-th verified tick's checksum goes to the relay (0: none; 1, the default:
+  // every tick, so a desync is named at its first tick).
+  void ReportChecksumsEvery(int ticks) { checksumEvery_ = ticks; }
   // Called with the verified frame after each verified tick; unset: nothing.
   std::function<void(const Frame&)> onVerifiedTick;
 
@@ -76,6 +85,7 @@ class NetworkedSession {
   int32_t stopAt_ = INT32_MAX;
   int replacedOwn_ = 0;
   int64_t ownCommands_ = 0;
+  int checksumEvery_ = 1;
 };
 
 }  // namespace ht

@@ -76,6 +76,17 @@ RelayRoom::Submit RelayRoom::SubmitInput(int32_t actor, int32_t tick, RelayPlaye
   return Submit::Accepted;
 }
 
+std::optional<RelayDesync> RelayRoom::SubmitChecksum(int32_t actor, int32_t tick, uint64_t checksum) {
+  const int s = SeatOf(actor);
+  if (s < 0 || desynced_ || tick < 1 || tick > lastTick_ || tick < lastTick_ - kChecksumWindow) return std::nullopt;
+  const auto [it, added] = checksums_.try_emplace(tick, Reported{s, checksum});
+  // A seat's second report of a tick (nothing sends one) contradicts no other member.
+  if (added || it->second.checksum == checksum || it->second.seat == s) return std::nullopt;
+  desynced_ = true;
+  checksums_.clear();
+  return RelayDesync{tick, it->second.seat, s, it->second.checksum, checksum};
+}
+
 std::span<const uint8_t> RelayRoom::Encoded(int32_t t) const {
   const Kept& k = history_[size_t(t - 1)];
   return std::span<const uint8_t>(blocks_[k.block].data() + k.offset, k.size);
@@ -115,6 +126,8 @@ std::span<const uint8_t> RelayRoom::ConfirmNext() {
     // Anything at or before the confirmed tick can no longer be used.
     while (!seat.pending.empty() && seat.pending.begin()->first <= tick) seat.pending.erase(seat.pending.begin());
   }
+  while (!checksums_.empty() && checksums_.begin()->first < lastTick_ - kChecksumWindow)
+    checksums_.erase(checksums_.begin());
   const std::vector<uint8_t>& bytes = w.Bytes();
   if (blocks_.empty() || blocks_.back().size() + bytes.size() > blocks_.back().capacity()) {
     blocks_.emplace_back();

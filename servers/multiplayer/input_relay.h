@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -51,6 +52,15 @@ class RelayRoom {
 
   enum class Submit { Accepted, Late, TooEarly, NotSeated, Duplicate, OverBudget };
   Submit SubmitInput(int32_t actor, int32_t tick, RelayPlayerInput input);
+
+  // Members report the checksums of their verified frames; the first report of a tick is
+  // kept (for kChecksumWindow ticks), and a later one that differs is the room's desync,
+  // reported once: every member reports its ticks in order, so it is the first tick the
+  // members' matches differ at. Reports of ticks not confirmed yet, or older than the
+  // window, and from a seat not taken are ignored.
+  static constexpr int32_t kChecksumWindow = 1200;
+  std::optional<RelayDesync> SubmitChecksum(int32_t actor, int32_t tick, uint64_t checksum);
+  bool Desynced() const { return desynced_; }
 
   // Confirms the next tick and returns its encoded message.
   std::span<const uint8_t> ConfirmNext();
@@ -87,6 +97,12 @@ class RelayRoom {
   std::vector<Kept> history_;
   std::vector<uint8_t> scratch_;
   int64_t replaced_ = 0, late_ = 0;
+  struct Reported {
+    int seat;
+    uint64_t checksum;
+  };
+  std::map<int32_t, Reported> checksums_;  // by tick, the window's first reports
+  bool desynced_ = false;
 };
 
 }  // namespace ht::mp

@@ -3,6 +3,7 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <map>
 #include <random>
@@ -21,6 +22,13 @@ namespace ht::mp {
 namespace {
 
 using Clock = MultiplayerServer::Clock;
+
+// A checksum as its 16 hex digits, as the clients print theirs.
+std::string Hex(uint64_t v) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+  return text;
+}
 
 struct Client;
 
@@ -542,6 +550,22 @@ struct MultiplayerServer::Impl {
           c.warnedBudget = true;
           Log("relay input refused: actor " + std::to_string(c.actor) + " sent more commands and records than a match holds");
         }
+        return;
+      }
+      case ClientMsg::RelayChecksum: {
+        const int32_t tick = r.I32();
+        const uint64_t checksum = r.U64();
+        if (!r.Ok() || c.room == nullptr || !c.room->relay) return;
+        // The seat is the sender's own; the relay compares it with the others' reports.
+        const auto desync = c.room->relay->SubmitChecksum(c.actor, tick, checksum);
+        if (!desync) return;
+        Log("room " + c.room->name + " desync at tick " + std::to_string(desync->tick) + ": seat " +
+            std::to_string(desync->firstSeat) + " checksum " + Hex(desync->firstChecksum) + ", seat " +
+            std::to_string(desync->otherSeat) + " checksum " + Hex(desync->otherChecksum));
+        WireWriter w{uint8_t(ServerMsg::RelayDesync)};
+        w.I32(desync->tick).U8(uint8_t(desync->firstSeat)).U64(desync->firstChecksum);
+        w.U8(uint8_t(desync->otherSeat)).U64(desync->otherChecksum);
+        Broadcast(*c.room, w.Bytes(), 0, kChannelRelay);
         return;
       }
       default:

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -329,6 +330,79 @@ TEST_F(MultiplayerRoad, TheLeaveCommandOfAPlayerTheMatchGivesUpOnReachesTheOther
   // behind the relay's fast clock), long before the grace time (the catalogue's 20 s).
   EXPECT_GE((*seen)["tick"].get<int>(), (*leave)["tick"].get<int>());
   EXPECT_LT((*seen)["tick"].get<int>(), (*leave)["tick"].get<int>() + 300) << Lines(out["one"]);
+}
+
+// Every verified tick's checksum, by tick, from a client's --checksum-log file.
+std::map<int, std::string> ChecksumLog(const std::filesystem::path& file) {
+  std::map<int, std::string> out;
+  std::ifstream in(file);
+  int tick = 0;
+  std::string hex;
+  while (in >> tick >> hex) out[tick] = hex;
+  return out;
+}
+
+// Two game clients report every verified tick's checksum through the relay, which
+// compares them: on the same content they end on one verified checksum and nothing is
+// reported; when one client's content differs (its portal's notice comes sooner), both
+// clients' views hear of the first tick their verified frames differ at, with both
+// checksums.
+TEST_F(MultiplayerRoad, TheRelayComparesTheMembersChecksumsAndReportsTheFirstTickTheyDifferAt) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("ht-mp-desync-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path planted = dir / "data";
+  fs::copy(fs::path(HT_SOURCE_DIR) / "data", planted, fs::copy_options::recursive);
+  {
+    const fs::path file = planted / "catalogue" / "game_info.json";
+    std::ifstream in(file);
+    nlohmann::ordered_json catalogue = nlohmann::ordered_json::parse(in);
+    for (auto& map : catalogue["listMaps"]) map["portalTimeNotification"] = 2;
+    std::ofstream(file) << catalogue.dump(1);
+  }
+  for (const bool plant : {false, true}) {
+    const std::string name = plant ? "planted" : "same content";
+    const std::vector<std::string> common = {"--bridge", "--room-size", "2", "--match-ticks", "600"};
+    std::vector<std::string> one = common, two = common;
+    one.insert(one.end(), {"--checksum-log", (dir / "one.log").string()});
+    two.insert(two.end(), {"--checksum-log", (dir / "two.log").string()});
+    if (plant) two.insert(two.end(), {"--data", planted.string()});
+    auto out = RunAll({{"one", one}, {"two", two}});
+    const auto* a = Find(out["one"], "checksum");
+    const auto* b = Find(out["two"], "checksum");
+    ASSERT_TRUE(a && b) << name << Lines(out["one"]) << Lines(out["two"]);
+    EXPECT_EQ((*a)["tick"], 600) << name;
+    EXPECT_EQ((*b)["tick"], 600) << name;
+    const auto logOne = ChecksumLog(dir / "one.log"), logTwo = ChecksumLog(dir / "two.log");
+    ASSERT_EQ(logOne.size(), 600u) << name;
+    ASSERT_EQ(logTwo.size(), 600u) << name;
+    if (!plant) {
+      EXPECT_EQ((*a)["checksum"], (*b)["checksum"]) << name;
+      EXPECT_EQ(logOne, logTwo) << name;
+      EXPECT_TRUE(FindAll(out["one"], "checksum-error").empty()) << Lines(out["one"]);
+      EXPECT_TRUE(FindAll(out["two"], "checksum-error").empty()) << Lines(out["two"]);
+      continue;
+    }
+    int firstDiffering = 0;
+    for (const auto& [tick, hex] : logOne)
+      if (logTwo.at(tick) != hex) {
+        firstDiffering = tick;
+        break;
+      }
+    ASSERT_GT(firstDiffering, 0) << "the planted change shows in the verified frames";
+    for (const char* user : {"one", "two"}) {
+      const auto errors = FindAll(out[user], "checksum-error");
+      ASSERT_EQ(errors.size(), 1u) << user << Lines(out[user]);
+      const auto& e = errors[0];
+      EXPECT_EQ(e["tick"], firstDiffering) << user;
+      const std::set<std::string> reported = {e["first"].get<std::string>(), e["other"].get<std::string>()};
+      const std::set<std::string> logged = {logOne.at(firstDiffering), logTwo.at(firstDiffering)};
+      EXPECT_EQ(reported, logged) << user;
+      EXPECT_NE(e["firstSeat"], e["otherSeat"]) << user;
+    }
+  }
+  fs::remove_all(dir);
 }
 
 // Two game clients whose local kid models play animation-timed actions (a gesture, then a

@@ -141,6 +141,44 @@ TEST(RelayRoom, CarriedCommandsAreBoundedAndDroppedWhenTheSeatGoesInactive) {
 // A 10-minute 16-player room whose members all send the largest input, command and
 // record every tick: what the relay keeps stays under 8 MB, and every tick is still
 // kept for a rejoin.
+// Members' checksums of one tick are compared as they come: agreeing reports say nothing,
+// the first one that contradicts names the tick, both seats and both values, once; reports
+// of ticks not confirmed yet, of ticks past the window, and from a seat not taken count for
+// nothing.
+TEST(RelayRoom, TheFirstContradictedChecksumIsTheRoomsDesyncReportedOnce) {
+  RelayRoom relay(3, 42);
+  relay.Join(10);
+  relay.Join(20);
+  relay.Join(30);
+  const int32_t ticks = RelayRoom::kChecksumWindow + 20;
+  for (int32_t t = 1; t <= ticks; ++t) relay.ConfirmNext();
+  EXPECT_FALSE(relay.SubmitChecksum(10, ticks + 1, 7)) << "not confirmed yet";
+  EXPECT_FALSE(relay.SubmitChecksum(20, ticks + 1, 8));
+  EXPECT_FALSE(relay.SubmitChecksum(10, 5, 1)) << "older than the window";
+  EXPECT_FALSE(relay.SubmitChecksum(20, 5, 2));
+  EXPECT_FALSE(relay.SubmitChecksum(99, ticks, 1)) << "no seat";
+  EXPECT_FALSE(relay.SubmitChecksum(10, ticks, 3));
+  EXPECT_FALSE(relay.SubmitChecksum(99, ticks, 4));
+  EXPECT_FALSE(relay.SubmitChecksum(10, ticks, 5)) << "a seat's own second report";
+  for (int32_t t = ticks - 10; t < ticks - 5; ++t) {
+    EXPECT_FALSE(relay.SubmitChecksum(10, t, uint64_t(t)));
+    EXPECT_FALSE(relay.SubmitChecksum(20, t, uint64_t(t)));
+    EXPECT_FALSE(relay.SubmitChecksum(30, t, uint64_t(t)));
+  }
+  EXPECT_FALSE(relay.Desynced());
+  EXPECT_FALSE(relay.SubmitChecksum(20, ticks - 5, 111));
+  const auto desync = relay.SubmitChecksum(30, ticks - 5, 222);
+  ASSERT_TRUE(desync);
+  EXPECT_EQ(desync->tick, ticks - 5);
+  EXPECT_EQ(desync->firstSeat, 1);
+  EXPECT_EQ(desync->firstChecksum, 111u);
+  EXPECT_EQ(desync->otherSeat, 2);
+  EXPECT_EQ(desync->otherChecksum, 222u);
+  EXPECT_TRUE(relay.Desynced());
+  EXPECT_FALSE(relay.SubmitChecksum(10, ticks - 4, 1));
+  EXPECT_FALSE(relay.SubmitChecksum(20, ticks - 4, 2)) << "reported once a room";
+}
+
 TEST(RelayRoom, TheKeptTicksOfATenMinuteFloodedRoomStayUnderEightMegabytes) {
   constexpr int kSeats = 16;
   constexpr int32_t kTicks = 10 * 60 * 60;
