@@ -12,74 +12,30 @@
 #include <functional>
 
 #include "client/foundation/character_view_signals.h"
-#include "client/foundation/update_manager.h"
 #include "client/menus/menu_widgets.h"
 #include "client/menus/panel_reconnect.h"
 #include "client/menus/panel_registry.h"
 #include "client/menus/panel_show_message.h"
 #include "client/online/flow/menu_director.h"
 #include "client/online/game_manager.h"
-#include "client/online/game_version_manager.h"
 #include "client/online/network_director.h"
-#include "platform/crypto/session_ticket.h"
-#include "platform/engine/engine.h"
+#include "client/online/tests/room_fixture.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/localisation.h"
-#include "platform/engine/log.h"
 #include "platform/engine/panel_library.h"
-#include "servers/multiplayer/multiplayer_server.h"
 
 namespace ht::test {
 namespace {
 
-constexpr const char* kKey = "the services' key in these tests";
-std::string TicketOf(const std::string& user) { return IssueSessionTicket(kKey, user, "", UnixNow() + 600); }
-
-struct Other : mp::MultiplayerCallbacks {
-  mp::MultiplayerClient client;
-  int ready = 0;
-  void OnConnectedToMaster() override { ++ready; }
-};
-
-class ReconnectTest : public ::testing::Test {
+class ReconnectTest : public DirectorRoomTest {
  protected:
   ReconnectTest() {
-    EngineLog::SetEcho(false);
-    dataDir = std::filesystem::temp_directory_path() / ("ht-reconnect-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dataDir);
-    EngineSettings es;
-    es.userDataDir = dataDir;
-    engine = std::make_unique<Engine>(std::move(es));
     Localisation::Current().LoadDefault();
     PanelLibrary::LoadFolder(std::filesystem::path(HT_SOURCE_DIR) / "data" / "ui", engine->resources());
-    StartServer(0);
-    GameObject* root = GameObject::Create("Directors");
-    root->AddComponent<UpdateManager>();
     root->AddComponent<GameManager>();
-    auto* feed = root->AddComponent<GameVersionManager>();
-    feed->versionData = 7;
-    feed->versionNet = 3;
-    feed->netLicense = "app";
-    feed->netZone = "eu";
-    info = std::make_shared<GameInfoData>();
-    info->gameplay.playerTTL = 20;
-    for (int i = 0; i < 4; ++i) {
-      GameInfoData::Map m;
-      m.idMap = i;
-      m.maxPlayers = 4;
-      info->listMaps.push_back(m);
-    }
-    NetworkDirector::Client.reset();
-    NetworkDirector::settings = mp::AppSettings{};
-    NetworkDirector::settings.port = server->Port();
-    NetworkDirector::profile = MatchmakingProfile{};
-    NetworkDirector::profile.guid = "me";
-    NetworkDirector::profile.sessionTicket = TicketOf("me");
-    NetworkDirector::reconnecting = false;
     NetworkDirector::matchPhase = [] { return NetworkDirector::MatchPhase::Game; };
     NetworkDirector::matchLoading = nullptr;
-    director = root->AddComponent<NetworkDirector>();
-    director->catalogue = info;
+    MakeDirector();
     director->runner.factory = [](const SimStartDescription& d, std::string&) {
       SimulationConfig c;
       c.playerCount = d.playerCount;
@@ -102,40 +58,7 @@ class ReconnectTest : public ::testing::Test {
     PanelReconnect::Uninstall();
     registry.Clear();
     engine.reset();
-    NetworkDirector::Client.reset();
     NetworkDirector::matchPhase = nullptr;
-    std::filesystem::remove_all(dataDir);
-  }
-
-  void StartServer(uint16_t port) {
-    mp::MultiplayerServerSettings ss;
-    ss.port = port;
-    ss.relayStartWait = std::chrono::milliseconds(50);
-    ss.relayTickRate = 240;
-    ss.sessionKey = kKey;
-    server = std::make_unique<mp::MultiplayerServer>(ss);
-    ASSERT_TRUE(server->Start());
-  }
-
-  // One frame of everything; `serviceFrozen` / `clientFrozen` leave that side unserviced.
-  void Step(bool serviceFrozen = false, bool clientFrozen = false) {
-    if (!serviceFrozen && server) server->Poll(std::chrono::milliseconds(0));
-    if (!clientFrozen) {
-      other->client.Service();
-      engine->RunFrame(1.0 / 60.0);
-    }
-    usleep(300);
-  }
-  bool RunUntil(const std::function<bool()>& done, int frames = 6000) {
-    for (int i = 0; i < frames; ++i) {
-      if (done()) return true;
-      Step();
-    }
-    return done();
-  }
-  void Freeze(double seconds, bool service, bool client) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until) Step(service, client);
   }
 
   void StartOnlineMatch(const std::string& room = "KXPA") {
@@ -144,20 +67,7 @@ class ReconnectTest : public ::testing::Test {
     director->isMasterPrivateGame = true;
     director->EnterConnect();
     ASSERT_TRUE(RunUntil([&] { return director->currentState == NetworkDirector::States::Room; }));
-    mp::AppSettings app;
-    app.appIdRealtime = "app";
-    app.appVersion = director->appVersion;
-    app.fixedRegion = "eu";
-    app.port = server->Port();
-    other->client.UserId = "other";
-    other->client.AuthTicket = TicketOf("other");
-    other->client.AddCallbackTarget(other.get());
-    ASSERT_TRUE(other->client.ConnectUsingSettings(app));
-    ASSERT_TRUE(RunUntil([&] { return other->ready > 0; }));
-    mp::EnterRoomParams join;
-    join.roomName = room;
-    ASSERT_TRUE(other->client.OpJoinRoom(join));
-    ASSERT_TRUE(RunUntil([&] { return other->client.InRoom(); }));
+    OtherJoins(room);
     director->PrepareGame();
     director->StartGame();
     ASSERT_TRUE(RunUntil([&] { return director->runner.IsRunning(); }));
@@ -178,14 +88,8 @@ class ReconnectTest : public ::testing::Test {
     CharacterViewSignals::OnLocalPlayerInstantiated.Invoke(nullptr);
   }
 
-  std::filesystem::path dataDir;
-  std::unique_ptr<Engine> engine;
-  std::unique_ptr<mp::MultiplayerServer> server;
-  std::shared_ptr<GameInfoData> info;
-  NetworkDirector* director = nullptr;
   GameObject* canvas = nullptr;
   PanelRegistry& registry = PanelRegistry::Get();
-  std::unique_ptr<Other> other = std::make_unique<Other>();
   int resyncs = 0;
 };
 
@@ -283,7 +187,7 @@ TEST_F(ReconnectTest, ARejoinRefusedForEachCauseEndsOnTheMessageAndItsButtonLead
     // Ready for the next match.
     other->client.Disconnect(DisconnectCause::DisconnectByClientLogic);
     RunUntil([&] { return !other->client.IsConnected(); }, 300);
-    other = std::make_unique<Other>();
+    NewOther();
     director->catalogue = info;
   }
 }

@@ -3,71 +3,22 @@
 // multiplayer service in-process and a plain service client as the other
 // member of the room.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 
-#include "platform/crypto/session_ticket.h"
-#include "client/foundation/update_manager.h"
-#include "client/online/game_version_manager.h"
 #include "client/online/headless_match.h"
 #include "client/online/network_director.h"
-#include "platform/engine/engine.h"
+#include "client/online/tests/room_fixture.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
-#include "servers/multiplayer/multiplayer_server.h"
 
 namespace ht {
 namespace {
 
-constexpr const char* kKey = "the services' key in these tests";
-std::string TicketOf(const std::string& user) { return IssueSessionTicket(kKey, user, "", UnixNow() + 600); }
-
-struct Other : mp::MultiplayerCallbacks {
-  mp::MultiplayerClient client;
-  int ready = 0;
-  void OnConnectedToMaster() override { ++ready; }
-};
-
-class DirectorMatchTest : public ::testing::Test {
+class DirectorMatchTest : public test::DirectorRoomTest {
  protected:
   DirectorMatchTest() {
-    EngineLog::SetEcho(false);
-    dataDir = std::filesystem::temp_directory_path() / ("ht-ndm-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dataDir);
-    EngineSettings es;
-    es.userDataDir = dataDir;
-    engine = std::make_unique<Engine>(std::move(es));
-    mp::MultiplayerServerSettings ss;
-    ss.relayStartWait = std::chrono::milliseconds(50);
-    ss.relayTickRate = 240;
-    ss.sessionKey = kKey;
-    server = std::make_unique<mp::MultiplayerServer>(ss);
-    EXPECT_TRUE(server->Start());
-    GameObject* root = GameObject::Create("Directors");
-    root->AddComponent<UpdateManager>();
-    auto* feed = root->AddComponent<GameVersionManager>();
-    feed->versionData = 7;
-    feed->versionNet = 3;
-    feed->netLicense = "app";
-    feed->netZone = "eu";
-    auto info = std::make_shared<GameInfoData>();
-    info->gameplay.initGames = 5;
-    info->gameplay.playerTTL = 20;
-    for (int i = 0; i < 4; ++i) {
-      GameInfoData::Map m;
-      m.idMap = i;
-      m.maxPlayers = 4;
-      info->listMaps.push_back(m);
-    }
-    NetworkDirector::Client.reset();
-    NetworkDirector::settings = mp::AppSettings{};
-    NetworkDirector::settings.port = server->Port();
-    NetworkDirector::profile = MatchmakingProfile{};
-    NetworkDirector::profile.guid = "me";
-    NetworkDirector::profile.sessionTicket = TicketOf("me");
-    NetworkDirector::reconnecting = false;
     NetworkDirector::matchPhase = [this] { return phase; };
     NetworkDirector::matchLoading = nullptr;
     NetworkDirector::reconnectScreen = nullptr;
@@ -76,8 +27,7 @@ class DirectorMatchTest : public ::testing::Test {
       ++leaves;
       return std::vector<uint8_t>{0xEE};
     };
-    director = root->AddComponent<NetworkDirector>();
-    director->catalogue = info;
+    MakeDirector();
     // A bare simulation: the runner's own behaviour, not the game's rules.
     director->runner.factory = [this](const SimStartDescription& d, std::string&) {
       seeds.push_back(d.seed);
@@ -97,23 +47,10 @@ class DirectorMatchTest : public ::testing::Test {
   }
   ~DirectorMatchTest() override {
     engine.reset();
-    NetworkDirector::Client.reset();
     NetworkDirector::matchPhase = nullptr;
     NetworkDirector::showReconnectMessage = nullptr;
     NetworkDirector::leaveCommand = nullptr;
     NetworkDirector::reconnectScreen = nullptr;
-    std::filesystem::remove_all(dataDir);
-  }
-
-  bool RunUntil(const std::function<bool()>& done, int frames = 5000) {
-    for (int i = 0; i < frames; ++i) {
-      if (done()) return true;
-      server->Poll(std::chrono::milliseconds(0));
-      other.client.Service();
-      engine->RunFrame(1.0 / 60.0);
-      usleep(300);
-    }
-    return done();
   }
 
   // The director and the other member in one started room.
@@ -123,31 +60,13 @@ class DirectorMatchTest : public ::testing::Test {
     director->isMasterPrivateGame = true;
     director->EnterConnect();
     ASSERT_TRUE(RunUntil([&] { return director->currentState == NetworkDirector::States::Room; }));
-    mp::AppSettings app;
-    app.appIdRealtime = "app";
-    app.appVersion = director->appVersion;
-    app.fixedRegion = "eu";
-    app.port = server->Port();
-    other.client.UserId = "other";
-    other.client.AuthTicket = TicketOf("other");
-    other.client.AddCallbackTarget(&other);
-    ASSERT_TRUE(other.client.ConnectUsingSettings(app));
-    ASSERT_TRUE(RunUntil([&] { return other.ready > 0; }));
-    mp::EnterRoomParams join;
-    join.roomName = "match-room";
-    ASSERT_TRUE(other.client.OpJoinRoom(join));
-    ASSERT_TRUE(RunUntil([&] { return other.client.InRoom(); }));
+    OtherJoins("match-room");
     director->PrepareGame();
     director->StartGame();
     ASSERT_TRUE(RunUntil([&] { return director->runner.IsRunning(); }));
     director->SetPlayerTTL();
   }
 
-  std::filesystem::path dataDir;
-  std::unique_ptr<Engine> engine;
-  std::unique_ptr<mp::MultiplayerServer> server;
-  NetworkDirector* director = nullptr;
-  Other other;
   std::optional<NetworkDirector::MatchPhase> phase = NetworkDirector::MatchPhase::Game;
   std::vector<std::string> messages;
   std::vector<uint64_t> seeds;

@@ -1,127 +1,42 @@
 // NetworkDirector against the multiplayer service in-process, with a plain
 // service client as the other member of the room. Each frame polls the
 // service and the other client; the director is serviced by the frame.
-#include "platform/crypto/session_ticket.h"
 #include "client/online/network_director.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 
 #include "client/foundation/events_manager.h"
-#include "client/foundation/update_manager.h"
-#include "client/online/game_version_manager.h"
-#include "platform/engine/engine.h"
+#include "client/online/tests/room_fixture.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
-#include "servers/multiplayer/multiplayer_server.h"
 
 namespace ht {
 namespace {
 
-constexpr const char* kKey = "the services' key in these tests";
-std::string TicketOf(const std::string& user) { return IssueSessionTicket(kKey, user, "", UnixNow() + 600); }
+using test::TicketOf;
 
-struct Other : mp::MultiplayerCallbacks {
-  mp::MultiplayerClient client;
-  std::vector<uint8_t> codes;
-  int ready = 0;
-  void OnConnectedToMaster() override { ++ready; }
-  void OnEvent(uint8_t code, const std::vector<uint8_t>&, int32_t) override { codes.push_back(code); }
-};
-
-class NetworkDirectorTest : public ::testing::Test {
+class NetworkDirectorTest : public test::DirectorRoomTest {
  protected:
-  NetworkDirectorTest() {
-    EngineLog::SetEcho(false);
-    dataDir = std::filesystem::temp_directory_path() / ("ht-nd-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dataDir);
-    EngineSettings es;
-    es.userDataDir = dataDir;
-    engine = std::make_unique<Engine>(std::move(es));
-    mp::MultiplayerServerSettings ss;
-    ss.sessionKey = kKey;
-    server = std::make_unique<mp::MultiplayerServer>(ss);
-    EXPECT_TRUE(server->Start());
-    GameObject* root = GameObject::Create("Directors");
-    root->AddComponent<UpdateManager>();
-    auto* feed = root->AddComponent<GameVersionManager>();
-    feed->versionData = 7;
-    feed->versionNet = 3;
-    feed->netLicense = "app";
-    feed->netZone = "eu";
-    auto info = std::make_shared<GameInfoData>();
-    info->gameplay.initGames = 5;
-    info->gameplay.playerTTL = 20;
-    for (int i = 0; i < 4; ++i) {
-      GameInfoData::Map m;
-      m.idMap = i;
-      m.maxPlayers = 4;
-      info->listMaps.push_back(m);
-    }
-    catalogue = info;
-    NetworkDirector::Client.reset();
-    NetworkDirector::settings = mp::AppSettings{};
-    NetworkDirector::settings.port = server->Port();
-    NetworkDirector::profile = MatchmakingProfile{};
-    NetworkDirector::profile.guid = "me";
-    NetworkDirector::profile.sessionTicket = TicketOf("me");
+  NetworkDirectorTest() : DirectorRoomTest(false) {
     NetworkDirector::profile.totalGames = 9;
-    director = root->AddComponent<NetworkDirector>();
-    director->catalogue = catalogue;
+    MakeDirector();
     director->simulationStarter = [this](bool, bool, bool, int32_t ia) { starts.push_back(ia); };
-    other.client.UserId = "other";
-    other.client.AuthTicket = TicketOf("other");
-    other.client.AddCallbackTarget(&other);
-  }
-  ~NetworkDirectorTest() override {
-    engine.reset();
-    NetworkDirector::Client.reset();
-    std::filesystem::remove_all(dataDir);
-  }
-
-  bool RunUntil(const std::function<bool()>& done, int frames = 3000) {
-    for (int i = 0; i < frames; ++i) {
-      if (done()) return true;
-      server->Poll(std::chrono::milliseconds(0));
-      other.client.Service();
-      engine->RunFrame(1.0 / 60.0);
-      usleep(200);
-    }
-    return done();
   }
 
   void OtherCreates(int32_t idMap) {
-    mp::AppSettings app;
-    app.appIdRealtime = "app";
-    app.appVersion = director->appVersion;
-    app.fixedRegion = "eu";
-    app.port = server->Port();
-    ASSERT_TRUE(other.client.ConnectUsingSettings(app));
-    ASSERT_TRUE(RunUntil([&] { return other.ready > 0; }));
+    ConnectOther();
     mp::EnterRoomParams e;
     e.lobby = mp::Lobby{room::kLobbyName, true};
     e.options.maxPlayers = 4;
     e.options.customProperties = room::BuildRoomProperties({7, 3, 2, 0, 9, 5, 0}, idMap);
     e.options.lobbyProperties = room::LobbyPropertyKeys();
-    ASSERT_TRUE(other.client.OpCreateRoom(e));
-    ASSERT_TRUE(RunUntil([&] { return other.client.InRoom(); }));
+    ASSERT_TRUE(other->client.OpCreateRoom(e));
+    ASSERT_TRUE(RunUntil([&] { return other->client.InRoom(); }));
   }
 
-  static bool Logged(const std::string& text) {
-    for (const auto& l : EngineLog::recent())
-      if (l.find(text) != std::string::npos) return true;
-    return false;
-  }
-
-  std::filesystem::path dataDir;
-  std::unique_ptr<Engine> engine;
-  std::unique_ptr<mp::MultiplayerServer> server;
-  std::shared_ptr<const GameInfoData> catalogue;
-  NetworkDirector* director = nullptr;
-  Other other;
   std::vector<int32_t> starts;
 };
 
@@ -132,31 +47,25 @@ TEST_F(NetworkDirectorTest, TheMasterPreparesClosesTheRoomAndStartsOnceEveryMemb
   ASSERT_TRUE(NetworkDirector::Client->IsMasterClient());
   EXPECT_EQ(NetworkDirector::gameExtraData.idMap, 3);  // map mode 2 over 4 maps
   // The other member finds the room through the same filter.
-  mp::AppSettings app;
-  app.appIdRealtime = "app";
-  app.appVersion = director->appVersion;
-  app.fixedRegion = "eu";
-  app.port = server->Port();
-  ASSERT_TRUE(other.client.ConnectUsingSettings(app));
-  ASSERT_TRUE(RunUntil([&] { return other.ready > 0; }));
+  ConnectOther();
   mp::JoinRandomParams j;
   j.lobby = mp::Lobby{room::kLobbyName, true};
   j.sqlFilter = director->LastLobbyFilter();
-  ASSERT_TRUE(other.client.OpJoinRandomRoom(j));
-  ASSERT_TRUE(RunUntil([&] { return other.client.InRoom() && director->currentPlayers() == 2; }));
+  ASSERT_TRUE(other->client.OpJoinRandomRoom(j));
+  ASSERT_TRUE(RunUntil([&] { return other->client.InRoom() && director->currentPlayers() == 2; }));
   EXPECT_EQ(NetworkDirector::gameExtraData.totalPlayers, 2);
 
   director->PrepareGame();
-  ASSERT_TRUE(RunUntil([&] { return other.codes.size() == 1; }));
-  EXPECT_EQ(other.codes[0], 109);
-  EXPECT_FALSE(other.client.CurrentRoom()->isOpen);
-  EXPECT_FALSE(other.client.CurrentRoom()->isVisible);
+  ASSERT_TRUE(RunUntil([&] { return other->codes.size() == 1; }));
+  EXPECT_EQ(other->codes[0], 109);
+  EXPECT_FALSE(other->client.CurrentRoom()->isOpen);
+  EXPECT_FALSE(other->client.CurrentRoom()->isVisible);
   for (int i = 0; i < 10; ++i) director->StartGame();
   ASSERT_TRUE(RunUntil([&] { return director->currentState == NetworkDirector::States::InGame; }));
   RunUntil([] { return false; }, 30);
-  EXPECT_EQ(other.codes, (std::vector<uint8_t>{109, 110}));  // the start went out once
+  EXPECT_EQ(other->codes, (std::vector<uint8_t>{109, 110}));  // the start went out once
   EXPECT_EQ(starts, (std::vector<int32_t>{0}));              // the master starts from its own event
-  const auto& props = other.client.CurrentRoom()->customProperties;
+  const auto& props = other->client.CurrentRoom()->customProperties;
   ASSERT_TRUE(props.count("STARTED") && props.count("PLAYERS"));
   EXPECT_EQ(props.at("PLAYERS"), mp::PropertyValue(uint8_t(2)));
   EXPECT_EQ(props.at("STARTED"), mp::PropertyValue(true));
@@ -165,7 +74,7 @@ TEST_F(NetworkDirectorTest, TheMasterPreparesClosesTheRoomAndStartsOnceEveryMemb
 TEST_F(NetworkDirectorTest, PrepareAndStartFromAMemberThatIsNotTheMasterAreIgnored) {
   OtherCreates(2);
   NetworkDirector::profile.gameModeSelected = GameExtraData::GameMode::Private;
-  director->privateGameID = other.client.CurrentRoom()->name;
+  director->privateGameID = other->client.CurrentRoom()->name;
   director->EnterConnect();
   ASSERT_TRUE(RunUntil([&] { return director->currentState == NetworkDirector::States::Room; }));
   EXPECT_EQ(NetworkDirector::gameExtraData.idMap, 2);  // the creator's map, not our own draw
@@ -174,14 +83,14 @@ TEST_F(NetworkDirectorTest, PrepareAndStartFromAMemberThatIsNotTheMasterAreIgnor
   director->PrepareGame();
   director->StartGame();
   RunUntil([] { return false; }, 30);
-  EXPECT_TRUE(other.codes.empty());
+  EXPECT_TRUE(other->codes.empty());
   // The master's own start is honoured; a start from anyone else is not.
   mp::MultiplayerClient& me = *NetworkDirector::Client;
   ASSERT_TRUE(me.OpRaiseEvent(110, {}, mp::ReceiverGroup::All));  // reaches us too
   ASSERT_TRUE(RunUntil([&] { return Logged("ignored room event 110 from actor 2"); }));
   EXPECT_TRUE(starts.empty());
   EXPECT_EQ(director->currentState, NetworkDirector::States::Room);
-  ASSERT_TRUE(other.client.OpRaiseEvent(110, {}, mp::ReceiverGroup::All));
+  ASSERT_TRUE(other->client.OpRaiseEvent(110, {}, mp::ReceiverGroup::All));
   ASSERT_TRUE(RunUntil([&] { return director->currentState == NetworkDirector::States::InGame; }));
   EXPECT_EQ(starts.size(), 1u);
   // Emotes from any member, the sender's own included.
@@ -193,7 +102,7 @@ TEST_F(NetworkDirectorTest, PrepareAndStartFromAMemberThatIsNotTheMasterAreIgnor
 TEST_F(NetworkDirectorTest, ARoomWhoseMapIsNotInTheCatalogueIsLeft) {
   OtherCreates(9);
   NetworkDirector::profile.gameModeSelected = GameExtraData::GameMode::Private;
-  director->privateGameID = other.client.CurrentRoom()->name;
+  director->privateGameID = other->client.CurrentRoom()->name;
   NetworkDirector::gameExtraData.idMap = 1;
   director->EnterConnect();
   ASSERT_TRUE(RunUntil([&] { return Logged("the room's map 9 is not in the catalogue"); }));
