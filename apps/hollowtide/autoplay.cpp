@@ -5,6 +5,7 @@
 #include "apps/hollowtide/match_canvas.h"
 #include "apps/hollowtide/match_pilot.h"
 #include "apps/sim/hollowtide_adapter.h"
+#include "client/menus/panel_emotes_matchmaking.h"
 #include "client/menus/panel_matchmaking.h"
 #include "client/menus/panel_private_game.h"
 #include "client/menus/panel_registry.h"
@@ -257,9 +258,25 @@ void Autoplay::Lobby() {
     fmt::print(stderr, "autoplay: the lobby shows \"{}\"\n", id);
     std::fflush(stderr);
   }
-  // The room's creator starts once a friend has taken a seat.
   int seated = 0;
   for (int i = 0; i < PanelMatchmaking::kSlots; ++i) seated += lobby->Slot(i).empty() ? 0 : 1;
+  // A person greets the room once: the emote button, a look at the picker, the first
+  // sticker it offers (or, with none, the picker closed again).
+  if (!emoteSent && seated >= 1 && !lobby->isPreparing) {
+    const double now = Time::UnscaledTime();
+    if (!PanelRegistry::Get().Shown(PanelEmotesMatchmaking::kPanel)) {
+      if (Press("PanelMatchmaking/ButtonEmoji")) emoteAt = now;
+      else if (emoteAt < 0) emoteSent = true;  // no emote button in this lobby
+      return;
+    }
+    if (now - emoteAt < 1.0) return;
+    for (int i = 0; i < PanelEmotesMatchmaking::kSlots && !emoteSent; ++i)
+      emoteSent = Press(fmt::format("PanelEmotesMatchmaking/Window/Emote{}", i));
+    if (!emoteSent) Press("PanelEmotesMatchmaking/Window/ButtonClose");
+    emoteSent = true;
+    return;
+  }
+  // The room's creator starts once a friend has taken a seat.
   if (seated >= 2) Press("PanelMatchmaking/ButtonStartPrivate");
 }
 
@@ -339,6 +356,8 @@ void Autoplay::MatchEnded() {
   pressedAt = -10;
   roomNoted = false;
   lastTick = 0;
+  emoteSent = false;
+  emoteAt = -1;
 }
 
 }  // namespace ht

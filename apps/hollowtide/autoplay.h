@@ -2,7 +2,8 @@
 // on screen: it finds a button by its panel path ("PanelMain/ButtonPlay") among the shown
 // panels and puts a finger down and up at its centre through the event system; it accepts the terms, presses the connection box's restart after a short wait,
 // gets through a first run's tutorial (it leaves the tutorial match and confirms a
-// nickname, as the tutorial's end does), presses the menu's play button once, plays the
+// nickname, as the tutorial's end does), presses the menu's play button once, greets the
+// lobby with one emote from its picker, plays the
 // match by touching its on-screen controls (MatchPilot), and goes through the end screens
 // to the menu: after a defeat it continues to spectating, looks at the next, next and
 // previous character and watches until the match ends; on the summary it takes the coin
@@ -82,6 +83,8 @@ class Autoplay {
   bool playPressed = false, tutorialLeft = false, nicknameSent = false, modeSet = false;
   int32_t tutorialFrames = 0;
   bool roomNoted = false;
+  bool emoteSent = false;  // the lobby's greeting, once a lobby
+  double emoteAt = -1;
   std::string room;  // the multiplayer room the match was played in, if any
   int32_t roomPlayers = 0;
   nlohmann::json match = nullptr;

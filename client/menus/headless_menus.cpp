@@ -7,6 +7,7 @@
 #include "client/menus/map_roulette.h"
 #include "client/menus/panel_duplicate_exp.h"
 #include "client/menus/panel_game_modes.h"
+#include "client/menus/panel_emotes_matchmaking.h"
 #include "client/menus/panel_matchmaking.h"
 #include "client/menus/panel_private_game.h"
 #include "client/menus/panel_reconnect.h"
@@ -69,6 +70,7 @@ void RegisterMenuPanels(PanelRegistry& r) {
   r.Add<PanelDuplicateExp>(PanelDuplicateExp::kPanel, Front3DMenuCanvas, O::Screen("doubleexp"));
   r.Add<PanelPrivateGame>(PanelPrivateGame::kPanel, MenuCanvas, O::Screen("private"));
   r.Add<PanelMatchmaking>(PanelMatchmaking::kPanel, FrontMenuCanvas, O::Screen("lobby").Guarded());
+  r.Add<PanelEmotesMatchmaking>(PanelEmotesMatchmaking::kPanel, FrontMenuCanvas);
   r.Add<PanelRandomMap>(PanelRandomMap::kPanel, FrontMenuCanvas, O::Screen("roulette"));
   r.Add<PanelReconnect>(PanelReconnect::kPanel, OverlayCanvas, O::Screen("reconnect"));
   r.Add<PanelShowMessage>(PanelShowMessage::kPanel, MessageCanvas, O::Screen("message").PerUse());

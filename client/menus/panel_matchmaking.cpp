@@ -5,9 +5,11 @@
 
 #include <fmt/format.h>
 
+#include "client/foundation/app_phase.h"
 #include "client/foundation/events_manager.h"
 #include "client/foundation/ui_touch_report.h"
 #include "client/menus/map_roulette.h"
+#include "client/menus/panel_emotes_matchmaking.h"
 #include "client/menus/panel_registry.h"
 #include "client/menus/panel_wait_game.h"
 #include "client/online/flow/menu_director.h"
@@ -21,6 +23,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/preferences.h"
 #include "platform/engine/random.h"
+#include "platform/engine/recorder.h"
 #include "platform/engine/rect_transform.h"
 #include "platform/engine/sprite_atlas.h"
 #include "platform/engine/transform.h"
@@ -160,7 +163,8 @@ void PanelMatchmaking::Bind() {
   Widget<Button>("ButtonCancel")->onClick.Add([this] { ButtonCancel(); });
   emojiButton = WidgetObject("ButtonEmoji");
   emojiButtonDisabled = Widget<Image>("ButtonEmoji/Disabled");
-  Widget<Button>("ButtonEmoji")->onClick.Add([this] { SendEmote(); });
+  Widget<Button>("ButtonEmoji")->onClick.Add([this] { OpenEmotes(); });
+  Widget<Button>("ButtonSettings")->onClick.Add([this] { ButtonSettings(); });
   panelPrivateGame = WidgetObject("PrivateBlock");
   idText = Widget<Text>("PrivateBlock/RoomId");
   Widget<Button>("PrivateBlock/ButtonShare")->onClick.Add([this] { SharePrivateGame(); });
@@ -206,6 +210,7 @@ void PanelMatchmaking::ShowMatchmaking(MatchmakingType type) {
   Show(0);
   matchmakingType = type;
   isPreparing = false;
+  SoundEngine::PostEvent("MusicMatchmaking", AppPhaseSource::AppObject());
   waiting = filling = countingDown = false;
   mapName->text = "";
   amountOfPlayersLabel->text = Term("ReconnectionConnecting");
@@ -238,6 +243,7 @@ void PanelMatchmaking::ShowMatchmaking(MatchmakingType type) {
     SetActive(panelPrivateGame, false);
   }
   SetActive(startPrivateGameButton, false);
+  PanelRegistry::Get().Close(PanelEmotesMatchmaking::kPanel);
   for (auto& s : slots) s.Init(type == MatchmakingType::Public);
   for (size_t i = 0; i < emotePool.size(); ++i) {
     SetActive(emotePool[i], false);
@@ -256,6 +262,7 @@ void PanelMatchmaking::Hide() {
     NetworkDirector::instance->Disconnect();
   waiting = filling = countingDown = false;
   PanelRegistry::Get().Close(PanelRandomMap::kPanel);
+  PanelRegistry::Get().Close(PanelEmotesMatchmaking::kPanel);
   Tweens::Kill("Emotes");
   PanelTransitions::Hide(false, 0, nullptr);
 }
@@ -314,6 +321,7 @@ void PanelMatchmaking::OnChangeAmountPlayers(int32_t total) {
                                           PlayerManager::instance != nullptr &&
                                           PlayerManager::instance->gameModeSelected() == GameExtraData::GameMode::Private);
   }
+  SoundEngine::PostEvent("UI_NewPlayer", gameObject());
   lastPlayerConnected = total;
   if (matchmakingType == MatchmakingType::Public && matchmakingPhase == MatchmakingPhase::Searching) {
     if (total >= maxPlayers) {
@@ -363,6 +371,7 @@ void PanelMatchmaking::OnPrepareGameListener() {
   SetActive(cancelMatchmakingButton, false);
   SetActive(startPrivateGameButton, false);
   SetActive(emojiButton, false);
+  PanelRegistry::Get().Close(PanelEmotesMatchmaking::kPanel);
   timeLeft->text = Term("MatchmakingPreparing");
   timeLeftTotalTitle->text = timeLeftTotal->text = "";
   Changed();
@@ -419,6 +428,8 @@ void PanelMatchmaking::OnDisconnectListener(DisconnectCause cause) {
     return;
   }
   EngineLog::Warning("the lobby lost the multiplayer service; back to the menu");
+  SoundEngine::PostEvent("MusicMenu", AppPhaseSource::AppObject());
+  PanelRegistry::Get().Close(PanelEmotesMatchmaking::kPanel);
   PanelTransitions::Hide(true, 0, nullptr);
   PanelRegistry::Get().Close(PanelRandomMap::kPanel);
   if (MenuDirector::instance != nullptr) MenuDirector::instance->ReturnMenu();
@@ -463,21 +474,37 @@ bool PanelMatchmaking::PlayEmote(int32_t id) {
       rect->anchoredPosition = Vector2{Random::Range(-700, 700), Random::Range(-120, 120)};
     emoteAge[i] = 0;
     e->SetActive(true);
+    SoundEngine::PostEvent("Emote", gameObject());
     Changed();
     return true;
   }
   return false;  // every floating emote is in use
 }
 
-bool PanelMatchmaking::SendEmote() {
-  if (emoteCoolDown > 0 || NetworkDirector::instance == nullptr || PlayerManager::instance == nullptr) return false;
-  const auto emotes = PlayerManager::instance->data.emotesManager.GetEmotes();
-  if (emotes.empty()) return false;
-  UiTouchReport::Report("EMOTE");
-  NetworkDirector::instance->SendEmoji(emotes.front());
-  emoteCoolDown = kEmoteCoolDown;
-  if (auto* b = emojiButton->GetComponent<Button>()) b->interactable = false;
+bool PanelMatchmaking::OpenEmotes() {
+  if (emoteCoolDown > 0 || isPreparing) return false;
+  PanelRegistry& registry = PanelRegistry::Get();
+  if (!registry.Has(PanelEmotesMatchmaking::kPanel)) return false;
+  if (registry.Shown(PanelEmotesMatchmaking::kPanel)) registry.Close(PanelEmotesMatchmaking::kPanel);
+  else registry.Open(PanelEmotesMatchmaking::kPanel);
+  Changed();
   return true;
+}
+
+void PanelMatchmaking::DisableButtonEmoji() {
+  emoteCoolDown = kEmoteCoolDown;
+  if (emojiButtonDisabled != nullptr) emojiButtonDisabled->fillAmount = 1;
+  if (auto* b = emojiButton != nullptr ? emojiButton->GetComponent<Button>() : nullptr) b->interactable = false;
+}
+
+void PanelMatchmaking::ButtonSettings() {
+  if (MenuDirector::instance == nullptr) return;
+  MenuDirector::instance->ShowPanel([] {
+    UiTouchReport::Report("OPTIONS");
+    PanelRegistry& registry = PanelRegistry::Get();
+    if (registry.Has(kSettingsPanel)) registry.Open(kSettingsPanel);
+    else EngineLog::Warning("lobby: this client has no settings screen to open");
+  });
 }
 
 int PanelMatchmaking::FloatingEmotes() const {

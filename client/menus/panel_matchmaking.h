@@ -13,6 +13,8 @@
 //   - the start countdown (waitToClose, then 3 s) asks for the start, again every 5 s
 //     while no start event came; the start event opens the loading screen with its bar
 //     and hands over to MenuDirector::StartGame.
+// Sounds: the lobby's music on show, a jingle per change of the players count, the
+// emote sound for each floating emote, the menu's music back after the last drop.
 // A drop before the start is retried up to 4 times unless the client itself ended the
 // connection; after that the menu comes back.
 //
@@ -128,8 +130,13 @@ class PanelMatchmaking final : public PanelTransitions {
   // A floating emote of item `id` (a room member's event 112), shown only for an emote
   // item of the catalogue; false when refused.
   bool PlayEmote(int32_t id);
-  // The local player's emote button: sends the first equipped emote unless cooling down.
-  bool SendEmote();
+  // The local player's emote button: opens the emote picker unless cooling down.
+  bool OpenEmotes();
+  // The one-second emote cool-down, once an emote was sent.
+  void DisableButtonEmoji();
+  // The settings button: reported, then the settings screen where the client has one.
+  void ButtonSettings();
+  static constexpr const char* kSettingsPanel = "PanelSettings";
 
   const PlayerMatchMakingPrivate& Slot(int i) const { return slots[size_t(i)]; }
   std::string StatusText() const;

@@ -1,0 +1,59 @@
+#include "client/menus/panel_emotes_matchmaking.h"
+
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "client/foundation/ui_touch_report.h"
+#include "client/menus/panel_matchmaking.h"
+#include "client/menus/panel_registry.h"
+#include "client/online/network_director.h"
+#include "client/view/characters/emoji_info.h"
+#include "platform/engine/ui_controls.h"
+#include "platform/engine/ui_graphics.h"
+
+namespace ht {
+
+namespace {
+
+bool IsSticker(int32_t id) {
+  const std::optional<EmojiInfo> info = EmojiInfo::GetEmojiInfoByEmojiId(fmt::format("{:04d}", id));
+  return info.has_value() && info->emojiType == GameInfoData::ItemType::Emotes;
+}
+
+}  // namespace
+
+void PanelEmotesMatchmaking::Bind() {
+  for (int i = 0; i < kSlots; ++i) {
+    Slot slot;
+    slot.button = Widget<Button>(fmt::format("Window/Emote{}", i));
+    slot.label = Widget<Text>(fmt::format("Window/Emote{}/Label", i));
+    emotesButtons.push_back(slot);
+    slot.button->onClick.Add([this, i] {
+      const int32_t id = emotesButtons[size_t(i)].itemId;
+      if (id >= 0) PlayEmote(id);
+    });
+  }
+  Widget<Button>("Window/ButtonClose")->onClick.Add([] { PanelRegistry::Get().Close(kPanel); });
+}
+
+void PanelEmotesMatchmaking::Setup() {
+  PanelEmotes::Setup();
+  for (Slot& slot : emotesButtons) {
+    if (slot.itemId < 0 || slot.button == nullptr) continue;
+    const bool sticker = IsSticker(slot.itemId);
+    slot.button->interactable = sticker;
+    if (auto* image = slot.button->gameObject()->GetComponent<Image>()) image->color.a = sticker ? 1.0f : kDimmedAlpha;
+    if (slot.label != nullptr) slot.label->color.a = sticker ? 1.0f : kDimmedAlpha;
+  }
+}
+
+void PanelEmotesMatchmaking::PlayEmote(int emoteIndex) {
+  if (!IsSticker(emoteIndex)) return;
+  if (NetworkDirector::instance != nullptr) NetworkDirector::instance->SendEmoji(emoteIndex);
+  UiTouchReport::Report("EMOTE");
+  if (PanelMatchmaking::instance != nullptr) PanelMatchmaking::instance->DisableButtonEmoji();
+  PanelRegistry::Get().Close(kPanel);
+}
+
+}  // namespace ht
