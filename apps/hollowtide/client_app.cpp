@@ -312,6 +312,7 @@ void ClientApp::RegisterScenes() {
     GameObject* director = GameObject::Create("MenuDirector");
     director->AddComponent<MenuDirector>();
     director->AddComponent<DeepLinkActions>();  // invite links, while the menu is up
+    LobbyCameraRig::Build(director->transform());  // the cameras the lobby moves between
   }, 4);
 }
 

@@ -34,18 +34,23 @@ void PanelEmotesMatchmaking::Bind() {
       if (id >= 0) PlayEmote(id);
     });
   }
+  empty = WidgetObject("Window/Empty");
   Widget<Button>("Window/ButtonClose")->onClick.Add([] { PanelRegistry::Get().Close(kPanel); });
 }
 
 void PanelEmotesMatchmaking::Setup() {
   PanelEmotes::Setup();
+  bool any = false;
   for (Slot& slot : emotesButtons) {
     if (slot.itemId < 0 || slot.button == nullptr) continue;
+    any = true;
     const bool sticker = IsSticker(slot.itemId);
     slot.button->interactable = sticker;
     if (auto* image = slot.button->gameObject()->GetComponent<Image>()) image->color.a = sticker ? 1.0f : kDimmedAlpha;
     if (slot.label != nullptr) slot.label->color.a = sticker ? 1.0f : kDimmedAlpha;
   }
+  // Nothing equipped: the picker says where emotes come from instead of showing nothing.
+  if (empty != nullptr) empty->SetActive(!any);
 }
 
 void PanelEmotesMatchmaking::PlayEmote(int emoteIndex) {

@@ -20,6 +20,9 @@ class PanelEmotesMatchmaking final : public PanelEmotes {
   void Setup() override;
   // Sends emote item `emoteIndex` to the room; anything but an emote sticker is ignored.
   void PlayEmote(int emoteIndex) override;
+
+ private:
+  GameObject* empty = nullptr;  // the line shown while no emote is equipped
 };
 
 }  // namespace ht

@@ -25,6 +25,7 @@
 #include "platform/engine/random.h"
 #include "platform/engine/recorder.h"
 #include "platform/engine/rect_transform.h"
+#include "platform/engine/shader.h"
 #include "platform/engine/sprite_atlas.h"
 #include "platform/engine/transform.h"
 #include "platform/engine/tween.h"
@@ -50,7 +51,33 @@ void SetActive(GameObject* o, bool active) {
   if (o != nullptr) o->SetActive(active);
 }
 
+// The selected kid's neck over the ground, where the lobby's camera looks from.
+float SelectedKidNeck() {
+  if (!GameInfoManager::exists() || PlayerManager::instance == nullptr) return 0;
+  const int32_t kid = PlayerManager::instance->data.kidSelected;
+  for (const auto& c : GameInfoManager::data().listCharacters)
+    if (c.idCharacters == kid) return float(c.neckHeight.raw) / 65536.0f;
+  return 0;
+}
+
 }  // namespace
+
+Sequence CamTransitionRun(bool enable) {
+  const float neck = SelectedKidNeck();
+  while (true) {
+    co_await WaitEndOfFrame();
+    PanelMatchmaking* lobby = PanelMatchmaking::instance;
+    if (lobby == nullptr) co_return;
+    float& p = lobby->transitionTime;
+    if (!(p > LobbyCameraMove::kLower && p < LobbyCameraMove::kUpper)) {
+      p = std::clamp(p, 0.0f, 1.0f);
+      lobby->camTransition = SequenceHandle();
+      co_return;
+    }
+    LobbyCameraMove::Apply(LobbyCameraRig::instance, lobby->camMovementCurve, p, neck);
+    p += enable ? Time::DeltaTime() : -LobbyCameraMove::kBackSpeed * Time::DeltaTime();
+  }
+}
 
 // ---- one seat ----
 
@@ -188,8 +215,16 @@ void PanelMatchmaking::OnEnable() {
   hub.On(EventsManager::OnDisconnect, {this, &PanelMatchmaking::OnDisconnectListener});
 }
 
+void PanelMatchmaking::CamTransition(bool enable) {
+  GameManager* app = GameManager::instance;
+  if (app == nullptr) return;
+  app->StopSequence(camTransition);
+  camTransition = app->StartSequence(CamTransitionRun(enable));
+}
+
 void PanelMatchmaking::OnDisable() {
   PanelTransitions::OnDisable();
+  Shader::SetGlobalFloat("_Transition", 0);
   waiting = filling = countingDown = false;
 }
 
@@ -251,6 +286,8 @@ void PanelMatchmaking::ShowMatchmaking(MatchmakingType type) {
   }
   emotesSeen = NetworkDirector::instance != nullptr ? NetworkDirector::instance->ReceivedEmojis().size() : 0;
   matchmakingPhase = MatchmakingPhase::Searching;
+  transitionTime = 0;
+  CamTransition(true);
   trysConnection = 0;
   Changed();
 }
@@ -264,6 +301,7 @@ void PanelMatchmaking::Hide() {
   PanelRegistry::Get().Close(PanelRandomMap::kPanel);
   PanelRegistry::Get().Close(PanelEmotesMatchmaking::kPanel);
   Tweens::Kill("Emotes");
+  CamTransition(false);
   PanelTransitions::Hide(false, 0, nullptr);
 }
 
@@ -430,6 +468,7 @@ void PanelMatchmaking::OnDisconnectListener(DisconnectCause cause) {
   EngineLog::Warning("the lobby lost the multiplayer service; back to the menu");
   SoundEngine::PostEvent("MusicMenu", AppPhaseSource::AppObject());
   PanelRegistry::Get().Close(PanelEmotesMatchmaking::kPanel);
+  CamTransition(false);
   PanelTransitions::Hide(true, 0, nullptr);
   PanelRegistry::Get().Close(PanelRandomMap::kPanel);
   if (MenuDirector::instance != nullptr) MenuDirector::instance->ReturnMenu();

@@ -29,9 +29,11 @@
 #include <string>
 #include <vector>
 
+#include "client/menus/lobby_camera.h"
 #include "client/menus/panel_transitions.h"
 #include "client/online/flow/menu_panels.h"
 #include "platform/engine/math.h"
+#include "platform/engine/sequence.h"
 
 namespace ht {
 
@@ -105,6 +107,13 @@ class PanelMatchmaking final : public PanelTransitions {
   bool isPreparing = false;
   int32_t totalPlayersConnected = 0;
   int32_t trysConnection = 0;
+  // The camera move (lobby_camera.h): its progress, 0 the menu view and 1 the lobby's, and
+  // its curve; it runs on the app object, so it goes on once the lobby is hidden.
+  float transitionTime = 0;
+  AnimationCurve camMovementCurve = LobbyCameraMove::DefaultCurve();
+  // Moves the menu camera towards the kid (`enable`) or back, from where it stands.
+  void CamTransition(bool enable);
+  bool CamTransitionRunning() const { return camTransition.IsRunning(); }
 
   void Awake() override;
   void OnEnable() override;
@@ -154,6 +163,8 @@ class PanelMatchmaking final : public PanelTransitions {
   int32_t MaxPlayers() const;
   int32_t RoomMap() const;
 
+  friend Sequence CamTransitionRun(bool enable);
+  SequenceHandle camTransition;
   std::array<PlayerMatchMakingPrivate, kSlots> slots;
   Text* amountOfPlayersLabel = nullptr;
   Text* timeLeft = nullptr;

@@ -26,6 +26,9 @@
 #include "platform/engine/localisation.h"
 #include "platform/engine/panel_library.h"
 #include "platform/engine/recorder.h"
+#include "platform/engine/shader.h"
+#include "platform/engine/transform.h"
+#include "platform/engine/camera.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/ui_controls.h"
 
@@ -83,6 +86,7 @@ class LobbyTest : public DirectorRoomTest {
     if (!RunUntil([&] { return !lobby->Slot(1).empty(); })) return nullptr;
     return lobby;
   }
+  void Frame() { engine->RunFrame(1.0 / 60.0); }
   int Sounds(std::string_view event) const { return engine->recorder().Count("sound", "PostEvent", event); }
   Button* Widget(const std::string& path) const { return registry.FindButton(path); }
 
@@ -117,6 +121,8 @@ TEST_F(LobbyTest, ThePickerSendsOnlyStickersToTheRoomAndTheButtonCoolsDownForASe
   EXPECT_TRUE(picker->emotesButtons[1].button->gameObject()->activeSelf());
   EXPECT_FALSE(picker->emotesButtons[2].button->gameObject()->activeSelf());
   EXPECT_EQ(Widget("PanelEmotesMatchmaking/Window/Emote1"), nullptr) << "a dimmed slot is not touchable";
+  auto emptyLineShown = [&] { return picker->gameObject()->transform().Find("Window/Empty")->gameObject()->activeSelf(); };
+  EXPECT_FALSE(emptyLineShown());
 
   picker->PlayEmote(kDance);  // a dance reaching the picker anyway is not sent
   RunUntil([] { return false; }, 30);
@@ -140,7 +146,10 @@ TEST_F(LobbyTest, ThePickerSendsOnlyStickersToTheRoomAndTheButtonCoolsDownForASe
   EXPECT_FALSE(lobby->OpenEmotes());
   RunUntil([] { return false; }, 20);
   EXPECT_NE(Widget("PanelMatchmaking/ButtonEmoji"), nullptr);
+  // With nothing equipped the picker says so.
+  PanelEmotes::equippedEmotes = [] { return std::vector<int32_t>{-1, -1, -1}; };
   EXPECT_TRUE(lobby->OpenEmotes());
+  EXPECT_TRUE(emptyLineShown());
 }
 
 TEST_F(LobbyTest, AFloatingEmoteFromAMemberShowsOnlyForAStickerOfTheCatalogue) {
@@ -174,6 +183,49 @@ TEST_F(LobbyTest, TheSettingsButtonIsReportedOnlyOnceGuardedScreensMayOpenAgain)
   ASSERT_NE(Widget("PanelMatchmaking/ButtonSettings"), nullptr);
   Widget("PanelMatchmaking/ButtonSettings")->onClick.Invoke();
   EXPECT_EQ(std::count(reported.begin(), reported.end(), "OPTIONS"), 1);
+}
+
+TEST_F(LobbyTest, TheCameraMovesToTheKidWhileTheLobbyOpensAndBackFasterFromWhereItStands) {
+  LobbyCameraRig* rig = LobbyCameraRig::Build(root->transform());
+  auto* lobby = registry.Instance<PanelMatchmaking>(PanelMatchmaking::kPanel);
+  ASSERT_NE(lobby, nullptr);
+  const Vector3 from = rig->charactersCam->transform().position(), to = rig->targetCam->transform().position();
+  const Vector3 horrorFrom = rig->geoHorror->position(), hide = rig->posHorrorHide->position();
+  auto near = [](Vector3 a, Vector3 b) { return Vector3::Distance(a, b) < 0.02f; };
+  auto frames = [&] {
+    int n = 0;
+    while (lobby->CamTransitionRunning() && n < 600) Frame(), ++n;
+    return n;
+  };
+  lobby->ShowMatchmaking(PanelMatchmaking::MatchmakingType::Private);
+  for (int i = 0; i < 30; ++i) Frame();
+  // Half way in time; the last frame placed everything by the progress before its step.
+  EXPECT_NEAR(lobby->transitionTime, 0.5f, 0.02f);
+  const float t = lobby->camMovementCurve.Evaluate(lobby->transitionTime - 1.0f / 60);
+  EXPECT_NEAR(t, 0.5f, 0.05f) << "the ease is symmetric";
+  EXPECT_TRUE(near(rig->matchmakingCam->transform().position(), Vector3::Lerp(from, to, t)));
+  EXPECT_FLOAT_EQ(Shader::GetGlobalFloat("_Transition"), t);
+  EXPECT_TRUE(near(rig->modelHorror->position(), Vector3::Lerp(horrorFrom, hide, t)));
+  frames();
+  EXPECT_FLOAT_EQ(lobby->transitionTime, 1.0f);
+  EXPECT_TRUE(near(rig->matchmakingCam->transform().position(), to)) << "the kid's neck is 0 without a profile";
+  EXPECT_FLOAT_EQ(rig->matchmakingCam->fieldOfView, rig->targetCam->fieldOfView);
+  EXPECT_TRUE(near(rig->modelHorror->position(), hide));
+  EXPECT_FLOAT_EQ(Shader::GetGlobalFloat("_Transition"), 1.0f);
+
+  // Opened anew and left 0.4 s in: it goes back from there at 1.5 times the speed.
+  lobby->ShowMatchmaking(PanelMatchmaking::MatchmakingType::Private);
+  for (int i = 0; i < 24; ++i) Frame();
+  const float stood = lobby->transitionTime;
+  EXPECT_NEAR(stood, 0.4f, 0.02f);
+  lobby->Hide();
+  const int back = frames();
+  EXPECT_NEAR(back, (stood + 0.1f) / LobbyCameraMove::kBackSpeed * 60, 2);
+  EXPECT_FLOAT_EQ(lobby->transitionTime, 0.0f);
+  EXPECT_TRUE(near(rig->matchmakingCam->transform().position(), from));
+  EXPECT_FLOAT_EQ(rig->matchmakingCam->fieldOfView, rig->charactersCam->fieldOfView);
+  EXPECT_TRUE(near(rig->modelHorror->position(), horrorFrom));
+  EXPECT_FLOAT_EQ(Shader::GetGlobalFloat("_Transition"), 0.0f);
 }
 
 }  // namespace
