@@ -88,19 +88,24 @@ void PanelEmotes::Setup() {
   }
 }
 
-void PanelEmotesInGame::Bind() {
-  for (int i = 0; i < 6; ++i) {
+void PanelEmotes::BindSlots(const std::string& prefix, int count, std::function<void(int32_t id)> chosen) {
+  for (int i = 0; i < count; ++i) {
     Slot slot;
-    slot.button = Widget<Button>(fmt::format("Emote{}", i));
-    slot.label = Widget<Text>(fmt::format("Emote{}/Label", i));
+    slot.button = Widget<Button>(fmt::format("{}Emote{}", prefix, i));
+    slot.label = Widget<Text>(fmt::format("{}Emote{}/Label", prefix, i));
     emotesButtons.push_back(slot);
-    slot.button->onClick.Add([this, i] {
+    slot.button->onClick.Add([this, i, chosen] {
       const int32_t id = emotesButtons[size_t(i)].itemId;
-      if (id < 0) return;
-      SoundEngine::PostEvent("Emote", gameObject());
-      PlayEmote(id);
+      if (id >= 0) chosen(id);
     });
   }
+}
+
+void PanelEmotesInGame::Bind() {
+  BindSlots("", 6, [this](int32_t id) {
+    SoundEngine::PostEvent("Emote", gameObject());
+    PlayEmote(id);
+  });
   Widget<Button>("ButtonClose")->onClick.Add([] { PanelRegistry::Get().Close(kPanel); });
 }
 

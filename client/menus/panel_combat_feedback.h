@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "client/menus/panel_transitions.h"
@@ -51,6 +52,11 @@ class PanelEmotes : public PanelTransitions {
   void Show(float delay) override;
   virtual void Setup();
   virtual void PlayEmote(int emoteIndex) { (void)emoteIndex; }
+
+ protected:
+  // Binds `count` slot buttons "<prefix>Emote<i>" with their labels; a touch on a filled
+  // slot runs `chosen` with its item id.
+  void BindSlots(const std::string& prefix, int count, std::function<void(int32_t id)> chosen);
 };
 
 class PanelEmotesInGame final : public PanelEmotes {

@@ -24,16 +24,7 @@ bool IsSticker(int32_t id) {
 }  // namespace
 
 void PanelEmotesMatchmaking::Bind() {
-  for (int i = 0; i < kSlots; ++i) {
-    Slot slot;
-    slot.button = Widget<Button>(fmt::format("Window/Emote{}", i));
-    slot.label = Widget<Text>(fmt::format("Window/Emote{}/Label", i));
-    emotesButtons.push_back(slot);
-    slot.button->onClick.Add([this, i] {
-      const int32_t id = emotesButtons[size_t(i)].itemId;
-      if (id >= 0) PlayEmote(id);
-    });
-  }
+  BindSlots("Window/", kSlots, [this](int32_t id) { PlayEmote(id); });
   empty = WidgetObject("Window/Empty");
   Widget<Button>("Window/ButtonClose")->onClick.Add([] { PanelRegistry::Get().Close(kPanel); });
 }

@@ -73,6 +73,12 @@ TEST(PrivateRoom, FriendsMeetByTheTypedIdPlayThroughACutConnectionAndAWrongIdGet
     const nlohmann::json& cut = summaries[1]["match"];
     ASSERT_TRUE(cut.contains("connectionCutAtTick")) << cut.dump();
     EXPECT_EQ(summaries[1]["reconnectOverlays"], 1);
+    // On screen: the match, the overlay over it, the match again.
+    const auto& seen = summaries[1]["screens"];
+    const auto cutShown = std::find(seen.begin(), seen.end(), "reconnect");
+    ASSERT_NE(cutShown, seen.end()) << seen.dump();
+    EXPECT_NE(std::find(seen.begin(), cutShown, "match"), cutShown) << seen.dump();
+    EXPECT_NE(std::find(cutShown, seen.end(), "match"), seen.end()) << seen.dump();
     EXPECT_GT(cut["ticks"].get<int64_t>(), cut["connectionCutAtTick"].get<int64_t>() + 120)
         << "the match went on after the rejoin";
     EXPECT_EQ(summaries[0]["reconnectOverlays"], 0);
