@@ -13,10 +13,12 @@
 // hierarchy or it is destroyed (not when only the component is disabled).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/engine/object.h"
 #include "platform/engine/sequence.h"
@@ -77,5 +79,23 @@ class Component : public Object {
   bool enableCalled = false;  // OnEnable ran and OnDisable has not yet
   std::map<std::string, std::function<void()>, std::less<>> operations;
 };
+
+// Which of the per-frame hooks a component class has of its own (or from a base between
+// it and Component): the engine's passes skip a component whose hook is Component's
+// empty one. A hook the engine cannot name from outside (declared private, overloaded)
+// counts as its own.
+enum FramePass : uint8_t { kFixedUpdatePass = 1, kUpdatePass = 2, kLateUpdatePass = 4, kEveryPass = 0xff };
+
+template <class T>
+constexpr uint8_t FramePassesOf() {
+  uint8_t passes = 0;
+  if constexpr (!requires { &T::FixedUpdate; }) passes |= kFixedUpdatePass;
+  else if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) passes |= kFixedUpdatePass;
+  if constexpr (!requires { &T::Update; }) passes |= kUpdatePass;
+  else if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) passes |= kUpdatePass;
+  if constexpr (!requires { &T::LateUpdate; }) passes |= kLateUpdatePass;
+  else if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) passes |= kLateUpdatePass;
+  return passes;
+}
 
 }  // namespace ht

@@ -34,6 +34,7 @@ Engine::Engine(EngineSettings settings)
       dataDir(ResolveUserDataDir(settings.userDataDir)) {
   if (current != nullptr) throw std::logic_error("only one Engine may exist at a time");
   current = this;
+  GameObject::NoteHierarchyChange();
   frameTime.fixedDeltaTime = settings.fixedDeltaTime > 0 ? settings.fixedDeltaTime : 0.02;
   objectLifecycle = std::make_unique<Lifecycle>();
   sceneSystem = std::make_unique<SceneSystem>();
@@ -70,6 +71,7 @@ Engine::~Engine() {
   sequenceScheduler.reset();
   objectLifecycle->EndOfFrame();
   current = nullptr;
+  GameObject::NoteHierarchyChange();
 }
 
 Engine& Engine::Current() {
@@ -90,7 +92,12 @@ void Engine::RemovePhaseHook(ListenerId id) { hooks[id % 8].Remove(id / 8); }
 void Engine::RunHooks(FramePhase hookPhase) { hooks[static_cast<int>(hookPhase)].Invoke(); }
 
 void Engine::RunComponents(FramePhase componentPhase) {
-  objectLifecycle->ForEachLive([&](Component& c) {
+  const uint8_t pass = componentPhase == FramePhase::FixedUpdate ? kFixedUpdatePass
+                       : componentPhase == FramePhase::Update    ? kUpdatePass
+                       : componentPhase == FramePhase::LateUpdate ? kLateUpdatePass
+                                                                   : 0;
+  if (pass == 0) return;
+  objectLifecycle->ForEachLive(pass, [&](Component& c) {
     switch (componentPhase) {
       case FramePhase::FixedUpdate: c.FixedUpdate(); break;
       case FramePhase::Update: c.Update(); break;
@@ -172,19 +179,19 @@ void Engine::RunFor(double seconds, double unscaledDeltaSeconds) {
 
 void Engine::SetApplicationFocus(bool hasFocus) {
   focused = hasFocus;
-  objectLifecycle->ForEachLive([&](Component& c) { c.OnApplicationFocus(hasFocus); });
+  objectLifecycle->ForEachLive(kEveryPass, [&](Component& c) { c.OnApplicationFocus(hasFocus); });
 }
 
 void Engine::SetApplicationPause(bool isPausedNow) {
   paused = isPausedNow;
-  objectLifecycle->ForEachLive([&](Component& c) { c.OnApplicationPause(isPausedNow); });
+  objectLifecycle->ForEachLive(kEveryPass, [&](Component& c) { c.OnApplicationPause(isPausedNow); });
   if (isPausedNow) prefs->Save();
 }
 
 void Engine::Quit() {
   if (quitting) return;
   quitting = true;
-  objectLifecycle->ForEachLive([](Component& c) { c.OnApplicationQuit(); });
+  objectLifecycle->ForEachLive(kEveryPass, [](Component& c) { c.OnApplicationQuit(); });
   prefs->Save();
 }
 

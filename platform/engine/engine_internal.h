@@ -18,7 +18,8 @@ namespace ht {
 // Object hooks, the per-frame component list and the release of destroyed objects.
 class Lifecycle {
  public:
-  void Register(Component* component);
+  // framePasses: the FramePass hooks the component's class has of its own.
+  void Register(Component* component, uint8_t framePasses);
   // Creation batches (scene builds, prefabs): Awake/OnEnable wait until the batch ends.
   void BeginBatch() { ++batchDepth; }
   void EndBatch();
@@ -34,7 +35,8 @@ class Lifecycle {
   void Bury(std::shared_ptr<Object> object) { graveyard.push_back(std::move(object)); }
 
   void RunPendingStarts();
-  void ForEachLive(const std::function<void(Component&)>& call);  // active, enabled, started
+  // Active, enabled and started components whose class has one of the passes' hooks.
+  void ForEachLive(uint8_t passes, const std::function<void(Component&)>& call);
   void EndOfFrame();
 
  private:
@@ -42,6 +44,8 @@ class Lifecycle {
     std::weak_ptr<Object> weak;
     Component* component;
     int order;
+    uint8_t passes;        // FramePass bits
+    bool started = false;  // Start has run (set on the list itself; a pass skips the entry)
   };
   std::vector<Entry> components;
   // Each running pass walks the list as the pass began (components made during a pass

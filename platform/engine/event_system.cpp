@@ -4,6 +4,7 @@
 #include <cmath>
 #include <deque>
 #include <map>
+#include <optional>
 
 #include "platform/engine/canvas.h"
 #include "platform/engine/engine.h"
@@ -44,14 +45,23 @@ struct DrawEntry {
   size_t index;
 };
 
-void Collect(GameObject& o, Canvas* canvas, std::vector<DrawEntry>& out) {
+// The sorting layer and order of a canvas, found once for all the graphics under it
+// (each is a walk up the canvases above it; nothing changes them during the walk).
+struct Sorting {
+  int32_t layer, order;
+  explicit Sorting(Canvas& canvas) : layer(canvas.effectiveSortingLayerID()), order(canvas.effectiveSortingOrder()) {}
+};
+
+void Collect(GameObject& o, const Sorting& inherited, std::vector<DrawEntry>& out) {
   if (!o.activeInHierarchy()) return;
-  if (Canvas* own = o.GetComponent<Canvas>(); own != nullptr && own->enabled()) canvas = own;
+  const Sorting* sorting = &inherited;
+  std::optional<Sorting> own;
+  if (Canvas* c = o.GetComponent<Canvas>(); c != nullptr && c->enabled()) sorting = &own.emplace(*c);
   for (const auto& c : o.GetComponents())
     if (auto* g = dynamic_cast<Graphic*>(c.get()); g != nullptr && !g->IsDestroyed() && g->enabled())
-      out.push_back({g, canvas->effectiveSortingLayerID(), canvas->effectiveSortingOrder(), out.size()});
+      out.push_back({g, sorting->layer, sorting->order, out.size()});
   const Transform& t = o.transform();
-  for (int i = 0; i < t.childCount(); ++i) Collect(*t.GetChild(i)->gameObject(), canvas, out);
+  for (int i = 0; i < t.childCount(); ++i) Collect(*t.GetChild(i)->gameObject(), *sorting, out);
 }
 
 struct InputState {
@@ -144,8 +154,8 @@ EventSystem& EventSystem::Current() { return Engine::Current().State<EventSystem
 
 std::vector<Graphic*> EventSystem::GraphicsInDrawingOrder() {
   std::vector<DrawEntry> entries;
-  for (Canvas* c : GameObject::FindObjectsOfType<Canvas>())
-    if (c->enabled() && c->isRootCanvas()) Collect(*c->gameObject(), c, entries);
+  for (Canvas* c : GameObject::ObjectsOfType<Canvas>())
+    if (c->enabled() && c->isRootCanvas()) Collect(*c->gameObject(), Sorting(*c), entries);
   std::stable_sort(entries.begin(), entries.end(), [](const DrawEntry& a, const DrawEntry& b) {
     if (a.layer != b.layer) return a.layer < b.layer;
     if (a.order != b.order) return a.order < b.order;

@@ -88,6 +88,7 @@ GameObject* GameObject::Create(std::string name, Scene& scene) {
   auto object = std::make_shared<GameObject>();
   object->name = std::move(name);
   object->ownerScene = &scene;
+  NoteTreeChange();
   scene.roots.push_back(object);
   Engine::Current().lifecycle().NoteCreated(object.get());
   return object.get();
@@ -117,11 +118,12 @@ void GameObject::SetActive(bool value) {
     lifecycle.Deactivate(*this);
 }
 
-void GameObject::Attach(std::shared_ptr<Component> component) {
+void GameObject::Attach(std::shared_ptr<Component> component, uint8_t framePasses) {
   component->owner = this;
+  NoteTreeChange();
   components.push_back(component);
   auto& lifecycle = Engine::Current().lifecycle();
-  lifecycle.Register(component.get());
+  lifecycle.Register(component.get(), framePasses);
   if (!lifecycle.inBatch() && activeInHierarchy()) lifecycle.AwakenAndEnable(*component);
 }
 
@@ -169,6 +171,7 @@ void GameObject::DontDestroyOnLoad(GameObject* object) {
   auto& roots = from->roots;
   auto it = std::find_if(roots.begin(), roots.end(), [&](const auto& r) { return r.get() == root; });
   if (it == roots.end()) return;
+  NoteTreeChange();
   scenes.persistent->roots.push_back(*it);
   roots.erase(it);
   std::function<void(GameObject*)> move = [&](GameObject* o) {
@@ -203,6 +206,7 @@ void Transform::SetSiblingIndex(int index) {
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& o) { return o.get() == owner; });
   if (it == list.end()) return;
   auto self = *it;
+  GameObject::NoteTreeChange();
   list.erase(it);
   size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), self);

@@ -41,7 +41,7 @@ class GameObject final : public Object {
     static_assert(std::is_base_of_v<Component, T>);
     auto component = std::make_shared<T>(std::forward<Args>(args)...);
     T* raw = component.get();
-    Attach(std::move(component));
+    Attach(std::move(component), FramePassesOf<T>());
     return raw;
   }
   template <class T>
@@ -75,9 +75,27 @@ class GameObject final : public Object {
   // Components of a type in every loaded scene, in tree order.
   template <class T>
   static std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
-    std::vector<T*> found;
-    for (GameObject* root : AllRoots()) root->CollectInChildren<T>(found, includeInactive, false);
-    return found;
+    return ObjectsOfType<T>(includeInactive);
+  }
+  // The same list, kept from the last walk while the tree is unchanged (no object
+  // created, destroyed, moved, reordered, activated or deactivated, no component added
+  // or destroyed, no scene loaded or unloaded): the per-frame readers (the camera brain,
+  // the pointer's graphics) ask it every frame of a match whose tree holds thousands of
+  // components. Valid until the tree next changes; do not change it while iterating.
+  template <class T>
+  static const std::vector<T*>& ObjectsOfType(bool includeInactive = false) {
+    struct Kept {
+      uint64_t stamp = 0;
+      std::vector<T*> found;
+    };
+    thread_local Kept kept[2];
+    Kept& k = kept[includeInactive ? 1 : 0];
+    if (k.stamp != treeStamp) {
+      k.found.clear();
+      for (GameObject* root : AllRoots()) root->CollectInChildren<T>(k.found, includeInactive, false);
+      k.stamp = treeStamp;
+    }
+    return k.found;
   }
   template <class T>
   static T* FindObjectOfType(bool includeInactive = false) {
@@ -95,7 +113,7 @@ class GameObject final : public Object {
   friend class Lifecycle;
   friend class Scene;
   friend class SceneSystem;
-  void Attach(std::shared_ptr<Component> component);
+  void Attach(std::shared_ptr<Component> component, uint8_t framePasses);
   static std::vector<GameObject*> AllRoots();
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
@@ -120,10 +138,19 @@ class GameObject final : public Object {
   mutable uint64_t activeStamp = 0;
   mutable bool activeKept = false;
   static inline uint64_t hierarchyStamp = 1;
+  // Bumped by every change of what a walk of the loaded scenes' trees finds: the above,
+  // and components added or destroyed, objects created or reordered, scenes loaded,
+  // unloaded or engines made and ended (ObjectsOfType's lists).
+  static inline uint64_t treeStamp = 1;
 
  public:
   // Called wherever an object's own activity, its parent or its life changes.
-  static void NoteHierarchyChange() { ++hierarchyStamp; }
+  static void NoteHierarchyChange() {
+    ++hierarchyStamp;
+    ++treeStamp;
+  }
+  // Called wherever the tree changes in a way that leaves every object's activity as it was.
+  static void NoteTreeChange() { ++treeStamp; }
 };
 
 }  // namespace ht

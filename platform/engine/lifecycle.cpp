@@ -7,12 +7,12 @@
 
 namespace ht {
 
-void Lifecycle::Register(Component* component) {
+void Lifecycle::Register(Component* component, uint8_t framePasses) {
   int order = component->ExecutionOrder();
   KeepPassLists();
   auto at = std::upper_bound(components.begin(), components.end(), order,
                              [](int o, const Entry& e) { return o < e.order; });
-  components.insert(at, Entry{component->weak_from_this(), component, order});
+  components.insert(at, Entry{component->weak_from_this(), component, order, framePasses});
 }
 
 void Lifecycle::EndBatch() {
@@ -77,12 +77,14 @@ void Lifecycle::DestroyComponent(Component& component) {
   engine.sequences().CancelInvoke(&component, std::nullopt);
   Disable(component);
   component.destroyed = true;
+  GameObject::NoteTreeChange();
   if (component.awoken) component.OnDestroy();
   engine.tweens().KillLinkedTo(&component);
   if (GameObject* owner = component.owner) {
     auto& list = owner->components;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == &component; });
     if (it != list.end()) list.erase(it);
+    GameObject::NoteTreeChange();
   }
   Bury(keep);
 }
@@ -103,6 +105,7 @@ void Lifecycle::DestroyObject(GameObject& object) {
     engine.sequences().StopOwnedBy(c.get());
     engine.sequences().CancelInvoke(c.get(), std::nullopt);
     c->destroyed = true;
+    GameObject::NoteTreeChange();
     if (c->awoken) c->OnDestroy();
     engine.tweens().KillLinkedTo(c.get());
   }
@@ -111,27 +114,40 @@ void Lifecycle::DestroyObject(GameObject& object) {
   auto& siblings = parent != nullptr ? parent->children : object.scene()->roots;
   auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& o) { return o.get() == &object; });
   if (it != siblings.end()) siblings.erase(it);
+  GameObject::NoteTreeChange();
   Bury(keep);
 }
 
 void Lifecycle::RunPendingStarts() {
   // Start may create components; those get their Start in a later pass.
   Snapshot snapshot(*this);
+  // A component never starts twice: once started, its entry in the list itself says so,
+  // and later passes (twice a frame) pass it by without reaching the component.
+  auto noteStarted = [&](size_t i) {
+    if (&snapshot.entries() == &components) components[i].started = true;
+  };
   for (size_t i = 0; i < snapshot.entries().size(); ++i) {
     const Entry& entry = snapshot.entries()[i];
+    if (entry.started) continue;
     auto alive = entry.weak.lock();
     if (!alive) continue;
     Component& c = *entry.component;
-    if (c.started || !c.awoken || !c.isActiveAndEnabled()) continue;
+    if (c.started) {
+      noteStarted(i);
+      continue;
+    }
+    if (!c.awoken || !c.isActiveAndEnabled()) continue;
     c.started = true;
     c.Start();
+    noteStarted(i);
   }
 }
 
-void Lifecycle::ForEachLive(const std::function<void(Component&)>& call) {
+void Lifecycle::ForEachLive(uint8_t passes, const std::function<void(Component&)>& call) {
   Snapshot snapshot(*this);
   for (size_t i = 0; i < snapshot.entries().size(); ++i) {
     const Entry& entry = snapshot.entries()[i];
+    if (passes != kEveryPass && (entry.passes & passes) == 0) continue;
     auto alive = entry.weak.lock();
     if (!alive) continue;
     Component& c = *entry.component;

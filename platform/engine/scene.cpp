@@ -36,6 +36,7 @@ SceneSystem::SceneSystem() {
   auto untitled = std::make_shared<Scene>();
   untitled->sceneName = "Untitled";
   untitled->loaded = true;
+  GameObject::NoteTreeChange();
   loaded.push_back(untitled);
   active = untitled.get();
 }
@@ -77,6 +78,7 @@ void SceneSystem::UnloadNow(const std::shared_ptr<Scene>& scene, bool moveActive
   if (it == loaded.end()) return;
   auto roots = scene->roots;
   for (const auto& root : roots) Object::Destroy(root.get());
+  GameObject::NoteTreeChange();
   loaded.erase(std::find(loaded.begin(), loaded.end(), scene));
   scene->loaded = false;
   released.push_back(scene);
@@ -94,6 +96,7 @@ Scene* SceneSystem::Build(int index, LoadSceneMode mode) {
   scene->sceneName = build[static_cast<size_t>(index)].name;
   scene->index = index;
   scene->loaded = true;
+  GameObject::NoteTreeChange();
   loaded.push_back(scene);
   auto& lifecycle = Engine::Current().lifecycle();
   Scene* previousTarget = buildTarget;

@@ -30,7 +30,7 @@ void VirtualCamera::OnEnable() { order = ++nextEnableOrder; }
 
 VirtualCamera* CameraBrain::Highest() const {
   VirtualCamera* best = nullptr;
-  for (VirtualCamera* c : GameObject::FindObjectsOfType<VirtualCamera>()) {
+  for (VirtualCamera* c : GameObject::ObjectsOfType<VirtualCamera>()) {
     if (!c->isActiveAndEnabled()) continue;
     if (best == nullptr || c->priority > best->priority ||
         (c->priority == best->priority && c->enabledOrder() < best->enabledOrder()))

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/engine/scene.h"
 #include "platform/engine/tests/test_engine.h"
 
@@ -163,6 +165,113 @@ TEST_F(ObjectsTest, ComponentsSearchTheTree) {
   child->SetActive(false);
   EXPECT_EQ(root->GetComponentInChildren<Journal>(), nullptr);
   EXPECT_EQ(root->GetComponentInChildren<Journal>(true), j);
+}
+
+// The list of a type's components kept between walks is what a fresh walk of every loaded
+// scene finds, after each kind of change to the tree; each step reads the kept lists first,
+// so a change that failed to drop them would show.
+TEST_F(ObjectsTest, TheKeptListOfATypeIsAFreshWalkAfterEveryChangeOfTheTree) {
+  struct Plain : Component {};
+  Scene* persistent = nullptr;
+  auto fresh = [&](bool includeInactive) {
+    std::vector<Journal*> found;
+    std::vector<Scene*> scenes;
+    for (int i = 0; i < SceneManager::sceneCount(); ++i) scenes.push_back(SceneManager::GetSceneAt(i));
+    if (persistent != nullptr) scenes.push_back(persistent);
+    for (Scene* scene : scenes)
+      for (GameObject* root : scene->GetRootGameObjects())
+        for (Journal* j : root->GetComponentsInChildren<Journal>(includeInactive)) found.push_back(j);
+    return found;
+  };
+  GameObject* a = GameObject::Create("a");
+  GameObject* b = GameObject::Create("b");
+  GameObject* a1 = GameObject::Create("a1", &a->transform());
+  GameObject* a2 = GameObject::Create("a2", &a->transform());
+  a1->AddComponent<Journal>(log, "a1");
+  a2->AddComponent<Journal>(log, "a2");
+  Journal* onB = b->AddComponent<Journal>(log, "b");
+  SceneManager::AddToBuild("Next", [&](Scene&) { GameObject::Create("n")->AddComponent<Journal>(log, "n"); }, 1);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  } steps[] = {
+      {"nothing", [] {}},
+      {"a component added", [&] { a->AddComponent<Journal>(log, "a"); }},
+      {"another kind added first", [&] { b->AddComponent<Plain>(); }},
+      {"a root made", [&] { GameObject::Create("c")->AddComponent<Journal>(log, "c"); }},
+      {"a child made", [&] { GameObject::Create("b1", &b->transform())->AddComponent<Journal>(log, "b1"); }},
+      {"a subtree deactivated", [&] { a->SetActive(false); }},
+      {"a subtree activated", [&] { a->SetActive(true); }},
+      {"a child reordered", [&] { a2->transform().SetSiblingIndex(0); }},
+      {"a root reordered", [&] { b->transform().SetSiblingIndex(0); }},
+      {"a child moved", [&] { a2->transform().SetParent(&b->transform()); }},
+      {"a child made a root", [&] { a1->transform().SetParent(nullptr); }},
+      {"a component destroyed", [&] { Object::Destroy(onB); }},
+      {"an object destroyed", [&] { Object::Destroy(a2); }},
+      {"kept through loads", [&] {
+         GameObject::DontDestroyOnLoad(a);
+         persistent = a->scene();
+       }},
+      {"a scene loaded in place of the others", [&] {
+         SceneManager::LoadScene("Next");
+         Frame();
+       }},
+      {"frames run", [&] { Frame(); }},
+  };
+  for (const auto& step : steps) {
+    (void)GameObject::ObjectsOfType<Journal>(false);
+    (void)GameObject::ObjectsOfType<Journal>(true);
+    step.change();
+    EXPECT_EQ(GameObject::ObjectsOfType<Journal>(false), fresh(false)) << step.what;
+    EXPECT_EQ(GameObject::ObjectsOfType<Journal>(true), fresh(true)) << step.what;
+    EXPECT_EQ(GameObject::FindObjectsOfType<Journal>(true), fresh(true)) << step.what;
+  }
+  EXPECT_FALSE(fresh(false).empty());
+}
+
+// The passes skip a component only when its class has none of the pass's hook: one from a
+// base class, or one the engine cannot see (private), still runs, in execution order.
+TEST_F(ObjectsTest, PassesSkipOnlyComponentsWithoutTheirHook) {
+  struct NoHooks : Component {};
+  struct LateOnly : Component {
+    explicit LateOnly(Strings& s) : out(s) {}
+    void LateUpdate() override { out.push_back("late.LateUpdate"); }
+    void OnApplicationPause(bool) override { out.push_back("late.Pause"); }
+    Strings& out;
+  };
+  struct InheritsLate : LateOnly {
+    using LateOnly::LateOnly;
+  };
+  class HiddenUpdate : public Component {
+   public:
+    explicit HiddenUpdate(Strings& s) : out(s) {}
+
+   private:
+    void Update() override { out.push_back("hidden.Update"); }
+    Strings& out;
+  };
+  struct PausesOnly : Component {
+    explicit PausesOnly(Strings& s) : out(s) {}
+    void OnApplicationPause(bool) override { out.push_back("plain.Pause"); }
+    Strings& out;
+  };
+  static_assert(FramePassesOf<NoHooks>() == 0);
+  static_assert(FramePassesOf<LateOnly>() == kLateUpdatePass);
+  static_assert(FramePassesOf<InheritsLate>() == kLateUpdatePass);
+  static_assert(FramePassesOf<HiddenUpdate>() == kUpdatePass);
+  static_assert(FramePassesOf<Journal>() == (kUpdatePass | kLateUpdatePass));
+  GameObject* o = GameObject::Create("o");
+  o->AddComponent<NoHooks>();
+  o->AddComponent<Journal>(log, "j");
+  o->AddComponent<PausesOnly>(log);
+  o->AddComponent<InheritsLate>(log);
+  o->AddComponent<HiddenUpdate>(log);
+  Frame();
+  EXPECT_EQ(log, (Strings{"j.Awake", "j.OnEnable", "j.Start", "j.Update", "hidden.Update", "j.LateUpdate",
+                          "late.LateUpdate"}));
+  log.clear();
+  engine->SetApplicationPause(true);
+  EXPECT_EQ(log, (Strings{"plain.Pause", "late.Pause"}));
 }
 
 }  // namespace
