@@ -44,6 +44,14 @@ void LogFault(const std::string& method, const std::string& fault) {
                fault.c_str());
 }
 
+// One log line per answered request: the method and the answer's code, never the content
+// (the method is the client's text, so only its printable ASCII is written as is).
+void LogAnswered(const std::string& method, int code) {
+  std::string name;
+  for (const char ch : method) name += ch >= 0x20 && ch < 0x7f ? ch : '?';
+  std::fprintf(stderr, "backend: %s: answered, code %d\n", name.c_str(), code);
+}
+
 std::string UtcNowText() {
   auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   return fmt::format("{:%Y-%m-%d %H:%M:%S}", now);
@@ -329,6 +337,7 @@ int BackendServer::Answer(bool versionService, const std::string& body, std::str
   } else {
     LogFault(method, "no such method here");
   }
+  if (refusal.empty()) LogAnswered(method, code);
   Json reply = Json::object();
   reply["code"] = code;
   reply["data"] = data;

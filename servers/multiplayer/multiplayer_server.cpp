@@ -32,6 +32,38 @@ std::string Hex(uint64_t v) {
 
 struct Client;
 
+// A room's name in a log line: a client chose it, so only printable ASCII of bounded
+// length is written as is (no forged lines, no terminal escapes).
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (const char ch : text.substr(0, 64)) out += ch >= 0x20 && ch < 0x7f ? ch : '?';
+  return out;
+}
+
+// Each connection's refused operations are logged up to this many different lines, and a
+// line repeated in a row only at its 10th, 100th, ... time, so a client that floods refused
+// requests cannot flood the log as well.
+constexpr int kLoggedRefusals = 200;
+
+const char* OperationName(ClientMsg op) {
+  switch (op) {
+    case ClientMsg::Authenticate: return "authenticate";
+    case ClientMsg::JoinRandomOrCreate: return "join random or create";
+    case ClientMsg::JoinRandom: return "join random";
+    case ClientMsg::CreateRoom: return "create room";
+    case ClientMsg::JoinRoom: return "join room";
+    case ClientMsg::LeaveRoom: return "leave room";
+    case ClientMsg::SetRoomProperties: return "set room properties";
+    case ClientMsg::SetPlayerProperties: return "set player properties";
+    case ClientMsg::RaiseEvent: return "raise event";
+    case ClientMsg::FindFriends: return "find friends";
+    case ClientMsg::RelayJoin: return "relay join";
+    case ClientMsg::RelayInput: return "relay input";
+    case ClientMsg::RelayChecksum: return "relay checksum";
+  }
+  return "unknown operation";
+}
+
 struct Actor {
   int32_t number = 0;
   std::string userId, nickname;
@@ -107,6 +139,9 @@ struct Client {
   uint32_t address = 0;
   bool relayJoined = false;    // its relay join was answered (once per connection and room)
   bool warnedBudget = false;   // its over-budget relay payloads were logged once
+  int refusalsLogged = 0;      // refused operations logged, up to kLoggedRefusals
+  std::string lastRefusal;     // and the last one, with how often it came in a row
+  int64_t lastRefusalRepeats = 0;
   bool dropping = false;       // asked to disconnect
 };
 
@@ -155,7 +190,24 @@ struct MultiplayerServer::Impl {
     }
     if (p != nullptr && p->referenceCount == 0) enet_packet_destroy(p);
   }
-  void Fail(Client& c, ClientMsg op, ErrorCode code, const std::string& message) {
+  // One line per refused request, bounded per connection (kLoggedRefusals).
+  void LogRefusal(Client& c, const std::string& line) {
+    if (line == c.lastRefusal) {
+      ++c.lastRefusalRepeats;
+      for (int64_t power = 10; power <= c.lastRefusalRepeats; power *= 10)
+        if (power == c.lastRefusalRepeats) Log(line + " (" + std::to_string(power) + " times in a row)");
+      return;
+    }
+    if (c.refusalsLogged >= kLoggedRefusals) return;
+    c.lastRefusal = line;
+    c.lastRefusalRepeats = 1;
+    ++c.refusalsLogged;
+    Log(line + (c.refusalsLogged == kLoggedRefusals ? " (this connection's further refusals are not logged)" : ""));
+  }
+  // `logged`: the refusal's own line, with its detail, is written already.
+  void Fail(Client& c, ClientMsg op, ErrorCode code, const std::string& message, bool logged = false) {
+    if (!logged)
+      LogRefusal(c, std::string(OperationName(op)) + " refused (code " + std::to_string(int32_t(code)) + "): " + message);
     WireWriter w{uint8_t(ServerMsg::OperationFailed)};
     w.U8(uint8_t(op)).I32(int32_t(code)).Text(message);
     Send(c, w);
@@ -223,6 +275,9 @@ struct MultiplayerServer::Impl {
                           r.expectedUsers.end());
     r.expectedSince.erase(c.userId);
     if (r.master == 0) r.master = actor->number;
+    Log("room " + Printable(r.name) + ": actor " + std::to_string(actor->number) +
+        (created ? " created it" : rejoin ? " rejoined its seat" : " joined") + " (" + std::to_string(r.ActiveCount()) +
+        " of " + (r.options.maxPlayers == 0 ? std::string("any") : std::to_string(r.options.maxPlayers)) + ")");
     {
       WireWriter w{uint8_t(ServerMsg::PlayerEntered)};
       w.Actor(ActorOf(r, *actor));
@@ -253,6 +308,8 @@ struct MultiplayerServer::Impl {
     } else {
       r->actors.erase(it);
     }
+    Log("room " + Printable(r->name) + ": actor " + std::to_string(number) + " left" +
+        (inactive ? ", its seat kept for " + std::to_string(r->options.playerTtlMs) + " ms" : std::string()));
     WireWriter w{uint8_t(ServerMsg::PlayerLeft)};
     w.I32(number).Bool(inactive);
     Broadcast(*r, w.Bytes());
@@ -426,15 +483,15 @@ struct MultiplayerServer::Impl {
         RoomData& room = *c.room;
         // Every member builds its match from these: one writer, the master client.
         if (c.actor != room.master) {
-          Log("room properties refused: actor " + std::to_string(c.actor) + " is not the master client");
-          return Fail(c, type, ErrorCode::InvalidOperation, "only the master client writes the room's properties");
+          LogRefusal(c, "room properties refused: actor " + std::to_string(c.actor) + " is not the master client");
+          return Fail(c, type, ErrorCode::InvalidOperation, "only the master client writes the room's properties", true);
         }
         RoomOptions next = room.options;
         for (const auto& [k, v] : props) next.customProperties[k] = v;
         if (flags & kSetPlayerTtl) next.playerTtlMs = ttl;
         if (const std::string why = OutOfBounds(next); !why.empty()) {
-          Log("room properties refused: " + why);
-          return Fail(c, type, ErrorCode::InvalidOperation, why);
+          LogRefusal(c, "room properties refused: " + why);
+          return Fail(c, type, ErrorCode::InvalidOperation, why, true);
         }
         for (const auto& [k, v] : props) room.options.customProperties[k] = v;
         if (flags & kSetVisible) room.options.isVisible = visible;
@@ -453,8 +510,8 @@ struct MultiplayerServer::Impl {
         Properties next = a.properties;
         for (const auto& [k, v] : props) next[k] = v;
         if (PropertyBytes(next) > settings.maxPlayerPropertyBytes) {
-          Log("player properties refused: larger than " + std::to_string(settings.maxPlayerPropertyBytes) + " bytes");
-          return Fail(c, type, ErrorCode::InvalidOperation, "player properties too large");
+          LogRefusal(c, "player properties refused: larger than " + std::to_string(settings.maxPlayerPropertyBytes) + " bytes");
+          return Fail(c, type, ErrorCode::InvalidOperation, "player properties too large", true);
         }
         a.properties = std::move(next);
         WireWriter w{uint8_t(ServerMsg::PlayerPropertiesChanged)};
@@ -505,8 +562,8 @@ struct MultiplayerServer::Impl {
         if (!r.Ok() || c.room == nullptr) return Fail(c, type, ErrorCode::InvalidOperation, "not in a room");
         // One answer per connection: each would send every kept tick again.
         if (c.relayJoined) {
-          Log("relay join refused: actor " + std::to_string(c.actor) + " joined the relay already");
-          return Fail(c, type, ErrorCode::InvalidOperation, "joined the relay already");
+          LogRefusal(c, "relay join refused: actor " + std::to_string(c.actor) + " joined the relay already");
+          return Fail(c, type, ErrorCode::InvalidOperation, "joined the relay already", true);
         }
         RoomData& room = *c.room;
         if (!room.relay) {
@@ -520,6 +577,8 @@ struct MultiplayerServer::Impl {
         if (seat < 0) return Fail(c, type, ErrorCode::GameFull, "no free seat in the match");
         c.relayJoined = true;
         const int32_t last = room.relay->LastTick();
+        Log("room " + Printable(room.name) + ": actor " + std::to_string(c.actor) + " joined the relay at seat " +
+            std::to_string(seat) + " (tick " + std::to_string(last) + ")");
         if (held < 0 || held > last)
           Log("relay join: held tick " + std::to_string(held) + " outside 0.." + std::to_string(last) + "; sending all");
         const int32_t from = held < 0 || held > last ? 0 : held;
@@ -559,7 +618,7 @@ struct MultiplayerServer::Impl {
         // The seat is the sender's own; the relay compares it with the others' reports.
         const auto desync = c.room->relay->SubmitChecksum(c.actor, tick, checksum);
         if (!desync) return;
-        Log("room " + c.room->name + " desync at tick " + std::to_string(desync->tick) + ": seat " +
+        Log("room " + Printable(c.room->name) + " desync at tick " + std::to_string(desync->tick) + ": seat " +
             std::to_string(desync->firstSeat) + " checksum " + Hex(desync->firstChecksum) + ", seat " +
             std::to_string(desync->otherSeat) + " checksum " + Hex(desync->otherChecksum));
         WireWriter w{uint8_t(ServerMsg::RelayDesync)};
@@ -622,6 +681,9 @@ struct MultiplayerServer::Impl {
       RelayRoom* relay = room->relay.get();
       if (relay == nullptr) continue;
       if (!relay->AnyActive()) {
+        if (room->relayTicking)
+          Log("room " + Printable(room->name) + ": relay paused at tick " + std::to_string(relay->LastTick()) +
+              ", no member in it");
         room->relayTicking = false;  // frozen until a member is back
         continue;
       }
@@ -632,6 +694,10 @@ struct MultiplayerServer::Impl {
         const bool everyone = relay->AllJoined(active);
         if (!everyone && relay->LastTick() == 0 && now - room->relayFirstJoin < settings.relayStartWait) continue;
         room->relayTicking = true;
+        Log("room " + Printable(room->name) + ": relay " +
+            (relay->LastTick() == 0 ? "started with " + std::to_string(relay->PlayerCount()) + " seats, " +
+                                          std::to_string(settings.relayTickRate) + " ticks a second"
+                                    : "resumed at tick " + std::to_string(relay->LastTick())));
         room->relayEpoch = now;
         room->relayEpochTick = relay->LastTick();
       }
@@ -688,6 +754,7 @@ struct MultiplayerServer::Impl {
           continue;
         }
         const int32_t number = a->first;
+        Log("room " + Printable(r.name) + ": actor " + std::to_string(number) + "'s kept seat expired");
         a = r.actors.erase(a);
         WireWriter w{uint8_t(ServerMsg::PlayerLeft)};
         w.I32(number).Bool(false);
@@ -695,9 +762,11 @@ struct MultiplayerServer::Impl {
       }
       const bool empty = r.actors.empty() ||
                          (r.ActiveCount() == 0 && r.options.playerTtlMs == 0);
-      if (r.ActiveCount() == 0 && empty && now - r.emptySince >= std::chrono::milliseconds(r.options.emptyRoomTtlMs))
+      if (r.ActiveCount() == 0 && empty && now - r.emptySince >= std::chrono::milliseconds(r.options.emptyRoomTtlMs)) {
+        Log("room " + Printable(r.name) + " closed" +
+            (r.relay ? ", its relay ended at tick " + std::to_string(r.relay->LastTick()) : std::string()));
         it = rooms.erase(it);
-      else
+      } else
         ++it;
     }
   }

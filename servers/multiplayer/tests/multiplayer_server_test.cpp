@@ -260,21 +260,9 @@ TEST_F(MultiplayerServerTest, OnlyTheMasterWritesTheRoomsPropertiesAndTheirBound
   EXPECT_EQ(a.client.CurrentRoom()->playerTtlMs, 0);
 }
 
-// The relay join that named 2,147,483,647 held ticks (kept as the fuzz target's regression
-// input): its held tick is refused with a log line, the member is answered from the first
-// tick, a repeat is refused, and the relay goes on.
-TEST(MultiplayerServerInProcess, TheKeptRelayJoinOfTheLargestHeldTickIsLoggedAndTheRelayGoesOn) {
-  std::ifstream in(std::string(HT_SOURCE_DIR) + "/fuzz/regressions/multiplayer_message/relay-join-held-int-max",
-                   std::ios::binary);
-  const std::vector<uint8_t> join{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  ASSERT_EQ(join.size(), 5u);
-  MultiplayerServerSettings settings;
-  settings.sessionKey = kKey;
-  settings.relayStartWait = std::chrono::milliseconds(0);
-  std::string log;
-  settings.log = [&](const std::string& line) { log += line + "\n"; };
-  MultiplayerServer server(settings);
-  const int member = server.AttachInProcess(), other = server.AttachInProcess();
+// Two in-process connections, "member" (which creates the room "room" of two seats) and
+// "other" (which joins it and the relay).
+void TwoMembersInARoom(MultiplayerServer& server, int member, int other) {
   for (const auto& [connection, user] : {std::pair{member, "member"}, std::pair{other, "other"}}) {
     WireWriter w{uint8_t(ClientMsg::Authenticate)};
     w.Text("app").Text("1").Text("eu").Text(user).Text(user).Text(IssueSessionTicket(kKey, user, "", UnixNow() + 600));
@@ -291,6 +279,28 @@ TEST(MultiplayerServerInProcess, TheKeptRelayJoinOfTheLargestHeldTickIsLoggedAnd
   WireWriter relay{uint8_t(ClientMsg::RelayJoin)};
   relay.I32(0);
   server.DeliverInProcess(other, relay.Bytes());
+}
+
+MultiplayerServerSettings LoggedSettings(std::string& log) {
+  MultiplayerServerSettings settings;
+  settings.sessionKey = kKey;
+  settings.relayStartWait = std::chrono::milliseconds(0);
+  settings.log = [&log](const std::string& line) { log += line + "\n"; };
+  return settings;
+}
+
+// The relay join that named 2,147,483,647 held ticks (kept as the fuzz target's regression
+// input): its held tick is refused with a log line, the member is answered from the first
+// tick, a repeat is refused, and the relay goes on.
+TEST(MultiplayerServerInProcess, TheKeptRelayJoinOfTheLargestHeldTickIsLoggedAndTheRelayGoesOn) {
+  std::ifstream in(std::string(HT_SOURCE_DIR) + "/fuzz/regressions/multiplayer_message/relay-join-held-int-max",
+                   std::ios::binary);
+  const std::vector<uint8_t> join{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_EQ(join.size(), 5u);
+  std::string log;
+  MultiplayerServer server(LoggedSettings(log));
+  const int member = server.AttachInProcess(), other = server.AttachInProcess();
+  TwoMembersInARoom(server, member, other);
   const auto start = MultiplayerServer::Clock::now();
   server.RunRelaysAt(start);
   server.RunRelaysAt(start + std::chrono::milliseconds(500));
@@ -304,6 +314,38 @@ TEST(MultiplayerServerInProcess, TheKeptRelayJoinOfTheLargestHeldTickIsLoggedAnd
   server.RunRelaysAt(start + std::chrono::seconds(1));
   EXPECT_GT(server.Stats().relayTicks, ticksBefore);
   EXPECT_EQ(server.Stats().rooms, 1);
+}
+
+// The service's log tells a room's story one line a step (created, joined, the relay
+// joined and started, left, the relay paused once nobody is in it), and a refusal repeated
+// in a row is written once and then at its 10th, 100th, ... time.
+TEST(MultiplayerServerInProcess, EachRoomStepIsOneLogLineAndARepeatedRefusalIsNotWrittenEachTime) {
+  std::string log;
+  MultiplayerServer server(LoggedSettings(log));
+  const int member = server.AttachInProcess(), other = server.AttachInProcess();
+  TwoMembersInARoom(server, member, other);
+  const auto start = MultiplayerServer::Clock::now();
+  server.RunRelaysAt(start);
+  WireWriter again{uint8_t(ClientMsg::RelayJoin)};
+  again.I32(0);
+  for (int i = 0; i < 12; ++i) server.DeliverInProcess(other, again.Bytes());
+  WireWriter leave{uint8_t(ClientMsg::LeaveRoom)};
+  leave.Bool(false);
+  server.DeliverInProcess(other, leave.Bytes());
+  server.DeliverInProcess(member, leave.Bytes());
+  server.RunRelaysAt(start + std::chrono::milliseconds(100));
+  auto count = [&](const std::string& text) {
+    size_t n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  };
+  for (const char* line : {"room room: actor 1 created it (1 of 2)\n", "room room: actor 2 joined (2 of 2)\n",
+                           "room room: actor 2 joined the relay at seat 0 (tick 0)\n",
+                           "room room: relay started with 2 seats, ", "room room: actor 2 left\n",
+                           "room room: actor 1 left\n", "room room: relay paused at tick "})
+    EXPECT_EQ(count(line), 1u) << line << "\n" << log;
+  EXPECT_EQ(count("relay join refused: actor 2 joined the relay already"), 2u) << log;
+  EXPECT_EQ(count("relay join refused: actor 2 joined the relay already (10 times in a row)\n"), 1u) << log;
 }
 
 }  // namespace
