@@ -190,17 +190,22 @@ constexpr uint32_t kStateVersion = 1;
 
 }  // namespace
 
-bool WriteStateFile(const std::string& path, const Frame& frame, std::string& error) {
+std::vector<uint8_t> StateFileBytes(const Frame& frame) {
   ByteWriter w;
   w.WriteBytes(kStateMagic, sizeof kStateMagic);
   w.Write(kStateVersion);
   frame.Serialize(w);
+  return std::move(w.Bytes());
+}
+
+bool WriteStateFile(const std::string& path, const Frame& frame, std::string& error) {
+  const std::vector<uint8_t> bytes = StateFileBytes(frame);
   // Written beside the target and renamed over it, so a failed write never
   // leaves a torn state file under the name.
   const std::string temp = path + ".part";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(w.Bytes().data()), std::streamsize(w.Bytes().size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     out.close();
     if (!out) {
       error = "cannot write the state file " + temp;
@@ -216,35 +221,49 @@ bool WriteStateFile(const std::string& path, const Frame& frame, std::string& er
   return true;
 }
 
+bool ReadState(std::span<const uint8_t> bytes, Frame& frame, std::string& error) {
+  ByteReader r(bytes);
+  char magic[sizeof kStateMagic];
+  if (!r.ReadBytes(magic, sizeof magic) || !std::equal(magic, magic + sizeof magic, kStateMagic)) {
+    error = "not a hollowtide-sim state file";
+    return false;
+  }
+  const auto version = r.Read<uint32_t>();
+  if (!r.Ok() || version != kStateVersion) {
+    error = fmt::format("state file version {} (this program reads {})", version, kStateVersion);
+    return false;
+  }
+  Frame restored(frame.Context());
+  if (!restored.Deserialize(r)) {
+    error = "the state does not restore: " + r.Error();
+    return false;
+  }
+  if (!r.AtEnd()) {
+    error = fmt::format("{} bytes after the state", r.Remaining());
+    return false;
+  }
+  // A state whose pools or storage are full restores, but its match would go on with
+  // every add refused: no run makes one, so it is refused here.
+  std::string full;
+  if (!restored.HasRoomForNewComponents(full)) {
+    error = "the state leaves its match no room to go on: " + full;
+    return false;
+  }
+  frame = std::move(restored);
+  return true;
+}
+
 bool ReadStateFile(const std::string& path, Frame& frame, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot read the state file " + path;
     return false;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ByteReader r(bytes);
-  char magic[sizeof kStateMagic];
-  if (!r.ReadBytes(magic, sizeof magic) || !std::equal(magic, magic + sizeof magic, kStateMagic)) {
-    error = path + " is not a hollowtide-sim state file";
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!ReadState(bytes, frame, error)) {
+    error = path + ": " + error;
     return false;
   }
-  const auto version = r.Read<uint32_t>();
-  if (!r.Ok() || version != kStateVersion) {
-    error = fmt::format("{}: state file version {} (this program reads {})", path, version,
-                        kStateVersion);
-    return false;
-  }
-  Frame restored(frame.Context());
-  if (!restored.Deserialize(r)) {
-    error = path + ": the state does not restore: " + r.Error();
-    return false;
-  }
-  if (!r.AtEnd()) {
-    error = fmt::format("{}: {} bytes after the state", path, r.Remaining());
-    return false;
-  }
-  frame = std::move(restored);
   return true;
 }
 

@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -103,12 +104,16 @@ class MatchRunner {
   std::unique_ptr<State> s_;
 };
 
+// A state file's bytes: a tag, a version and the frame's snapshot.
+std::vector<uint8_t> StateFileBytes(const Frame& frame);
 // Writes a state file of `frame`; false with `error` when it cannot be written.
 bool WriteStateFile(const std::string& path, const Frame& frame, std::string& error);
 // Reads a state file into `frame` (whose context is the simulation's);
 // false with `error`, leaving `frame` unchanged, when the file does not
-// hold a whole valid state.
+// hold a whole valid state, or holds one whose pools or storage are full.
 bool ReadStateFile(const std::string& path, Frame& frame, std::string& error);
+// The same from a state file's bytes (the reason in `error` names no file).
+bool ReadState(std::span<const uint8_t> bytes, Frame& frame, std::string& error);
 
 // Runs the match; event lines (with --events) go to `out` as they arrive.
 // `onVerified` (tests) sees the verified state after every tick.

@@ -466,6 +466,22 @@ bool Frame::CheckPool(const Pool& p, const Pool& shape, uint32_t entityCount, Fr
   return true;
 }
 
+bool Frame::HasRoomForNewComponents(std::string& why) const {
+  Frame probe = *this;
+  probe.SyncPoolsWithRegistry();
+  const EntityRef e = probe.Create();
+  for (size_t id = 0; id < probe.pools_.size(); ++id) {
+    Pool& p = probe.pools_[id];
+    if (p.freeCount > 0) continue;  // an add takes a free slot: nothing to allocate
+    if (!probe.EnsureSlot(p, p.nextSlot) || !probe.SetSlotOf(p, e.index, p.nextSlot)) {
+      why = "no room for another " + ComponentRegistry::Instance().Info(int(id)).name + " component";
+      return false;
+    }
+    ++p.nextSlot;
+  }
+  return true;
+}
+
 bool Frame::Deserialize(ByteReader& in) {
   Frame loaded(context_);
   if (in.Read<uint32_t>() != kFormatTag) {

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <type_traits>
@@ -392,6 +393,13 @@ class Frame {
   // Restores a serialized state; on malformed bytes returns false and leaves
   // this frame unchanged.
   bool Deserialize(ByteReader& in);
+  // Whether a new entity could take one component of every type, tried on a
+  // copy through the adds' own road (a free slot, or a new chunk and a wider
+  // entity map from the storage): false, naming the first type refused, for a
+  // state whose pools or storage are full. No run gets there (the storage's
+  // bound is far beyond a match), so a tool loading a state from outside
+  // refuses such a one rather than play a match whose adds are refused.
+  bool HasRoomForNewComponents(std::string& why) const;
   std::vector<uint8_t> Serialize() const {
     ByteWriter w;
     Serialize(w);

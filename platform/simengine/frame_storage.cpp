@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -363,6 +364,13 @@ bool FrameStorage::Deserialize(ByteReader& in) {
     if (h.words < kFirstPageWords || h.words > kMaxPageWords || !std::has_single_bit(h.words) ||
         h.used > h.words || total > kMaxTotalWords || used * 8 > in.Remaining()) {
       in.Fail("frame storage: bad page");
+      return false;
+    }
+    // Each page the storage makes is at least twice the one before (NewPageFor), so a
+    // run's storage has a dozen pages at most. Many small pages would leave a restored
+    // storage unable to take any larger block while it looks far from full.
+    if (p > 0 && h.words < 2 * uint64_t(loaded.heads_[p - 1].words)) {
+      in.Fail("frame storage: page " + std::to_string(p) + " is smaller than twice the page before it");
       return false;
     }
   }

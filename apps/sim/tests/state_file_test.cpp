@@ -1,6 +1,7 @@
 // Saved states: a match saved at one tick and restored in a new process
 // plays on to the checksum of the uninterrupted run, in every session kind;
-// a state file is outside input and a bad one is refused with a reason.
+// a state file is outside input and a bad one (or one whose match has no
+// room to go on) is refused with a reason.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +14,10 @@
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
+
+#include "apps/sim/hollowtide_adapter.h"
+#include "apps/sim/sim_run.h"
+#include "platform/simengine/engine_components.h"
 
 namespace {
 
@@ -148,6 +153,43 @@ TEST_F(StateFileTest, BadStateFilesAreRefusedWithTheReason) {
   EXPECT_NE(never.exitCode, 0);
   EXPECT_NE(never.out.find("never reached"), std::string::npos) << never.out;
   EXPECT_FALSE(fs::exists(Path("late.state")));
+}
+
+// A state whose pool of a component type is full restores whole, but its match would go
+// on with every add of that type refused (a pickup dropped, a projectile, a character
+// put back), which the rules met with a null component: hollowtide-sim refuses it with
+// the reason. The state file fuzz target keeps one made as this test makes it
+// (fuzz/regressions/state_file/transform-pool-full); it is refused the same way.
+TEST_F(StateFileTest, AStateWhosePoolIsFullIsRefusedWithTheReason) {
+  const std::vector<std::string> base = {"--players", "2", "--ticks", "400", "--json"};
+  ASSERT_EQ(Sim(With(base, {"--save-state-at", "300", Path("good.state")})).exitCode, 0);
+  ht::sim::SimOptions options;
+  options.players = 2;
+  options.ticks = 400;
+  options.dataDir = HT_SOURCE_DIR "/data";
+  const ht::sim::GameAdapter game = ht::sim::MakeHollowtideAdapter();
+  std::string error;
+  const auto simulation = game.createSimulation(options, error);
+  ASSERT_TRUE(simulation) << error;
+  ht::Frame frame(&simulation->Context());
+  ASSERT_TRUE(ht::sim::ReadStateFile(Path("good.state"), frame, error)) << error;
+  for (int made = 0;; ++made) {
+    ASSERT_LT(made, 1'000'000) << "the pool never filled";
+    const ht::EntityRef e = frame.Create();
+    if (frame.Add<ht::Transform3D>(e) != ht::AddResult::Added) {
+      frame.Destroy(e);
+      break;
+    }
+  }
+  ASSERT_TRUE(ht::sim::WriteStateFile(Path("full.state"), frame, error)) << error;
+  for (const std::string& state :
+       {Path("full.state"), std::string(HT_SOURCE_DIR "/fuzz/regressions/state_file/transform-pool-full")}) {
+    const ProgramRun r = Sim(With(base, {"--from-state", state}));
+    EXPECT_NE(r.exitCode, 0) << state;
+    EXPECT_NE(r.out.find("the state leaves its match no room to go on: no room for another Transform3D component"),
+              std::string::npos)
+        << state << ":\n" << r.out;
+  }
 }
 
 }  // namespace

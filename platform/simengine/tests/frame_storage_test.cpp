@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -139,6 +140,61 @@ TEST_F(FrameStorageOfFrames, RestoresRefuseBlocksThatOverlapOrLeaveThePages) {
     EXPECT_FALSE(g.Deserialize(r)) << c.block;
     EXPECT_EQ(r.Error(), c.error) << c.block;
   }
+}
+
+// The pages of a storage come from its own allocator, each at least twice the one
+// before: a restore refuses any other layout (many small pages would leave a storage
+// that looks far from full unable to take a larger block).
+TEST(FrameStorage, ARestoreRefusesPagesTheAllocatorNeverMakes) {
+  const uint32_t first = FrameStorage::kFirstPageWords;
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> pages;  // each page's words (none used)
+    bool restores;
+  } cases[] = {{"one page", {first}, true},
+               {"doubling", {first, 2 * first, 4 * first}, true},
+               {"a large first block", {8 * first, 32 * first}, true},
+               {"two of the first size", {first, first}, false},
+               {"shrinking", {4 * first, 2 * first}, false},
+               {"the most pages, all small", std::vector<uint32_t>(FrameStorage::kMaxPages, first), false}};
+  for (const Case& c : cases) {
+    ByteWriter w;
+    w.Write(uint32_t(c.pages.size()));
+    for (uint32_t words : c.pages) {
+      w.Write(words);
+      w.Write(uint32_t(0));
+    }
+    for (int k = 0; k < FrameStorage::kClasses; ++k) w.Write(FrameStorage::kNoBlock);
+    FrameStorage s;
+    ByteReader r(w.Bytes());
+    EXPECT_EQ(s.Deserialize(r), c.restores) << c.name;
+    if (!c.restores) EXPECT_NE(r.Error().find("is smaller than twice the page before it"), std::string::npos) << c.name << ": " << r.Error();
+  }
+}
+
+// A pool filled to its last chunk takes no more: asking whether a new entity could take
+// every type says which one is full (and changes nothing); a freed slot makes room again.
+TEST_F(FrameStorageOfFrames, AFullPoolLeavesNoRoomForNewComponentsUntilASlotIsFreed) {
+  Frame f;
+  f.Add(f.Create(), toy::Walker{});
+  std::string why;
+  EXPECT_TRUE(f.HasRoomForNewComponents(why)) << why;
+  std::vector<EntityRef> crumbs;
+  while (crumbs.size() < 1'000'000) {
+    const EntityRef e = f.Create();
+    if (f.Add(e, toy::Crumb{}) != AddResult::Added) {
+      f.Destroy(e);
+      break;
+    }
+    crumbs.push_back(e);
+  }
+  ASSERT_LT(crumbs.size(), 1'000'000u);
+  const uint64_t before = f.Checksum();
+  EXPECT_FALSE(f.HasRoomForNewComponents(why));
+  EXPECT_EQ(why, "no room for another Crumb component");
+  EXPECT_EQ(f.Checksum(), before);
+  ASSERT_TRUE(f.Remove<toy::Crumb>(crumbs.back()));
+  EXPECT_TRUE(f.HasRoomForNewComponents(why)) << why;
 }
 
 // A frame made before a type was registered has no record of it yet; it
