@@ -461,7 +461,11 @@ struct MultiplayerServer::Impl {
         if (known != nullptr && known->client != nullptr)
           return Fail(c, type, ErrorCode::JoinFailedFoundActiveJoiner, "already in the room");
         if (known != nullptr) return Enter(c, room, false, true);  // its kept seat
-        if (rejoin) return Fail(c, type, ErrorCode::JoinFailedWithRejoinerNotFound, "no seat to rejoin");
+        if (rejoin) {
+          // A seat is kept for the user who held it, named by its ticket: nobody else gets it back.
+          Log("rejoin refused: user " + c.userId + " holds no seat in the room");
+          return Fail(c, type, ErrorCode::JoinFailedWithRejoinerNotFound, "no seat to rejoin");
+        }
         if (!room.options.isOpen) return Fail(c, type, ErrorCode::GameClosed, "game closed");
         if (!room.HasSeatFor(c.userId, int(expected.size()))) return Fail(c, type, ErrorCode::GameFull, "game full");
         if (!AddExpected(room, expected)) return Fail(c, type, ErrorCode::GameFull, "too many expected users");

@@ -125,14 +125,17 @@ class ServiceAttacks : public ::testing::Test {
     }
     return false;
   }
-  std::unique_ptr<Attacker> Connect(const std::string& user, const std::string& ticket) {
+  // The attacker's connections use an application of their own, unless the attack is on the
+  // players' rooms (the service keeps each application's rooms apart).
+  std::unique_ptr<Attacker> Connect(const std::string& user, const std::string& ticket,
+                                    const std::string& appId = "attack-app") {
     auto a = std::make_unique<Attacker>();
     a->client.UserId = user;
     a->client.NickName = "nick";
     a->client.AuthTicket = ticket;
     a->client.AddCallbackTarget(a.get());
     AppSettings app;
-    app.appIdRealtime = "attack-app";
+    app.appIdRealtime = appId;
     app.appVersion = "1";
     app.fixedRegion = "eu";
     app.port = port;
@@ -140,27 +143,51 @@ class ServiceAttacks : public ::testing::Test {
     live.push_back(a.get());
     return a;
   }
-  Child Player(const std::string& user) {
+  Child Player(const std::string& user, int roomSize = 2) {
     return Spawn({HT_MP_CLIENT, "--port", std::to_string(port), "--user", user, "--ticket", TicketOf(user),
-                  "--room-size", "2", "--match-ticks", std::to_string(matchTicks), "--timeout-ms", "90000"},
+                  "--room-size", std::to_string(roomSize), "--match-ticks", std::to_string(matchTicks),
+                  "--timeout-ms", "90000"},
                  dir / (user + ".err"));
   }
 
-  // The players played on: both ran their match to its end, to one checksum.
-  void ExpectOneFinishedMatch(Child& one, Child& two) {
-    int s1 = 0, s2 = 0;
-    auto l1 = Finish(one, s1);
-    auto l2 = Finish(two, s2);
-    EXPECT_TRUE(WIFEXITED(s1) && WEXITSTATUS(s1) == 0);
-    EXPECT_TRUE(WIFEXITED(s2) && WEXITSTATUS(s2) == 0);
-    const auto* c1 = Find(l1, "checksum");
-    const auto* c2 = Find(l2, "checksum");
-    ASSERT_TRUE(c1 && c2);
-    EXPECT_EQ((*c1)["tick"], matchTicks);
-    EXPECT_EQ((*c1)["checksum"], (*c2)["checksum"]);
+  // The players played on: each ran the match to its end, all to one checksum. Returns
+  // each player's lines (after `seen`, those the test read already).
+  std::vector<std::vector<nlohmann::json>> ExpectOneFinishedMatch(std::vector<Child*> players,
+                                                                  std::vector<std::vector<nlohmann::json>> seen = {}) {
+    seen.resize(players.size());
+    for (size_t i = 0; i < players.size(); ++i) {
+      int status = 0;
+      auto rest = Finish(*players[i], status);
+      seen[i].insert(seen[i].end(), rest.begin(), rest.end());
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "player " << i;
+    }
+    const auto* first = Find(seen[0], "checksum");
+    EXPECT_TRUE(first != nullptr) << "player 0 has no checksum";
+    for (size_t i = 0; first != nullptr && i < players.size(); ++i) {
+      const auto* c = Find(seen[i], "checksum");
+      EXPECT_TRUE(c != nullptr) << "player " << i << " has no checksum";
+      if (c == nullptr) continue;
+      EXPECT_EQ((*c)["tick"], matchTicks) << "player " << i;
+      EXPECT_EQ((*c)["checksum"], (*first)["checksum"]) << "player " << i;
+    }
+    return seen;
+  }
+  // Reads a player's lines up to the first of `event`, kept in `lines`; that line (null
+  // when the player ended before one).
+  nlohmann::json ReadUntil(Child& c, const std::string& event, std::vector<nlohmann::json>& lines) {
+    char buf[8192];
+    while (fgets(buf, sizeof buf, c.out) != nullptr) {
+      auto j = nlohmann::json::parse(buf, nullptr, false);
+      if (j.is_discarded()) continue;
+      lines.push_back(j);
+      if (j.value("event", "") == event) return j;
+    }
+    return nullptr;
   }
 
   int relayRate = 120, matchTicks = 1200;
+  // The application id of hollowtide-mp-client's rooms (its version feed's).
+  static constexpr const char* kPlayersApp = "hollowtide-test-app";
 
   fs::path dir = fs::temp_directory_path() / ("ht-attacks-" + std::to_string(::getpid()));
   fs::path keyFile = dir / "services.key", log = dir / "multiplayer.log";
@@ -246,7 +273,7 @@ TEST_F(ServiceAttacks, EveryAttackIsRefusedAndLoggedWhileTheMatchPlaysOn) {
   }));
   enet_host_destroy(flood);
 
-  ExpectOneFinishedMatch(one, two);
+  ExpectOneFinishedMatch({&one, &two});
 }
 
 // More of what an attacker tries with accounts of its own while two players play: a
@@ -272,6 +299,9 @@ TEST_F(ServiceAttacks, ASlowReaderAUsersNinthConnectionAndAnExpectedUserWhoNever
   // A room of two that holds its second seat for "ghost": a stranger finds it full, then
   // joins once the seat has been freed (the service keeps it 10 s while the room's
   // time-to-live is 0).
+  // The stranger connects first, so its join follows the room's making by one round trip.
+  auto carol = Connect("carol", TicketOf("carol"));
+  ASSERT_TRUE(Pump(*carol, [&] { return carol->atMaster; }));
   EnterRoomParams held;
   held.roomName = "held";
   held.options.maxPlayers = 2;
@@ -279,13 +309,13 @@ TEST_F(ServiceAttacks, ASlowReaderAUsersNinthConnectionAndAnExpectedUserWhoNever
   Attacker& holder = *same[0];
   ASSERT_TRUE(holder.client.OpCreateRoom(held));
   ASSERT_TRUE(Pump(holder, [&] { return holder.inRoom; }));
-  auto carol = Connect("carol", TicketOf("carol"));
-  ASSERT_TRUE(Pump(*carol, [&] { return carol->atMaster; }));
   EnterRoomParams byName;
   byName.roomName = "held";
   ASSERT_TRUE(carol->client.OpJoinRoom(byName));
   ASSERT_TRUE(Pump(*carol, [&] { return !carol->joinFailures.empty() || carol->inRoom; }));
-  EXPECT_FALSE(carol->inRoom) << "the seat is the expected user's";
+  // Only a machine too loaded to answer within the seat's 10 s lets it in, once the seat is freed.
+  if (carol->inRoom) EXPECT_NE(Log().find("expected user's seat freed"), std::string::npos) << Log();
+  const bool joinedEarly = carol->inRoom;
 
   // A member that stops reading while another floods its room with events: dropped once
   // its unread packets pass the service's bound; the room and the other member go on.
@@ -322,18 +352,74 @@ TEST_F(ServiceAttacks, ASlowReaderAUsersNinthConnectionAndAnExpectedUserWhoNever
 
   // The expected user never came: its seat is freed, and the stranger gets in.
   EXPECT_TRUE(LogShows("expected user's seat freed: not come within 10000 ms", 30000)) << Log();
-  carol->inRoom = false;
-  ASSERT_TRUE(carol->client.OpJoinRoom(byName));
-  EXPECT_TRUE(Pump(*carol, [&] { return carol->inRoom; })) << Log();
+  if (!joinedEarly) {
+    ASSERT_TRUE(carol->client.OpJoinRoom(byName));
+    EXPECT_TRUE(Pump(*carol, [&] { return carol->inRoom; })) << Log();
+  }
 
-  ExpectOneFinishedMatch(one, two);
+  ExpectOneFinishedMatch({&one, &two});
+}
+
+// A member of another's room, as an attacker would: it rewrites the map the room was made
+// for (so a later joiner would build another match than its creator on one relay), then
+// leaves and asks for a seat it never held. Both are refused with a line in the service's
+// log; the two who join later read the creator's map, and the three play one match.
+TEST_F(ServiceAttacks, AMemberCannotRewriteTheRoomsMapOrTakeASeatAndLaterJoinersPlayTheCreatorsMatch) {
+  matchTicks = 600;
+  Child one = Player("one", 3);
+  std::vector<nlohmann::json> oneSeen;
+  const nlohmann::json joined = ReadUntil(one, "joined", oneSeen);
+  ASSERT_TRUE(joined.is_object()) << "the creator never joined a room";
+  ASSERT_TRUE(joined["master"].get<bool>());
+  const std::string roomName = joined["room"];
+  const int64_t map = joined["properties"]["C6"];
+
+  auto mallory = Connect("mallory", TicketOf("mallory"), kPlayersApp);
+  ASSERT_TRUE(Pump(*mallory, [&] { return mallory->atMaster; }));
+  EnterRoomParams join;
+  join.roomName = roomName;
+  ASSERT_TRUE(mallory->client.OpJoinRoom(join));
+  ASSERT_TRUE(Pump(*mallory, [&] { return mallory->inRoom; }));
+  const int actor = mallory->client.LocalPlayer()->actorNumber;
+  ASSERT_FALSE(mallory->client.IsMasterClient());
+  ASSERT_TRUE(mallory->client.OpSetRoomProperties({{"C6", PropertyValue(int32_t(map == 1 ? 3 : 1))}}));
+  EXPECT_TRUE(LogShows("room properties refused: actor " + std::to_string(actor) + " is not the master client"))
+      << Log();
+  ASSERT_TRUE(mallory->client.OpLeaveRoom(false));
+  ASSERT_TRUE(Pump(*mallory, [&] { return mallory->client.State() == ClientState::ConnectedToMaster; }));
+  mallory->joinFailures.clear();
+  ASSERT_TRUE(mallory->client.OpRejoinRoom(roomName));
+  ASSERT_TRUE(Pump(*mallory, [&] { return !mallory->joinFailures.empty() || mallory->client.InRoom(); }));
+  EXPECT_FALSE(mallory->client.InRoom());
+  EXPECT_TRUE(LogShows("rejoin refused: user mallory holds no seat in the room")) << Log();
+
+  Child two = Player("two", 3);
+  Child three = Player("three", 3);
+  const auto lines = ExpectOneFinishedMatch({&one, &two, &three}, {oneSeen});
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const auto* entered = Find(lines[i], "joined");
+    const auto* started = Find(lines[i], "started");
+    ASSERT_TRUE(entered && started) << "player " << i;
+    EXPECT_EQ((*entered)["room"], roomName) << "player " << i;
+    EXPECT_EQ((*entered)["properties"]["C6"], map) << "player " << i;
+    EXPECT_EQ((*started)["map"], map) << "player " << i;
+    EXPECT_EQ((*started)["players"], 3) << "player " << i;
+  }
 }
 
 // The figures under load: while one attacking process keeps up each load, two players
 // play a 600-tick match on a service that ticks 60 times a second, and a newcomer
 // connects half-way. The test asserts the finished match (one checksum) and the
 // newcomer; it prints the players' tick rate and the newcomer's connect time.
-enum class Load { RelayJoinRepeats, NonReadingPeer, NeverAuthenticating };
+enum class Load { RelayJoinRepeats, NonReadingPeer, NeverAuthenticating, RoomsLeftBehind };
+
+// The resident size of a process in MB (from /proc), or -1.
+double ResidentMegabytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return -1;
+}
 
 class ServiceLoads : public ServiceAttacks, public ::testing::WithParamInterface<Load> {
  protected:
@@ -347,9 +433,12 @@ TEST_P(ServiceLoads, TheOtherRoomKeepsItsTickRateAndANewcomerConnects) {
   Child one = Player("one");
   Child two = Player("two");
   const Load load = GetParam();
-  const char* name = load == Load::RelayJoinRepeats ? "relay-join repeats"
-                     : load == Load::NonReadingPeer ? "a non-reading peer flooded with events"
-                                                    : "1,100 never-authenticating connections";
+  const char* name = load == Load::RelayJoinRepeats      ? "relay-join repeats"
+                     : load == Load::NonReadingPeer      ? "a non-reading peer flooded with events"
+                     : load == Load::NeverAuthenticating ? "1,100 never-authenticating connections"
+                                                         : "rooms made and left, asking for a time-to-live of -1 "
+                                                           "and 16 x 60 KB properties";
+  const double residentBefore = ResidentMegabytes(server.pid);
   std::unique_ptr<Attacker> first, second;
   ENetHost* flood = nullptr;
   EnterRoomParams room;
@@ -359,9 +448,19 @@ TEST_P(ServiceLoads, TheOtherRoomKeepsItsTickRateAndANewcomerConnects) {
   if (load != Load::NeverAuthenticating) {
     first = Connect("mallory", TicketOf("mallory"));
     ASSERT_TRUE(Pump(*first, [&] { return first->atMaster; }));
+  }
+  if (load == Load::RelayJoinRepeats || load == Load::NonReadingPeer) {
     ASSERT_TRUE(first->client.OpCreateRoom(room));
     ASSERT_TRUE(Pump(*first, [&] { return first->inRoom; }));
   }
+  // What the rooms' maker asks for: a seat kept for ever, properties far past the bound,
+  // and rooms of the longest life the service allows, made and left at once.
+  EnterRoomParams forever, huge, kept;
+  forever.options.playerTtlMs = -1;
+  for (int k = 0; k < 16; ++k) huge.options.customProperties["p" + std::to_string(k)] = std::string(60 * 1024, 'x');
+  kept.options.emptyRoomTtlMs = 5 * 60 * 1000;
+  kept.options.customProperties["p"] = std::string(4 * 1024, 'x');
+  int64_t roomsMade = 0;
   if (load == Load::RelayJoinRepeats) ASSERT_TRUE(first->client.OpRelayJoin(0));
   if (load == Load::NonReadingPeer) {
     second = Connect("sleepy", TicketOf("sleepy"));
@@ -397,6 +496,19 @@ TEST_P(ServiceLoads, TheOtherRoomKeepsItsTickRateAndANewcomerConnects) {
       for (int i = 0; i < 50; ++i, ++sent) first->client.OpRelayJoin(0);
     if (load == Load::NonReadingPeer)
       for (int i = 0; i < 50; ++i, ++sent) first->client.OpRaiseEvent(9, payload, ReceiverGroup::Others);
+    // In turn, as fast as the answers come: a room kept for ever (refused), every tenth
+    // time one with the huge properties (refused), then a room of the longest life,
+    // entered and left at once.
+    if (load == Load::RoomsLeftBehind) {
+      if (first->client.InRoom()) {
+        first->client.OpLeaveRoom(false);
+      } else if (first->client.State() == ClientState::ConnectedToMaster) {
+        const int64_t step = sent++;
+        EnterRoomParams& next = step % 3 == 0 ? forever : step % 3 == 1 && step % 30 == 1 ? huge : kept;
+        next.roomName = "left-" + std::to_string(step);
+        if (first->client.OpCreateRoom(next) && &next == &kept) ++roomsMade;
+      }
+    }
     if (flood != nullptr) {
       ENetEvent ev;
       while (enet_host_service(flood, &ev, 0) > 0)
@@ -437,13 +549,20 @@ TEST_P(ServiceLoads, TheOtherRoomKeepsItsTickRateAndANewcomerConnects) {
   EXPECT_GE(newcomerMs, 0) << "the newcomer did not connect";
   const double seconds = std::max((*c1)["seconds"].get<double>(), (*c2)["seconds"].get<double>());
   std::printf("load %s (%lld sent): the other room's members kept %.1f ticks/s (%d ticks in %.2f s); "
-              "a newcomer connected in %.0f ms\n",
-              name, static_cast<long long>(sent), matchTicks / seconds, matchTicks, seconds, newcomerMs);
+              "a newcomer connected in %.0f ms; the service's resident size %.0f MB before, %.0f MB after\n",
+              name, static_cast<long long>(sent), matchTicks / seconds, matchTicks, seconds, newcomerMs,
+              residentBefore, ResidentMegabytes(server.pid));
   if (load == Load::NonReadingPeer) EXPECT_TRUE(LogShows("packets it does not read")) << Log();
   if (load == Load::RelayJoinRepeats) EXPECT_TRUE(LogShows("joined the relay already")) << Log();
+  if (load == Load::RoomsLeftBehind) {
+    EXPECT_GT(roomsMade, 0);
+    EXPECT_TRUE(LogShows("room creation refused: a player time-to-live outside")) << Log();
+    EXPECT_TRUE(LogShows("room creation refused: room properties larger than")) << Log();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Loads, ServiceLoads,
-                         ::testing::Values(Load::RelayJoinRepeats, Load::NonReadingPeer, Load::NeverAuthenticating));
+                         ::testing::Values(Load::RelayJoinRepeats, Load::NonReadingPeer, Load::NeverAuthenticating,
+                                           Load::RoomsLeftBehind));
 
 }  // namespace
