@@ -8,7 +8,7 @@ namespace ht {
 std::optional<OnlineMatchName> CurrentOnlineMatch() {
   const auto& client = NetworkDirector::Client;
   if (!client || !client->InRoom()) return std::nullopt;
-  return OnlineMatchName{client->CurrentRoom()->name, client->RelaySeed()};
+  return OnlineMatchName{client->CurrentRoom()->name, client->RelaySeed(), client->RelayMatchProof()};
 }
 
 }  // namespace ht

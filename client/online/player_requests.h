@@ -103,9 +103,11 @@ struct PlayerRequests {
             rank = 0;
     GameExtraData::GameMode gameMode = GameExtraData::GameMode::Solo;  // only Solo or Duos is sent
     std::vector<RequestUpdateChallenge> challenges;
-    // The match: an online one's room and seed, or the id the backend gave a local one.
+    // The match: an online one's room and seed with the multiplayer service's proof that
+    // this player was seated in it, or the id the backend gave a local one.
     std::string roomName;
     uint64_t seed = 0;
+    std::string matchProof;
     std::string matchId;
   };
   struct RequestStartMatch {
@@ -168,7 +170,7 @@ HT_JSON_RECORD(PR::RequestSelectedAvatarBanner, guid, idOldAvatar, idNewAvatar, 
 HT_JSON_RECORD(PR::RequestUpgradeCharacter, guid, idCharacter, useGems)
 HT_JSON_RECORD(PR::RequestUpdateChallenge, id, progress, type)
 HT_JSON_RECORD(PR::RequestFinishGameData, guid, idMap, totalVictories, totalKills, exp, points, coins, kills,
-               rank, gameMode, challenges, roomName, seed, matchId)
+               rank, gameMode, challenges, roomName, seed, matchProof, matchId)
 HT_JSON_RECORD(PR::RequestStartMatch, guid, idMap, gameMode)
 HT_JSON_RECORD(PR::RequestClaimSeasonReward, guid, level)
 HT_JSON_RECORD(PR::RequestRanking, rankName)

@@ -52,6 +52,7 @@ void PlayerManager::SendFinishGameData(int32_t expObtained, int32_t soulPoints, 
   if (const auto online = CurrentOnlineMatch()) {
     request.roomName = online->roomName;
     request.seed = online->seed;
+    request.matchProof = online->proof;
   } else {
     request.matchId = localMatchId;
   }

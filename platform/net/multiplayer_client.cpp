@@ -492,6 +492,8 @@ void MultiplayerClient::Handle(const uint8_t* data, size_t size) {
       const int count = r.U8();
       const int rate = r.I32();
       if (!r.Ok() || slot >= kMaxPlayers || count > kMaxPlayers) return;
+      relay_.matchProof = r.AtEnd() ? std::string() : r.Text();  // an added field
+      if (!r.Ok()) return;
       relay_.ready = true;
       relay_.seed = seed;
       relay_.slot = slot;

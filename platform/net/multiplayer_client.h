@@ -161,6 +161,9 @@ class MultiplayerClient final : public InputRelay {
   // The relay, once OpRelayJoin was answered.
   bool RelayReady() const { return relay_.ready; }
   uint64_t RelaySeed() const { return relay_.seed; }
+  // The service's signed proof that this user is seated in this room's match (the
+  // backend takes the match's result by it); empty from a service that sends none.
+  const std::string& RelayMatchProof() const { return relay_.matchProof; }
   int RelayPlayerCount() const { return relay_.playerCount; }
   int RelayTickRate() const { return relay_.tickRate; }
   int32_t RelayLastTick() const { return relay_.lastTick; }
@@ -202,6 +205,7 @@ class MultiplayerClient final : public InputRelay {
     int playerCount = 0;
     int tickRate = 60;
     int32_t lastTick = 0;
+    std::string matchProof;
     std::deque<TickInput> confirmed;
   } relay_;
 };

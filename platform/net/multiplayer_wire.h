@@ -53,7 +53,7 @@ enum class ServerMsg : uint8_t {
   Event,                // code, sender actor, payload
   FriendList,           // FriendInfo list
   LeftRoom,
-  RelayStarted,         // seed, slot, player count, tick rate, last confirmed tick
+  RelayStarted,         // seed, slot, player count, tick rate, the member's match proof
   RelayTick,            // one confirmed tick (see EncodeTick)
   RelayDesync,          // tick, first seat, its checksum, other seat, its checksum
 };

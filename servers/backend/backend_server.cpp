@@ -251,6 +251,8 @@ bool BackendServer::Open() {
   }
   // Without a shared key the tickets are this process's own (tests of the backend alone).
   if (impl->sessionKey.empty()) impl->sessionKey = RandomHex(32);
+  // The multiplayer service signs its match proofs with the key of the session tickets.
+  impl->profiles.SetMatchProofKey(impl->sessionKey);
   if (!impl->settings.adRewardKey.empty()) impl->profiles.SetAdRewardKey(impl->settings.adRewardKey);
   opened = true;
   return true;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/crypto/match_proof.h"
 #include "platform/crypto/signed_token.h"
 #include "servers/backend/sqlite_statement.h"
 
@@ -58,7 +59,7 @@ std::string MatchLedger::StartLocal(sqlite3* db, const std::string& guid, int32_
 }
 
 std::string MatchLedger::Take(sqlite3* db, const std::string& guid, const Json& result, int32_t idMap, int32_t mode,
-                              int64_t nowUnix, int64_t minLocalMatchSeconds) {
+                              int64_t nowUnix, int64_t minLocalMatchSeconds, const std::string& proofKey) {
   std::string key;
   if (const std::string matchId = TextOf(result, "matchId"); !matchId.empty()) {
     Query match(db, "SELECT id_map, mode, started_at FROM local_matches WHERE match_id = ?1 AND guid = ?2");
@@ -80,6 +81,12 @@ std::string MatchLedger::Take(sqlite3* db, const std::string& guid, const Json& 
     std::string seed;
     if (room.empty() || !SeedText(result, seed)) return "the result names no match (a room and seed, or a match id)";
     if (room.size() > kMaxRoomNameBytes) return "the result's room name is too long";
+    // Any member sees the room's name and seed: only the service's proof shows the
+    // player was seated in that match, so a made-up match counts for nothing.
+    const MatchProofCheck proof = CheckMatchProof(proofKey, TextOf(result, "matchProof"), nowUnix);
+    if (!proof.ok) return "the online match is not proven: " + proof.error;
+    if (proof.guid != guid || proof.roomName != room || std::to_string(proof.seed) != seed)
+      return "the match proof is of another player or match";
     key = "room:" + room + "|" + seed;
   }
   Query insert(db, "INSERT INTO match_results (guid, match_key, at) VALUES (?1, ?2, ?3)");

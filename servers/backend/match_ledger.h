@@ -1,6 +1,7 @@
 // MatchLedger: one result per player and match. A match result names its match:
 //   - an online match by the room's name and seed ("roomName", "seed"), as every member
-//     of the room knows them;
+//     of the room knows them, with the multiplayer service's proof that the player was
+//     seated in that room's match ("matchProof", platform/crypto/match_proof.h);
 //   - a local match (against bots, on this device alone) by the id the backend issued
 //     at its start ("matchId", player_startmatch), for the map and mode it was started
 //     with, and no sooner than a match can last after that start.
@@ -32,8 +33,9 @@ class MatchLedger {
   // be stored.
   static std::string StartLocal(sqlite3* db, const std::string& guid, int32_t idMap, int32_t mode, int64_t nowUnix);
   // Takes the match the result names for `guid`: empty when accepted, else why not.
+  // `proofKey` checks an online match's proof (the key the services share).
   static std::string Take(sqlite3* db, const std::string& guid, const Json& result, int32_t idMap, int32_t mode,
-                          int64_t nowUnix, int64_t minLocalMatchSeconds);
+                          int64_t nowUnix, int64_t minLocalMatchSeconds, const std::string& proofKey);
 };
 
 }  // namespace ht

@@ -226,6 +226,7 @@ struct ProfileMethods::Impl final : ProfileStore {
   std::string today;
   std::mt19937_64 random{std::random_device{}()};
   std::string adRewardKey;  // checks the ad service's reward tokens
+  std::string matchProofKey;  // checks the multiplayer service's match proofs
   int64_t minLocalMatchSeconds = 30;
 
   ~Impl() {
@@ -423,7 +424,7 @@ struct ProfileMethods::Impl final : ProfileStore {
     if (rank < 1 || rank > players || kills < 0 || exp < 0 || points < 0 || coins < 0)
       return Refuse("player_finishgamedata", fmt::format("a value out of range (rank {} of {})", rank, players));
     if (const std::string refused =
-            MatchLedger::Take(db, row.guid, request, idMap, mode, Now(), minLocalMatchSeconds);
+            MatchLedger::Take(db, row.guid, request, idMap, mode, Now(), minLocalMatchSeconds, matchProofKey);
         !refused.empty())
       return Refuse("player_finishgamedata", refused);
     Refill(row);
@@ -819,6 +820,10 @@ void ProfileMethods::SetSigninKey(std::string key) {
 void ProfileMethods::SetRememberSeconds(int64_t seconds) {
   std::lock_guard lock(impl->mutex);
   impl->rememberSeconds = seconds;
+}
+void ProfileMethods::SetMatchProofKey(std::string key) {
+  std::lock_guard lock(impl->mutex);
+  impl->matchProofKey = std::move(key);
 }
 void ProfileMethods::SetAdRewardKey(std::string key) {
   std::lock_guard lock(impl->mutex);

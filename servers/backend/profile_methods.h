@@ -69,6 +69,9 @@ class ProfileMethods {
   // The services' shared key, which checks the reward tokens of what ads pay for
   // (ad_rewards.h); without it those methods are refused.
   void SetAdRewardKey(std::string key);
+  // The services' shared key, which checks the multiplayer service's match proofs an
+  // online match's result carries (match_ledger.h); without it no online result counts.
+  void SetMatchProofKey(std::string key);
   // The least time from a local match's start to its result (a match cannot end sooner).
   void SetMinLocalMatchSeconds(int64_t seconds);
   // The UTC day ("yyyy-MM-dd") that decides when the daily allowances refill; empty:

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/crypto/match_proof.h"
 #include "platform/crypto/session_ticket.h"
 #include "platform/net/multiplayer_filter.h"
 #include "platform/net/multiplayer_wire.h"
@@ -588,6 +589,9 @@ struct MultiplayerServer::Impl {
         const int32_t from = held < 0 || held > last ? 0 : held;
         WireWriter w{uint8_t(ServerMsg::RelayStarted)};
         w.U64(room.relay->Seed()).U8(uint8_t(seat)).U8(uint8_t(room.relay->PlayerCount())).I32(settings.relayTickRate);
+        // The member's proof of this match, for the backend to take its result by.
+        w.Text(IssueMatchProof(settings.sessionKey, c.userId, room.name, room.relay->Seed(),
+                               UnixNow() + kMatchProofLifetimeSeconds));
         Send(c, w, kChannelRelay);
         // The confirmed ticks it lacks, in order, before any new one.
         for (int32_t t = from + 1; t <= last; ++t)

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include "platform/crypto/match_proof.h"
 #include "platform/crypto/signed_token.h"
 #include "simulation/model/json/game_info_json.h"
 
@@ -43,6 +44,7 @@ class ProfileMethodsTest : public ::testing::Test {
     methods->SetCatalogue(catalogue);
     methods->SetToday("2025-03-01");
     methods->SetAdRewardKey(kAdKey);
+    methods->SetMatchProofKey(kAdKey);
   }
   // A reward token as the ad service signs it for an earned ad.
   std::string AdToken(const std::string& placement, const std::string& forGuid = "", int64_t life = 600,
@@ -52,11 +54,13 @@ class ProfileMethodsTest : public ::testing::Test {
   }
   static constexpr const char* kAdKey = "0123456789abcdef0123456789abcdef";
   Json Profile() { return Json::parse(methods->Call("player_load", {{"guid", guid}}, "").data); }
-  // The results of a new online match (a room of its own).
+  // The results of a new online match (a room of its own), with the proof the
+  // multiplayer service gave the player when it seated it there.
   Json Match(int32_t rank, int32_t kills, int32_t coins, int32_t mode = 0, int32_t map = 2) {
+    const std::string room = "room-" + std::to_string(++rooms);
     return {{"guid", guid}, {"idMap", map}, {"totalVictories", 0}, {"totalKills", 0}, {"exp", 0}, {"points", 0},
             {"coins", coins}, {"kills", kills}, {"rank", rank}, {"gameMode", mode}, {"challenges", Json::array()},
-            {"roomName", "room-" + std::to_string(++rooms)}, {"seed", 7}};
+            {"roomName", room}, {"seed", 7}, {"matchProof", IssueMatchProof(kAdKey, guid, room, 7, std::time(nullptr) + 600)}};
   }
   // A local match the backend starts; its id, or "" when refused.
   std::string StartLocal(int32_t map = 2, int32_t mode = 0) {
@@ -68,6 +72,7 @@ class ProfileMethodsTest : public ::testing::Test {
     Json match = Match(rank, 0, 0, mode, map);
     match.erase("roomName");
     match.erase("seed");
+    match.erase("matchProof");
     match["matchId"] = matchId;
     return match;
   }
@@ -330,6 +335,38 @@ TEST_F(ProfileMethodsTest, OneResultPerPlayerAndMatchWithinWhatTheMatchCanGive) 
        [&] {
          Json m = Match(1, 0, 0);
          m.erase("roomName");
+         return m;
+       }()},
+      {"an online match without its proof", "player_finishgamedata",
+       [&] {
+         Json m = Match(1, 0, 0);
+         m.erase("matchProof");
+         return m;
+       }()},
+      {"an online match with another room's proof", "player_finishgamedata",
+       [&] {
+         Json m = Match(1, 0, 0);
+         m["matchProof"] = Match(1, 0, 0)["matchProof"];
+         return m;
+       }()},
+      {"an online match with another seed than its proof's", "player_finishgamedata",
+       [&] {
+         Json m = Match(1, 0, 0);
+         m["seed"] = 8;
+         return m;
+       }()},
+      {"an online match with another player's proof", "player_finishgamedata",
+       [&] {
+         Json m = Match(1, 0, 0);
+         m["matchProof"] = IssueMatchProof(kAdKey, "someone-else", m["roomName"].get<std::string>(), 7,
+                                           std::time(nullptr) + 600);
+         return m;
+       }()},
+      {"an online match with a proof of another key", "player_finishgamedata",
+       [&] {
+         Json m = Match(1, 0, 0);
+         m["matchProof"] = IssueMatchProof("a key the multiplayer service never had", guid,
+                                           m["roomName"].get<std::string>(), 7, std::time(nullptr) + 600);
          return m;
        }()},
       {"a place the map does not have (trophies past the cap)", "player_finishgamedata", overCap},
