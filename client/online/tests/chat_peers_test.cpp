@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -29,13 +31,30 @@ using Clock = std::chrono::steady_clock;
 class ChatPeersTest : public ::testing::Test {
  protected:
   ChatPeersTest() : port(FreeUdpPort()) { StartService(); }
-  ~ChatPeersTest() override { std::filesystem::remove(keyFile); }
+  ~ChatPeersTest() override {
+    std::filesystem::remove(keyFile);
+    std::filesystem::remove(logFile);
+  }
 
   void StartService() {
     service = std::make_unique<Process>(std::vector<std::string>{HT_CHAT_SERVICE_BIN, "--port", std::to_string(port),
                                                                  "--key-file", keyFile, "--app-id", "hollowtide-chat"},
-                                        false);
+                                        false, logFile);
     ASSERT_GE(service->WaitFor("listening on 127.0.0.1:" + std::to_string(port)), 0) << service->Dump();
+  }
+  // The service's log (its stderr) so far.
+  std::string ServiceLog() const {
+    std::ifstream in(logFile);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  // Whether the service's log shows `text` within a few seconds.
+  bool LogShows(const std::string& text) const {
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (ServiceLog().find(text) == std::string::npos) {
+      if (Clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
   }
   // What the backend would hand the player: OPS is the operator account.
   std::string TicketOf(const std::string& guid, int64_t lifetime = 600) {
@@ -63,6 +82,8 @@ class ChatPeersTest : public ::testing::Test {
   uint16_t port;
   std::string keyFile = (std::filesystem::temp_directory_path() /
                          ("ht-chat-peers-" + std::to_string(::getpid()) + ".key")).string();
+  std::string logFile = (std::filesystem::temp_directory_path() /
+                         ("ht-chat-peers-" + std::to_string(::getpid()) + ".log")).string();
   std::unique_ptr<Process> service;
   std::vector<std::unique_ptr<Process>> peers;
 };
@@ -174,8 +195,19 @@ TEST_F(ChatPeersTest, APartnerOrTheSameAccountCannotBeSpoofedAndThePartyPlaysOn)
 
   // Mallory's own ticket, Alice's id: refused at hello, nobody sees a second Alice.
   Process& spoof = Peer("ALICE", "Mallory", {}, TicketOf("MALLORY"));
-  spoof.Send("connect");  // the service logs "hello refused: the hello names another user than its ticket"
-  EXPECT_EQ(spoof.WaitFor("hub OnChatConnect", 0, 1500), -1) << spoof.Dump();
+  spoof.Send("connect");
+  EXPECT_TRUE(LogShows("hello refused: the hello names another user than its ticket")) << ServiceLog();
+  EXPECT_EQ(spoof.Find("hub OnChatConnect"), -1) << spoof.Dump();
+  // Alice's id with a ticket of another key, or with Alice's own ticket once expired.
+  const std::pair<std::string, std::string> tickets[] = {
+      {IssueSessionTicket("not the services' key at all", "ALICE", "", UnixNow() + 600), "bad signature"},
+      {TicketOf("ALICE", -10), "token expired"}};
+  for (const auto& [ticket, logged] : tickets) {
+    Process& forged = Peer("ALICE", "Mallory", {}, ticket);
+    forged.Send("connect");
+    EXPECT_TRUE(LogShows("hello refused: session ticket refused: " + logged)) << ServiceLog();
+    EXPECT_EQ(forged.Find("hub OnChatConnect"), -1) << forged.Dump();
+  }
   // Mallory as herself: Alice's party messages to Bob (play, ready, leave the party, the
   // invited friend's update) and an accept to Alice are dropped by their receivers.
   Process& mallory = Online("MALLORY", "Mallory");
@@ -221,6 +253,7 @@ TEST_F(ChatPeersTest, MaintenanceFromAnOperatorAtZeroOneTwentyAndOneEightySecond
   EXPECT_GE(b.Find("state netState=1"), 0) << b.Dump();
   EXPECT_EQ(b.Count("toast Maintenance"), 0);
   EXPECT_EQ(b.Count("restart"), 0);
+  EXPECT_TRUE(LogShows("refused: a maintenance notice from a user without the operator right")) << ServiceLog();
 
   ops.Do("maintenance-start");
   ops.Do("advance 1");

@@ -28,7 +28,9 @@ using Clock = std::chrono::steady_clock;
 
 class Process {
  public:
-  Process(std::vector<std::string> args, bool endsWhenInputCloses) : endsOnEof(endsWhenInputCloses) {
+  // With `errFile`, the program's stderr (a service's log) goes to that file.
+  Process(std::vector<std::string> args, bool endsWhenInputCloses, const std::string& errFile = {})
+      : endsOnEof(endsWhenInputCloses) {
     int toChild[2], fromChild[2];
     // Close-on-exec, so no other child holds a copy that keeps a peer's input open.
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) return;
@@ -38,6 +40,8 @@ class Process {
     posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, toChild[1]);
     posix_spawn_file_actions_addclose(&actions, fromChild[0]);
+    if (!errFile.empty())
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
