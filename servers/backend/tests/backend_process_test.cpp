@@ -1,6 +1,7 @@
 // The backend as its own process, killed in the middle of a burst of profile changes and
 // started again on its database: no answered change is lost and the client's repeats
-// apply nothing twice.
+// apply nothing twice. Attacked by a client with an account of its own, it refuses and
+// logs what that account cannot show it is owed, and its players play on.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -15,9 +16,15 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include "client/foundation/events_manager.h"
 #include "client/profile/tests/profile_fixture.h"
+#include "platform/crypto/crypt_manager.h"
+#include "platform/crypto/match_proof.h"
+#include "platform/crypto/session_ticket.h"
+#include "platform/crypto/signed_token.h"
 
 namespace ht {
 namespace {
@@ -188,6 +195,73 @@ TEST_F(BackendProcessTest, AGuidWithNoOrAWrongDeviceSecretReadsAndChangesNothing
   ASSERT_TRUE(StartUp(backend.VersionUrl()));
   EXPECT_EQ(player->data.guid, guid);
   EXPECT_EQ(player->data.nickName, nick);
+}
+
+// An attacker's own account against the backend process, over HTTP as any client would
+// speak it: 203 solo wins of rooms it made up (each a name and seed of its own, as the
+// issue's attacker did), a win with a proof signed by another key, and a second double
+// experience while the first runs. Each is refused with a line in the backend's log and
+// changes nothing; meanwhile a player on the game's client plays on, and its match counts.
+TEST_F(BackendProcessTest, MadeUpMatchResultsAndASecondDoubleExperienceAreRefusedWhileAPlayerPlaysOn) {
+  const int port = FreePort();
+  const std::string database = (dataDir / "attacks.db").string();
+  BackendProcess backend(port, database);
+  ASSERT_TRUE(backend.Start());
+  ASSERT_TRUE(StartUp(backend.VersionUrl()));
+  const std::string key = LoadOrCreateKeyFile(database + ".key");  // the services' key, made by the backend
+
+  httplib::Client http("127.0.0.1", port);
+  http.set_read_timeout(std::chrono::seconds(30));
+  using Json = nlohmann::json;
+  auto ask = [&](const std::string& method, const Json& record, const std::string& secret) -> std::pair<int, Json> {
+    Json envelope = {{"method", method}, {"deviceSecret", secret},
+                     {"data", CryptManager::EncryptWith(CryptManager::Password(), record.dump())}};
+    auto answer = http.Post("/ws", CryptManager::EncryptWith(CryptManager::Password(), envelope.dump()), "text/plain");
+    if (!answer || answer->status != 200) return {-1, Json()};
+    const Json j = Json::parse(CryptManager::DecryptWith(CryptManager::Password(), answer->body));
+    return {j.at("code").get<int>(), Json::parse(j.at("data").get<std::string>())};
+  };
+  const auto [made, account] = ask("player_load", {{"deviceID", "attacker-phone"}}, "");
+  ASSERT_EQ(made, 0);
+  const std::string guid = account.at("guid"), secret = account.value("deviceSecret", "");
+  auto win = [&](int i) {
+    return Json{{"guid", guid}, {"idMap", 2}, {"totalVictories", i}, {"totalKills", 0}, {"exp", 100},
+                {"points", 10}, {"coins", 50}, {"kills", 3}, {"rank", 1}, {"gameMode", 0},
+                {"challenges", Json::array()}, {"roomName", "made-up-" + std::to_string(i)}, {"seed", 1000 + i}};
+  };
+  int refused = 0;
+  for (int i = 0; i < 203; ++i) refused += ask("player_finishgamedata", win(i), secret).first == 1;
+  EXPECT_EQ(refused, 203);
+  Json forged = win(203);
+  forged["matchProof"] = IssueMatchProof("not the services' key at all", guid, "made-up-203", 1203, UnixNow() + 600);
+  EXPECT_EQ(ask("player_finishgamedata", forged, secret).first, 1);
+  auto adToken = [&] {
+    return SignToken(key, "ad-reward", RandomHex(8) + "|DUPLICATE_EXP|" + guid, UnixNow() + 600);
+  };
+  EXPECT_EQ(ask("player_duplicateExp", {{"guid", guid}, {"adToken", adToken()}}, secret).first, 0);
+  EXPECT_EQ(ask("player_duplicateExp", {{"guid", guid}, {"adToken", adToken()}}, secret).first, 1);
+
+  const auto [loaded, profile] = ask("player_load", {{"guid", guid}}, secret);
+  ASSERT_EQ(loaded, 0);
+  EXPECT_EQ(profile.value("totalGames", -1), 0) << "no made-up match counted";
+  EXPECT_EQ(profile.value("matchsRemainExp", -1), 3) << "one double experience";
+  const std::string log = backend.Log();
+  EXPECT_NE(log.find("player_finishgamedata: the online match is not proven: no match proof"), std::string::npos) << log;
+  EXPECT_NE(log.find("player_finishgamedata: the online match is not proven: match proof refused"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("player_duplicateExp: the double experience still runs"), std::string::npos) << log;
+
+  // The player on the game's client plays a match of its own, and it counts.
+  player->gameModeSelected(GameExtraData::GameMode::Solo);
+  GameInfoManager::dataExtra().idMap = 2;
+  int finished = 0;
+  EventsManager::OnChangePlayerFinishGame.Subscribe({this, 1, [&] { ++finished; }});
+  player->StartLocalMatch(2);
+  ASSERT_TRUE(RunRealTime([&] { return !player->LocalMatchId().empty(); }, 10));
+  player->SendFinishGameData(10, 2, 10, 1, 2);
+  EXPECT_TRUE(RunRealTime([&] { return finished == 1; }, 20));
+  EventsManager::OnChangePlayerFinishGame.Unsubscribe({this, 1, nullptr});
+  EXPECT_EQ(player->data.totalGames, 1);
 }
 
 // The same for the profile operations: a burst of counted videos (each answer carries the
