@@ -164,12 +164,18 @@ TEST_F(ReconnectTest, ARejoinRefusedForEachCauseEndsOnTheMessageAndItsButtonLead
         break;
     }
     // The overlay tries (and the player presses Reconnect when it offers to) until the
-    // service answers: the seat is gone.
-    ASSERT_TRUE(RunUntil([&] {
+    // service answers: the seat is gone. The connection attempts time out in wall time, so
+    // the bound is wall time too: on a fast machine 20,000 frames can pass before one
+    // attempt to reach the restarted service has given up.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool messaged = false;
+    while (!messaged && std::chrono::steady_clock::now() < giveUp) {
       if (OverlayShown() && Overlay()->currentReconnectionPanel == PanelReconnect::ReconectionPanels::Reconnect)
         Overlay()->ButtonReconnectAction();
-      return Box() != nullptr;
-    }, 20000)) << "no message";
+      messaged = Box() != nullptr;
+      if (!messaged) Step();
+    }
+    ASSERT_TRUE(messaged) << "no message";
     const std::string text = Box()->info();
     EXPECT_TRUE(text == Localisation::Current().GetTerm("ReconnectionSesionExpired") ||
                 text == Localisation::Current().GetTerm("ReconnectionCheckInternet"))
