@@ -181,7 +181,7 @@ void Animator::RunIkPass() {
     const auto& components = gameObject()->GetComponents();
     for (size_t i = 0; i < components.size(); ++i) {
       Component* c = components[i].get();
-      auto* listener = dynamic_cast<AnimatorIkListener*>(c);
+      auto* listener = ComponentCast<AnimatorIkListener>(c);
       if (listener != nullptr && !c->IsDestroyed() && c->isActiveAndEnabled()) listener->OnAnimatorIK(l);
     }
     ik.Apply(ikBones);

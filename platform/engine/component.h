@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "platform/engine/object.h"
 #include "platform/engine/sequence.h"
@@ -79,6 +81,21 @@ class Component : public Object {
   bool enableCalled = false;  // OnEnable ran and OnDisable has not yet
   std::map<std::string, std::function<void()>, std::less<>> operations;
 };
+
+// dynamic_cast<T*>(component), with whether each concrete class converts to T kept per
+// thread: a failed dynamic_cast walks the class's bases comparing their type names, and
+// the per-frame searches of objects' components (GetComponent, the tree walks, the
+// pointer's graphics) ask it of every component they pass. Whether a cast succeeds
+// depends on the object's dynamic class alone.
+template <class T>
+T* ComponentCast(Component* component) {
+  if (component == nullptr) return nullptr;
+  thread_local std::unordered_map<const std::type_info*, bool> converts;
+  const std::type_info* type = &typeid(*component);
+  auto it = converts.find(type);
+  if (it == converts.end()) it = converts.emplace(type, dynamic_cast<T*>(component) != nullptr).first;
+  return it->second ? dynamic_cast<T*>(component) : nullptr;
+}
 
 // Which of the per-frame hooks a component class has of its own (or from a base between
 // it and Component): the engine's passes skip a component whose hook is Component's

@@ -23,7 +23,7 @@ template <class T>
 GameObject* HandlerOf(GameObject* hit) {
   for (GameObject* o = hit; o != nullptr;) {
     for (const auto& c : o->GetComponents())
-      if (dynamic_cast<T*>(c.get()) != nullptr && !c->IsDestroyed() && c->enabled()) return o;
+      if (ComponentCast<T>(c.get()) != nullptr && !c->IsDestroyed() && c->enabled()) return o;
     Transform* parent = o->transform().parent();
     o = parent != nullptr ? parent->gameObject() : nullptr;
   }
@@ -36,7 +36,7 @@ void Send(GameObject* target, Call call) {
   // A copy: a handler may add or remove components.
   auto components = target->GetComponents();
   for (const auto& c : components)
-    if (auto* h = dynamic_cast<T*>(c.get()); h != nullptr && !c->IsDestroyed() && c->enabled()) call(*h);
+    if (auto* h = ComponentCast<T>(c.get()); h != nullptr && !c->IsDestroyed() && c->enabled()) call(*h);
 }
 
 struct DrawEntry {
@@ -58,7 +58,7 @@ void Collect(GameObject& o, const Sorting& inherited, std::vector<DrawEntry>& ou
   std::optional<Sorting> own;
   if (Canvas* c = o.GetComponent<Canvas>(); c != nullptr && c->enabled()) sorting = &own.emplace(*c);
   for (const auto& c : o.GetComponents())
-    if (auto* g = dynamic_cast<Graphic*>(c.get()); g != nullptr && !g->IsDestroyed() && g->enabled())
+    if (auto* g = ComponentCast<Graphic>(c.get()); g != nullptr && !g->IsDestroyed() && g->enabled())
       out.push_back({g, sorting->layer, sorting->order, out.size()});
   const Transform& t = o.transform();
   for (int i = 0; i < t.childCount(); ++i) Collect(*t.GetChild(i)->gameObject(), *sorting, out);

@@ -47,7 +47,7 @@ class GameObject final : public Object {
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components)
-      if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->IsDestroyed()) return t;
+      if (auto* t = ComponentCast<T>(c.get()); t != nullptr && !c->IsDestroyed()) return t;
     return nullptr;
   }
   template <class T>
@@ -119,7 +119,7 @@ class GameObject final : public Object {
   void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
     if (!includeInactive && !activeInHierarchy()) return;
     for (const auto& c : components)
-      if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->IsDestroyed()) {
+      if (auto* t = ComponentCast<T>(c.get()); t != nullptr && !c->IsDestroyed()) {
         out.push_back(t);
         if (firstOnly) return;
       }

@@ -274,5 +274,31 @@ TEST_F(ObjectsTest, PassesSkipOnlyComponentsWithoutTheirHook) {
   EXPECT_EQ(log, (Strings{"plain.Pause", "late.Pause"}));
 }
 
+// The kept answer of a cast is the class's own: bases, other branches, a cross-cast to an
+// interface, and the same classes asked again.
+TEST_F(ObjectsTest, AComponentCastAnswersAsDynamicCastForEveryClassAskedTwice) {
+  struct Listener {
+    virtual ~Listener() = default;
+  };
+  struct Base : Component {};
+  struct Left : Base {};
+  struct Right : Base, Listener {};
+  struct Other : Component {};
+  GameObject* o = GameObject::Create("o");
+  std::vector<Component*> all = {o->AddComponent<Base>(), o->AddComponent<Left>(), o->AddComponent<Right>(),
+                                 o->AddComponent<Other>(), o->AddComponent<Journal>(log, "j")};
+  for (int round = 0; round < 2; ++round)
+    for (Component* c : all) {
+      EXPECT_EQ(ComponentCast<Base>(c), dynamic_cast<Base*>(c));
+      EXPECT_EQ(ComponentCast<Left>(c), dynamic_cast<Left*>(c));
+      EXPECT_EQ(ComponentCast<Right>(c), dynamic_cast<Right*>(c));
+      EXPECT_EQ(ComponentCast<Listener>(c), dynamic_cast<Listener*>(c));
+      EXPECT_EQ(ComponentCast<Journal>(c), dynamic_cast<Journal*>(c));
+    }
+  EXPECT_EQ(ComponentCast<Base>(nullptr), nullptr);
+  EXPECT_EQ(o->GetComponent<Right>(), all[2]);
+  EXPECT_EQ(o->GetComponent<Listener>(), dynamic_cast<Listener*>(all[2]));
+}
+
 }  // namespace
 }  // namespace ht::test
