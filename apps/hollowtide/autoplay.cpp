@@ -88,6 +88,7 @@ void Autoplay::AfterFrame() {
     Press("PanelTermsPolicy/Window/ButtonAcceptTerms");
     return;
   }
+  if (screen == "menu" && inTutorial) AfterTutorial();
   if (screen == "menu" && !playPressed) {
     Menu();
     return;
@@ -324,19 +325,8 @@ void Autoplay::RecordMatch() {
 void Autoplay::Pilot() {
   if (GameManager::instance == nullptr) return;
   if (GameManager::instance->gameState == GameManager::GameState::Tutorial) {
-    // The tutorial's own director is not part of this client yet: leave the tutorial
-    // match after a short look and confirm the first nickname, as its end does.
-    if (++tutorialFrames < 120 || tutorialLeft) return;
-    tutorialLeft = true;
-    if (SplashDirector::instance != nullptr) SplashDirector::instance->HideSplash();
-    if (NetworkDirector::instance != nullptr) NetworkDirector::instance->runner.Shutdown();
-    PlayerManager* player = PlayerManager::instance;
-    if (player != nullptr && !nicknameSent) {
-      nicknameSent = true;
-      player->UpdateNickName(player->data.nickName.empty() ? "Autoplayer" : player->data.nickName, [] {
-        if (MenuDirector::instance != nullptr) MenuDirector::instance->ReturnMenu();
-      });
-    }
+    inTutorial = true;
+    tutorialPilot.Frame();
     return;
   }
   if (app.matchPilot) {
@@ -345,6 +335,19 @@ void Autoplay::Pilot() {
   }
   // The match is played through the on-screen controls alone.
   pilot.Frame();
+}
+
+void Autoplay::AfterTutorial() {
+  // The tutorial is over (through the portal or skipped): the menu's play button is the
+  // player's next touch, once the first nickname is confirmed.
+  inTutorial = false;
+  tutorialPilot.Reset();
+  playPressed = playAsked = false;
+  pressedAt = Time::UnscaledTime();
+  PlayerManager* player = PlayerManager::instance;
+  if (player == nullptr || player->data.tutorialGame || nicknameSent) return;
+  nicknameSent = true;
+  player->UpdateNickName(player->data.nickName.empty() ? "Autoplayer" : player->data.nickName, [] {});
 }
 
 nlohmann::json Autoplay::MatchSummary() const { return match; }

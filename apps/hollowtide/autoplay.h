@@ -1,9 +1,9 @@
 // Autoplay: an input source that plays the game as a player would, by touching what is
 // on screen: it finds a button by its panel path ("PanelMain/ButtonPlay") among the shown
 // panels and puts a finger down and up at its centre through the event system; it accepts the terms, presses the connection box's restart after a short wait,
-// gets through a first run's tutorial (it leaves the tutorial match and confirms a
-// nickname, as the tutorial's end does), presses the menu's play button once, greets the
-// lobby with one emote from its picker, plays the
+// plays a first run's tutorial through its lessons (TutorialPilot) and, back on the menu,
+// confirms a first nickname, presses the menu's play button once, greets the lobby with
+// one emote from its picker, plays the
 // match by touching its on-screen controls (MatchPilot), and goes through the end screens
 // to the menu: after a defeat it continues to spectating, looks at the next, next and
 // previous character and watches until the match ends; on the summary it takes the coin
@@ -19,6 +19,7 @@
 
 #include "apps/hollowtide/client_app.h"
 #include "apps/hollowtide/match_pilot.h"
+#include "apps/hollowtide/tutorial_pilot.h"
 
 namespace ht {
 
@@ -33,6 +34,7 @@ class Autoplay {
   void BeforeFrame();
   void AfterFrame();
   nlohmann::json MatchSummary() const;
+  nlohmann::json TutorialSummary() const { return tutorialPilot.Summary(); }
   // The message boxes it read ("title: text"), in order.
   const std::vector<std::string>& Messages() const { return messages; }
   // A match was played to its end and left.
@@ -80,8 +82,11 @@ class Autoplay {
   static constexpr double kAdPatienceSeconds = 15;
   // playAsked: it pressed play (or a private room's create or join) since the last match.
   bool playAsked = false;
-  bool playPressed = false, tutorialLeft = false, nicknameSent = false, modeSet = false;
-  int32_t tutorialFrames = 0;
+  bool playPressed = false, nicknameSent = false, modeSet = false;
+  // The first run's tutorial: played through its lessons (TutorialPilot), then, back on
+  // the menu, the first nickname confirmed as the nickname entry does.
+  bool inTutorial = false;
+  void AfterTutorial();
   bool roomNoted = false;
   bool emoteSent = false;  // the lobby's greeting, once a lobby
   double emoteAt = -1;
@@ -89,6 +94,7 @@ class Autoplay {
   int32_t roomPlayers = 0;
   nlohmann::json match = nullptr;
   MatchPilot pilot;
+  TutorialPilot tutorialPilot;
 };
 
 }  // namespace ht

@@ -13,6 +13,7 @@
 #include "apps/hollowtide/autoplay.h"
 #include "apps/hollowtide/client_hooks.h"
 #include "apps/hollowtide/match_canvas.h"
+#include "apps/hollowtide/tutorial_match.h"
 #include "client/menus/end_of_match.h"
 #include "client/online/game_director.h"
 #include "client/online/map_scenes.h"
@@ -28,6 +29,7 @@
 #include "client/menus/headless_menus.h"
 #include "client/menus/panel_matchmaking.h"
 #include "client/menus/panel_reconnect.h"
+#include "client/menus/panel_tutorial_game.h"
 #include "client/menus/panel_registry.h"
 #include "client/online/chat_director.h"
 #include "client/online/flow/deep_link_actions.h"
@@ -54,6 +56,7 @@
 #include "client/view/characters/horror_skill.h"
 #include "platform/device/asset_pack_store.h"
 #include "client/view/world/match_world_view.h"
+#include "client/view/world/tutorial_director.h"
 #include "client/view/world/world_templates.h"
 #include "platform/device/http_client.h"
 #include "platform/device/local_notifications.h"
@@ -209,6 +212,7 @@ bool ClientApp::Boot() {
   }
   RegisterMenuPanels(PanelRegistry::Get());
   MatchCanvas::Register(PanelRegistry::Get());
+  RegisterTutorialPanels(PanelRegistry::Get());
   menus_ = std::make_unique<HeadlessMenus>();
   MenuPanels::Install(menus_.get());
   menus_->InstallAlerts();
@@ -226,6 +230,7 @@ bool ClientApp::Boot() {
     return false;
   }
   dataDir_ = data;
+  WireTutorialDirector(data);
   WireMatchFlow();
   SceneManager::LoadScene(0);
   realStart_ = RealSeconds();
@@ -273,15 +278,18 @@ void ClientApp::BuildPersistentRoot() {
 void ClientApp::WireMatchFlow() {
   InstallProfilePlayerRecord();
   InstallClientHooks();
-  // Each match map gets its director when it loads (the tutorial's own director is
-  // not part of this client: its map plays without one).
+  // Each match map gets its director when it loads: the tutorial's map the scripted
+  // tutorial's, with its overlay.
   SceneManager::sceneLoaded().Add([](Scene* scene, LoadSceneMode) {
     if (scene == nullptr || scene->name().find("LevelMap") == std::string::npos) return;
     // A new match's map: the last match's end screens are behind it.
     if (!HeadlessMatchScreens::Instance().gameOvers.empty() || HeadlessMatchScreens::Instance().stage != MatchScreens::GameOverStage::None)
       HeadlessMatchScreens::Instance().ResetGameOverStage();
     AddHorrorSkill(scene);  // every match, the tutorial's too, has its one horror view
-    if (scene->name() == MapScenes::kTutorialScene) return;
+    if (scene->name() == MapScenes::kTutorialScene) {
+      AddTutorialMatch(*scene);
+      return;
+    }
     GameObject::Create("GameDirector", *scene)->AddComponent<GameDirector>();
     AddMatchWorld(*scene);  // its controls, cameras and drawn world
   });
@@ -409,12 +417,51 @@ void ClientApp::RecordMatchShot() {
   if (seconds < nextShotAt_) return;
   // The next shot one period after this one was due, so the shots keep their rate.
   nextShotAt_ = std::max(nextShotAt_ + 1.0 / options_.matchShotsPerSecond, seconds - 1.0 / options_.matchShotsPerSecond);
-  const auto file = options_.screens / fmt::format("{:03}-{}-{:07.2f}s.png", files_.size() + 1, lastScreen_, seconds);
+  // The tutorial's match pictures are named apart from a real match's.
+  const bool tutorial = TutorialGameDirector::instanceTutorial != nullptr;
+  const auto file = options_.screens / fmt::format("{:03}-{}-{:07.2f}s.png", files_.size() + 1,
+                                                   tutorial ? "tutorial" : lastScreen_, seconds);
   std::string why;
   if (CanvasDrawing::SavePng(file, &why))
     files_.push_back(file);
   else
     EngineLog::Warning("match screen not saved: " + why);
+}
+
+void ClientApp::RecordTutorialPhase() {
+  const TutorialGameDirector* director = TutorialGameDirector::instanceTutorial;
+  // The overlay goes with the tutorial's director, and from the end of its match on.
+  if (PanelRegistry::Get().Shown(PanelTutorialGame::kPanel) &&
+      (director == nullptr || director->gameState >= GameDirector::GameState::Finish))
+    PanelRegistry::Get().Close(PanelTutorialGame::kPanel);
+  if (director == nullptr) {
+    tutorialPhase_ = -2;
+    return;
+  }
+  // A picture of each lesson as a person reads it: its panel, arrows and guide, a
+  // moment after it began (sooner when the next lesson comes first).
+  const int32_t phase = static_cast<int32_t>(director->phase);
+  const bool pending = tutorialShotFrame_ >= 0;
+  if (pending && (phase != tutorialPhase_ || frames_ - tutorialShotFrame_ >= kSettleFrames)) {
+    SaveTutorialShot();
+    tutorialShotFrame_ = -1;
+  }
+  if (phase == tutorialPhase_) return;
+  tutorialPhase_ = phase;
+  tutorialPhases_.push_back(TutorialPhaseName(phase));
+  if (phase >= 0 && !options_.screens.empty()) tutorialShotFrame_ = frames_;
+}
+
+void ClientApp::SaveTutorialShot() {
+  std::error_code ec;
+  std::filesystem::create_directories(options_.screens, ec);
+  const auto file = options_.screens / fmt::format("{:03}-lesson-{:02}-{}.png", files_.size() + 1, tutorialPhase_,
+                                                   TutorialPhaseName(tutorialPhase_));
+  std::string why;
+  if (CanvasDrawing::SavePng(file, &why))
+    files_.push_back(file);
+  else
+    EngineLog::Warning("tutorial screen not saved: " + why);
 }
 
 void ClientApp::Frame() {
@@ -439,6 +486,7 @@ void ClientApp::Frame() {
   // A run cut off by its frame count still draws the screen it stopped on.
   if ((options_.frames > 0 && frames_ >= options_.frames) || frames_ >= options_.maxFrames) DrawShot(true);
   RecordMatchShot();
+  RecordTutorialPhase();
   if (autoplay_) autoplay_->AfterFrame();
   if (options_.frames > 0 && frames_ >= options_.frames) goal_ = goal_ || options_.until.empty();
   if (options_.realtime) {
@@ -477,9 +525,12 @@ nlohmann::json ClientApp::Summary() const {
   s["profileAfter"] = ProfileFacts();
   if (autoplay_) {
     s["match"] = autoplay_->MatchSummary();
+    s["tutorial"] = autoplay_->TutorialSummary();
     s["messages"] = autoplay_->Messages();
   }
   s["verified"] = verifiedEnd_.ToJson();
+  s["tutorialPhases"] = tutorialPhases_;
+  s["tutorialPhases"] = tutorialPhases_;
   s["reconnectOverlays"] = PanelReconnect::instance != nullptr ? PanelReconnect::instance->shownForDrops : 0;
   return s;
 }

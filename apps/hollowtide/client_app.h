@@ -80,9 +80,9 @@ class ClientApp {
   int64_t FrameCount() const { return frames_; }
   HeadlessMenus& Menus() { return *menus_; }
   Engine& GetEngine() { return *engine_; }
-  // The closing summary: screens and phases reached, the match's result, the last match's
-  // verified end (its tick and checksum, which every member of that match shares), the
-  // profile's changes over the run.
+  // The closing summary: screens and tutorial phases reached, the match's result, the
+  // last match's verified end (its tick and checksum, which every member of that match
+  // shares), the profile's changes over the run.
   nlohmann::json Summary() const;
 
   // The autoplay's match pilot and the match result it reads, set by whoever plays the
@@ -96,6 +96,8 @@ class ClientApp {
   void RecordScreen();
   void DrawShot(bool last);
   void RecordMatchShot();
+  void RecordTutorialPhase();
+  void SaveTutorialShot();
 
   ClientOptions options_;
   std::unique_ptr<Engine> engine_;
@@ -122,6 +124,10 @@ class ClientApp {
   std::string dataDir_;
   SimulationRunner::Factory matchFactory_;
   VerifiedEnd verifiedEnd_;
+  // The tutorial's phases as they were entered, and the lesson picture still to take.
+  int32_t tutorialPhase_ = -2;
+  int64_t tutorialShotFrame_ = -1;
+  std::vector<std::string> tutorialPhases_;
 };
 
 }  // namespace ht

@@ -83,11 +83,13 @@ std::vector<std::string> ValidateGameInfoData(const GameInfoData& info) {
 }
 
 void ApplyTutorialOverrides(GameInfoData& info) {
+  constexpr int32_t kTutorialPortalNotice = 3600;  // seconds
   const FP kUnbeatable = FP::FromRaw(6553600000);  // 100000.0
   for (size_t i = 0; i < 2 && i < info.listHorrors.size(); ++i)
     info.listHorrors[i].damageMelee = kUnbeatable;
   info.gameplay.maxOxygenTime = kUnbeatable;
   if (!info.listHealItems.empty()) info.listHealItems[0].time = FP::FromRaw(131072);
+  if (!info.listMaps.empty()) info.listMaps[0].portalTimeNotification = kTutorialPortalNotice;
 }
 
 }  // namespace ht

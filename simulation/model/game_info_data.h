@@ -538,7 +538,9 @@ std::vector<std::string> ValidateGameInfoData(const GameInfoData& info);
 
 // The values the tutorial start writes into the tutorial catalogue: the
 // first two horrors' damageMelee and maxOxygenTime become 100000, heal item
-// 0's time becomes 2 seconds. Missing entries are left alone.
+// 0's time becomes 2 seconds, and the tutorial map's portal notice waits an
+// hour (the script calls the portal up at its last lesson: the map's own
+// notice would end the tutorial half-way). Missing entries are left alone.
 void ApplyTutorialOverrides(GameInfoData& info);
 
 }  // namespace ht

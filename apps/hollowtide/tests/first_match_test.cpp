@@ -126,9 +126,13 @@ TEST_F(ClientTest, AutoplayPlaysTheFirstSoloMatchToItsStoredResultsAndLeavesAPng
 
   // One drawn frame per screen shown, each a whole screen with something on it, and
   // besides them the match's shots, one per second of match time, in time order.
-  std::vector<std::filesystem::path> files, shots;
-  for (const std::filesystem::path& f : app->ScreenFiles())
-    (f.filename().string().find("-match-") != std::string::npos ? shots : files).push_back(f);
+  std::vector<std::filesystem::path> files, shots, lessons;
+  for (const std::filesystem::path& f : app->ScreenFiles()) {
+    const std::string name = f.filename().string();
+    if (name.find("-lesson-") != std::string::npos) lessons.push_back(f);
+    else if (name.find("-match-") != std::string::npos) shots.push_back(f);
+    else if (name.find("-tutorial-") == std::string::npos) files.push_back(f);
+  }
   ASSERT_EQ(files.size(), seen.size());
   ASSERT_GE(shots.size(), 10u);
   for (size_t i = 1; i < shots.size(); ++i) {

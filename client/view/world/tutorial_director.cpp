@@ -25,6 +25,7 @@
 #include "simulation/model/events.h"
 #include "simulation/model/game_info_data.h"
 #include "simulation/model/game_extra_data.h"
+#include "simulation/model/heal_items.h"
 #include "simulation/model/interactables.h"
 #include "simulation/model/signals.h"
 #include "simulation/model/singletons.h"
@@ -102,14 +103,17 @@ void TutorialGameDirector::OnEnable() {
   if (instanceTutorial != this) return;
   otherViewListener_ =
       CharacterViewSignals::OnOtherPlayerInstantiated.Add([this](PlayerView* view) { OtherPlayerInstantiated(view); });
-  // The action and loot buttons use the current interactable (until the HUD has its own).
+  // The action and loot buttons use the nearest interactable of their kind (until the
+  // HUD has its own).
   if (!MyLocalInput::interactAction && !MyLocalInput::lootAction) {
     const auto use = [](bool loot) {
       TutorialGameDirector* d = instanceTutorial;
       SimulationRunner* r = d != nullptr ? d->Runner() : nullptr;
-      if (r == nullptr || !d->currentInteractable) return;
+      const Frame* f = d != nullptr ? d->Verified() : nullptr;
+      const EntityRef target = f != nullptr ? d->NearestUsable(*f, loot ? Usable::Loot : Usable::Action) : EntityRef{};
+      if (r == nullptr || !target) return;
       InteractCommand c;
-      c.Interactable = d->currentInteractable;
+      c.Interactable = target;
       c.isLoot = loot;
       r->SendCommand(CommandSetup::Factory().Encode(c));
     };
@@ -179,14 +183,9 @@ void TutorialGameDirector::Update() {
       return;
     }
   }
-  // The action button's current interactable: the first the character may use now.
+  // The current interactable: the nearest the character may use now.
   if (f != nullptr && localCharacter) {
-    EntityRef now;
-    if (const CharacterFields* c = f->Get<CharacterFields>(localCharacter)) {
-      auto dict = const_cast<Frame&>(*f).ResolveDictionary(c->currentInteractables());
-      for (int32_t i = 0; i < dict.Count() && !now; ++i)
-        if (dict.ValueAt(i)) now = dict.KeyAt(i);
-    }
+    const EntityRef now = NearestUsable(*f, Usable::Any);
     if (now != currentInteractable) {
       currentInteractable = now;
       OnChangeCurrentInteractable(*f, now);
@@ -219,6 +218,31 @@ void TutorialGameDirector::OnLocalPlayerInstantiated(PlayerView* view) {
 
 void TutorialGameDirector::OtherPlayerInstantiated(PlayerView* view) {
   if (instanceTutorial == this) RegisterBot(EntityOf(view));
+}
+
+EntityRef TutorialGameDirector::NearestUsable(const Frame& f, Usable kind) const {
+  const CharacterFields* c = f.Get<CharacterFields>(localCharacter);
+  if (c == nullptr) return {};
+  EntityRef best;
+  FP bestDistance = FP::FromRaw(INT64_MAX);
+  const FrameDictionary<EntityRef, QBoolean> dict = const_cast<Frame&>(f).ResolveDictionary(c->currentInteractables());
+  for (int32_t i = 0; i < dict.Count(); ++i) {
+    const EntityRef e = dict.KeyAt(i);
+    const InteractableFields* fields = f.Get<InteractableFields>(e);
+    // Listed, usable, and not an opened chest (its button is gone).
+    if (!dict.ValueAt(i) || fields == nullptr || !fields->CanInteract || (fields->IsUsed && !fields->IsReusable)) continue;
+    const bool loot = f.Has<InteractableChest>(e) || f.Has<WeaponFields>(e) || f.Has<HealFields>(e) || f.Has<AppleHealFields>(e) ||
+                      f.Has<AmmunitionFields>(e) || f.Has<InteractablePoc>(e);
+    if ((kind == Usable::Loot && !loot) || (kind == Usable::Action && loot)) continue;
+    const Transform3D* a = f.Get<Transform3D>(localCharacter);
+    const Transform3D* b = f.Get<Transform3D>(e);
+    const FP d = a != nullptr && b != nullptr ? FPVector3::SqrDistance(a->position, b->position) : FP{};
+    if (!best || d < bestDistance) {
+      best = e;
+      bestDistance = d;
+    }
+  }
+  return best;
 }
 
 bool TutorialGameDirector::CheckMap(const Frame& f) {
@@ -486,6 +510,9 @@ void TutorialGameDirector::EnterPhase(Phase next) {
       });
       Info(1, 2);
       Arrow("movementArrow", false);
+      // The action button the arrow points at: this client's controls do not bring it up
+      // by themselves when something is within reach.
+      Show("interactButton", true);
       Arrow("interactActionArrow", true);
       break;
     case P::Chest:
@@ -636,6 +663,10 @@ void TutorialGameDirector::EnterPhase(Phase next) {
       ShowPaths(true, false, true);
       break;
   }
+  // The lessons that wait for the current interactable ask it as they begin too: one
+  // already within reach (the character stopped by it before) has made no change to hear.
+  if ((next == P::Movement || next == P::Chest || next == P::AppearVesperine) && currentInteractable)
+    if (const Frame* f = Verified()) OnChangeCurrentInteractable(*f, currentInteractable);
 }
 
 // ---- the simulation's events ----------------------------------------------------------------------

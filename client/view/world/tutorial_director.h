@@ -109,6 +109,11 @@ class TutorialGameDirector final : public GameDirector {
   // Every simulation event the script hears (public so tests hand events over).
   void HandleEvent(const Frame& verified, const EventBase& event);
   void EnterPhase(Phase next);
+  // The nearest interactable the local character may use now (in its current list,
+  // usable, not an opened chest): of any kind, of the action button's (obstacles,
+  // hideouts, doors) or of the loot button's (chests and pick-ups).
+  enum class Usable { Any, Action, Loot };
+  EntityRef NearestUsable(const Frame& verified, Usable kind) const;
   // Registers a bot by its character (in the order views appear).
   void RegisterBot(EntityRef character);
 

@@ -257,6 +257,7 @@ TEST_F(BuiltInCatalogues, TutorialCopyCarriesTheTutorialOverrides) {
   EXPECT_EQ(tutorial.listHorrors[1].damageMelee, FP::FromRaw(6553600000));
   EXPECT_EQ(tutorial.gameplay.maxOxygenTime, FP::FromRaw(6553600000));
   EXPECT_EQ(tutorial.listHealItems[0].time, FP::FromRaw(131072));
+  EXPECT_EQ(tutorial.listMaps[0].portalTimeNotification, 3600) << "the script calls the portal up";
   // Applying them again at the tutorial start changes nothing.
   Info twice = tutorial;
   ApplyTutorialOverrides(twice);
