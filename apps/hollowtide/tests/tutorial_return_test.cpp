@@ -1,10 +1,11 @@
 // The autoplay's way from a first run's tutorial to the modes screen when the backend is
-// slow: leaving the tutorial stores the nickname and only its reply brings the menu back,
-// the loading screen up meanwhile. However long that takes, the menu that comes after it
-// is still the menu of a player who has not pressed play yet.
+// slow: the tutorial's way back to the menu and the first nickname stored after it wait
+// on the backend's replies. However long they take, the menu that comes after the
+// tutorial is still the menu of a player who has not pressed play yet.
 #include <gtest/gtest.h>
 
 #include "apps/hollowtide/tests/client_fixture.h"
+#include "client/profile/player_manager.h"
 #include "client/online/game_manager.h"
 
 namespace ht::test {
@@ -19,7 +20,7 @@ TEST_F(TutorialReturn, ASlowNicknameReplyAfterTheTutorialStillLeadsFromTheMenuTo
   o.mode = "private";
   o.privateMaster = true;
   Launch(o);
-  bool slowed = false, loadingSeen = false;
+  bool slowed = false;
   ASSERT_TRUE(RunUntil(
       [&] {
         if (!slowed && GameManager::instance != nullptr &&
@@ -29,12 +30,12 @@ TEST_F(TutorialReturn, ASlowNicknameReplyAfterTheTutorialStillLeadsFromTheMenuTo
           slowed = true;
           backend->InjectFault(BackendFault::Delay, 6, 1500);
         }
-        loadingSeen = loadingSeen || (slowed && app->CurrentScreen() == "loading");
         return app->CurrentScreen() == "modes";
       },
       400000))
       << "last screen: " << app->CurrentScreen();
-  EXPECT_TRUE(loadingSeen);
+  EXPECT_TRUE(slowed);
+  ASSERT_TRUE(RunUntil([] { return PlayerManager::instance->data.tutorialGame; }, 20000)) << "the nickname is stored";
 }
 
 }  // namespace
