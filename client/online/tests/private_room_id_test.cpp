@@ -20,7 +20,10 @@ TEST(PrivateRoomIdTest, CreatedIdsAreFourLettersWithoutIOrOAndUseTheWholeAlphabe
     ids.insert(id);
   }
   EXPECT_EQ(letters.size(), kPrivateRoomAlphabet.size()) << "every letter of the alphabet is drawn";
-  EXPECT_GT(ids.size(), 1990u) << "ids from a random source rarely repeat";
+  // 2,000 draws from 24^4 ids repeat about 6 times on average; more than 24 repeats has a
+  // chance near 1e-8 from a sound source, while a weak one (a clock seed per call, a short
+  // cycle) repeats far more.
+  EXPECT_GT(ids.size(), 1975u) << "ids from a random source rarely repeat";
 }
 
 TEST(PrivateRoomIdTest, OnlyTypedIdsOfTheRoomFormAreAccepted) {
