@@ -6,6 +6,7 @@
 #include "client/foundation/events_manager.h"
 #include "client/foundation/renderer_sorting.h"
 #include "client/online/entity_view.h"
+#include "client/online/game_director.h"
 #include "client/online/game_manager.h"
 #include "client/online/network_director.h"
 #include "client/online/simulation_events.h"
@@ -79,6 +80,15 @@ void PlayerView::OnEnable() {
   SimulationEvents::Subscribe<EventCharacterFinishFall>(this, [this](const EventCharacterFinishFall& e) { OnFinishFall(e); });
   SimulationEvents::Subscribe<EventCharacterCrouchState>(this, [](const EventCharacterCrouchState&) {});
   EventsManager::OnBeginCameraMap.Subscribe({this, &PlayerView::OnBeginCameraMap});
+}
+
+void PlayerView::OnDestroy() {
+  // The director keeps which view is local and which one the camera watches; a character
+  // made again (the tutorial, a rejoin) must not leave it pointing at this destroyed view.
+  if (GameDirector* d = GameDirector::instance) {
+    if (d->localPlayerView == this) d->localPlayerView = nullptr;
+    if (d->currentPlayerView == this) d->currentPlayerView = nullptr;
+  }
 }
 
 void PlayerView::OnDisable() {

@@ -72,6 +72,7 @@ class PlayerView final : public ViewCallbacks {
   void OnUpdateView(SimulationRunner& game) override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
  private:
   void StartEntityWait();

@@ -145,6 +145,9 @@ void CameraFollow::LateStep() {
     const Vector3 centre = transform().position() + transform().rotation() * Vector3{0, 0, r - 3};
     runner->SetPredictionArea(ToFP(centre), ToFP(r));
   }
+  // Read the watched view's own pivot each frame: a view made again (a character the
+  // tutorial or a rejoin builds anew) leaves a kept pointer to the old, destroyed one.
+  CameraFollowObj = watched->CameraDirection;
   if (CameraFollowObj == nullptr) return;
   transform().SetPosition(CameraFollowObj->position());
   PlaceCamera(currentDistance);
