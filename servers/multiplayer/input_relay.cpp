@@ -83,8 +83,10 @@ std::optional<RelayDesync> RelayRoom::SubmitChecksum(int32_t actor, int32_t tick
   // A seat's second report of a tick (nothing sends one) contradicts no other member.
   if (added || it->second.checksum == checksum || it->second.seat == s) return std::nullopt;
   desynced_ = true;
+  // Read the first report before the kept ones go (clearing frees the entry `it` names).
+  const RelayDesync desync{tick, it->second.seat, s, it->second.checksum, checksum};
   checksums_.clear();
-  return RelayDesync{tick, it->second.seat, s, it->second.checksum, checksum};
+  return desync;
 }
 
 std::span<const uint8_t> RelayRoom::Encoded(int32_t t) const {
