@@ -11,6 +11,11 @@
 #include "client/online/game_manager.h"
 #include "client/online/headless_match.h"
 #include "client/online/network_director.h"
+#include "client/view/world/hud_controller.h"
+#include "client/view/world/match_controls.h"
+#include "client/view/world/match_notifications.h"
+#include "client/view/world/match_world_view.h"
+#include "client/view/world/tracker.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/ui_controls.h"
 #include "platform/engine/ui_graphics.h"
@@ -19,18 +24,6 @@
 namespace ht {
 
 namespace {
-
-const char* PhaseName(GameDirector::GameState phase) {
-  switch (phase) {
-    case GameDirector::GameState::MapPath: return "Map";
-    case GameDirector::GameState::RoundPlayer: return "Fly-over";
-    case GameDirector::GameState::Game: return "Play";
-    case GameDirector::GameState::Finish: return "Finish";
-    case GameDirector::GameState::Spectate: return "Spectate";
-    case GameDirector::GameState::GameOver: return "Game over";
-  }
-  return "?";
-}
 
 GameObject* MatchScreensCanvas() { return MatchCanvas::instance != nullptr ? MatchCanvas::instance->canvas() : nullptr; }
 
@@ -52,23 +45,39 @@ void MatchCanvas::Register(PanelRegistry& r) {
   r.Add<PanelTracker>(PanelTracker::kPanel, MatchScreensCanvas);
 }
 
-// ---- the match stand-in ----
+// ---- the match HUD ----
 
 void PanelHud::Bind() {
-  status = Widget<Text>("HudTop/Status");
-  feed = Widget<Text>("KillFeed");
+  GameObject* hudObject = WidgetObject("Hud");
+  MatchWorldView* world = MatchWorldView::instance;
+  GameObject* controls = world != nullptr && world->controls != nullptr ? world->controls->Canvas() : nullptr;
+  hud = hudObject->AddComponent<UIManager>();
+  hud->Bind(hudObject, controls);
+  hudObject->AddComponent<TrackerManager>();
+  // Until play begins (the fly-over) the HUD waits hidden, as the director asked.
+  if (world != nullptr) hudObject->SetActive(world->hudShown);
+  notices = WidgetObject("Notifications")->AddComponent<PanelNotifications>();
+  notices->Bind(WidgetObject("Notifications"), hud->timerLabel);
+  HeadlessMatchScreens::defeatNotice = [](const std::string& killer, const std::string& victim, bool you) {
+    if (PanelNotifications* n = PanelNotifications::instance; n != nullptr) {
+      if (you) n->ShowYouDefeatedPlayer(killer, victim);
+      else n->ShowPlayerDefeated(killer, victim);
+    }
+  };
+  HeadlessMatchScreens::takeItemNotice = [](const std::string& text, PickItemType type, int32_t rarity, EntityRef c) {
+    if (PanelNotifications* n = PanelNotifications::instance; n != nullptr) n->ShowTakeItem(text, type, rarity, c);
+  };
+  UIManager::pingMilliseconds = [] {
+    const auto& client = NetworkDirector::Client;
+    return client != nullptr && client->IsConnected() ? client->RoundTripTime() : -1;
+  };
 }
 
-void PanelHud::Refresh() {
-  GameDirector* director = GameDirector::instance;
-  if (director == nullptr) return;
-  const SimulationRunner* runner = director->runner != nullptr ? director->runner : SimulationRunner::running;
-  const Frame* frame = runner != nullptr ? runner->VerifiedFrame() : nullptr;
-  status->text = fmt::format("<b>{}</b>   tick {}", PhaseName(director->gameState), frame != nullptr ? frame->Number() : 0);
-  std::string lines;
-  const auto& kills = HeadlessMatchScreens::Instance().killFeed;
-  for (size_t i = kills.size() > 5 ? kills.size() - 5 : 0; i < kills.size(); ++i) lines += kills[i] + "\n";
-  feed->text = lines;
+void PanelHud::OnDestroy() {
+  HeadlessMatchScreens::defeatNotice = nullptr;
+  HeadlessMatchScreens::takeItemNotice = nullptr;
+  UIManager::pingMilliseconds = nullptr;
+  PanelTransitions::OnDestroy();
 }
 
 // ---- the screens' switch ----
@@ -106,7 +115,6 @@ void MatchCanvas::Refresh() {
   if (!registry.Shown(PanelCombatFeedback::kPanel)) SetOpen(registry, PanelEmotesInGame::kPanel, false);
   if (auto* combat = registry.Instance<PanelCombatFeedback>(PanelCombatFeedback::kPanel, false); combat != nullptr && combat->isShowing)
     combat->Refresh();
-  if (auto* hud = registry.Instance<PanelHud>(PanelHud::kPanel, false); hud != nullptr && hud->isShowing) hud->Refresh();
 }
 
 }  // namespace ht

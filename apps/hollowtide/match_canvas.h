@@ -1,10 +1,9 @@
-// MatchCanvas: the program's match screens while the HUD is a headless form that only
-// records. On a canvas of its own (over the menu's) it opens, by the game's state each
-// frame, one of two registry panels (files under data/ui/): the loading screen
-// (PanelWaitGame) while the match's map loads, and the match stand-in (PanelHud: phase,
-// tick and kill feed, over the drawn world) while a match runs until its end screens
-// (client/menus/end_of_match.h) take over, and the loading screen again on the way back
-// to the menu. Outside a match both are closed.
+// MatchCanvas: the program's match screens. On a canvas of its own (over the menu's) it
+// opens, by the game's state each frame, registry panels (files under data/ui/): the
+// loading screen (PanelWaitGame) while the match's map loads, and the match HUD
+// (PanelHud, over the drawn world) with the combat feedback while a match runs until its
+// end screens (client/menus/end_of_match.h) take over, and the loading screen again on
+// the way back to the menu. Outside a match all are closed.
 #pragma once
 
 #include "client/menus/panel_transitions.h"
@@ -16,15 +15,20 @@ namespace ht {
 class PanelRegistry;
 class Text;
 
+class PanelNotifications;
+class UIManager;
+
+// The match HUD's panel: its file's "Hud" object carries the HUD (UIManager, with the
+// tracker) bound to the map scene's on-screen controls, "Notifications" the
+// notification layer; the match director's defeat and pick-up notices go to that layer.
+// Made anew for each match (destroyed when it hides), as the controls are the match's.
 class PanelHud final : public PanelTransitions {
  public:
   static constexpr const char* kPanel = "PanelHud";
   void Bind() override;
-  void Refresh();
-
- private:
-  Text* status = nullptr;
-  Text* feed = nullptr;
+  void OnDestroy() override;
+  UIManager* hud = nullptr;
+  PanelNotifications* notices = nullptr;
 };
 
 class MatchCanvas final : public Component {

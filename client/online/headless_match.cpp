@@ -141,14 +141,17 @@ void HeadlessMatchScreens::ShowWinBanner(const std::string& nicks, bool soloGame
 
 void HeadlessMatchScreens::ShowPlayerDefeated(const std::string& killer, const std::string& victim) {
   if (!InTutorial()) killFeed.push_back(killer + " > " + victim);
+  if (defeatNotice) defeatNotice(killer, victim, false);
 }
 
 void HeadlessMatchScreens::ShowYouDefeatedPlayer(const std::string& killer, const std::string& victim) {
   if (!InTutorial()) killFeed.push_back("!" + killer + " > " + victim);
+  if (defeatNotice) defeatNotice(killer, victim, true);
 }
 
 void HeadlessMatchScreens::ShowTakeItem(const std::string& text, PickItemType type, int32_t rarity,
                                         EntityRef character) {
+  if (takeItemNotice) takeItemNotice(text, type, rarity, character);
   GameDirector* director = GameDirector::instance;
   const EntityRef watched = director != nullptr ? director->EntityOf(director->currentPlayerView) : EntityRef::None();
   if (InTutorial() || !watched.IsValid() || watched != character) return;

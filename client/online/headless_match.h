@@ -94,6 +94,11 @@ class HeadlessMatchScreens final : public MatchScreens {
   std::vector<std::string> takeItemFeed;
   std::vector<std::string> reconnectMessages;
   std::function<void()> exitAction;  // the exit button's own action; none: back to the menu
+  // The match's notification layer (the HUD's), told of each defeat and pick-up as they
+  // are recorded; unset: recorded only. Kept across Clear (the layer outlives a match).
+  static inline std::function<void(const std::string& killer, const std::string& victim, bool youDefeated)> defeatNotice;
+  static inline std::function<void(const std::string& text, PickItemType type, int32_t rarity, EntityRef character)>
+      takeItemNotice;
 
   // The end screen's exit button (after the result stage).
   void Exit();

@@ -211,6 +211,14 @@ std::vector<CanvasDrawing::TextRun> CanvasDrawing::RichRuns(const std::string& t
       ++i;
       continue;
     }
+    // <noparse>: what follows is shown as it is, up to its own end tag.
+    if (rich && text.compare(i, 9, "<noparse>") == 0) {
+      const size_t close = text.find("</noparse>", i + 9);
+      const size_t stop = close == std::string::npos ? text.size() : close;
+      current.text += text.substr(i + 9, stop - i - 9);
+      i = close == std::string::npos ? text.size() : close + 10;
+      continue;
+    }
     if (rich && c == '<') {
       const size_t end = text.find('>', i);
       if (end != std::string::npos) {

@@ -46,6 +46,13 @@ std::string Text::PlainText() const {
   static const char* const tags[] = {"b", "i", "color", "size", "material", "quad"};
   std::string out;
   for (size_t i = 0; i < text.size();) {
+    if (text.compare(i, 9, "<noparse>") == 0) {
+      const size_t close = text.find("</noparse>", i + 9);
+      const size_t stop = close == std::string::npos ? text.size() : close;
+      out += text.substr(i + 9, stop - i - 9);
+      i = close == std::string::npos ? text.size() : close + 10;
+      continue;
+    }
     if (text[i] == '<') {
       size_t end = text.find('>', i);
       if (end != std::string::npos) {

@@ -345,6 +345,19 @@ class Frame {
     return {reinterpret_cast<const T*>(heap_.Values(*c)), c->count};
   }
 
+  // A dictionary's entries in their order, only to read; empty for an invalid handle.
+  template <class K, class V>
+  std::vector<std::pair<K, V>> ReadDictionary(DictHandle<K, V> h) const {
+    std::vector<std::pair<K, V>> out;
+    const TickHeap::Collection* c = heap_.Get(h.handle);
+    if (!c || c->keySize != sizeof(K) || c->valueSize != sizeof(V)) return out;
+    out.reserve(c->count);
+    for (uint32_t i = 0; i < c->count; ++i)
+      out.emplace_back(*detail::At<K>(heap_.Keys(*c), i),
+                       *detail::At<V>(heap_.Values(*c), i));
+    return out;
+  }
+
   // ---- players --------------------------------------------------------------
   // The stored player record bytes (empty when none arrived yet).
   std::span<const uint8_t> GetPlayerDataBytes(PlayerRef p) const;

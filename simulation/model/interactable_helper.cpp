@@ -27,51 +27,50 @@ FP SimplifyEulerY(FP yaw) {
 }
 
 // The pickup's `auto` flag, or false when it is neither a weapon nor a heal.
-bool PickupIsAuto(Frame& f, EntityRef interactable) {
-  if (const auto* w = std::as_const(f).Get<WeaponFields>(interactable); w && !w->auto_) return false;
-  if (const auto* h = std::as_const(f).Get<HealFields>(interactable); h && !h->auto_) return false;
+bool PickupIsAuto(const Frame& f, EntityRef interactable) {
+  if (const auto* w = f.Get<WeaponFields>(interactable); w && !w->auto_) return false;
+  if (const auto* h = f.Get<HealFields>(interactable); h && !h->auto_) return false;
   return f.Has<WeaponFields>(interactable) || f.Has<HealFields>(interactable);
 }
 
 }  // namespace
 
-FP InteractableHelper::GetDistance(Frame& f, EntityRef character, EntityRef interactable) {
-  const auto* a = std::as_const(f).Get<Transform3D>(character);
-  const auto* b = std::as_const(f).Get<Transform3D>(interactable);
+FP InteractableHelper::GetDistance(const Frame& f, EntityRef character, EntityRef interactable) {
+  const auto* a = f.Get<Transform3D>(character);
+  const auto* b = f.Get<Transform3D>(interactable);
   if (!a || !b) return fp::MaxValue;
   return FPVector3::SqrDistance(a->position, b->position);
 }
 
-bool InteractableHelper::CheckInteractableInList(Frame& f, EntityRef character,
+bool InteractableHelper::CheckInteractableInList(const Frame& f, EntityRef character,
                                                  EntityRef interactable) {
-  const auto* c = std::as_const(f).Get<CharacterFields>(character);
+  const auto* c = f.Get<CharacterFields>(character);
   if (!c) return false;
-  auto list = f.ResolveDictionary(c->currentInteractables());
-  const QBoolean* usable = list.TryGet(interactable);
-  return usable && *usable;
+  for (const auto& [entity, usable] : f.ReadDictionary(c->currentInteractables()))
+    if (entity == interactable) return bool(usable);
+  return false;
 }
 
-bool InteractableHelper::CheckNoSlots(Frame& f, const CharacterFields& character,
+bool InteractableHelper::CheckNoSlots(const Frame& f, const CharacterFields& character,
                                       EntityRef interactable) {
   if (!f.Has<WeaponFields>(interactable) && !f.Has<HealFields>(interactable)) return false;
-  auto slots = f.ResolveList(character.inventorySlots());
-  for (int32_t i = 0; i < slots.Count(); ++i)
-    if (!slots[i].InUse) return false;
+  for (const Inventory& slot : f.ReadList(character.inventorySlots()))
+    if (!slot.InUse) return false;
   return true;
 }
 
-bool InteractableHelper::CheckNoSlotsAndMelee(Frame& f, const CharacterFields& character,
+bool InteractableHelper::CheckNoSlotsAndMelee(const Frame& f, const CharacterFields& character,
                                               EntityRef interactable) {
   if (!PickupIsAuto(f, interactable)) return false;
   return CheckNoSlots(f, character, interactable) && character.selectedItem == 0;
 }
 
-bool InteractableHelper::CheckHasHeal(Frame& f, const CharacterFields& character,
+bool InteractableHelper::CheckHasHeal(const Frame& f, const CharacterFields& character,
                                       EntityRef interactable) {
-  const auto* pickup = std::as_const(f).Get<HealFields>(interactable);
+  const auto* pickup = f.Get<HealFields>(interactable);
   if (!pickup) return false;
-  auto slots = f.ResolveList(character.inventorySlots());
-  for (int32_t i = 1; i < slots.Count(); ++i) {
+  const auto slots = f.ReadList(character.inventorySlots());
+  for (size_t i = 1; i < slots.size(); ++i) {
     const Inventory& s = slots[i];
     if (s.InUse && s.itemType == InventoryType::Heal && s.heal.healId == pickup->healData.healId &&
         s.heal.amount < s.heal.maxAmount)
@@ -80,12 +79,12 @@ bool InteractableHelper::CheckHasHeal(Frame& f, const CharacterFields& character
   return true;
 }
 
-bool InteractableHelper::CheckHasWeaponAndRarity(Frame& f, const CharacterFields& character,
+bool InteractableHelper::CheckHasWeaponAndRarity(const Frame& f, const CharacterFields& character,
                                                  EntityRef interactable) {
-  const auto* pickup = std::as_const(f).Get<WeaponFields>(interactable);
+  const auto* pickup = f.Get<WeaponFields>(interactable);
   if (!pickup || !pickup->auto_) return false;
-  auto slots = f.ResolveList(character.inventorySlots());
-  for (int32_t i = 1; i < slots.Count(); ++i) {
+  const auto slots = f.ReadList(character.inventorySlots());
+  for (size_t i = 1; i < slots.size(); ++i) {
     const Inventory& s = slots[i];
     if (s.InUse && s.itemType == InventoryType::Weapon &&
         s.weapon.weaponGameData.id == pickup->data.id)
@@ -94,7 +93,7 @@ bool InteractableHelper::CheckHasWeaponAndRarity(Frame& f, const CharacterFields
   return false;
 }
 
-bool InteractableHelper::CheckAngle(Frame& f, const Transform3D& character,
+bool InteractableHelper::CheckAngle(const Frame& f, const Transform3D& character,
                                     const Transform3D& target, EntityRef interactable) {
   if (!f.Has<InteractableHideoutFields>(interactable) &&
       !f.Has<InteractableObstacleFields>(interactable) && !f.Has<InteractableChest>(interactable))
@@ -107,9 +106,9 @@ bool InteractableHelper::CheckAngle(Frame& f, const Transform3D& character,
   return uint64_t(diff.raw - kDegrees90.raw) <= uint64_t(kDegrees180.raw);
 }
 
-bool InteractableHelper::ActivateCondition(Frame& f, EntityRef character, EntityRef interactable) {
-  const auto* c = std::as_const(f).Get<CharacterFields>(character);
-  const auto* i = std::as_const(f).Get<InteractableFields>(interactable);
+bool InteractableHelper::ActivateCondition(const Frame& f, EntityRef character, EntityRef interactable) {
+  const auto* c = f.Get<CharacterFields>(character);
+  const auto* i = f.Get<InteractableFields>(interactable);
   if (!c || !i) return false;
   if (c->isBoss && !f.Has<InteractableDoorFields>(interactable) &&
       !f.Has<InteractableDoubleDoorFields>(interactable) &&
@@ -117,8 +116,8 @@ bool InteractableHelper::ActivateCondition(Frame& f, EntityRef character, Entity
     return false;
   if (!c->isBoss && CheckNoSlotsAndMelee(f, *c, interactable)) return false;
   if (CheckHasWeaponAndRarity(f, *c, interactable)) return false;
-  const auto* ct = std::as_const(f).Get<Transform3D>(character);
-  const auto* it = std::as_const(f).Get<Transform3D>(interactable);
+  const auto* ct = f.Get<Transform3D>(character);
+  const auto* it = f.Get<Transform3D>(interactable);
   if (!ct || !it) return false;
   if (CheckAngle(f, *ct, *it, interactable)) return false;
   if (!i->CanInteract || !CheckInteractableInList(f, character, interactable)) return false;

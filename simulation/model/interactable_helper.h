@@ -19,25 +19,25 @@ class InteractableHelper {
   // The character may use the interactable now (the interact button shows).
   // Range and line of sight are not tested here: the trigger bookkeeping has
   // folded them into CanInteract and the character's currentInteractables.
-  static bool ActivateCondition(Frame& f, EntityRef character, EntityRef interactable);
+  static bool ActivateCondition(const Frame& f, EntityRef character, EntityRef interactable);
   // Squared distance between the two positions (compare with squared values).
-  static FP GetDistance(Frame& f, EntityRef character, EntityRef interactable);
+  static FP GetDistance(const Frame& f, EntityRef character, EntityRef interactable);
   // The interactable is in the character's currentInteractables, marked usable.
-  static bool CheckInteractableInList(Frame& f, EntityRef character, EntityRef interactable);
+  static bool CheckInteractableInList(const Frame& f, EntityRef character, EntityRef interactable);
   // A weapon or heal pickup while every inventory slot (melee included) is in use.
-  static bool CheckNoSlots(Frame& f, const CharacterFields& character, EntityRef interactable);
+  static bool CheckNoSlots(const Frame& f, const CharacterFields& character, EntityRef interactable);
   // An automatic weapon or heal pickup, no free slot and the melee slot selected.
-  static bool CheckNoSlotsAndMelee(Frame& f, const CharacterFields& character,
+  static bool CheckNoSlotsAndMelee(const Frame& f, const CharacterFields& character,
                                    EntityRef interactable);
   // A heal pickup that no held heal of the same kind can take in.
-  static bool CheckHasHeal(Frame& f, const CharacterFields& character, EntityRef interactable);
+  static bool CheckHasHeal(const Frame& f, const CharacterFields& character, EntityRef interactable);
   // An automatic weapon pickup of a kind already held (first matching slot
   // after melee) at the same or a higher rarity.
-  static bool CheckHasWeaponAndRarity(Frame& f, const CharacterFields& character,
+  static bool CheckHasWeaponAndRarity(const Frame& f, const CharacterFields& character,
                                       EntityRef interactable);
   // A hideout, obstacle or chest that lies 90 to 270 degrees (inclusive) away
   // from where the character faces; doors and pickups never block.
-  static bool CheckAngle(Frame& f, const Transform3D& character, const Transform3D& target,
+  static bool CheckAngle(const Frame& f, const Transform3D& character, const Transform3D& target,
                          EntityRef interactable);
   // Within RangeToInteract of the interactable and the character is the first
   // thing the line from the interactable towards it meets (both points raised

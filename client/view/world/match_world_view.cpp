@@ -12,11 +12,13 @@
 #include "client/view/world/closet_chest_views.h"
 #include "client/view/world/combat_hud.h"
 #include "client/view/world/end_cinematic.h"
+#include "client/view/world/hud_controller.h"
 #include "client/view/world/input_manager.h"
 #include "client/view/world/match_controls.h"
 #include "client/view/world/my_local_input.h"
 #include "client/view/world/spectate_points.h"
 #include "client/view/world/touch_manager.h"
+#include "client/view/world/tracker.h"
 #include "client/view/world/world_drawing.h"
 #include "client/online/simulation_runner.h"
 #include "platform/engine/camera.h"
@@ -113,6 +115,8 @@ void MatchWorldView::Awake() {
 void MatchWorldView::OnDestroy() {
   if (instance != this) return;
   instance = nullptr;
+  // The HUD holds this scene's controls: it rests until its panel goes with the match.
+  if (UIManager::instance != nullptr) UIManager::instance->gameObject()->SetActive(false);
   MatchWorld::Install(nullptr);
   MatchViewHooks& hooks = MatchViewHooks::Current();
   hooks.followCameraPosition = nullptr;
@@ -161,12 +165,24 @@ void MatchWorldView::PlayerCamera() {
 
 void MatchWorldView::SetHudActive(bool active) {
   Headless().SetHudActive(active);
+  hudShown = active;
+  if (UIManager::instance != nullptr) UIManager::instance->gameObject()->SetActive(active);
   if (controls != nullptr && controls->Canvas() != nullptr) controls->Canvas()->SetActive(active);
 }
 
 void MatchWorldView::HideHudWaitPanel() { Headless().HideHudWaitPanel(); }
-void MatchWorldView::RefreshHud(const Frame& verified, EntityRef character) { Headless().RefreshHud(verified, character); }
-void MatchWorldView::ChangeTrackList(PlayerView* view) { Headless().ChangeTrackList(view); }
+void MatchWorldView::RefreshHud(const Frame& verified, EntityRef character) {
+  Headless().RefreshHud(verified, character);
+  if (UIManager::instance != nullptr) UIManager::instance->UpdateUI(verified, character);
+}
+
+void MatchWorldView::ChangeTrackList(PlayerView* view) {
+  Headless().ChangeTrackList(view);
+  const Frame* verified = UIManager::Verified();
+  if (TrackerManager::instance != nullptr && verified != nullptr && view != nullptr)
+    TrackerManager::instance->ChangeTrackList(*verified, view->Entity());
+  if (UIManager::instance != nullptr) UIManager::instance->ChangePlayerView(view);
+}
 void MatchWorldView::ClearDamageMarks() {
   Headless().ClearDamageMarks();
   if (PanelDamage::instance != nullptr) PanelDamage::instance->DisableDamageMarks();

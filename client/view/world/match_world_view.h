@@ -5,8 +5,9 @@
 // and installs them as the match director's world (MatchWorld): following a view, the
 // fly-over, the player camera, the HUD's controls on and off, multi-touch, releasing the
 // attack buttons and the last input, the spectating points (SpectatePoints) and the end
-// cinematic's stage (EndCinematicStage). What this layer does not hold yet (HUD refresh,
-// tracker, damage marks) the headless world still records. It also connects the character views' camera questions (MatchViewHooks) and
+// cinematic's stage (EndCinematicStage); the HUD (UIManager, made by the HUD's panel) is
+// shown and hidden, refreshed, its tracker rebuilt and the damage marks cleared through
+// it. It also connects the character views' camera questions (MatchViewHooks) and
 // draws the world under the UI (WorldDrawing). All of it goes with the scene.
 #pragma once
 
@@ -28,6 +29,7 @@ class MatchWorldView final : public Component, public MatchWorld {
   MatchControls* controls = nullptr;
   CameraFollow* follow = nullptr;
   CameraManager* cameras = nullptr;
+  bool hudShown = false;  // what the director last asked of the HUD (a HUD made later follows it)
 
   void Awake() override;
   void OnDestroy() override;

@@ -589,6 +589,8 @@ void WorldSketch::Shape(const Frame& f, EntityRef e, float fallbackRadius, Color
 void WorldSketch::Label(Vector3 at, const std::string& text, Color colour, float size, float offsetPixels) const {
   if (text.empty()) return;
   const Vector2 p = ToScreen(at);
+  if (seen != nullptr && p.x >= 0 && p.y >= 0 && p.x < float(width) && p.y < float(height))
+    seen->push_back({drawing, text, at});
   cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
   cairo_set_font_size(cr, size);
   cairo_text_extents_t ext;
@@ -615,7 +617,8 @@ void WorldDrawing::RemoveEntityDrawer(ListenerId id) { Drawers().Remove(id); }
 ListenerId WorldDrawing::AddOverlay(OverlayDrawer drawer) { return Overlays().Add(std::move(drawer)); }
 void WorldDrawing::RemoveOverlay(ListenerId id) { Overlays().Remove(id); }
 
-void WorldDrawing::Draw(cairo_t* cr, int width, int height) {
+namespace {
+void DrawOnto(cairo_t* cr, int width, int height, std::vector<SeenLabel>* seen) {
   const SimulationRunner* runner = SimulationRunner::running;
   if (runner == nullptr || GameDirector::instance == nullptr) return;
   const Frame* verified = runner->VerifiedFrame();
@@ -623,6 +626,7 @@ void WorldDrawing::Draw(cairo_t* cr, int width, int height) {
   if (verified == nullptr) return;
   WorldSketch s;
   s.cr = cr;
+  s.seen = seen;
   s.width = width;
   s.height = height;
   s.pixelsPerMetre = std::max(20.0f, float(height) / 24.0f);
@@ -630,26 +634,48 @@ void WorldDrawing::Draw(cairo_t* cr, int width, int height) {
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
   cairo_set_source_rgba(cr, 0.06f, 0.07f, 0.09f, 1);
   cairo_paint(cr);
-  DrawMap(s, *verified);
+  if (seen == nullptr) DrawMap(s, *verified);
   // Objects from the verified frame; characters where the prediction has them.
   for (EntityRef e : verified->Filter<Transform3D>()) {
     if (verified->Get<CharacterFields>(e) != nullptr) continue;
     bool drawn = false;
+    s.drawing = e;
     Drawers().Invoke(s, *verified, e, drawn);
   }
   const Frame& people = predicted != nullptr ? *predicted : *verified;
   for (EntityRef e : people.Filter<CharacterFields>()) {
     bool drawn = false;
+    s.drawing = e;
     Drawers().Invoke(s, people, e, drawn);
   }
   DrawBullets(s);
   DrawDamageNumbers(s);
   DrawPortalCompass(s);
+  if (seen != nullptr) return;
   DrawWorldsEnd(s);
   Overlays().Invoke(s, *verified);
   DrawCamera(s);
   DrawClosetCamera(s);
   DrawStatus(s);
+}
+
+}  // namespace
+
+void WorldDrawing::Draw(cairo_t* cr, int width, int height) { DrawOnto(cr, width, height, nullptr); }
+
+std::vector<SeenLabel> WorldDrawing::Seen(int width, int height) {
+  // The same drawing onto a one-pixel picture: only its labels are kept.
+  std::vector<SeenLabel> seen;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+  cairo_t* cr = cairo_create(surface);
+  DrawOnto(cr, width, height, &seen);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return seen;
+}
+
+Vector3 WorldDrawing::PictureCentre() {
+  return CameraFollow::instance != nullptr ? CameraFollow::instance->transform().position() : Vector3{};
 }
 
 void WorldDrawing::Install() {

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/math.h"
 #include "platform/engine/signal.h"
@@ -28,12 +29,21 @@ namespace ht {
 class Frame;
 struct Shape3D;
 
+// One label the picture shows: the entity it was drawn for, its text, where it stands.
+struct SeenLabel {
+  EntityRef entity;
+  std::string text;
+  Vector3 at;
+};
+
 // Drawing in world units seen from above (x to the right, z up the picture).
 struct WorldSketch {
   cairo_t* cr = nullptr;
   int width = 0, height = 0;
   Vector3 centre;            // the world point at the picture's centre
   float pixelsPerMetre = 40;
+  std::vector<SeenLabel>* seen = nullptr;  // when set, every label drawn is noted here too
+  EntityRef drawing;                       // the entity being drawn
 
   Vector2 ToScreen(Vector3 world) const;  // cairo pixels (origin upper left)
   // A box of half extents (hx, hz) turned by the rotation (only its turn about y shows).
@@ -57,6 +67,11 @@ class WorldDrawing {
 
   // The layer: draws the running match (nothing outside one).
   static void Draw(cairo_t* cr, int width, int height);
+  // What a picture of that size would show of the running match now: every label drawn
+  // inside it (a person reads the screen by these), in drawing order.
+  static std::vector<SeenLabel> Seen(int width, int height);
+  // The world point at a picture's pixel (origin upper left), and the scale used.
+  static Vector3 PictureCentre();
   // Adds the layer to the canvas drawing (once) and the built-in entity drawers.
   static void Install();
   static void Uninstall();

@@ -1,0 +1,70 @@
+#include "client/view/world/hud_widgets.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "client/foundation/atlas_manager.h"
+
+namespace ht::hud {
+
+GameObject* TryObject(GameObject* root, std::string_view path) {
+  if (root == nullptr) return nullptr;
+  if (path.empty()) return root;
+  Transform* t = root->transform().Find(std::string(path));
+  return t != nullptr ? t->gameObject() : nullptr;
+}
+
+GameObject* Object(GameObject* root, std::string_view path) {
+  GameObject* o = TryObject(root, path);
+  if (o == nullptr) throw HudLayoutError("the HUD layout has no widget '" + std::string(path) + "'");
+  return o;
+}
+
+std::shared_ptr<const Sprite> GetSprite(std::string_view name) {
+  if (AtlasManager::instance != nullptr)
+    if (auto s = AtlasManager::instance->GetSprite(Structs::AtlasTypes::UI, name)) return s;
+  auto stand = std::make_shared<Sprite>();
+  stand->name = std::string(name);
+  return stand;
+}
+
+void SetShown(GameObject* o, bool shown) {
+  if (o != nullptr && o->activeSelf() != shown) o->SetActive(shown);
+}
+
+std::string EscapeRich(std::string_view typed) {
+  // Inside <noparse> nothing but its own end is a tag; a '<' that starts it is taken
+  // as it is, so each '<' goes alone into one.
+  std::string out;
+  out.reserve(typed.size());
+  for (char c : typed) {
+    if (c == '<') out += "<noparse><</noparse>";
+    else out += c;
+  }
+  return out;
+}
+
+std::string ColourHex(Color c) {
+  auto byte = [](float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  return fmt::format("{:02X}{:02X}{:02X}{:02X}", byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+}
+
+std::string BoldColoured(std::string_view typed, Color colour) {
+  return "<b><color=#" + ColourHex(colour) + ">" + EscapeRich(typed) + "</color></b>";
+}
+
+std::string ReplaceAll(std::string text, std::string_view what, std::string_view with) {
+  if (what.empty()) return text;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+  return text;
+}
+
+std::string MinutesSeconds(int64_t s) {
+  if (s < 0) s = 0;
+  return fmt::format("{:02}:{:02}", s / 60, s % 60);
+}
+
+}  // namespace ht::hud
