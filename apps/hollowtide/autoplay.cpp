@@ -315,6 +315,7 @@ void Autoplay::RecordMatch() {
     m["won"] = last.hasWinner && last.winnerNick == last.localNick;
   }
   m["killFeed"] = screens.killFeed;
+  m["pilot"] = pilot.Done();
   m["room"] = room;
   if (connectionCut) m["connectionCutAtTick"] = cutAtTick;
   m["roomPlayers"] = roomPlayers;
