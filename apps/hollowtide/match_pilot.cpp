@@ -221,12 +221,16 @@ void MatchPilot::Frame() {
       return;
     }
   }
-  if (buttons != nullptr && CentreOf(buttons->interactLootButton, c)) {
+  // The loot button, unless it would only swap what is held for what lies there.
+  if (buttons != nullptr && CentreOf(buttons->interactLootButton, c) && SpriteOf(buttons->lootIcon) != "ControlSwitch") {
     TapAt(c);
     pressed("loot", 40);
     return;
   }
-  if (buttons != nullptr && !buttons->lootItems.empty() && CentreOf(buttons->lootItems[0]->gameObject(), c)) {
+  bool cellFree = false;
+  for (WeaponSlot* cell : hud->weaponSlots)
+    cellFree = cellFree || (Visible(cell->gameObject()) && !Visible(cell->weaponIcon->gameObject()));
+  if (buttons != nullptr && cellFree && !buttons->lootItems.empty() && CentreOf(buttons->lootItems[0]->gameObject(), c)) {
     TapAt(c);
     pressed("lootRow", 40);
     return;

@@ -180,8 +180,15 @@ void PanelNotifications::SetupPushNotification(PushNotificationType type, const 
   }
   e.x = -kEntryWidth;
   e.targetX = 0;
-  // The ones on screen move down to make room.
+  // The ones on screen move down to make room; the feed's box holds kMaxShown, so the
+  // oldest beyond them leave at once instead of running over what lies below.
   for (Entry& old : _onScreen) old.targetY -= kEntryHeight;
+  size_t staying = 0;
+  for (auto it = _onScreen.rbegin(); it != _onScreen.rend(); ++it)
+    if (!it->leaving && ++staying >= kMaxShown) {
+      it->leaving = true;
+      it->age = 0;
+    }
   _onScreen.push_back(e);
 }
 

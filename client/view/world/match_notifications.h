@@ -46,6 +46,7 @@ class PanelNotifications final : public Component {
     }
   };
   static constexpr size_t kMaxQueued = 16;
+  static constexpr size_t kMaxShown = 3;  // entries the feed's box holds
   static constexpr float kTimeOnScreen = 4.0f;
 
   Color userColor{0.3f, 0.85f, 1, 1}, enemyColor{1, 0.35f, 0.35f, 1}, greenColor{0.4f, 0.8f, 0.18f, 1};
