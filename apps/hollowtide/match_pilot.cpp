@@ -1,6 +1,8 @@
 #include "apps/hollowtide/match_pilot.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "client/view/world/camera_follow.h"
@@ -252,6 +254,28 @@ void MatchPilot::Frame() {
       }
     } else if (loaded < 0 && cell->amountLabel->text != "0" && !cell->amountLabel->text.empty()) {
       loaded = int(i);
+    }
+  }
+  // Every cell full and something new within reach: the cell with the least in it (not
+  // the one held) goes onto the drop area, to make room.
+  const bool rowShown = buttons != nullptr && !buttons->lootItems.empty() && Visible(buttons->lootItems[0]->gameObject());
+  if (!cellFree && rowShown) {
+    int emptiest = -1, least = 0;
+    for (size_t i = 1; i < hud->weaponSlots.size(); ++i) {
+      WeaponSlot* cell = hud->weaponSlots[i];
+      if (int(i) == selected || !Visible(cell->gameObject()) || !Visible(cell->weaponIcon->gameObject())) continue;
+      const std::string& t = cell->amountLabel->text;
+      const int n = !t.empty() && std::isdigit(static_cast<unsigned char>(t[0])) ? std::atoi(t.c_str()) : 0;
+      if (emptiest < 0 || n < least) {
+        emptiest = int(i);
+        least = n;
+      }
+    }
+    Vector2 from, to;
+    if (emptiest > 0 && CentreOf(hud->weaponSlots[size_t(emptiest)]->gameObject(), from) && CentreOf(hud->weaponDropArea, to)) {
+      DragTo(from, to);
+      pressed("drop", 60);
+      return;
     }
   }
   const bool selectedLoaded = selected > 0 && !Visible(hud->weaponSlots[size_t(selected)]->emptyBorder);
