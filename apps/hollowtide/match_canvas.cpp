@@ -11,6 +11,7 @@
 #include "client/online/game_manager.h"
 #include "client/online/headless_match.h"
 #include "client/online/network_director.h"
+#include "client/view/world/combat_hud.h"
 #include "client/view/world/hud_controller.h"
 #include "client/view/world/match_controls.h"
 #include "client/view/world/match_notifications.h"
@@ -67,16 +68,33 @@ void PanelHud::Bind() {
   HeadlessMatchScreens::takeItemNotice = [](const std::string& text, PickItemType type, int32_t rarity, EntityRef c) {
     if (PanelNotifications* n = PanelNotifications::instance; n != nullptr) n->ShowTakeItem(text, type, rarity, c);
   };
+  // The duo card is the combat panel's: the HUD says whom it shows.
+  UIManager::setupFriendInfo = [](EntityRef teammate) {
+    auto* combat = PanelRegistry::Get().Instance<PanelCombatFeedback>(PanelCombatFeedback::kPanel, false);
+    if (combat != nullptr && combat->duo != nullptr) combat->duo->Setup(teammate);
+  };
   UIManager::pingMilliseconds = [] {
     const auto& client = NetworkDirector::Client;
     return client != nullptr && client->IsConnected() ? client->RoundTripTime() : -1;
   };
 }
 
+void PanelHud::Join(PanelCombatFeedback& combat) {
+  if (hud == nullptr || joined_ || combat.aim == nullptr || combat.duo == nullptr) return;
+  joined_ = true;
+  hud->aimTarget = combat.aim;
+  hud->duosFriendInfo = combat.duo->gameObject();
+  // The HUD may have set its duo card up before the card was its own: set it up again.
+  if (const Frame* verified = UIManager::Verified(); verified != nullptr && UIManager::Watched().IsValid())
+    hud->SetupFriendInfo(*verified, UIManager::Watched());
+  else hud->duosFriendInfo->SetActive(false);
+}
+
 void PanelHud::OnDestroy() {
   HeadlessMatchScreens::defeatNotice = nullptr;
   HeadlessMatchScreens::takeItemNotice = nullptr;
   UIManager::pingMilliseconds = nullptr;
+  UIManager::setupFriendInfo = nullptr;
   PanelTransitions::OnDestroy();
 }
 
@@ -113,8 +131,13 @@ void MatchCanvas::Refresh() {
   // The combat feedback over the HUD, while the HUD is up; the emote wheel never outlives it.
   SetOpen(registry, PanelCombatFeedback::kPanel, inMatch && !ended && director != nullptr);
   if (!registry.Shown(PanelCombatFeedback::kPanel)) SetOpen(registry, PanelEmotesInGame::kPanel, false);
-  if (auto* combat = registry.Instance<PanelCombatFeedback>(PanelCombatFeedback::kPanel, false); combat != nullptr && combat->isShowing)
-    combat->Refresh();
+  if (auto* combat = registry.Instance<PanelCombatFeedback>(PanelCombatFeedback::kPanel, false); combat != nullptr && combat->isShowing) {
+    // With the HUD up, the HUD's refresh sets the crosshair's shape and the duo card;
+    // without it the card follows the local player's teammate itself.
+    auto* hud = registry.Instance<PanelHud>(PanelHud::kPanel, false);
+    if (hud != nullptr && hud->isShowing && hud->hud != nullptr) hud->Join(*combat);
+    else combat->Refresh();
+  }
 }
 
 }  // namespace ht

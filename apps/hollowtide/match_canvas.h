@@ -15,6 +15,7 @@ namespace ht {
 class PanelRegistry;
 class Text;
 
+class PanelCombatFeedback;
 class PanelNotifications;
 class UIManager;
 
@@ -27,8 +28,13 @@ class PanelHud final : public PanelTransitions {
   static constexpr const char* kPanel = "PanelHud";
   void Bind() override;
   void OnDestroy() override;
+  // Hands the HUD the combat panel's crosshair and duo card (once per HUD).
+  void Join(PanelCombatFeedback& combat);
   UIManager* hud = nullptr;
   PanelNotifications* notices = nullptr;
+
+ private:
+  bool joined_ = false;
 };
 
 class MatchCanvas final : public Component {

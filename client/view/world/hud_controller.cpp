@@ -1,5 +1,7 @@
 #include "client/view/world/hud_controller.h"
 
+#include "client/view/world/combat_hud.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include "client/online/simulation_events.h"
 #include "client/online/simulation_runner.h"
 #include "client/view/characters/player_view.h"
+#include "client/view/world/combat_hud.h"
 #include "client/view/world/horror_alert.h"
 #include "client/view/world/input_manager.h"
 #include "client/view/world/hud_widgets.h"
@@ -95,7 +98,6 @@ void UIManager::Bind(GameObject* h, GameObject* controls) {
   weaponDropArea = Object(h, "WeaponDropArea");
   spectatorsBack = Object(h, "TopLeft/Spectators");
   spectatorsAmount = Find<Text>(h, "TopLeft/Spectators/Amount");
-  duosFriendInfo = Object(h, "FriendInfo");
   revivingCircle = Find<Image>(h, "Reviving/Circle");
   iconNoWifi = Object(h, "Ping/IconNoWifi");
   pingLabel = Find<Text>(h, "Ping/Label");
@@ -465,16 +467,21 @@ void UIManager::UpdateUI(const Frame& frame, EntityRef character) {
   for (size_t i = 0; i < items.size() && i < weaponSlots.size(); ++i)
     weaponSlots[i]->SetSlot(frame, character, items[i], int32_t(i) == c->selectedItem, int32_t(i));
   int32_t mode = -1;
+  int32_t aimType = 0;  // the crosshair's shape: the selected weapon's, 0 for a heal item or none
   if (c->selectedItem >= 0 && size_t(c->selectedItem) < items.size()) {
     const Inventory& item = items[size_t(c->selectedItem)];
     if (item.itemType == InventoryType::Weapon) {
-      if (const auto& info = MasterData::gameInfoData())
-        mode = info->GetWeapon(item.weapon.weaponGameData).attackMode;
+      if (const auto& info = MasterData::gameInfoData()) {
+        const auto& weapon = info->GetWeapon(item.weapon.weaponGameData);
+        mode = weapon.attackMode;
+        aimType = weapon.aimType;
+      }
     } else if (item.itemType == InventoryType::Heal) {
       mode = item.heal.healMode;
     }
   }
   AttackButtons(mode, c->isBoss);
+  if (aimTarget != nullptr) aimTarget->SetAimType(aimType);
   const bool hasKey = frame.Has<KeyPorter>(character);
   hud::SetShown(keyIcon, hasKey);
   if (hasKey) ActiveKey();

@@ -33,6 +33,7 @@
 
 namespace ht {
 
+class AimTarget;
 class CharacterAlertBoss;
 struct CharacterFields;
 class Frame;
@@ -57,7 +58,8 @@ class UIManager : public ViewCallbacks {
   static inline Color wifiLagLow{0.4f, 0.9f, 0.4f, 1}, wifiLagMid{1.0f, 0.8f, 0.2f, 1}, wifiLagHigh{1.0f, 0.25f, 0.25f, 1};
   // The measured round trip of the multiplayer client in ms; unset or negative: not connected.
   static inline std::function<int()> pingMilliseconds;
-  // The duo card's set-up (the teammate panel's own view installs it); unset: shown or hidden only.
+  // The duo card's set-up (the combat panel's card, FriendInfoUI::Setup, installed by the
+  // match screens' binding); unset: the card is only shown or hidden.
   static inline std::function<void(EntityRef teammate)> setupFriendInfo;
   static constexpr float kToastY = -200;
 
@@ -78,7 +80,8 @@ class UIManager : public ViewCallbacks {
   GameObject* weaponDropArea = nullptr;
   GameObject* spectatorsBack = nullptr;
   Text* spectatorsAmount = nullptr;
-  GameObject* duosFriendInfo = nullptr;
+  GameObject* duosFriendInfo = nullptr;  // the combat panel's duo card (set by the binding)
+  AimTarget* aimTarget = nullptr;         // the combat panel's crosshair (set by the binding)
   Image* revivingCircle = nullptr;
   GameObject* iconNoWifi = nullptr;
   Text* pingLabel = nullptr;
