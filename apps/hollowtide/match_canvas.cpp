@@ -51,6 +51,7 @@ void MatchCanvas::Register(PanelRegistry& r) {
 void PanelHud::Bind() {
   GameObject* hudObject = WidgetObject("Hud");
   MatchWorldView* world = MatchWorldView::instance;
+  world_ = world;
   GameObject* controls = world != nullptr && world->controls != nullptr ? world->controls->Canvas() : nullptr;
   hud = hudObject->AddComponent<UIManager>();
   hud->Bind(hudObject, controls);
@@ -127,6 +128,11 @@ void MatchCanvas::Refresh() {
   const bool loading = inMatch && !ended && director == nullptr;
   if ((loading || returningToMenu) && !registry.Shown(PanelWaitGame::kPanel)) PanelWaitGame::Open(loading);
   else if (!loading && !returningToMenu) SetOpen(registry, PanelWaitGame::kPanel, false);
+  // The HUD is bound to one map scene's controls: a rejoin that loads the scene again
+  // gets a HUD of its own (the old one's weapon cells and buttons went with the old scene).
+  if (auto* hud = registry.Instance<PanelHud>(PanelHud::kPanel, false);
+      hud != nullptr && hud->isShowing && hud->BoundWorld() != MatchWorldView::instance)
+    registry.Close(PanelHud::kPanel);
   SetOpen(registry, PanelHud::kPanel, inMatch && !ended && director != nullptr);
   // The combat feedback over the HUD, while the HUD is up; the emote wheel never outlives it.
   SetOpen(registry, PanelCombatFeedback::kPanel, inMatch && !ended && director != nullptr);

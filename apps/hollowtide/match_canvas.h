@@ -15,6 +15,7 @@ namespace ht {
 class PanelRegistry;
 class Text;
 
+class MatchWorldView;
 class PanelCombatFeedback;
 class PanelNotifications;
 class UIManager;
@@ -30,11 +31,14 @@ class PanelHud final : public PanelTransitions {
   void OnDestroy() override;
   // Hands the HUD the combat panel's crosshair and duo card (once per HUD).
   void Join(PanelCombatFeedback& combat);
+  // The match world whose controls the HUD was bound to.
+  const MatchWorldView* BoundWorld() const { return world_; }
   UIManager* hud = nullptr;
   PanelNotifications* notices = nullptr;
 
  private:
   bool joined_ = false;
+  const MatchWorldView* world_ = nullptr;
 };
 
 class MatchCanvas final : public Component {

@@ -146,7 +146,8 @@ void MatchPilot::Frame() {
   const int64_t f = frame;
   StepFinger();
   ++frame;
-  UIManager* hud = UIManager::instance;
+  // A HUD whose scene's controls went (a rejoin loading the scene again) is not read.
+  UIManager* hud = UIManager::instance != nullptr && UIManager::instance->Bound() ? UIManager::instance : nullptr;
   InteractButtonManager* buttons = hud != nullptr ? hud->interactButtonManager : nullptr;
 
   // What the picture shows around the pilot's character.

@@ -157,6 +157,8 @@ void UIManager::Bind(GameObject* h, GameObject* controls) {
       weaponSlots.push_back(WeaponSlot::Attach(cell, this));
     }
   }
+  controlsAlive_ = controls;
+  hadControls_ = controls != nullptr;
   bound = true;
   Setup();
 }
@@ -244,7 +246,7 @@ void UIManager::OnGameResync(SimulationRunner&) { waitUpdate = true; }
 // What the HUD animates itself: the damage trail, the heal flash, the kill eyes, the
 // players' recount. Each ends with the HUD (nothing runs on another object).
 void UIManager::Update() {
-  if (!bound) return;
+  if (!Bound()) return;
   const float dt = Time::DeltaTime();
   if (recountAt >= 0 && Time::GameTime() >= recountAt) {
     recountAt = -1;
@@ -448,7 +450,7 @@ void UIManager::StartDamageTrail() {
 // ---- the refresh ----
 
 void UIManager::UpdateUI(const Frame& frame, EntityRef character) {
-  if (!InPlay() || !bound) return;
+  if (!InPlay() || !Bound()) return;
   const CharacterFields* c = frame.Get<CharacterFields>(character);
   if (c == nullptr) return;
   for (GameObject* o : characterGo) hud::SetShown(o, !c->isBoss);
@@ -625,7 +627,7 @@ FP UIManager::GetTimeLeftGame() const {
 
 void UIManager::OnLocalPlayerInstantiated(PlayerView* view) {
   const Frame* v = Verified();
-  if (v == nullptr || view == nullptr || !bound) return;
+  if (v == nullptr || view == nullptr || !Bound()) return;
   const EntityRef e = view->Entity();
   const CharacterFields* c = v->Get<CharacterFields>(e);
   if (c == nullptr) return;
@@ -643,7 +645,7 @@ void UIManager::OnLocalPlayerInstantiated(PlayerView* view) {
 void UIManager::OnOtherPlayerInstantiated(PlayerView* view) {
   const Frame* v = Verified();
   const EntityRef w = Watched();
-  if (v == nullptr || view == nullptr || !w.IsValid() || !bound) return;
+  if (v == nullptr || view == nullptr || !w.IsValid() || !Bound()) return;
   const CharacterFields* a = v->Get<CharacterFields>(w);
   const CharacterFields* b = v->Get<CharacterFields>(view->Entity());
   if (a == nullptr || b == nullptr || a->teamId.ToString().empty() || a->teamId.ToString() != b->teamId.ToString()) return;
@@ -652,12 +654,12 @@ void UIManager::OnOtherPlayerInstantiated(PlayerView* view) {
 }
 
 void UIManager::OnBeginGame() {
-  if (const Frame* v = Verified(); v != nullptr && bound) SetupFriendInfo(*v, Watched());
+  if (const Frame* v = Verified(); v != nullptr && Bound()) SetupFriendInfo(*v, Watched());
 }
 
 void UIManager::ChangePlayerView(PlayerView* view) {
   const Frame* v = Verified();
-  if (v == nullptr || view == nullptr || !bound) return;
+  if (v == nullptr || view == nullptr || !Bound()) return;
   if (v->Has<KeyPorter>(view->Entity())) ActiveKey();
   else DisableKey();
   SetupFriendInfo(*v, view->Entity());

@@ -28,6 +28,7 @@
 #include "client/foundation/hub_scope.h"
 #include "client/online/view_callbacks.h"
 #include "platform/engine/math.h"
+#include "platform/engine/object.h"
 #include "platform/simengine/entity.h"
 #include "platform/simengine/fixed_point.h"
 
@@ -189,6 +190,9 @@ class UIManager : public ViewCallbacks {
   void OnKeyTap();
 
   // The watched character and the running match (none outside one).
+  // Bound to the layout, and the map scene's controls it reads are still there: a rejoin
+  // that loads the scene again takes them before this HUD is replaced.
+  bool Bound() const { return bound && (!hadControls_ || controlsAlive_.Get() != nullptr); }
   static EntityRef Watched();
   static SimulationRunner* Runner();
   static const Frame* Verified();
@@ -217,6 +221,8 @@ class UIManager : public ViewCallbacks {
   float killEyesAlpha = 0;
   double recountAt = -1;  // the players' recount 2 s after the HUD shows
   bool bound = false;
+  Ref<GameObject> controlsAlive_;
+  bool hadControls_ = false;
 };
 
 }  // namespace ht

@@ -61,7 +61,7 @@ FP UIManager::GetCurrentPortalTimer(const SingletonPortal* p) {
 
 void UIManager::OnUpdateView(SimulationRunner& game) {
   const auto state = GameManager::instance != nullptr ? GameManager::instance->gameState : GameManager::GameState::Game;
-  if (!bound || (state != GameManager::GameState::Tutorial && state != GameManager::GameState::Game)) return;
+  if (!Bound() || (state != GameManager::GameState::Tutorial && state != GameManager::GameState::Game)) return;
 
   // Connection quality, only while a multiplayer client measures it.
   if (const int rtt = pingMilliseconds ? pingMilliseconds() : -1; rtt >= 0) {
