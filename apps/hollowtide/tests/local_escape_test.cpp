@@ -34,8 +34,10 @@ TEST_F(ClientTest, ALocalEscapeShowsTheVictoryTheEscapesCinematicAndTheResults) 
   o.autoplay = true;
   o.screens = dir / "screens";
   Launch(o);
-  // The first match, once the local player is in play.
+  // The first public match (a first run plays the scripted tutorial before it), once
+  // the local player is in play.
   const auto inPlay = [] {
+    if (PlayerManager::instance == nullptr || !PlayerManager::instance->gameModePublic()) return false;
     const GameDirector* d = GameDirector::instance;
     const SimulationRunner* r = SimulationRunner::running;
     return d != nullptr && d->gameState == GameDirector::GameState::Game && d->EntityOf(d->localPlayerView) &&
