@@ -55,6 +55,40 @@ void Axes(FPQuaternion q, Vector2& right, Vector2& forward) {
   forward = {2 * (x * z + w * y), 1 - 2 * (x * x + y * y)};
 }
 
+// The rotation's up axis (x, y, z).
+Vector3 UpAxis(FPQuaternion q) {
+  const float x = F(q.X), y = F(q.Y), z = F(q.Z), w = F(q.W);
+  return {2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x)};
+}
+
+// A box tilted so its upper face slopes: a ramp.
+bool IsRamp(const WorldShape& shape) {
+  return shape.type == ShapeType3D::Box && UpAxis(shape.rotation).y < 0.995f;
+}
+
+// Chevrons up a ramp's face, so the picture shows which way it climbs.
+void DrawRampChevrons(const WorldSketch& s, const WorldShape& shape) {
+  const Vector3 up = UpAxis(shape.rotation);
+  const float run = std::hypot(up.x, up.z);
+  if (run <= 1e-4f) return;
+  // Uphill is against the face normal's lean.
+  const Vector2 uphill{-up.x / run, -up.z / run}, across{-uphill.y, uphill.x};
+  const Vector3 c = F(shape.center);
+  cairo_set_source_rgba(s.cr, 1, 0.95f, 0.7f, 0.8f);
+  cairo_set_line_width(s.cr, 2);
+  for (int k = -1; k <= 1; ++k) {
+    const float t = float(k) * 0.8f;
+    const Vector3 tip{c.x + uphill.x * (t + 0.35f), c.y, c.z + uphill.y * (t + 0.35f)};
+    const Vector2 a = s.ToScreen({tip.x - uphill.x * 0.4f + across.x * 0.4f, c.y, tip.z - uphill.y * 0.4f + across.y * 0.4f});
+    const Vector2 b = s.ToScreen(tip);
+    const Vector2 d = s.ToScreen({tip.x - uphill.x * 0.4f - across.x * 0.4f, c.y, tip.z - uphill.y * 0.4f - across.y * 0.4f});
+    cairo_move_to(s.cr, a.x, a.y);
+    cairo_line_to(s.cr, b.x, b.y);
+    cairo_line_to(s.cr, d.x, d.y);
+    cairo_stroke(s.cr);
+  }
+}
+
 Signal<WorldSketch&, const Frame&, EntityRef, bool&>& Drawers() {
   static Signal<WorldSketch&, const Frame&, EntityRef, bool&> drawers;
   return drawers;
@@ -432,7 +466,16 @@ void DrawClosetCamera(const WorldSketch& s) {
   cairo_show_text(s.cr, "Hiding: the closet camera looks out through the slats");
 }
 
-void DrawMap(const WorldSketch& s, const Frame& f) {
+// Whether a shape of that centre and reach shows in the picture at all.
+bool InPicture(const WorldSketch& s, Vector3 centre, float reach) {
+  const Vector2 p = s.ToScreen(centre);
+  const float r = reach * s.pixelsPerMetre;
+  return p.x + r >= 0 && p.y + r >= 0 && p.x - r < float(s.width) && p.y - r < float(s.height);
+}
+
+// The map; with `walls` set, nothing is drawn and the standing shapes inside the picture
+// are noted there instead.
+void DrawMap(const WorldSketch& s, const Frame& f, std::vector<SeenWall>* walls = nullptr) {
   const MapAsset* map = CurrentMap(f);
   if (map == nullptr) return;
   const auto& colliders = map->physics.colliders;
@@ -449,6 +492,37 @@ void DrawMap(const WorldSketch& s, const Frame& f) {
       if ((pass == 0) != floor) continue;
       const bool enabled = i < states.size() ? bool(states[i].enabled) : c.enabled;
       const Vector3 centre = F(c.world.center);
+      if (walls != nullptr) {
+        if (floor || c.world.type == ShapeType3D::None) continue;
+        SeenWall w;
+        w.centre = centre;
+        w.top = top;
+        w.faded = !enabled;
+        w.surface = top;
+        if (c.world.type == ShapeType3D::Box) {
+          // The footprint seen from above: each axis's length over the ground scales its
+          // extent (a tilted box looks shorter along its tilt).
+          Axes(c.world.rotation, w.right, w.forward);
+          const float lr = std::max(1e-4f, std::hypot(w.right.x, w.right.y));
+          const float lf = std::max(1e-4f, std::hypot(w.forward.x, w.forward.y));
+          w.hx = F(c.world.extents.X) * lr;
+          w.hz = F(c.world.extents.Z) * lf;
+          w.right = {w.right.x / lr, w.right.y / lr};
+          w.forward = {w.forward.x / lf, w.forward.y / lf};
+          if (IsRamp(c.world)) {
+            // The upper face's plane: through the face's centre, across its normal.
+            const Vector3 n = UpAxis(c.world.rotation);
+            const float half = F(c.world.extents.Y);
+            const Vector3 face{centre.x + n.x * half, centre.y + n.y * half, centre.z + n.z * half};
+            w.rise = {-n.x / n.y, -n.z / n.y};
+            w.surface = face.y - (w.rise.x * (face.x - centre.x) + w.rise.y * (face.z - centre.z));
+          }
+        } else {
+          w.radius = F(c.world.radius);
+        }
+        if (InPicture(s, centre, std::max({w.hx, w.hz, w.radius}) * 1.42f)) walls->push_back(w);
+        continue;
+      }
       Color fill = floor ? Color{0.22f, 0.27f, 0.22f, 1} : Color{0.5f, 0.42f, 0.33f, 1};
       if (!floor) {
         const float shade = std::clamp(top / 4.0f, 0.0f, 1.0f);
@@ -459,6 +533,7 @@ void DrawMap(const WorldSketch& s, const Frame& f) {
       switch (c.world.type) {
         case ShapeType3D::Box:
           s.Box(centre, F(c.world.extents.X), F(c.world.extents.Z), c.world.rotation, fill, line, floor ? 0.5f : 1.0f);
+          if (!floor && IsRamp(c.world)) DrawRampChevrons(s, c.world);
           break;
         case ShapeType3D::Sphere:
         case ShapeType3D::Capsule:
@@ -629,8 +704,8 @@ void DrawOnto(cairo_t* cr, int width, int height, std::vector<SeenLabel>* seen) 
   s.seen = seen;
   s.width = width;
   s.height = height;
-  s.pixelsPerMetre = std::max(20.0f, float(height) / 24.0f);
-  if (CameraFollow::instance != nullptr) s.centre = CameraFollow::instance->transform().position();
+  s.pixelsPerMetre = WorldDrawing::PixelsPerMetre(height);
+  s.centre = WorldDrawing::PictureCentre();
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
   cairo_set_source_rgba(cr, 0.06f, 0.07f, 0.09f, 1);
   cairo_paint(cr);
@@ -673,6 +748,22 @@ std::vector<SeenLabel> WorldDrawing::Seen(int width, int height) {
   cairo_surface_destroy(surface);
   return seen;
 }
+
+std::vector<SeenWall> WorldDrawing::SeenWalls(int width, int height) {
+  std::vector<SeenWall> walls;
+  const SimulationRunner* runner = SimulationRunner::running;
+  if (runner == nullptr || GameDirector::instance == nullptr || runner->VerifiedFrame() == nullptr) return walls;
+  WorldSketch s;
+  s.width = width;
+  s.height = height;
+  s.pixelsPerMetre = WorldDrawing::PixelsPerMetre(height);
+  s.centre = PictureCentre();
+  DrawMap(s, *runner->VerifiedFrame(), &walls);
+  return walls;
+}
+
+// The picture shows 24 m from its top to its bottom.
+float WorldDrawing::PixelsPerMetre(int height) { return std::max(20.0f, float(height) / 24.0f); }
 
 Vector3 WorldDrawing::PictureCentre() {
   return CameraFollow::instance != nullptr ? CameraFollow::instance->transform().position() : Vector3{};

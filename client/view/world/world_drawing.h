@@ -36,6 +36,24 @@ struct SeenLabel {
   Vector3 at;
 };
 
+// One wall, fence, raised floor, ramp or other standing shape the picture's map shows
+// (floors at ground level left out): a
+// box of half extents (hx, hz) along its axes `right` and `forward` (unit, in world x and
+// z), or a circle of `radius`
+// (radius > 0); `top` is its height, which the drawing shows by its shade; `faded` when
+// it is drawn see-through (switched off: an open door's blocker, a lowered wall).
+struct SeenWall {
+  Vector3 centre;
+  Vector2 right{1, 0}, forward{0, 1};
+  float hx = 0, hz = 0, radius = 0, top = 0;
+  // The height of its upper face over its centre, and how that face rises per metre
+  // along world x and z (a ramp's; zero for a level top). The picture draws a ramp with
+  // chevrons pointing up it.
+  float surface = 0;
+  Vector2 rise{0, 0};
+  bool faded = false;
+};
+
 // Drawing in world units seen from above (x to the right, z up the picture).
 struct WorldSketch {
   cairo_t* cr = nullptr;
@@ -70,8 +88,11 @@ class WorldDrawing {
   // What a picture of that size would show of the running match now: every label drawn
   // inside it (a person reads the screen by these), in drawing order.
   static std::vector<SeenLabel> Seen(int width, int height);
-  // The world point at a picture's pixel (origin upper left), and the scale used.
+  // The standing shapes of the map a picture of that size shows now (any part inside it).
+  static std::vector<SeenWall> SeenWalls(int width, int height);
+  // The world point at a picture's centre, and the scale a picture of that height has.
   static Vector3 PictureCentre();
+  static float PixelsPerMetre(int height);
   // Adds the layer to the canvas drawing (once) and the built-in entity drawers.
   static void Install();
   static void Uninstall();
