@@ -6,6 +6,7 @@
 #include "client/online/simulation_runner.h"
 #include "client/view/characters/emoji_info.h"
 #include "client/view/world/combat_hud.h"
+#include "platform/engine/canvas.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/rect_transform.h"
 #include "platform/engine/recorder.h"
@@ -102,6 +103,11 @@ void PanelEmotes::BindSlots(const std::string& prefix, int count, std::function<
 }
 
 void PanelEmotesInGame::Bind() {
+  // The wheel opens over the match's controls (their canvas draws at 45): its buttons lie
+  // over the camera pad, which would otherwise take their touches.
+  auto* own = gameObject()->AddComponent<Canvas>();
+  own->overrideSorting = true;
+  own->sortingOrder = 60;
   BindSlots("", 6, [this](int32_t id) {
     SoundEngine::PostEvent("Emote", gameObject());
     PlayEmote(id);
