@@ -23,16 +23,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
-
-#include <fstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/crypto/crypt_manager.h"
 #include "servers/backend/backend_server.h"
 #include "platform/paths/data_folder.h"
+#include "platform/paths/program_options.h"
 
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
@@ -69,47 +70,31 @@ void OnSignal(int) { stopRequested = 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
+  const ht::ProgramUsage usage{"hollowtide-backend", kUsage};
+  std::vector<ht::ProgramOption> options;
+  if (const int status = ht::ReadProgramOptions(
+          usage, argc, argv, {"--port", "--db", "--key-file", "--data", "--min-local-match-seconds"}, options);
+      status >= 0)
+    return status;
   ht::BackendSettings settings;
   settings.port = 8080;
   settings.database = "hollowtide-backend.db";
   settings.keyFile = "hollowtide-services.key";
   std::string dataFolder;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::printf("%s", kUsage);
-      return 0;
-    }
-    if (arg != "--port" && arg != "--db" && arg != "--key-file" && arg != "--data" &&
-        arg != "--min-local-match-seconds") {
-      std::fprintf(stderr, "hollowtide-backend: unknown option %s\n%s", arg.c_str(), kUsage);
-      return 2;
-    }
-    if (i + 1 >= argc) {
-      std::fprintf(stderr, "hollowtide-backend: %s needs a value\n%s", arg.c_str(), kUsage);
-      return 2;
-    }
-    const std::string value = argv[++i];
-    if (arg == "--port") {
-      char* end = nullptr;
-      long port = std::strtol(value.c_str(), &end, 10);
-      if (end == value.c_str() || *end != '\0' || port < 0 || port > 65535) {
-        std::fprintf(stderr, "hollowtide-backend: --port needs a number from 0 to 65535 (0: any free one)\n");
-        return 2;
-      }
-      settings.port = static_cast<int>(port);
-    } else if (arg == "--db") {
+  for (const auto& [name, value] : options) {
+    long long number = 0;
+    if (name == "--port") {
+      if (!ht::ParseInteger(value, 0, 65535, number))
+        return usage.Refuse("--port needs a number from 0 to 65535 (0: any free one)");
+      settings.port = static_cast<int>(number);
+    } else if (name == "--db") {
       settings.database = value;
-    } else if (arg == "--key-file") {
+    } else if (name == "--key-file") {
       settings.keyFile = value;
-    } else if (arg == "--min-local-match-seconds") {
-      char* end = nullptr;
-      const long long seconds = std::strtoll(value.c_str(), &end, 10);
-      if (end == value.c_str() || *end != '\0' || seconds < 0 || seconds > 3600) {
-        std::fprintf(stderr, "hollowtide-backend: --min-local-match-seconds needs a number from 0 to 3600\n");
-        return 2;
-      }
-      settings.minLocalMatchSeconds = seconds;
+    } else if (name == "--min-local-match-seconds") {
+      if (!ht::ParseInteger(value, 0, 3600, number))
+        return usage.Refuse("--min-local-match-seconds needs a number from 0 to 3600");
+      settings.minLocalMatchSeconds = number;
     } else {
       dataFolder = value;
     }

@@ -89,9 +89,18 @@ void ChatService::Stop() {
   watchers.clear();
 }
 
+void ChatService::Log(const std::string& line) const {
+  if (settings.log) settings.log(line);
+  else std::fprintf(stderr, "hollowtide-chat: %s\n", line.c_str());
+}
+
+void ChatService::LogStep(const Session& session, const std::string& step) const {
+  Log("connection " + std::to_string(session.number) + ": " + step);
+}
+
 void ChatService::Drop(const char* why) {
   ++dropped;
-  std::fprintf(stderr, "hollowtide-chat: frame dropped (%s)\n", why);
+  Log(std::string("frame dropped (") + why + ")");
 }
 
 void ChatService::Poll(uint32_t timeoutMs) {
@@ -104,8 +113,7 @@ void ChatService::Poll(uint32_t timeoutMs) {
       case ENET_EVENT_TYPE_CONNECT: {
         const uint32_t from = event.peer->address.host;
         if (perAddress[from] >= settings.maxConnectionsPerAddress) {
-          std::fprintf(stderr, "hollowtide-chat: connection refused: %zu connections from its address already\n",
-                       perAddress[from]);
+          Log("connection refused: " + std::to_string(perAddress[from]) + " connections from its address already");
           enet_peer_disconnect_now(event.peer, static_cast<enet_uint32>(chatwire::DropReason::Refused));
           break;
         }
@@ -113,6 +121,7 @@ void ChatService::Poll(uint32_t timeoutMs) {
         ++perAddress[from];
         auto session = std::make_unique<Session>();
         session->peer = event.peer;
+        session->number = ++connectionsOpened;
         session->address = from;
         session->connectedAt = Now();
         enet_peer_timeout(event.peer, 0, settings.timeoutMinimumMs, settings.timeoutMaximumMs);
@@ -142,7 +151,9 @@ void ChatService::Poll(uint32_t timeoutMs) {
   for (auto& [peer, session] : sessions)
     if (!session->welcomed && !session->refused && now - session->connectedAt > settings.helloTimeoutSeconds) {
       session->refused = true;
-      std::fprintf(stderr, "hollowtide-chat: connection dropped: no hello within %.1f s\n", settings.helloTimeoutSeconds);
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%.1f", settings.helloTimeoutSeconds);
+      Log(std::string("connection dropped: no hello within ") + seconds + " s");
       enet_peer_disconnect(peer, static_cast<enet_uint32>(chatwire::DropReason::Refused));
     }
   DropSlowReaders();
@@ -160,7 +171,7 @@ void ChatService::MakeRoomForPending(uint32_t from) {
       if (oldest == nullptr || session->connectedAt < oldest->connectedAt) oldest = session.get();
     }
   if (pending < settings.maxPendingPerAddress || oldest == nullptr) return;
-  std::fprintf(stderr, "hollowtide-chat: connection dropped: %zu connections without a hello from its address\n", pending);
+  Log("connection dropped: " + std::to_string(pending) + " connections without a hello from its address");
   oldest->refused = true;
   enet_peer_disconnect(oldest->peer, static_cast<enet_uint32>(chatwire::DropReason::Refused));
 }
@@ -175,8 +186,7 @@ void ChatService::DropSlowReaders() {
     if (queued > settings.maxQueuedFrames) slow.push_back(peer);
   }
   for (ENetPeer* peer : slow) {
-    std::fprintf(stderr, "hollowtide-chat: connection dropped: more than %zu frames it does not read\n",
-                 settings.maxQueuedFrames);
+    Log("connection dropped: more than " + std::to_string(settings.maxQueuedFrames) + " frames it does not read");
     auto found = sessions.find(peer);
     Leave(*found->second);
     if (--perAddress[found->second->address] == 0) perAddress.erase(found->second->address);
@@ -229,7 +239,9 @@ void ChatService::Handle(Session& session, const uint8_t* data, size_t size) {
       }
       if (!MayCarry(session, text, "channel message")) return;
       const auto frame = Writer(Op::ChannelMessage).Text(channel).Text(session.userId).Text(text).data();
-      for (Session* member : channelMembers[channel]) Send(*member, frame);
+      const auto& members = channelMembers[channel];
+      for (Session* member : members) Send(*member, frame);
+      LogStep(session, "message on channel " + channel + " to " + std::to_string(members.size()) + " members");
       return;
     }
     case Op::SendPrivate: {
@@ -240,6 +252,7 @@ void ChatService::Handle(Session& session, const uint8_t* data, size_t size) {
       const auto frame = Writer(Op::PrivateMessage).Text(session.userId).Text(target).Text(text).data();
       std::set<Session*> receivers;
       if (auto found = users.find(target); found != users.end()) receivers = found->second.sessions;
+      LogStep(session, "private message to a user on " + std::to_string(receivers.size()) + " connections");
       // The sender's own connections get the service's copy of what was sent.
       for (Session* own : users[session.userId].sessions) receivers.insert(own);
       for (Session* receiver : receivers) Send(*receiver, frame);
@@ -260,6 +273,7 @@ void ChatService::Handle(Session& session, const uint8_t* data, size_t size) {
         if (op == Op::AddFriends) AddFriend(session, user);
         else RemoveFriend(session, user);
       }
+      LogStep(session, "follows " + std::to_string(session.friends.size()) + " friends");
       return;
     }
     default: return Drop("operation the service does not take");
@@ -267,7 +281,7 @@ void ChatService::Handle(Session& session, const uint8_t* data, size_t size) {
 }
 
 void ChatService::Refuse(Session& session, const std::string& why) {
-  std::fprintf(stderr, "hollowtide-chat: hello refused: %s\n", why.c_str());
+  Log("hello refused: " + why);
   Send(session, Writer(Op::Refused).Int(0).data());
   session.refused = true;
   enet_peer_disconnect_later(session.peer, static_cast<enet_uint32>(chatwire::DropReason::Refused));
@@ -289,13 +303,13 @@ void ChatService::Hello(Session& session, const std::string& appId, const std::s
   session.welcomed = true;
   users[session.userId].sessions.insert(&session);
   Send(session, Writer(Op::Welcome).Text(session.userId).data());
+  LogStep(session, "signed in (" + std::to_string(users.size()) + " users online)");
 }
 
 bool ChatService::MayCarry(Session& session, const std::string& text, const char* where) {
   const int32_t type = MessageType(text);
   if ((type != kMaintenanceInfo && type != kMaintenanceExit) || session.mayAnnounceMaintenance) return true;
-  std::fprintf(stderr, "hollowtide-chat: %s refused: a maintenance notice from a user without the operator right\n",
-               where);
+  Log(std::string(where) + " refused: a maintenance notice from a user without the operator right");
   Send(session, Writer(Op::Error).Int(static_cast<int32_t>(Op::Publish)).Text("not an operator").data());
   return false;
 }
@@ -326,6 +340,7 @@ void ChatService::SubscribeTo(Session& session, const std::string& channel) {
       for (Session* member : members) Send(*member, joined);
     }
     members.insert(&session);
+    LogStep(session, "joined channel " + channel + " (" + std::to_string(members.size()) + " members)");
   }
   std::set<std::string> names;
   for (const Session* member : channelMembers[channel]) names.insert(member->userId);
@@ -336,6 +351,7 @@ void ChatService::UnsubscribeFrom(Session& session, const std::string& channel, 
   if (!session.channels.erase(channel)) return;
   auto& members = channelMembers[channel];
   members.erase(&session);
+  LogStep(session, "left channel " + channel + " (" + std::to_string(members.size()) + " members)");
   if (!UserInChannel(session.userId, channel, nullptr)) {
     const auto left = Writer(Op::UserUnsubscribed).Text(channel).Text(session.userId).data();
     for (Session* member : members) Send(*member, left);
@@ -359,6 +375,7 @@ void ChatService::SetStatus(Session& session, int32_t status, bool hasMessage, c
   user.status = status;
   user.hasMessage = hasMessage;
   user.message = hasMessage ? message : std::string();
+  LogStep(session, "status " + std::to_string(status) + (hasMessage ? " with a message" : ""));
   if (auto found = watchers.find(session.userId); found != watchers.end())
     for (Session* watcher : found->second) SendStatus(*watcher, session.userId);
 }
@@ -389,8 +406,10 @@ void ChatService::Leave(Session& session) {
   auto found = users.find(session.userId);
   if (found == users.end()) return;
   found->second.sessions.erase(&session);
-  if (!found->second.sessions.empty()) return;
-  users.erase(found);
+  const bool lastConnection = found->second.sessions.empty();
+  if (lastConnection) users.erase(found);
+  LogStep(session, "left (" + std::to_string(users.size()) + " users online)");
+  if (!lastConnection) return;
   // The last connection of this user is gone: everyone following it sees it offline.
   if (auto watching = watchers.find(session.userId); watching != watchers.end())
     for (Session* watcher : watching->second) SendStatus(*watcher, session.userId);

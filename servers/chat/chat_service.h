@@ -15,13 +15,18 @@
 //
 // Limits: connections per address, a hello within helloTimeoutSeconds, and per
 // connection a bounded queue of frames not yet taken by its reader: a subscriber that
-// stops reading is dropped, never its channel. Every refusal is one log line on stderr
-// naming the fault, never a ticket or a message text.
+// stops reading is dropped, never its channel.
+//
+// Log: one line for each step of a connection (signed in, joined or left a channel, a
+// channel or private message sent, a status set, its friend list changed, left) and for
+// each refusal, naming the fault. Connections are named by the number the service gave
+// them, never by a user id, a ticket or a message text.
 //
 // Single-threaded: Poll() does all the work; main.cpp loops on it, tests may too.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -48,6 +53,8 @@ struct ChatServiceSettings {
   size_t maxQueuedFrames = 2048;
   std::string sessionKey;  // checks the session tickets; empty: every hello is refused
   std::string appId = "local";  // the application id hellos must name (the feed's netChat)
+  // Where the log lines go; empty: stderr, each line after "hollowtide-chat: ".
+  std::function<void(const std::string&)> log;
 };
 
 class ChatService {
@@ -70,6 +77,7 @@ class ChatService {
  private:
   struct Session {
     _ENetPeer* peer = nullptr;
+    int64_t number = 0;  // names the connection in the log
     std::string userId;  // empty until the hello
     bool welcomed = false;
     bool mayAnnounceMaintenance = false;  // the ticket's operator right
@@ -102,6 +110,8 @@ class ChatService {
   void SendStatus(Session& to, const std::string& user);
   bool UserInChannel(const std::string& user, const std::string& channel, const Session* except) const;
   void Drop(const char* why);
+  void Log(const std::string& line) const;
+  void LogStep(const Session& session, const std::string& step) const;
   double Now() const;
 
   ChatServiceSettings settings;
@@ -109,6 +119,7 @@ class ChatService {
   uint16_t boundPort = 0;
   std::string error;
   int64_t dropped = 0;
+  int64_t connectionsOpened = 0;
   std::map<_ENetPeer*, std::unique_ptr<Session>> sessions;
   std::map<std::string, User> users;
   std::map<std::string, std::set<Session*>> channelMembers;

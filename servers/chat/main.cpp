@@ -6,11 +6,11 @@
 // hellos must name.
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/crypto/signed_token.h"
+#include "platform/paths/program_options.h"
 #include "servers/chat/chat_service.h"
 
 namespace {
@@ -23,38 +23,30 @@ const char* const kUsage =
     "  --key-file FILE  the services' shared key that checks session tickets, made when\n"
     "                   missing (default hollowtide-services.key)\n"
     "  --app-id ID      the application id a hello must name (default \"local\")\n";
-int Usage(const std::string& why) {
-  std::fprintf(stderr, "hollowtide-chat: %s\n%s", why.c_str(), kUsage);
-  return 2;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
+  const ht::ProgramUsage usage{"hollowtide-chat", kUsage};
+  std::vector<ht::ProgramOption> options;
+  if (const int status = ht::ReadProgramOptions(usage, argc, argv, {"--port", "--key-file", "--app-id"}, options);
+      status >= 0)
+    return status;
   ht::ChatServiceSettings settings;
   bool havePort = false;
   std::string keyFile = "hollowtide-services.key";
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::printf("%s", kUsage);
-      return 0;
-    }
-    if (arg != "--port" && arg != "--key-file" && arg != "--app-id") return Usage("unknown option " + arg);
-    if (i + 1 >= argc) return Usage(arg + " needs a value");
-    const char* value = argv[++i];
-    if (arg == "--key-file") {
+  for (const auto& [name, value] : options) {
+    long long port = 0;
+    if (name == "--key-file") {
       keyFile = value;
-    } else if (arg == "--app-id") {
+    } else if (name == "--app-id") {
       settings.appId = value;
     } else {
-      char* end = nullptr;
-      const long port = std::strtol(value, &end, 10);
-      if (end == value || *end != '\0' || port < 0 || port > 65535) return Usage("--port needs a number from 0 to 65535");
+      if (!ht::ParseInteger(value, 0, 65535, port)) return usage.Refuse("--port needs a number from 0 to 65535");
       settings.port = static_cast<uint16_t>(port);
       havePort = true;
     }
   }
-  if (!havePort) return Usage("--port is needed");
+  if (!havePort) return usage.Refuse("--port is needed");
   try {
     settings.sessionKey = ht::LoadOrCreateKeyFile(keyFile);
   } catch (const std::exception& e) {

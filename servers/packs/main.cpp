@@ -8,22 +8,17 @@
 // script's form is described in pack_server.h (e.g. "item:503,offers:reset,news:hash").
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "servers/packs/pack_server.h"
 #include "platform/paths/data_folder.h"
+#include "platform/paths/program_options.h"
 
 namespace {
 ht::PackServer* running = nullptr;
 void OnSignal(int) {
   if (running != nullptr) running->Stop();
-}
-bool Number(const char* text, long long low, long long high, long long& value) {
-  char* end = nullptr;
-  value = std::strtoll(text, &end, 10);
-  return end != text && *end == '\0' && value >= low && value <= high;
 }
 const char* const kUsage =
     "usage: hollowtide-packs [--port N] [--data DIR] [--rate BYTES_PER_SECOND] [--faults SCRIPT]\n"
@@ -34,43 +29,33 @@ const char* const kUsage =
     "  --rate B            bytes per second served to each download (0: unthrottled)\n"
     "  --faults SCRIPT     faults to play, e.g. \"item:503,offers:reset,news:hash\"\n"
     "  --slow-start MS     wait this long before the first byte of each answer\n";
-int Usage(const std::string& why) {
-  std::fprintf(stderr, "hollowtide-packs: %s\n%s", why.c_str(), kUsage);
-  return 2;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
+  const ht::ProgramUsage usage{"hollowtide-packs", kUsage};
+  std::vector<ht::ProgramOption> options;
+  if (const int status = ht::ReadProgramOptions(usage, argc, argv,
+                                                {"--port", "--data", "--rate", "--slow-start", "--faults"}, options);
+      status >= 0)
+    return status;
   ht::PackServerSettings settings;
   std::string dataFolder;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::printf("%s", kUsage);
-      return 0;
-    }
-    if (arg != "--port" && arg != "--data" && arg != "--rate" && arg != "--slow-start" && arg != "--faults")
-      return Usage("unknown option " + arg);
-    if (i + 1 >= argc) return Usage(arg + " needs a value");
-    const char* value = argv[++i];
+  for (const auto& [name, value] : options) {
     long long n = 0;
-    if (arg == "--port") {
-      if (!Number(value, 0, 65535, n)) return Usage("--port needs a number from 0 to 65535");
+    if (name == "--port") {
+      if (!ht::ParseInteger(value, 0, 65535, n)) return usage.Refuse("--port needs a number from 0 to 65535");
       settings.port = static_cast<int>(n);
-    } else if (arg == "--data") {
+    } else if (name == "--data") {
       dataFolder = value;
-    } else if (arg == "--rate") {
-      if (!Number(value, 0, 1ll << 40, n)) return Usage("--rate needs a number of bytes per second");
+    } else if (name == "--rate") {
+      if (!ht::ParseInteger(value, 0, 1ll << 40, n)) return usage.Refuse("--rate needs a number of bytes per second");
       settings.bytesPerSecond = static_cast<uint64_t>(n);
-    } else if (arg == "--slow-start") {
-      if (!Number(value, 0, 600000, n)) return Usage("--slow-start needs milliseconds from 0 to 600000");
+    } else if (name == "--slow-start") {
+      if (!ht::ParseInteger(value, 0, 600000, n)) return usage.Refuse("--slow-start needs milliseconds from 0 to 600000");
       settings.slowStartMilliseconds = static_cast<int>(n);
-    } else if (arg == "--faults") {
+    } else {
       std::string error;
-      if (!ht::ParsePackFaults(value, settings.faults, error)) {
-        std::fprintf(stderr, "hollowtide-packs: %s\n", error.c_str());
-        return 2;
-      }
+      if (!ht::ParsePackFaults(value, settings.faults, error)) return usage.Refuse(error);
     }
   }
   settings.dataRoot = ht::FindDataFolder(dataFolder);

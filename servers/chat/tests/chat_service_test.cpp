@@ -76,6 +76,7 @@ class ChatServiceTest : public ::testing::Test {
     settings.helloTimeoutSeconds = 0.3;
     settings.sessionKey = kKey;
     settings.appId = "app";
+    settings.log = [this](const std::string& line) { log.push_back(line); };
     service = std::make_unique<ChatService>(settings);
     EXPECT_TRUE(service->Start()) << service->lastError();
     address = "127.0.0.1:" + std::to_string(service->port());
@@ -106,6 +107,15 @@ class ChatServiceTest : public ::testing::Test {
     for (int i = 0; i < passes; ++i) PumpOnce();
   }
 
+  // The service's log lines that begin with `prefix`.
+  std::vector<std::string> LogOf(const std::string& prefix) const {
+    std::vector<std::string> lines;
+    for (const auto& line : log)
+      if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+    return lines;
+  }
+
+  std::vector<std::string> log;
   std::unique_ptr<ChatService> service;
   std::string address;
   std::vector<std::unique_ptr<Peer>> peers;
@@ -155,6 +165,54 @@ TEST_F(ChatServiceTest, PrivateMessagesReachTheTargetAndCopyBackToEveryOwnDevice
   Settle();
   EXPECT_EQ(b.rec.Count("private ALICE->BOB 6|"), 1u);
   EXPECT_EQ(c.rec.lines, std::vector<std::string>{"connected"});
+}
+
+// Each step of a connection is one line naming the connection by its number: who the user
+// is, what it wrote and its ticket are never in the log.
+TEST_F(ChatServiceTest, EachStepOfAConnectionIsOneLogLineNamingNeitherTheUserNorWhatItWrote) {
+  Peer& a = Add("ALICE");
+  Peer& b = Add("BOB");
+  for (Peer* p : {&a, &b}) p->client->Subscribe({"GlobalGame"});
+  ASSERT_TRUE(PumpUntil([&] { return a.rec.Saw("joined GlobalGame BOB") && b.rec.Saw("subscribed GlobalGame"); }));
+  a.client->PublishMessage("GlobalGame", "4|a secret line");
+  ASSERT_TRUE(PumpUntil([&] { return b.rec.Saw("public GlobalGame ALICE 4|a secret line"); }));
+  a.client->SendPrivateMessage("BOB", "6|whispered");
+  ASSERT_TRUE(PumpUntil([&] { return b.rec.Saw("private ALICE->BOB 6|whispered"); }));
+  a.client->SendPrivateMessage("NOBODY", "6|to no one");
+  a.client->AddFriends({"BOB", "CAROL"});
+  ASSERT_TRUE(PumpUntil([&] { return a.rec.Saw("status BOB 0") && a.rec.Saw("status CAROL 0"); }));
+  a.client->SetOnlineStatus(5, "in the lobby");
+  ASSERT_TRUE(PumpUntil([&] { return LogOf("connection 1: status").size() == 1; }));
+  a.client->RemoveFriends({"CAROL"});
+  a.client->Unsubscribe({"GlobalGame"});
+  ASSERT_TRUE(PumpUntil([&] { return b.rec.Saw("left GlobalGame ALICE"); }));
+  a.client->Disconnect();
+  ASSERT_TRUE(PumpUntil([&] { return LogOf("connection 1: left (").size() == 1; }));
+
+  EXPECT_EQ(LogOf("connection 1:"), (std::vector<std::string>{
+                                        "connection 1: signed in (1 users online)",
+                                        "connection 1: joined channel GlobalGame (1 members)",
+                                        "connection 1: message on channel GlobalGame to 2 members",
+                                        "connection 1: private message to a user on 1 connections",
+                                        "connection 1: private message to a user on 0 connections",
+                                        "connection 1: follows 2 friends",
+                                        "connection 1: status 5 with a message",
+                                        "connection 1: follows 1 friends",
+                                        "connection 1: left channel GlobalGame (1 members)",
+                                        "connection 1: left (1 users online)",
+                                    }));
+  EXPECT_EQ(LogOf("connection 2:").front(), "connection 2: signed in (2 users online)");
+  for (const auto& line : log)
+    for (const char* secret : {"ALICE", "BOB", "secret", "whispered", "lobby", "NOBODY"})
+      EXPECT_EQ(line.find(secret), std::string::npos) << line;
+
+  // A refused hello is one line with its reason; the connection signs nothing in.
+  Peer& forged = *peers.emplace_back(std::make_unique<Peer>());
+  ASSERT_TRUE(forged.client->Connect(address, "app", "1.0", "MALLORY",
+                                     IssueSessionTicket("another key", "MALLORY", "", UnixNow() + 600)));
+  ASSERT_TRUE(PumpUntil([&] { return forged.rec.cause != ChatDisconnectCause::None; }));
+  EXPECT_EQ(LogOf("hello refused:").size(), 1u);
+  EXPECT_TRUE(LogOf("connection 3:").empty());
 }
 
 TEST_F(ChatServiceTest, FriendStatusFansOutAndFallsToZeroWhenTheLastDeviceLeaves) {
