@@ -89,6 +89,7 @@ void Autoplay::AfterFrame() {
     return;
   }
   if (screen == "menu" && inTutorial) AfterTutorial();
+  if (screen == "menu" && lobbyGivenUp) return;  // done playing
   if (screen == "menu" && !playPressed) {
     Menu();
     return;
@@ -252,6 +253,24 @@ void Autoplay::PrivateRoom() {
 void Autoplay::Lobby() {
   auto* lobby = PanelMatchmaking::instance;
   if (lobby == nullptr) return;
+  // A public lobby with no countdown waits for more real players (a player past the new
+  // players' matches never gets one alone); a person waits only so long for them, then
+  // leaves through the cancel button and stops playing.
+  const bool countsDownToNothing = lobby->matchmakingType == PanelMatchmaking::MatchmakingType::Public &&
+                                   lobby->matchmakingPhase == PanelMatchmaking::MatchmakingPhase::Searching &&
+                                   !lobby->isPreparing && lobby->CountdownText().empty();
+  if (!countsDownToNothing || lobbyGivenUp) {
+    lobbyIdleSince = -1;
+  } else if (lobbyIdleSince < 0) {
+    lobbyIdleSince = Time::UnscaledTime();
+  } else if (Time::UnscaledTime() - lobbyIdleSince >= options.lobbyPatienceSeconds &&
+             Press("PanelMatchmaking/ButtonCancel")) {
+    lobbyGivenUp = true;
+    fmt::print(stderr, "autoplay: no match came in {:.0f} s in the lobby ({} players); leaving it\n",
+               Time::UnscaledTime() - lobbyIdleSince, lobby->PlayersText());
+    std::fflush(stderr);
+    return;
+  }
   const std::string id = lobby->RoomIdText();
   if (lobby->matchmakingType == PanelMatchmaking::MatchmakingType::Private && id != shownRoomId) {
     // What the creator reads out to a friend.

@@ -39,6 +39,8 @@ class Autoplay {
   const std::vector<std::string>& Messages() const { return messages; }
   // A match was played to its end and left.
   void MatchEnded();
+  // It left a lobby where no match was coming (no one else came): the run ends on the menu.
+  bool GaveUpLobby() const { return lobbyGivenUp; }
 
  private:
   // Presses the shown button at the path; false when none is there to press.
@@ -89,6 +91,8 @@ class Autoplay {
   void AfterTutorial();
   bool roomNoted = false;
   bool emoteSent = false;  // the lobby's greeting, once a lobby
+  double lobbyIdleSince = -1;  // since when the lobby counts down to nothing
+  bool lobbyGivenUp = false;
   double emoteAt = -1;
   std::string room;  // the multiplayer room the match was played in, if any
   int32_t roomPlayers = 0;

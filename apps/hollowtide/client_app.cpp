@@ -395,7 +395,7 @@ void ClientApp::RecordScreen() {
   if (!options_.until.empty() && screen == options_.until) goal_ = true;
   // Autoplay's round: a match played and the menu back.
   if (options_.until.empty() && options_.frames == 0 && screen == "menu" &&
-      (!options_.autoplay || matchesSeen_ >= std::max(1, options_.matches)))
+      (!options_.autoplay || matchesSeen_ >= std::max(1, options_.matches) || autoplay_->GaveUpLobby()))
     goal_ = true;
 }
 
@@ -527,6 +527,8 @@ nlohmann::json ClientApp::Summary() const {
     s["match"] = autoplay_->MatchSummary();
     s["tutorial"] = autoplay_->TutorialSummary();
     s["messages"] = autoplay_->Messages();
+    s["matchesPlayed"] = matchesSeen_;
+    s["lobbyGivenUp"] = autoplay_->GaveUpLobby();
   }
   s["verified"] = verifiedEnd_.ToJson();
   s["tutorialPhases"] = tutorialPhases_;

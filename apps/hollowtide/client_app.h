@@ -42,6 +42,9 @@ struct ClientOptions {
   int64_t frames = 0;   // stop after this many frames (0: no limit)
   std::string until;    // stop once this screen is reached: "menu", "match", "results" or "message"
   int32_t matches = 1;  // autoplay: the matches played to their end before the run stops on the menu
+  // Autoplay: how long it waits in a public lobby that counts down to no match (no one
+  // else comes) before it leaves through the cancel button and the run stops on the menu.
+  double lobbyPatienceSeconds = 60;
   // Autoplay: the connection to the multiplayer service is cut once, this many seconds
   // into the match (as a dropped network would); negative: never.
   double cutConnectionAt = -1;

@@ -7,10 +7,11 @@
 //              [--screens DIR [--match-shots N]] [--json] [--realtime] [--data DIR]
 //              [--mode solo|duos|private] [--private-room ID | --private-master]
 //              [--analytics FILE] [--matches N] [--cut-connection-at SECONDS]
-//              [--seed N]
+//              [--seed N] [--lobby-patience SECONDS]
 //
 // Exit status: 0 when the run reached what it was asked for (by default the menu, or
-// with --autoplay a match played and the menu back), 1 when it did not, 2 for bad options.
+// with --autoplay a match played and the menu back, or the menu after a lobby it left
+// because no one else came), 1 when it did not, 2 for bad options.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -30,7 +31,7 @@ const char* const kUsage =
     "                  [--screens DIR [--match-shots N]] [--json] [--realtime] [--data DIR]\n"
     "                  [--mode solo|duos|private] [--private-room ID | --private-master]\n"
     "                  [--analytics FILE] [--verbose] [--matches N] [--cut-connection-at SECONDS]\n"
-    "                  [--seed N]\n"
+    "                  [--seed N] [--lobby-patience SECONDS]\n"
     "  --backend URL          the backend (and version service), e.g. http://127.0.0.1:8080/\n"
     "  --multiplayer H:P      the multiplayer service     --chat H:P   the chat service\n"
     "  --packs URL            the asset-pack service\n"
@@ -46,6 +47,8 @@ const char* const kUsage =
     "  --private-room ID      the private room id autoplay types to join\n"
     "  --matches N            autoplay plays N matches before it stops on the menu (default 1)\n"
     "  --cut-connection-at S  autoplay drops the multiplayer connection S seconds into a match\n"
+    "  --lobby-patience S     autoplay leaves a public lobby that counts down to no match (no one\n"
+    "                         else comes) after S seconds and stops on the menu (default 60)\n"
     "  --seed N               fix the run's draws, so the same local match plays again\n"
     "  --analytics FILE       write the analytics events as JSON lines\n"
     "  --verbose              echo the engine's log on stderr\n"
@@ -123,6 +126,12 @@ int main(int argc, char** argv) {
       char* end = nullptr;
       o.cutConnectionAt = std::strtod(v.c_str(), &end);
       if (end == v.c_str() || *end != '\0' || !(o.cutConnectionAt >= 0)) Usage("--cut-connection-at needs seconds");
+    } else if (arg == "--lobby-patience") {
+      const std::string v = value();
+      char* end = nullptr;
+      o.lobbyPatienceSeconds = std::strtod(v.c_str(), &end);
+      if (end == v.c_str() || *end != '\0' || !(o.lobbyPatienceSeconds >= 0 && o.lobbyPatienceSeconds <= 3600))
+        Usage("--lobby-patience needs seconds from 0 to 3600");
     } else Usage("unknown option " + arg);
   }
   if (o.frames > 0 && !o.until.empty()) Usage("--frames and --until do not go together");

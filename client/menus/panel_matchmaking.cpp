@@ -557,6 +557,7 @@ std::string PanelMatchmaking::PlayersText() const {
   return amountOfPlayersLabel != nullptr ? amountOfPlayersLabel->text : "";
 }
 std::string PanelMatchmaking::RoomIdText() const { return idText != nullptr ? idText->text : ""; }
+std::string PanelMatchmaking::CountdownText() const { return timeLeftTotal != nullptr ? timeLeftTotal->text : ""; }
 
 void PanelMatchmaking::OnUpdate() {
   if (!isShowing) return;

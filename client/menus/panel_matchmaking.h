@@ -151,6 +151,7 @@ class PanelMatchmaking final : public PanelTransitions {
   std::string StatusText() const;
   std::string PlayersText() const;
   std::string RoomIdText() const;
+  std::string CountdownText() const;  // the big countdown's seconds; empty while none runs
   int FloatingEmotes() const;
 
  private:

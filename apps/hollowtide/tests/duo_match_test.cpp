@@ -13,46 +13,30 @@
 namespace ht::test {
 namespace {
 
-TEST(DuoMatch, TwoClientsMeetThroughMatchmakingPlayTheMatchToItsEndAndBothPostTheirResults) {
-#if defined(__SANITIZE_ADDRESS__)
-  // The clients follow the relay's wall-clock pace; built with AddressSanitizer they
-  // simulate too slowly to keep it, so the match cannot end in time. The road's
-  // memory safety is covered there by the multiplayer road's own multi-process tests.
-  GTEST_SKIP() << "real-time match: too slow under AddressSanitizer";
-#endif
-  const fs::path dir = fs::temp_directory_path() / ("ht-duo-" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  {
-    LocalServices services(dir);
-    ASSERT_TRUE(services.ok()) << ReadAll(dir / "backend.log");
+using DuoMatch = ServiceProcessesTest;
 
-    std::vector<Child> clients;
-    for (const char* name : {"one", "two"})
-      clients.push_back(services.StartClient(name, dir / name, {"--autoplay", "--mode", "duos", "--json"}));
-    std::vector<nlohmann::json> summaries;
-    for (auto& c : clients) {
-      int status = 0;
-      nlohmann::json summary = LocalServices::Finish(c, 240, status);
-      ASSERT_FALSE(summary.is_null()) << "the client did not finish";
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-      summaries.push_back(std::move(summary));
-    }
-    std::set<std::string> guids;
-    for (const auto& s : summaries) {
-      ASSERT_TRUE(s["match"].is_object()) << s.dump();
-      EXPECT_EQ(s["match"]["roomPlayers"], 2);
-      EXPECT_EQ(s["profileAfter"]["totalGames"], 1) << "the results were posted and merged";
-      ASSERT_TRUE(s["verified"].is_object()) << s.dump();
-      EXPECT_TRUE(s["verified"]["matchEnded"].get<bool>()) << s["verified"].dump();
-      EXPECT_GT(s["verified"]["tick"].get<int>(), 0);
-      guids.insert(s["profileAfter"]["guid"].get<std::string>());
-    }
-    EXPECT_EQ(summaries[0]["match"]["room"], summaries[1]["match"]["room"]) << "one room, one match";
-    EXPECT_EQ(summaries[0]["verified"], summaries[1]["verified"]) << "one match, one verified end";
-    EXPECT_EQ(guids.size(), 2u);
+TEST_F(DuoMatch, TwoClientsMeetThroughMatchmakingPlayTheMatchToItsEndAndBothPostTheirResults) {
+  StartServices();
+  std::vector<Child> clients;
+  for (const char* name : {"one", "two"}) clients.push_back(StartClient(name, {"--autoplay", "--mode", "duos", "--json"}));
+  std::vector<nlohmann::json> summaries;
+  for (auto& c : clients) {
+    summaries.push_back(Finish(c, 240));
+    ASSERT_TRUE(summaries.back().is_object());
   }
-  fs::remove_all(dir);
+  std::set<std::string> guids;
+  for (const auto& s : summaries) {
+    ASSERT_TRUE(s["match"].is_object()) << s.dump();
+    EXPECT_EQ(s["match"]["roomPlayers"], 2);
+    EXPECT_EQ(s["profileAfter"]["totalGames"], 1) << "the results were posted and merged";
+    ASSERT_TRUE(s["verified"].is_object()) << s.dump();
+    EXPECT_TRUE(s["verified"]["matchEnded"].get<bool>()) << s["verified"].dump();
+    EXPECT_GT(s["verified"]["tick"].get<int>(), 0);
+    guids.insert(s["profileAfter"]["guid"].get<std::string>());
+  }
+  EXPECT_EQ(summaries[0]["match"]["room"], summaries[1]["match"]["room"]) << "one room, one match";
+  EXPECT_EQ(summaries[0]["verified"], summaries[1]["verified"]) << "one match, one verified end";
+  EXPECT_EQ(guids.size(), 2u);
 }
 
 }  // namespace

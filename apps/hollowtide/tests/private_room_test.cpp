@@ -26,64 +26,51 @@ std::string ShownRoomId(const fs::path& err, int seconds) {
   return {};
 }
 
-TEST(PrivateRoom, FriendsMeetByTheTypedIdPlayThroughACutConnectionAndAWrongIdGetsTheMessage) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "real-time match: too slow under AddressSanitizer";
-#endif
-  const fs::path dir = fs::temp_directory_path() / ("ht-private-" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  {
-    LocalServices services(dir);
-    ASSERT_TRUE(services.ok()) << ReadAll(dir / "backend.log");
-    Child master = services.StartClient("master", dir / "master", {"--autoplay", "--mode", "private",
-                                                                   "--private-master", "--json"});
-    const std::string id = ShownRoomId(master.err, 120);
-    ASSERT_EQ(id.size(), 4u) << ReadAll(master.err);
-    Child friendClient = services.StartClient(
-        "friend", dir / "friend",
-        {"--autoplay", "--mode", "private", "--private-room", id, "--cut-connection-at", "3", "--json"});
-    const std::string wrong = id == "ZZZZ" ? "YYYY" : "ZZZZ";
-    Child stranger = services.StartClient(
-        "stranger", dir / "stranger",
-        {"--autoplay", "--mode", "private", "--private-room", wrong, "--until", "message", "--json"});
+using PrivateRoom = ServiceProcessesTest;
 
-    int status = 0;
-    const nlohmann::json lost = LocalServices::Finish(stranger, 180, status);
-    ASSERT_TRUE(lost.is_object()) << ReadAll(stranger.err);
-    EXPECT_TRUE(lost["reachedGoal"].get<bool>());
-    bool told = false;
-    for (const auto& m : lost["messages"]) told = told || m.get<std::string>().find("There is no room with that id") != std::string::npos;
-    EXPECT_TRUE(told) << lost["messages"].dump();
+TEST_F(PrivateRoom, FriendsMeetByTheTypedIdPlayThroughACutConnectionAndAWrongIdGetsTheMessage) {
+  StartServices();
+  Child master = StartClient("master", {"--autoplay", "--mode", "private", "--private-master", "--json"});
+  const std::string id = ShownRoomId(master.err, 120);
+  ASSERT_EQ(id.size(), 4u) << ReadAll(master.err);
+  Child friendClient = StartClient(
+      "friend", {"--autoplay", "--mode", "private", "--private-room", id, "--cut-connection-at", "3", "--json"});
+  const std::string wrong = id == "ZZZZ" ? "YYYY" : "ZZZZ";
+  Child stranger =
+      StartClient("stranger", {"--autoplay", "--mode", "private", "--private-room", wrong, "--until", "message", "--json"});
 
-    nlohmann::json summaries[2];
-    Child* players[2] = {&master, &friendClient};
-    for (int i = 0; i < 2; ++i) {
-      summaries[i] = LocalServices::Finish(*players[i], 300, status);
-      ASSERT_TRUE(summaries[i].is_object()) << ReadAll(players[i]->err);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(players[i]->err);
-      ASSERT_TRUE(summaries[i]["match"].is_object()) << summaries[i].dump();
-      EXPECT_EQ(summaries[i]["match"]["room"], id);
-      EXPECT_EQ(summaries[i]["match"]["roomPlayers"], 2);
-      const auto& screens = summaries[i]["screens"];
-      EXPECT_NE(std::find(screens.begin(), screens.end(), "results"), screens.end()) << "played to its end";
-      EXPECT_EQ(summaries[i]["profileAfter"]["totalGames"], 0) << "a private match counts for no progress";
-    }
-    // The friend's cut: the overlay showed once and the match went on to its end.
-    const nlohmann::json& cut = summaries[1]["match"];
-    ASSERT_TRUE(cut.contains("connectionCutAtTick")) << cut.dump();
-    EXPECT_EQ(summaries[1]["reconnectOverlays"], 1);
-    // On screen: the match, the overlay over it, the match again.
-    const auto& seen = summaries[1]["screens"];
-    const auto cutShown = std::find(seen.begin(), seen.end(), "reconnect");
-    ASSERT_NE(cutShown, seen.end()) << seen.dump();
-    EXPECT_NE(std::find(seen.begin(), cutShown, "match"), cutShown) << seen.dump();
-    EXPECT_NE(std::find(cutShown, seen.end(), "match"), seen.end()) << seen.dump();
-    EXPECT_GT(cut["ticks"].get<int64_t>(), cut["connectionCutAtTick"].get<int64_t>() + 120)
-        << "the match went on after the rejoin";
-    EXPECT_EQ(summaries[0]["reconnectOverlays"], 0);
+  const nlohmann::json lost = Finish(stranger, 180);
+  ASSERT_TRUE(lost.is_object());
+  EXPECT_TRUE(lost["reachedGoal"].get<bool>());
+  bool told = false;
+  for (const auto& m : lost["messages"]) told = told || m.get<std::string>().find("There is no room with that id") != std::string::npos;
+  EXPECT_TRUE(told) << lost["messages"].dump();
+
+  nlohmann::json summaries[2];
+  Child* players[2] = {&master, &friendClient};
+  for (int i = 0; i < 2; ++i) {
+    summaries[i] = Finish(*players[i], 300);
+    ASSERT_TRUE(summaries[i].is_object());
+    ASSERT_TRUE(summaries[i]["match"].is_object()) << summaries[i].dump();
+    EXPECT_EQ(summaries[i]["match"]["room"], id);
+    EXPECT_EQ(summaries[i]["match"]["roomPlayers"], 2);
+    const auto& screens = summaries[i]["screens"];
+    EXPECT_NE(std::find(screens.begin(), screens.end(), "results"), screens.end()) << "played to its end";
+    EXPECT_EQ(summaries[i]["profileAfter"]["totalGames"], 0) << "a private match counts for no progress";
   }
-  fs::remove_all(dir);
+  // The friend's cut: the overlay showed once and the match went on to its end.
+  const nlohmann::json& cut = summaries[1]["match"];
+  ASSERT_TRUE(cut.contains("connectionCutAtTick")) << cut.dump();
+  EXPECT_EQ(summaries[1]["reconnectOverlays"], 1);
+  // On screen: the match, the overlay over it, the match again.
+  const auto& seen = summaries[1]["screens"];
+  const auto cutShown = std::find(seen.begin(), seen.end(), "reconnect");
+  ASSERT_NE(cutShown, seen.end()) << seen.dump();
+  EXPECT_NE(std::find(seen.begin(), cutShown, "match"), cutShown) << seen.dump();
+  EXPECT_NE(std::find(cutShown, seen.end(), "match"), seen.end()) << seen.dump();
+  EXPECT_GT(cut["ticks"].get<int64_t>(), cut["connectionCutAtTick"].get<int64_t>() + 120)
+      << "the match went on after the rejoin";
+  EXPECT_EQ(summaries[0]["reconnectOverlays"], 0);
 }
 
 }  // namespace

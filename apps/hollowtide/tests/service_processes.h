@@ -2,7 +2,8 @@
 // on a free loopback port, sharing one key file, on a copy of the game's content whose
 // portal comes soon (a match ends by time within half a minute of real play); and the
 // game client run as a process against them. The tests that play online matches as a
-// player does use them.
+// player does use them, through ServiceProcessesTest: a folder of the test's own, the
+// services started in it, each client's end waited for and checked.
 #pragma once
 
 #include <signal.h>
@@ -11,6 +12,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 namespace ht::test {
@@ -77,10 +81,16 @@ inline bool WaitExit(pid_t pid, int seconds, int& status) {
   return false;
 }
 
+struct ServiceOptions {
+  std::vector<std::string> multiplayer;  // more options for the multiplayer service
+  // Changes to the content's catalogue, made after the short portal's.
+  std::function<void(nlohmann::ordered_json& catalogue)> catalogue;
+};
+
 class LocalServices {
  public:
   // `dir` is the test's own folder; the content copy goes to dir/data.
-  explicit LocalServices(fs::path dir, std::vector<std::string> multiplayerOptions = {}) : dir_(std::move(dir)) {
+  explicit LocalServices(fs::path dir, const ServiceOptions& options = {}) : dir_(std::move(dir)) {
     data_ = dir_ / "data";
     fs::copy(fs::path(HT_SOURCE_DIR) / "data", data_, fs::copy_options::recursive);
     const fs::path file = data_ / "catalogue" / "game_info.json";
@@ -91,11 +101,12 @@ class LocalServices {
       map["portalTimeAppear"] = 2;
       map["portalTimeEnd"] = 5;
     }
+    if (options.catalogue) options.catalogue(catalogue);
     std::ofstream(file) << catalogue.dump(1);
 
     const std::string key = (dir_ / "services.key").string();
     std::vector<std::string> multiplayer = {HT_MP_SERVER, "--port", "0", "--key-file", key};
-    multiplayer.insert(multiplayer.end(), multiplayerOptions.begin(), multiplayerOptions.end());
+    multiplayer.insert(multiplayer.end(), options.multiplayer.begin(), options.multiplayer.end());
     children_ = {
         // The headless client's clock runs ahead of the wall's: a local match ends in less
         // wall time than the backend asks of one.
@@ -151,6 +162,63 @@ class LocalServices {
   fs::path dir_, data_;
   std::vector<Child> children_;
   int backend_ = 0, multiplayer_ = 0, chat_ = 0, packs_ = 0;
+};
+
+// A test of clients as processes against the services: its folder (under the temporary
+// one, named after the test, emptied first and removed after), the services started in
+// it, and the clients' ends. Skipped under AddressSanitizer: its clients follow the
+// relay's wall-clock pace, and built so they simulate too slowly to keep it (the
+// multiplayer road's own multi-process tests cover the road's memory safety there).
+class ServiceProcessesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "real-time match: too slow under AddressSanitizer";
+#endif
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() / ("ht-" + std::string(test->test_suite_name()) + "-" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    // A client a failed check left running goes with the test.
+    for (const pid_t pid : clients_)
+      if (waitpid(pid, nullptr, WNOHANG) == 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    services_.reset();
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  // The services, up on their ports (a failure names the backend's log).
+  LocalServices& StartServices(const ServiceOptions& options = {}) {
+    services_ = std::make_unique<LocalServices>(dir_, options);
+    EXPECT_TRUE(services_->ok()) << ReadAll(dir_ / "backend.log");
+    return *services_;
+  }
+  // A client named `name` on the user data dir/NAME (another with `userData`).
+  Child StartClient(const std::string& name, std::vector<std::string> options, const fs::path& userData = {}) {
+    Child client = services_->StartClient(name, userData.empty() ? dir_ / name : userData, std::move(options));
+    clients_.push_back(client.pid);
+    return client;
+  }
+  // Waits up to `seconds` for the client's end and returns its --json summary; a client
+  // that does not end, exits with another status than 0 or prints no summary is a
+  // failure naming its stderr, and gives null.
+  nlohmann::json Finish(Child& client, int seconds) {
+    const fs::path err = client.err;
+    int status = 0;
+    nlohmann::json summary = LocalServices::Finish(client, seconds, status);
+    if (!summary.is_object()) {
+      ADD_FAILURE() << err.filename() << " did not end within " << seconds << " s with a summary:\n" << ReadAll(err);
+      return nullptr;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      ADD_FAILURE() << err.filename() << " exited with status " << status << ":\n" << ReadAll(err);
+    return summary;
+  }
+
+  fs::path dir_;
+  std::unique_ptr<LocalServices> services_;
+  std::vector<pid_t> clients_;
 };
 
 }  // namespace ht::test
