@@ -1,10 +1,13 @@
 #include "apps/hollowtide/autoplay.h"
 
+#include <cstdio>
+
 #include <fmt/format.h>
 
 #include "apps/hollowtide/match_canvas.h"
 #include "apps/hollowtide/match_pilot.h"
 #include "apps/sim/hollowtide_adapter.h"
+#include "client/menus/challenge_widgets.h"
 #include "client/menus/panel_emotes_matchmaking.h"
 #include "client/menus/panel_matchmaking.h"
 #include "client/menus/panel_private_game.h"
@@ -136,6 +139,8 @@ void Autoplay::AfterFrame() {
   }
   if (screen == "match") {
     resultsSince = -1;
+    missionPageSince = -1;
+    missionPagesTurned = 0;
     spectateSince = -1;
     adPressed = false;
     if (!roomNoted) {
@@ -165,16 +170,34 @@ void Autoplay::AfterFrame() {
   if (screen == "results") {
     // A look at the result (and at the doubled coins once the ad paid), then the menu.
     if (resultsSince < 0) resultsSince = Time::UnscaledTime();
+    // The missions the match changed, a page at a time: the next page once this one was read.
+    if (missionPageSince < 0) missionPageSince = resultsSince;
+    if (MissionPageToTurn()) {
+      if (Time::UnscaledTime() - missionPageSince >= 2.0 && Press("PanelQuestResults/QuestPages/ButtonNext")) {
+        missionPageSince = Time::UnscaledTime();
+        ++missionPagesTurned;
+      }
+      return;
+    }
     const PlayerManager* player = PlayerManager::instance;
     const bool doubledShown = !adPressed || (player != nullptr && player->lastMatchGrant.doubleAnswered) ||
                               Time::UnscaledTime() - adPressedAt > kAdPatienceSeconds;
-    if (Time::UnscaledTime() - resultsSince >= 2.0 && doubledShown &&
+    if (Time::UnscaledTime() - resultsSince >= 2.0 && Time::UnscaledTime() - missionPageSince >= 2.0 && doubledShown &&
         PanelRegistry::Get().FindButton("PanelResumeOver/ButtonExit")) {
       RecordMatch();
       Press("PanelResumeOver/ButtonExit");
       resultsSince = -1;
+      missionPageSince = -1;
     }
   }
+}
+
+bool Autoplay::MissionPageToTurn() const {
+  // What the list's label says ("1/3"): a page after this one.
+  const QuestManager* list = QuestManager::instance;
+  if (list == nullptr || !list->isShowing || !list->gameObject()->activeInHierarchy()) return false;
+  int page = 0, pages = 0;
+  return std::sscanf(list->PageLabel().c_str(), "%d/%d", &page, &pages) == 2 && page < pages;
 }
 
 void Autoplay::TakeOffer(const std::string& panel, bool& pressed, double& pressedAt) {
@@ -339,6 +362,8 @@ void Autoplay::RecordMatch() {
   if (connectionCut) m["connectionCutAtTick"] = cutAtTick;
   m["roomPlayers"] = roomPlayers;
   m["ticks"] = lastTick;
+  // The missions the match changed, as the results listed them, and the pages read.
+  m["missions"] = {{"listed", QuestManager::updatedChallenges().size()}, {"pagesTurned", missionPagesTurned}};
   match = std::move(m);
 }
 

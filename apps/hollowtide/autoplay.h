@@ -79,6 +79,10 @@ class Autoplay {
   int spectateSteps = 0;
   bool adPressed = false;
   double adPressedAt = 0;
+  // The results' list of the missions the match changed: read a page at a time.
+  bool MissionPageToTurn() const;
+  double missionPageSince = -1;
+  int32_t missionPagesTurned = 0;
   bool expAdPressed = false;
   double expAdPressedAt = 0;
   static constexpr double kAdPatienceSeconds = 15;

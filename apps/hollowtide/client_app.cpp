@@ -14,6 +14,7 @@
 #include "apps/hollowtide/client_hooks.h"
 #include "apps/hollowtide/match_canvas.h"
 #include "apps/hollowtide/tutorial_match.h"
+#include "client/menus/challenge_widgets.h"
 #include "client/menus/end_of_match.h"
 #include "client/online/game_director.h"
 #include "client/online/map_scenes.h"
@@ -464,6 +465,43 @@ void ClientApp::SaveTutorialShot() {
     EngineLog::Warning("tutorial screen not saved: " + why);
 }
 
+bool ClientApp::SaveShot(const std::string& name, std::filesystem::path* saved) {
+  if (options_.screens.empty()) return false;
+  std::error_code ec;
+  std::filesystem::create_directories(options_.screens, ec);
+  const auto file = options_.screens / fmt::format("{:03}-{}.png", files_.size() + 1, name);
+  std::string why;
+  if (!CanvasDrawing::SavePng(file, &why)) {
+    EngineLog::Warning("screen not saved: " + why);
+    return false;
+  }
+  files_.push_back(file);
+  if (saved != nullptr) *saved = file;
+  return true;
+}
+
+void ClientApp::RecordMissions() {
+  // A finished mission's toast, once it has come in (it holds still at x = 0 for 2 s).
+  if (const ChallengeCompleteUI* toast = ChallengeCompleteUI::instance;
+      toast != nullptr && toast->isShowing && toast->toastsPlayed > toastsSeen_ && toast->ToastX() == 0.0f) {
+    toastsSeen_ = toast->toastsPlayed;
+    nlohmann::json seen = {{"text", toast->InfoText()}, {"screen", lastScreen_}};
+    std::filesystem::path file;
+    if (SaveShot("mission-complete", &file)) seen["file"] = file.string();
+    missionToasts_.push_back(std::move(seen));
+  }
+  // The results' mission list: its first page is in the results' own picture, each page
+  // turned to after it gets one of its own.
+  const QuestManager* list = QuestManager::instance;
+  if (lastScreen_ != "results" || list == nullptr || !list->isShowing || !list->gameObject()->activeInHierarchy()) {
+    missionPageShown_ = -1;
+    return;
+  }
+  if (list->currentPage() == missionPageShown_) return;
+  if (missionPageShown_ >= 0) SaveShot(fmt::format("results-missions-{}", list->currentPage() + 1), nullptr);
+  missionPageShown_ = list->currentPage();
+}
+
 void ClientApp::Frame() {
   const double before = RealSeconds();
   double step = 1.0 / 60.0;
@@ -487,6 +525,7 @@ void ClientApp::Frame() {
   if ((options_.frames > 0 && frames_ >= options_.frames) || frames_ >= options_.maxFrames) DrawShot(true);
   RecordMatchShot();
   RecordTutorialPhase();
+  RecordMissions();
   if (autoplay_) autoplay_->AfterFrame();
   if (options_.frames > 0 && frames_ >= options_.frames) goal_ = goal_ || options_.until.empty();
   if (options_.realtime) {
@@ -533,6 +572,7 @@ nlohmann::json ClientApp::Summary() const {
   s["verified"] = verifiedEnd_.ToJson();
   s["tutorialPhases"] = tutorialPhases_;
   s["tutorialPhases"] = tutorialPhases_;
+  s["missionToasts"] = missionToasts_;
   s["reconnectOverlays"] = PanelReconnect::instance != nullptr ? PanelReconnect::instance->shownForDrops : 0;
   return s;
 }

@@ -101,6 +101,10 @@ class ClientApp {
   void RecordMatchShot();
   void RecordTutorialPhase();
   void SaveTutorialShot();
+  // The finished missions' toasts (what each said, its picture once in place) and each
+  // further page of the results' mission list.
+  void RecordMissions();
+  bool SaveShot(const std::string& name, std::filesystem::path* saved);
 
   ClientOptions options_;
   std::unique_ptr<Engine> engine_;
@@ -131,6 +135,9 @@ class ClientApp {
   int32_t tutorialPhase_ = -2;
   int64_t tutorialShotFrame_ = -1;
   std::vector<std::string> tutorialPhases_;
+  int32_t toastsSeen_ = 0;
+  int32_t missionPageShown_ = -1;
+  nlohmann::json missionToasts_ = nlohmann::json::array();
 };
 
 }  // namespace ht

@@ -3,6 +3,7 @@
 #include "client/foundation/app_phase.h"
 #include "client/foundation/events_manager.h"
 #include "client/foundation/ui_touch_report.h"
+#include "client/menus/challenge_widgets.h"
 #include "client/menus/end_of_match_panels.h"
 #include "client/menus/menu_widgets.h"
 #include "client/menus/panel_portrait_level_up.h"
@@ -81,6 +82,9 @@ void RegisterEndOfMatchPanels(PanelRegistry& r) {
   r.Add<PanelResumeOver>(PanelResumeOver::kPanel, EndCanvas, O::Screen("results"));
   r.Add<PanelPortraitLevelUp>(PanelPortraitLevelUp::kPanel, EndCanvas, O::Screen("portrait"));
   r.Add<PanelDuplicateCoins>(PanelDuplicateCoins::kPanel, EndCanvas, O::Screen("doublecoins"));
+  // The missions changed in the match list with the summary; a finished one's toast is
+  // drawn over the match and over these screens alike.
+  challenge_widgets::Register(r, EndCanvas);
 }
 
 bool EndOfMatchScreens::Accepts(Stage current, Stage next) {
@@ -184,7 +188,8 @@ void EndOfMatchScreens::CloseAll() {
   StopSequence(resumeRoutine_);
   StopSequence(banner_);
   for (const char* name : {PanelGameOver::kPanel, PanelSpectate::kPanel, PanelCinematic::kPanel, PanelWinOver::kPanel,
-                           PanelResumeOver::kPanel, PanelPortraitLevelUp::kPanel, PanelDuplicateCoins::kPanel})
+                           PanelResumeOver::kPanel, QuestManager::kPanel, PanelPortraitLevelUp::kPanel,
+                           PanelDuplicateCoins::kPanel})
     Close(name);
 }
 
@@ -195,6 +200,7 @@ Sequence EndOfMatchScreens::ResumeSequence(EndOfMatchScreens* self) {
   if (PanelResumeOver* p = Open<PanelResumeOver>()) {
     p->Fill();
     p->SetButtonsUsable(false);
+    if (auto* missions = Open<QuestManager>()) missions->Setup();
   }
   for (const char* name : {PanelGameOver::kPanel, PanelSpectate::kPanel, PanelCinematic::kPanel, PanelWinOver::kPanel})
     Close(name);

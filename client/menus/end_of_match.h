@@ -11,6 +11,7 @@
 //              banner (PanelWinOver) after its delay;
 //   results    PanelResumeOver: place, experience, soul points, coins and trophies as the
 //              backend granted them, the coin doubling by ad, play again and the menu;
+//              with it the missions changed in the match (PanelQuestResults, paged);
 //   portrait   PanelPortraitLevelUp over the results when the matches played reached a
 //              new portrait step; the coin offer waits until it has hidden;
 //   doublecoins PanelDuplicateCoins: the coin-multiplier offer after the summary.

@@ -184,8 +184,8 @@ void ChallengesManager::HandleEvent(const Frame& f, const EventBase& event) {
       if (e.character != local || !e.active) return;
       if (horror == static_cast<int32_t>(EnumsID::Horrors::Vesperine)) {
         int32_t alive = 0;
-        for (EntityRef e : f.Filter<CharacterFields>())
-          if (const CharacterFields* c = f.Get<CharacterFields>(e); c != nullptr && !c->isKilled) ++alive;
+        for (EntityRef each : f.Filter<CharacterFields>())
+          if (const CharacterFields* c = f.Get<CharacterFields>(each); c != nullptr && !c->isKilled) ++alive;
         Report(C::_15_Detect_X_players_X_horror, alive - 1, horror);
       }
       Report(C::_28_Use_ability_X_horror_X_times, 1, horror);

@@ -64,7 +64,7 @@ class ChallengesManager final : public ViewCallbacks {
   void OnDisable() override;
   void OnDestroy() override;
   void OnUpdateView(SimulationRunner& game) override;
-  void OnGameStart(SimulationRunner& game) override { Init(); }
+  void OnGameStart(SimulationRunner&) override { Init(); }
 
   // The report entry: forwarded only in the menu or a public match.
   static void ProgressChallenge(Challenges challenge, int32_t progress, int32_t param1, bool minorEqual);

@@ -132,6 +132,32 @@ TEST_F(ChallengesTest, ReportsCloserThanTwoSecondsGoUpOnceTwoSecondsAfterTheLast
   EXPECT_EQ(backend.requestCount(), before + 1) << "one upload for the whole burst";
 }
 
+TEST_F(ChallengesTest, InAPublicMatchTheTwoSecondWaitRunsOnlyWhilePlayGoesOn) {
+  auto& backend = StartBackend();
+  ASSERT_TRUE(StartUp(backend));
+  bool inPlay = true;
+  PlayerManager::matchRunning = [&inPlay] { return inPlay; };
+  game->gameState = GameManager::GameState::Game;
+  player->gameModeSelected(GameExtraData::GameMode::Solo);
+  auto& daily = player->data.dailyChallenges.listChallenges;
+  daily = {MakeMission(31, C::_5_Open_X_chests, 5)};
+  const int before = backend.requestCount();
+  ChallengesManager::ProgressChallenge(C::_5_Open_X_chests, 1, 0, false);
+  EXPECT_EQ(daily[0].progress, 1) << "a public match counts";
+  RunFrames(10);  // 1 s of play
+  inPlay = false;  // the fly-over, spectating, the end screens
+  RunFrames(50);
+  EXPECT_EQ(backend.requestCount(), before) << "the wait stands still outside play";
+  EXPECT_EQ(player->poolChallenges.size(), 1u);
+  inPlay = true;
+  RunFrames(8);  // 1.8 s of play in all
+  EXPECT_EQ(backend.requestCount(), before);
+  ASSERT_TRUE(RunUntil([&] { return backend.requestCount() > before; }, 0.1, 5)) << "due at 2 s of play";
+  EXPECT_TRUE(player->poolChallenges.empty());
+  RunFrames(30);
+  EXPECT_EQ(backend.requestCount(), before + 1);
+}
+
 TEST(ChallengeMinutesTest, TimeInPlayIsTakenToTheNearestMinuteHalvesUp) {
   EXPECT_EQ(ChallengesManager::WholeMinutes(FP(89)), 1);
   EXPECT_EQ(ChallengesManager::WholeMinutes(FP(90)), 2);

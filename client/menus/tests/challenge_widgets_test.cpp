@@ -1,0 +1,172 @@
+// The mission widgets: the results list (each mission once with its latest progress, least
+// left first, three a page with its label, paging clamped at both ends, rows that take no
+// clicks, hidden when nothing changed) and the completion toast (in over 1 s, out after
+// 3 s more, two finished at once shown one after the other, none in the menu).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "client/foundation/tests/client_fixture.h"
+#include "client/menus/challenge_widgets.h"
+#include "client/menus/menu_widgets.h"
+#include "client/menus/panel_registry.h"
+#include "client/online/game_manager.h"
+#include "client/profile/challenges_manager.h"
+#include "platform/engine/panel_library.h"
+#include "platform/engine/ui_controls.h"
+#include "platform/engine/ui_graphics.h"
+
+namespace ht::test {
+namespace {
+
+using Mission = PlayerDataBase::Challenge;
+
+Mission MakeMission(int32_t id, int32_t variable, int32_t progress) {
+  Mission m;
+  m.id = id;
+  m.idChallenges = static_cast<int32_t>(EnumsID::Challenges::_0_Kill_X_players);
+  m.variable = variable;
+  m.progress = progress;
+  m.exp = 10 * id;
+  return m;
+}
+
+class ChallengeWidgetsTest : public ClientTest {
+ protected:
+  ChallengeWidgetsTest() {
+    PanelLibrary::LoadFolder(std::filesystem::path(HT_SOURCE_DIR) / "data" / "ui", engine->resources());
+    canvas = menu_widgets::MakeCanvas(nullptr, "CanvasEndOfMatch", 46);
+    challenge_widgets::Register(PanelRegistry::Get(), [this] { return canvas; });
+    GameObject* app = GameObject::Create("App");
+    game = app->AddComponent<GameManager>();
+    tracker = app->AddComponent<ChallengesManager>();
+  }
+  ~ChallengeWidgetsTest() override {
+    PanelRegistry::Get().Clear();
+    challenge_widgets::Unregister();
+  }
+  void RunSeconds(double seconds) {
+    for (int i = 0, n = static_cast<int>(seconds * 60 + 0.5); i < n; ++i) Frame();
+  }
+  // The ids on the page shown, top row first.
+  std::vector<int32_t> PageIds(const QuestManager& list) const {
+    std::vector<int32_t> ids;
+    for (const auto& row : list.Rows())
+      if (row.row->activeSelf()) ids.push_back(row.challenge.id);
+    return ids;
+  }
+  Button* Press(const std::string& path) {
+    Button* b = PanelRegistry::Get().FindButton(path);
+    if (b != nullptr) b->onClick.Invoke();
+    return b;
+  }
+
+  GameObject* canvas = nullptr;
+  GameManager* game = nullptr;
+  ChallengesManager* tracker = nullptr;
+};
+
+TEST_F(ChallengeWidgetsTest, TheResultsListPagesTheChangedMissionsLeastLeftFirstAndTakesNoRowClicks) {
+  // Seven missions (ids by what is left: 7 left 7 ... 1 left 1), one reported twice.
+  for (int32_t id = 7; id >= 1; --id) QuestManager::AddChallenge(MakeMission(id, 10, 10 - id));
+  QuestManager::AddChallenge(MakeMission(7, 10, 10));  // mission 7 again, now finished
+  auto* list = dynamic_cast<QuestManager*>(PanelRegistry::Get().Open(QuestManager::kPanel));
+  ASSERT_NE(list, nullptr);
+  list->Setup();
+  EXPECT_EQ(list->PageCount(), 3);
+  EXPECT_EQ(list->PageLabel(), "1/3");
+  EXPECT_EQ(PageIds(*list), (std::vector<int32_t>{7, 1, 2})) << "the finished one first, then least left";
+  EXPECT_EQ(list->Rows()[0].expBarText->text, "10/10");
+  EXPECT_TRUE(list->Rows()[0].checkIcon->activeSelf());
+  EXPECT_FALSE(list->Rows()[1].checkIcon->activeSelf());
+  for (const char* row : {"Row0", "Row1", "Row2"})
+    EXPECT_EQ(PanelRegistry::Get().FindButton(std::string("PanelQuestResults/QuestPages/") + row), nullptr) << row;
+
+  struct Step {
+    const char* button;
+    int32_t page;
+    const char* label;
+    std::vector<int32_t> ids;
+  } steps[] = {
+      {"ButtonPrevious", 0, "1/3", {7, 1, 2}},  // before the first page: stays
+      {"ButtonNext", 1, "2/3", {3, 4, 5}},
+      {"ButtonNext", 2, "3/3", {6}},  // the last page: one row, two hidden
+      {"ButtonNext", 2, "3/3", {6}},  // past the last page: stays
+      {"ButtonPrevious", 1, "2/3", {3, 4, 5}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(s.button) + " to " + s.label);
+    ASSERT_NE(Press(std::string("PanelQuestResults/QuestPages/") + s.button), nullptr);
+    EXPECT_EQ(list->currentPage(), s.page);
+    EXPECT_EQ(list->PageLabel(), s.label);
+    EXPECT_EQ(PageIds(*list), s.ids);
+  }
+
+  // A match that changed no mission: the list is not there at all.
+  QuestManager::ResetChallenges();
+  list->Setup();
+  EXPECT_FALSE(list->gameObject()->activeSelf());
+  EXPECT_EQ(PanelRegistry::Get().FindButton("PanelQuestResults/QuestPages/ButtonNext"), nullptr);
+  // And the next one that did shows it again.
+  QuestManager::AddChallenge(MakeMission(1, 5, 1));
+  list->Setup();
+  EXPECT_TRUE(list->gameObject()->activeSelf());
+  EXPECT_EQ(list->PageLabel(), "1/1");
+  EXPECT_EQ(PageIds(*list), (std::vector<int32_t>{1}));
+}
+
+TEST_F(ChallengeWidgetsTest, MissionsFinishedTogetherToastOneAfterTheOtherFourSecondsEach) {
+  // Finished in the menu: it waits (and the next match's start drops it).
+  game->gameState = GameManager::GameState::Menu;
+  tracker->OnUpdateChallenge(MakeMission(9, 1, 1));
+  EXPECT_FALSE(tracker->isShowingChallenge);
+  EXPECT_EQ(ChallengeCompleteUI::instance, nullptr);
+  tracker->Init();
+  tracker->OnBeginGame();  // play begins: the results' list starts empty
+  EXPECT_TRUE(QuestManager::updatedChallenges().empty());
+
+  game->gameState = GameManager::GameState::Game;
+  const Mission first = MakeMission(1, 3, 3), open = MakeMission(3, 5, 1);
+  Mission second = MakeMission(2, 5, 6);
+  second.idChallenges = static_cast<int32_t>(EnumsID::Challenges::_5_Open_X_chests);
+  tracker->OnUpdateChallenge(first);
+  tracker->OnUpdateChallenge(second);
+  tracker->OnUpdateChallenge(open);  // progressed, not finished: listed, no toast
+  EXPECT_EQ(QuestManager::updatedChallenges().size(), 3u);
+  ChallengeCompleteUI* toast = ChallengeCompleteUI::instance;
+  ASSERT_NE(toast, nullptr);
+  EXPECT_TRUE(toast->isShowing);
+  EXPECT_EQ(toast->InfoText(), ChallengesManager::GetChallengeTranslate(first));
+  EXPECT_FLOAT_EQ(toast->ToastX(), ChallengeCompleteUI::kRestX);
+
+  struct Moment {
+    double at;  // seconds since the two were finished
+    const Mission* shown;  // null: no toast
+    bool in;               // at x = 0
+  } moments[] = {
+      {1.5, &first, true}, {2.9, &first, true}, {3.6, &first, false},
+      {5.5, &second, true}, {6.9, &second, true}, {8.5, nullptr, false},
+  };
+  double now = 0;
+  for (const Moment& m : moments) {
+    RunSeconds(m.at - now);
+    now = m.at;
+    SCOPED_TRACE(m.at);
+    if (m.shown == nullptr) {
+      EXPECT_FALSE(toast->isShowing);
+      EXPECT_FALSE(tracker->isShowingChallenge);
+      EXPECT_TRUE(tracker->listChallenges.empty());
+      EXPECT_FLOAT_EQ(toast->ToastX(), ChallengeCompleteUI::kRestX);
+      continue;
+    }
+    EXPECT_TRUE(toast->isShowing);
+    EXPECT_TRUE(tracker->isShowingChallenge);
+    EXPECT_EQ(toast->InfoText(), ChallengesManager::GetChallengeTranslate(*m.shown));
+    if (m.in) EXPECT_FLOAT_EQ(toast->ToastX(), 0.0f);
+    else EXPECT_NE(toast->ToastX(), 0.0f);
+  }
+}
+
+}  // namespace
+}  // namespace ht::test
