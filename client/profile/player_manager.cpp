@@ -218,6 +218,8 @@ void PlayerManager::DoUpdate() {
   if (!inMenu && !inMatch) return;
   timeSendChallenge -= Time::DeltaTime();
   if (timeSendChallenge <= 0 && !poolChallenges.empty()) {
+    EngineLog::Info(fmt::format("missions: {} uploaded {:.2f} s after the last change", poolChallenges.size(),
+                                CONST_TIME_SEND_CHALLENGE - timeSendChallenge));
     UploadChallenges();
     timeSendChallenge = CONST_TIME_SEND_CHALLENGE;
   }
