@@ -126,11 +126,14 @@ TEST_F(ClientTest, AutoplayPlaysTheFirstSoloMatchToItsStoredResultsAndLeavesAPng
 
   // One drawn frame per screen shown, each a whole screen with something on it, and
   // besides them the match's shots, one per second of match time, in time order.
-  std::vector<std::filesystem::path> files, shots, lessons;
+  // The mission toasts' and the results' further mission pages are pictures of their own.
+  std::vector<std::filesystem::path> files, shots, lessons, missions;
   for (const std::filesystem::path& f : app->ScreenFiles()) {
     const std::string name = f.filename().string();
     if (name.find("-lesson-") != std::string::npos) lessons.push_back(f);
     else if (name.find("-match-") != std::string::npos) shots.push_back(f);
+    else if (name.find("-mission-complete") != std::string::npos || name.find("-results-missions-") != std::string::npos)
+      missions.push_back(f);
     else if (name.find("-tutorial-") == std::string::npos) files.push_back(f);
   }
   ASSERT_EQ(files.size(), seen.size());
@@ -151,6 +154,7 @@ TEST_F(ClientTest, AutoplayPlaysTheFirstSoloMatchToItsStoredResultsAndLeavesAPng
     EXPECT_GT(png.bytes, 4000u) << files[i] << " looks empty";
     EXPECT_NE(files[i].filename().string().find(seen[i]), std::string::npos) << "named after its screen";
   }
+  for (const auto& f : missions) EXPECT_TRUE(ReadPng(f).valid) << f;
 }
 
 }  // namespace
