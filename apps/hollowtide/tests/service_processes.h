@@ -7,6 +7,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,8 +39,12 @@ struct Child {
 inline Child Spawn(const std::vector<std::string>& args, const fs::path& out, const fs::path& err,
                    const std::string& dataDir) {
   Child c{-1, out, err};
+  const pid_t parent = getpid();
   c.pid = fork();
   if (c.pid == 0) {
+    // It dies with the test's process: a test that crashes leaves no service running.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
     setenv("HT_DATA_DIR", dataDir.c_str(), 1);
     FILE* o = std::freopen(out.c_str(), "w", stdout);
     FILE* e = std::freopen(err.c_str(), "w", stderr);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,8 +59,12 @@ class BackendProcess {
   BackendProcess(int listenPort, std::string databaseFile) : port(listenPort), database(std::move(databaseFile)) {}
   ~BackendProcess() { Kill(); }
   bool Start() {
+    const pid_t parent = ::getpid();
     pid = ::fork();
     if (pid == 0) {
+      // It dies with the test's process, so a test that crashes leaves no backend running.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent) ::_exit(127);
       ::setenv("HT_DATA_DIR", HT_SOURCE_DIR "/data", 1);
       // The process's log lines go to a file beside its database, which tests read.
       const std::string logFile = database + ".log";

@@ -1,6 +1,9 @@
 // The pack service as a separate process for the tests: hollowtide-packs on a free
 // loopback port, with the data folder, throttle and fault script a test gives it, stopped
-// (SIGTERM, then waited for) when the object goes.
+// (SIGTERM, then waited for) when the object goes. It dies with the test's process too:
+// a test that crashes would otherwise leave it running, holding the test runner's output
+// pipe, and the runner would wait for it and report a time-out instead of the crash. Its
+// output goes to its log file, never to the test's.
 //
 //   PackServerProcess packs({"--faults", "item:503"});
 //   ASSERT_TRUE(packs.ok()) << packs.log();
@@ -9,7 +12,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,8 +24,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace ht::test {
 
@@ -36,11 +37,19 @@ class PackServerProcess {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = ::getpid();
+    pid = ::fork();
+    if (pid == 0) {
+      // Only calls that are safe between fork and exec in a process with threads.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent) ::_exit(127);  // the test died before the line above
+      const int logFd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (logFd < 0) ::_exit(127);
+      ::dup2(logFd, STDOUT_FILENO);
+      ::dup2(logFd, STDERR_FILENO);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     const std::regex line(R"(127\.0\.0\.1:(\d+))");
     while (pid > 0 && port_ == 0 && std::chrono::steady_clock::now() < deadline) {
@@ -66,6 +75,7 @@ class PackServerProcess {
 
   bool ok() const { return pid > 0 && port_ > 0; }
   int port() const { return port_; }
+  pid_t processId() const { return pid; }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
   std::string log() const {
     std::ifstream in(logFile);

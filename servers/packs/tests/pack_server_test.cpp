@@ -1,8 +1,15 @@
 // The pack service as clients meet it: the program on a free loopback port, its
 // manifest against the bytes it serves, ranges, and the faults of its script.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "platform/crypto/signed_token.h"
@@ -89,6 +96,56 @@ TEST(PackServer, FaultScriptsAreReadOrRefusedWithTheReason) {
   EXPECT_EQ(faults[2].remaining, -1);
   for (const char* bad : {"item", "item:boom", "../x:503", "item:503*0", "item:503*x"})
     EXPECT_FALSE(ParsePackFaults(bad, faults, error)) << bad;
+}
+
+// A test that crashes with its pack service running: the service dies with it (it would
+// otherwise serve on, an orphan), and it never held the test's output (here a pipe, as the
+// test runner's is), so that output reaches its end at once and the runner reports the
+// crash rather than waiting for the pipe to its time-out.
+TEST(PackServer, ItsProcessDiesWithATestThatCrashes) {
+  int output[2];
+  ASSERT_EQ(::pipe(output), 0);
+  const pid_t test = ::fork();
+  ASSERT_GE(test, 0);
+  if (test == 0) {
+    ::dup2(output[1], STDOUT_FILENO);
+    ::dup2(output[1], STDERR_FILENO);
+    ::close(output[0]);
+    ::close(output[1]);
+    PackServerProcess server;
+    if (!server.ok()) ::_exit(3);
+    const pid_t service = server.processId();
+    if (::write(STDOUT_FILENO, &service, sizeof service) != sizeof service) ::_exit(4);
+    ::abort();  // as a crash does: no destructor stops the service
+  }
+  ::close(output[1]);
+  pid_t service = -1;
+  ASSERT_EQ(::read(output[0], &service, sizeof service), ssize_t(sizeof service));
+  int status = 0;
+  ASSERT_EQ(::waitpid(test, &status, 0), test);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << "the test's process did not get as far as its crash";
+  // Within seconds, not at the runner's time-out: the pipe ends and the service is gone
+  // (or a zombie its new parent has not reaped yet).
+  auto gone = [service] {
+    std::ifstream stat("/proc/" + std::to_string(service) + "/stat");
+    std::string pid, name, state;
+    return !(stat >> pid >> name >> state) || state == "Z" || state == "X";
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  bool ended = false;
+  while (!(ended && gone()) && std::chrono::steady_clock::now() < deadline) {
+    pollfd fd{output[0], POLLIN, 0};
+    if (ended || ::poll(&fd, 1, 100) <= 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+    char buffer[4096];
+    ended = ::read(output[0], buffer, sizeof buffer) == 0;
+  }
+  ::close(output[0]);
+  EXPECT_TRUE(ended) << "a pack service holds the test's output";
+  EXPECT_TRUE(gone()) << "the pack service outlived its test";
+  if (!gone()) ::kill(service, SIGKILL);
 }
 
 TEST(PackArchive, ReadsWhatItWritesAndRefusesPathsThatLeaveTheFolderAndSizesThatLie) {
