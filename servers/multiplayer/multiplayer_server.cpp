@@ -83,6 +83,7 @@ size_t PropertyBytes(const Properties& p) {
 struct RoomData {
   std::string app;  // the application, version and region the room belongs to
   std::string name, lobby;
+  std::string creator;  // the user who made it (its empty rooms are capped)
   RoomOptions options;
   std::vector<std::string> expectedUsers;
   std::map<std::string, Clock::time_point> expectedSince;
@@ -341,6 +342,7 @@ struct MultiplayerServer::Impl {
     auto r = std::make_unique<RoomData>();
     r->app = c.app;
     r->name = name;
+    r->creator = c.userId;
     r->lobby = p.lobby.name;
     r->options = p.options;
     if (!AddExpected(*r, p.expectedUsers)) {
@@ -352,9 +354,28 @@ struct MultiplayerServer::Impl {
       code = ErrorCode::GameFull;
       return nullptr;
     }
+    CloseOldestEmptyRoomsOf(c.userId);
     RoomData* raw = r.get();
     rooms.emplace(RoomKey(c.app, name), std::move(r));
     return raw;
+  }
+
+  // A room nobody is in lives on for its empty-room time-to-live (and kept seats for the
+  // player time-to-live): a user who makes room after room and leaves each would have the
+  // service hold them all. Its empty rooms are capped; a new one closes the oldest, so a
+  // player who really moves on to another match is never refused.
+  void CloseOldestEmptyRoomsOf(const std::string& user) {
+    for (;;) {
+      std::vector<std::map<std::string, std::unique_ptr<RoomData>>::iterator> empty;
+      for (auto it = rooms.begin(); it != rooms.end(); ++it)
+        if (it->second->creator == user && it->second->ActiveCount() == 0) empty.push_back(it);
+      if (empty.size() < settings.maxEmptyRoomsPerUser) return;
+      const auto oldest = *std::min_element(empty.begin(), empty.end(),
+                                            [](const auto& a, const auto& b) { return a->second->order < b->second->order; });
+      Log("room " + Printable(oldest->second->name) + " closed: its creator has " +
+          std::to_string(settings.maxEmptyRoomsPerUser) + " empty rooms, the most it may keep");
+      rooms.erase(oldest);
+    }
   }
 
   std::string OutOfBounds(const RoomOptions& o) const {
@@ -464,8 +485,8 @@ struct MultiplayerServer::Impl {
         if (known != nullptr) return Enter(c, room, false, true);  // its kept seat
         if (rejoin) {
           // A seat is kept for the user who held it, named by its ticket: nobody else gets it back.
-          Log("rejoin refused: user " + c.userId + " holds no seat in the room");
-          return Fail(c, type, ErrorCode::JoinFailedWithRejoinerNotFound, "no seat to rejoin");
+          LogRefusal(c, "rejoin refused: user " + c.userId + " holds no seat in the room");
+          return Fail(c, type, ErrorCode::JoinFailedWithRejoinerNotFound, "no seat to rejoin", true);
         }
         if (!room.options.isOpen) return Fail(c, type, ErrorCode::GameClosed, "game closed");
         if (!room.HasSeatFor(c.userId, int(expected.size()))) return Fail(c, type, ErrorCode::GameFull, "game full");
@@ -557,6 +578,10 @@ struct MultiplayerServer::Impl {
               room != nullptr && room->app == c.app &&
               (room->FindUser(c.userId) != nullptr ||
                std::find(room->expectedUsers.begin(), room->expectedUsers.end(), c.userId) != room->expectedUsers.end());
+          // Friends poll this often, so the withheld answer is logged as any refusal is:
+          // bounded per connection, a repeat in a row counted rather than written again.
+          if (room != nullptr && !mayJoin)
+            LogRefusal(c, "friend lookup: a user's room withheld from an asker who may not join it");
           w.Text(id).Bool(found != nullptr).Text(mayJoin ? room->name : "");
         }
         Send(c, w);

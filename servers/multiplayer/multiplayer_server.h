@@ -12,10 +12,11 @@
 // asker may join (it is expected there or holds a seat there); expected users
 // expire with the room's player time-to-live. Limits: a connection authenticates
 // within authTimeout, connections per address are capped, room properties and the
-// time-to-lives have bounds, a peer whose outgoing queue passes its bound is
-// dropped (never its room), a relay join is answered once per connection, relay
-// inputs have the game's sizes. Each refusal is one log line naming the fault
-// (never a user id or a ticket).
+// time-to-lives have bounds, a user's empty rooms are capped, a peer whose
+// outgoing queue passes its bound is dropped (never its room), a relay join is
+// answered once per connection, relay inputs have the game's sizes. Each refusal
+// is one log line naming the fault (never a ticket; a user only as its ticket
+// names it).
 //
 // Single-threaded: Poll() services ENet, runs the relays' due ticks and
 // expires seats and rooms. Rooms share nothing but the listing, so rooms
@@ -49,6 +50,9 @@ struct MultiplayerServerSettings {
   size_t maxPlayerPropertyBytes = 4 * 1024;
   int32_t maxPlayerTtlMs = 5 * 60 * 1000;
   int32_t maxEmptyRoomTtlMs = 5 * 60 * 1000;
+  // Rooms nobody is in that one user's creations may leave open at once (a new room
+  // closes its creator's oldest empty one).
+  size_t maxEmptyRoomsPerUser = 4;
   // An expected user's seat is kept this long at least (a room's player
   // time-to-live is 0 until its match begins).
   std::chrono::milliseconds minExpectedUserWait{10000};

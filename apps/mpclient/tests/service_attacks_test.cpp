@@ -362,8 +362,9 @@ TEST_F(ServiceAttacks, ASlowReaderAUsersNinthConnectionAndAnExpectedUserWhoNever
 
 // A member of another's room, as an attacker would: it rewrites the map the room was made
 // for (so a later joiner would build another match than its creator on one relay), then
-// leaves and asks for a seat it never held. Both are refused with a line in the service's
-// log; the two who join later read the creator's map, and the three play one match.
+// leaves, asks for a seat it never held and asks which room the creator is in. Each is
+// refused with a line in the service's log; the two who join later read the creator's
+// map, and the three play one match.
 TEST_F(ServiceAttacks, AMemberCannotRewriteTheRoomsMapOrTakeASeatAndLaterJoinersPlayTheCreatorsMatch) {
   matchTicks = 600;
   Child one = Player("one", 3);
@@ -392,6 +393,19 @@ TEST_F(ServiceAttacks, AMemberCannotRewriteTheRoomsMapOrTakeASeatAndLaterJoiners
   ASSERT_TRUE(Pump(*mallory, [&] { return !mallory->joinFailures.empty() || mallory->client.InRoom(); }));
   EXPECT_FALSE(mallory->client.InRoom());
   EXPECT_TRUE(LogShows("rejoin refused: user mallory holds no seat in the room")) << Log();
+  // Out of the room, it asks which room its victim is in: the answer withholds the room
+  // (it may not join it), and the service logs that.
+  mallory->friends.clear();
+  ASSERT_TRUE(mallory->client.OpFindFriends({"one"}));
+  ASSERT_TRUE(Pump(*mallory, [&] { return mallory->friends.size() == 1; }));
+  EXPECT_TRUE(mallory->friends[0].isOnline);
+  EXPECT_EQ(mallory->friends[0].room, "");
+  EXPECT_TRUE(LogShows("friend lookup: a user's room withheld from an asker who may not join it")) << Log();
+  // Each refusal is one line: the rejoin's was once also written as the answer's
+  // "join room refused (code ...): no seat to rejoin".
+  const std::string log = Log();
+  EXPECT_EQ(log.find("rejoin refused"), log.rfind("rejoin refused")) << log;
+  EXPECT_EQ(log.find("no seat to rejoin"), std::string::npos) << log;
 
   Child two = Player("two", 3);
   Child three = Player("three", 3);

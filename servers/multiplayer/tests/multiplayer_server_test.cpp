@@ -348,5 +348,52 @@ TEST(MultiplayerServerInProcess, EachRoomStepIsOneLogLineAndARepeatedRefusalIsNo
   EXPECT_EQ(count("relay join refused: actor 2 joined the relay already (10 times in a row)\n"), 1u) << log;
 }
 
+// A user who makes room after room and leaves each (every one of the longest empty-room
+// life) has at most four of them open: each new one closes its oldest empty one, with a
+// line in the log. A room the user left while others play in it is not empty and stays.
+TEST(MultiplayerServerInProcess, AUsersEmptyRoomsAreCappedAndANewOneClosesTheOldest) {
+  std::string log;
+  MultiplayerServer server(LoggedSettings(log));
+  const int maker = server.AttachInProcess(), player = server.AttachInProcess(), joiner = server.AttachInProcess();
+  TwoMembersInARoom(server, maker, player);
+  {
+    WireWriter w{uint8_t(ClientMsg::Authenticate)};
+    w.Text("app").Text("1").Text("eu").Text("joiner").Text("j").Text(IssueSessionTicket(kKey, "joiner", "", UnixNow() + 600));
+    server.DeliverInProcess(joiner, w.Bytes());
+  }
+  WireWriter leave{uint8_t(ClientMsg::LeaveRoom)};
+  leave.Bool(false);
+  server.DeliverInProcess(maker, leave.Bytes());  // "room" plays on with the other member
+  RoomOptions kept;
+  kept.maxPlayers = 4;
+  kept.emptyRoomTtlMs = 5 * 60 * 1000;
+  kept.customProperties["p"] = PropertyValue(std::string(4 * 1024, 'x'));
+  for (int i = 0; i < 7; ++i) {
+    WireWriter create{uint8_t(ClientMsg::CreateRoom)};
+    create.Text("left-" + std::to_string(i)).Text("").Bool(false).Options(kept).Texts({});
+    server.DeliverInProcess(maker, create.Bytes());
+    server.DeliverInProcess(maker, leave.Bytes());
+  }
+  EXPECT_EQ(server.Stats().rooms, 1 + 4) << log;
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NE(log.find("room left-" + std::to_string(i) + " closed: its creator has 4 empty rooms"), std::string::npos)
+        << i << "\n" << log;
+  EXPECT_EQ(log.find("room room closed"), std::string::npos) << log;
+  EXPECT_EQ(log.find("room left-3 closed"), std::string::npos) << log;
+
+  // What is left is still a room to join; what was closed is gone.
+  auto join = [&](const std::string& name) {
+    WireWriter w{uint8_t(ClientMsg::JoinRoom)};
+    w.Text(name).Bool(false).Texts({});
+    server.DeliverInProcess(joiner, w.Bytes());
+  };
+  join("left-0");
+  EXPECT_NE(log.find("join room refused (code " + std::to_string(int32_t(ErrorCode::GameDoesNotExist))),
+            std::string::npos)
+      << log;
+  join("left-3");
+  EXPECT_NE(log.find("room left-3: actor 2 joined (1 of 4)"), std::string::npos) << log;
+}
+
 }  // namespace
 }  // namespace ht::mp
