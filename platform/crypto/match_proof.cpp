@@ -7,11 +7,23 @@
 
 namespace ht {
 
+namespace {
+// A whole field of `text` from `from` to `to` as a number; false when it is not one.
+template <typename Number>
+bool ReadNumber(const std::string& text, size_t from, size_t to, Number& out) {
+  if (from >= to) return false;
+  const auto read = std::from_chars(text.data() + from, text.data() + to, out);
+  return read.ec == std::errc() && read.ptr == text.data() + to;
+}
+}  // namespace
+
 std::string IssueMatchProof(std::string_view key, std::string_view guid, std::string_view roomName, uint64_t seed,
-                            int64_t expiresAtUnix) {
+                            int64_t startedAtUnix, int64_t expiresAtUnix) {
   std::string payload(guid);
   payload += '|';
   payload += std::to_string(seed);
+  payload += '|';
+  payload += std::to_string(startedAtUnix);
   payload += '|';
   payload += roomName;
   return SignToken(key, kMatchProofPurpose, payload, expiresAtUnix);
@@ -19,33 +31,23 @@ std::string IssueMatchProof(std::string_view key, std::string_view guid, std::st
 
 MatchProofCheck CheckMatchProof(std::string_view key, std::string_view proof, int64_t nowUnix) {
   MatchProofCheck check;
-  if (proof.empty()) {
-    check.error = "no match proof";
-    return check;
-  }
-  if (proof.size() > kMaxMatchProofBytes) {
-    check.error = "the match proof is too long";
-    return check;
-  }
-  const TokenCheck token = VerifyToken(key, kMatchProofPurpose, proof, nowUnix);
+  const TokenCheck token = VerifyTokenNamed(key, kMatchProofPurpose, proof, kMaxMatchProofBytes, nowUnix, "match proof");
   if (!token.ok) {
-    check.error = "match proof refused: " + token.error;
+    check.error = token.error;
     return check;
   }
   const std::string& p = token.payload;
   const auto first = p.find('|');
   const auto second = first == std::string::npos ? std::string::npos : p.find('|', first + 1);
-  uint64_t seed = 0;
-  const bool named = first != 0 && second != std::string::npos && second + 1 < p.size();
-  const auto read = named ? std::from_chars(p.data() + first + 1, p.data() + second, seed) : std::from_chars_result{};
-  if (!named || read.ec != std::errc() || read.ptr != p.data() + second) {
-    check.error = "the match proof does not name a player, a seed and a room";
+  const auto third = second == std::string::npos ? std::string::npos : p.find('|', second + 1);
+  if (first == 0 || third == std::string::npos || third + 1 >= p.size() ||
+      !ReadNumber(p, first + 1, second, check.seed) || !ReadNumber(p, second + 1, third, check.startedAt)) {
+    check.error = "the match proof does not name a player, a seed, a start and a room";
     return check;
   }
   check.ok = true;
   check.guid = p.substr(0, first);
-  check.seed = seed;
-  check.roomName = p.substr(second + 1);
+  check.roomName = p.substr(third + 1);
   return check;
 }
 

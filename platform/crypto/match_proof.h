@@ -1,11 +1,14 @@
 // Match proofs: the multiplayer service hands each member of a room one as it seats it
 // in the room's relay, and the backend takes an online match's result only with the
 // proof of that user, room and seed, so a result names a match the player was seated
-// in rather than one it made up. A proof is a signed token of purpose "match" whose
-// payload is "guid|seed|roomName" (the room's name last: it may hold any character).
+// in rather than one it made up. The proof also carries when the room's match began
+// (its relay's first seat, in Unix seconds), so a result that comes sooner after it than
+// a match can last is refused, whenever the player was seated (a rejoin gets a new proof
+// of the same start). A proof is a signed token of purpose "match" whose payload is
+// "guid|seed|startedAt|roomName" (the room's name last: it may hold any character).
 //
-//   std::string p = IssueMatchProof(key, guid, "room-7", seed, now + kMatchProofLifetimeSeconds);
-//   MatchProofCheck c = CheckMatchProof(key, p, now);  // c.ok, c.guid, c.roomName, c.seed
+//   std::string p = IssueMatchProof(key, guid, "room-7", seed, startedAt, now + kMatchProofLifetimeSeconds);
+//   MatchProofCheck c = CheckMatchProof(key, p, now);  // c.ok, c.guid, c.roomName, c.seed, c.startedAt
 #pragma once
 
 #include <cstdint>
@@ -25,11 +28,12 @@ struct MatchProofCheck {
   bool ok = false;
   std::string guid, roomName;
   uint64_t seed = 0;
-  std::string error;  // why it was refused (never the proof itself)
+  int64_t startedAt = 0;  // Unix seconds
+  std::string error;      // why it was refused (never the proof itself)
 };
 
 std::string IssueMatchProof(std::string_view key, std::string_view guid, std::string_view roomName, uint64_t seed,
-                            int64_t expiresAtUnix);
+                            int64_t startedAtUnix, int64_t expiresAtUnix);
 MatchProofCheck CheckMatchProof(std::string_view key, std::string_view proof, int64_t nowUnix);
 
 }  // namespace ht

@@ -27,17 +27,10 @@ std::string IssueSessionTicket(std::string_view key, std::string_view guid, std:
 
 SessionCheck CheckSessionTicket(std::string_view key, std::string_view ticket, int64_t nowUnix) {
   SessionCheck check;
-  if (ticket.empty()) {
-    check.error = "no session ticket";
-    return check;
-  }
-  if (ticket.size() > kMaxSessionTicketBytes) {
-    check.error = "the session ticket is too long";
-    return check;
-  }
-  const TokenCheck token = VerifyToken(key, kSessionPurpose, ticket, nowUnix);
+  const TokenCheck token =
+      VerifyTokenNamed(key, kSessionPurpose, ticket, kMaxSessionTicketBytes, nowUnix, "session ticket");
   if (!token.ok) {
-    check.error = "session ticket refused: " + token.error;
+    check.error = token.error;
     return check;
   }
   const auto bar = token.payload.find('|');

@@ -178,6 +178,20 @@ TokenCheck VerifyToken(std::string_view key, std::string_view purpose,
   return check;
 }
 
+TokenCheck VerifyTokenNamed(std::string_view key, std::string_view purpose, std::string_view token,
+                            size_t maxBytes, int64_t nowUnix, std::string_view what) {
+  TokenCheck check;
+  if (token.empty()) {
+    check.error = "no " + std::string(what);
+  } else if (token.size() > maxBytes) {
+    check.error = "the " + std::string(what) + " is too long";
+  } else {
+    check = VerifyToken(key, purpose, token, nowUnix);
+    if (!check.ok) check.error = std::string(what) + " refused: " + check.error;
+  }
+  return check;
+}
+
 std::string LoadOrCreateKeyFile(const std::string &path) {
   if (path.empty())
     throw std::runtime_error("no key file given");

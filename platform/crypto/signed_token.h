@@ -32,6 +32,12 @@ std::string SignToken(std::string_view key, std::string_view purpose,
                       std::string_view payload, int64_t expiresAtUnix);
 TokenCheck VerifyToken(std::string_view key, std::string_view purpose,
                        std::string_view token, int64_t nowUnix);
+// VerifyToken for a token that comes from outside, named `what` in the refusal: none or
+// one longer than `maxBytes` is refused before any work ("no session ticket", "the
+// session ticket is too long"), and VerifyToken's reason is prefixed ("session ticket
+// refused: token expired").
+TokenCheck VerifyTokenNamed(std::string_view key, std::string_view purpose, std::string_view token,
+                            size_t maxBytes, int64_t nowUnix, std::string_view what);
 // The payload a token carries, unchecked (empty when it does not read): for its
 // holder, to show what its own token says; whoever acts on it verifies it.
 std::string TokenPayloadUnchecked(std::string_view token);

@@ -233,7 +233,7 @@ bool BackendServer::Open() {
     return false;
   }
   impl->profiles.SetContent(content);
-  impl->profiles.SetMinLocalMatchSeconds(impl->settings.minLocalMatchSeconds);
+  impl->profiles.SetMinMatchSeconds(impl->settings.minLocalMatchSeconds, impl->settings.minOnlineMatchSeconds);
   impl->sessionKey = impl->settings.sessionKey;
   std::string keyFile = impl->settings.keyFile.string();
   if (const char* env = std::getenv("HT_SERVICES_KEY_FILE"); keyFile.empty() && env != nullptr) keyFile = env;

@@ -75,6 +75,9 @@ struct BackendSettings {
   // bots ends sooner (the start's wait, then at the least the dying time of a player
   // defeated at once).
   int64_t minLocalMatchSeconds = 30;
+  // The same from an online match's start (its relay's first seat, as its match proof
+  // names it); the relay paces the match in real time.
+  int64_t minOnlineMatchSeconds = 30;
 };
 
 // DropAfterApply: a player method is carried out and its reply is then lost.

@@ -1,11 +1,12 @@
 // hollowtide-backend: the local version service and backend on loopback.
 //
 //   hollowtide-backend [--port N] [--db FILE] [--key-file FILE] [--data DIR]
-//                      [--min-local-match-seconds N]
+//                      [--min-local-match-seconds N] [--min-online-match-seconds N]
 //
 // --min-local-match-seconds: the least time from a local match's start to its result
 // (default 30; a client that runs its clock faster than the wall's, as the headless
-// autoplay does, needs less).
+// autoplay does, needs less). --min-online-match-seconds: the same from an online
+// match's start (default 30; tests whose catalogue makes matches last seconds need less).
 //
 // The key file (default hollowtide-services.key in the working directory) holds the
 // key that signs session tickets and checks the platform sign-in's proof when an
@@ -40,14 +41,16 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 const char* const kUsage =
     "usage: hollowtide-backend [--port N] [--db FILE] [--key-file FILE] [--data DIR]\n"
-    "                          [--min-local-match-seconds N]\n"
+    "                          [--min-local-match-seconds N] [--min-online-match-seconds N]\n"
     "  --port N         the loopback port (default 8080; 0: any free one, named on stderr)\n"
     "  --db FILE        the SQLite database of accounts and profiles (default hollowtide-backend.db)\n"
     "  --key-file FILE  the services' shared key, made when missing (default hollowtide-services.key)\n"
     "  --data DIR       the game's content (default $HT_DATA_DIR, else the data/ of the checkout\n"
     "                   the program was built in, else data/ under the working directory)\n"
     "  --min-local-match-seconds N  the least time from a local match's start to its result\n"
-    "                   (default 30)\n";
+    "                   (default 30)\n"
+    "  --min-online-match-seconds N  the least time from an online match's start (its first\n"
+    "                   seat in the relay) to its result (default 30)\n";
 
 // Reads the data versions; a file that is missing or unreadable leaves every version 1.
 void ReadDataVersions(ht::BackendSettings& settings) {
@@ -73,7 +76,8 @@ int main(int argc, char** argv) {
   const ht::ProgramUsage usage{"hollowtide-backend", kUsage};
   std::vector<ht::ProgramOption> options;
   if (const int status = ht::ReadProgramOptions(
-          usage, argc, argv, {"--port", "--db", "--key-file", "--data", "--min-local-match-seconds"}, options);
+          usage, argc, argv, {"--port", "--db", "--key-file", "--data", "--min-local-match-seconds",
+                                   "--min-online-match-seconds"}, options);
       status >= 0)
     return status;
   ht::BackendSettings settings;
@@ -91,10 +95,9 @@ int main(int argc, char** argv) {
       settings.database = value;
     } else if (name == "--key-file") {
       settings.keyFile = value;
-    } else if (name == "--min-local-match-seconds") {
-      if (!ht::ParseInteger(value, 0, 3600, number))
-        return usage.Refuse("--min-local-match-seconds needs a number from 0 to 3600");
-      settings.minLocalMatchSeconds = number;
+    } else if (name == "--min-local-match-seconds" || name == "--min-online-match-seconds") {
+      if (!ht::ParseInteger(value, 0, 3600, number)) return usage.Refuse(name + " needs a number from 0 to 3600");
+      (name == "--min-local-match-seconds" ? settings.minLocalMatchSeconds : settings.minOnlineMatchSeconds) = number;
     } else {
       dataFolder = value;
     }

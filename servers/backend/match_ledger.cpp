@@ -59,7 +59,7 @@ std::string MatchLedger::StartLocal(sqlite3* db, const std::string& guid, int32_
 }
 
 std::string MatchLedger::Take(sqlite3* db, const std::string& guid, const Json& result, int32_t idMap, int32_t mode,
-                              int64_t nowUnix, int64_t minLocalMatchSeconds, const std::string& proofKey) {
+                              int64_t nowUnix, const Rules& rules) {
   std::string key;
   if (const std::string matchId = TextOf(result, "matchId"); !matchId.empty()) {
     Query match(db, "SELECT id_map, mode, started_at FROM local_matches WHERE match_id = ?1 AND guid = ?2");
@@ -69,9 +69,9 @@ std::string MatchLedger::Take(sqlite3* db, const std::string& guid, const Json& 
       return fmt::format("the result's map {} and mode {} are not its match's ({}, {})", idMap, mode, match.Int(0),
                          match.Int(1));
     const int64_t lasted = nowUnix - match.Int(2);
-    if (lasted < minLocalMatchSeconds)
+    if (lasted < rules.minLocalMatchSeconds)
       return fmt::format("the match was reported {} s after its start; a match lasts at least {} s", lasted,
-                         minLocalMatchSeconds);
+                         rules.minLocalMatchSeconds);
     Query taken(db, "DELETE FROM local_matches WHERE match_id = ?1");
     taken.Bind(1, matchId);
     if (taken.Step() != SQLITE_DONE) return "cannot record the match's result";
@@ -83,10 +83,14 @@ std::string MatchLedger::Take(sqlite3* db, const std::string& guid, const Json& 
     if (room.size() > kMaxRoomNameBytes) return "the result's room name is too long";
     // Any member sees the room's name and seed: only the service's proof shows the
     // player was seated in that match, so a made-up match counts for nothing.
-    const MatchProofCheck proof = CheckMatchProof(proofKey, TextOf(result, "matchProof"), nowUnix);
+    const MatchProofCheck proof = CheckMatchProof(rules.proofKey, TextOf(result, "matchProof"), nowUnix);
     if (!proof.ok) return "the online match is not proven: " + proof.error;
     if (proof.guid != guid || proof.roomName != room || std::to_string(proof.seed) != seed)
       return "the match proof is of another player or match";
+    // The relay paces an online match in real time, so the wall's clock measures it.
+    if (const int64_t lasted = nowUnix - proof.startedAt; lasted < rules.minOnlineMatchSeconds)
+      return fmt::format("the online match was reported {} s after its start; a match lasts at least {} s", lasted,
+                         rules.minOnlineMatchSeconds);
     key = "room:" + room + "|" + seed;
   }
   Query insert(db, "INSERT INTO match_results (guid, match_key, at) VALUES (?1, ?2, ?3)");

@@ -226,8 +226,7 @@ struct ProfileMethods::Impl final : ProfileStore {
   std::string today;
   std::mt19937_64 random{std::random_device{}()};
   std::string adRewardKey;  // checks the ad service's reward tokens
-  std::string matchProofKey;  // checks the multiplayer service's match proofs
-  int64_t minLocalMatchSeconds = 30;
+  MatchLedger::Rules matchRules;  // with the key that checks the multiplayer service's match proofs
 
   ~Impl() {
     if (db != nullptr) sqlite3_close(db);
@@ -424,7 +423,7 @@ struct ProfileMethods::Impl final : ProfileStore {
     if (rank < 1 || rank > players || kills < 0 || exp < 0 || points < 0 || coins < 0)
       return Refuse("player_finishgamedata", fmt::format("a value out of range (rank {} of {})", rank, players));
     if (const std::string refused =
-            MatchLedger::Take(db, row.guid, request, idMap, mode, Now(), minLocalMatchSeconds, matchProofKey);
+            MatchLedger::Take(db, row.guid, request, idMap, mode, Now(), matchRules);
         !refused.empty())
       return Refuse("player_finishgamedata", refused);
     Refill(row);
@@ -823,15 +822,16 @@ void ProfileMethods::SetRememberSeconds(int64_t seconds) {
 }
 void ProfileMethods::SetMatchProofKey(std::string key) {
   std::lock_guard lock(impl->mutex);
-  impl->matchProofKey = std::move(key);
+  impl->matchRules.proofKey = std::move(key);
 }
 void ProfileMethods::SetAdRewardKey(std::string key) {
   std::lock_guard lock(impl->mutex);
   impl->adRewardKey = std::move(key);
 }
-void ProfileMethods::SetMinLocalMatchSeconds(int64_t seconds) {
+void ProfileMethods::SetMinMatchSeconds(int64_t local, int64_t online) {
   std::lock_guard lock(impl->mutex);
-  impl->minLocalMatchSeconds = seconds;
+  impl->matchRules.minLocalMatchSeconds = local;
+  impl->matchRules.minOnlineMatchSeconds = online;
 }
 void ProfileMethods::SetToday(std::string day) {
   std::lock_guard lock(impl->mutex);

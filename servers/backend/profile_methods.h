@@ -72,8 +72,9 @@ class ProfileMethods {
   // The services' shared key, which checks the multiplayer service's match proofs an
   // online match's result carries (match_ledger.h); without it no online result counts.
   void SetMatchProofKey(std::string key);
-  // The least time from a local match's start to its result (a match cannot end sooner).
-  void SetMinLocalMatchSeconds(int64_t seconds);
+  // The least time from a local and an online match's start to its result (a match
+  // cannot end sooner).
+  void SetMinMatchSeconds(int64_t local, int64_t online);
   // The UTC day ("yyyy-MM-dd") that decides when the daily allowances refill; empty:
   // the machine's.
   void SetToday(std::string day);

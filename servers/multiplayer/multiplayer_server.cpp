@@ -95,6 +95,7 @@ struct RoomData {
   std::unique_ptr<RelayRoom> relay;
   bool relayTicking = false;
   Clock::time_point relayFirstJoin{}, relayEpoch{};
+  int64_t relayFirstJoinUnix = 0;  // the match's start as its proofs name it
   int32_t relayEpochTick = 0;
 
   int ActiveCount() const {
@@ -602,6 +603,7 @@ struct MultiplayerServer::Impl {
           // The room's one seed: every member simulates the same match from it.
           room.relay = std::make_unique<RelayRoom>(count, rng() % 2147483647ull);
           room.relayFirstJoin = Clock::now();
+          room.relayFirstJoinUnix = UnixNow();
         }
         const int seat = room.relay->Join(c.actor);
         if (seat < 0) return Fail(c, type, ErrorCode::GameFull, "no free seat in the match");
@@ -615,7 +617,7 @@ struct MultiplayerServer::Impl {
         WireWriter w{uint8_t(ServerMsg::RelayStarted)};
         w.U64(room.relay->Seed()).U8(uint8_t(seat)).U8(uint8_t(room.relay->PlayerCount())).I32(settings.relayTickRate);
         // The member's proof of this match, for the backend to take its result by.
-        w.Text(IssueMatchProof(settings.sessionKey, c.userId, room.name, room.relay->Seed(),
+        w.Text(IssueMatchProof(settings.sessionKey, c.userId, room.name, room.relay->Seed(), room.relayFirstJoinUnix,
                                UnixNow() + kMatchProofLifetimeSeconds));
         Send(c, w, kChannelRelay);
         // The confirmed ticks it lacks, in order, before any new one.

@@ -114,9 +114,10 @@ class LocalServices {
     multiplayer.insert(multiplayer.end(), options.multiplayer.begin(), options.multiplayer.end());
     children_ = {
         // The headless client's clock runs ahead of the wall's: a local match ends in less
-        // wall time than the backend asks of one.
+        // wall time than the backend asks of one. The catalogue above makes an online match
+        // last seconds.
         Spawn({HT_BACKEND_PROGRAM, "--port", "0", "--db", (dir_ / "backend.db").string(), "--key-file", key,
-               "--min-local-match-seconds", "0"},
+               "--min-local-match-seconds", "0", "--min-online-match-seconds", "0"},
               dir_ / "backend.out", dir_ / "backend.log", data_.string()),
         Spawn(multiplayer, dir_ / "multiplayer.log", dir_ / "multiplayer.err", data_.string()),
         Spawn({HT_CHAT_PROGRAM, "--port", "0", "--key-file", key}, dir_ / "chat.log", dir_ / "chat.err",

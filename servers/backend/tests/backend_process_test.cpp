@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -203,11 +204,13 @@ TEST_F(BackendProcessTest, AGuidWithNoOrAWrongDeviceSecretReadsAndChangesNothing
 }
 
 // An attacker's own account against the backend process, over HTTP as any client would
-// speak it: 203 solo wins of rooms it made up (each a name and seed of its own, as the
-// issue's attacker did), a win with a proof signed by another key, and a second double
+// speak it: 203 solo wins of rooms it made up (each a name and seed of its own), a win
+// with a proof signed by another key, a win of a real match reported seconds after it
+// began, mission progress past what the matches it played can give, and a second double
 // experience while the first runs. Each is refused with a line in the backend's log and
-// changes nothing; meanwhile a player on the game's client plays on, and its match counts.
-TEST_F(BackendProcessTest, MadeUpMatchResultsAndASecondDoubleExperienceAreRefusedWhileAPlayerPlaysOn) {
+// changes nothing; what one real match gives is taken; meanwhile a player on the game's
+// client plays on, and its match counts.
+TEST_F(BackendProcessTest, MadeUpMatchResultsMissionProgressAndASecondDoubleExperienceAreRefusedWhileAPlayerPlaysOn) {
   const int port = FreePort();
   const std::string database = (dataDir / "attacks.db").string();
   BackendProcess backend(port, database);
@@ -238,8 +241,34 @@ TEST_F(BackendProcessTest, MadeUpMatchResultsAndASecondDoubleExperienceAreRefuse
   for (int i = 0; i < 203; ++i) refused += ask("player_finishgamedata", win(i), secret).first == 1;
   EXPECT_EQ(refused, 203);
   Json forged = win(203);
-  forged["matchProof"] = IssueMatchProof("not the services' key at all", guid, "made-up-203", 1203, UnixNow() + 600);
+  forged["matchProof"] =
+      IssueMatchProof("not the services' key at all", guid, "made-up-203", 1203, UnixNow() - 600, UnixNow() + 600);
   EXPECT_EQ(ask("player_finishgamedata", forged, secret).first, 1);
+
+  // Task 3 of a new account: three matches played (one step a match). Before any match,
+  // one match's worth is all it may show, and only once until a match is taken.
+  auto progress = [&](int32_t value) {
+    return ask("player_updatechallenge",
+               {{"guid", guid}, {"challenges", Json::array({{{"id", 3}, {"progress", value}, {"type", 2}}})}}, secret)
+        .first;
+  };
+  EXPECT_EQ(progress(3), 1) << "the whole task at once";
+  EXPECT_EQ(progress(1), 0) << "the match being played";
+  EXPECT_EQ(progress(2), 1) << "a second match's step with no match taken";
+  // A real match of the attacker's, as the multiplayer service proves it: reported 2 s
+  // after the match began it is refused; reported when a match can have ended it counts,
+  // once, and the task may move one step more.
+  auto real = [&](int i, int64_t startedAgo) {
+    Json match = win(i);
+    match["matchProof"] = IssueMatchProof(key, guid, match["roomName"].get<std::string>(), 1000 + i,
+                                          UnixNow() - startedAgo, UnixNow() + 600);
+    return match;
+  };
+  EXPECT_EQ(ask("player_finishgamedata", real(300, 2), secret).first, 1) << "a match of 2 s";
+  EXPECT_EQ(ask("player_finishgamedata", real(301, 600), secret).first, 0) << "a match of 10 minutes";
+  EXPECT_EQ(ask("player_finishgamedata", real(301, 600), secret).first, 1) << "the same match again";
+  EXPECT_EQ(progress(3), 1) << "two steps after one match";
+  EXPECT_EQ(progress(2), 0) << "one step after one match";
   auto adToken = [&] {
     return SignToken(key, "ad-reward", RandomHex(8) + "|DUPLICATE_EXP|" + guid, UnixNow() + 600);
   };
@@ -248,13 +277,27 @@ TEST_F(BackendProcessTest, MadeUpMatchResultsAndASecondDoubleExperienceAreRefuse
 
   const auto [loaded, profile] = ask("player_load", {{"guid", guid}}, secret);
   ASSERT_EQ(loaded, 0);
-  EXPECT_EQ(profile.value("totalGames", -1), 0) << "no made-up match counted";
+  EXPECT_EQ(profile.value("totalGames", -1), 1) << "only the real match counted";
   EXPECT_EQ(profile.value("matchsRemainExp", -1), 3) << "one double experience";
+  const Json& tasks = profile["taskManager"]["listChallenges"];
+  const auto task = std::find_if(tasks.begin(), tasks.end(), [](const Json& t) { return t.value("id", -1) == 3; });
+  ASSERT_NE(task, tasks.end());
+  EXPECT_EQ(task->value("progress", -1), 2);
   const std::string log = backend.Log();
   EXPECT_NE(log.find("player_finishgamedata: the online match is not proven: no match proof"), std::string::npos) << log;
   EXPECT_NE(log.find("player_finishgamedata: the online match is not proven: match proof refused"), std::string::npos)
       << log;
   EXPECT_NE(log.find("player_duplicateExp: the double experience still runs"), std::string::npos) << log;
+  // (2 s, or 3 when the backend's second turned meanwhile)
+  EXPECT_NE(log.find("player_finishgamedata: the online match was reported "), std::string::npos) << log;
+  EXPECT_NE(log.find(" s after its start; a match lasts at least 30 s"), std::string::npos) << log;
+  EXPECT_NE(log.find("player_finishgamedata: the match's result was accepted already"), std::string::npos) << log;
+  EXPECT_NE(log.find("player_updatechallenge: mission 3 of list 2: progress 3 is beyond what a match can give (at most 1)"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("player_updatechallenge: mission 3 of list 2: progress 3 is beyond what a match can give (at most 2)"),
+            std::string::npos)
+      << log;
 
   // The player on the game's client plays a match of its own, and it counts.
   player->gameModeSelected(GameExtraData::GameMode::Solo);

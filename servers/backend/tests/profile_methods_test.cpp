@@ -54,13 +54,14 @@ class ProfileMethodsTest : public ::testing::Test {
   }
   static constexpr const char* kAdKey = "0123456789abcdef0123456789abcdef";
   Json Profile() { return Json::parse(methods->Call("player_load", {{"guid", guid}}, "").data); }
-  // The results of a new online match (a room of its own), with the proof the
-  // multiplayer service gave the player when it seated it there.
-  Json Match(int32_t rank, int32_t kills, int32_t coins, int32_t mode = 0, int32_t map = 2) {
+  // The results of a new online match (a room of its own) that began `ago` seconds
+  // before, with the proof the multiplayer service gave the player when it seated it there.
+  Json Match(int32_t rank, int32_t kills, int32_t coins, int32_t mode = 0, int32_t map = 2, int64_t ago = 600) {
     const std::string room = "room-" + std::to_string(++rooms);
+    const int64_t now = std::time(nullptr);
     return {{"guid", guid}, {"idMap", map}, {"totalVictories", 0}, {"totalKills", 0}, {"exp", 0}, {"points", 0},
             {"coins", coins}, {"kills", kills}, {"rank", rank}, {"gameMode", mode}, {"challenges", Json::array()},
-            {"roomName", room}, {"seed", 7}, {"matchProof", IssueMatchProof(kAdKey, guid, room, 7, std::time(nullptr) + 600)}};
+            {"roomName", room}, {"seed", 7}, {"matchProof", IssueMatchProof(kAdKey, guid, room, 7, now - ago, now + 600)}};
   }
   // A local match the backend starts; its id, or "" when refused.
   std::string StartLocal(int32_t map = 2, int32_t mode = 0) {
@@ -294,7 +295,7 @@ TEST_F(ProfileMethodsTest, WhatAnAdPaysForIsGrantedOncePerRewardTokenOfThisPlaye
 // road a real player takes is accepted.
 TEST_F(ProfileMethodsTest, OneResultPerPlayerAndMatchWithinWhatTheMatchCanGive) {
   const auto& longMap = catalogue.listMaps.at(2);
-  methods->SetMinLocalMatchSeconds(0);
+  methods->SetMinMatchSeconds(0, 30);
   // The accepted road: an online match and a local one, each reported once.
   const Json online = Match(1, 3, 50);
   ASSERT_EQ(Report(online).code, 0);
@@ -359,16 +360,19 @@ TEST_F(ProfileMethodsTest, OneResultPerPlayerAndMatchWithinWhatTheMatchCanGive) 
        [&] {
          Json m = Match(1, 0, 0);
          m["matchProof"] = IssueMatchProof(kAdKey, "someone-else", m["roomName"].get<std::string>(), 7,
-                                           std::time(nullptr) + 600);
+                                           std::time(nullptr) - 600, std::time(nullptr) + 600);
          return m;
        }()},
       {"an online match with a proof of another key", "player_finishgamedata",
        [&] {
          Json m = Match(1, 0, 0);
          m["matchProof"] = IssueMatchProof("a key the multiplayer service never had", guid,
-                                           m["roomName"].get<std::string>(), 7, std::time(nullptr) + 600);
+                                           m["roomName"].get<std::string>(), 7, std::time(nullptr) - 600,
+                                           std::time(nullptr) + 600);
          return m;
        }()},
+      {"an online match reported 5 s after its start (a match lasts 30 s at least)", "player_finishgamedata",
+       Match(1, 0, 0, 0, 2, 5)},
       {"a place the map does not have (trophies past the cap)", "player_finishgamedata", overCap},
       {"a local match reported on another map than it was started on", "player_finishgamedata",
        LocalMatch(otherMapLocal, 1, 2)},
@@ -383,10 +387,10 @@ TEST_F(ProfileMethodsTest, OneResultPerPlayerAndMatchWithinWhatTheMatchCanGive) 
   EXPECT_EQ(Profile(), before);
 
   // Too fast: a local match reported sooner than a match can last.
-  methods->SetMinLocalMatchSeconds(3600);
+  methods->SetMinMatchSeconds(3600, 30);
   EXPECT_EQ(Report(LocalMatch(shortLocal, 1)).code, 1) << "reported at once";
   EXPECT_EQ(Profile(), before);
-  methods->SetMinLocalMatchSeconds(0);
+  methods->SetMinMatchSeconds(0, 30);
   EXPECT_EQ(Report(LocalMatch(shortLocal, 1)).code, 0) << "once it has lasted";
 
   // A duos match counts the game and no trophies; the next match moves the missions on.
