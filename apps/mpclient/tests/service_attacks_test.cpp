@@ -512,7 +512,7 @@ TEST_P(ServiceLoads, TheOtherRoomKeepsItsTickRateAndANewcomerConnects) {
       for (int i = 0; i < 50; ++i, ++sent) first->client.OpRaiseEvent(9, payload, ReceiverGroup::Others);
     // In turn, as fast as the answers come: a room kept for ever (refused), every tenth
     // time one with the huge properties (refused), then a room of the longest life,
-    // entered and left at once.
+    // entered and left at once (the service keeps four of them, closing the oldest).
     if (load == Load::RoomsLeftBehind) {
       if (first->client.InRoom()) {
         first->client.OpLeaveRoom(false);
@@ -572,6 +572,8 @@ TEST_P(ServiceLoads, TheOtherRoomKeepsItsTickRateAndANewcomerConnects) {
     EXPECT_GT(roomsMade, 0);
     EXPECT_TRUE(LogShows("room creation refused: a player time-to-live outside")) << Log();
     EXPECT_TRUE(LogShows("room creation refused: room properties larger than")) << Log();
+    // The rooms it left stay but four: each new one closed its oldest empty one.
+    EXPECT_TRUE(LogShows("closed: its creator has 4 empty rooms, the most it may keep")) << Log();
   }
 }
 
