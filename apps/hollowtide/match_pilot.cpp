@@ -530,12 +530,17 @@ bool MatchPilot::Buttons() {
     }
   }
   if (hidden) return false;
+  // Standing in the open portal, only what keeps the escape going counts: the timer fills
+  // while nobody else is inside, so a rival who comes in is fought at once; a tap on
+  // anything else (the horror, which the portal refuses, loot, the emote wheel) keeps the
+  // finger from the fight for a second.
+  const bool inPortal = aim == Aim::Portal && portalKnown && Distance(me, portalAt) < 1.5f;
   // The costume is full ("4/4"): into the horror.
   const std::string costume = hud->customeBarLabel != nullptr ? hud->customeBarLabel->text : std::string();
   const size_t slash = costume.find('/');
   const bool costumeFull = slash != std::string::npos && slash > 0 &&
                            std::atoi(costume.c_str()) >= std::max(1, std::atoi(costume.c_str() + slash + 1));
-  if (!iAmHorror && costumeFull && frame >= nextSummonAt && CentreOf(Control("ButtonHorrorSummon"), c)) {
+  if (!iAmHorror && costumeFull && !inPortal && frame >= nextSummonAt && CentreOf(Control("ButtonHorrorSummon"), c)) {
     nextSummonAt = frame + 5 * kFps;
     TapAt(c);
     return pressed("horror", 60);
@@ -580,6 +585,7 @@ bool MatchPilot::Buttons() {
     return false;
   };
   if (enemy != nullptr && Distance(me, enemy->at) < 8 && fight()) return true;
+  if (inPortal && enemy != nullptr) return fight();
   if (hasEmpty) {
     Vector2 to;
     if (CentreOf(hud->weaponDropArea, to)) {
@@ -652,7 +658,7 @@ bool MatchPilot::Buttons() {
     return pressed("select", 30);
   }
   // Once in a match, a quiet moment: an emote from the wheel.
-  if (!emoted && enemy == nullptr && frame > 8 * kFps) {
+  if (!emoted && enemy == nullptr && !inPortal && frame > 8 * kFps) {
     if (emoteStep == 0) {
       if (GameObject* b = PanelButton("PanelCombatFeedback/ButtonEmotes"); CentreOf(b, c)) {
         TapAt(c);
