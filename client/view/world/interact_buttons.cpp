@@ -110,6 +110,8 @@ void LootItemUI::ButtonAction() {
 void InteractButtonManager::BindButtons(GameObject* action, GameObject* lootButton) {
   interactActionButton = action;
   interactLootButton = lootButton;
+  actionAlive_ = action;
+  lootAlive_ = lootButton;
   actionIcon = action->GetComponent<Image>();
   lootIcon = lootButton->GetComponent<Image>();
   hud::SetShown(interactActionButton, false);
@@ -142,8 +144,20 @@ void InteractButtonManager::OnDisable() {
   ViewCallbacks::OnDisable();
 }
 
+void InteractButtonManager::ForgetGoneButtons() {
+  if (interactActionButton != nullptr && actionAlive_.Get() == nullptr) {
+    interactActionButton = nullptr;
+    actionIcon = nullptr;
+  }
+  if (interactLootButton != nullptr && lootAlive_.Get() == nullptr) {
+    interactLootButton = nullptr;
+    lootIcon = nullptr;
+  }
+}
+
 void InteractButtonManager::SetAction(EntityRef e, const Frame* f) {
   if (e == actionTarget) return;
+  ForgetGoneButtons();
   actionTarget = e;
   hud::SetShown(interactActionButton, e.IsValid() && f != nullptr && IsActionKind(*f, e));
   EventsManager::CastChangeCurrentInteractable(e);
@@ -152,6 +166,7 @@ void InteractButtonManager::SetAction(EntityRef e, const Frame* f) {
 
 void InteractButtonManager::SetLoot(EntityRef e, const Frame* f) {
   if (e == lootTarget) return;
+  ForgetGoneButtons();
   lootTarget = e;
   hud::SetShown(interactLootButton, e.IsValid() && f != nullptr && IsLootKind(*f, e));
   EventsManager::CastChangeCurrentInteractableLoot(e);

@@ -24,6 +24,7 @@
 
 #include "client/foundation/hub_scope.h"
 #include "client/online/view_callbacks.h"
+#include "platform/engine/object.h"
 #include "platform/simengine/entity.h"
 
 namespace ht {
@@ -89,7 +90,11 @@ class InteractButtonManager final : public ViewCallbacks {
  private:
   void SetActionIcon(const Frame& f);
   void SetLootIcon(const Frame& f);
+  // The buttons belong to the map scene's controls, which a rejoin or the next match
+  // loads anew while this manager lives on with the HUD: a button gone is forgotten.
+  void ForgetGoneButtons();
   EntityRef actionTarget, lootTarget;
+  Ref<GameObject> actionAlive_, lootAlive_;
 };
 
 }  // namespace ht

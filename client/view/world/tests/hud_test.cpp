@@ -187,6 +187,29 @@ TEST_F(HudTest, EachButtonKeepsItsOwnDistanceSoAReleaseInOneLeavesTheOtherAlone)
   EXPECT_FLOAT_EQ(m->currentActionDistance, 4.0f);
 }
 
+TEST_F(HudTest, ButtonsThatWentWithTheirSceneAreForgottenAndTheOffersGoOn) {
+  // A rejoin or the next match loads the map scene, and with it the controls, anew; the
+  // manager lives on with the HUD and must not touch the old buttons.
+  InteractButtonManager* m = Buttons();
+  const EntityRef door = Door(1.0);
+  const EntityRef weapon = Weapon(2.0);
+  m->Offers(f, character, true);
+  ASSERT_EQ(m->action(), door);
+  ASSERT_EQ(m->loot(), weapon);
+  Object::Destroy(m->interactActionButton);
+  Object::Destroy(m->interactLootButton);
+  f.Get<InteractableFields>(door)->CanInteract = false;
+  f.Get<InteractableFields>(weapon)->CanInteract = false;
+  m->Offers(f, character, true);
+  EXPECT_FALSE(m->action().IsValid());
+  EXPECT_FALSE(m->loot().IsValid());
+  EXPECT_EQ(m->interactActionButton, nullptr);
+  EXPECT_EQ(m->interactLootButton, nullptr);
+  const EntityRef nextDoor = Door(1.5);
+  m->Offers(f, character, true);
+  EXPECT_EQ(m->action(), nextDoor);
+}
+
 TEST_F(HudTest, TheLootListHidesWhileTheMeleeSlotIsHeldWithEverySlotInUseAndAnAutomaticPickupIsNear) {
   InteractButtonManager* m = Buttons();
   for (int i = 0; i < 4; ++i) AddSlot(true, InventoryType::Weapon, i);
