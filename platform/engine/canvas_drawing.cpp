@@ -162,19 +162,6 @@ void DrawSpriteName(cairo_t* cr, const std::string& name, const Rect& r, double 
   cairo_show_text(cr, name.c_str());
 }
 
-// cairo keeps font faces (and fontconfig's patterns) cached for the process; they are
-// handed back at exit so leak checkers see a clean end.
-void ReleaseFontCachesAtExit() {
-  static const bool registered = [] {
-    std::atexit([] {
-      cairo_debug_reset_static_data();
-      FcFini();
-    });
-    return true;
-  }();
-  (void)registered;
-}
-
 struct Drawn {
   Graphic* graphic;
   Rect rect;
@@ -282,6 +269,17 @@ Signal<cairo_t*, int, int>& WorldLayers() {
 
 ListenerId CanvasDrawing::AddWorldLayer(Layer layer) { return WorldLayers().Add(std::move(layer)); }
 void CanvasDrawing::RemoveWorldLayer(ListenerId id) { WorldLayers().Remove(id); }
+
+void CanvasDrawing::ReleaseFontCachesAtExit() {
+  static const bool registered = [] {
+    std::atexit([] {
+      cairo_debug_reset_static_data();
+      FcFini();
+    });
+    return true;
+  }();
+  (void)registered;
+}
 
 bool CanvasDrawing::SavePng(const std::filesystem::path& file, std::string* error) {
   ReleaseFontCachesAtExit();

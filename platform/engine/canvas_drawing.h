@@ -50,6 +50,10 @@ class CanvasDrawing {
   using Layer = std::function<void(cairo_t* cr, int width, int height)>;
   static ListenerId AddWorldLayer(Layer layer);
   static void RemoveWorldLayer(ListenerId id);
+  // cairo and fontconfig cache font faces for the process; anything that draws text
+  // on a context of its own calls this first, so the caches are handed back at exit
+  // and a leak checker sees a clean end.
+  static void ReleaseFontCachesAtExit();
 };
 
 }  // namespace ht

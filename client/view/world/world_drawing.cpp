@@ -741,6 +741,7 @@ void WorldDrawing::Draw(cairo_t* cr, int width, int height) { DrawOnto(cr, width
 std::vector<SeenLabel> WorldDrawing::Seen(int width, int height) {
   // The same drawing onto a one-pixel picture: only its labels are kept.
   std::vector<SeenLabel> seen;
+  CanvasDrawing::ReleaseFontCachesAtExit();
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
   cairo_t* cr = cairo_create(surface);
   DrawOnto(cr, width, height, &seen);
