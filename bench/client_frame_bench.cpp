@@ -1,7 +1,8 @@
 // The headless client's frame in a match: a whole ClientApp (engine, scenes, menus, HUD,
 // the characters' presentation) against the local backend in-process and the pack
 // service (its own process, as the client tests run it), autoplaying a solo
-// match (the player and fifteen bots: sixteen characters). Once the match has run for
+// match (the player and fifteen bots: sixteen characters), with and without the
+// autoplay's match pilot (see ClientMatchFrame). Once the match has run for
 // a while, each frame's thread CPU time and heap allocations are taken: the mean and the
 // 99th percentile of a frame in microseconds, and the allocations a frame.
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -22,6 +24,12 @@
 #include "servers/backend/backend_server.h"
 #include "servers/packs/tests/pack_server_process.h"
 #include "bench/allocation_count.h"
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 
 namespace {
@@ -45,7 +53,11 @@ bool InFullMatch(const ClientApp& app) {
   return f != nullptr && f->Filter<CharacterFields>().size() >= 16;
 }
 
-void BM_ClientMatchFrame(benchmark::State& state) {
+// withPilot: the autoplay's match pilot plays on while the frames are timed (it draws
+// the view to read it, as a person's eyes would: most of its cost); without, it is
+// replaced once the match is running by one that touches nothing, so the figures are
+// the client's own frame (its character stands still while the bots play on).
+void ClientMatchFrame(benchmark::State& state, bool withPilot) {
   EngineLog::SetEcho(false);
   const fs::path dir = fs::temp_directory_path() / ("ht-client-bench-" + std::to_string(::getpid()));
   fs::remove_all(dir);
@@ -79,6 +91,7 @@ void BM_ClientMatchFrame(benchmark::State& state) {
     int frames = 0;
     while (!InFullMatch(app) && frames < 200000 && !app.Done()) app.Frame(), ++frames;
     // Ten seconds of the match, so its views, pools and lists have grown.
+    if (!withPilot) app.matchPilot = [] {};
     for (int i = 0; i < 600 && InMatch(); ++i) app.Frame();
     if (!InMatch()) {
       const std::string why = "the autoplay did not reach a running match (screen " + app.CurrentScreen() + ")";
@@ -87,6 +100,16 @@ void BM_ClientMatchFrame(benchmark::State& state) {
     }
     std::vector<double> micros;
     long allocated = 0;
+    // A profile of the timed frames without the boot: perf record --delay=-1
+    // --control=fifo:CTL starts sampling here with HT_BENCH_PERF_CTL=CTL, and
+    // valgrind --tool=callgrind --instr-atstart=no counts only these frames' instructions.
+    if (const char* ctl = std::getenv("HT_BENCH_PERF_CTL")) {
+      if (FILE* f = std::fopen(ctl, "w")) {
+        std::fputs("enable\n", f);
+        std::fclose(f);
+      }
+    }
+    CALLGRIND_START_INSTRUMENTATION;
     for (auto _ : state) {
       if (!InMatch()) {
         state.SkipWithError("the match ended while timed");
@@ -98,6 +121,7 @@ void BM_ClientMatchFrame(benchmark::State& state) {
       micros.push_back(ThreadMicros() - start);
       allocated += bench::Allocations() - before;
     }
+    CALLGRIND_STOP_INSTRUMENTATION;
     if (!micros.empty()) {
       double sum = 0;
       for (double m : micros) sum += m;
@@ -109,6 +133,9 @@ void BM_ClientMatchFrame(benchmark::State& state) {
   }
   fs::remove_all(dir);
 }
+void BM_ClientMatchFrame(benchmark::State& state) { ClientMatchFrame(state, false); }
+void BM_ClientMatchFrameWithAutoplayPilot(benchmark::State& state) { ClientMatchFrame(state, true); }
 BENCHMARK(BM_ClientMatchFrame)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClientMatchFrameWithAutoplayPilot)->Iterations(1200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -44,10 +44,17 @@ class Lifecycle {
     std::weak_ptr<Object> weak;
     Component* component;
     int order;
-    uint8_t passes;        // FramePass bits
-    bool started = false;  // Start has run (set on the list itself; a pass skips the entry)
+    uint8_t passes;  // FramePass bits
   };
   std::vector<Entry> components;
+  // The entries whose component has not started, in the same order as in `components`
+  // (a component never starts twice, so the start passes, twice a frame, walk only
+  // these). A start pass walks the list in place: components registered while it runs
+  // wait in registeredInStart and join the list when it ends.
+  std::vector<Entry> unstarted;
+  std::vector<Entry> registeredInStart;
+  bool inStartPass = false;
+  void AddUnstarted(Entry entry);
   // Each running pass walks the list as the pass began (components made during a pass
   // wait for the next one): the list itself while nothing is added, or a copy made by
   // the first Register during the pass (copy on write, so a pass over an unchanged list

@@ -96,9 +96,11 @@ GameObject* GameObject::Create(std::string name, Scene& scene) {
 
 bool GameObject::activeInHierarchy() const {
   if (activeStamp == hierarchyStamp) return activeKept;
-  bool active = true;
-  for (const Transform* t = &ownTransform; t != nullptr && active; t = t->parentTransform)
-    active = t->owner->isActiveSelf && !t->owner->destroyed;
+  // From the parent's kept answer: after any change of activity somewhere (most frames
+  // of a match make or end an object), a walk of a whole tree asks each object once
+  // instead of walking up from every object to its root.
+  const Transform* parent = ownTransform.parentTransform;
+  const bool active = isActiveSelf && !destroyed && (parent == nullptr || parent->owner->activeInHierarchy());
   activeKept = active;
   activeStamp = hierarchyStamp;
   return active;

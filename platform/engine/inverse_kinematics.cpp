@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
+#include <array>
 
 #include "platform/engine/transform.h"
 
@@ -41,6 +42,63 @@ void TurnBone(Transform& bone, const WorldPlacement& parent, const WorldPlacemen
   bone.SetRotationUnder(parent, turn * placed.rotation);
 }
 
+// The world placements one humanoid solve reads, kept while the bones above them are
+// unchanged: the solve's aims and limbs all hang under the same spine and hips, and
+// walking from each bone to the scene's root again composed the same placements over
+// and over. What is kept is the line of placements from a root down to the last bone
+// read; a read composes only below the part of its own line it shares with that one.
+// Each placement is composed exactly as Transform::world() composes it (each level from
+// its parent's), so a kept one is the value a fresh walk gives, as long as every change
+// to a bone's local placement is reported with Changed.
+class PlacementMemo {
+ public:
+  // keeping false: every read walks the tree afresh (a lone solve reads too few
+  // placements to gain from keeping them).
+  explicit PlacementMemo(bool keeping) : keeping(keeping) {}
+  WorldPlacement Of(const Transform& t) {
+    if (!keeping) return t.world();
+    std::array<const Transform*, kMaxDepth> line;  // from the root down to t
+    size_t depth = 0;
+    for (const Transform* a = &t; a != nullptr; a = a->parent()) {
+      if (depth == kMaxDepth) return t.world();  // deeper than any rig: walked, not kept
+      line[depth++] = a;
+    }
+    std::reverse(line.begin(), line.begin() + depth);
+    size_t shared = 0;
+    while (shared < depth && shared < keptDepth && kept[shared].transform == line[shared]) ++shared;
+    for (size_t i = shared; i < depth; ++i) {
+      const Transform& at = *line[i];
+      kept[i] = {&at, i == 0 ? WorldPlacement{at.localPosition, at.localRotation, at.localScale}
+                             : kept[i - 1].placement.Child(at)};
+    }
+    keptDepth = depth;
+    return kept[depth - 1].placement;
+  }
+  WorldPlacement ParentOf(const Transform& t) {
+    const Transform* parent = t.parent();
+    return parent == nullptr ? WorldPlacement{Vector3{}, Quaternion::Identity(), Vector3::One()} : Of(*parent);
+  }
+  // The bone's local placement changed: it and everything under it are placed anew
+  // (what is kept above it stays true).
+  void Changed(const Transform& bone) {
+    for (size_t i = 0; i < keptDepth; ++i)
+      if (kept[i].transform == &bone) {
+        keptDepth = i;
+        return;
+      }
+  }
+
+ private:
+  static constexpr size_t kMaxDepth = 64;
+  struct Kept {
+    const Transform* transform;
+    WorldPlacement placement;
+  };
+  std::array<Kept, kMaxDepth> kept;  // in place: a frame's solves allocate nothing
+  size_t keptDepth = 0;
+  bool keeping;
+};
+
 // The world placements of a chain's three bones and of their parents, composed down
 // from the root's parent: the values each bone's own position() and rotation() give,
 // in one walk when each bone is the next one's parent (a bone between is walked to).
@@ -48,15 +106,18 @@ struct ChainPlacement {
   WorldPlacement root, midParent, mid, tipParent, tip;
 };
 ChainPlacement PlaceChain(const WorldPlacement& rootParent, const Transform& root, const Transform& mid,
-                          const Transform& tip) {
+                          const Transform& tip, PlacementMemo& memo) {
   ChainPlacement c;
   c.root = rootParent.Child(root);
-  c.midParent = mid.parent() == &root ? c.root : mid.parentWorld();
+  c.midParent = mid.parent() == &root ? c.root : memo.ParentOf(mid);
   c.mid = c.midParent.Child(mid);
-  c.tipParent = tip.parent() == &mid ? c.mid : tip.parentWorld();
+  c.tipParent = tip.parent() == &mid ? c.mid : memo.ParentOf(tip);
   c.tip = c.tipParent.Child(tip);
   return c;
 }
+
+void SolveTwoBone(Transform& root, Transform& mid, Transform& tip, const TwoBoneGoal& goal, PlacementMemo& memo);
+void AimBone(Transform& bone, Vector3 aimAxis, Vector3 target, float weight, float maxDegrees, PlacementMemo& memo);
 
 }  // namespace
 
@@ -83,13 +144,35 @@ Quaternion Slerp(Quaternion a, Quaternion b, float t) {
 }
 
 void SolveTwoBone(Transform& root, Transform& mid, Transform& tip, const TwoBoneGoal& goal) {
+  PlacementMemo memo(false);
+  SolveTwoBone(root, mid, tip, goal, memo);
+}
+
+void AimBone(Transform& bone, Vector3 aimAxis, Vector3 target, float weight, float maxDegrees) {
+  PlacementMemo memo(false);
+  AimBone(bone, aimAxis, target, weight, maxDegrees, memo);
+}
+
+namespace {
+
+void SolveTwoBone(Transform& root, Transform& mid, Transform& tip, const TwoBoneGoal& goal, PlacementMemo& memo) {
   // The chain is placed from the root's parent down once per change, instead of walking
-  // up the model's tree on every read.
-  const WorldPlacement rootParent = root.parentWorld();
+  // up the model's tree on every read. Only the chain's own bones change here, all of
+  // them under its root.
+  const WorldPlacement rootParent = memo.ParentOf(root);
+  struct ReportChanges {  // the tip's rotation, at the end
+    PlacementMemo& memo;
+    const Transform &root, &mid, &tip;
+    ~ReportChanges() {
+      memo.Changed(root);
+      memo.Changed(mid);
+      memo.Changed(tip);
+    }
+  } report{memo, root, mid, tip};
   float weight = Clamp01(goal.positionWeight);
   Quaternion rootBefore = root.localRotation, midBefore = mid.localRotation;
   if (weight > 0) {
-    const ChainPlacement placed = PlaceChain(rootParent, root, mid, tip);
+    const ChainPlacement placed = PlaceChain(rootParent, root, mid, tip, memo);
     glm::vec3 a = ToGlm(placed.root.position), b = ToGlm(placed.mid.position), c = ToGlm(placed.tip.position);
     glm::vec3 t = ToGlm(goal.target);
     float upper = glm::length(b - a), lower = glm::length(c - b);
@@ -119,28 +202,32 @@ void SolveTwoBone(Transform& root, Transform& mid, Transform& tip, const TwoBone
       glm::vec3 tipGoal = a + dir * reach;
 
       TurnBone(root, rootParent, placed.root, b - a, midGoal - a);
-      const ChainPlacement turned = PlaceChain(rootParent, root, mid, tip);
+      memo.Changed(root);
+      const ChainPlacement turned = PlaceChain(rootParent, root, mid, tip, memo);
       glm::vec3 b2 = ToGlm(turned.mid.position), c2 = ToGlm(turned.tip.position);
       TurnBone(mid, turned.midParent, turned.mid, c2 - b2, tipGoal - b2);
+      memo.Changed(mid);
     }
     if (weight < 1) {
       root.localRotation = Slerp(rootBefore, root.localRotation, weight);
       mid.localRotation = Slerp(midBefore, mid.localRotation, weight);
+      memo.Changed(root);
+      memo.Changed(mid);
     }
   }
   if (goal.tipRotation) {
     float rw = Clamp01(goal.rotationWeight);
     if (rw > 0) {
-      const ChainPlacement now = PlaceChain(rootParent, root, mid, tip);
+      const ChainPlacement now = PlaceChain(rootParent, root, mid, tip, memo);
       tip.SetRotationUnder(now.tipParent, Slerp(now.tip.rotation, *goal.tipRotation, rw));
     }
   }
 }
 
-void AimBone(Transform& bone, Vector3 aimAxis, Vector3 target, float weight, float maxDegrees) {
+void AimBone(Transform& bone, Vector3 aimAxis, Vector3 target, float weight, float maxDegrees, PlacementMemo& memo) {
   weight = Clamp01(weight);
   if (weight <= 0) return;
-  const WorldPlacement parent = bone.parentWorld();
+  const WorldPlacement parent = memo.ParentOf(bone);
   const WorldPlacement placed = parent.Child(bone);
   Quaternion world = placed.rotation;
   Vector3 aim = world * aimAxis;
@@ -151,7 +238,10 @@ void AimBone(Transform& bone, Vector3 aimAxis, Vector3 target, float weight, flo
   if (angle > limit && angle > kTiny) turn = glm::angleAxis(limit, glm::axis(turn));
   Quaternion limited = FromGlm(turn);
   bone.SetRotationUnder(parent, Slerp(Quaternion::Identity(), limited, weight) * world);
+  memo.Changed(bone);
 }
+
+}  // namespace
 
 void HumanIk::SetIKPosition(AvatarIKGoal goal, Vector3 position) { goals[static_cast<int>(goal)].position = position; }
 void HumanIk::SetIKPositionWeight(AvatarIKGoal goal, float weight) {
@@ -181,10 +271,11 @@ Vector3 HumanIk::GetIKHintPosition(AvatarIKHint hint) const { return goals[stati
 float HumanIk::GetIKHintPositionWeight(AvatarIKHint hint) const { return goals[static_cast<int>(hint)].hintWeight; }
 
 void HumanIk::Apply(const HumanIkBones& bones) const {
+  PlacementMemo memo(true);
   if (lookWeight > 0) {
     float maxDegrees = 180 * (1 - lookClamp);
-    if (bones.spine != nullptr) AimBone(*bones.spine, {0, 0, 1}, lookAt, lookWeight * lookBody, maxDegrees);
-    if (bones.head != nullptr) AimBone(*bones.head, {0, 0, 1}, lookAt, lookWeight * lookHead, maxDegrees);
+    if (bones.spine != nullptr) AimBone(*bones.spine, {0, 0, 1}, lookAt, lookWeight * lookBody, maxDegrees, memo);
+    if (bones.head != nullptr) AimBone(*bones.head, {0, 0, 1}, lookAt, lookWeight * lookHead, maxDegrees, memo);
   }
   for (size_t i = 0; i < goals.size(); ++i) {
     const Goal& g = goals[i];
@@ -198,7 +289,7 @@ void HumanIk::Apply(const HumanIkBones& bones) const {
     solve.rotationWeight = g.rotationWeight;
     solve.hint = g.hint;
     solve.hintWeight = g.hintWeight;
-    SolveTwoBone(*limb.upper, *limb.lower, *limb.end, solve);
+    SolveTwoBone(*limb.upper, *limb.lower, *limb.end, solve, memo);
   }
 }
 

@@ -10,9 +10,21 @@ namespace ht {
 void Lifecycle::Register(Component* component, uint8_t framePasses) {
   int order = component->ExecutionOrder();
   KeepPassLists();
-  auto at = std::upper_bound(components.begin(), components.end(), order,
-                             [](int o, const Entry& e) { return o < e.order; });
-  components.insert(at, Entry{component->weak_from_this(), component, order, framePasses});
+  Entry entry{component->weak_from_this(), component, order, framePasses};
+  if (inStartPass)
+    registeredInStart.push_back(entry);
+  else
+    AddUnstarted(entry);
+  components.insert(std::upper_bound(components.begin(), components.end(), order,
+                                     [](int o, const Entry& e) { return o < e.order; }),
+                    std::move(entry));
+}
+
+void Lifecycle::AddUnstarted(Entry entry) {
+  const int order = entry.order;
+  unstarted.insert(
+      std::upper_bound(unstarted.begin(), unstarted.end(), order, [](int o, const Entry& e) { return o < e.order; }),
+      std::move(entry));
 }
 
 void Lifecycle::EndBatch() {
@@ -119,28 +131,37 @@ void Lifecycle::DestroyObject(GameObject& object) {
 }
 
 void Lifecycle::RunPendingStarts() {
-  // Start may create components; those get their Start in a later pass.
-  Snapshot snapshot(*this);
-  // A component never starts twice: once started, its entry in the list itself says so,
-  // and later passes (twice a frame) pass it by without reaching the component.
-  auto noteStarted = [&](size_t i) {
-    if (&snapshot.entries() == &components) components[i].started = true;
-  };
-  for (size_t i = 0; i < snapshot.entries().size(); ++i) {
-    const Entry& entry = snapshot.entries()[i];
-    if (entry.started) continue;
-    auto alive = entry.weak.lock();
-    if (!alive) continue;
+  // Start may create components; those get their Start in a later pass. (The engine
+  // runs no pass inside another; were one asked for, it would find nothing new.)
+  if (inStartPass) return;
+  inStartPass = true;
+  bool prune = false;
+  for (size_t i = 0; i < unstarted.size(); ++i) {
+    const Entry& entry = unstarted[i];
+    // An entry that has not expired is alive (one thread): it is read without taking
+    // a reference, and one is taken only for its Start.
+    if (entry.weak.expired()) {
+      prune = true;
+      continue;
+    }
     Component& c = *entry.component;
     if (c.started) {
-      noteStarted(i);
+      prune = true;
       continue;
     }
     if (!c.awoken || !c.isActiveAndEnabled()) continue;
+    auto alive = entry.weak.lock();
     c.started = true;
     c.Start();
-    noteStarted(i);
+    prune = true;
   }
+  inStartPass = false;
+  if (prune)
+    unstarted.erase(std::remove_if(unstarted.begin(), unstarted.end(),
+                                   [](const Entry& e) { return e.weak.expired() || e.component->started; }),
+                    unstarted.end());
+  for (Entry& e : registeredInStart) AddUnstarted(std::move(e));
+  registeredInStart.clear();
 }
 
 void Lifecycle::ForEachLive(uint8_t passes, const std::function<void(Component&)>& call) {
@@ -161,6 +182,8 @@ void Lifecycle::EndOfFrame() {
   components.erase(std::remove_if(components.begin(), components.end(),
                                   [](const Entry& e) { return e.weak.expired(); }),
                    components.end());
+  unstarted.erase(std::remove_if(unstarted.begin(), unstarted.end(), [](const Entry& e) { return e.weak.expired(); }),
+                  unstarted.end());
 }
 
 }  // namespace ht

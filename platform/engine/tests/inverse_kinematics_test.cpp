@@ -144,6 +144,120 @@ TEST_F(IkTest, HumanIkSolvesItsGoalsAndLooksAt) {
   EXPECT_EQ(ik.GetIKPositionWeight(AvatarIKGoal::RightHand), 0);
 }
 
+// A humanoid rig under a turned, scaled, moved root: spine aimed by the body weight with
+// the arms under it, the head under the spine, legs under the hips, and a left arm
+// whose forearm hangs from a twist bone between it and the upper arm.
+struct HumanoidRig {
+  explicit HumanoidRig(const char* name) {
+    auto bone = [](const char* n, Transform* parent, Vector3 at, Quaternion turn) {
+      Transform* t = &GameObject::Create(n, parent)->transform();
+      t->localPosition = at;
+      t->localRotation = turn;
+      return t;
+    };
+    root = bone(name, nullptr, {3, 0.5f, -2}, Quaternion::Euler(0, 37, 0));
+    root->localScale = {1.3f, 1.3f, 1.3f};
+    Transform* hips = bone("hips", bone("armature", root, {0, 0.1f, 0}, Quaternion::Euler(-90, 0, 0)), {0, 0, 1},
+                           Quaternion::Euler(90, 0, 0));
+    spine = bone("spine", hips, {0, 0.3f, 0}, Quaternion::Euler(4, 0, 1));
+    head = bone("head", bone("neck", spine, {0, 0.5f, 0}, Quaternion::Euler(-3, 0, 0)), {0, 0.15f, 0}, {});
+    for (int side = 0; side < 2; ++side) {
+      const float x = side == 0 ? -1.f : 1.f;
+      Transform* shoulder = bone("shoulder", spine, {0.2f * x, 0.45f, 0}, Quaternion::Euler(0, 0, 10 * x));
+      Transform* upper = bone("upperArm", shoulder, {0.1f * x, 0, 0}, Quaternion::Euler(0, 5, -60 * x));
+      Transform* lowerParent = side == 0 ? bone("twist", upper, {0.15f * x, 0, 0}, Quaternion::Euler(20, 0, 0)) : upper;
+      Transform* lower = bone("forearm", lowerParent, {0.15f * x, 0, 0}, Quaternion::Euler(0, -20 * x, 0));
+      arms[side] = {upper, lower, bone("hand", lower, {0.25f * x, 0, 0}, {})};
+      Transform* thigh = bone("thigh", hips, {0.1f * x, -0.05f, 0}, Quaternion::Euler(180, 0, 3 * x));
+      Transform* shin = bone("shin", thigh, {0, 0.45f, 0}, Quaternion::Euler(-10, 0, 0));
+      legs[side] = {thigh, shin, bone("foot", shin, {0, 0.42f, 0}, Quaternion::Euler(60, 0, 0))};
+    }
+  }
+  HumanIkBones Bones() const {
+    HumanIkBones b;
+    b.limbs[static_cast<int>(AvatarIKGoal::LeftHand)] = arms[0];
+    b.limbs[static_cast<int>(AvatarIKGoal::RightHand)] = arms[1];
+    b.limbs[static_cast<int>(AvatarIKGoal::LeftFoot)] = legs[0];
+    b.limbs[static_cast<int>(AvatarIKGoal::RightFoot)] = legs[1];
+    b.spine = spine;
+    b.head = head;
+    return b;
+  }
+  std::vector<Quaternion> Pose() const {
+    std::vector<Quaternion> pose;
+    for (const auto& limb : Bones().limbs)
+      for (const Transform* t : {limb.upper, limb.lower, limb.end}) pose.push_back(t->localRotation);
+    pose.push_back(spine->localRotation);
+    pose.push_back(head->localRotation);
+    return pose;
+  }
+  Transform* root;
+  Transform* spine;
+  Transform* head;
+  HumanIkBones::Limb arms[2], legs[2];
+};
+
+TEST_F(IkTest, AHumanoidSolveIsEachSolveOnItsOwnFromFreshPlacements) {
+  // Apply keeps the placements its solves read while the bones above are unchanged; each
+  // public solver on its own walks the tree afresh. Done in Apply's order, the two must
+  // give the same bones to the bit, for every mix of weights.
+  struct Case {
+    float look, body, head, clamp, limbWeight, hintWeight, rotationWeight;
+  };
+  const Case cases[] = {{1, 0.6f, 1, 0.3f, 1, 1, 1},   {0.7f, 0.4f, 0.5f, 0.5f, 0.6f, 0.3f, 0.4f},
+                        {0, 0, 0, 0, 1, 0, 0},          {1, 1, 0, 0, 0, 0, 1},
+                        {1, 0.2f, 0.8f, 0.9f, 0.25f, 1, 0}};
+  for (const Case& c : cases) {
+    HumanoidRig solved("solved"), alone("alone");
+    HumanIk ik;
+    const Vector3 lookAt{4, 2.5f, 1};
+    ik.SetLookAtPosition(lookAt);
+    ik.SetLookAtWeight(c.look, c.body, c.head, c.clamp);
+    const Vector3 targets[] = {{2.6f, 0.1f, -2.2f}, {3.4f, 0.1f, -1.6f}, {2.4f, 1.9f, -1.5f}, {3.9f, 2.1f, -2.5f}};
+    const Vector3 hints[] = {{2.5f, 0.8f, -1}, {3.5f, 0.8f, -1}, {2, 1.5f, -3}, {4.5f, 1.5f, -3}};
+    for (int g = 0; g < 4; ++g) {
+      const auto goal = static_cast<AvatarIKGoal>(g);
+      const auto hint = static_cast<AvatarIKHint>(g);
+      ik.SetIKPosition(goal, targets[g]);
+      ik.SetIKPositionWeight(goal, c.limbWeight);
+      ik.SetIKRotation(goal, Quaternion::Euler(10.f * float(g), 30, -5));
+      ik.SetIKRotationWeight(goal, c.rotationWeight);
+      ik.SetIKHintPosition(hint, hints[g]);
+      ik.SetIKHintPositionWeight(hint, c.hintWeight);
+    }
+    ik.Apply(solved.Bones());
+
+    const HumanIkBones bones = alone.Bones();
+    const float maxDegrees = 180 * (1 - c.clamp);
+    if (c.look > 0) {
+      AimBone(*bones.spine, {0, 0, 1}, lookAt, c.look * c.body, maxDegrees);
+      AimBone(*bones.head, {0, 0, 1}, lookAt, c.look * c.head, maxDegrees);
+    }
+    for (int g = 0; g < 4; ++g) {
+      if (c.limbWeight <= 0 && c.rotationWeight <= 0) continue;
+      TwoBoneGoal goal;
+      goal.target = targets[g];
+      goal.positionWeight = c.limbWeight;
+      goal.tipRotation = Quaternion::Euler(10.f * float(g), 30, -5);
+      goal.rotationWeight = c.rotationWeight;
+      goal.hint = hints[g];
+      goal.hintWeight = c.hintWeight;
+      const auto& limb = bones.limbs[g];
+      SolveTwoBone(*limb.upper, *limb.lower, *limb.end, goal);
+    }
+    const auto a = solved.Pose(), b = alone.Pose();
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+      EXPECT_EQ(a[i].x, b[i].x) << "bone " << i << ", look " << c.look << ", limbs " << c.limbWeight;
+      EXPECT_EQ(a[i].y, b[i].y) << "bone " << i;
+      EXPECT_EQ(a[i].z, b[i].z) << "bone " << i;
+      EXPECT_EQ(a[i].w, b[i].w) << "bone " << i;
+    }
+    // And the solve did move them: the rig is not a no-op fixture.
+    EXPECT_NE(solved.arms[1].end->position().y, HumanoidRig("unsolved").arms[1].end->position().y);
+  }
+}
+
 TEST_F(IkTest, RigBuilderEvaluatesConstraintsAfterUpdate) {
   GameObject* model = GameObject::Create("model");
   shoulder->SetParent(&model->transform());
