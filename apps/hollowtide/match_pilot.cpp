@@ -211,7 +211,7 @@ void MatchPilot::Look() {
       }
       continue;
     } else if (Starts(t, "weapon") || Starts(t, "heal") || Starts(t, "apple") || Starts(t, "ammo") ||
-               Starts(t, "costume piece")) {
+               Starts(t, "costume piece") || Starts(t, "key ")) {
       s.kind = Thing::Loot;
     } else {
       continue;

@@ -157,18 +157,26 @@ void HudTrackerMarks::DrawTrack(const Frame& frame, EntityRef horror, TrackerMan
   const auto state = GameManager::instance != nullptr ? GameManager::instance->gameState : GameManager::GameState::Game;
   if (state != GameManager::GameState::Tutorial && state != GameManager::GameState::Game) return;
   const Vector3 at = WorldSketch::PositionOf(frame, horror);
+  // The HUD (and its tracker) comes up when play begins, after the characters' views
+  // were announced: a tracker that heard of nobody reads who is there from the frame.
+  if (tracker.listTracks.empty()) tracker.ChangeTrackList(frame, horror);
+  if (tracker.listEntityHorror.empty()) tracker.RebuildHorrors(frame);
   tracker.UpdateTrackerList(frame, at);
   const auto* gameplay = WorldCatalogue::MatchGameplay();
   const int amount = gameplay != nullptr ? gameplay->trackAmount : 0;
   const float minD = gameplay != nullptr ? hud::ToFloat(gameplay->trackMinDistance) : 0;
   const float maxD = gameplay != nullptr ? hud::ToFloat(gameplay->trackMaxDistance) : 0;
   shownMarks = 0;
+  // The nearest prey first; the horror itself (listed before it turned) is nobody's prey.
+  std::vector<const TrackerManager::TrackPlayer*> prey;
+  for (const auto& t : tracker.listTracks)
+    if (t.character != horror) prey.push_back(&t);
   for (size_t i = 0; i < marks.size(); ++i) {
-    const bool show = int(i) < amount && i < tracker.listTracks.size() && tracker.listTracks[i].distanceHorror <= maxD;
+    const bool show = int(i) < amount && i < prey.size() && prey[i]->distanceHorror <= maxD;
     hud::SetShown(marks[i]->gameObject(), show);
     if (!show) continue;
     ++shownMarks;
-    const auto& t = tracker.listTracks[i];
+    const auto& t = *prey[i];
     const float angle = PortalCompass::GetAngle(at, {0, 0, 1}, WorldSketch::PositionOf(frame, t.character));
     const float rad = angle * float(M_PI) / 180.0f;
     marks[i]->anchoredPosition = {std::sin(rad) * radius, std::cos(rad) * radius};

@@ -6,7 +6,8 @@
 //     GetHorrorDistance) and the horror's tracker marks. It keeps entity references
 //     only and reads the verified frame when asked; on a rejoin (resync) it rebuilds
 //     both lists from the verified frame, so a horror that transformed before the
-//     rejoin is not missed.
+//     rejoin is not missed; a tracker that comes up after the views were announced (the
+//     HUD's, when play begins) takes the lists from the frame it first draws.
 //   - HudTrackerMarks draws up to `trackAmount` marks around the screen centre, each
 //     turned toward a kid within `trackMaxDistance`, its colour fading with distance.
 //   - PortalCompass turns its marker toward the portal while the beacon is up and the

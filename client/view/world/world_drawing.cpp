@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <fmt/format.h>
@@ -11,7 +13,9 @@
 #include "client/online/entity_view.h"
 #include "client/online/game_director.h"
 #include "client/online/simulation_runner.h"
+#include "client/view/characters/animation_handler.h"
 #include "client/view/characters/damage_character.h"
+#include "client/view/characters/emoji_listener.h"
 #include "client/view/characters/friend_info_game.h"
 #include "client/view/characters/match_view_hooks.h"
 #include "client/view/characters/player_view.h"
@@ -35,6 +39,7 @@
 #include "platform/simengine/map_asset.h"
 #include "platform/simengine/physics_queries.h"
 #include "simulation/model/character_fields.h"
+#include "simulation/model/game_extra_data.h"
 #include "simulation/model/heal_items.h"
 #include "simulation/model/interactables.h"
 #include "simulation/model/singletons.h"
@@ -117,6 +122,35 @@ GameObject* ViewObject(EntityRef e) {
   return v != nullptr ? v->gameObject() : nullptr;
 }
 
+// What an emote item is called in the catalogue ("item" + its id when the catalogue lacks it).
+std::string EmoteName(const EmojiInfo& info) {
+  const auto& catalogue = MasterData::gameInfoData();
+  const int id = std::atoi(info.id.c_str());
+  if (catalogue && id >= 0 && size_t(id) < catalogue->listItems.size() && !catalogue->listItems[size_t(id)].name.empty())
+    return catalogue->listItems[size_t(id)].name;
+  return "item" + info.id;
+}
+
+// An emote the character's model plays: its sticker as a bubble over the head while it
+// shows, or the dance it is doing.
+void DrawEmote(const WorldSketch& s, const GameObject& view, Vector3 p, float r) {
+  for (const EmojiListener* emoji : view.GetComponentsInChildren<EmojiListener>(true)) {
+    if (!emoji->currentEmojiInfo) continue;
+    const EmojiInfo& info = *emoji->currentEmojiInfo;
+    const bool dancing = info.emojiType == GameInfoData::ItemType::Dances && emoji->animHandler != nullptr &&
+                         emoji->animHandler->isGesturing();
+    if (!emoji->isShowEmote && !dancing) continue;
+    const Vector3 bubble = {p.x + r * 1.6f, p.y, p.z + r + 1.4f};
+    if (emoji->isShowEmote) {
+      s.Circle(bubble, 0.55f, {1, 0.93f, 0.35f, 0.95f}, {0.1f, 0.1f, 0.1f, 1}, 2);
+      s.Label(bubble, fmt::format("emote: {}", EmoteName(info)), {1, 0.95f, 0.5f, 1}, 16, -(0.55f * s.pixelsPerMetre + 10));
+    } else {
+      s.Label(bubble, fmt::format("dancing: {}", EmoteName(info)), {1, 0.95f, 0.5f, 1}, 16, 0);
+    }
+    return;
+  }
+}
+
 const char* StageName(VorlithPortalVFX::Stage stage) {
   switch (stage) {
     case VorlithPortalVFX::Stage::Off: return "";
@@ -186,6 +220,7 @@ void AddBuiltInDrawers() {
           s.Label(p, fmt::format("healed {:.0f}%", tag->circleAlpha * 100), {0.6f, 1, 0.6f, 1}, 12, r * s.pixelsPerMetre + 14);
         }
       }
+    if (GameObject* view = ViewObject(e)) DrawEmote(s, *view, p, r);
     const std::string nick = c->nickName.ToString();
     s.Label(p, fmt::format("{}{} ({}){}", mine ? "YOU: " : "", nick.empty() ? "?" : nick, horror ? "horror" : "kid",
                            out ? " out" : c->isDying ? " dying" : c->isHide ? " hidden" : ""),
@@ -462,8 +497,12 @@ void DrawClosetCamera(const WorldSketch& s) {
   cairo_select_font_face(s.cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
   cairo_set_font_size(s.cr, 30);
   cairo_set_source_rgba(s.cr, 1, 0.95f, 0.8f, 1);
-  cairo_move_to(s.cr, 40, 70);
-  cairo_show_text(s.cr, "Hiding: the closet camera looks out through the slats");
+  // Centred just above the HUD's oxygen bar, clear of the health stack and the clock.
+  const char* caption = "Hiding: the closet camera looks out through the slats";
+  cairo_text_extents_t extents;
+  cairo_text_extents(s.cr, caption, &extents);
+  cairo_move_to(s.cr, (s.width - extents.width) / 2 - extents.x_bearing, s.height * 0.31);
+  cairo_show_text(s.cr, caption);
 }
 
 // Whether a shape of that centre and reach shows in the picture at all.

@@ -16,6 +16,7 @@
 #include "client/view/world/hud_controller.h"
 #include "client/view/world/hud_widgets.h"
 #include "client/view/world/interact_buttons.h"
+#include "client/view/world/tracker.h"
 #include "client/view/world/weapon_slot.h"
 #include "platform/engine/canvas.h"
 #include "platform/engine/canvas_drawing.h"
@@ -31,6 +32,7 @@
 #include "simulation/game/component_registration.h"
 #include "simulation/model/character_fields.h"
 #include "simulation/model/commands.h"
+#include "simulation/model/game_extra_data.h"
 #include "simulation/model/heal_items.h"
 #include "simulation/model/interactables.h"
 #include "simulation/model/singletons.h"
@@ -377,6 +379,39 @@ TEST_F(HudTest, AZeroInTheCatalogueShowsAnEmptyBarAndChangesNothingElse) {
   hudView->UpdatePOC(2);
   EXPECT_EQ(hudView->customeBar->fillAmount, 0.0f);
   EXPECT_EQ(hudView->customeBarLabel->text, "2/0");
+}
+
+TEST_F(HudTest, TheHorrorsTrackerMarksTheNearestLivingKidsItNeverHeardAnnounced) {
+  auto saved = MasterData::gameInfoData();
+  auto info = std::make_shared<GameInfoData>();
+  info->gameplay.trackAmount = 3;
+  info->gameplay.trackMinDistance = FP(5);
+  info->gameplay.trackMaxDistance = FP(40);
+  MasterData::gameInfoData() = info;
+  // The HUD comes up when play begins: its tracker heard no view announced.
+  auto* tracker = GameObject::Create("Tracker")->AddComponent<TrackerManager>();
+  auto* marks = HudTrackerMarks::Bind(hud::Object(panel, "Hud/Tracker"));
+  Character().isBoss = true;
+  auto kid = [&](double x, double z) {
+    EntityRef e = f.Create();
+    f.Add(e, Transform3D{{Fx(x), FP(0), Fx(z)}, {}});
+    f.Add(e, CharacterFields{});
+    return e;
+  };
+  kid(3, 0);                                 // to the right, close: full colour
+  kid(0, -30);                               // behind, far: faded
+  kid(0, 60);                                // beyond the tracker's reach
+  f.Get<CharacterFields>(kid(-2, 0))->isHide = true;  // hidden: out of reach
+  marks->DrawTrack(f, character, *tracker);
+  EXPECT_EQ(marks->shownMarks, 2);
+  ASSERT_EQ(tracker->listEntityHorror.size(), 1u) << "the horror, read from the frame";
+  EXPECT_EQ(tracker->listTracks.size(), 4u) << "everyone but the horror itself";
+  EXPECT_GT(marks->marks[0]->anchoredPosition.x, 200) << "the nearest kid is to the right";
+  EXPECT_EQ(marks->icons[0]->color, marks->closeColor);
+  EXPECT_LT(marks->marks[1]->anchoredPosition.y, -200) << "the next one behind";
+  EXPECT_LT(marks->icons[1]->color.a, 0.5f);
+  EXPECT_FALSE(marks->marks[2]->gameObject()->activeSelf());
+  MasterData::gameInfoData() = saved;
 }
 
 }  // namespace
