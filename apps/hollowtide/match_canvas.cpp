@@ -134,8 +134,10 @@ void MatchCanvas::Refresh() {
       hud != nullptr && hud->isShowing && hud->BoundWorld() != MatchWorldView::instance)
     registry.Close(PanelHud::kPanel);
   SetOpen(registry, PanelHud::kPanel, inMatch && !ended && director != nullptr);
-  // The combat feedback over the HUD, while the HUD is up; the emote wheel never outlives it.
-  SetOpen(registry, PanelCombatFeedback::kPanel, inMatch && !ended && director != nullptr);
+  // The combat feedback over the HUD, while the HUD is up (not during the map's fly-over,
+  // which hides the HUD); the emote wheel never outlives it.
+  const bool hudShown = MatchWorldView::instance == nullptr || MatchWorldView::instance->hudShown;
+  SetOpen(registry, PanelCombatFeedback::kPanel, inMatch && !ended && director != nullptr && hudShown);
   if (!registry.Shown(PanelCombatFeedback::kPanel)) SetOpen(registry, PanelEmotesInGame::kPanel, false);
   if (auto* combat = registry.Instance<PanelCombatFeedback>(PanelCombatFeedback::kPanel, false); combat != nullptr && combat->isShowing) {
     // With the HUD up, the HUD's refresh sets the crosshair's shape and the duo card;
