@@ -214,6 +214,19 @@ bool TutorialPilot::Open(const ht::Frame& f, int32_t ax, int32_t az, int32_t bx,
   return true;
 }
 
+bool TutorialPilot::CrouchAhead(const ht::Frame& f) const {
+  // The next two crossings of the way, from the cell one stands in.
+  const TutorialGameDirector* d = TutorialGameDirector::instanceTutorial;
+  if (d == nullptr || wayNext >= way.size()) return false;
+  const Vector3 at = Position(f, d->localCharacter);
+  std::pair<int32_t, int32_t> from{int32_t(std::floor(at.x)), int32_t(std::floor(at.z))};
+  for (size_t i = wayNext; i < way.size() && i < wayNext + 2; ++i) {
+    if (way[i] != from && !Open(f, from.first, from.second, way[i].first, way[i].second, false)) return true;
+    from = way[i];
+  }
+  return false;
+}
+
 bool TutorialPilot::Route(const ht::Frame& f, Vector3 from, Vector3 to) {
   way.clear();
   wayNext = 0;
@@ -234,9 +247,11 @@ bool TutorialPilot::Route(const ht::Frame& f, Vector3 from, Vector3 to) {
                                        std::clamp(int32_t(std::floor(p.z)), z0, z0 + h - 1)};
   };
   const auto start = cell(from), goal = cell(to);
+  // Under a low ceiling one goes crouched, once the crouch button is there to press.
   const TutorialGameDirector* d = TutorialGameDirector::instanceTutorial;
   const CharacterFields* self = d != nullptr ? f.Get<CharacterFields>(d->localCharacter) : nullptr;
-  const bool crouched = self != nullptr && self->isCrouch;
+  Rect crouchButton;
+  const bool crouched = (self != nullptr && self->isCrouch) || ControlRect("ButtonCrouch", crouchButton);
   std::map<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>> cameFrom;
   std::deque<std::pair<int32_t, int32_t>> open{start};
   cameFrom[start] = start;
@@ -386,11 +401,14 @@ void TutorialPilot::Lesson(const ht::Frame& f, const TutorialGameDirector& d, co
   }
   const bool attack = lesson == 7 || lesson == 9 || lesson == 13 || lesson == 17;
   WalkTo(f, goal);
+  // Crouched only where the way goes under a low ceiling: crouched walking is slow.
+  const CharacterFields* self = f.Get<CharacterFields>(d.localCharacter);
+  if (self != nullptr && bool(self->isCrouch) != CrouchAhead(f)) Tap("ButtonCrouch");
   // The buttons the arrows point at, one at a time; attacks are held.
   const std::vector<std::string> pointed = overlay.PointedControls();
   bool held = false;
   for (const std::string& control : pointed) {
-    if (control == "Stick") continue;
+    if (control == "Stick" || control == "ButtonCrouch") continue;  // crouching follows the way
     if (attack && (control == "ButtonShoot" || control == "ButtonMelee")) {
       held = true;
       Hold(control, true);

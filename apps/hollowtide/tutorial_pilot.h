@@ -54,6 +54,8 @@ class TutorialPilot {
   void Hold(const std::string& control, bool down);
   bool Route(const ht::Frame& f, Vector3 from, Vector3 to);
   bool Open(const ht::Frame& f, int32_t ax, int32_t az, int32_t bx, int32_t bz, bool crouched) const;
+  // Whether the next crossings of the way go under a low ceiling.
+  bool CrouchAhead(const ht::Frame& f) const;
 
   int64_t frame = 0;
   int32_t lastLesson = -2, lastPhase = -2;
