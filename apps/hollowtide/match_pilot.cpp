@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "apps/hollowtide/screen_controls.h"
 #include "client/menus/panel_registry.h"
 #include "client/view/world/camera_follow.h"
 #include "client/view/world/hud_controller.h"
@@ -27,23 +28,6 @@ namespace ht {
 namespace {
 constexpr int32_t kThumb = 1, kPadFinger = 2, kTapFinger = 3;
 constexpr int kFps = 60;  // the pilot's frames are the screen's
-
-bool Visible(const GameObject* o) { return o != nullptr && o->activeInHierarchy(); }
-
-bool CentreOf(const GameObject* o, Vector2& centre, Rect* rect = nullptr) {
-  if (!Visible(o)) return false;
-  auto* rt = o->GetComponent<RectTransform>();
-  if (rt == nullptr) return false;
-  const Rect r = rt->ScreenRect();
-  centre = {r.x + r.width / 2, r.y + r.height / 2};
-  if (rect != nullptr) *rect = r;
-  return true;
-}
-
-GameObject* Control(const std::string& name) {
-  MatchWorldView* world = MatchWorldView::instance;
-  return world != nullptr && world->controls != nullptr ? world->controls->Find(name) : nullptr;
-}
 
 // A button of a shown panel, as the screen has it ("PanelX/Widget").
 GameObject* PanelButton(std::string_view path) {
@@ -452,7 +436,7 @@ void MatchPilot::Turn() {
   EventSystem& events = EventSystem::Current();
   Vector2 pad;
   Rect padRect;
-  if (!CentreOf(Control("CameraPad"), pad, &padRect)) return;
+  if (!CentreOf(MatchControl("CameraPad"), pad, &padRect)) return;
   if (enemy != nullptr) wantYaw = Heading(me, enemy->at);
   else if (walking && std::abs(Off(walkYaw, viewYaw)) > 25) wantYaw = walkYaw;
   else if (!walking) wantYaw = viewYaw;
@@ -540,7 +524,7 @@ bool MatchPilot::Buttons() {
   const size_t slash = costume.find('/');
   const bool costumeFull = slash != std::string::npos && slash > 0 &&
                            std::atoi(costume.c_str()) >= std::max(1, std::atoi(costume.c_str() + slash + 1));
-  if (!iAmHorror && costumeFull && !inPortal && frame >= nextSummonAt && CentreOf(Control("ButtonHorrorSummon"), c)) {
+  if (!iAmHorror && costumeFull && !inPortal && frame >= nextSummonAt && CentreOf(MatchControl("ButtonHorrorSummon"), c)) {
     nextSummonAt = frame + 5 * kFps;
     TapAt(c);
     return pressed("horror", 60);
@@ -684,7 +668,7 @@ bool MatchPilot::Buttons() {
 void MatchPilot::Frame() {
   Vector2 stick;
   Rect stickRect;
-  if (!CentreOf(Control("Stick"), stick, &stickRect)) {
+  if (!CentreOf(MatchControl("Stick"), stick, &stickRect)) {
     if (thumbDown || padDown || Busy()) Reset();
     return;
   }

@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 
+#include "apps/hollowtide/screen_controls.h"
 #include "client/menus/panel_registry.h"
 #include "client/menus/panel_tutorial_game.h"
 #include "client/online/simulation_runner.h"
@@ -46,15 +47,10 @@ Vector3 Position(const ht::Frame& f, EntityRef e) {
 }
 float FlatDistance(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
+// A match control's screen rectangle, while it is shown.
 bool ControlRect(const std::string& control, Rect& rect) {
-  MatchWorldView* world = MatchWorldView::instance;
-  if (world == nullptr || world->controls == nullptr) return false;
-  GameObject* o = world->controls->Find(control);
-  if (o == nullptr || !o->activeInHierarchy()) return false;
-  auto* rt = o->GetComponent<RectTransform>();
-  if (rt == nullptr) return false;
-  rect = rt->ScreenRect();
-  return true;
+  Vector2 centre;
+  return CentreOf(MatchControl(control), centre, &rect);
 }
 Vector2 Centre(const Rect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
 

@@ -74,6 +74,75 @@ const std::vector<std::string>& Controls(const std::string& hudName) {
   const auto it = names.find(hudName);
   return it != names.end() ? it->second : none;
 }
+// What entering a phase changes on screen, one row per phase: the lesson's info panel,
+// the HUD controls and pointer arrows shown or hidden, the target arrow, the guide line
+// and the wall it opens or closes. What a phase does beyond that (steering the bots, the
+// slot arrows, its counters) is in EnterPhase's switch.
+struct PhaseScreen {
+  enum Flag : int8_t { Keep, Off, On };
+  int8_t hideInfo = -1, showInfo = -1;
+  std::vector<std::pair<const char*, bool>> controls, arrows;
+  bool arrowToNext = false, nextWaypoint = false;
+  Flag targetArrow = Keep, mesh = Keep, simple = Keep, complex = Keep;
+  int8_t wall = -1;
+  bool wallOpen = false;
+};
+
+const PhaseScreen& ScreenOf(P phase) {
+  using F = PhaseScreen;
+  static const std::map<P, PhaseScreen> rows = {
+      {P::Camera, {.showInfo = 0, .controls = {{"padCamera", true}}, .targetArrow = F::Off}},
+      {P::Movement, {.hideInfo = 0, .showInfo = 1, .controls = {{"leftControllers", true}},
+                     .arrows = {{"movementArrow", true}}, .arrowToNext = true, .targetArrow = F::On}},
+      // The action button the arrow points at: this client's controls do not bring it up
+      // by themselves when something is within reach.
+      {P::Jump, {.hideInfo = 1, .showInfo = 2, .controls = {{"interactButton", true}},
+                 .arrows = {{"movementArrow", false}, {"interactActionArrow", true}}}},
+      {P::Chest, {.controls = {{"leftControllers", true}, {"padCamera", true}, {"interactButton", true}, {"weapons", true}},
+                  .arrows = {{"interactActionArrow", false}, {"interactLootArrow", true}},
+                  .simple = F::On, .complex = F::Off}},
+      {P::Loot, {.hideInfo = 3, .showInfo = 4, .arrowToNext = true, .mesh = F::Off, .simple = F::Off, .complex = F::Off}},
+      {P::Crouch, {.hideInfo = 4, .showInfo = 5, .controls = {{"crouchButton", true}},
+                   .arrows = {{"crouchArrow", true}, {"interactLootArrow", false}}, .nextWaypoint = true,
+                   .targetArrow = F::Off, .mesh = F::On, .simple = F::Off, .complex = F::On, .wall = 0, .wallOpen = true}},
+      {P::Heal, {.hideInfo = 5, .showInfo = 6,
+                 .controls = {{"healthBar", true}, {"leftControllers", false}, {"padCamera", false}},
+                 .arrows = {{"crouchArrow", false}}}},
+      {P::Shot, {.hideInfo = 6, .showInfo = 7, .controls = {{"leftControllers", false}}, .arrowToNext = true,
+                 .targetArrow = F::On}},
+      {P::DefeatLoot, {.hideInfo = 7, .showInfo = 8, .controls = {{"weapons", true}}, .arrows = {{"actionArrow", false}},
+                       .mesh = F::On, .simple = F::On, .complex = F::Off}},
+      {P::DefendEnemy, {.hideInfo = 8, .showInfo = 9, .arrowToNext = true, .mesh = F::Off, .simple = F::Off,
+                        .complex = F::Off}},
+      {P::AppearVesperine, {.hideInfo = 9, .showInfo = 10, .arrowToNext = true, .nextWaypoint = true, .mesh = F::On,
+                            .simple = F::Off, .complex = F::On, .wall = 1, .wallOpen = true}},
+      {P::Hide, {.hideInfo = 10, .showInfo = 11, .arrows = {{"interactActionArrow", true}}}},
+      {P::HoldHide, {.hideInfo = 11, .showInfo = 12, .controls = {{"interactButton", false}},
+                     .arrows = {{"interactActionArrow", false}}, .targetArrow = F::Off, .mesh = F::Off,
+                     .simple = F::Off, .complex = F::Off}},
+      {P::ExitHide, {.hideInfo = 12, .showInfo = 13, .controls = {{"interactButton", true}},
+                     .arrows = {{"interactActionArrow", true}}, .arrowToNext = true, .targetArrow = F::On, .wall = 1}},
+      {P::LootLast, {.hideInfo = 13, .showInfo = 14, .controls = {{"oxygenBar", false}}, .nextWaypoint = true,
+                     .mesh = F::On, .simple = F::On, .complex = F::Off}},
+      {P::SummonHorror, {.hideInfo = 14, .showInfo = 15, .controls = {{"horrorButton", true}},
+                         .arrows = {{"horrorCancelArrow", true}}, .targetArrow = F::Off, .mesh = F::Off,
+                         .simple = F::Off, .complex = F::Off}},
+      {P::FindKid, {.hideInfo = 15, .showInfo = 16, .controls = {{"horrorAttackButton", false}},
+                    .arrows = {{"horrorCancelArrow", false}}, .arrowToNext = true, .targetArrow = F::On, .wall = 2,
+                    .wallOpen = true}},
+      {P::KillKid, {.hideInfo = 16, .showInfo = 17, .controls = {{"horrorAttackButton", true}, {"meleeButton", true}},
+                    .arrows = {{"horrorAttackArrow", true}}}},
+      {P::CancelSummon, {.hideInfo = 17, .showInfo = 18,
+                         .arrows = {{"horrorAttackArrow", false}, {"horrorCancelArrow", true}}, .targetArrow = F::Off,
+                         .mesh = F::Off, .simple = F::Off, .complex = F::Off, .wall = 2}},
+      {P::GoPortal, {.hideInfo = 18, .showInfo = 19,
+                     .arrows = {{"horrorCancelArrow", false}, {"interactActionArrow", true}}, .arrowToNext = true,
+                     .nextWaypoint = true, .targetArrow = F::On, .mesh = F::On, .simple = F::Off, .complex = F::On}},
+  };
+  static const PhaseScreen none;
+  const auto it = rows.find(phase);
+  return it != rows.end() ? it->second : none;
+}
 }  // namespace
 
 // ---- life cycle ------------------------------------------------------------------------------
@@ -475,124 +544,71 @@ void TutorialGameDirector::EnterPhase(Phase next) {
   phase = next;
   phasesEntered.push_back(next);
   EngineLog::Info(fmt::format("tutorial phase {}", static_cast<int>(next)));
+  // The screen, as the phase's row says.
+  const PhaseScreen& row = ScreenOf(next);
+  Info(row.hideInfo, row.showInfo);
+  for (const auto& [control, shown] : row.controls) Show(control, shown);
+  for (const auto& [arrow, shown] : row.arrows) Arrow(arrow, shown);
+  if (row.arrowToNext) ArrowToNext();
+  if (row.targetArrow != PhaseScreen::Keep) guidePath.targetArrowShown = row.targetArrow == PhaseScreen::On;
+  if (row.nextWaypoint) GuideToNextWaypoint();
+  const auto shownAs = [](PhaseScreen::Flag flag, bool now) { return flag == PhaseScreen::Keep ? now : flag == PhaseScreen::On; };
+  ShowPaths(shownAs(row.mesh, guidePath.meshShown), shownAs(row.simple, guidePath.simpleShown),
+            shownAs(row.complex, guidePath.complexShown));
+  if (row.wall >= 0) OpenWall(size_t(row.wall), row.wallOpen);
+  // What the phase does beyond the screen.
   const EntityRef bot0 = Bot(0), bot1 = Bot(1);
   switch (next) {
-    case P::MapPath: break;
-    case P::Camera: {
+    case P::Camera:
       _amountCameraChange = 0;
-      Show("padCamera", true);
       if (TutorialOverlay::instance != nullptr) {
         TutorialOverlay::instance->ShowSkip(true);
         TutorialOverlay::instance->ShowHand(true);
       }
-      Info(-1, 0);
       for (TutorialWallFade& w : blurMeshWallList) w.FadeIn();
-      guidePath.targetArrowShown = false;
       guidePath.footprints.clear();
       for (size_t i = 0; i < guide.stepsPath.size(); i += 4) guidePath.footprints.push_back(guide.stepsPath[i]);
       break;
-    }
     case P::Movement:
-      Show("leftControllers", true);
       if (TutorialOverlay::instance != nullptr) TutorialOverlay::instance->ShowHand(false);
-      Info(0, 1);
       for (EntityRef bot : {bot0, bot1})
         if (bot) Steer("bot weapon slot", [bot](Frame& f) {
             f.Signal(&ISignalOnInputPressWeaponSlot::OnInputPressWeaponSlot, bot, uint8_t(1));
           });
-      ArrowToNext();
-      guidePath.targetArrowShown = true;
-      Arrow("movementArrow", true);
       break;
     case P::Jump:
       Steer("portal appear", [](Frame& f) {
         if (SingletonPortal* p = f.GetSingleton<SingletonPortal>()) p->currentTimerToAppear = kNextTick;
       });
-      Info(1, 2);
-      Arrow("movementArrow", false);
-      // The action button the arrow points at: this client's controls do not bring it up
-      // by themselves when something is within reach.
-      Show("interactButton", true);
-      Arrow("interactActionArrow", true);
-      break;
-    case P::Chest:
-      Show("leftControllers", true);
-      Show("padCamera", true);
-      Show("interactButton", true);
-      Arrow("interactActionArrow", false);
-      Arrow("interactLootArrow", true);
-      Show("weapons", true);
-      ShowPaths(guidePath.meshShown, true, false);
       break;
     case P::Loot:
       _healPicked = _weaponPicked = false;
-      Info(3, 4);
-      ArrowToNext();
-      ShowPaths(false, false, false);
       break;
     case P::Crouch:
       _amountShotsReceived = 0;
-      Info(4, 5);
-      Show("crouchButton", true);
-      Arrow("crouchArrow", true);
-      Arrow("interactLootArrow", false);
-      OpenWall(0, true);
-      guidePath.targetArrowShown = false;
-      GuideToNextWaypoint();
-      ShowPaths(true, false, true);
       break;
     case P::Heal:
-      Arrow("crouchArrow", false);
-      Info(5, 6);
-      Show("healthBar", true);
-      Show("leftControllers", false);
-      Show("padCamera", false);
       if (bot0) Steer("bot 0 stops firing", [bot0](Frame& f) {
           if (CharacterFields* c = f.Get<CharacterFields>(bot0)) c->autoFire = false;
         });
       SlotArrows(static_cast<int32_t>(InventoryType::Heal), false);
       break;
     case P::Shot:
-      Info(6, 7);
-      Show("leftControllers", false);
       SlotArrows(static_cast<int32_t>(InventoryType::Weapon), true);
-      ArrowToNext();
-      guidePath.targetArrowShown = true;
-      break;
-    case P::DefeatLoot:
-      Info(7, 8);
-      Arrow("actionArrow", false);
-      Show("weapons", true);
-      ShowPaths(true, true, false);
       break;
     case P::DefendEnemy:
-      Info(8, 9);
       if (bot1) Steer("bot 1 fires", [bot1](Frame& f) {
           if (CharacterFields* c = f.Get<CharacterFields>(bot1)) c->autoFire = true;
         });
       SetBot1Target();
-      ArrowToNext();
-      ShowPaths(false, false, false);
       break;
     case P::AppearVesperine:
-      Info(9, 10);
       if (bot1) Steer("bot 1 turns", [bot1](Frame& f) {
           f.Signal(&ISignalOnInputPressHorrorSummon::OnInputPressHorrorSummon, bot1);
           if (CharacterFields* c = f.Get<CharacterFields>(bot1)) c->autoFire = false;
         });
-      OpenWall(1, true);
-      ArrowToNext();
-      GuideToNextWaypoint();
-      ShowPaths(true, false, true);
       break;
-    case P::Hide:
-      Info(10, 11);
-      Arrow("interactActionArrow", true);
-      break;
-    case P::HoldHide: {
-      Info(11, 12);
-      Arrow("interactActionArrow", false);
-      Show("interactButton", false);
+    case P::HoldHide:
       _currentIdPosition += 1;
       SetBot1Target();
       if (bot1) Steer("the horror comes", [bot1](Frame& f) {
@@ -601,66 +617,19 @@ void TutorialGameDirector::EnterPhase(Phase next) {
           for (int i = 0; systems != nullptr && i < systems->Count(); ++i)
             if (systems->At(i).Name() == "AIAimSystem") f.SystemDisable(i);
         });
-      guidePath.targetArrowShown = false;
-      ShowPaths(false, false, false);
-      break;
-    }
-    case P::ExitHide:
-      Info(12, 13);
-      Arrow("interactActionArrow", true);
-      Show("interactButton", true);
-      OpenWall(1, false);
-      ArrowToNext();
-      guidePath.targetArrowShown = true;
-      break;
-    case P::LootLast:
-      Info(13, 14);
-      GuideToNextWaypoint();
-      ShowPaths(true, true, false);
-      Show("oxygenBar", false);
-      break;
-    case P::SummonHorror:
-      Info(14, 15);
-      Show("horrorButton", true);
-      Arrow("horrorCancelArrow", true);
-      guidePath.targetArrowShown = false;
-      ShowPaths(false, false, false);
       break;
     case P::FindKid:
-      Info(15, 16);
-      Show("horrorAttackButton", false);
-      Arrow("horrorCancelArrow", false);
-      OpenWall(2, true);
-      ArrowToNext();
-      guidePath.targetArrowShown = true;
       ++_waypointIndex;  // advanced without re-aiming
       break;
-    case P::KillKid:
-      Info(16, 17);
-      Show("horrorAttackButton", true);
-      Show("meleeButton", true);
-      Arrow("horrorAttackArrow", true);
-      break;
     case P::CancelSummon:
-      Info(17, 18);
-      Arrow("horrorAttackArrow", false);
-      Arrow("horrorCancelArrow", true);
-      OpenWall(2, false);
       guidePath.footprints.clear();
-      guidePath.targetArrowShown = false;
-      ShowPaths(false, false, false);
       break;
     case P::GoPortal:
-      Info(18, 19);
-      Arrow("horrorCancelArrow", false);
       Steer("portal notice", [](Frame& f) {
         if (SingletonPortal* p = f.GetSingleton<SingletonPortal>()) p->currentTimerToNotification = kNextTick;
       });
-      Arrow("interactActionArrow", true);
-      ArrowToNext();
-      guidePath.targetArrowShown = true;
-      GuideToNextWaypoint();
-      ShowPaths(true, false, true);
+      break;
+    default:
       break;
   }
   // The lessons that wait for the current interactable ask it as they begin too: one
