@@ -119,6 +119,8 @@ ClientApp::~ClientApp() {
   OnlineAlerts::show = nullptr;
   PanelReconnect::Uninstall();
   PanelRegistry::Get().Clear();
+  challenge_widgets::Unregister();
+  AdsBridge::OnGetReward.Remove(adMissions_);
   autoplay_.reset();
   engine_.reset();
   if (!tempUserData_.empty()) {
@@ -272,6 +274,11 @@ void ClientApp::BuildPersistentRoot() {
   root->AddComponent<Notifications>();
   root->AddComponent<MatchCanvas>();
   root->AddComponent<ChallengesManager>();  // mission progress in public matches
+  // A rewarded video counts for the ad missions, whatever asked for it (the tracker's
+  // layer does not reach the ad bridge).
+  adMissions_ = AdsBridge::OnGetReward.Add([](const AdReward&) {
+    if (ChallengesManager::instance != nullptr) ChallengesManager::instance->OnGetReward(0);
+  });
   root->AddComponent<EndOfMatchScreens>();  // the end of a match, from the finish view to the summary
   if (autoplay_) autoplay_->OnPersistentRoot(*root);
 }

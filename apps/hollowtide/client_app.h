@@ -23,6 +23,7 @@
 #include "apps/hollowtide/verified_end.h"
 #include "client/online/simulation_runner.h"
 #include "platform/engine/clock.h"
+#include "platform/engine/signal.h"
 
 namespace ht {
 
@@ -135,6 +136,7 @@ class ClientApp {
   int32_t tutorialPhase_ = -2;
   int64_t tutorialShotFrame_ = -1;
   std::vector<std::string> tutorialPhases_;
+  ListenerId adMissions_ = 0;
   int32_t toastsSeen_ = 0;
   int32_t missionPageShown_ = -1;
   nlohmann::json missionToasts_ = nlohmann::json::array();

@@ -200,6 +200,19 @@ class ServicesProfileAnalytics final : public ProfileAnalytics {
   void RewardObtained(const std::string& itemCategory, int32_t value) override {
     Analytics().RewardObtained(itemCategory, value, source);
   }
+  // The mission events carry the mission that progressed, as the pool set it just before.
+  void NamedEvent(const std::string& name) override {
+    if (name == "mission_started")
+      Analytics().MissionStarted(mission.questType, mission.questId, mission.questDifficulty, mission.questVip);
+    else if (name == "mission_completed")
+      Analytics().MissionCompleted(mission.questType, mission.questId, mission.questDifficulty, mission.questVip);
+    else if (name == "open_soulbox")
+      Analytics().OpenSoulBox();
+    else if (name == "open_adsbox")
+      Analytics().OpenAdsBox();
+    else
+      EngineLog::Warning("analytics: no event is named '" + name + "'");
+  }
 
  private:
   std::string source;

@@ -3,9 +3,11 @@
 #include "client/online/match_services.h"
 #include "client/profile/game_info_manager.h"
 #include "client/profile/player_manager.h"
+#include "client/profile/profile_screens.h"
 #include "client/services/analytics_manager.h"
 #include "client/services/wiring/service_reporters.h"
 #include "platform/engine/game_object.h"
+#include "platform/device/analytics_service.h"
 #include "platform/engine/tests/test_engine.h"
 
 namespace ht::test {
@@ -42,6 +44,31 @@ TEST_F(LevelEndTest, APublicWinRaisesTheLocalVictoriesAtOnce) {
     player->gameModeSelected(c.mode);
     MatchAnalytics::Get().LevelEnd(c.win, c.win ? "ISWINNERKID" : "ISKILLERKID", !c.win);
     EXPECT_EQ(player->data.totalVictories, c.victories) << int(c.mode) << " " << c.win;
+  }
+  UninstallServiceReporters();
+}
+
+// The profile's named events reach the analytics; the mission ones carry the mission the
+// pool progressed just before (its list, id, difficulty and pass).
+class ProfileEventsTest : public EngineTest {};
+
+TEST_F(ProfileEventsTest, TheProfilesNamedEventsReachTheAnalyticsTheMissionOnesWithTheirMission) {
+  std::string error;
+  ASSERT_TRUE(InstallServiceReporters({}, &error)) << error;
+  AnalyticsService::Shared().Clear();
+  ProfileAnalytics::Get().mission = {"SEASON001", 104, "Medium", true};
+  const char* names[] = {"mission_started", "mission_completed", "open_soulbox", "open_adsbox"};
+  for (const char* name : names) ProfileAnalytics::Get().NamedEvent(name);
+  const auto& events = AnalyticsService::Shared().Events();
+  ASSERT_EQ(events.size(), 4u);
+  for (size_t i = 0; i < events.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_EQ(events[i].name, names[i]);
+    const bool mission = i < 2;
+    EXPECT_EQ(events[i].Text("quest_type"), mission ? "SEASON001" : "");
+    EXPECT_EQ(events[i].Text("quest_id"), mission ? "104" : "");
+    EXPECT_EQ(events[i].Text("quest_difficulty"), mission ? "Medium" : "");
+    EXPECT_EQ(events[i].Text("quest_VIP"), mission ? "true" : "");
   }
   UninstallServiceReporters();
 }
