@@ -5,6 +5,7 @@
 #include "client/foundation/atlas_manager.h"
 #include "client/foundation/hub_scope.h"
 #include "client/profile/challenges_manager.h"
+#include "client/view/world/world_view_hooks.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/rect_transform.h"
 #include "platform/engine/tween.h"
@@ -184,6 +185,9 @@ void challenge_widgets::Register(PanelRegistry& registry, PanelRegistry::Parent 
   registry.Add<ChallengeCompleteUI>(ChallengeCompleteUI::kPanel, parent);
   ChallengesManager::ui.addToResults = [](const PlayerDataBase::Challenge& c) { QuestManager::AddChallenge(c); };
   ChallengesManager::ui.resetResults = [] { QuestManager::ResetChallenges(); };
+  ChallengesManager::ui.addExp = [](int32_t amount) {
+    if (const auto& add = WorldViewHooks::Current().addExp) add(amount);
+  };
   ChallengesManager::ui.showToast = [](const PlayerDataBase::Challenge& c, std::function<void()> done) {
     auto* toast = PanelRegistry::Get().Instance<ChallengeCompleteUI>(ChallengeCompleteUI::kPanel);
     if (toast == nullptr) return false;

@@ -15,7 +15,7 @@
 //   then hides it and calls back. It is drawn over every panel of its canvas.
 //
 // Register() adds both panels to the registry under the given canvas and installs them as
-// ChallengesManager's widgets.
+// ChallengesManager's widgets, with the HUD's experience notice for its match events.
 #pragma once
 
 #include <functional>

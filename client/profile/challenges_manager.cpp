@@ -28,6 +28,10 @@ void Report(C kind, int32_t amount = 1, int32_t param1 = 0, int32_t param2 = 0) 
   ChallengesManager::ProgressChallenge(kind, amount, param1, param2, false, false);
 }
 int32_t SelectedKid() { return PlayerManager::instance != nullptr ? PlayerManager::instance->data.kidSelected : -1; }
+// The HUD's experience notice of a catalogue gain (the widgets install it).
+void NoticeExp(int32_t GameInfoData::Economy::*gain) {
+  if (ChallengesManager::ui.addExp) ChallengesManager::ui.addExp(GameInfoManager::data().economy.*gain);
+}
 bool InPlay(GameManager::GameState s) {
   return s == GameManager::GameState::Game || s == GameManager::GameState::GameOver;
 }
@@ -126,6 +130,7 @@ void ChallengesManager::HandleEvent(const Frame& f, const EventBase& event) {
         Report(C::_17_Horror_X_kill_X_character_X_times, 1, horror, defeated ? defeated->skins.idKid : 0);
       }
       Report(C::_14_Kill_X_players_1_game);
+      NoticeExp(&GameInfoData::Economy::endExpKill);
       return;
     }
     case EventCharacterOpenChestAction::kId: {
@@ -134,6 +139,7 @@ void ChallengesManager::HandleEvent(const Frame& f, const EventBase& event) {
       Report(C::_5_Open_X_chests);
       const InteractableChest* chest = f.Get<InteractableChest>(e.chest);
       Report(C::_30_Open_X_chests_X_zone, 1, chest ? chest->zone : 0);
+      NoticeExp(&GameInfoData::Economy::endExpChest);
       return;
     }
     case EventCharacterTurnIntoBoss::kId: {
@@ -143,6 +149,7 @@ void ChallengesManager::HandleEvent(const Frame& f, const EventBase& event) {
       if (!summonHorror) Report(C::_24_Summon_X_horror_X_games_distint, 1, horror);
       summonHorror = true;
       Report(C::_27_Summon_X_horror_X_times, 1, horror);
+      NoticeExp(&GameInfoData::Economy::endExpSummon);
       return;
     }
     case EventCharacterDoHeal::kId: {
@@ -224,6 +231,7 @@ void ChallengesManager::HandleEvent(const Frame& f, const EventBase& event) {
       if (e.pickId == PickItemType::POC) {
         Report(C::_18_Get_X_pieces);
         if (f.Has<InteractablePocSpecial>(e.interactable)) Report(C::_38_Get_chaosstone_altar);
+        NoticeExp(&GameInfoData::Economy::endExpPOC);
       } else if (e.pickId == PickItemType::Weapon) {
         Report(C::_29_Get_X_weapons);
         if (e.rarity == 3) Report(C::_23_Get_X_legendary_weapon);

@@ -4,7 +4,9 @@
 // the end of the match (EndGame, from the match director), and reports each happening
 // (a mission kind, an amount, up to two parameters) to PlayerManager's progress pool,
 // which matches the daily, season and task missions. Reports count only in the menu or
-// in a public match (Solo, Duos): never in a private room or the tutorial.
+// in a public match (Solo, Duos): never in a private room or the tutorial. A defeat, a
+// chest, becoming the horror and a costume piece also show the HUD's experience notice
+// of the catalogue's gain.
 //
 // Time in play (`timeSurvive`) is match time: the verified ticks that passed while the
 // match director was in play, each one tick length, however many frames drew them.
@@ -51,6 +53,7 @@ class ChallengesManager final : public ViewCallbacks {
     std::function<bool(const Challenge& challenge, std::function<void()> done)> showToast;
     std::function<void(const Challenge&)> addToResults;  // the results screen's list
     std::function<void()> resetResults;
+    std::function<void(int32_t amount)> addExp;  // the HUD's experience notice
   };
   static inline Widgets ui;
 
