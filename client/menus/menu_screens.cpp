@@ -8,6 +8,7 @@
 #include "client/menus/panel_duplicate_exp.h"
 #include "client/menus/panel_game_modes.h"
 #include "client/menus/panel_registry.h"
+#include "client/menus/panel_tutorial.h"
 #include "client/online/flow/menu_director.h"
 #include "client/online/flow/menu_panels.h"
 #include "client/online/game_manager.h"
@@ -70,6 +71,10 @@ void PanelMain::Bind() {
   Widget<Button>("ButtonMap")->onClick.Add([] {
     UiTouchReport::Report("MAP_SELECTOR");
     PanelRegistry::Get().Open(PanelMapSelector::kPanel);
+  });
+  Widget<Button>("ButtonTips")->onClick.Add([] {
+    UiTouchReport::Report("TUTORIAL");
+    PanelRegistry::Get().Open(PanelTutorial::kPanel);
   });
   Widget<Button>("ButtonPlay")->onClick.Add([] {
     if (MenuDirector::instance != nullptr) MenuDirector::instance->ShowPanel([] { StartGame(false); });
