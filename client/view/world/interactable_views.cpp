@@ -17,6 +17,8 @@
 #include "platform/engine/renderer.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/transform.h"
+#include "platform/simengine/engine_components.h"
+#include "platform/simengine/frame.h"
 #include "simulation/model/events.h"
 #include "simulation/model/game_extra_data.h"
 #include "simulation/model/game_info_data.h"
@@ -52,6 +54,11 @@ void InteractablePositionController::CreateItemByChestListener(const EventCreate
   const Vector3 chest = ToVector(e.position);
   TarvoskUtils::Log(fmt::format("Chest Pos: ({}, {}, {})", chest.x, chest.y, chest.z));
   // The item's view stands where the item rests; the mesh starts at the chest, inside it.
+  // The chest makes the item in the tick it raises this event, so the view may be new and
+  // not placed yet: it is put on the item's place first, or the jump would start from it.
+  if (SimulationRunner* game = SimulationRunner::running)
+    if (const Frame* f = game->PredictedFrame() != nullptr ? game->PredictedFrame() : game->VerifiedFrame())
+      if (const Transform3D* t = f->Get<Transform3D>(e.item)) gameObject()->transform().SetPosition(ToVector(t->position));
   const Vector3 restLocal = mesh->localPosition;
   const Vector3 restScale = mesh->localScale;
   if (twScale) twScale->Kill();

@@ -228,10 +228,15 @@ TEST_F(WorldViewsTest, AnItemDroppedByAChestJumpsOutOfItAndOthersStay) {
       f.Add(e, AmmunitionFields{});
       return e;
     };
-    item = make({FP::FromInt(3), FP{}, FP{}});
     other = make({FP::FromInt(6), FP{}, FP{}});
   });
-  At(4, [&](Frame_& f) { f.Events().Raise<EventCreateItemByChest>(chest, item, FPVector3{}); });
+  At(4, [&](Frame_& f) {
+    item = f.Create();
+    f.Add(item, Transform3D{{FP::FromInt(3), FP{}, FP{}}, FPQuaternion::Identity()});
+    f.Add(item, InteractableFields{});
+    f.Add(item, AmmunitionFields{});
+    f.Events().Raise<EventCreateItemByChest>(chest, item, FPVector3{});
+  });
   Start();
   RunTo(4);
   auto* jumping = ViewPart<InteractablePositionController>(item);
