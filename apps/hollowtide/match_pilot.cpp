@@ -15,6 +15,7 @@
 #include "client/view/world/match_world_view.h"
 #include "client/view/world/weapon_slot.h"
 #include "client/view/world/world_drawing.h"
+#include "platform/engine/clock.h"
 #include "platform/engine/device.h"
 #include "platform/engine/event_system.h"
 #include "platform/engine/game_object.h"
@@ -27,7 +28,11 @@ namespace ht {
 
 namespace {
 constexpr int32_t kThumb = 1, kPadFinger = 2, kTapFinger = 3;
-constexpr int kFps = 60;  // the pilot's frames are the screen's
+// The pilot counts its time in sixtieths of a second of the clock a person feels: a local
+// match's frames are that long, while an online match's frames follow the wall clock and
+// come much closer together (a hold of 200 frames there broke a heal off within a fraction
+// of its 3 s, and a walk that "made no way in 40 frames" was taken for stuck).
+constexpr int kFps = 60;
 
 // A button of a shown panel, as the screen has it ("PanelX/Widget").
 GameObject* PanelButton(std::string_view path) {
@@ -209,7 +214,8 @@ void MatchPilot::Look() {
   std::erase_if(known, [&](const Thing& t) {
     return t.kind == Thing::Loot && t.seenAt != frame && std::abs(t.at.x - c.x) < halfX && std::abs(t.at.z - c.z) < halfZ;
   });
-  if (frame % 6 == 0) {
+  if (frame >= nextMapAt) {
+    nextMapAt = frame + 6;
     PilotMap::Area area{c.x - halfX - 1, c.x + halfX + 1, c.z - halfZ - 1, c.z + halfZ + 1};
     std::vector<Vector3> openings;
     for (const Thing& t : known)
@@ -672,6 +678,9 @@ void MatchPilot::Frame() {
     if (thumbDown || padDown || Busy()) Reset();
     return;
   }
+  const double now = Time::UnscaledTime();
+  if (startedAt < 0) startedAt = now;
+  frame = std::llround((now - startedAt) * kFps);
   StepFinger();
   Look();
   if (hidden && hiddenSince < 0) hiddenSince = frame;
@@ -680,7 +689,6 @@ void MatchPilot::Frame() {
   Walk(stick, stickRect);
   Turn();
   Buttons();
-  ++frame;
 }
 
 }  // namespace ht

@@ -21,7 +21,7 @@
 // it comes no nearer to. It opens shut doors on its way, jumps a fence it is stuck at,
 // turns into the horror when the costume is full, and opens the emote wheel once (and
 // sends an emote when a slot holds one).
-// Its touches follow from the frames since the controls appeared and what the screen
+// Its touches follow from the time since the controls appeared and what the screen
 // showed, so the same match gets the same touches. Counters of what it did are kept for
 // the run's summary.
 #pragma once
@@ -74,7 +74,10 @@ class MatchPilot {
   void Turn();
   bool Buttons();
 
+  // Sixtieths of a second since the controls appeared (see kFps).
   int64_t frame = 0;
+  double startedAt = -1;
+  int64_t nextMapAt = 0;
   // The fingers.
   bool thumbDown = false;
   int32_t heldFinger = -1;
