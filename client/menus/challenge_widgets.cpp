@@ -162,9 +162,6 @@ float ChallengeCompleteUI::ToastX() const { return toast != nullptr ? toast->anc
 void ChallengeCompleteUI::Play(std::function<void()> done) {
   ++toastsPlayed;
   if (!isShowing) Show(0);
-  // Over whatever its canvas shows now (the results screen may have come after it).
-  Transform& root = gameObject()->transform();
-  if (root.parent() != nullptr) root.SetSiblingIndex(root.parent()->childCount() - 1);
   RectTransform* rect = toast;
   const auto x = [rect] { return rect->anchoredPosition.x; };
   const auto setX = [rect](float v) { rect->anchoredPosition.x = v; };
@@ -180,9 +177,10 @@ void ChallengeCompleteUI::Play(std::function<void()> done) {
       });
 }
 
-void challenge_widgets::Register(PanelRegistry& registry, PanelRegistry::Parent parent) {
-  registry.Add<QuestManager>(QuestManager::kPanel, parent);
-  registry.Add<ChallengeCompleteUI>(ChallengeCompleteUI::kPanel, parent);
+void challenge_widgets::Register(PanelRegistry& registry, PanelRegistry::Parent listParent,
+                                 PanelRegistry::Parent toastParent) {
+  registry.Add<QuestManager>(QuestManager::kPanel, std::move(listParent));
+  registry.Add<ChallengeCompleteUI>(ChallengeCompleteUI::kPanel, std::move(toastParent));
   ChallengesManager::ui.addToResults = [](const PlayerDataBase::Challenge& c) { QuestManager::AddChallenge(c); };
   ChallengesManager::ui.resetResults = [] { QuestManager::ResetChallenges(); };
   ChallengesManager::ui.addExp = [](int32_t amount) {

@@ -12,7 +12,7 @@
 // - ChallengeCompleteUI (panel "PanelChallengeComplete"): the in-match toast of a
 //   finished mission, its text and icon from ChallengesManager; Play moves it in to
 //   x = 0 over 1 s (out-back) and, 3 s later, out to its rest x = 823 over 1 s (in-back),
-//   then hides it and calls back. It is drawn over every panel of its canvas.
+//   then hides it and calls back.
 //
 // Register() adds both panels to the registry under the given canvas and installs them as
 // ChallengesManager's widgets, with the HUD's experience notice for its match events.
@@ -103,8 +103,10 @@ class ChallengeCompleteUI final : public PanelTransitions {
 };
 
 namespace challenge_widgets {
-// Adds both panels under `parent` and installs them as the mission tracker's widgets.
-void Register(PanelRegistry& registry, PanelRegistry::Parent parent);
+// Adds the results' list under `listParent` and the toast under `toastParent` (a canvas
+// over whatever screen may open while a toast is in) and installs them as the mission
+// tracker's widgets.
+void Register(PanelRegistry& registry, PanelRegistry::Parent listParent, PanelRegistry::Parent toastParent);
 // Takes the widgets out of the tracker again (a registry that goes).
 void Unregister();
 }  // namespace challenge_widgets

@@ -34,6 +34,11 @@ namespace {
 constexpr int kCanvasOrder = 46;
 
 GameObject* EndCanvas() { return EndOfMatchScreens::instance != nullptr ? EndOfMatchScreens::instance->canvas() : nullptr; }
+// The mission toast's own canvas, right above the screens' (whatever they open while a
+// toast is in, the toast stays over it).
+GameObject* ToastCanvas() {
+  return EndOfMatchScreens::instance != nullptr ? EndOfMatchScreens::instance->toastCanvas() : nullptr;
+}
 HeadlessMatchScreens& Record() { return HeadlessMatchScreens::Instance(); }
 PanelRegistry& Registry() { return PanelRegistry::Get(); }
 
@@ -84,7 +89,7 @@ void RegisterEndOfMatchPanels(PanelRegistry& r) {
   r.Add<PanelDuplicateCoins>(PanelDuplicateCoins::kPanel, EndCanvas, O::Screen("doublecoins"));
   // The missions changed in the match list with the summary; a finished one's toast is
   // drawn over the match and over these screens alike.
-  challenge_widgets::Register(r, EndCanvas);
+  challenge_widgets::Register(r, EndCanvas, ToastCanvas);
 }
 
 bool EndOfMatchScreens::Accepts(Stage current, Stage next) {
@@ -97,6 +102,7 @@ bool EndOfMatchScreens::Accepts(Stage current, Stage next) {
 void EndOfMatchScreens::Awake() {
   ClaimInstance(instance, this);
   canvas_ = menu_widgets::MakeCanvas(gameObject(), "CanvasEndOfMatch", kCanvasOrder);
+  toastCanvas_ = menu_widgets::MakeCanvas(gameObject(), "CanvasMissionToast", kCanvasOrder + 1);
   MatchScreens::Install(this);
 }
 

@@ -61,6 +61,7 @@ class EndOfMatchScreens final : public Component, public MatchScreens {
   void Update() override;
 
   GameObject* canvas() const { return canvas_; }
+  GameObject* toastCanvas() const { return toastCanvas_; }
   Stage stage() const { return stage_; }
   EndGameType endGameType() const { return endGameType_; }
   const std::optional<CharacterFields>& winner() const { return winner_; }
@@ -110,6 +111,7 @@ class EndOfMatchScreens final : public Component, public MatchScreens {
   void OnReward(const AdReward& reward);
 
   GameObject* canvas_ = nullptr;
+  GameObject* toastCanvas_ = nullptr;
   Stage stage_ = Stage::None;
   EndGameType endGameType_ = EndGameType::None;
   std::optional<CharacterFields> winner_;

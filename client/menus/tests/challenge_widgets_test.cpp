@@ -37,7 +37,7 @@ class ChallengeWidgetsTest : public ClientTest {
   ChallengeWidgetsTest() {
     PanelLibrary::LoadFolder(std::filesystem::path(HT_SOURCE_DIR) / "data" / "ui", engine->resources());
     canvas = menu_widgets::MakeCanvas(nullptr, "CanvasEndOfMatch", 46);
-    challenge_widgets::Register(PanelRegistry::Get(), [this] { return canvas; });
+    challenge_widgets::Register(PanelRegistry::Get(), [this] { return canvas; }, [this] { return canvas; });
     GameObject* app = GameObject::Create("App");
     game = app->AddComponent<GameManager>();
     tracker = app->AddComponent<ChallengesManager>();
