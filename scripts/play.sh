@@ -8,8 +8,9 @@
 # --clients 2 runs two clients that meet in one private room and play one match together:
 # the first creates the room, the second types the id the first one's lobby shows. Each has
 # a user data folder of its own, their stderr lines begin with "client 1: " and "client 2: ",
-# --screens DIR keeps each one's PNGs in DIR/client1 and DIR/client2, and --json ends with one
-# object {"clients": [first, second]} of both summaries. The relay confirms HT_PLAY_RELAY_RATE
+# --screens DIR keeps each one's PNGs in DIR/client1 and DIR/client2, --replay FILE is the
+# first one's record of the match, and --json ends with one object {"clients": [first,
+# second]} of both summaries. The relay confirms HT_PLAY_RELAY_RATE
 # ticks a second (default 180: three times a match's pace, so the match is short).
 #
 # The services are stopped however the client ends; the script exits with the client's
@@ -131,15 +132,22 @@ if [ "$clients" = 1 ]; then
   exit "$status"
 fi
 
-# Two clients: the client's options for client N (its own --screens folder).
+# Two clients: the client's options for client N (its own --screens folder; the one
+# match's --replay is the first client's).
 options_of() {
   n="$1"
   options=()
-  take_dir=0
+  next=""
   for arg in "${client_args[@]+"${client_args[@]}"}"; do
-    if [ "$take_dir" = 1 ]; then options+=("$arg/client$n"); take_dir=0; continue; fi
-    if [ "$arg" = --screens ]; then take_dir=1; fi
-    options+=("$arg")
+    case "$next" in
+      screens) options+=("$arg/client$n"); next=""; continue ;;
+      replay) if [ "$n" = 1 ]; then options+=(--replay "$arg"); fi; next=""; continue ;;
+    esac
+    case "$arg" in
+      --screens) next=screens; options+=("$arg") ;;
+      --replay) next=replay ;;
+      *) options+=("$arg") ;;
+    esac
   done
 }
 # Starts client N with more options; its stderr goes, line by line, to stderr with its

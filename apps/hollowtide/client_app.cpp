@@ -257,8 +257,19 @@ void ClientApp::BuildPersistentRoot() {
   // brings up to the feed's versions; it lives for the whole run, so the director only
   // points at it.
   network->catalogue = std::shared_ptr<const GameInfoData>(std::shared_ptr<const GameInfoData>(), &GameInfoManager::data());
-  network->runner.factory = matchFactory_;
-  network->runner.onVerifiedTick = [this](const ht::Frame& f) { verifiedEnd_.Note(f); };
+  if (!options_.replayFile.empty() && !replay_) replay_ = std::make_unique<OnlineReplay>(options_.replayFile);
+  network->runner.factory = [this](const SimStartDescription& start, std::string& why) {
+    std::unique_ptr<Simulation> sim = matchFactory_(start, why);
+    if (sim && replay_) replay_->Built(start, NetworkDirector::gameExtraData);
+    return sim;
+  };
+  network->runner.onVerifiedTick = [this](const ht::Frame& f) {
+    verifiedEnd_.Note(f);
+    if (replay_) replay_->Verified(f);
+  };
+  network->runner.onConfirmedInput = [this](const TickInput& in) {
+    if (replay_) replay_->Confirmed(in);
+  };
   AddCharacterViews(network->runner.views);
   AddWorldViews(network->runner.views);
   root->AddComponent<SimSceneLoader>();
@@ -559,6 +570,8 @@ bool ClientApp::Done() const {
 }
 
 bool ClientApp::ReachedGoal() const { return goal_; }
+
+bool ClientApp::FinishReplay(std::string& error) { return !replay_ || replay_->Finish(error); }
 
 nlohmann::json ClientApp::Summary() const {
   nlohmann::json s;

@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "apps/hollowtide/online_replay.h"
 #include "apps/hollowtide/verified_end.h"
 #include "client/online/simulation_runner.h"
 #include "platform/engine/clock.h"
@@ -46,6 +47,8 @@ struct ClientOptions {
   // Autoplay: how long it waits in a public lobby that counts down to no match (no one
   // else comes) before it leaves through the cancel button and the run stops on the menu.
   double lobbyPatienceSeconds = 60;
+  // Records the first online match's confirmed inputs into this hollowtide-sim replay file.
+  std::string replayFile;
   // Autoplay: the connection to the multiplayer service is cut once, this many seconds
   // into the match (as a dropped network would); negative: never.
   double cutConnectionAt = -1;
@@ -74,6 +77,9 @@ class ClientApp {
   bool Done() const;
   // Whether the run stopped because it reached what it was asked to.
   bool ReachedGoal() const;
+  // With --replay: writes the online match's replay; false with `error` when none was
+  // recorded or it could not be written.
+  bool FinishReplay(std::string& error);
   const std::string& Error() const { return error_; }
 
   // The screen shown now: the screen of the panel registry's top-most shown panel
@@ -132,6 +138,7 @@ class ClientApp {
   std::string dataDir_;
   SimulationRunner::Factory matchFactory_;
   VerifiedEnd verifiedEnd_;
+  std::unique_ptr<OnlineReplay> replay_;
   // The tutorial's phases as they were entered, and the lesson picture still to take.
   int32_t tutorialPhase_ = -2;
   int64_t tutorialShotFrame_ = -1;

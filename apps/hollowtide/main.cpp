@@ -7,7 +7,7 @@
 //              [--screens DIR [--match-shots N]] [--json] [--realtime] [--data DIR]
 //              [--mode solo|duos|private] [--private-room ID | --private-master]
 //              [--analytics FILE] [--matches N] [--cut-connection-at SECONDS]
-//              [--seed N] [--lobby-patience SECONDS]
+//              [--seed N] [--lobby-patience SECONDS] [--replay FILE]
 //
 // Exit status: 0 when the run reached what it was asked for (by default the menu, or
 // with --autoplay a match played and the menu back, or the menu after a lobby it left
@@ -31,7 +31,7 @@ const char* const kUsage =
     "                  [--screens DIR [--match-shots N]] [--json] [--realtime] [--data DIR]\n"
     "                  [--mode solo|duos|private] [--private-room ID | --private-master]\n"
     "                  [--analytics FILE] [--verbose] [--matches N] [--cut-connection-at SECONDS]\n"
-    "                  [--seed N] [--lobby-patience SECONDS]\n"
+    "                  [--seed N] [--lobby-patience SECONDS] [--replay FILE]\n"
     "  --backend URL          the backend (and version service), e.g. http://127.0.0.1:8080/\n"
     "  --multiplayer H:P      the multiplayer service     --chat H:P   the chat service\n"
     "  --packs URL            the asset-pack service\n"
@@ -50,6 +50,8 @@ const char* const kUsage =
     "  --lobby-patience S     autoplay leaves a public lobby that counts down to no match (no one\n"
     "                         else comes) after S seconds and stops on the menu (default 60)\n"
     "  --seed N               fix the run's draws, so the same local match plays again\n"
+    "  --replay FILE          record the first online match's confirmed inputs for hollowtide-sim\n"
+    "                         --from-replay (the run fails when no online match was recorded)\n"
     "  --analytics FILE       write the analytics events as JSON lines\n"
     "  --verbose              echo the engine's log on stderr\n"
     "Exit status: 0 when the run reached its goal, 1 when not, 2 for bad options.\n";
@@ -81,6 +83,7 @@ int main(int argc, char** argv) {
     else if (arg == "--user-data") o.userData = value();
     else if (arg == "--data") o.dataDir = value();
     else if (arg == "--analytics") o.analyticsFile = value();
+    else if (arg == "--replay") o.replayFile = value();
     else if (arg == "--autoplay") o.autoplay = true;
     else if (arg == "--screens") o.screens = value();
     else if (arg == "--match-shots") {
@@ -157,6 +160,11 @@ int main(int argc, char** argv) {
     }
   }
   if (json) std::cout << app.Summary().dump() << std::endl;
+  std::string replayError;
+  if (!app.FinishReplay(replayError)) {
+    std::cerr << "hollowtide: " << replayError << "\n";
+    return 1;
+  }
   if (!app.ReachedGoal()) {
     std::cerr << "hollowtide: stopped after " << app.FrameCount() << " frames without reaching "
               << (o.until.empty() ? (o.autoplay ? "a match and the menu after it" : "the menu") : o.until)

@@ -233,6 +233,8 @@ std::unique_ptr<Simulation> CreateMatch(const GameDefinition& game, const SimOpt
   MatchStartOptions start;
   start.seed = o.seed;
   start.tickRate = o.tickRate;
+  start.idIASetup = o.botBand;
+  start.randomSpawns = o.randomSpawns;
   holder->prepared = PrepareMatch(holder->content, o.map, mode, o.players, start);
   if (!holder->prepared.Ok()) {
     error = holder->prepared.error;

@@ -14,7 +14,7 @@ namespace ht::sim {
 namespace {
 
 constexpr char kMagic[8] = {'H', 'T', 'R', 'E', 'P', 'L', 'A', 'Y'};
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;  // 1: the match block without botBand and randomSpawns
 constexpr uint8_t kTickRecord = 1;
 constexpr uint8_t kEndRecord = 2;
 constexpr std::array<const char*, 4> kModes = {"solo", "duos", "private", "tutorial"};
@@ -82,6 +82,8 @@ bool ReplayWriter::Open(const std::string& path, const ReplayMatch& match, std::
   w.Write(uint8_t(match.players));
   w.Write(match.seed);
   w.Write(match.tickRate);
+  w.Write(match.botBand);
+  w.Write(uint8_t(match.randomSpawns ? 1 : 0));
   out_.write(reinterpret_cast<const char*>(w.Bytes().data()), std::streamsize(w.Bytes().size()));
   players_ = match.players;
   ticks_ = 0;
@@ -129,8 +131,8 @@ bool ParseReplay(std::span<const uint8_t> bytes, ReplayFile& out, std::string& e
     return false;
   }
   const auto version = r.Read<uint32_t>();
-  if (!r.Ok() || version != kVersion) {
-    error = fmt::format("replay file version {} (this program reads {})", version, kVersion);
+  if (!r.Ok() || version < 1 || version > kVersion) {
+    error = fmt::format("replay file version {} (this program reads 1 to {})", version, kVersion);
     return false;
   }
   out = ReplayFile{};
@@ -139,6 +141,11 @@ bool ParseReplay(std::span<const uint8_t> bytes, ReplayFile& out, std::string& e
   const auto players = r.Read<uint8_t>();
   out.match.seed = r.Read<uint64_t>();
   out.match.tickRate = r.Read<int32_t>();
+  uint8_t randomSpawns = 1;
+  if (version >= 2) {
+    out.match.botBand = r.Read<int32_t>();
+    randomSpawns = r.Read<uint8_t>();
+  }
   if (!r.Ok()) {
     error = "the replay file is cut short in its match block";
     return false;
@@ -153,6 +160,11 @@ bool ParseReplay(std::span<const uint8_t> bytes, ReplayFile& out, std::string& e
     return false;
   }
   out.match.players = players;
+  if (randomSpawns > 1 || out.match.botBand < 0) {
+    error = fmt::format("replay: bot band {} with spawn flag {} is not a match", out.match.botBand, randomSpawns);
+    return false;
+  }
+  out.match.randomSpawns = randomSpawns == 1;
   if (out.match.map < 0 || out.match.tickRate < 1 || out.match.tickRate > 1000) {
     error = fmt::format("replay: map {} at {} ticks a second is not a match", out.match.map,
                         out.match.tickRate);

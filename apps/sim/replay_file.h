@@ -1,12 +1,14 @@
-// Replay files of hollowtide-sim: every tick's confirmed input (each
-// player's input record, connection, flags, command and player record) of
-// one run from its first tick, with what makes the match (map, mode,
-// players, seed, tick rate) and the tick and checksum the run ended on.
+// Replay files of hollowtide-sim and of the game client's online matches:
+// every tick's confirmed input (each player's input record, connection,
+// flags, command and player record) of one run from its first tick, with
+// what makes the match (map, mode, players, seed, tick rate, the bot band
+// and whether spawns are drawn) and the tick and checksum the run ended on.
 // Playing a file back feeds those inputs to a new simulation and must end
 // on the recorded checksum, so a desync report can be reproduced anywhere.
 //
 // The file is binary, little-endian: an 8-byte magic and a version, the
-// match block, one record per tick (tag 1, the tick number, then each
+// match block (version 1's has no bot band and spawn flag: band 0, drawn
+// spawns, what hollowtide-sim plays), one record per tick (tag 1, the tick number, then each
 // player's input), and one end record (tag 2, the last tick, the
 // checksum). Ticks run from 1 without gaps. A file is outside input: the
 // reader checks every length and value and refuses a file that is not
@@ -29,6 +31,8 @@ struct ReplayMatch {
   int32_t players = 1;
   uint64_t seed = 1;
   int32_t tickRate = 60;
+  int32_t botBand = 0;       // the catalogue's bot set-up the match's bots play by
+  bool randomSpawns = true;  // the spawn points are drawn (a first local match's are not)
 };
 
 struct ReplayFile {

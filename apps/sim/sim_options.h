@@ -25,6 +25,9 @@ struct SimOptions {
   int tickRate = 60;
   int map = 3;                  // the catalogue's map index
   std::string mode = "private"; // solo | duos | private | tutorial
+  // Set from a replay only: the bot band and whether spawns are drawn (an online match's).
+  int botBand = 0;
+  bool randomSpawns = true;
   std::string dataDir;          // the data folder; empty: HT_DATA_DIR or the checkout's data/
   bool events = false;
   bool state = false;  // print the final verified state, one entity per line

@@ -335,6 +335,8 @@ MatchRunner::MatchRunner(const SimOptions& options, const GameAdapter& game,
     s.options.players = file.match.players;
     s.options.seed = file.match.seed;
     s.options.tickRate = file.match.tickRate;
+    s.options.botBand = file.match.botBand;
+    s.options.randomSpawns = file.match.randomSpawns;
     s.options.ticks = file.lastTick;
     s.playback = std::move(file);
   }
@@ -389,8 +391,8 @@ MatchRunner::MatchRunner(const SimOptions& options, const GameAdapter& game,
     s.next = tick + 1;
   }
   if (!s.options.replayFile.empty()) {
-    const ReplayMatch match{s.options.map, s.options.mode, s.options.players, s.options.seed,
-                            s.options.tickRate};
+    const ReplayMatch match{s.options.map,        s.options.mode,    s.options.players,     s.options.seed,
+                            s.options.tickRate, s.options.botBand, s.options.randomSpawns};
     if (!s.recorder.Open(s.options.replayFile, match, s.report.error)) {
       s.failed = true;
       return;

@@ -77,6 +77,9 @@ bool SimulationRunner::Build(uint64_t seed) {
     networked_->onVerifiedTick = [this](const Frame& f) {
       if (onVerifiedTick) onVerifiedTick(f);
     };
+    networked_->onConfirmedInput = [this](const TickInput& in) {
+      if (onConfirmedInput) onConfirmedInput(in);
+    };
     commandsSent_ = 0;
     networked_->StopAt(stopAt);
     if (restored) networked_->Restore(*restored);

@@ -78,6 +78,9 @@ class SimulationRunner {
   // After each verified tick, with its frame (read only): the state every member of the
   // match computes alike, so its checksum is what they compare.
   std::function<void(const Frame&)> onVerifiedTick;
+  // A multiplayer match: each confirmed tick's input as the relay hands it over, in tick
+  // order (after a rejoin, from the tick after its snapshot's).
+  std::function<void(const TickInput&)> onConfirmedInput;
   int lead = 4;  // ticks of prediction and input ahead of the relay
   EntityViewBinding views;
   // The last tick to simulate (tools and tests stop a match at a tick).

@@ -25,6 +25,7 @@ void NetworkedSession::Update() {
       ++replacedOwn_;
     if (me >= 0 && me < kMaxPlayers && !in.players[size_t(me)].command.empty()) ++ownCommands_;
     received_ = in.tick;
+    if (onConfirmedInput) onConfirmedInput(in);
     inner_.AddConfirmedInput(in);
   }
   inner_.Update(std::min(received_ + lead_, stopAt_));

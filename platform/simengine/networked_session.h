@@ -58,6 +58,9 @@ class NetworkedSession {
   void ReportChecksumsEvery(int ticks) { checksumEvery_ = ticks; }
   // Called with the verified frame after each verified tick; unset: nothing.
   std::function<void(const Frame&)> onVerifiedTick;
+  // Called with each confirmed tick's input as it is taken, in tick order (ticks the
+  // verified frame already holds are skipped); unset: nothing.
+  std::function<void(const TickInput&)> onConfirmedInput;
 
   // Rejoin: the verified state becomes `frame` (the snapshot kept when the
   // connection dropped); the relay's ticks after it continue it, and this

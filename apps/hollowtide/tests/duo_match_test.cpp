@@ -2,13 +2,20 @@
 // process of its own on free ports: both choose duos, meet in one room through
 // matchmaking, play the match to its end and post their results, and both end on one
 // verified tick and checksum (each stays in the match for its own while after the end,
-// so the figure compared is the tick the match ended at). The content is the game's with
-// a short portal (the match ends by time within half a minute of real play).
+// so the figure compared is the tick the match ended at); the first one's replay of the
+// match plays back in hollowtide-sim's simulation to that same tick and checksum. The
+// content is the game's with a short portal (the match ends by time within half a minute
+// of real play).
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
+
+#include <fmt/format.h>
 
 #include "apps/hollowtide/tests/service_processes.h"
+#include "apps/sim/hollowtide_adapter.h"
+#include "apps/sim/sim_run.h"
 
 namespace ht::test {
 namespace {
@@ -18,7 +25,9 @@ using DuoMatch = ServiceProcessesTest;
 TEST_F(DuoMatch, TwoClientsMeetThroughMatchmakingPlayTheMatchToItsEndAndBothPostTheirResults) {
   StartServices();
   std::vector<Child> clients;
-  for (const char* name : {"one", "two"}) clients.push_back(StartClient(name, {"--autoplay", "--mode", "duos", "--json"}));
+  const std::string replay = (dir_ / "one.replay").string();
+  clients.push_back(StartClient("one", {"--autoplay", "--mode", "duos", "--json", "--replay", replay}));
+  clients.push_back(StartClient("two", {"--autoplay", "--mode", "duos", "--json"}));
   std::vector<nlohmann::json> summaries;
   for (auto& c : clients) {
     summaries.push_back(Finish(c, 240));
@@ -37,6 +46,18 @@ TEST_F(DuoMatch, TwoClientsMeetThroughMatchmakingPlayTheMatchToItsEndAndBothPost
   EXPECT_EQ(summaries[0]["match"]["room"], summaries[1]["match"]["room"]) << "one room, one match";
   EXPECT_EQ(summaries[0]["verified"], summaries[1]["verified"]) << "one match, one verified end";
   EXPECT_EQ(guids.size(), 2u);
+
+  // The recorded inputs, played by the simulation alone on the same content, end the
+  // match where both clients' verified frames did.
+  std::string error;
+  const auto options = sim::ParseSimOptions({"--from-replay", replay, "--data", services_->data().string()}, error);
+  ASSERT_TRUE(options) << error;
+  std::ostringstream out;
+  const sim::SimReport played = sim::RunMatch(*options, sim::MakeHollowtideAdapter(), nullptr, out);
+  EXPECT_EQ(played.error, "");
+  EXPECT_TRUE(played.matchEnded);
+  EXPECT_EQ(played.ticks, summaries[0]["verified"]["tick"].get<int>());
+  EXPECT_EQ(fmt::format("{:016x}", played.checksum), summaries[0]["verified"]["checksum"].get<std::string>());
 }
 
 }  // namespace

@@ -118,8 +118,9 @@ TEST(ReplayFile, FilesThatAreNotWholeOrValidAreRefusedWithTheReason) {
     return b;
   };
   // Offsets: magic 0-7, version 8-11, map 12-15, mode 16, players 17,
-  // seed 18-25, tick rate 26-29, then tick 1's record: tag 30, number
-  // 31-34, player 0: connected 35, flags 36, input size 37.
+  // seed 18-25, tick rate 26-29, bot band 30-33, spawn flag 34, then tick
+  // 1's record: tag 35, number 36-39, player 0: connected 40, flags 41,
+  // input size 42.
   std::vector<uint8_t> trailing = good;
   trailing.push_back(0);
   struct Case {
@@ -130,14 +131,17 @@ TEST(ReplayFile, FilesThatAreNotWholeOrValidAreRefusedWithTheReason) {
   const Case cases[] = {
       {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'r', 'e', 'p', 'l', 'a', 'y'},
        "not a hollowtide-sim replay file"},
-      {"version", with(8, {9, 0, 0, 0}), "replay file version 9 (this program reads 1)"},
+      {"version", with(8, {9, 0, 0, 0}), "replay file version 9 (this program reads 1 to 2)"},
+      {"no version", with(8, {0, 0, 0, 0}), "replay file version 0 (this program reads 1 to 2)"},
       {"mode", with(16, {7}), "replay: unknown mode number 7"},
       {"players", with(17, {17}), "replay: 17 players (1 to 16)"},
       {"tick rate", with(26, {0, 0, 0, 0}), "replay: map 1 at 0 ticks a second is not a match"},
-      {"record tag", with(30, {9}), "replay: unknown record 9 after tick 0"},
-      {"tick order", with(31, {2, 0, 0, 0}), "replay: tick 2 follows tick 0"},
-      {"connection", with(35, {3}), "replay: tick 1: connection flag 3"},
-      {"input size", with(37, {17}), "replay: tick 1: input record of 17 bytes (at most 16)"},
+      {"bot band", with(30, {0xff, 0xff, 0xff, 0xff}), "replay: bot band -1 with spawn flag 1 is not a match"},
+      {"spawn flag", with(34, {2}), "replay: bot band 0 with spawn flag 2 is not a match"},
+      {"record tag", with(35, {9}), "replay: unknown record 9 after tick 0"},
+      {"tick order", with(36, {2, 0, 0, 0}), "replay: tick 2 follows tick 0"},
+      {"connection", with(40, {3}), "replay: tick 1: connection flag 3"},
+      {"input size", with(42, {17}), "replay: tick 1: input record of 17 bytes (at most 16)"},
       {"end tick", with(good.size() - 12, {41, 0, 0, 0}),
        "replay: the end record names tick 41 but the file holds 40 ticks"},
       {"trailing bytes", trailing, "replay: 1 bytes after the end record"},
@@ -147,6 +151,17 @@ TEST(ReplayFile, FilesThatAreNotWholeOrValidAreRefusedWithTheReason) {
     EXPECT_FALSE(ParseReplay(c.bytes, file, error)) << c.what;
     EXPECT_EQ(error, c.error) << c.what;
   }
+
+  // A file of the first version (no bot band, no spawn flag) reads as band 0 with drawn
+  // spawns, the match hollowtide-sim plays, and plays back to its checksum.
+  std::vector<uint8_t> first = with(8, {1, 0, 0, 0});
+  first.erase(first.begin() + 30, first.begin() + 35);
+  ASSERT_TRUE(ParseReplay(first, file, error)) << error;
+  EXPECT_EQ(file.match.botBand, 0);
+  EXPECT_TRUE(file.match.randomSpawns);
+  EXPECT_EQ(file.ticks.size(), 40u);
+  Write(path, first);
+  EXPECT_EQ(RunSim({"--from-replay", path}).error, "");
 
   // The program names the file and refuses to start.
   Write(path, std::vector<uint8_t>(good.begin(), good.begin() + 100));
