@@ -1,15 +1,22 @@
 // Three hollowtide processes against the local services, each a process on loopback: one
 // creates a private room and reads its id off the lobby, a friend types that id, they
 // meet and play the match to its end, and the friend's connection is cut a few seconds
-// into it (the reconnect overlay takes it back into the running match); a third types an
-// id of the right form that names no room and gets the message.
+// into it (the reconnect overlay takes it back into the running match, and the friend's
+// replay of the match, recorded across the rejoin, still plays back to the match's
+// verified end); a third types an id of the right form that names no room and gets the
+// message.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <regex>
+#include <sstream>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "apps/hollowtide/tests/service_processes.h"
+#include "apps/sim/hollowtide_adapter.h"
+#include "apps/sim/sim_run.h"
 
 namespace ht::test {
 namespace {
@@ -33,8 +40,9 @@ TEST_F(PrivateRoom, FriendsMeetByTheTypedIdPlayThroughACutConnectionAndAWrongIdG
   Child master = StartClient("master", {"--autoplay", "--mode", "private", "--private-master", "--json"});
   const std::string id = ShownRoomId(master.err, 120);
   ASSERT_EQ(id.size(), 4u) << ReadAll(master.err);
-  Child friendClient = StartClient(
-      "friend", {"--autoplay", "--mode", "private", "--private-room", id, "--cut-connection-at", "3", "--json"});
+  const std::string replay = (dir_ / "friend.replay").string();
+  Child friendClient = StartClient("friend", {"--autoplay", "--mode", "private", "--private-room", id,
+                                              "--cut-connection-at", "3", "--json", "--replay", replay});
   const std::string wrong = id == "ZZZZ" ? "YYYY" : "ZZZZ";
   Child stranger =
       StartClient("stranger", {"--autoplay", "--mode", "private", "--private-room", wrong, "--until", "message", "--json"});
@@ -71,6 +79,18 @@ TEST_F(PrivateRoom, FriendsMeetByTheTypedIdPlayThroughACutConnectionAndAWrongIdG
   EXPECT_GT(cut["ticks"].get<int64_t>(), cut["connectionCutAtTick"].get<int64_t>() + 120)
       << "the match went on after the rejoin";
   EXPECT_EQ(summaries[0]["reconnectOverlays"], 0);
+
+  // The rejoin's session took the relay's ticks again from its snapshot on: the replay
+  // holds each tick once and plays back to the end both members verified.
+  EXPECT_EQ(summaries[0]["verified"], summaries[1]["verified"]);
+  std::string error;
+  const auto options = sim::ParseSimOptions({"--from-replay", replay, "--data", services_->data().string()}, error);
+  ASSERT_TRUE(options) << error;
+  std::ostringstream out;
+  const sim::SimReport played = sim::RunMatch(*options, sim::MakeHollowtideAdapter(), nullptr, out);
+  EXPECT_EQ(played.error, "");
+  EXPECT_EQ(played.ticks, summaries[1]["verified"]["tick"].get<int>());
+  EXPECT_EQ(fmt::format("{:016x}", played.checksum), summaries[1]["verified"]["checksum"].get<std::string>());
 }
 
 }  // namespace
