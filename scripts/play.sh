@@ -56,8 +56,9 @@ if [ ! -f build/build.ninja ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
 fi
 echo "play.sh: building the game and its services (the first build takes a few minutes)" >&2
+# Every program the README names (the headless test peers too).
 cmake --build build -j "$(nproc)" --target hollowtide hollowtide-sim hollowtide-backend hollowtide-multiplayer \
-  hollowtide-chat hollowtide-packs >&2
+  hollowtide-chat hollowtide-packs hollowtide-mp-client hollowtide-chat-peer >&2
 
 work="${HT_PLAY_KEEP:-}"
 if [ -z "$work" ]; then
