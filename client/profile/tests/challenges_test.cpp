@@ -126,8 +126,10 @@ TEST_F(ChallengesTest, ReportsCloserThanTwoSecondsGoUpOnceTwoSecondsAfterTheLast
   RunFrames(18);
   EXPECT_EQ(backend.requestCount(), before) << "nothing before 2 s after the last change";
   EXPECT_FALSE(player->poolChallenges.empty());
-  ASSERT_TRUE(RunUntil([&] { return backend.requestCount() > before; }, 0.1, 40));
-  EXPECT_TRUE(player->poolChallenges.empty());
+  // The upload takes the pool when it goes; the backend, on its own thread, counts it
+  // when it arrives, which under load takes more than a frame's millisecond.
+  ASSERT_TRUE(RunUntil([&] { return player->poolChallenges.empty(); }, 0.1, 40));
+  ASSERT_TRUE(RunUntil([&] { return backend.requestCount() > before; }, 0.1, 3000));
   RunFrames(40);
   EXPECT_EQ(backend.requestCount(), before + 1) << "one upload for the whole burst";
 }
@@ -152,8 +154,8 @@ TEST_F(ChallengesTest, InAPublicMatchTheTwoSecondWaitRunsOnlyWhilePlayGoesOn) {
   inPlay = true;
   RunFrames(8);  // 1.8 s of play in all
   EXPECT_EQ(backend.requestCount(), before);
-  ASSERT_TRUE(RunUntil([&] { return backend.requestCount() > before; }, 0.1, 5)) << "due at 2 s of play";
-  EXPECT_TRUE(player->poolChallenges.empty());
+  ASSERT_TRUE(RunUntil([&] { return player->poolChallenges.empty(); }, 0.1, 5)) << "due at 2 s of play";
+  ASSERT_TRUE(RunUntil([&] { return backend.requestCount() > before; }, 0.1, 3000));
   RunFrames(30);
   EXPECT_EQ(backend.requestCount(), before + 1);
 }
