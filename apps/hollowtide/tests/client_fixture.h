@@ -12,7 +12,10 @@
 #include <thread>
 
 #include "apps/hollowtide/client_app.h"
+#include "client/online/game_director.h"
 #include "client/online/game_manager.h"
+#include "client/online/simulation_runner.h"
+#include "client/profile/player_manager.h"
 #include "platform/device/ad_network.h"
 #include "platform/device/analytics_service.h"
 #include "platform/device/asset_pack_store.h"
@@ -88,6 +91,15 @@ class ClientTest : public ::testing::Test {
   }
   bool RunUntilScreen(const std::string& screen, int maxFrames = 20000) {
     return RunUntil([&] { return app->CurrentScreen() == screen; }, maxFrames);
+  }
+  // In a public match (a first run plays the scripted tutorial before its first one) with
+  // the local player in play and a verified frame to read.
+  static bool LocalPlayerInPublicPlay() {
+    if (PlayerManager::instance == nullptr || !PlayerManager::instance->gameModePublic()) return false;
+    const GameDirector* d = GameDirector::instance;
+    const SimulationRunner* r = SimulationRunner::running;
+    return d != nullptr && d->gameState == GameDirector::GameState::Game && d->EntityOf(d->localPlayerView) &&
+           r != nullptr && r->IsRunning() && r->VerifiedFrame() != nullptr;
   }
 
   static std::vector<std::string> Events(const std::string& name, const std::string& parameter) {

@@ -49,15 +49,7 @@ TEST_F(DuoMatch, TwoClientsMeetThroughMatchmakingPlayTheMatchToItsEndAndBothPost
 
   // The recorded inputs, played by the simulation alone on the same content, end the
   // match where both clients' verified frames did.
-  std::string error;
-  const auto options = sim::ParseSimOptions({"--from-replay", replay, "--data", services_->data().string()}, error);
-  ASSERT_TRUE(options) << error;
-  std::ostringstream out;
-  const sim::SimReport played = sim::RunMatch(*options, sim::MakeHollowtideAdapter(), nullptr, out);
-  EXPECT_EQ(played.error, "");
-  EXPECT_TRUE(played.matchEnded);
-  EXPECT_EQ(played.ticks, summaries[0]["verified"]["tick"].get<int>());
-  EXPECT_EQ(fmt::format("{:016x}", played.checksum), summaries[0]["verified"]["checksum"].get<std::string>());
+  EXPECT_TRUE(ExpectReplayEndsAt(replay, summaries[0]["verified"]).matchEnded);
 }
 
 }  // namespace

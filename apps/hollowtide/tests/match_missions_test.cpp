@@ -26,16 +26,8 @@ TEST_F(ClientTest, TheMissionTheMatchsEndFinishesToastsOverTheEndScreensAndTheRe
   ClientOptions o;
   o.autoplay = true;
   Launch(o);
-  // The first public match (a first run plays the scripted tutorial before it), once the
-  // local player is in play.
-  const auto inPlay = [] {
-    if (PlayerManager::instance == nullptr || !PlayerManager::instance->gameModePublic()) return false;
-    const GameDirector* d = GameDirector::instance;
-    const SimulationRunner* r = SimulationRunner::running;
-    return d != nullptr && d->gameState == GameDirector::GameState::Game && d->EntityOf(d->localPlayerView) &&
-           r != nullptr && r->IsRunning() && r->VerifiedFrame() != nullptr;
-  };
-  ASSERT_TRUE(RunUntil(inPlay, 200000));
+  // The first public match, once the local player is in play.
+  ASSERT_TRUE(RunUntil(LocalPlayerInPublicPlay, 200000));
   // A new profile's "play one game" mission.
   const auto& daily = PlayerManager::instance->data.dailyChallenges.listChallenges;
   const auto playOne = std::find_if(daily.begin(), daily.end(), [](const PlayerDataBase::Challenge& c) {

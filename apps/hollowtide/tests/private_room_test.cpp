@@ -83,14 +83,7 @@ TEST_F(PrivateRoom, FriendsMeetByTheTypedIdPlayThroughACutConnectionAndAWrongIdG
   // The rejoin's session took the relay's ticks again from its snapshot on: the replay
   // holds each tick once and plays back to the end both members verified.
   EXPECT_EQ(summaries[0]["verified"], summaries[1]["verified"]);
-  std::string error;
-  const auto options = sim::ParseSimOptions({"--from-replay", replay, "--data", services_->data().string()}, error);
-  ASSERT_TRUE(options) << error;
-  std::ostringstream out;
-  const sim::SimReport played = sim::RunMatch(*options, sim::MakeHollowtideAdapter(), nullptr, out);
-  EXPECT_EQ(played.error, "");
-  EXPECT_EQ(played.ticks, summaries[1]["verified"]["tick"].get<int>());
-  EXPECT_EQ(fmt::format("{:016x}", played.checksum), summaries[1]["verified"]["checksum"].get<std::string>());
+  ExpectReplayEndsAt(replay, summaries[1]["verified"]);
 }
 
 }  // namespace

@@ -25,7 +25,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include "apps/sim/hollowtide_adapter.h"
+#include "apps/sim/sim_run.h"
 
 namespace ht::test {
 
@@ -220,6 +224,23 @@ class ServiceProcessesTest : public ::testing::Test {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
       ADD_FAILURE() << err.filename() << " exited with status " << status << ":\n" << ReadAll(err);
     return summary;
+  }
+
+  // Plays a client's --replay file with the simulation alone on the services' content and
+  // checks it ends on the verified tick and checksum of a client's summary.
+  sim::SimReport ExpectReplayEndsAt(const std::string& replay, const nlohmann::json& verified) {
+    std::string error;
+    const auto options = sim::ParseSimOptions({"--from-replay", replay, "--data", services_->data().string()}, error);
+    if (!options) {
+      ADD_FAILURE() << error;
+      return {};
+    }
+    std::ostringstream out;
+    sim::SimReport played = sim::RunMatch(*options, sim::MakeHollowtideAdapter(), nullptr, out);
+    EXPECT_EQ(played.error, "");
+    EXPECT_EQ(played.ticks, verified["tick"].get<int>());
+    EXPECT_EQ(fmt::format("{:016x}", played.checksum), verified["checksum"].get<std::string>());
+    return played;
   }
 
   fs::path dir_;
