@@ -43,6 +43,9 @@ int32_t MessageType(const std::string& text) {
 }
 
 constexpr int32_t kMaintenanceInfo = 12, kMaintenanceExit = 13;
+// Dropped frames logged per connection: enough to see what a client got wrong, never a
+// log a flooding client can fill (the count goes on in droppedFrames()).
+constexpr int kLoggedDroppedFrames = 20;
 
 }  // namespace
 
@@ -98,9 +101,14 @@ void ChatService::LogStep(const Session& session, const std::string& step) const
   Log("connection " + std::to_string(session.number) + ": " + step);
 }
 
-void ChatService::Drop(const char* why) {
+void ChatService::Drop(Session& session, const char* why) {
   ++dropped;
-  Log(std::string("frame dropped (") + why + ")");
+  if (session.droppedFramesLogged >= kLoggedDroppedFrames) return;
+  ++session.droppedFramesLogged;
+  LogStep(session, std::string("frame dropped (") + why + ")" +
+                       (session.droppedFramesLogged == kLoggedDroppedFrames
+                            ? " (this connection's further dropped frames are not logged)"
+                            : ""));
 }
 
 void ChatService::Poll(uint32_t timeoutMs) {
@@ -204,35 +212,35 @@ void ChatService::Send(Session& session, const std::vector<uint8_t>& frame) {
 void ChatService::Handle(Session& session, const uint8_t* data, size_t size) {
   chatwire::Reader in(data, size);
   const Op op = in.ReadOp();
-  if (!in.ok()) return Drop("unknown operation");
-  if (!session.welcomed && op != Op::Hello) return Drop("operation before hello");
+  if (!in.ok()) return Drop(session, "unknown operation");
+  if (!session.welcomed && op != Op::Hello) return Drop(session, "operation before hello");
   switch (op) {
     case Op::Hello: {
       std::string appId = in.Text(chatwire::kMaxIdBytes);
       in.Text(chatwire::kMaxIdBytes);  // the app version: not checked here
       std::string userId = in.Text(chatwire::kMaxIdBytes);
       std::string ticket = in.Text(kMaxSessionTicketBytes);
-      if (!in.Done()) return Drop("unreadable hello");
-      if (session.welcomed) return Drop("second hello");
+      if (!in.Done()) return Drop(session, "unreadable hello");
+      if (session.welcomed) return Drop(session, "second hello");
       return Hello(session, appId, userId, ticket);
     }
     case Op::Subscribe: {
       in.Int();  // history length: no history is kept
       std::vector<std::string> names = in.List();
-      if (!in.Done()) return Drop("unreadable subscribe");
+      if (!in.Done()) return Drop(session, "unreadable subscribe");
       for (const auto& name : names) SubscribeTo(session, name);
       return;
     }
     case Op::Unsubscribe: {
       std::vector<std::string> names = in.List();
-      if (!in.Done()) return Drop("unreadable unsubscribe");
+      if (!in.Done()) return Drop(session, "unreadable unsubscribe");
       for (const auto& name : names) UnsubscribeFrom(session, name, true);
       return;
     }
     case Op::Publish: {
       std::string channel = in.Text(chatwire::kMaxIdBytes);
       std::string text = in.Text();
-      if (!in.Done()) return Drop("unreadable publish");
+      if (!in.Done()) return Drop(session, "unreadable publish");
       if (!session.channels.count(channel)) {
         Send(session, Writer(Op::Error).Int(static_cast<int32_t>(Op::Publish)).Text("not subscribed").data());
         return;
@@ -247,7 +255,7 @@ void ChatService::Handle(Session& session, const uint8_t* data, size_t size) {
     case Op::SendPrivate: {
       std::string target = in.Text(chatwire::kMaxIdBytes);
       std::string text = in.Text();
-      if (!in.Done()) return Drop("unreadable private message");
+      if (!in.Done()) return Drop(session, "unreadable private message");
       if (!MayCarry(session, text, "private message")) return;
       const auto frame = Writer(Op::PrivateMessage).Text(session.userId).Text(target).Text(text).data();
       std::set<Session*> receivers;
@@ -262,13 +270,13 @@ void ChatService::Handle(Session& session, const uint8_t* data, size_t size) {
       const int32_t status = in.Int();
       const bool hasMessage = in.Int() != 0;
       std::string message = in.Text();
-      if (!in.Done()) return Drop("unreadable status");
+      if (!in.Done()) return Drop(session, "unreadable status");
       return SetStatus(session, status, hasMessage, message);
     }
     case Op::AddFriends:
     case Op::RemoveFriends: {
       std::vector<std::string> list = in.List();
-      if (!in.Done()) return Drop("unreadable friend list");
+      if (!in.Done()) return Drop(session, "unreadable friend list");
       for (const auto& user : list) {
         if (op == Op::AddFriends) AddFriend(session, user);
         else RemoveFriend(session, user);
@@ -276,7 +284,7 @@ void ChatService::Handle(Session& session, const uint8_t* data, size_t size) {
       LogStep(session, "follows " + std::to_string(session.friends.size()) + " friends");
       return;
     }
-    default: return Drop("operation the service does not take");
+    default: return Drop(session, "operation the service does not take");
   }
 }
 

@@ -86,6 +86,7 @@ class ChatService {
     double connectedAt = 0;
     std::set<std::string> channels;
     std::set<std::string> friends;
+    int droppedFramesLogged = 0;  // up to kLoggedDroppedFrames, so a flood cannot fill the log
   };
   struct User {
     std::set<Session*> sessions;
@@ -109,7 +110,7 @@ class ChatService {
   void Send(Session& session, const std::vector<uint8_t>& frame);
   void SendStatus(Session& to, const std::string& user);
   bool UserInChannel(const std::string& user, const std::string& channel, const Session* except) const;
-  void Drop(const char* why);
+  void Drop(Session& session, const char* why);
   void Log(const std::string& line) const;
   void LogStep(const Session& session, const std::string& step) const;
   double Now() const;

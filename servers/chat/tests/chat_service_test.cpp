@@ -304,6 +304,17 @@ TEST_F(ChatServiceTest, UnreadableFramesAreDroppedAndTheConnectionLives) {
   ASSERT_TRUE(PumpUntil([&] { rawPump(); return b.rec.Saw("private MALLORY->BOB 5|Kid|T"); }));
   EXPECT_EQ(service->droppedFrames(), 4);
   for (const auto& line : b.rec.lines) EXPECT_EQ(line.find("ALICE"), std::string::npos) << line;
+
+  // A flood of bad frames is counted whole but logged only up to a bound per connection.
+  for (int i = 0; i < 50; ++i) sendRaw({0xEE});
+  sendRaw(chatwire::Writer(chatwire::Op::SendPrivate).Text("BOB").Text("after").data());
+  ASSERT_TRUE(PumpUntil([&] { rawPump(); return b.rec.Saw("private MALLORY->BOB after"); }));
+  EXPECT_EQ(service->droppedFrames(), 54);
+  std::vector<std::string> droppedLines;
+  for (const auto& line : log)
+    if (line.find("frame dropped") != std::string::npos) droppedLines.push_back(line);
+  ASSERT_EQ(droppedLines.size(), 20u);
+  EXPECT_NE(droppedLines.back().find("further dropped frames are not logged"), std::string::npos) << droppedLines.back();
   enet_peer_reset(peer);
   enet_host_destroy(raw);
 }
