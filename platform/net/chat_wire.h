@@ -57,6 +57,13 @@ enum class Op : uint8_t {
 inline constexpr size_t kMaxIdBytes = 64;       // user ids, channel names, app id and version
 inline constexpr size_t kMaxTextBytes = 4096;   // message texts and status messages
 inline constexpr size_t kMaxListEntries = 512;  // channels, friends, subscribers per frame
+// Above any frame the service can read (a full list of the longest ids, or the longest
+// text with its ids): the service's connection refuses larger packets before they are
+// put together, so a client cannot make it hold megabytes of one frame.
+inline constexpr size_t kMaxFrameBytes = 64 * 1024;
+static_assert(kMaxFrameBytes > 16 + kMaxListEntries * (kMaxIdBytes + 8) && kMaxFrameBytes > 16 + kMaxTextBytes + 4 * (kMaxIdBytes + 8));
+// What one connection may have sent and the service not yet read.
+inline constexpr size_t kMaxWaitingBytesPerConnection = 16 * kMaxFrameBytes;
 
 // The ENet disconnect data the service sends with a disconnect it starts; a disconnect
 // with data 0 is a time-out.

@@ -74,6 +74,8 @@ bool ChatService::Start() {
     error = "cannot listen on 127.0.0.1:" + std::to_string(settings.port);
     return false;
   }
+  host->maximumPacketSize = chatwire::kMaxFrameBytes;
+  host->maximumWaitingData = chatwire::kMaxWaitingBytesPerConnection;
   ENetAddress bound{};
   boundPort = enet_socket_get_address(host->socket, &bound) == 0 ? bound.port : settings.port;
   return true;

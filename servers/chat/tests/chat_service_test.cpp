@@ -315,6 +315,15 @@ TEST_F(ChatServiceTest, UnreadableFramesAreDroppedAndTheConnectionLives) {
     if (line.find("frame dropped") != std::string::npos) droppedLines.push_back(line);
   ASSERT_EQ(droppedLines.size(), 20u);
   EXPECT_NE(droppedLines.back().find("further dropped frames are not logged"), std::string::npos) << droppedLines.back();
+
+  // A packet larger than any frame the service reads is refused by its connection
+  // before it is put together (so it is never even counted as a dropped frame).
+  sendRaw(chatwire::Writer(chatwire::Op::Publish).Text("GlobalGame").Text(std::string(1 << 20, 'x')).data());
+  Peer& c = Add("CAROL");
+  c.client->Subscribe({"GlobalGame"});
+  ASSERT_TRUE(PumpUntil([&] { rawPump(); return c.rec.Saw("subscribed GlobalGame"); }));
+  for (int i = 0; i < 100; ++i) { rawPump(); service->Poll(1); }
+  EXPECT_EQ(service->droppedFrames(), 54);
   enet_peer_reset(peer);
   enet_host_destroy(raw);
 }
