@@ -166,6 +166,29 @@ void TutorialPilot::DragCamera(float pixels) {
   }
 }
 
+bool TutorialPilot::FaceTo(Vector3 from, Vector3 to) {
+  // A drag on the camera pad turns the view; lifted once the view looks there or the
+  // finger reaches the pad's edge.
+  const double turn = std::remainder(std::atan2(to.x - from.x, to.z - from.z) * 180.0 / M_PI - ViewYaw(), 360.0);
+  const bool facing = std::fabs(turn) < 6;
+  Rect pad;
+  EventSystem& events = EventSystem::Current();
+  if (!ControlRect("CameraPad", pad)) return facing;
+  if (!padDown && !facing) {
+    padAt = {pad.x + pad.width * 0.5f, pad.y + pad.height * 0.75f};
+    events.TouchDown(kPadFinger, padAt);
+    padDown = true;
+    padLeft = 0;
+  } else if (padDown && !facing && padAt.x > pad.x + 30 && padAt.x < pad.xMax() - 30) {
+    padAt.x += float(std::clamp(std::fabs(turn) / 5.0, 2.0, 14.0) * (turn > 0 ? 1 : -1));
+    events.TouchMove(kPadFinger, padAt);
+  } else if (padDown) {
+    events.TouchUp(kPadFinger, padAt);
+    padDown = false;
+  }
+  return facing;
+}
+
 void TutorialPilot::Tap(const std::string& control, int32_t holdFrames) {
   if (!tapping.empty() || frame < nextTapAt) return;
   Rect r;
@@ -403,11 +426,17 @@ void TutorialPilot::Lesson(const ht::Frame& f, const TutorialGameDirector& d, co
   // The buttons the arrows point at, one at a time; attacks are held.
   const std::vector<std::string> pointed = overlay.PointedControls();
   bool held = false;
+  // A fight is fought facing the kid.
+  bool facing = true;
+  if (attack) {
+    const Vector3 me = Position(f, d.localCharacter);
+    if (const EntityRef kid = Nearest(f, Thing::Kid, me, d.localCharacter)) facing = FaceTo(me, Position(f, kid));
+  }
   for (const std::string& control : pointed) {
     if (control == "Stick" || control == "ButtonCrouch") continue;  // crouching follows the way
     if (attack && (control == "ButtonShoot" || control == "ButtonMelee")) {
-      held = true;
-      Hold(control, true);
+      held = facing;
+      Hold(control, facing);
       continue;
     }
     if (control == "ButtonShoot") {
@@ -424,8 +453,8 @@ void TutorialPilot::Lesson(const ht::Frame& f, const TutorialGameDirector& d, co
     const bool close = kid && FlatDistance(Position(f, kid), Position(f, d.localCharacter)) < 6;
     Rect r;
     const std::string control = lesson == 17 || (lesson == 13 && !ControlRect("ButtonShoot", r)) ? "ButtonMelee" : "ButtonShoot";
-    Hold(control, close);
-    held = close;
+    Hold(control, close && facing);
+    held = close && facing;
   }
   if (!held) Hold("", false);
   // A pick-up under one's feet is taken with LOOT; a chest, a wardrobe with their buttons.

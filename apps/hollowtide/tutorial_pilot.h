@@ -50,6 +50,8 @@ class TutorialPilot {
   void WalkTo(const ht::Frame& f, const Goal& goal);
   void StopWalking();
   void DragCamera(float pixels);
+  // Turns the view toward a point by dragging the camera pad; true once it looks there.
+  bool FaceTo(Vector3 from, Vector3 to);
   void Tap(const std::string& control, int32_t holdFrames = 4);
   void Hold(const std::string& control, bool down);
   bool Route(const ht::Frame& f, Vector3 from, Vector3 to);
