@@ -151,5 +151,11 @@ class WireReader {
 // Limits that keep one message from asking for unbounded memory.
 inline constexpr size_t kMaxTextBytes = 64 * 1024;
 inline constexpr size_t kMaxListCount = 1024;
+// The largest message the service takes or sends whole: far above any real one (a room
+// of 255 members with their largest properties is about 1 MB), far below ENet's 32 MB
+// default, so one connection cannot make the service put together tens of megabytes.
+inline constexpr size_t kMaxMessageBytes = 4 * 1024 * 1024;
+// What one connection may have sent and the service not yet read.
+inline constexpr size_t kMaxWaitingBytesPerConnection = 2 * kMaxMessageBytes;
 
 }  // namespace ht::mp

@@ -868,6 +868,8 @@ bool MultiplayerServer::Start() {
     impl_->error = "cannot listen on 127.0.0.1:" + std::to_string(impl_->settings.port);
     return false;
   }
+  impl_->host->maximumPacketSize = kMaxMessageBytes;
+  impl_->host->maximumWaitingData = kMaxWaitingBytesPerConnection;
   return true;
 }
 

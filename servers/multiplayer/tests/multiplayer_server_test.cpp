@@ -189,6 +189,24 @@ TEST_F(MultiplayerServerTest, EventsReachTheGroupAskedForAndFriendsAreFoundInThe
   EXPECT_EQ(b.rec.events[0], (std::pair<uint8_t, int32_t>{112, 2}));  // the sender too
 }
 
+// A message far larger than any real one is refused by the connection before it is put
+// together; a large real one still goes both ways, and the others are served meanwhile.
+TEST_F(MultiplayerServerTest, AMessageLargerThanTheBoundIsNeverTakenWhileLargeRealOnesAre) {
+  auto& asker = Connect("asker");
+  const std::vector<std::string> large(200, std::string(2000, 'u'));  // 400 KB asked, 400 KB answered
+  ASSERT_TRUE(asker.client.OpFindFriends(large));
+  ASSERT_TRUE(PumpUntil([&] { return asker.rec.friends.size() == large.size(); }));
+
+  auto& flooder = Connect("flooder");
+  const std::vector<std::string> huge(80, std::string(kMaxTextBytes, 'u'));  // above kMaxMessageBytes
+  ASSERT_TRUE(flooder.client.OpFindFriends(huge));
+  auto& other = Connect("other");
+  ASSERT_TRUE(other.client.OpFindFriends({"asker"}));
+  ASSERT_TRUE(PumpUntil([&] { return other.rec.friends.size() == 1; }));
+  PumpUntil([] { return false; }, 300);
+  EXPECT_TRUE(flooder.rec.friends.empty()) << "the oversized request was never read, so never answered";
+}
+
 TEST_F(MultiplayerServerTest, ALeftSeatIsKeptForThePlayerTimeToLiveThenRejoinFails) {
   auto& a = Connect("a");
   EnterRoomParams e = Create(0, 4, "ttl-room");
