@@ -1,5 +1,6 @@
 #include "platform/simengine/navigation_system.h"
 
+#include <optional>
 #include <vector>
 
 #include "platform/simengine/character_controller.h"
@@ -90,6 +91,14 @@ void NavigationSystem::Update(Frame& f) {
   // Kept from tick to tick for its storage alone (FindPath clears it), so a
   // warm match searches without a heap allocation.
   static thread_local std::vector<NavWaypoint> path;
+  // The entity colliders that can block the agents' moves, sorted out at the
+  // first move rather than walked in full by each (nearly all are triggers).
+  // Between two moves the pass writes only pathfinders, controllers and
+  // transforms, except through the signals it raises, whose handlers may
+  // write anything: the list is dropped at each signal and sorted out again
+  // at the next move, and again for a move whose mask it does not cover.
+  std::optional<CharacterController::MoveBlockers> blockers;
+  int32_t blockerMask = 0;
   for (EntityRef e : f.Filter<NavMeshPathfinder, Transform3D>()) {
     auto* p = f.Get<NavMeshPathfinder>(e);
     if (!p) continue;
@@ -106,6 +115,7 @@ void NavigationSystem::Update(Frame& f) {
         p->waypointCount = 0;
         p->waypointIndex = 0;
         bool reset = false;
+        blockers.reset();
         f.Signal(&ISignalOnNavMeshSearchFailed::OnNavMeshSearchFailed, e, reset);
         if (reset) Navigation::Reset(f, e);
       } else {
@@ -127,6 +137,7 @@ void NavigationSystem::Update(Frame& f) {
       if (d.SqrMagnitude() <= p->waypointRadius * p->waypointRadius) {
         const int32_t index = p->waypointIndex;
         bool reset = false;
+        blockers.reset();
         f.Signal(&ISignalOnNavMeshWaypointReached::OnNavMeshWaypointReached, e, w.position,
                  uint8_t(w.flags), reset);
         p = f.Get<NavMeshPathfinder>(e);
@@ -146,13 +157,21 @@ void NavigationSystem::Update(Frame& f) {
 
     // 3. Walk.
     p = f.Get<NavMeshPathfinder>(e);
-    if (!p || !f.Has<CharacterController3D>(e) || !f.Has<Transform3D>(e)) continue;
+    auto* controller = f.Get<CharacterController3D>(e);
+    auto* transform = f.Get<Transform3D>(e);
+    if (!p || !controller || !transform) continue;
     FPVector3 direction;
     NavWaypoint next{};
-    const FPVector3 at = f.Get<Transform3D>(e)->position;
+    const FPVector3 at = transform->position;
     if (p->isMoving && WaypointAt(f, *p, p->waypointIndex, next))
       direction = {next.position.X - at.X, fp::Zero, next.position.Z - at.Z};
-    CharacterController::Move(f, e, direction, p->layerMask);
+    // The mask the move takes: the agent's, or else the controller's own.
+    const int32_t mask = p->layerMask != 0 ? p->layerMask : controller->layerMask;
+    if (!blockers || (uint32_t(mask) & ~uint32_t(blockerMask)) != 0) {
+      blockerMask = blockers ? (blockerMask | mask) : mask;
+      blockers.emplace(f, blockerMask);
+    }
+    CharacterController::Move(f, e, *controller, *transform, direction, p->layerMask, *blockers);
     const FP step = f.Get<CharacterController3D>(e)->maxSpeed * f.DeltaTime() * kStallShare;
     if (direction.SqrMagnitude() > fp::Zero && step > fp::Zero) {
       const FPVector3 now = f.Get<Transform3D>(e)->position;
