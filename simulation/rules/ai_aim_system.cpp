@@ -1,6 +1,8 @@
 #include "simulation/rules/ai_aim_system.h"
 
+#include <cstring>
 #include <utility>
+#include <vector>
 
 #include "simulation/model/bot_components.h"
 #include "simulation/model/character_fields.h"
@@ -43,8 +45,63 @@ void FaceGoal(Frame& f, const CharacterFields& c, const IABehaviour& b, Transfor
   SetYaw(t, t.rotation.ToEuler(), FPQuaternion::LookRotation(dir).EulerYaw());
 }
 
-void AimAtEnemy(Frame& f, CharacterFields& c, const CharacterFields& enemy, FPVector3 enemyAt,
-                Transform3D& t) {
+// A bot's turn is a pure function of a few values (its rotation, what it
+// looks at, the tick's length) that often stay the same from one tick to the
+// next: a bot that has turned to face a standing enemy, or the way ahead of
+// its agent, turns no further. The last turn worked out in each entity slot
+// is kept with all of its inputs and given back while they are the same
+// again, bit for bit, so the answer never hangs on what was kept (another
+// frame, a rollback, another entity in the slot). Outside the match state:
+// kept per thread, like the engine's other memos.
+template <class Key>
+class LastTurns {
+ public:
+  // The kept turn of `slot` for `key`, or null (then Keep it once found).
+  const Transform3D* Find(int32_t slot, const Key& key, FPVector2& fullRotation) {
+    if (slot < 0 || slot >= kMaxSlots || size_t(slot) >= kept_.size()) return nullptr;
+    const Kept& k = kept_[size_t(slot)];
+    if (!k.known || std::memcmp(&k.key, &key, sizeof key) != 0) return nullptr;
+    fullRotation = k.fullRotation;
+    return &k.turned;
+  }
+  void Keep(int32_t slot, const Key& key, const Transform3D& turned, FPVector2 fullRotation) {
+    if (slot < 0 || slot >= kMaxSlots) return;
+    if (size_t(slot) >= kept_.size()) kept_.resize(size_t(slot) + 1);
+    kept_[size_t(slot)] = {true, key, turned, fullRotation};
+  }
+
+ private:
+  // Entities past this index (far more than a match's characters) are not kept.
+  static constexpr int32_t kMaxSlots = 4096;
+  struct Kept {
+    bool known = false;
+    Key key;
+    Transform3D turned;
+    FPVector2 fullRotation;
+  };
+  std::vector<Kept> kept_;
+};
+
+// What a turn reads, as raw values with no padding between them, so that
+// equal keys are equal bytes.
+struct AimKey {
+  int64_t rotation[4], aim[3], enemy[3], crouch, dt;
+};
+struct LookKey {
+  int64_t rotation[4], agent[4], dt;
+};
+static_assert(sizeof(AimKey) == 12 * sizeof(int64_t) && sizeof(LookKey) == 9 * sizeof(int64_t));
+
+void RawOf(FPQuaternion q, int64_t* out) {
+  out[0] = q.X.raw, out[1] = q.Y.raw, out[2] = q.Z.raw, out[3] = q.W.raw;
+}
+void RawOf(FPVector3 v, int64_t* out) { out[0] = v.X.raw, out[1] = v.Y.raw, out[2] = v.Z.raw; }
+
+thread_local LastTurns<AimKey> lastAims;
+thread_local LastTurns<LookKey> lastLooks;
+
+void TurnToEnemy(Frame& f, CharacterFields& c, const CharacterFields& enemy, FPVector3 enemyAt,
+                 Transform3D& t) {
   const FP dt = f.DeltaTime();
   const FPVector3 now = t.rotation.ToEuler();
   FPVector3 cur = now;
@@ -61,9 +118,23 @@ void AimAtEnemy(Frame& f, CharacterFields& c, const CharacterFields& enemy, FPVe
   c.fullRotation = {FPMath::Lerp(yaw, aim.Y, FP(3) * dt), -aim.X};
 }
 
-void LookForward(Frame& f, CharacterFields& c, const IABehaviour& b, Transform3D& t) {
-  const Transform3D* agent = std::as_const(f).Get<Transform3D>(b.agent);
-  if (!agent) return;
+void AimAtEnemy(Frame& f, EntityRef self, CharacterFields& c, const CharacterFields& enemy, FPVector3 enemyAt,
+                Transform3D& t) {
+  AimKey key{};
+  RawOf(t.rotation, key.rotation);
+  RawOf(c.aimPosition, key.aim);
+  RawOf(enemyAt, key.enemy);
+  key.crouch = enemy.isCrouch ? 1 : 0;
+  key.dt = f.DeltaTime().raw;
+  if (const Transform3D* kept = lastAims.Find(self.index, key, c.fullRotation)) {
+    t.rotation = kept->rotation;
+    return;
+  }
+  TurnToEnemy(f, c, enemy, enemyAt, t);
+  lastAims.Keep(self.index, key, t, c.fullRotation);
+}
+
+void TurnAhead(Frame& f, CharacterFields& c, const Transform3D* agent, Transform3D& t) {
   const FP dt = f.DeltaTime();
   FPVector3 cur = t.rotation.ToEuler();
   const FPVector3 agentEuler = agent->rotation.ToEuler();
@@ -76,6 +147,21 @@ void LookForward(Frame& f, CharacterFields& c, const IABehaviour& b, Transform3D
   const FPQuaternion turned =
       FPQuaternion::RotateTowards(FPQuaternion::Euler(cur), FPQuaternion::Euler(ahead), FP(360) * dt);
   t.rotation = FPQuaternion::Euler(agentEuler.X, turned.EulerYaw(), agentEuler.Z);
+}
+
+void LookForward(Frame& f, EntityRef self, CharacterFields& c, const IABehaviour& b, Transform3D& t) {
+  const Transform3D* agent = std::as_const(f).Get<Transform3D>(b.agent);
+  if (!agent) return;
+  LookKey key{};
+  RawOf(t.rotation, key.rotation);
+  RawOf(agent->rotation, key.agent);
+  key.dt = f.DeltaTime().raw;
+  if (const Transform3D* kept = lastLooks.Find(self.index, key, c.fullRotation)) {
+    t.rotation = kept->rotation;
+    return;
+  }
+  TurnAhead(f, c, agent, t);
+  lastLooks.Keep(self.index, key, t, c.fullRotation);
 }
 
 }  // namespace
@@ -122,13 +208,13 @@ void AIAimSystem::Update(Frame& f) {
     if (enemy && AITargetSystem::IsArmed(f, e, *c)) {
       if (!enemy->isHide && !enemy->isKilled) {
         ResetLookAround(*b);
-        AimAtEnemy(f, *c, *enemy, PositionOf(f, b->playerTarget), *t);
+        AimAtEnemy(f, e, *c, *enemy, PositionOf(f, b->playerTarget), *t);
       }
     } else if (b->lookingAround) {
       LookTargetBehaviour(f, e, *c, *b, *t);
     } else {
       ResetLookAround(*b);
-      LookForward(f, *c, *b, *t);
+      LookForward(f, e, *c, *b, *t);
     }
   }
 }

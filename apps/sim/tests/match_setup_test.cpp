@@ -1,6 +1,9 @@
 // Matches in one process keep their own set-up: each simulation installs
 // its record and catalogue at the start of its ticks, so interleaved
-// matches end as they do alone.
+// matches end as they do alone. What the rules keep per thread from tick to
+// tick beside the frames (the bots' last turns, the moves' blockers and
+// nearby colliders) serves only the same inputs again, so two bot matches
+// stepped tick by tick, whose bots take the same entity slots, end as alone.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -55,6 +58,30 @@ TEST(MatchSetupTest, InterleavedMatchesEachEndOnTheirOwnChecksum) {
   // Between matches the holder keeps the last match's set-up for the menus.
   EXPECT_EQ(MasterData::gameExtraData().totalPlayers, 16);
   EXPECT_NE(MasterData::gameInfoData(), nullptr);
+}
+
+TEST(MatchSetupTest, InterleavedBotMatchesEachEndOnTheirOwnChecksum) {
+  // Past the first fights (the bots turn to enemies and walk their paths).
+  const GameAdapter game = MakeHollowtideAdapter();
+  SimOptions first = Options({"--mode", "solo", "--seed", "5"});
+  SimOptions second = Options({"--mode", "solo", "--seed", "6"});
+  first.ticks = second.ticks = 2400;
+  std::ostringstream out;
+  const SimReport firstAlone = RunMatch(first, game, nullptr, out);
+  const SimReport secondAlone = RunMatch(second, game, nullptr, out);
+  ASSERT_EQ(firstAlone.error, "");
+  ASSERT_EQ(secondAlone.error, "");
+  ASSERT_NE(firstAlone.checksum, secondAlone.checksum);
+
+  MatchRunner a(first, game, nullptr, out);
+  MatchRunner b(second, game, nullptr, out);
+  bool moreA = true, moreB = true;
+  while (moreA || moreB) {
+    if (moreA) moreA = a.Step();
+    if (moreB) moreB = b.Step();
+  }
+  EXPECT_EQ(a.Finish().checksum, firstAlone.checksum);
+  EXPECT_EQ(b.Finish().checksum, secondAlone.checksum);
 }
 
 }  // namespace
