@@ -1,8 +1,7 @@
 // The mission widgets of the match and its results:
 //
-// - ChallengeItemUI: one mission row (icon, description, progress "p/v" with its bar,
-//   reward, the finished mark), bound to a row object of a panel file; on the results
-//   screen a row takes no clicks.
+// - ChallengeItemUI: one mission row (below), bound to a row object of a panel file; on
+//   the results screen a row takes no clicks.
 // - QuestManager (panel "PanelQuestResults", opened with the results screen): the
 //   missions that changed during the match, sorted by what is left to do (least first),
 //   three rows a page, with the page label "1/3" and previous / next buttons (clamped to
@@ -29,23 +28,77 @@
 namespace ht {
 
 class Button;
+class CanvasGroup;
 class GameObject;
+class ParticleSystem;
 class Image;
 class RectTransform;
 class Text;
 
-struct ChallengeItemUI {
-  GameObject* row = nullptr;
+// The store's screens a menu row leads to: the rewards screen (its missions tab holds the
+// rows) and the season-pass pop-up. They belong to the store's screens, which install
+// them; a hook not installed does nothing.
+struct MissionRowScreens {
+  std::function<void()> hideRewards;      // the rewards screen hides
+  std::function<void()> rewardsQuestTab;  // the rewards screen's missions tab
+  std::function<void()> rewardsPassTab;   // the rewards screen's season-pass tab
+  // Opens the pass pop-up: `onBuy(bundle, level, exp)` when the player buys, `onClose`
+  // when it closes without.
+  std::function<void(std::function<void(bool, int32_t, int32_t)> onBuy, std::function<void()> onClose)>
+      openSeasonPassPopUp;
+  std::function<void(bool bundle, int32_t level, int32_t exp)> buySeasonPass;  // the pass screen takes over
+  static MissionRowScreens& Current();
+};
+
+// One mission row, on the row object of a panel file. Setup draws the mission (its two
+// faces: the mission or coming soon; text, "progress/target" and its bar, reward, icon,
+// the finished mark and background, the pass badge with its lock while the pass is not
+// bought, the palette's progress or completed colours, the ready effect once full). In
+// the menu a row takes a click: a finished pass-only mission offers the pass; a kid's or
+// a horror's mission selects that character and closes the rewards screen; anywhere else
+// (the results screen) no row takes a click. Widgets a layout lacks are left alone.
+class ChallengeItemUI final : public Component {
+ public:
+  using Challenge = PlayerDataBase::Challenge;
+  GameObject* containerChallenge = nullptr;
+  GameObject* containerComingSoon = nullptr;
+  CanvasGroup* canvasGroup = nullptr;
+  Button* challengeButton = nullptr;
+  Image* backImage = nullptr;
+  Image* barImage = nullptr;
+  Image* iconChallenge = nullptr;
+  Image* bottomContainer = nullptr;
+  Image* rewardContentImage = nullptr;
+  Image* rewardTopBarImage = nullptr;
+  Image* rewardBottomBarImage = nullptr;
   Text* descriptionText = nullptr;
   Text* expBarText = nullptr;
   Text* rewardText = nullptr;
   Image* expBarFill = nullptr;
-  Image* iconChallenge = nullptr;
+  GameObject* seasonPass = nullptr;
+  GameObject* seasonPassLock = nullptr;
   GameObject* checkIcon = nullptr;
-  Button* challengeButton = nullptr;
-  PlayerDataBase::Challenge challenge;
+  ParticleSystem* claimVFX = nullptr;
+  ParticleSystem* readyVFX = nullptr;
+  Challenge challenge;
 
-  void Setup(const PlayerDataBase::Challenge& mission);
+  // Binds the widgets below the row by their names (those the layout has).
+  void BindRow();
+  void Setup(const Challenge& mission);
+  void SetupComingSoon();
+  void SetColors(bool completed);
+  void SelectChallengeCharacter();
+  void SelectChallengeHorror();
+  void OnClickChallenge();
+  void OnBuySeasonPass(bool bundle, int32_t level, int32_t exp);
+  void OnEnable() override;
+  // What a press does now: "pass", "kid", "horror" or "" (none).
+  const std::string& ClickAction() const { return clickAction; }
+
+ private:
+  void RefreshLock();
+  void SelectCharacter(bool isKid);
+  std::string clickAction;
 };
 
 class QuestManager final : public PanelTransitions {
@@ -70,13 +123,13 @@ class QuestManager final : public PanelTransitions {
   int32_t PageCount() const;
   void NextPage() { currentPage(currentPageR + 1); }
   void PreviusPage() { currentPage(currentPageR - 1); }
-  const std::vector<ChallengeItemUI>& Rows() const { return questItems; }
+  const std::vector<ChallengeItemUI*>& Rows() const { return questItems; }
   std::string PageLabel() const;
 
  private:
   GameObject* questPagesContainer = nullptr;
   Text* currentPageLabel = nullptr;
-  std::vector<ChallengeItemUI> questItems;
+  std::vector<ChallengeItemUI*> questItems;
   std::vector<PlayerDataBase::Challenge> shown;  // sorted for this showing
   int32_t currentPageR = 0;
 };

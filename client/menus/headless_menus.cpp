@@ -1,6 +1,7 @@
 #include "client/menus/headless_menus.h"
 
 #include "client/foundation/canvas_layering.h"
+#include "client/menus/daily_missions.h"
 #include "client/menus/end_of_match.h"
 #include "client/menus/menu_screens.h"
 #include "client/menus/menu_widgets.h"
@@ -59,6 +60,16 @@ PanelRegistry& Registry() { return PanelRegistry::Get(); }
 
 PanelMain* Main(bool create) { return Registry().Instance<PanelMain>(PanelMain::kPanel, create); }
 
+// The daily-missions carousel is a part of the main menu: under its object, shown with it.
+GameObject* MainMenuObject() {
+  PanelMain* main = Main(false);
+  return main != nullptr ? main->gameObject() : nullptr;
+}
+
+void OpenDailyMissions() {
+  if (auto* carousel = dynamic_cast<ChallengeSetter*>(Registry().Open(ChallengeSetter::kPanel))) carousel->Setup();
+}
+
 }  // namespace
 
 void RegisterMenuPanels(PanelRegistry& r) {
@@ -66,6 +77,7 @@ void RegisterMenuPanels(PanelRegistry& r) {
   r.Add<PanelTermsPolicy>(PanelTermsPolicy::kPanel, SplashCanvas, O::Screen("terms"));
   r.Add<PanelMain>(PanelMain::kPanel, MenuCanvas, O::Screen("menu"));
   r.Add<PanelTop>(PanelTop::kPanel, FrontMenuCanvas);
+  r.Add<ChallengeSetter>(ChallengeSetter::kPanel, MainMenuObject);
   r.Add<PanelGameModes>(PanelGameModes::kPanel, MenuCanvas, O::Screen("modes").Guarded());
   r.Add<PanelMapSelector>(PanelMapSelector::kPanel, MenuCanvas, O::Screen("maps"));
   r.Add<PanelDuplicateExp>(PanelDuplicateExp::kPanel, Front3DMenuCanvas, O::Screen("doubleexp"));
@@ -115,11 +127,15 @@ void HeadlessMenus::ShowTerms(GameObject* splashCanvas) {
 }
 
 void HeadlessMenus::MainSetup() {
-  if (Registry().Open(PanelMain::kPanel) != nullptr) MainRefresh();
+  if (Registry().Open(PanelMain::kPanel) == nullptr) return;
+  OpenDailyMissions();
+  MainRefresh();
 }
 
 void HeadlessMenus::MainShow(float delay) {
-  if (Registry().Open(PanelMain::kPanel, delay) != nullptr) MainRefresh();
+  if (Registry().Open(PanelMain::kPanel, delay) == nullptr) return;
+  OpenDailyMissions();
+  MainRefresh();
 }
 
 void HeadlessMenus::MainHideAnim() { Registry().Close(PanelMain::kPanel); }

@@ -65,12 +65,12 @@ TEST_F(ClientTest, TheMissionTheMatchsEndFinishesToastsOverTheEndScreensAndTheRe
   ASSERT_TRUE(list->isShowing && list->gameObject()->activeInHierarchy());
   EXPECT_EQ(list->PageLabel().rfind("1/", 0), 0u) << list->PageLabel();
   const auto& rows = list->Rows();
-  const auto row = std::find_if(rows.begin(), rows.end(), [&](const ChallengeItemUI& r) {
-    return r.row->activeSelf() && r.challenge.id == missionId;
+  const auto row = std::find_if(rows.begin(), rows.end(), [&](const ChallengeItemUI* r) {
+    return r->gameObject()->activeSelf() && r->challenge.id == missionId;
   });
   ASSERT_NE(row, rows.end()) << "a finished mission is on the first page";
-  EXPECT_EQ(row->expBarText->text, "1/1");
-  EXPECT_TRUE(row->checkIcon->activeInHierarchy());
+  EXPECT_EQ((*row)->expBarText->text, "1/1");
+  EXPECT_TRUE((*row)->checkIcon->activeInHierarchy());
   EXPECT_EQ(PanelRegistry::Get().FindButton("PanelQuestResults/QuestPages/Row0"), nullptr) << "rows take no touch";
 
   // The autoplay reads every page before it leaves for the menu.

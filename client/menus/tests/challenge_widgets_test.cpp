@@ -8,11 +8,16 @@
 #include <vector>
 
 #include "client/foundation/tests/client_fixture.h"
+#include "client/foundation/ui_touch_report.h"
 #include "client/menus/challenge_widgets.h"
+#include "client/menus/ui_palette.h"
 #include "client/menus/menu_widgets.h"
 #include "client/menus/panel_registry.h"
 #include "client/online/game_manager.h"
 #include "client/profile/challenges_manager.h"
+#include "client/profile/player_manager.h"
+#include "platform/engine/log.h"
+#include "platform/engine/particle_system.h"
 #include "platform/engine/panel_library.h"
 #include "platform/engine/ui_controls.h"
 #include "platform/engine/ui_graphics.h"
@@ -38,7 +43,7 @@ class ChallengeWidgetsTest : public ClientTest {
     PanelLibrary::LoadFolder(std::filesystem::path(HT_SOURCE_DIR) / "data" / "ui", engine->resources());
     canvas = menu_widgets::MakeCanvas(nullptr, "CanvasEndOfMatch", 46);
     challenge_widgets::Register(PanelRegistry::Get(), [this] { return canvas; }, [this] { return canvas; });
-    GameObject* app = GameObject::Create("App");
+    app = GameObject::Create("App");
     game = app->AddComponent<GameManager>();
     tracker = app->AddComponent<ChallengesManager>();
   }
@@ -53,7 +58,7 @@ class ChallengeWidgetsTest : public ClientTest {
   std::vector<int32_t> PageIds(const QuestManager& list) const {
     std::vector<int32_t> ids;
     for (const auto& row : list.Rows())
-      if (row.row->activeSelf()) ids.push_back(row.challenge.id);
+      if (row->gameObject()->activeSelf()) ids.push_back(row->challenge.id);
     return ids;
   }
   Button* Press(const std::string& path) {
@@ -63,6 +68,7 @@ class ChallengeWidgetsTest : public ClientTest {
   }
 
   GameObject* canvas = nullptr;
+  GameObject* app = nullptr;
   GameManager* game = nullptr;
   ChallengesManager* tracker = nullptr;
 };
@@ -77,9 +83,9 @@ TEST_F(ChallengeWidgetsTest, TheResultsListPagesTheChangedMissionsLeastLeftFirst
   EXPECT_EQ(list->PageCount(), 3);
   EXPECT_EQ(list->PageLabel(), "1/3");
   EXPECT_EQ(PageIds(*list), (std::vector<int32_t>{7, 1, 2})) << "the finished one first, then least left";
-  EXPECT_EQ(list->Rows()[0].expBarText->text, "10/10");
-  EXPECT_TRUE(list->Rows()[0].checkIcon->activeSelf());
-  EXPECT_FALSE(list->Rows()[1].checkIcon->activeSelf());
+  EXPECT_EQ(list->Rows()[0]->expBarText->text, "10/10");
+  EXPECT_TRUE(list->Rows()[0]->checkIcon->activeSelf());
+  EXPECT_FALSE(list->Rows()[1]->checkIcon->activeSelf());
   for (const char* row : {"Row0", "Row1", "Row2"})
     EXPECT_EQ(PanelRegistry::Get().FindButton(std::string("PanelQuestResults/QuestPages/") + row), nullptr) << row;
 
@@ -166,6 +172,118 @@ TEST_F(ChallengeWidgetsTest, MissionsFinishedTogetherToastOneAfterTheOtherFourSe
     if (m.in) EXPECT_FLOAT_EQ(toast->ToastX(), 0.0f);
     else EXPECT_NE(toast->ToastX(), 0.0f);
   }
+}
+
+TEST_F(ChallengeWidgetsTest, InTheMenuARowTakesTheClickItsMissionCallsForAndNoneOnTheResultsScreen) {
+  using ParamType = Mission::ParamType;
+  auto* player = app->AddComponent<PlayerManager>();
+  player->data.kidSelected = 2;
+  player->data.horrorSelected = 1000;
+  player->data.seasonManager.currentSeason.purchased = false;
+  QuestManager::AddChallenge(MakeMission(1, 5, 1));
+  auto* list = dynamic_cast<QuestManager*>(PanelRegistry::Get().Open(QuestManager::kPanel));
+  ASSERT_NE(list, nullptr);
+  list->Setup();
+  ChallengeItemUI* row = list->Rows()[0];
+  MissionRowScreens& screens = MissionRowScreens::Current();
+  std::vector<std::string> seen;
+  screens.hideRewards = [&] { seen.push_back("hide rewards"); };
+  screens.rewardsQuestTab = [&] { seen.push_back("missions tab"); };
+  screens.rewardsPassTab = [&] { seen.push_back("pass tab"); };
+  std::function<void(bool, int32_t, int32_t)> buy;
+  std::function<void()> close;
+  screens.openSeasonPassPopUp = [&](auto onBuy, auto onClose) {
+    seen.push_back("pass pop-up");
+    buy = onBuy;
+    close = onClose;
+  };
+  screens.buySeasonPass = [&](bool bundle, int32_t level, int32_t exp) {
+    seen.push_back("buy " + std::to_string(bundle) + " " + std::to_string(level) + " " + std::to_string(exp));
+  };
+  std::vector<std::string> touches;
+  UiTouchReport::sink = [&](const std::string& e) { touches.push_back(e); };
+  const UIParameters& palette = ui_palette::Get();
+
+  struct Case {
+    const char* what;
+    GameManager::GameState state;
+    bool pass;
+    int32_t progress;  // of 5
+    ParamType param1Type;
+    int32_t param1;
+    const char* action;
+  };
+  const Case cases[] = {
+      {"a finished pass-only mission", GameManager::GameState::Menu, true, 5, ParamType::Kid, 3, "pass"},
+      {"an open pass-only kid mission", GameManager::GameState::Menu, true, 2, ParamType::Kid, 3, "kid"},
+      {"a horror's mission", GameManager::GameState::Menu, false, 2, ParamType::Horror, 1001, "horror"},
+      {"a kid's finished mission", GameManager::GameState::Menu, false, 7, ParamType::Kid, 3, "kid"},
+      {"a mission of no character", GameManager::GameState::Menu, false, 2, ParamType::None, 0, ""},
+      {"the results screen", GameManager::GameState::GameOver, true, 5, ParamType::Kid, 3, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game->gameState = c.state;
+    Mission m = MakeMission(4, 5, c.progress);
+    m.withBattlePass = c.pass;
+    m.param1Type = c.param1Type;
+    m.param1 = c.param1;
+    row->Setup(m);
+    EXPECT_EQ(row->ClickAction(), c.action);
+    EXPECT_EQ(row->challengeButton->interactable, *c.action != 0);
+    const bool finished = c.progress >= 5;
+    EXPECT_EQ(row->seasonPass->activeSelf(), c.pass);
+    EXPECT_TRUE(row->seasonPassLock->activeSelf()) << "the pass is not bought";
+    EXPECT_EQ(row->barImage->gameObject()->activeSelf(), !c.pass) << "pass-only rows have no bar";
+    EXPECT_EQ(row->checkIcon->activeSelf(), finished);
+    EXPECT_EQ(row->backImage->sprite->name, finished ? "BgSeasonPassCompleted" : "BgSeasonPass");
+    EXPECT_EQ(row->readyVFX->isPlaying(), finished);
+    EXPECT_EQ(row->expBarFill->color, palette.Get(finished ? "completedFillColor" : "progressFillColor"));
+    EXPECT_EQ(row->bottomContainer->color,
+              palette.Get(finished ? "completedBottomContainerColor" : "progressBottomContainerColor"));
+    EXPECT_EQ(row->descriptionText->color, palette.Get(finished ? "completedTextColor" : "progressTextColor"));
+  }
+  EXPECT_TRUE(seen.empty());
+
+  // The finished pass-only mission offers the pass; buying goes to the pass tab, closing
+  // back to the missions tab.
+  game->gameState = GameManager::GameState::Menu;
+  Mission vip = MakeMission(5, 5, 5);
+  vip.withBattlePass = true;
+  row->Setup(vip);
+  row->challengeButton->onClick.Invoke();
+  ASSERT_TRUE(buy && close);
+  close();
+  buy(true, 3, 40);
+  EXPECT_EQ(seen, (std::vector<std::string>{"pass pop-up", "missions tab", "pass tab", "buy 1 3 40"}));
+  EXPECT_EQ(touches, (std::vector<std::string>{"missiones_VIPcompleted", "missiones_VIPcompleted_buyHPB"}));
+
+  // A kid's mission for the kid already selected only closes the rewards screen; another
+  // kid's asks the backend for the change (no backend here) and waits for its answer.
+  seen.clear();
+  const auto asked = [] {
+    int n = 0;
+    for (const auto& line : EngineLog::recent()) n += line.find("player_selectedcharacter") != std::string::npos;
+    return n;
+  };
+  for (const int32_t kid : {2, 3}) {
+    Mission m = MakeMission(6, 5, 1);
+    m.param1Type = ParamType::Kid;
+    m.param1 = kid;
+    row->Setup(m);
+    row->challengeButton->onClick.Invoke();
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"hide rewards"}));
+  EXPECT_EQ(asked(), 1);
+  EXPECT_EQ(player->data.kidSelected, 2);
+
+  // A bought pass takes the lock off when the row shows again.
+  player->data.seasonManager.currentSeason.purchased = true;
+  row->gameObject()->SetActive(false);
+  row->gameObject()->SetActive(true);
+  EXPECT_FALSE(row->seasonPassLock->activeSelf());
+  UiTouchReport::sink = nullptr;
+  screens = {};
 }
 
 }  // namespace

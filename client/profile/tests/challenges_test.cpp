@@ -102,6 +102,12 @@ TEST_F(ChallengesTest, AFinishedMissionIsAnnouncedOnceAndTheFirstStepSendsNoStar
   ChallengesManager::ProgressChallenge(C::_5_Open_X_chests, 1, 0, false);
   EXPECT_EQ(season.listChallenges[0].progress, 6) << "a finished mission matches no more";
   EXPECT_EQ(announced, (std::vector<int32_t>{9, 9}));
+  // A beginner task's progress leaves the mission type the last season step set.
+  player->data.taskManager.listChallenges = {MakeMission(10, C::_51_Levelup_character, 3)};
+  ChallengesManager::ProgressChallenge(C::_51_Levelup_character, 1, 0, false);
+  EXPECT_EQ(player->data.taskManager.listChallenges[0].progress, 1);
+  EXPECT_EQ(HeadlessProfileAnalytics::Instance().mission.questType, "SEASON001");
+  EXPECT_EQ(HeadlessProfileAnalytics::Instance().mission.questId, 10);
 }
 
 TEST_F(ChallengesTest, ReportsCloserThanTwoSecondsGoUpOnceTwoSecondsAfterTheLastInFirstChangeOrder) {
