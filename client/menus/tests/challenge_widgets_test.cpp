@@ -1,7 +1,10 @@
 // The mission widgets: the results list (each mission once with its latest progress, least
 // left first, three a page with its label, paging clamped at both ends, rows that take no
 // clicks, hidden when nothing changed) and the completion toast (in over 1 s, out after
-// 3 s more, two finished at once shown one after the other, none in the menu).
+// 3 s more, two finished at once shown one after the other, none in the menu), and a
+// row's menu side (the click each kind of mission takes, its colours, pass badge and lock,
+// the ready effect; the pass offer's buy and close roads; a kid already selected only
+// closes the rewards screen).
 #include <gtest/gtest.h>
 
 #include <filesystem>
