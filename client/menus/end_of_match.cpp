@@ -15,6 +15,7 @@
 #include "client/online/headless_match.h"
 #include "client/online/network_director.h"
 #include "client/online/simulation_runner.h"
+#include "client/profile/challenges_manager.h"
 #include "client/profile/game_info_manager.h"
 #include "client/profile/player_manager.h"
 #include "client/profile/portrait_levels.h"
@@ -316,6 +317,7 @@ void EndOfMatchScreens::ResumeExitActionButton() {
 }
 
 void EndOfMatchScreens::PlayAgainActionButton() {
+  ChallengesManager::ProgressChallenge(EnumsID::Challenges::_40_Use_button_play_again, 1, 0, false);
   NetworkDirector* network = NetworkDirector::instance;
   ShowGameOverStage(Stage::None);
   if (network != nullptr) {

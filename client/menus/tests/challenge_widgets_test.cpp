@@ -13,6 +13,7 @@
 #include "client/foundation/tests/client_fixture.h"
 #include "client/foundation/ui_touch_report.h"
 #include "client/menus/challenge_widgets.h"
+#include "client/menus/end_of_match.h"
 #include "client/menus/ui_palette.h"
 #include "client/menus/menu_widgets.h"
 #include "client/menus/panel_registry.h"
@@ -287,6 +288,22 @@ TEST_F(ChallengeWidgetsTest, InTheMenuARowTakesTheClickItsMissionCallsForAndNone
   EXPECT_FALSE(row->seasonPassLock->activeSelf());
   UiTouchReport::sink = nullptr;
   screens = {};
+}
+
+TEST_F(ChallengeWidgetsTest, PlayAgainOnTheResultsCountsItsMissionAfterAPublicMatchOnly) {
+  auto* player = app->AddComponent<PlayerManager>();
+  auto* screens = GameObject::Create("EndOfMatch")->AddComponent<EndOfMatchScreens>();
+  for (const auto mode : {GameExtraData::GameMode::Solo, GameExtraData::GameMode::Private}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    game->gameState = GameManager::GameState::GameOver;
+    player->gameModeSelected(mode);
+    Mission again = MakeMission(1, 5, 0);
+    again.idChallenges = static_cast<int32_t>(EnumsID::Challenges::_40_Use_button_play_again);
+    player->data.dailyChallenges.listChallenges = {again};
+    screens->PlayAgainActionButton();
+    EXPECT_EQ(player->data.dailyChallenges.listChallenges[0].progress, mode == GameExtraData::GameMode::Solo ? 1 : 0);
+    EXPECT_EQ(game->gameState, GameManager::GameState::Menu);
+  }
 }
 
 }  // namespace
