@@ -1,6 +1,7 @@
 #include "platform/simengine/physics_queries.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/simengine/entity_colliders.h"
@@ -65,6 +66,9 @@ struct NodeLayerMemo {
   uint64_t sceneBuild = 0;
   std::vector<StaticColliderState> states;
   std::vector<uint32_t> itemBits, solid, all;
+  // Goes up each time the memo is found anew: equal generations mean the
+  // same scene build and the same collider states.
+  uint64_t generation = 0;
 };
 thread_local NodeLayerMemo nodeLayerMemo;
 
@@ -76,6 +80,7 @@ const NodeLayerMemo& NodeLayers(const PhysicsSceneData& scene, const StaticColli
   const bool same = m.sceneBuild == scene.buildId && m.states.size() == count &&
                     (count == 0 || std::memcmp(m.states.data(), states, count * sizeof(StaticColliderState)) == 0);
   if (!same) {
+    ++m.generation;
     m.sceneBuild = scene.buildId;
     m.states.assign(states, states + count);
     const size_t n = scene.colliders.size();
@@ -110,20 +115,62 @@ struct FrameStates {
   }
 };
 
+// The static part of injected casts, kept from tick to tick: what the walk
+// of the static tree gave (the hits in the order found, and the length the
+// cast then looked within). It depends only on the scene, the static
+// colliders' states and the cast itself, so a walk kept under the node-layer
+// memo's generation (the same scene build and states) serves the same cast
+// again, bit for bit: a bot standing to shoot, or watching a standing enemy,
+// casts the same line tick after tick. Outside the match state, per thread.
+struct StaticWalks {
+  struct Walk {
+    bool known = false;
+    bool firstOnly = false;
+    FPVector3 start, translation;
+    FP radius;
+    int32_t mask = 0, options = 0;
+    FP best;
+    std::vector<Hit3D> hits;
+  };
+  static constexpr size_t kWalks = 64;
+  uint64_t generation = 0;  // of the node-layer memo the walks were made under
+  std::array<Walk, kWalks> walks;
+
+  static size_t Slot(bool firstOnly, FPVector3 start, FPVector3 translation, FP radius, int32_t mask,
+                     int32_t options) {
+    uint64_t h = (firstOnly ? 1 : 2) * 0x9E3779B97F4A7C15ull;
+    for (int64_t v : {start.X.raw, start.Y.raw, start.Z.raw, translation.X.raw, translation.Y.raw,
+                      translation.Z.raw, radius.raw, int64_t(mask), int64_t(options)})
+      h = (h ^ uint64_t(v)) * 0xBF58476D1CE4E5B9ull;
+    return size_t((h ^ (h >> 31)) % kWalks);
+  }
+  static bool Same(const Walk& w, bool firstOnly, FPVector3 start, FPVector3 translation, FP radius,
+                   int32_t mask, int32_t options) {
+    return w.known && w.firstOnly == firstOnly && w.start == start && w.translation == translation && w.radius == radius &&
+           w.mask == mask && w.options == options;
+  }
+};
+thread_local StaticWalks staticWalks;
+
 // What the injected queries of one tick share. Nothing writes the frame
 // between them, so the entity colliders their masks can take, each with its
-// loose box, and the static tree's layer bits are found once for them all.
+// loose box (and its placed shape, found at the first cast that needs it),
+// and the static tree's layer bits are found once for them all.
 struct QueryBatch {
   struct Entity {
     uint32_t layerBit;
     bool isTrigger;
     AABB3D loose;
     const EntityCollider* collider;
+    bool placed = false;
+    WorldShape shape;
+    AABB3D bounds;
   };
   // The enabled colliders with a transform on a layer of some query's mask,
   // in the entity colliders' order.
   std::vector<Entity> entities;
   const NodeLayerMemo* nodeLayers = nullptr;  // null: none of the casts asks
+  StaticWalks* walks = nullptr;  // null: the casts walk the tree themselves
 };
 
 // Whether a query with this mask and these options tries an entity
@@ -140,7 +187,7 @@ inline bool Takes(const EntityCollider& ec, int32_t mask, int32_t options) {
 // With a batch (the tick's injected queries), its entities and layer bits
 // stand in for the frame's walk.
 void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t mask,
-          int32_t options, bool firstOnly, std::vector<Hit3D>& out, const QueryBatch* batch = nullptr) {
+          int32_t options, bool firstOnly, std::vector<Hit3D>& out, QueryBatch* batch = nullptr) {
   FP length = translation.Magnitude();
   if (length.raw == 0) return;
   FPVector3 dir = translation / length;
@@ -185,27 +232,46 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
     if (uint32_t(mask) != ~uint32_t{0})
       memo = batch && batch->nodeLayers ? batch->nodeLayers : &NodeLayers(*scene, states, stateCount);
     const uint32_t* nodeLayers = !memo ? nullptr : (options & kHitTriggers) ? memo->all.data() : memo->solid.data();
-    scene->tree.RayWithin(reach, start, dir, radius, limit, selected,
-                      [&](int32_t i, FP) {
-                        const StaticCollider3D& c = scene->colliders[size_t(i)];
-                        CastHit h;
-                        if (!cast(c.world, c.bounds, h)) return;
-                        Hit3D hit;
-                        hit.staticIndex = i;
-                        keep(hit, c.isTrigger, h);
-                      },
-                      nodeLayers, uint32_t(mask));
+    // The walk is the first thing a cast adds to its list (cleared before).
+    StaticWalks::Walk* kept = nullptr;
+    if (batch && batch->walks && scene->buildId != 0) {
+      kept = &batch->walks->walks[StaticWalks::Slot(firstOnly, start, translation, radius, mask, options)];
+      if (StaticWalks::Same(*kept, firstOnly, start, translation, radius, mask, options)) {
+        out.insert(out.end(), kept->hits.begin(), kept->hits.end());
+        best = kept->best;
+        kept = nullptr;
+      } else {
+        kept->known = false;
+      }
+    }
+    if (kept || !batch || !batch->walks || scene->buildId == 0) {
+      scene->tree.RayWithin(reach, start, dir, radius, limit, selected,
+                            [&](int32_t i, FP) {
+                              const StaticCollider3D& c = scene->colliders[size_t(i)];
+                              CastHit h;
+                              if (!cast(c.world, c.bounds, h)) return;
+                              Hit3D hit;
+                              hit.staticIndex = i;
+                              keep(hit, c.isTrigger, h);
+                            },
+                            nodeLayers, uint32_t(mask));
+    }
+    if (kept) {
+      kept->hits.assign(out.begin(), out.end());
+      kept->firstOnly = firstOnly;
+      kept->start = start;
+      kept->translation = translation;
+      kept->radius = radius;
+      kept->mask = mask;
+      kept->options = options;
+      kept->best = best;
+      kept->known = true;
+    }
   }
   if (HitsEntities(options)) {
     const RayProbe probe{start, dir};
-    auto tryEntity = [&](const EntityCollider& ec, const AABB3D& loose) {
-      const PhysicsCollider3D& c = *ec.collider;
-      const Transform3D& t = *ec.transform;
-      FP enter;
-      if (!probe.Enters(loose, radius, limit(), enter)) return;
-      // One rotation matrix for a box's centre and bounds.
-      WorldShape s;
-      AABB3D bounds;
+    // One rotation matrix for a box's centre and bounds.
+    auto place = [](const PhysicsCollider3D& c, const Transform3D& t, WorldShape& s, AABB3D& bounds) {
       if (c.shape.type == ShapeType3D::Box) {
         const FPRotationMatrix m(t.rotation);
         s = WorldShape::Place(c.shape, t.position, t.rotation, m);
@@ -214,6 +280,23 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
         s = WorldShape::Place(c.shape, t.position, t.rotation);
         bounds = s.Bounds();
       }
+    };
+    // `batched`, when given, keeps the placed shape for the batch's other casts.
+    auto tryEntity = [&](const EntityCollider& ec, const AABB3D& loose, QueryBatch::Entity* batched) {
+      const PhysicsCollider3D& c = *ec.collider;
+      const Transform3D& t = *ec.transform;
+      FP enter;
+      if (!probe.Enters(loose, radius, limit(), enter)) return;
+      WorldShape placed;
+      AABB3D placedBounds;
+      if (batched && !batched->placed) {
+        place(c, t, batched->shape, batched->bounds);
+        batched->placed = true;
+      } else if (!batched) {
+        place(c, t, placed, placedBounds);
+      }
+      const WorldShape& s = batched ? batched->shape : placed;
+      const AABB3D& bounds = batched ? batched->bounds : placedBounds;
       CastHit h;
       if (!cast(s, bounds, h)) return;
       Hit3D hit;
@@ -221,10 +304,10 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
       keep(hit, c.isTrigger, h);
     };
     if (batch) {
-      for (const QueryBatch::Entity& e : batch->entities) {
+      for (QueryBatch::Entity& e : batch->entities) {
         if (!(e.layerBit & uint32_t(mask))) continue;
         if (e.isTrigger && !(options & kHitTriggers)) continue;
-        if (e.loose.Overlaps(reach)) tryEntity(*e.collider, e.loose);
+        if (e.loose.Overlaps(reach)) tryEntity(*e.collider, e.loose, &e);
       }
     } else {
       // The walk goes over the colliders alone and looks a transform up only
@@ -235,7 +318,7 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
         const PhysicsCollider3D& c = *ec.collider;
         const Transform3D& t = *ec.transform;
         const AABB3D loose = LooseBounds(c.shape, t.position, t.rotation);
-        if (loose.Overlaps(reach)) tryEntity(ec, loose);
+        if (loose.Overlaps(reach)) tryEntity(ec, loose, nullptr);
       }
     }
   }
@@ -291,7 +374,7 @@ void Overlap(const Frame& f, FPVector3 center, FP radius, int32_t mask, int32_t 
   std::sort(out.begin(), out.end(), Before);
 }
 
-void RunQuery(const Frame& f, const PhysicsQuery& q, std::vector<Hit3D>& out, const QueryBatch* batch) {
+void RunQuery(const Frame& f, const PhysicsQuery& q, std::vector<Hit3D>& out, QueryBatch* batch) {
   out.clear();
   switch (q.kind) {
     case QueryKind::LineCast:
@@ -312,21 +395,31 @@ void RunQuery(const Frame& f, const PhysicsQuery& q, std::vector<Hit3D>& out, co
 // Kept from tick to tick for its storage alone: filled afresh for each batch.
 thread_local QueryBatch batchStorage;
 
-const QueryBatch& PrepareBatch(Frame& f, std::span<const PhysicsQuery> queries) {
+QueryBatch& PrepareBatch(Frame& f, std::span<const PhysicsQuery> queries) {
   QueryBatch& b = batchStorage;
   b.entities.clear();
   b.nodeLayers = nullptr;
+  b.walks = nullptr;
   uint32_t entityMasks = 0;
-  bool staticMasks = false;
+  bool staticCasts = false;
   for (const PhysicsQuery& q : queries) {
     if (q.kind == QueryKind::OverlapSphere) continue;
     if (HitsEntities(q.options)) entityMasks |= uint32_t(q.layerMask);
-    staticMasks |= (q.options & kHitStatic) && uint32_t(q.layerMask) != ~uint32_t{0};
+    staticCasts |= (q.options & kHitStatic) != 0;
   }
   const MapAsset* map = CurrentMap(f);
-  if (map && staticMasks) {
+  if (map && staticCasts) {
+    // Found for every cast of the static colliders, those of every layer
+    // too (which pass it by): its generation tells the kept walks whether
+    // the states are still those they were made under.
     const FrameStates states(f);
     b.nodeLayers = &NodeLayers(map->physics, states.states, states.count);
+    StaticWalks& walks = staticWalks;
+    if (walks.generation != b.nodeLayers->generation) {
+      for (StaticWalks::Walk& w : walks.walks) w.known = false;
+      walks.generation = b.nodeLayers->generation;
+    }
+    b.walks = &walks;
   }
   if (entityMasks != 0) {
     // The tests a cast's own walk makes, less its mask's: the same
@@ -484,7 +577,7 @@ void AnswerInjectedQueries(Frame& f) {
   }
   const std::span<const PhysicsQuery> queries(buffer->queries.data() + s->answeredCount,
                                               size_t(std::max(s->queryCount - s->answeredCount, 0)));
-  const QueryBatch& batch = PrepareBatch(f, queries);
+  QueryBatch& batch = PrepareBatch(f, queries);
   for (int32_t i = s->answeredCount; i < s->queryCount; ++i)
     RunQuery(f, buffer->queries[size_t(i)], buffer->results[size_t(i)], &batch);
   s = f.GetSingleton<PhysicsSceneState>();

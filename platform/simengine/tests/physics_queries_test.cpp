@@ -555,6 +555,89 @@ TEST(PhysicsQueries, CastsTakeWhatTheFramesOwnStatesSelectWhicheverFrameAskedLas
   EXPECT_GT(triggers, 20);
 }
 
+// Injected casts asked again tick after tick with the same lines reuse what
+// their walks of the static tree found: each answer must still be the one
+// the cast gets run alone, as the colliders' states change between ticks
+// (switched off, moved to another layer), on frames of two maps whose fresh
+// states are the same bytes, and on two frames of one map taking turns.
+TEST(PhysicsQueries, InjectedCastsAskedAgainEachTickGetWhatTheyGetRunAlone) {
+  std::mt19937 rng(23);
+  std::uniform_int_distribution<int> pos(-800, 800), size(5, 60);
+  auto draw = [&](std::uniform_int_distribution<int>& d, double x, double y, double z) {
+    const int c = d(rng), b = d(rng), a = d(rng);
+    return V(a / x, b / y, c / z);
+  };
+  auto map = [&](const char* name) {
+    auto m = std::make_shared<MapAsset>();
+    m->name = name;
+    for (int i = 0; i < 200; ++i) {
+      const FPVector3 extent = draw(size, 40.0, 40.0, 40.0);
+      const FPVector3 at = draw(pos, 40.0, 400.0, 40.0);
+      AddBox(*m, at, extent, i % 4, i % 6 == 0);
+    }
+    return m;
+  };
+  World w1(map("repeat-a")), w2(map("repeat-b"));
+  Frame a = w1.NewFrame();
+  Frame b = a;
+  Frame c = w2.NewFrame();
+  for (Frame* f : {&a, &b, &c}) AddSphereEntity(*f, V(0, 0, 0), F(0.5), 1);
+  struct Cast {
+    FPVector3 from, to;
+    FP radius;
+    int32_t mask, options;
+    bool all;
+  };
+  std::vector<Cast> casts;
+  const int32_t masks[] = {-1, 0b1, 0b110, 0b1011};
+  const int32_t options[] = {kHitAll | kStopAtStatic, kHitStatic | kHitKinematic, kHitAll, kHitStatic};
+  for (int q = 0; q < 48; ++q) {
+    const FPVector3 from = draw(pos, 40.0, 400.0, 40.0), to = draw(pos, 40.0, 400.0, 40.0);
+    casts.push_back({from, to, q % 5 == 4 ? F(0.3) : fp::Zero, masks[q % 4], options[(q / 4) % 4], q % 3 != 0});
+  }
+  auto same = [](const Hit3D& x, const Hit3D& y) {
+    return x.entity == y.entity && x.staticIndex == y.staticIndex && bool(x.isTrigger) == bool(y.isTrigger) &&
+           x.point == y.point && x.normal == y.normal && x.castDistance == y.castDistance;
+  };
+  int hits = 0;
+  for (int tick = 0; tick < 12; ++tick) {
+    Frame& f = tick % 3 == 2 ? c : (tick % 2 ? b : a);
+    if (tick == 4) {
+      for (int i = 0; i < 200; i += 3) Physics3D::SetStaticColliderEnabled(a, i, false);
+    }
+    if (tick == 8) {
+      for (int i = 1; i < 200; i += 4) Physics3D::SetStaticColliderLayer(a, i, 1);
+      Physics3D::SetStaticColliderEnabled(b, 7, false);
+    }
+    f.Global().tick.number += 1;
+    std::vector<PhysicsQuery> asked;
+    for (const Cast& k : casts) {
+      PhysicsQuery q;
+      q.kind = k.radius.raw != 0 ? QueryKind::SphereCast : k.all ? QueryKind::LineCastAll : QueryKind::LineCast;
+      q.start = k.from;
+      q.translation = k.to - k.from;
+      q.radius = k.radius;
+      q.layerMask = k.mask;
+      q.options = k.options;
+      if (q.kind == QueryKind::SphereCast)
+        Physics3D::AddSphereCast(f, q.start, q.radius, q.translation, q.layerMask, q.options);
+      else
+        Physics3D::AddLineCast(f, k.from, k.to, k.mask, k.options, k.all);
+      asked.push_back(q);
+    }
+    Physics3D::AnswerInjectedQueries(f);
+    for (size_t q = 0; q < asked.size(); ++q) {
+      std::span<const Hit3D> got;
+      ASSERT_TRUE(Physics3D::TryGetQueryHits(f, int32_t(q), got));
+      const std::vector<Hit3D> want = Physics3D::Run(f, asked[q]);
+      ASSERT_EQ(got.size(), want.size()) << "tick " << tick << " query " << q;
+      for (size_t i = 0; i < want.size(); ++i) ASSERT_TRUE(same(got[i], want[i])) << "tick " << tick << " query " << q;
+      hits += int(want.size());
+    }
+  }
+  EXPECT_GT(hits, 300);
+}
+
 // The kept list of entity colliders must be the one a fresh walk finds after
 // every kind of layout change, or a cast would miss a new collider or read
 // a removed one's freed slot.
