@@ -1,6 +1,7 @@
 #include "platform/simengine/character_controller.h"
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "platform/simengine/character_ground_contact.h"
@@ -222,6 +223,7 @@ class Candidates {
         if (p.bounds.Overlaps(box)) onEntity(p);
       return;
     }
+    leftRegion_ = true;
     outside_.clear();
     scene_.tree.Query(box, [&](int32_t i) { outside_.push_back(i); });
     for (int32_t i : outside_)
@@ -229,6 +231,10 @@ class Candidates {
     ForEachEntity(box, onEntity);
   }
   bool Covers(const AABB3D& box) const { return Contains(region_, box); }
+  // Whether the move looked past its region: at colliders the lists above
+  // do not hold (then they alone do not say what the move met).
+  bool LeftRegion() const { return leftRegion_; }
+  void NoteLeftRegion() { leftRegion_ = true; }
   const std::vector<int32_t>& Items() const { return items_; }
   const std::vector<PlacedCollider>& Entities() const { return entities_; }
   int32_t Mask() const { return mask_; }
@@ -284,6 +290,7 @@ class Candidates {
   const StaticColliderState* states_ = nullptr;
   int32_t stateCount_ = 0;
   AABB3D region_;
+  bool leftRegion_ = false;
   // The entity colliders to walk, by ascending entity index: every one, or
   // the blockers of the move's run.
   std::span<const EntityCollider> walk_;
@@ -419,6 +426,7 @@ bool FindGroundBelow(Candidates& candidates, const PhysicsSceneData& scene, FPVe
   AABB3D sweep{centre - FPVector3{r, r, r}, centre + FPVector3{r, r, r}};
   sweep = sweep.Union({sweep.min + down, sweep.max + down});
   if (!candidates.Covers(sweep.Expanded(r))) {
+    candidates.NoteLeftRegion();
     auto hits = Physics3D::SphereCastAll(candidates.frame(), centre, r, down, candidates.Mask(),
                                          kHitStatic | kHitKinematic);
     for (const Hit3D& h : hits) {
@@ -512,12 +520,101 @@ void Move(Frame& f, EntityRef entity, FPVector3 direction, int32_t layerMask) {
 
 namespace {
 
+bool SameBytes(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
+
+// A move is a pure function of the controller, the feet's place, the wished
+// direction, the mask and the tick's length, and of the colliders it found
+// around it (the solid static ones by index, on a built scene, and the
+// entity colliders as placed), as long as it looked at nothing outside its
+// region. A character standing still (a bot waiting, aiming or healing, a
+// player who does not move) makes the same move tick after tick. The last
+// move made in each entity slot is kept with all of that and its outcome,
+// and given back when every part is the same again, bit for bit: so a kept
+// move never stands for another frame's, a rollback's or another entity's
+// unless that move would have come out the same. Outside the match state,
+// per thread.
+class LastMoves {
+ public:
+  struct Key {
+    CharacterController3D controller;
+    FPVector3 position, direction;
+    int32_t layerMask = 0;
+    int32_t _pad = 0;
+    FP dt;
+    uint64_t scene = 0;
+  };
+  // No padding between the parts: equal keys are equal bytes.
+  static_assert(sizeof(Key) == sizeof(CharacterController3D) + 2 * sizeof(FPVector3) + 2 * sizeof(int32_t) +
+                                   sizeof(FP) + sizeof(uint64_t));
+  static_assert(sizeof(CharacterController3D) == 3 * sizeof(FPVector3) + 8 * sizeof(FP) + 2 * sizeof(int32_t));
+  struct Kept {
+    bool known = false;
+    Key key;
+    std::vector<int32_t> items;
+    std::vector<PlacedCollider> entities;
+    CharacterController3D controller;
+    FPVector3 position;
+  };
+  static Key KeyOf(const CharacterController3D& c, FPVector3 position, FPVector3 direction, int32_t layerMask,
+                   FP dt, uint64_t scene) {
+    Key k;
+    k.controller = c;
+    k.position = position;
+    k.direction = direction;
+    k.layerMask = layerMask;
+    k.dt = dt;
+    k.scene = scene;
+    return k;
+  }
+  // The kept move of `entity` if it is this one, else null.
+  static const Kept* Find(EntityRef entity, const Key& key, const Candidates& around) {
+    if (entity.index < 0 || size_t(entity.index) >= kept_.size()) return nullptr;
+    const Kept& k = kept_[size_t(entity.index)];
+    if (!k.known || !SameBytes(&k.key, &key, sizeof key)) return nullptr;
+    const std::vector<int32_t>& items = around.Items();
+    const std::vector<PlacedCollider>& entities = around.Entities();
+    if (items != k.items || entities.size() != k.entities.size()) return nullptr;
+    for (size_t i = 0; i < entities.size(); ++i) {
+      const PlacedCollider &a = entities[i], &b = k.entities[i];
+      const WorldShape &p = a.shape, &q = b.shape;
+      if (a.entity != b.entity || p.type != q.type || p.center != q.center || p.rotation != q.rotation ||
+          p.extents != q.extents || p.radius != q.radius || !SameBytes(&a.bounds, &b.bounds, sizeof a.bounds))
+        return nullptr;
+    }
+    return &k;
+  }
+  static void Keep(EntityRef entity, const Key& key, const Candidates& around, const CharacterController3D& c,
+                   FPVector3 position) {
+    if (entity.index < 0 || entity.index >= kMaxEntities) return;
+    if (size_t(entity.index) >= kept_.size()) kept_.resize(size_t(entity.index) + 1);
+    Kept& k = kept_[size_t(entity.index)];
+    k.known = true;
+    k.key = key;
+    k.items = around.Items();
+    k.entities = around.Entities();
+    k.controller = c;
+    k.position = position;
+  }
+  static void Forget(EntityRef entity) {
+    if (entity.index >= 0 && size_t(entity.index) < kept_.size()) kept_[size_t(entity.index)].known = false;
+  }
+
+ private:
+  // Entities past this index (far more than a match's characters) are not kept.
+  static constexpr int32_t kMaxEntities = 4096;
+  static thread_local std::vector<Kept> kept_;
+};
+thread_local std::vector<LastMoves::Kept> LastMoves::kept_;
+
 void MoveAmong(Frame& f, EntityRef entity, CharacterController3D& controller, Transform3D& transform,
                FPVector3 direction, int32_t layerMask, const MoveBlockers* blockers) {
   CharacterController3D* c = &controller;
   Transform3D* t = &transform;
   if (layerMask == 0) layerMask = c->layerMask;
   FP dt = f.DeltaTime();
+  const MapAsset* map = CurrentMap(f);
+  const LastMoves::Key key =
+      LastMoves::KeyOf(*c, t->position, direction, layerMask, dt, map ? map->physics.buildId : 0);
 
   // 1. Horizontal velocity.
   FPVector3 horizontal{c->velocity.X, fp::Zero, c->velocity.Z};
@@ -540,7 +637,6 @@ void MoveAmong(Frame& f, EntityRef entity, CharacterController3D& controller, Tr
   // 2. Gravity.
   c->velocity += c->gravity * dt;
 
-  const MapAsset* map = CurrentMap(f);
   FPVector3 pos = t->position;
   bool wasGrounded = c->grounded;
   if (!map) {
@@ -562,6 +658,14 @@ void MoveAmong(Frame& f, EntityRef entity, CharacterController3D& controller, Tr
   region = region.Union({region.min + travel, region.max + travel});
   Candidates candidates(f, scene, entity, layerMask, region,
                         blockers ? blockers->For(f, layerMask) : Physics3D::EntityColliders(f));
+  // An unbuilt scene (build id 0) cannot tell its colliders from another's.
+  if (key.scene != 0) {
+    if (const LastMoves::Kept* kept = LastMoves::Find(entity, key, candidates)) {
+      *c = kept->controller;
+      t->position = kept->position;
+      return;
+    }
+  }
 
   // 3. Move in steps no longer than half the radius.
   FP maxStep = FPMath::Max(c->radius * fp::Half, FP::FromRaw(FP::kOneRaw / 20));
@@ -603,6 +707,8 @@ void MoveAmong(Frame& f, EntityRef entity, CharacterController3D& controller, Tr
   c->grounded = contacts.walkable;
   c->groundNormal = contacts.walkable ? contacts.groundNormal : FPVector3::Up();
   t->position = pos;
+  if (key.scene != 0 && !candidates.LeftRegion()) LastMoves::Keep(entity, key, candidates, *c, pos);
+  else LastMoves::Forget(entity);
 }
 
 }  // namespace

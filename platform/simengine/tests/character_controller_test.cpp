@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/simengine/character_controller.h"
 #include "platform/simengine/character_ground_contact.h"
 #include "platform/simengine/physics_geometry.h"
+#include "platform/simengine/physics_queries.h"
 #include "platform/simengine/tests/world_fixture.h"
 
 namespace ht {
@@ -480,6 +483,69 @@ TEST(CharacterController, AMoveIsTheSameWhateverWasKeptBefore) {
   ASSERT_NE(second.index, walker.index);
   run(other, second, 60);
   EXPECT_EQ(run(other, second, 240), ahead);
+}
+
+// A walker standing still makes the same move tick after tick, which a move
+// kept from the tick before answers. Each move must still be the one made
+// afresh (on a thread of its own, where nothing is kept) as the world around
+// it changes between ticks: an entity box comes, moves and goes, the floor
+// is switched off and on, and the same standing move is made on another
+// frame whose floor is off.
+TEST(CharacterController, AStandingWalkersMoveFollowsEveryChangeAroundIt) {
+  World w(Course());
+  Frame f = w.NewFrame();
+  EntityRef walker = Walker(f, V(1, 0, 0));
+  Walk(w, f, walker, {}, 30);  // settled on the floor
+  ASSERT_TRUE(f.Get<CharacterController3D>(walker)->grounded);
+  EntityRef box = f.Create();
+  f.Add<Transform3D>(box, {V(1.6, 0, 0), {}});
+  PhysicsCollider3D collider;
+  collider.shape = Shape3D::Box(V(0.3, 1, 0.3), V(0, 1, 0));
+  collider.enabled = false;
+  f.Add(box, collider);
+  struct Step {
+    const char* what;
+    std::function<void(Frame&)> change;
+  };
+  const std::vector<Step> steps = {
+      {"nothing", {}},
+      {"nothing again", {}},
+      {"a box switched on at its side", [&](Frame& g) { g.Get<PhysicsCollider3D>(box)->enabled = true; }},
+      {"the box stays", {}},
+      {"the box pushed a little closer", [&](Frame& g) { g.Get<Transform3D>(box)->position.X -= F(0.05); }},
+      {"the box stays again", {}},
+      {"the box grown", [&](Frame& g) { g.Get<PhysicsCollider3D>(box)->shape.extents.X += F(0.05); }},
+      {"the box switched off", [&](Frame& g) { g.Get<PhysicsCollider3D>(box)->enabled = false; }},
+      {"still", {}},
+      {"the floor switched off", [](Frame& g) { Physics3D::SetStaticColliderEnabled(g, 0, false); }},
+      {"falling", {}},
+      {"the floor back", [](Frame& g) { Physics3D::SetStaticColliderEnabled(g, 0, true); }},
+      {"standing", {}},
+      {"standing still", {}},
+  };
+  auto afresh = [&](const Frame& from) {
+    Frame g = from;
+    std::thread([&] { CharacterController::Move(g, walker, {}); }).join();
+    return std::make_pair(g.Get<Transform3D>(walker)->position, *g.Get<CharacterController3D>(walker));
+  };
+  auto same = [](const CharacterController3D& a, const CharacterController3D& b) {
+    return a.velocity == b.velocity && a.groundNormal == b.groundNormal && bool(a.grounded) == bool(b.grounded);
+  };
+  for (const Step& step : steps) {
+    if (step.change) step.change(f);
+    const auto want = afresh(f);
+    CharacterController::Move(f, walker, {});
+    EXPECT_EQ(f.Get<Transform3D>(walker)->position, want.first) << step.what;
+    EXPECT_TRUE(same(*f.Get<CharacterController3D>(walker), want.second)) << step.what;
+    // The same standing move on another frame, whose floor is off.
+    Frame other = f;
+    Physics3D::SetStaticColliderEnabled(other, 0, false);
+    const auto wantOther = afresh(other);
+    CharacterController::Move(other, walker, {});
+    EXPECT_EQ(other.Get<Transform3D>(walker)->position, wantOther.first) << step.what << " (other frame)";
+    w.Step(f);
+  }
+  EXPECT_TRUE(f.Get<CharacterController3D>(walker)->grounded);
 }
 
 // A wall switched off lets the walker through; switched on again while the
