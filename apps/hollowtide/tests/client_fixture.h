@@ -8,8 +8,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "apps/hollowtide/client_app.h"
 #include "client/online/game_director.h"
@@ -79,6 +83,23 @@ class ClientTest : public ::testing::Test {
     app = std::make_unique<ClientApp>(o);
     EXPECT_TRUE(app->Boot()) << app->Error();
     return *app;
+  }
+
+  // The game's content copied into the test's folder ("data") with its catalogue changed
+  // by `edit`: for a backend's dataRoot and a client's dataDir.
+  std::filesystem::path EditedContent(const std::function<void(nlohmann::ordered_json& catalogue)>& edit) {
+    const std::filesystem::path data = dir / "data";
+    std::filesystem::copy(std::filesystem::path(HT_SOURCE_DIR) / "data", data,
+                          std::filesystem::copy_options::recursive);
+    const std::filesystem::path file = data / "catalogue" / "game_info.json";
+    nlohmann::ordered_json catalogue;
+    {
+      std::ifstream in(file);
+      catalogue = nlohmann::ordered_json::parse(in);
+    }
+    edit(catalogue);
+    std::ofstream(file) << catalogue.dump(1);
+    return data;
   }
 
   template <class Done>

@@ -24,9 +24,21 @@ class DoubleExpOfferTest : public ClientTest {
   ~DoubleExpOfferTest() override { AdNetwork::Shared().rewardKey.clear(); }
   // A player back on the menu after the first match (which never shows the offer).
   void AfterTheFirstMatch() {
+    // The game's content with a short portal: the first match ends by time after about
+    // ten seconds of match time, where the game's runs for minutes (the offer hangs only
+    // on the match being counted, and the whole match played frame by frame took most
+    // of the test's time).
+    data = EditedContent([](nlohmann::ordered_json& catalogue) {
+      for (auto& map : catalogue["listMaps"]) {
+        map["portalTimeNotification"] = 3;
+        map["portalTimeAppear"] = 2;
+        map["portalTimeEnd"] = 5;
+      }
+    });
     // The ad service signs its reward tokens with the key the backend checks.
     BackendSettings s;
     s.database = dir / "backend.db";
+    s.dataRoot = data;
     s.minLocalMatchSeconds = 0;  // the headless client's clock runs ahead of the wall's
     s.adRewardKey = kAdKey;
     AdNetwork::Shared().rewardKey = kAdKey;
@@ -34,12 +46,15 @@ class DoubleExpOfferTest : public ClientTest {
     ASSERT_TRUE(backend->Start()) << backend->lastError();
     ClientOptions o;
     o.autoplay = true;
+    o.dataDir = data;
     Launch(o);
     ASSERT_TRUE(RunUntil([&] { return app->Done(); }, 200000));
     ASSERT_TRUE(app->ReachedGoal());
   }
   void AtTheMenu() {
-    Launch();
+    ClientOptions o;
+    o.dataDir = data;
+    Launch(o);
     ASSERT_TRUE(RunUntilScreen("menu", 20000));
   }
   static bool Press(const char* path) {
@@ -59,6 +74,8 @@ class DoubleExpOfferTest : public ClientTest {
     EXPECT_GE(Time::UnscaledTime() - shown, 0.95);
   }
   bool MatchStarting() { return RunUntil([&] { return app->CurrentScreen() == "lobby"; }, 2000); }
+
+  std::filesystem::path data;  // the content the backend and the client read
 };
 
 TEST_F(DoubleExpOfferTest, ClosedTheMatchStartsWithoutTheOfferComingAgain) {

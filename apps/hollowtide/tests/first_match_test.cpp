@@ -44,12 +44,7 @@ PngInfo ReadPng(const std::filesystem::path& file) {
 TEST_F(ClientTest, AutoplayPlaysTheFirstSoloMatchToItsStoredResultsAndLeavesAPngPerScreen) {
   // The game's content with a short portal: the solo match ends by time after about
   // twenty seconds of match time (a shot a second), where the game's runs for minutes.
-  const std::filesystem::path data = dir / "data";
-  std::filesystem::copy(std::filesystem::path(HT_SOURCE_DIR) / "data", data, std::filesystem::copy_options::recursive);
-  {
-    const std::filesystem::path file = data / "catalogue" / "game_info.json";
-    std::ifstream in(file);
-    nlohmann::ordered_json catalogue = nlohmann::ordered_json::parse(in);
+  const std::filesystem::path data = EditedContent([](nlohmann::ordered_json& catalogue) {
     for (auto& map : catalogue["listMaps"]) {
       map["portalTimeNotification"] = 8;
       map["portalTimeAppear"] = 2;
@@ -58,8 +53,7 @@ TEST_F(ClientTest, AutoplayPlaysTheFirstSoloMatchToItsStoredResultsAndLeavesAPng
     // A portrait step a match: the first match reaches a new frame, celebrated over its
     // results.
     catalogue["economy"]["portraitLevels"] = {1, 2, 3};
-    std::ofstream(file) << catalogue.dump(1);
-  }
+  });
   BackendSettings settings;
   settings.database = dir / "backend.db";
   settings.dataRoot = data;
