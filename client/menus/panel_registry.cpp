@@ -124,9 +124,7 @@ bool PanelRegistry::Shown(std::string_view name) const {
   return std::any_of(e->live.begin(), e->live.end(), [](const Ref<PanelTransitions>& r) { return IsShown(r.Get()); });
 }
 
-std::vector<std::pair<GameObject*, const std::string*>> PanelRegistry::ShownRoots(bool screensOnly) const {
-  // Which shown root each object belongs to; then the graphics in drawing order say
-  // which of them a person sees on top.
+std::vector<std::pair<GameObject*, const std::string*>> PanelRegistry::RootsShown(bool screensOnly) const {
   std::vector<std::pair<GameObject*, const std::string*>> roots;
   for (const auto& [name, e] : entries) {
     if (screensOnly && e.options.screen.empty()) continue;
@@ -137,6 +135,13 @@ std::vector<std::pair<GameObject*, const std::string*>> PanelRegistry::ShownRoot
   for (const Screen& s : screens)
     if (GameObject* o = s.root ? s.root() : nullptr; o != nullptr && o->activeInHierarchy())
       roots.emplace_back(o, &s.screen);
+  return roots;
+}
+
+std::vector<std::pair<GameObject*, const std::string*>> PanelRegistry::ShownRoots(bool screensOnly) const {
+  // Which shown root each object belongs to; then the graphics in drawing order say
+  // which of them a person sees on top.
+  const auto roots = RootsShown(screensOnly);
   std::vector<std::pair<GameObject*, const std::string*>> ordered;
   std::set<GameObject*> placed;
   // A panel fading in counts from its first frame, when it is still clear.
@@ -153,15 +158,22 @@ std::vector<std::pair<GameObject*, const std::string*>> PanelRegistry::ShownRoot
   return ordered;
 }
 
-std::string PanelRegistry::TopMostScreen() const {
-  auto roots = ShownRoots(true);
-  return roots.empty() ? std::string() : *roots.back().second;
+std::string PanelRegistry::TopMostRoot(bool screensOnly) const {
+  // ShownRoots' last: the root holding the last drawn graphic any root holds (of several
+  // holding it, the last in registry order, which ShownRoots moves up last). Asked every
+  // frame, it looks from the last drawn graphic back and stops at the first one held.
+  const auto roots = RootsShown(screensOnly);
+  if (roots.empty()) return {};
+  const auto graphics = EventSystem::GraphicsInDrawingOrder();
+  for (auto g = graphics.rbegin(); g != graphics.rend(); ++g)
+    for (auto root = roots.rbegin(); root != roots.rend(); ++root)
+      if ((*g)->transform().IsChildOf(root->first->transform())) return *root->second;
+  return {};
 }
 
-std::string PanelRegistry::TopMostPanel() const {
-  auto roots = ShownRoots(false);
-  return roots.empty() ? std::string() : *roots.back().second;
-}
+std::string PanelRegistry::TopMostScreen() const { return TopMostRoot(true); }
+
+std::string PanelRegistry::TopMostPanel() const { return TopMostRoot(false); }
 
 std::vector<std::string> PanelRegistry::ShownPanels() const {
   std::vector<std::string> names;

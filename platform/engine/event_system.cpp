@@ -153,10 +153,14 @@ void EventSystem::RecordTouch(int32_t finger, TouchPhase phase, Vector2 p) {
 EventSystem& EventSystem::Current() { return Engine::Current().State<EventSystem>(); }
 
 std::vector<Graphic*> EventSystem::GraphicsInDrawingOrder() {
-  std::vector<DrawEntry> entries;
+  // Asked a few times a frame over every canvas: the entries' storage is kept.
+  thread_local std::vector<DrawEntry> entries;
+  entries.clear();
   for (Canvas* c : GameObject::ObjectsOfType<Canvas>())
     if (c->enabled() && c->isRootCanvas()) Collect(*c->gameObject(), Sorting(*c), entries);
-  std::stable_sort(entries.begin(), entries.end(), [](const DrawEntry& a, const DrawEntry& b) {
+  // Each entry's index is its own, so the order is total: std::sort gives what a stable
+  // sort gives, without the stable sort's buffer.
+  std::sort(entries.begin(), entries.end(), [](const DrawEntry& a, const DrawEntry& b) {
     if (a.layer != b.layer) return a.layer < b.layer;
     if (a.order != b.order) return a.order < b.order;
     return a.index < b.index;

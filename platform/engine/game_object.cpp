@@ -133,11 +133,16 @@ void GameObject::DestroyNow() { Engine::Current().lifecycle().DestroyObject(*thi
 
 std::vector<GameObject*> GameObject::AllRoots() {
   std::vector<GameObject*> roots;
+  AllRoots(roots);
+  return roots;
+}
+
+void GameObject::AllRoots(std::vector<GameObject*>& roots) {
+  roots.clear();
   auto& scenes = Engine::Current().scenes();
   for (const auto& scene : scenes.loaded)
     for (const auto& r : scene->roots) roots.push_back(r.get());
   for (const auto& r : scenes.persistent->roots) roots.push_back(r.get());
-  return roots;
 }
 
 GameObject* GameObject::Find(std::string_view nameOrPath) {

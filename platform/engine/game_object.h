@@ -92,7 +92,9 @@ class GameObject final : public Object {
     Kept& k = kept[includeInactive ? 1 : 0];
     if (k.stamp != treeStamp) {
       k.found.clear();
-      for (GameObject* root : AllRoots()) root->CollectInChildren<T>(k.found, includeInactive, false);
+      thread_local std::vector<GameObject*> roots;  // storage kept: rebuilt most frames
+      AllRoots(roots);
+      for (GameObject* root : roots) root->CollectInChildren<T>(k.found, includeInactive, false);
       k.stamp = treeStamp;
     }
     return k.found;
@@ -115,6 +117,7 @@ class GameObject final : public Object {
   friend class SceneSystem;
   void Attach(std::shared_ptr<Component> component, uint8_t framePasses);
   static std::vector<GameObject*> AllRoots();
+  static void AllRoots(std::vector<GameObject*>& out);  // cleared first
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
     if (!includeInactive && !activeInHierarchy()) return;

@@ -169,10 +169,13 @@ void Lifecycle::ForEachLive(uint8_t passes, const std::function<void(Component&)
   for (size_t i = 0; i < snapshot.entries().size(); ++i) {
     const Entry& entry = snapshot.entries()[i];
     if (passes != kEveryPass && (entry.passes & passes) == 0) continue;
-    auto alive = entry.weak.lock();
-    if (!alive) continue;
+    // A reference is taken only for a component the pass calls (one thread: an entry
+    // that has not expired is alive while it is read).
+    if (entry.weak.expired()) continue;
     Component& c = *entry.component;
-    if (c.started && c.isActiveAndEnabled()) call(c);
+    if (!c.started || !c.isActiveAndEnabled()) continue;
+    auto alive = entry.weak.lock();
+    call(c);
   }
 }
 

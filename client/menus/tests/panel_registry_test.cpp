@@ -83,6 +83,32 @@ TEST_F(RegistryTest, PanelsOpenAndCloseByNameAndTheTopMostIsWhatIsDrawnLast) {
   EXPECT_EQ(registry.TopMostScreen(), "");
 }
 
+TEST_F(RegistryTest, TheTopMostIsTheLastDrawnRootAlsoWhenRootsHoldOneAnother) {
+  // A screen whose root is the canvas a panel goes under holds that panel's graphics
+  // too: of two roots holding the last drawn graphic, the one listed later is on top.
+  registry.Add<PanelSample>("PanelSample", [this] { return back; }, PanelRegistry::Options::Screen("sample"));
+  registry.Add<PanelTransitions>("PanelCover", [this] { return front; }, PanelRegistry::Options::Screen("cover"));
+  registry.AddScreen("backdrop", [this] { return back; });
+  auto topPanelIsTheLastShown = [&] {
+    const auto shown = registry.ShownPanels();
+    EXPECT_EQ(registry.TopMostPanel(), shown.empty() ? std::string() : shown.back());
+  };
+  struct Step {
+    const char* open;
+    const char* close;
+    const char* topScreen;
+  };
+  const Step steps[] = {{"PanelSample", nullptr, "backdrop"}, {"PanelCover", nullptr, "cover"},
+                        {nullptr, "PanelCover", "backdrop"},  {nullptr, "PanelSample", ""},
+                        {"PanelCover", nullptr, "cover"}};
+  for (const Step& step : steps) {
+    if (step.open != nullptr) registry.Open(step.open);
+    if (step.close != nullptr) registry.Close(step.close);
+    EXPECT_EQ(registry.TopMostScreen(), step.topScreen) << (step.open ? step.open : step.close);
+    topPanelIsTheLastShown();
+  }
+}
+
 TEST_F(RegistryTest, GuardedPanelsWaitOutTheBlockAndFaultyPanelsAreNotMade) {
   GameObject::Create("MenuDirector")->AddComponent<MenuDirector>();
   registry.Add<PanelSample>("PanelSample", [this] { return back; }, PanelRegistry::Options().Guarded());
