@@ -5,6 +5,8 @@
 #include <deque>
 #include <map>
 
+#include <nlohmann/json.hpp>
+
 #include "apps/hollowtide/screen_controls.h"
 #include "client/menus/panel_registry.h"
 #include "client/menus/panel_tutorial_game.h"

@@ -1,6 +1,7 @@
 #include "apps/hollowtide/verified_end.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/simengine/frame.h"
 #include "simulation/model/singletons.h"

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include <nlohmann/json.hpp>
+
 namespace ht::room {
 
 std::string BuildLobbyFilter(const MatchmakingValues& v) {
