@@ -4,7 +4,9 @@
 // match (the player and fifteen bots: sixteen characters), with and without the
 // autoplay's match pilot (see ClientMatchFrame). Once the match has run for
 // a while, each frame's thread CPU time and heap allocations are taken: the mean and the
-// 99th percentile of a frame in microseconds, and the allocations a frame.
+// 99th percentile of a frame in microseconds, and the allocations a frame. With
+// HT_BENCH_ALLOC_SITES=N it prints the N call stacks that allocated most in the timed
+// frames.
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "apps/hollowtide/client_app.h"
@@ -24,6 +27,7 @@
 #include "servers/backend/backend_server.h"
 #include "servers/packs/tests/pack_server_process.h"
 #include "bench/allocation_count.h"
+#include "bench/allocation_sites.h"
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #else
@@ -99,6 +103,7 @@ void ClientMatchFrame(benchmark::State& state, bool withPilot) {
       return;
     }
     std::vector<double> micros;
+    micros.reserve(state.max_iterations);  // so the timed frames count only their own allocations
     long allocated = 0;
     // A profile of the timed frames without the boot: perf record --delay=-1
     // --control=fifo:CTL starts sampling here with HT_BENCH_PERF_CTL=CTL, and
@@ -109,6 +114,9 @@ void ClientMatchFrame(benchmark::State& state, bool withPilot) {
         std::fclose(f);
       }
     }
+    const char* sitesWanted = std::getenv("HT_BENCH_ALLOC_SITES");
+    std::optional<bench::AllocationSites> sites;
+    if (sitesWanted != nullptr) sites.emplace().Start();
     CALLGRIND_START_INSTRUMENTATION;
     for (auto _ : state) {
       if (!InMatch()) {
@@ -122,6 +130,10 @@ void ClientMatchFrame(benchmark::State& state, bool withPilot) {
       allocated += bench::Allocations() - before;
     }
     CALLGRIND_STOP_INSTRUMENTATION;
+    if (sites) {
+      sites->Stop();
+      sites->Report(stderr, std::strtoul(sitesWanted, nullptr, 10));
+    }
     if (!micros.empty()) {
       double sum = 0;
       for (double m : micros) sum += m;
