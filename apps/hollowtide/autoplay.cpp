@@ -331,6 +331,9 @@ void Autoplay::Spectate() {
   if (spectateSince < 0) {
     spectateSince = now;
     spectateSteps = 0;
+    // The game clock is the wall's while the client is connected to the service.
+    spectateBound = NetworkDirector::Client && NetworkDirector::Client->IsConnected() ? kOnlineSpectateSeconds
+                                                                                        : kSpectateSeconds;
   }
   const double watched = now - spectateSince;
   static constexpr const char* kSteps[] = {"PanelSpectate/ButtonRight", "PanelSpectate/ButtonRight",
@@ -340,7 +343,7 @@ void Autoplay::Spectate() {
     ++spectateSteps;
     return;
   }
-  if (watched < kSpectateSeconds) return;
+  if (watched < spectateBound) return;
   if (!Press("PanelSpectate/PopUpConfirmExit/ButtonConfirm") &&
       !Press("PanelSpectate/PopUpConfirmDuosExit/ButtonConfirm"))
     Press("PanelSpectate/ButtonExit");

@@ -6,7 +6,8 @@
 // one emote from its picker, plays the
 // match by touching its on-screen controls (MatchPilot), and goes through the end screens
 // to the menu: after a defeat it continues to spectating, looks at the next, next and
-// previous character and watches until the match ends; on the summary it takes the coin
+// previous character and watches until the match ends (an online one for a minute, then
+// it leaves through the exit and its confirmation); on the summary it takes the coin
 // offer's ad, looks at the doubled coins and goes back to the menu.
 #pragma once
 
@@ -73,9 +74,15 @@ class Autoplay {
   bool connectionCut = false;
   int64_t cutAtTick = 0;
   int64_t lastTick = 0;  // the last verified tick of the match being played
-  // Spectating: since when (game time), how many looks around, and how long at most.
-  static constexpr double kSpectateSeconds = 120;
-  double spectateSince = -1;
+  // Spectating: since when (game time), how many looks around, and how long at most. A
+  // match away from the service runs on the game's own clock, which the autoplay runs
+  // ahead of the wall's: it is watched to its end (the portal's time-out ends every match
+  // well within the bound), so its end cinematic is seen. An online match runs on the
+  // wall clock: after a minute the spectator leaves through the exit, as a person who
+  // does not wait out the others' match does.
+  static constexpr double kSpectateSeconds = 900;
+  static constexpr double kOnlineSpectateSeconds = 60;
+  double spectateSince = -1, spectateBound = kSpectateSeconds;
   int spectateSteps = 0;
   bool adPressed = false;
   double adPressedAt = 0;
