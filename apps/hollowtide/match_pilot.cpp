@@ -525,22 +525,25 @@ bool MatchPilot::Buttons() {
   // anything else (the horror, which the portal refuses, loot, the emote wheel) keeps the
   // finger from the fight for a second.
   const bool inPortal = aim == Aim::Portal && portalKnown && Distance(me, portalAt) < 1.5f;
-  // The costume is full ("4/4"): into the horror.
+  // The costume is full ("4/4"): into the horror, unless the portal is coming or open (the
+  // timer's eye glows or turns red, or the picture or compass shows its stage): a horror
+  // cannot escape, so a kid who may reach the portal stays a kid.
   const std::string costume = hud->customeBarLabel != nullptr ? hud->customeBarLabel->text : std::string();
   const size_t slash = costume.find('/');
   const bool costumeFull = slash != std::string::npos && slash > 0 &&
                            std::atoi(costume.c_str()) >= std::max(1, std::atoi(costume.c_str() + slash + 1));
-  if (!iAmHorror && costumeFull && !inPortal && frame >= nextSummonAt && CentreOf(MatchControl("ButtonHorrorSummon"), c)) {
+  const bool portalComing = portalOpen || Visible(hud->timerGlow) || SpriteOf(hud->timerEye) == "EyeRed";
+  if (!iAmHorror && costumeFull && !portalComing && frame >= nextSummonAt &&
+      CentreOf(MatchControl("ButtonHorrorSummon"), c)) {
     nextSummonAt = frame + 5 * kFps;
     TapAt(c);
     return pressed("horror", 60);
   }
-  // What the weapon cells show: the one held, a loaded ranged weapon, a heal; an empty
-  // ranged weapon goes onto the drop area.
+  // What the weapon cells show: the one held, a loaded ranged weapon, a heal. An emptied
+  // weapon is kept (ammunition for it fills it again) until its cell is wanted: dropped
+  // where the walk goes on, it was picked up again by walking over it, and dropped again.
   int selected = -1, loaded = -1, heal = -1;
   bool cellFree = false;
-  Vector2 emptyCell;
-  bool hasEmpty = false;
   for (size_t i = 0; i < hud->weaponSlots.size(); ++i) {
     WeaponSlot* cell = hud->weaponSlots[i];
     if (!Visible(cell->gameObject())) continue;
@@ -549,8 +552,7 @@ bool MatchPilot::Buttons() {
     cellFree = cellFree || icon.empty();
     if (i > 0 && Starts(icon, "Heal") && heal < 0) heal = int(i);
     if (i == 0 || !Starts(icon, "Ranged")) continue;
-    if (Visible(cell->emptyBorder)) hasEmpty = hasEmpty || CentreOf(cell->gameObject(), emptyCell);
-    else if (loaded < 0 && CountOf(cell) > 0) loaded = int(i);
+    if (!Visible(cell->emptyBorder) && loaded < 0 && CountOf(cell) > 0) loaded = int(i);
   }
   const bool selectedLoaded = selected > 0 && selected != heal && !Visible(hud->weaponSlots[size_t(selected)]->emptyBorder) &&
                               CountOf(hud->weaponSlots[size_t(selected)]) > 0;
@@ -576,13 +578,6 @@ bool MatchPilot::Buttons() {
   };
   if (enemy != nullptr && Distance(me, enemy->at) < 8 && fight()) return true;
   if (inPortal && enemy != nullptr) return fight();
-  if (hasEmpty) {
-    Vector2 to;
-    if (CentreOf(hud->weaponDropArea, to)) {
-      DragTo(emptyCell, to);
-      return pressed("drop", 60);
-    }
-  }
   // The loot button, unless it would only swap what is held for what lies there; pressed
   // again and again at one place with nothing coming of it, it is let be for a while.
   if (Distance(me, lootTriedAt) > 1.5f || frame - lootTriedSince > 10 * kFps) {
@@ -590,23 +585,38 @@ bool MatchPilot::Buttons() {
     lootTriedAt = me;
     lootTriedSince = frame;
   }
-  if (buttons != nullptr && lootTries < 4 && CentreOf(buttons->interactLootButton, c) &&
+  // Only for something worth taking: a chest not yet opened or a closet not yet searched
+  // close by (the picture says which), or a row of the loot list with a heal or a weapon
+  // that has bullets. A searched closet keeps offering the button, and an emptied weapon
+  // lies where it was dropped: pressed for those, nothing comes of it but the press.
+  LootItemUI* row = nullptr;
+  if (buttons != nullptr)
+    for (LootItemUI* r : buttons->lootItems)
+      if (Visible(r->gameObject()) && !(Visible(r->iconBullets) && r->amountText->text == "x 0")) {
+        row = r;
+        break;
+      }
+  bool toOpen = false;
+  for (const Thing& t : known)
+    toOpen = toOpen || (((t.kind == Thing::Chest && !t.out) || (t.kind == Thing::Closet && !t.out && !Has(t.text, "(looted)"))) &&
+                        Distance(me, t.at) < 2.5f);
+  // A row takes exactly its item; the button takes the nearest offer, which may be an
+  // emptied weapon beside the heal the list shows.
+  if (row != nullptr && cellFree && lootTries < 4 && CentreOf(row->gameObject(), c)) {
+    ++lootTries;
+    TapAt(c);
+    return pressed("lootRow", 40);
+  }
+  if (buttons != nullptr && lootTries < 4 && toOpen && CentreOf(buttons->interactLootButton, c) &&
       SpriteOf(buttons->lootIcon) != "ControlSwitch") {
     ++lootTries;
     TapAt(c);
     return pressed("loot", 40);
   }
-  if (buttons != nullptr && cellFree && lootTries < 4 && !buttons->lootItems.empty() &&
-      CentreOf(buttons->lootItems[0]->gameObject(), c)) {
-    ++lootTries;
-    TapAt(c);
-    return pressed("lootRow", 40);
-  }
   // Every cell full and something new within reach: the cell with the least in it (not
   // the one held) goes onto the drop area, to make room; now and then, not for each thing
   // that lies there.
-  const bool rowShown = buttons != nullptr && !buttons->lootItems.empty() && Visible(buttons->lootItems[0]->gameObject());
-  if (!cellFree && rowShown && enemy == nullptr && frame >= nextRoomAt) {
+  if (!cellFree && row != nullptr && enemy == nullptr && frame >= nextRoomAt) {
     int emptiest = -1, least = 0;
     for (size_t i = 1; i < hud->weaponSlots.size(); ++i) {
       WeaponSlot* cell = hud->weaponSlots[i];

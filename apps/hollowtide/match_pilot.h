@@ -19,7 +19,8 @@
 // stages begin (where the picture or the compass shows it) and stays inside to escape;
 // loots chests and pick-ups it has seen; explores what it has not seen; gives up a goal
 // it comes no nearer to. It opens shut doors on its way, jumps a fence it is stuck at,
-// turns into the horror when the costume is full, and opens the emote wheel once (and
+// turns into the horror when the costume is full (not once the portal is coming: a horror
+// cannot escape), and opens the emote wheel once (and
 // sends an emote when a slot holds one).
 // Its touches follow from the time since the controls appeared and what the screen
 // showed, so the same match gets the same touches. Counters of what it did are kept for
