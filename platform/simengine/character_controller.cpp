@@ -527,8 +527,9 @@ bool SameBytes(const void* a, const void* b, size_t n) { return std::memcmp(a, b
 // around it (the solid static ones by index, on a built scene, and the
 // entity colliders as placed), as long as it looked at nothing outside its
 // region. A character standing still (a bot waiting, aiming or healing, a
-// player who does not move) makes the same move tick after tick. The last
-// move made in each entity slot is kept with all of that and its outcome,
+// player who does not move) makes the same move tick after tick, and a
+// rollback makes the moves of the ticks it simulates again. The last moves
+// made in each entity slot are kept with all of that and their outcomes,
 // and given back when every part is the same again, bit for bit: so a kept
 // move never stands for another frame's, a rollback's or another entity's
 // unless that move would have come out the same. Outside the match state,
@@ -566,28 +567,29 @@ class LastMoves {
     k.scene = scene;
     return k;
   }
-  // The kept move of `entity` if it is this one, else null.
+  // A kept move of `entity` that is this one, else null.
   static const Kept* Find(EntityRef entity, const Key& key, const Candidates& around) {
-    if (entity.index < 0 || size_t(entity.index) >= kept_.size()) return nullptr;
-    const Kept& k = kept_[size_t(entity.index)];
-    if (!k.known || !SameBytes(&k.key, &key, sizeof key)) return nullptr;
-    const std::vector<int32_t>& items = around.Items();
-    const std::vector<PlacedCollider>& entities = around.Entities();
-    if (items != k.items || entities.size() != k.entities.size()) return nullptr;
-    for (size_t i = 0; i < entities.size(); ++i) {
-      const PlacedCollider &a = entities[i], &b = k.entities[i];
-      const WorldShape &p = a.shape, &q = b.shape;
-      if (a.entity != b.entity || p.type != q.type || p.center != q.center || p.rotation != q.rotation ||
-          p.extents != q.extents || p.radius != q.radius || !SameBytes(&a.bounds, &b.bounds, sizeof a.bounds))
-        return nullptr;
-    }
-    return &k;
+    if (entity.index < 0 || size_t(entity.index) >= slots_.size()) return nullptr;
+    for (const Kept& k : slots_[size_t(entity.index)].moves)
+      if (k.known && k.key.position == key.position && SameBytes(&k.key, &key, sizeof key) && SameAround(k, around))
+        return &k;
+    return nullptr;
   }
   static void Keep(EntityRef entity, const Key& key, const Candidates& around, const CharacterController3D& c,
                    FPVector3 position) {
     if (entity.index < 0 || entity.index >= kMaxEntities) return;
-    if (size_t(entity.index) >= kept_.size()) kept_.resize(size_t(entity.index) + 1);
-    Kept& k = kept_[size_t(entity.index)];
+    if (size_t(entity.index) >= slots_.size()) slots_.resize(size_t(entity.index) + 1);
+    Slot& slot = slots_[size_t(entity.index)];
+    if (!slot.made) {
+      // Room for what a move usually meets, so a warm match seldom grows a kept move.
+      for (Kept& k : slot.moves) {
+        k.items.reserve(32);
+        k.entities.reserve(4);
+      }
+      slot.made = true;
+    }
+    Kept& k = slot.moves[slot.next];
+    slot.next = uint8_t((slot.next + 1) % kDepth);
     k.known = true;
     k.key = key;
     k.items = around.Items();
@@ -595,16 +597,36 @@ class LastMoves {
     k.controller = c;
     k.position = position;
   }
-  static void Forget(EntityRef entity) {
-    if (entity.index >= 0 && size_t(entity.index) < kept_.size()) kept_[size_t(entity.index)].known = false;
-  }
 
  private:
+  static bool SameAround(const Kept& k, const Candidates& around) {
+    const std::vector<int32_t>& items = around.Items();
+    const std::vector<PlacedCollider>& entities = around.Entities();
+    if (items != k.items || entities.size() != k.entities.size()) return false;
+    for (size_t i = 0; i < entities.size(); ++i) {
+      const PlacedCollider &a = entities[i], &b = k.entities[i];
+      const WorldShape &p = a.shape, &q = b.shape;
+      if (a.entity != b.entity || p.type != q.type || p.center != q.center || p.rotation != q.rotation ||
+          p.extents != q.extents || p.radius != q.radius || !SameBytes(&a.bounds, &b.bounds, sizeof a.bounds))
+        return false;
+    }
+    return true;
+  }
   // Entities past this index (far more than a match's characters) are not kept.
   static constexpr int32_t kMaxEntities = 4096;
-  static thread_local std::vector<Kept> kept_;
+  // The last moves of a slot, the oldest written over first: enough for the
+  // ticks a rollback simulates again (each made the same moves the first
+  // time, but for what the one changed input touched) and the tick after.
+  static constexpr size_t kDepth = 10;
+  struct Slot {
+    std::array<Kept, kDepth> moves;
+    uint8_t next = 0;
+    bool made = false;
+  };
+  static thread_local std::vector<Slot> slots_;
 };
-thread_local std::vector<LastMoves::Kept> LastMoves::kept_;
+thread_local std::vector<LastMoves::Slot> LastMoves::slots_;
+
 
 void MoveAmong(Frame& f, EntityRef entity, CharacterController3D& controller, Transform3D& transform,
                FPVector3 direction, int32_t layerMask, const MoveBlockers* blockers) {
@@ -708,7 +730,6 @@ void MoveAmong(Frame& f, EntityRef entity, CharacterController3D& controller, Tr
   c->groundNormal = contacts.walkable ? contacts.groundNormal : FPVector3::Up();
   t->position = pos;
   if (key.scene != 0 && !candidates.LeftRegion()) LastMoves::Keep(entity, key, candidates, *c, pos);
-  else LastMoves::Forget(entity);
 }
 
 }  // namespace
