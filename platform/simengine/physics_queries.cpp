@@ -123,6 +123,19 @@ struct FrameStates {
 // again, bit for bit: a bot standing to shoot, or watching a standing enemy,
 // casts the same line tick after tick. Outside the match state, per thread.
 struct StaticWalks {
+  // What a cast reads of an entity collider it tries.
+  struct Met {
+    EntityRef entity;
+    Shape3D shape;
+    Transform3D transform;
+    bool isTrigger = false;
+    bool Same(const EntityCollider& ec) const {
+      const Shape3D& s = ec.collider->shape;
+      return entity == ec.entity && shape.type == s.type && shape.center == s.center && shape.extents == s.extents &&
+             shape.radius == s.radius && transform.position == ec.transform->position &&
+             transform.rotation == ec.transform->rotation && isTrigger == bool(ec.collider->isTrigger);
+    }
+  };
   struct Walk {
     bool known = false;
     bool firstOnly = false;
@@ -131,10 +144,28 @@ struct StaticWalks {
     int32_t mask = 0, options = 0;
     FP best;
     std::vector<Hit3D> hits;
+    // With `whole`, the cast's answer too, for the entity colliders it met
+    // (those of its mask and options whose loose boxes meet its reach, in
+    // the batch's order) placed as they were: the same again, the same answer.
+    bool whole = false;
+    std::vector<Met> met;
+    std::vector<Hit3D> answer;
   };
-  static constexpr size_t kWalks = 64;
+  // Room for the casts of the ticks a rollback simulates again (each asks
+  // the same lines the first time, but for what the one changed input touched).
+  static constexpr size_t kWalks = 1024;
   uint64_t generation = 0;  // of the node-layer memo the walks were made under
   std::array<Walk, kWalks> walks;
+
+  // Room for a few hits and colliders in each walk from the start, so that a
+  // warm match seldom grows one.
+  StaticWalks() {
+    for (Walk& w : walks) {
+      w.hits.reserve(4);
+      w.met.reserve(4);
+      w.answer.reserve(4);
+    }
+  }
 
   static size_t Slot(bool firstOnly, FPVector3 start, FPVector3 translation, FP radius, int32_t mask,
                      int32_t options) {
@@ -171,6 +202,7 @@ struct QueryBatch {
   std::vector<Entity> entities;
   const NodeLayerMemo* nodeLayers = nullptr;  // null: none of the casts asks
   StaticWalks* walks = nullptr;  // null: the casts walk the tree themselves
+  std::vector<Entity*> met;  // the entities one cast tries (its storage kept)
 };
 
 // Whether a query with this mask and these options tries an entity
@@ -215,6 +247,9 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
     out.push_back(hit);
     if ((firstOnly || (toStatic && hit.IsStatic())) && h.distance < best) best = h.distance;
   };
+  // The walk kept for this cast (fresh: made by it), which may keep its answer too.
+  StaticWalks::Walk* walk = nullptr;
+  bool walkFresh = false;
   const MapAsset* map = CurrentMap(f);
   if (const PhysicsSceneData* scene = map ? &map->physics : nullptr; scene && (options & kHitStatic)) {
     const FrameStates frameStates(f);
@@ -239,9 +274,11 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
       if (StaticWalks::Same(*kept, firstOnly, start, translation, radius, mask, options)) {
         out.insert(out.end(), kept->hits.begin(), kept->hits.end());
         best = kept->best;
+        walk = kept;
         kept = nullptr;
       } else {
         kept->known = false;
+        kept->whole = false;
       }
     }
     if (kept || !batch || !batch->walks || scene->buildId == 0) {
@@ -266,6 +303,8 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
       kept->options = options;
       kept->best = best;
       kept->known = true;
+      walk = kept;
+      walkFresh = true;
     }
   }
   if (HitsEntities(options)) {
@@ -304,10 +343,30 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
       keep(hit, c.isTrigger, h);
     };
     if (batch) {
+      std::vector<QueryBatch::Entity*>& met = batch->met;
+      met.clear();
       for (QueryBatch::Entity& e : batch->entities) {
         if (!(e.layerBit & uint32_t(mask))) continue;
         if (e.isTrigger && !(options & kHitTriggers)) continue;
-        if (e.loose.Overlaps(reach)) tryEntity(*e.collider, e.loose, &e);
+        if (e.loose.Overlaps(reach)) met.push_back(&e);
+      }
+      if (walk && !walkFresh && walk->whole && walk->met.size() == met.size()) {
+        bool same = true;
+        for (size_t i = 0; same && i < met.size(); ++i) same = walk->met[i].Same(*met[i]->collider);
+        if (same) {
+          out.assign(walk->answer.begin(), walk->answer.end());
+          return;
+        }
+      }
+      for (QueryBatch::Entity* e : met) tryEntity(*e->collider, e->loose, e);
+      if (walk) {
+        // Kept once the answer is known, below.
+        walk->met.clear();
+        for (const QueryBatch::Entity* e : met) {
+          const EntityCollider& ec = *e->collider;
+          walk->met.push_back({ec.entity, ec.collider->shape, *ec.transform, bool(ec.collider->isTrigger)});
+        }
+        walk->whole = true;
       }
     } else {
       // The walk goes over the colliders alone and looks a transform up only
@@ -328,6 +387,7 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
     const auto wall = std::find_if(out.begin(), out.end(), [](const Hit3D& h) { return h.IsStatic(); });
     if (wall != out.end()) out.erase(wall + 1, out.end());
   }
+  if (walk && walk->whole) walk->answer.assign(out.begin(), out.end());
 }
 
 void Overlap(const Frame& f, FPVector3 center, FP radius, int32_t mask, int32_t options,
@@ -428,7 +488,8 @@ QueryBatch& PrepareBatch(Frame& f, std::span<const PhysicsQuery> queries) {
       const PhysicsCollider3D& c = *ec.collider;
       if (!c.enabled || !InMask(int32_t(entityMasks), c.layer) || !ec.transform) continue;
       const Transform3D& t = *ec.transform;
-      b.entities.push_back({uint32_t{1} << c.layer, bool(c.isTrigger), LooseBounds(c.shape, t.position, t.rotation), &ec});
+      b.entities.push_back(
+          {uint32_t{1} << c.layer, bool(c.isTrigger), LooseBounds(c.shape, t.position, t.rotation), &ec, false, {}, {}});
     }
   }
   return b;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <tuple>
@@ -556,10 +557,11 @@ TEST(PhysicsQueries, CastsTakeWhatTheFramesOwnStatesSelectWhicheverFrameAskedLas
 }
 
 // Injected casts asked again tick after tick with the same lines reuse what
-// their walks of the static tree found: each answer must still be the one
-// the cast gets run alone, as the colliders' states change between ticks
-// (switched off, moved to another layer), on frames of two maps whose fresh
-// states are the same bytes, and on two frames of one map taking turns.
+// their walks of the static tree found, and their answers: each answer must
+// still be the one the cast gets run alone, as the colliders change between
+// ticks (static ones switched off or moved to another layer; entity ones
+// moved, grown, made triggers or switched off), on frames of two maps whose
+// fresh states are the same bytes, and on two frames of one map taking turns.
 TEST(PhysicsQueries, InjectedCastsAskedAgainEachTickGetWhatTheyGetRunAlone) {
   std::mt19937 rng(23);
   std::uniform_int_distribution<int> pos(-800, 800), size(5, 60);
@@ -581,7 +583,6 @@ TEST(PhysicsQueries, InjectedCastsAskedAgainEachTickGetWhatTheyGetRunAlone) {
   Frame a = w1.NewFrame();
   Frame b = a;
   Frame c = w2.NewFrame();
-  for (Frame* f : {&a, &b, &c}) AddSphereEntity(*f, V(0, 0, 0), F(0.5), 1);
   struct Cast {
     FPVector3 from, to;
     FP radius;
@@ -595,20 +596,41 @@ TEST(PhysicsQueries, InjectedCastsAskedAgainEachTickGetWhatTheyGetRunAlone) {
     const FPVector3 from = draw(pos, 40.0, 400.0, 40.0), to = draw(pos, 40.0, 400.0, 40.0);
     casts.push_back({from, to, q % 5 == 4 ? F(0.3) : fp::Zero, masks[q % 4], options[(q / 4) % 4], q % 3 != 0});
   }
+  // Entity colliders across some of the lines (the same entities on every frame).
+  std::vector<EntityRef> across;
+  for (int q = 0; q < 48; q += 4) {
+    const FPVector3 mid = casts[size_t(q)].from + (casts[size_t(q)].to - casts[size_t(q)].from) * F(0.5);
+    for (Frame* f : {&a, &b, &c}) {
+      const EntityRef e = AddSphereEntity(*f, mid, F(0.5), q % 8 == 0 ? 1 : 0);
+      if (f == &a) across.push_back(e);
+    }
+  }
   auto same = [](const Hit3D& x, const Hit3D& y) {
     return x.entity == y.entity && x.staticIndex == y.staticIndex && bool(x.isTrigger) == bool(y.isTrigger) &&
            x.point == y.point && x.normal == y.normal && x.castDistance == y.castDistance;
   };
-  int hits = 0;
-  for (int tick = 0; tick < 12; ++tick) {
-    Frame& f = tick % 3 == 2 ? c : (tick % 2 ? b : a);
+  int hits = 0, entityHits = 0;
+  // Which frame each tick runs on: runs of one frame (whose casts take back
+  // what the tick before found) and turns between frames.
+  Frame* const order[] = {&a, &a, &b, &a, &a, &c, &a, &a, &a, &b, &b, &a, &a, &a, &a};
+  for (int tick = 0; tick < int(std::size(order)); ++tick) {
+    Frame& f = *order[tick];
     if (tick == 4) {
       for (int i = 0; i < 200; i += 3) Physics3D::SetStaticColliderEnabled(a, i, false);
     }
-    if (tick == 8) {
+    if (tick == 10) {
       for (int i = 1; i < 200; i += 4) Physics3D::SetStaticColliderLayer(a, i, 1);
       Physics3D::SetStaticColliderEnabled(b, 7, false);
     }
+    // The entity colliders moved, grown, made triggers and switched off.
+    if (tick == 7)
+      for (EntityRef e : across) a.Get<Transform3D>(e)->position.X += F(0.2);
+    if (tick == 8)
+      for (EntityRef e : across) a.Get<PhysicsCollider3D>(e)->shape.radius = F(0.9);
+    if (tick == 12)
+      for (size_t k = 0; k < across.size(); k += 2) a.Get<PhysicsCollider3D>(across[k])->isTrigger = true;
+    if (tick == 13)
+      for (size_t k = 1; k < across.size(); k += 2) a.Get<PhysicsCollider3D>(across[k])->enabled = false;
     f.Global().tick.number += 1;
     std::vector<PhysicsQuery> asked;
     for (const Cast& k : casts) {
@@ -631,11 +653,15 @@ TEST(PhysicsQueries, InjectedCastsAskedAgainEachTickGetWhatTheyGetRunAlone) {
       ASSERT_TRUE(Physics3D::TryGetQueryHits(f, int32_t(q), got));
       const std::vector<Hit3D> want = Physics3D::Run(f, asked[q]);
       ASSERT_EQ(got.size(), want.size()) << "tick " << tick << " query " << q;
-      for (size_t i = 0; i < want.size(); ++i) ASSERT_TRUE(same(got[i], want[i])) << "tick " << tick << " query " << q;
+      for (size_t i = 0; i < want.size(); ++i) {
+        ASSERT_TRUE(same(got[i], want[i])) << "tick " << tick << " query " << q;
+        entityHits += !want[i].IsStatic();
+      }
       hits += int(want.size());
     }
   }
   EXPECT_GT(hits, 300);
+  EXPECT_GT(entityHits, 40);
 }
 
 // The kept list of entity colliders must be the one a fresh walk finds after
