@@ -1,5 +1,6 @@
 #include "simulation/rules/ai_aim_system.h"
 
+#include <array>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -48,26 +49,31 @@ void FaceGoal(Frame& f, const CharacterFields& c, const IABehaviour& b, Transfor
 // A bot's turn is a pure function of a few values (its rotation, what it
 // looks at, the tick's length) that often stay the same from one tick to the
 // next: a bot that has turned to face a standing enemy, or the way ahead of
-// its agent, turns no further. The last turn worked out in each entity slot
-// is kept with all of its inputs and given back while they are the same
-// again, bit for bit, so the answer never hangs on what was kept (another
+// its agent, turns no further, and a rollback turns again as it turned in
+// the ticks it simulates again. The last turns worked out in each entity
+// slot are kept with all of their inputs and given back while they are the
+// same again, bit for bit, so the answer never hangs on what was kept (another
 // frame, a rollback, another entity in the slot). Outside the match state:
 // kept per thread, like the engine's other memos.
 template <class Key>
 class LastTurns {
  public:
-  // The kept turn of `slot` for `key`, or null (then Keep it once found).
+  // A kept turn of `slot` for `key`, or null (then Keep it once found).
   const Transform3D* Find(int32_t slot, const Key& key, FPVector2& fullRotation) {
-    if (slot < 0 || slot >= kMaxSlots || size_t(slot) >= kept_.size()) return nullptr;
-    const Kept& k = kept_[size_t(slot)];
-    if (!k.known || std::memcmp(&k.key, &key, sizeof key) != 0) return nullptr;
-    fullRotation = k.fullRotation;
-    return &k.turned;
+    if (slot < 0 || slot >= kMaxSlots || size_t(slot) >= slots_.size()) return nullptr;
+    for (const Kept& k : slots_[size_t(slot)].turns) {
+      if (!k.known || std::memcmp(&k.key, &key, sizeof key) != 0) continue;
+      fullRotation = k.fullRotation;
+      return &k.turned;
+    }
+    return nullptr;
   }
   void Keep(int32_t slot, const Key& key, const Transform3D& turned, FPVector2 fullRotation) {
     if (slot < 0 || slot >= kMaxSlots) return;
-    if (size_t(slot) >= kept_.size()) kept_.resize(size_t(slot) + 1);
-    kept_[size_t(slot)] = {true, key, turned, fullRotation};
+    if (size_t(slot) >= slots_.size()) slots_.resize(size_t(slot) + 1);
+    Slot& s = slots_[size_t(slot)];
+    s.turns[s.next] = {true, key, turned, fullRotation};
+    s.next = uint8_t((s.next + 1) % kDepth);
   }
 
  private:
@@ -79,7 +85,15 @@ class LastTurns {
     Transform3D turned;
     FPVector2 fullRotation;
   };
-  std::vector<Kept> kept_;
+  // The last turns of a slot, the oldest written over first: enough for the
+  // ticks a rollback simulates again (each turned the same way the first
+  // time, but for what the one changed input touched) and the tick after.
+  static constexpr size_t kDepth = 10;
+  struct Slot {
+    std::array<Kept, kDepth> turns{};
+    uint8_t next = 0;
+  };
+  std::vector<Slot> slots_;
 };
 
 // What a turn reads, as raw values with no padding between them, so that
