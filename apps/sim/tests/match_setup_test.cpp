@@ -26,6 +26,15 @@ SimOptions Options(std::vector<std::string> args) {
   return *o;
 }
 
+// Steps two matches tick by tick in turn until both end.
+void StepSideBySide(MatchRunner& a, MatchRunner& b) {
+  bool moreA = true, moreB = true;
+  while (moreA || moreB) {
+    if (moreA) moreA = a.Step();
+    if (moreB) moreB = b.Step();
+  }
+}
+
 TEST(MatchSetupTest, InterleavedMatchesEachEndOnTheirOwnChecksum) {
   // A 2-player match starts once both are in; a 16-player one waits for
   // more. Sharing one set-up, the small one would wait for 16 as well.
@@ -43,11 +52,7 @@ TEST(MatchSetupTest, InterleavedMatchesEachEndOnTheirOwnChecksum) {
 
   MatchRunner a(small, game, nullptr, out);
   MatchRunner b(large, game, nullptr, out);
-  bool moreA = true, moreB = true;
-  while (moreA || moreB) {
-    if (moreA) moreA = a.Step();
-    if (moreB) moreB = b.Step();
-  }
+  StepSideBySide(a, b);
   const SimReport smallBeside = a.Finish();
   const SimReport largeBeside = b.Finish();
   EXPECT_EQ(smallBeside.error, "");
@@ -75,11 +80,7 @@ TEST(MatchSetupTest, InterleavedBotMatchesEachEndOnTheirOwnChecksum) {
 
   MatchRunner a(first, game, nullptr, out);
   MatchRunner b(second, game, nullptr, out);
-  bool moreA = true, moreB = true;
-  while (moreA || moreB) {
-    if (moreA) moreA = a.Step();
-    if (moreB) moreB = b.Step();
-  }
+  StepSideBySide(a, b);
   EXPECT_EQ(a.Finish().checksum, firstAlone.checksum);
   EXPECT_EQ(b.Finish().checksum, secondAlone.checksum);
 }
