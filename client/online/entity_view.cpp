@@ -133,10 +133,17 @@ void EntityViewBinding::Update() {
     // Gone with its entity, or destroyed from outside (made again while the entity lives).
     if (view != nullptr) {
       view->game_ = nullptr;
-      Object::Destroy(view->gameObject());
+      if (!view->stayWhile || !view->stayWhile()) Object::Destroy(view->gameObject());
+      else leaving_.emplace_back(view);
     }
     it = views_.erase(it);
   }
+  std::erase_if(leaving_, [](const Ref<EntityView>& ref) {
+    EntityView* view = ref.Get();
+    if (view != nullptr && view->stayWhile && view->stayWhile()) return false;
+    if (view != nullptr) Object::Destroy(view->gameObject());
+    return true;
+  });
   std::erase_if(failed_, [&](EntityRef e) {
     return !(verified != nullptr && verified->Exists(e)) && !(predicted != nullptr && predicted->Exists(e));
   });
@@ -152,6 +159,7 @@ void EntityViewBinding::Detach() {
   game_ = nullptr;
   if (!Engine::Exists()) {  // the engine went first, and its objects with it
     views_.clear();
+    leaving_.clear();
     failed_.clear();
     return;
   }
@@ -162,7 +170,10 @@ void EntityViewBinding::Detach() {
       Object::Destroy(view->gameObject());
     }
   }
+  for (const Ref<EntityView>& ref : leaving_)
+    if (EntityView* view = ref.Get()) Object::Destroy(view->gameObject());
   views_.clear();
+  leaving_.clear();
   failed_.clear();
 }
 

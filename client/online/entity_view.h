@@ -52,6 +52,8 @@ class EntityView final : public Component {
   const std::string& TemplatePath() const { return templatePath_; }
 
   Signal<EntityView&> onBound;
+  // Asked when the entity has gone: true keeps the object until it turns false.
+  std::function<bool()> stayWhile;
 
   // The entity view of an object or of its nearest ancestor that has one.
   static EntityView* Of(const GameObject* object);
@@ -103,6 +105,7 @@ class EntityViewBinding {
 
   std::vector<Template> templates_;
   std::map<EntityRef, Ref<EntityView>> views_;
+  std::vector<Ref<EntityView>> leaving_;  // views of gone entities finishing what they show
   std::set<EntityRef> failed_;  // entities whose template could not be instantiated
   SimulationRunner* game_ = nullptr;
   int subscription_ = 0;

@@ -1,7 +1,8 @@
 // Small views of the map's pick-ups and scenery:
 //   InteractablePositionController  an item a chest drops jumps out of the chest to where
 //                                   it rests (scale from zero with an elastic ease, one
-//                                   jump of height 2 over a second);
+//                                   jump of height 2 over a second); an item taken during
+//                                   its jump keeps its view until it has landed;
 //   InteractableMeshInstantiate     the item's model from the "item" pack, named by its
 //                                   prefix and the item number in four digits; a model the
 //                                   pack lacks shows a placeholder and logs one line;

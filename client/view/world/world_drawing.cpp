@@ -184,6 +184,37 @@ void DrawPortalStages(const WorldSketch& s, const VorlithPortalVFX& vfx, Vector3
     s.Box(vfx.altar->position(), 0.45f, 0.45f, FPQuaternion{}, {0.5f, 0.5f, 0.55f, 1}, {0.9f, 0.8f, 1, 1}, 2);
 }
 
+// An item on its jump out of a chest: the path from the chest so far, a ring where it
+// lands, and the item where it is now, drawn larger the higher it flies (nearer the
+// camera above).
+void DrawJump(const WorldSketch& s, const InteractablePositionController& jump, const std::string& what) {
+  const Color gold{1, 0.95f, 0.5f, 1};
+  const Vector3 at = jump.mesh->position();
+  const Vector3 landing = jump.transform().position();
+  const Vector2 a = s.ToScreen(jump.jumpedFrom), b = s.ToScreen(at);
+  cairo_set_source_rgba(s.cr, gold.r, gold.g, gold.b, 0.9f);
+  cairo_set_line_width(s.cr, 3);
+  const double dash[] = {6, 4};
+  cairo_set_dash(s.cr, dash, 2, 0);
+  cairo_move_to(s.cr, a.x, a.y);
+  cairo_line_to(s.cr, b.x, b.y);
+  cairo_stroke(s.cr);
+  cairo_set_dash(s.cr, nullptr, 0, 0);
+  s.Circle(landing, 0.3f, {0, 0, 0, 0}, {gold.r, gold.g, gold.b, 0.8f}, 2);
+  const float size = 0.3f * std::max(0.2f, jump.mesh->localScale.x) * (1 + std::max(0.0f, at.y - landing.y) * 0.4f);
+  s.Box(at, size, size, FPQuaternion{}, gold, {0.1f, 0.1f, 0.1f, 1}, 1.5f);
+  s.Label(at, what + " - jumping out of the chest", gold, 15, -22);
+}
+
+// Items taken while still in their jump: their views, let go of with the item, finish it.
+void DrawFinishingJumps(const WorldSketch& s) {
+  for (InteractablePositionController* jump : GameObject::FindObjectsOfType<InteractablePositionController>()) {
+    if (jump->entityView == nullptr || !jump->entityView->IsBound() || jump->entityView->Game() != nullptr) continue;
+    if (jump->mesh == nullptr || !jump->Jumping()) continue;
+    DrawJump(s, *jump, jump->mesh->gameObject()->GetComponentInChildren<InteractableMeshInstantiate>() != nullptr ? "weapon" : "item");
+  }
+}
+
 void AddBuiltInDrawers() {
   // Characters: kids as circles, the horror larger and red; the local one ringed.
   builtIn.push_back(AddDrawer([](WorldSketch& s, const Frame& f, EntityRef e) {
@@ -360,34 +391,18 @@ void AddBuiltInDrawers() {
                        : f.Get<InteractablePX>(e) != nullptr     ? "exp"
                                                                  : nullptr;
     if (what == nullptr) return false;
-    Vector3 p = WorldSketch::PositionOf(f, e);
-    float size = 0.2f;
     GameObject* view = ViewObject(e);
-    auto* jump = view != nullptr ? view->GetComponent<InteractablePositionController>() : nullptr;
-    const bool jumping = jump != nullptr && jump->mesh != nullptr && jump->Jumping();
-    if (jumping) {
-      // Its flight out of the chest: the path so far, and the item where it is now.
-      const Vector3 at = jump->mesh->position();
-      const Vector2 a = s.ToScreen(jump->jumpedFrom), b = s.ToScreen(at);
-      cairo_set_source_rgba(s.cr, 1, 0.95f, 0.5f, 0.9f);
-      cairo_set_line_width(s.cr, 2);
-      const double dash[] = {5, 4};
-      cairo_set_dash(s.cr, dash, 2, 0);
-      cairo_move_to(s.cr, a.x, a.y);
-      cairo_line_to(s.cr, b.x, b.y);
-      cairo_stroke(s.cr);
-      cairo_set_dash(s.cr, nullptr, 0, 0);
-      p = at;
-      // Higher in its jump, drawn larger (nearer the camera above).
-      size = 0.2f * std::max(0.2f, jump->mesh->localScale.x) * (1 + std::max(0.0f, at.y - jump->mesh->parent()->position().y) * 0.4f);
-    }
     auto* model = view != nullptr ? view->GetComponentInChildren<InteractableMeshInstantiate>() : nullptr;
-    s.Box(p, size, size, FPQuaternion{}, jumping ? Color{1, 0.95f, 0.5f, 1} : Color{0.95f, 0.95f, 0.95f, 0.9f},
-          {0.1f, 0.1f, 0.1f, 1}, 1);
     std::string text = what;
     if (model != nullptr && model->placeholder) text += " (placeholder)";
-    if (jumping) text += " - jumping out of the chest";
-    s.Label(p, text, jumping ? Color{1, 0.95f, 0.5f, 1} : Color{0.9f, 0.95f, 1, 1}, jumping ? 13 : 11, -12);
+    auto* jump = view != nullptr ? view->GetComponent<InteractablePositionController>() : nullptr;
+    if (jump != nullptr && jump->mesh != nullptr && jump->Jumping()) {
+      DrawJump(s, *jump, text);
+      return true;
+    }
+    const Vector3 p = WorldSketch::PositionOf(f, e);
+    s.Box(p, 0.2f, 0.2f, FPQuaternion{}, {0.95f, 0.95f, 0.95f, 0.9f}, {0.1f, 0.1f, 0.1f, 1}, 1);
+    s.Label(p, text, {0.9f, 0.95f, 1, 1}, 11, -12);
     return true;
   }));
 }
@@ -762,6 +777,7 @@ void DrawOnto(cairo_t* cr, int width, int height, std::vector<SeenLabel>* seen) 
     s.drawing = e;
     Drawers().Invoke(s, people, e, drawn);
   }
+  DrawFinishingJumps(s);
   DrawBullets(s);
   DrawDamageNumbers(s);
   DrawPortalCompass(s);

@@ -115,6 +115,9 @@ void BuildPickup(GameObject& root) {
   auto* jump = root.AddComponent<InteractablePositionController>();
   jump->entityView = binding;
   jump->mesh = Child(root.transform(), "Mesh");
+  // Taken while it still flies out of its chest (the opener stands in its reach), the item
+  // lands before its view goes: a person sees it jump.
+  binding->stayWhile = [jump] { return jump->Jumping(); };
   // A weapon shows its model from the item pack.
   binding->onBound.Add([mesh = jump->mesh](EntityView& v) {
     const Frame* f = FrameOf(v);

@@ -256,6 +256,61 @@ TEST_F(WorldViewsTest, AnItemDroppedByAChestJumpsOutOfItAndOthersStay) {
   EXPECT_TRUE(ApproxEqual(staying->mesh->position(), {6, 0, 0}));
 }
 
+// The chest's opener stands in the dropped item's reach, so it is often taken (its entity
+// gone) a third of a second into its one-second jump: the view lands it, then goes.
+TEST_F(WorldViewsTest, AnItemTakenDuringItsJumpLandsBeforeItsViewGoes) {
+  EntityRef chest, item, never;
+  At(4, [&](Frame_& f) {
+    item = f.Create();
+    f.Add(item, Transform3D{{FP::FromInt(3), FP{}, FP{}}, FPQuaternion::Identity()});
+    f.Add(item, InteractableFields{});
+    f.Add(item, WeaponFields{});
+    f.Events().Raise<EventCreateItemByChest>(chest, item, FPVector3{});
+    never = f.Create();  // taken before any jump
+    f.Add(never, Transform3D{{FP::FromInt(6), FP{}, FP{}}, FPQuaternion::Identity()});
+    f.Add(never, InteractableFields{});
+    f.Add(never, AmmunitionFields{});
+  });
+  At(24, [&](Frame_& f) {  // 0.33 s in
+    f.Destroy(item);
+    f.Destroy(never);
+  });
+  Start();
+  RunTo(4);
+  Ref<InteractablePositionController> jumping(ViewPart<InteractablePositionController>(item));
+  Ref<InteractablePositionController> staying(ViewPart<InteractablePositionController>(never));
+  ASSERT_NE(jumping.Get(), nullptr);
+  ASSERT_NE(staying.Get(), nullptr);
+  RunTo(25);
+  EXPECT_EQ(staying.Get(), nullptr) << "a view with nothing to finish goes with its entity";
+  ASSERT_NE(jumping.Get(), nullptr) << "the jump is cut short";
+  EXPECT_EQ(runner.views.ViewOf(item), nullptr);
+  EXPECT_TRUE(jumping->Jumping());
+  RunTo(34);
+  ASSERT_NE(jumping.Get(), nullptr);
+  EXPECT_GT(jumping->mesh->position().y, 0.5f);  // still high in its jump
+  RunTo(70);
+  EXPECT_EQ(jumping.Get(), nullptr) << "landed, the view goes";
+
+  // One still in flight when the match's simulation goes goes with it.
+  EntityRef late;
+  At(71, [&](Frame_& f) {
+    late = f.Create();
+    f.Add(late, Transform3D{{FP::FromInt(3), FP{}, FP{}}, FPQuaternion::Identity()});
+    f.Add(late, InteractableFields{});
+    f.Add(late, WeaponFields{});
+    f.Events().Raise<EventCreateItemByChest>(chest, late, FPVector3{});
+  });
+  At(80, [&](Frame_& f) { f.Destroy(late); });
+  RunTo(81);
+  Ref<InteractablePositionController> inFlight;
+  for (InteractablePositionController* c : GameObject::FindObjectsOfType<InteractablePositionController>())
+    if (c->entityView != nullptr && c->entityView->Entity() == late) inFlight = c;
+  ASSERT_NE(inFlight.Get(), nullptr);
+  runner.Shutdown();
+  EXPECT_EQ(inFlight.Get(), nullptr);
+}
+
 TEST_F(WorldViewsTest, AnItemModelMissingFromThePackShowsAPlaceholder) {
   EXPECT_EQ(InteractableMeshInstantiate::ModelName("WeaponGun", 7), "item/WeaponGun0007");
   EXPECT_EQ(InteractableMeshInstantiate::ModelName("WeaponGun", 12345), "item/WeaponGun12345");
