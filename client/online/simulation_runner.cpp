@@ -107,7 +107,9 @@ bool SimulationRunner::Steer(std::string_view what, Session::Steering edit) {
   const char* refusal = nullptr;
   if (state_ != State::Running) refusal = "no match runs";
   else if (networked_ || description_.multiplayer) refusal = "a multiplayer match's state is every peer's";
-  else if (description_.playerCount != 1 || description_.localPlayerCount != 1) refusal = "the match has several players";
+  // The other seats of a local match are the device's own bots; two people on one
+  // device would each see the other's match change.
+  else if (description_.localPlayerCount != 1) refusal = "several players play on this device";
   else if (!local_ || !edit) refusal = "no local session";
   if (refusal != nullptr) {
     EngineLog::Warning(fmt::format("steering '{}' refused: {}", what, refusal));

@@ -149,8 +149,9 @@ class SimulationRunner {
 
   // Steering (the scripted tutorial's director): `edit` changes the verified state at the
   // next tick boundary, through the session, before that tick runs. Taken only in a local
-  // match of one player on this device; anywhere else (a multiplayer match, a local match
-  // of several players, no match) it is refused with a log line naming `what`: false.
+  // match of one player on this device (its other seats, if any, are bots); anywhere else
+  // (a multiplayer match, several players on this device, no match) it is refused with a
+  // log line naming `what`: false.
   bool Steer(std::string_view what, Session::Steering edit);
   size_t PendingSteering() const { return steering_.size(); }
 

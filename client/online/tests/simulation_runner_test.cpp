@@ -141,7 +141,8 @@ namespace ht {
 namespace {
 
 // Steering a local match of one player: the change waits for the next tick boundary and
-// the frame the tick starts from carries it; several players on one device are refused.
+// the frame the tick starts from carries it; a local match's bot seats do not stop it,
+// several players on one device do.
 TEST_F(SimulationRunnerTest, SteeringALocalSinglePlayerMatchLandsAtTheNextTickBoundary) {
   ASSERT_TRUE(runner.Start(SimStartDescription{}, "Tutorial", nullptr)) << runner.Error();
   Frame();
@@ -157,6 +158,12 @@ TEST_F(SimulationRunnerTest, SteeringALocalSinglePlayerMatchLandsAtTheNextTickBo
   EXPECT_EQ(steeredAt, before) << "applied on the frame the next tick starts from";
   EXPECT_FALSE(runner.VerifiedFrame()->SystemIsEnabled(0));
   EXPECT_EQ(runner.PendingSteering(), 0u);
+
+  SimStartDescription withBots;
+  withBots.playerCount = 16;
+  ASSERT_TRUE(runner.Start(withBots, "Game", nullptr));
+  Frame();
+  EXPECT_TRUE(runner.Steer("bots", [](ht::Frame&) {}));
 
   SimStartDescription several;
   several.playerCount = 2;
