@@ -77,6 +77,15 @@ class WorldViewsTest : public ScriptedMatchTest {
     return v != nullptr ? v->gameObject()->GetComponentInChildren<T>() : nullptr;
   }
   Quaternion Open() const { return ToQuaternion(Yaw90()); }
+  // A pick-up resting at (x, 0, 0); `dropped`: a chest at the origin drops it this tick.
+  static EntityRef Pickup(Frame_& f, int x, bool dropped) {
+    const EntityRef e = f.Create();
+    f.Add(e, Transform3D{{FP::FromInt(x), FP{}, FP{}}, FPQuaternion::Identity()});
+    f.Add(e, InteractableFields{});
+    f.Add(e, AmmunitionFields{});
+    if (dropped) f.Events().Raise<EventCreateItemByChest>(EntityRef{}, e, FPVector3{});
+    return e;
+  }
 
   EntityRef door;
 };
@@ -219,24 +228,9 @@ TEST_F(WorldViewsTest, HidingSwitchesToTheHideoutCameraAndTheModeIsResetForTheNe
 }
 
 TEST_F(WorldViewsTest, AnItemDroppedByAChestJumpsOutOfItAndOthersStay) {
-  EntityRef chest, item, other;
-  At(2, [&](Frame_& f) {
-    auto make = [&f](FPVector3 at) {
-      const EntityRef e = f.Create();
-      f.Add(e, Transform3D{at, FPQuaternion::Identity()});
-      f.Add(e, InteractableFields{});
-      f.Add(e, AmmunitionFields{});
-      return e;
-    };
-    other = make({FP::FromInt(6), FP{}, FP{}});
-  });
-  At(4, [&](Frame_& f) {
-    item = f.Create();
-    f.Add(item, Transform3D{{FP::FromInt(3), FP{}, FP{}}, FPQuaternion::Identity()});
-    f.Add(item, InteractableFields{});
-    f.Add(item, AmmunitionFields{});
-    f.Events().Raise<EventCreateItemByChest>(chest, item, FPVector3{});
-  });
+  EntityRef item, other;
+  At(2, [&](Frame_& f) { other = Pickup(f, 6, false); });
+  At(4, [&](Frame_& f) { item = Pickup(f, 3, true); });
   Start();
   RunTo(4);
   auto* jumping = ViewPart<InteractablePositionController>(item);
@@ -259,17 +253,10 @@ TEST_F(WorldViewsTest, AnItemDroppedByAChestJumpsOutOfItAndOthersStay) {
 // The chest's opener stands in the dropped item's reach, so it is often taken (its entity
 // gone) a third of a second into its one-second jump: the view lands it, then goes.
 TEST_F(WorldViewsTest, AnItemTakenDuringItsJumpLandsBeforeItsViewGoes) {
-  EntityRef chest, item, never;
+  EntityRef item, never;
   At(4, [&](Frame_& f) {
-    item = f.Create();
-    f.Add(item, Transform3D{{FP::FromInt(3), FP{}, FP{}}, FPQuaternion::Identity()});
-    f.Add(item, InteractableFields{});
-    f.Add(item, WeaponFields{});
-    f.Events().Raise<EventCreateItemByChest>(chest, item, FPVector3{});
-    never = f.Create();  // taken before any jump
-    f.Add(never, Transform3D{{FP::FromInt(6), FP{}, FP{}}, FPQuaternion::Identity()});
-    f.Add(never, InteractableFields{});
-    f.Add(never, AmmunitionFields{});
+    item = Pickup(f, 3, true);
+    never = Pickup(f, 6, false);  // taken before any jump
   });
   At(24, [&](Frame_& f) {  // 0.33 s in
     f.Destroy(item);
@@ -294,13 +281,7 @@ TEST_F(WorldViewsTest, AnItemTakenDuringItsJumpLandsBeforeItsViewGoes) {
 
   // One still in flight when the match's simulation goes goes with it.
   EntityRef late;
-  At(71, [&](Frame_& f) {
-    late = f.Create();
-    f.Add(late, Transform3D{{FP::FromInt(3), FP{}, FP{}}, FPQuaternion::Identity()});
-    f.Add(late, InteractableFields{});
-    f.Add(late, WeaponFields{});
-    f.Events().Raise<EventCreateItemByChest>(chest, late, FPVector3{});
-  });
+  At(71, [&](Frame_& f) { late = Pickup(f, 3, true); });
   At(80, [&](Frame_& f) { f.Destroy(late); });
   RunTo(81);
   Ref<InteractablePositionController> inFlight;
