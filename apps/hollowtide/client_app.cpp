@@ -31,6 +31,7 @@
 #include "client/menus/panel_matchmaking.h"
 #include "client/menus/panel_reconnect.h"
 #include "client/menus/panel_tutorial_game.h"
+#include "client/menus/panel_wait.h"
 #include "client/menus/panel_registry.h"
 #include "client/online/chat_director.h"
 #include "client/online/flow/deep_link_actions.h"
@@ -118,6 +119,7 @@ ClientApp::~ClientApp() {
   MenuPanels::Install(nullptr);
   OnlineAlerts::show = nullptr;
   PanelReconnect::Uninstall();
+  PanelWait::Uninstall();
   PanelRegistry::Get().Clear();
   challenge_widgets::Unregister();
   AdsBridge::OnGetReward.Remove(adMissions_);

@@ -14,6 +14,7 @@
 #include "client/menus/panel_reconnect.h"
 #include "client/menus/panel_registry.h"
 #include "client/menus/panel_tutorial.h"
+#include "client/menus/panel_wait.h"
 #include "client/menus/panel_show_message.h"
 #include "client/online/flow/menu_director.h"
 #include "client/online/flow/splash_director.h"
@@ -89,6 +90,7 @@ void RegisterMenuPanels(PanelRegistry& r) {
   r.Add<PanelShowMessage>(PanelShowMessage::kPanel, MessageCanvas, O::Screen("message").PerUse());
   r.Add<PanelShowToast>(PanelShowToast::kPanel, FrontMenuCanvas);
   r.Add<PanelPreloadPanel>(PanelPreloadPanel::kPanel, Front3DMenuCanvas, O().Guarded());
+  r.Add<PanelWait>(PanelWait::kPanel, Front3DMenuCanvas);
   r.Add<PanelTutorial>(PanelTutorial::kPanel, MenuCanvas, O::Screen("tips"));
   RegisterEndOfMatchPanels(r);
   r.AddScreen("splash", [] { return SplashDirector::instance != nullptr ? SplashDirector::instance->panelSplash : nullptr; });
@@ -97,6 +99,7 @@ void RegisterMenuPanels(PanelRegistry& r) {
 void HeadlessMenus::InstallAlerts() {
   OnlineAlerts::show = [this](const OnlineAlert& alert) { ShowAlert(alert); };
   PanelReconnect::Install();
+  PanelWait::Install();
 }
 
 void HeadlessMenus::ShowAlert(const OnlineAlert& alert) {

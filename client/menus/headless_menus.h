@@ -26,7 +26,8 @@ void RegisterMenuPanels(PanelRegistry& registry);
 
 class HeadlessMenus final : public MenuPanels {
  public:
-  // Installs the message box as the online layer's alert dialog.
+  // Installs the message box as the online layer's alert dialog, the reconnect overlay
+  // and the wait overlay.
   void InstallAlerts();
 
   void ShowTerms(GameObject* splashCanvas) override;

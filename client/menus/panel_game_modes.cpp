@@ -16,6 +16,7 @@
 #include "platform/engine/transform.h"
 #include "platform/engine/tween.h"
 #include "platform/engine/ui_controls.h"
+#include "platform/engine/ui_graphics.h"
 
 namespace ht {
 
@@ -115,9 +116,82 @@ void PanelGameModes::OnClickTutorial() {
 // ---- map groups ----
 
 void PanelMapSelector::Bind() {
-  Widget<Button>("Window/ButtonGroup1")->onClick.Add([this] { ChangeMapSelection(1); });
-  Widget<Button>("Window/ButtonGroup2")->onClick.Add([this] { ChangeMapSelection(2); });
-  Widget<Button>("Window/ButtonClose")->onClick.Add([this] { Hide(); });
+  eagleSchoolButton = Widget<Button>("Window/ButtonGroup1");
+  neighborhoodButton = Widget<Button>("Window/ButtonGroup2");
+  closingButton = Widget<Button>("Window/ButtonClose");
+  eagleSchoolButton->onClick.Add([this] { ChangeMapSelection(1); });
+  neighborhoodButton->onClick.Add([this] { ChangeMapSelection(2); });
+  closingButton->onClick.Add([this] { Hide(); });
+  GameObject* window = WidgetObject("Window");
+  selectorContainer = window->GetComponent<CanvasGroup>();
+  if (selectorContainer == nullptr) selectorContainer = window->AddComponent<CanvasGroup>();
+}
+
+void PanelMapSelector::KillTweens() {
+  for (auto& tween : tweenlist)
+    if (tween) tween->Kill(false);
+  tweenlist.clear();
+}
+
+void PanelMapSelector::SetButtons(bool groups, bool closing) {
+  eagleSchoolButton->interactable = neighborhoodButton->interactable = groups;
+  closingButton->interactable = closing;
+}
+
+bool PanelMapSelector::ButtonsOpen() const {
+  return eagleSchoolButton->interactable && neighborhoodButton->interactable;
+}
+
+namespace {
+
+// A tween of one axis of the pop-up's scale.
+TweenHandle ScaleAxis(Transform* t, int axis, float to, float seconds) {
+  return Tweens::To([t, axis] { return axis == 0 ? t->localScale.x : t->localScale.y; },
+                    [t, axis](float v) { (axis == 0 ? t->localScale.x : t->localScale.y) = v; }, to, seconds);
+}
+
+}  // namespace
+
+void PanelMapSelector::Show(float delay) {
+  PanelTransitions::Show(delay);
+  KillTweens();
+  CanvasGroup* group = selectorContainer;
+  Transform* t = &group->gameObject()->transform();
+  GameObject* target = group->gameObject();
+  group->alpha = 0;
+  t->localScale = Vector3{0.2f, 0, 1};
+  SetButtons(false, true);
+  tweenlist.push_back(Tweens::To([group] { return group->alpha; }, [group](float a) { group->alpha = a; }, 1, 0.1f)
+                          ->SetEase(Ease::InOutSine)->SetTarget(target)->shared_from_this());
+  tweenlist.push_back(ScaleAxis(t, 1, 1, 0.3f)->SetEase(Ease::OutBack)->SetTarget(target)->shared_from_this());
+  tweenlist.push_back(ScaleAxis(t, 0, 1, 0.2f)
+                          ->SetDelay(0.1f)
+                          ->SetEase(Ease::InOutSine)
+                          ->SetTarget(target)
+                          ->OnComplete([this] { SetButtons(true, true); })
+                          ->shared_from_this());
+}
+
+void PanelMapSelector::Hide() {
+  KillTweens();
+  if (!gameObject()->activeSelf()) {
+    PanelTransitions::Hide(false, 0, nullptr);
+    return;
+  }
+  CanvasGroup* group = selectorContainer;
+  Transform* t = &group->gameObject()->transform();
+  GameObject* target = group->gameObject();
+  group->alpha = 1;
+  t->localScale = Vector3{1, 1, 1};
+  SetButtons(false, false);
+  tweenlist.push_back(Tweens::To([group] { return group->alpha; }, [group](float a) { group->alpha = a; }, 0, 0.2f)
+                          ->SetDelay(0.2f)->SetTarget(target)->shared_from_this());
+  tweenlist.push_back(ScaleAxis(t, 0, 0.2f, 0.2f)->SetTarget(target)->shared_from_this());
+  tweenlist.push_back(ScaleAxis(t, 1, 0, 0.3f)
+                          ->SetDelay(0.1f)
+                          ->SetTarget(target)
+                          ->OnComplete([this] { PanelTransitions::Hide(false, 0, nullptr); })
+                          ->shared_from_this());
 }
 
 void PanelMapSelector::ChangeMapSelection(int32_t mapIndex) {

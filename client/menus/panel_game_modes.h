@@ -7,12 +7,15 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "client/menus/panel_transitions.h"
 #include "simulation/model/game_extra_data.h"
 
 namespace ht {
 
+class Button;
+class CanvasGroup;
 class Transform;
 
 class PanelGameModes final : public PanelTransitions {
@@ -32,12 +35,27 @@ class PanelGameModes final : public PanelTransitions {
   Transform* bubbleInfo = nullptr;
 };
 
+// The pop-up unfolds (fades in while it grows tall, then wide) and folds away again; its
+// two group buttons answer only once it stands open, and no button while it folds.
 class PanelMapSelector final : public PanelTransitions {
  public:
   static constexpr const char* kPanel = "PanelMapSelector";
   void Bind() override;
+  void Show(float delay) override;
+  using PanelTransitions::Hide;
+  void Hide() override;
   // Stores the group, refreshes the hub and tells the menu's backdrop, then hides.
   void ChangeMapSelection(int32_t mapIndex);
+  bool ButtonsOpen() const;  // both group buttons answer
+
+ private:
+  void KillTweens();
+  void SetButtons(bool groups, bool closing);
+  CanvasGroup* selectorContainer = nullptr;
+  Button* eagleSchoolButton = nullptr;
+  Button* neighborhoodButton = nullptr;
+  Button* closingButton = nullptr;
+  std::vector<TweenHandle> tweenlist;
 };
 
 }  // namespace ht

@@ -12,11 +12,13 @@
 #include "client/menus/panel_emotes_matchmaking.h"
 #include "client/menus/panel_registry.h"
 #include "client/menus/panel_wait_game.h"
+#include "client/online/chat_director.h"
 #include "client/online/flow/menu_director.h"
 #include "client/online/game_manager.h"
 #include "client/online/network_director.h"
 #include "client/profile/game_info_manager.h"
 #include "client/profile/player_manager.h"
+#include "client/services/analytics_manager.h"
 #include "platform/engine/clock.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/localisation.h"
@@ -261,6 +263,8 @@ void PanelMatchmaking::ShowMatchmaking(MatchmakingType type) {
     std::swap(adviceList[size_t(i)], adviceList[size_t(std::min(i, int(Random::Range(0, float(i + 1)))))]);
   adviceIndex = 0;
   ShowAdvice();
+  // Friends see the player as searching for a match.
+  if (ChatDirector::instance != nullptr) ChatDirector::instance->ChangeStatus(kChatStatusSearching);
   auto* grid = gridPlayers->GetComponent<GridLayoutGroup>();
   if (type == MatchmakingType::Private) {
     idText->text = Term("PrivateGameID") + " " +
@@ -276,6 +280,9 @@ void PanelMatchmaking::ShowMatchmaking(MatchmakingType type) {
       grid->constraintCount = 6;
     }
     SetActive(panelPrivateGame, false);
+    const PlayerManager* player = PlayerManager::instance;
+    const bool duos = player != nullptr && player->gameModeSelected() == GameExtraData::GameMode::Duos;
+    AnalyticsManager::instance().StartMatchmaking(duos ? "Duos" : "Solo", player != nullptr && player->data.allowParty);
   }
   SetActive(startPrivateGameButton, false);
   PanelRegistry::Get().Close(PanelEmotesMatchmaking::kPanel);
@@ -308,7 +315,20 @@ void PanelMatchmaking::Hide() {
 void PanelMatchmaking::ShowAdvice() {
   if (adviceList.empty()) return;
   UiTouchReport::Report("TIP");
-  adviceText->text = Term(fmt::format("Advice{}", adviceList[size_t(adviceIndex)]));
+  // The old tip fades out, the new one in.
+  Tweens::Kill(kAdviceTween);
+  Text* text = adviceText;
+  const std::string next = Term(fmt::format("Advice{}", adviceList[size_t(adviceIndex)]));
+  auto alpha = [text] { return text->color.a; };
+  auto setAlpha = [text](float a) { text->color.a = a; };
+  Tweens::To(alpha, setAlpha, 0.0f, kAdviceFade)
+      ->SetEase(Ease::InOutSine)
+      ->SetId(kAdviceTween)
+      ->SetTarget(text)
+      ->OnComplete([text, next, alpha, setAlpha] {
+        text->text = next;
+        Tweens::To(alpha, setAlpha, 1.0f, kAdviceFade)->SetEase(Ease::InOutSine)->SetId(kAdviceTween)->SetTarget(text);
+      });
 }
 
 void PanelMatchmaking::NextAdvice() {

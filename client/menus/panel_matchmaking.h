@@ -91,6 +91,9 @@ class PanelMatchmaking final : public PanelTransitions {
   static constexpr int kAdviceQuantity = 5;
   static constexpr int kEmotePoolSize = 6;
   static constexpr float kEmoteCoolDown = 1.0f;
+  static constexpr float kAdviceFade = 0.15f;  // each half of a tip's change
+  static constexpr const char* kAdviceTween = "Advice";
+  static constexpr int32_t kChatStatusSearching = 5;  // the presence friends see while the lobby is up
   // The share sheet may never report back: the flag that keeps the lobby connected
   // behind it is cleared after this long.
   static constexpr float kShareTimeout = 60.0f;

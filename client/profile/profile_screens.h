@@ -80,13 +80,17 @@ class HeadlessProfileScreens final : public ProfileScreens {
   std::vector<std::vector<RewardEntry>> rewardsShown;
   std::vector<int32_t> offersShown;  // offer ids
 
+  // The wait overlay on screen, where the menus installed one (true: up).
+  static inline std::function<void(bool)> waitOverlay;
   void ShowWait() override {
     ++waitShown;
     waitVisible = true;
+    if (waitOverlay) waitOverlay(true);
   }
   void HideWait() override {
     ++waitHidden;
     waitVisible = false;
+    if (waitOverlay) waitOverlay(false);
   }
   void OpenSoulPoints(std::function<void()> onClose) override {
     ++soulPointsOpened;

@@ -31,6 +31,8 @@
 #include "platform/engine/camera.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/ui_controls.h"
+#include "platform/engine/ui_graphics.h"
+#include "platform/device/analytics_service.h"
 
 namespace ht::test {
 namespace {
@@ -183,6 +185,47 @@ TEST_F(LobbyTest, TheSettingsButtonIsReportedOnlyOnceGuardedScreensMayOpenAgain)
   ASSERT_NE(Widget("PanelMatchmaking/ButtonSettings"), nullptr);
   Widget("PanelMatchmaking/ButtonSettings")->onClick.Invoke();
   EXPECT_EQ(std::count(reported.begin(), reported.end(), "OPTIONS"), 1);
+}
+
+TEST_F(LobbyTest, OnlyAPublicLobbyReportsTheSearchAndATipChangeFadesBackToTheLastTipAsked) {
+  auto* lobby = registry.Instance<PanelMatchmaking>(PanelMatchmaking::kPanel);
+  ASSERT_NE(lobby, nullptr);
+  auto searches = [] {
+    std::vector<std::string> types;
+    for (const auto& e : AnalyticsService::Shared().Events())
+      if (e.name == "start_matchmaking") types.push_back(e.Text("game_type"));
+    return types;
+  };
+  const size_t before = searches().size();
+  lobby->ShowMatchmaking(PanelMatchmaking::MatchmakingType::Private);
+  EXPECT_EQ(searches().size(), before) << "a private room is no search";
+  lobby->ShowMatchmaking(PanelMatchmaking::MatchmakingType::Public);
+  ASSERT_EQ(searches().size(), before + 1);
+  EXPECT_EQ(searches().back(), "Solo");
+
+  const Text* tip = registry.Instance<PanelMatchmaking>(PanelMatchmaking::kPanel, false)
+                        ->gameObject()->transform().Find("Advice/Text")->gameObject()->GetComponent<Text>();
+  ASSERT_NE(tip, nullptr);
+  for (int i = 0; i < 30; ++i) Frame();
+  const std::string first = tip->text;
+  EXPECT_FALSE(first.empty());
+  EXPECT_FLOAT_EQ(tip->color.a, 1.0f);
+  // Next, and next again while the first change still fades out: the second one is shown.
+  lobby->NextAdvice();
+  for (int i = 0; i < 4; ++i) Frame();
+  EXPECT_LT(tip->color.a, 1.0f);
+  EXPECT_EQ(tip->text, first) << "the old tip fades before it changes";
+  lobby->NextAdvice();
+  lobby->PreviousAdvice();
+  lobby->NextAdvice();
+  for (int i = 0; i < 30; ++i) Frame();
+  EXPECT_FLOAT_EQ(tip->color.a, 1.0f);
+  EXPECT_NE(tip->text, first);
+  lobby->PreviousAdvice();
+  lobby->PreviousAdvice();
+  for (int i = 0; i < 30; ++i) Frame();
+  EXPECT_EQ(tip->text, first);
+  EXPECT_FLOAT_EQ(tip->color.a, 1.0f);
 }
 
 TEST_F(LobbyTest, TheCameraMovesToTheKidWhileTheLobbyOpensAndBackFasterFromWhereItStands) {

@@ -6,6 +6,11 @@
 #include "client/menus/menu_widgets.h"
 #include "client/menus/panel_registry.h"
 #include "client/menus/panel_show_message.h"
+#include "client/menus/panel_wait.h"
+#include "client/profile/profile_screens.h"
+#include "client/services/ads_controller.h"
+#include "platform/engine/event_system.h"
+#include "platform/engine/rect_transform.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/panel_library.h"
 #include "platform/engine/transform.h"
@@ -26,8 +31,12 @@ class SmallPanelsTest : public ClientTest {
     registry.Add<PanelShowMessage>(PanelShowMessage::kPanel, on, PanelRegistry::Options::Screen("message").PerUse());
     registry.Add<PanelPreloadPanel>(PanelPreloadPanel::kPanel, on);
     registry.Add<PanelShowToast>(PanelShowToast::kPanel, on);
+    registry.Add<PanelWait>(PanelWait::kPanel, on);
   }
-  ~SmallPanelsTest() override { registry.Clear(); }
+  ~SmallPanelsTest() override {
+    PanelWait::Uninstall();
+    registry.Clear();
+  }
   void Seconds(double s) {
     for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) Frame();
   }
@@ -110,6 +119,42 @@ TEST_F(SmallPanelsTest, ANewToastCutsThePreviousOff) {
   EXPECT_TRUE(toast->ToastShown());
   Seconds(3);
   EXPECT_FALSE(toast->ToastShown()) << "gone once its rise ends";
+}
+
+TEST_F(SmallPanelsTest, TheWaitOverlayCoversTheScreenWhileARequestOrAnAdIsOpenAndTakesEveryTouch) {
+  PanelWait::Install();
+  int pressed = 0;
+  PanelShowMessage* box = PanelShowMessage::ShowMessage1Button("Title", "Text", Type::Neutral, ButtonColorType::Ok,
+                                                               "OK", [&] { ++pressed; }, false);
+  ASSERT_NE(box, nullptr);
+  Seconds(0.5);
+  auto press = [&] {
+    const Rect r = box->Buttons().front()->gameObject()->GetComponent<RectTransform>()->ScreenRect();
+    EventSystem::Current().PointerDown({r.x + r.width / 2, r.y + r.height / 2});
+    EventSystem::Current().PointerUp({r.x + r.width / 2, r.y + r.height / 2});
+  };
+  struct Case {
+    const char* who;
+    std::function<void(bool)> hold;
+  };
+  const Case cases[] = {
+      {"a profile request", [](bool up) { up ? ProfileScreens::Get().ShowWait() : ProfileScreens::Get().HideWait(); }},
+      {"an ad", [](bool up) { AdsBridge::waitOverlay(up); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.who);
+    c.hold(true);
+    Seconds(0.5);
+    EXPECT_TRUE(PanelWait::Up());
+    const int before = pressed;
+    press();
+    EXPECT_EQ(pressed, before) << "the overlay takes the touch";
+    c.hold(false);
+    Seconds(0.5);
+    EXPECT_FALSE(PanelWait::Up());
+    press();
+    EXPECT_EQ(pressed, before + 1) << "the screen under it answers again";
+  }
 }
 
 }  // namespace
