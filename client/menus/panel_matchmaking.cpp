@@ -83,11 +83,12 @@ Sequence CamTransitionRun(bool enable) {
 
 // ---- one seat ----
 
-void PlayerMatchMakingPrivate::Bind(GameObject* s, Image* i, Image* host, Text* name) {
+void PlayerMatchMakingPrivate::Bind(GameObject* s, Image* i, Image* host, Text* name, GameObject* mark) {
   slot = s;
   icon = i;
   hostIcon = host;
   nameText = name;
+  mystery = mark;
   // Other players name themselves: their names are drawn as they are, never as markup.
   nameText->richText = false;
 }
@@ -96,7 +97,8 @@ void PlayerMatchMakingPrivate::Init(bool publicMatch) {
   _id = -1;
   _publicMatch = publicMatch;
   SetSprite(icon, "IconMistery");
-  icon->color = Color::White();
+  icon->color = emptyColor;
+  mystery->SetActive(true);
   nameText->text = "-";
   nameText->color = Color::White();
   nameText->gameObject()->SetActive(!publicMatch);
@@ -138,6 +140,7 @@ void PlayerMatchMakingPrivate::Setup(int32_t id, const std::string& guid, const 
   }
   nameText->color = colour;
   icon->color = colour;
+  mystery->SetActive(false);
   hostIcon->gameObject()->SetActive(host);
   // Public lobbies show no names of their own; a person still tells the seats apart.
   nameText->gameObject()->SetActive(true);
@@ -148,7 +151,8 @@ void PlayerMatchMakingPrivate::Setup(int32_t id, const std::string& guid, const 
 void PlayerMatchMakingPrivate::ResetItem() {
   if (_id < 0 || _isFakePlayer) return;
   SetSprite(icon, "IconMistery");
-  icon->color = Color::White();
+  icon->color = emptyColor;
+  mystery->SetActive(true);
   nameText->color = Color::White();
   hostIcon->gameObject()->SetActive(false);
   Punch(-0.5f);
@@ -186,7 +190,7 @@ void PanelMatchmaking::Bind() {
   for (int i = 0; i < kSlots; ++i) {
     const std::string path = fmt::format("Slots/Slot{}", i);
     slots[size_t(i)].Bind(WidgetObject(path), Widget<Image>(path + "/Icon"), Widget<Image>(path + "/HostIcon"),
-                          Widget<Text>(path + "/Name"));
+                          Widget<Text>(path + "/Name"), WidgetObject(path + "/Icon/Mystery"));
   }
   cancelMatchmakingButton = WidgetObject("ButtonCancel");
   Widget<Button>("ButtonCancel")->onClick.Add([this] { ButtonCancel(); });
@@ -262,7 +266,8 @@ void PanelMatchmaking::ShowMatchmaking(MatchmakingType type) {
   for (int i = kAdviceQuantity - 1; i > 0; --i)
     std::swap(adviceList[size_t(i)], adviceList[size_t(std::min(i, int(Random::Range(0, float(i + 1)))))]);
   adviceIndex = 0;
-  ShowAdvice();
+  // A new lobby has no tip to fade from: its first one stands there at once.
+  ShowAdvice(false);
   // Friends see the player as searching for a match.
   if (ChatDirector::instance != nullptr) ChatDirector::instance->ChangeStatus(kChatStatusSearching);
   auto* grid = gridPlayers->GetComponent<GridLayoutGroup>();
@@ -312,13 +317,18 @@ void PanelMatchmaking::Hide() {
   PanelTransitions::Hide(false, 0, nullptr);
 }
 
-void PanelMatchmaking::ShowAdvice() {
+void PanelMatchmaking::ShowAdvice(bool fade) {
   if (adviceList.empty()) return;
   UiTouchReport::Report("TIP");
-  // The old tip fades out, the new one in.
   Tweens::Kill(kAdviceTween);
   Text* text = adviceText;
   const std::string next = Term(fmt::format("Advice{}", adviceList[size_t(adviceIndex)]));
+  if (!fade) {
+    text->text = next;
+    text->color.a = 1;
+    return;
+  }
+  // The old tip fades out, the new one in.
   auto alpha = [text] { return text->color.a; };
   auto setAlpha = [text](float a) { text->color.a = a; };
   Tweens::To(alpha, setAlpha, 0.0f, kAdviceFade)

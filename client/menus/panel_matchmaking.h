@@ -49,7 +49,8 @@ enum class DisconnectCause : int32_t;
 // own text: the name label draws them as plain text, never as markup.
 class PlayerMatchMakingPrivate {
  public:
-  void Bind(GameObject* slot, Image* icon, Image* hostIcon, Text* nameText);
+  // `mystery` is the mark an empty seat shows over its icon.
+  void Bind(GameObject* slot, Image* icon, Image* hostIcon, Text* nameText, GameObject* mystery);
   void Init(bool publicMatch);
   void Setup(int32_t id, const std::string& guid, const std::string& nickname, bool isMasterClient,
              bool isFakePlayer);
@@ -64,6 +65,7 @@ class PlayerMatchMakingPrivate {
   static inline Color hostNameColor{1.0f, 0.82f, 0.3f, 1};
   static inline Color playerNameColor{0.56f, 0.83f, 1.0f, 1};
   static inline Color botColor{0.55f, 0.75f, 0.55f, 1};
+  static inline Color emptyColor{0.29f, 0.29f, 0.45f, 1};  // a seat nobody took yet
 
  private:
   void Punch(float amount);
@@ -71,6 +73,7 @@ class PlayerMatchMakingPrivate {
   Image* icon = nullptr;
   Image* hostIcon = nullptr;
   Text* nameText = nullptr;
+  GameObject* mystery = nullptr;
   bool _publicMatch = true;
   int32_t _id = -1;
   std::string _guid, _nickname;
@@ -159,7 +162,7 @@ class PanelMatchmaking final : public PanelTransitions {
 
  private:
   void OnUpdate();
-  void ShowAdvice();
+  void ShowAdvice(bool fade = true);
   void StartWaiting(float delay);
   void StartRoulette();
   void StartCountdown(float waitToClose);
