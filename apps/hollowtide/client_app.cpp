@@ -431,13 +431,15 @@ void ClientApp::RecordMatchShot() {
   // Match time from the ticks and their length.
   const double tickSeconds = frame->DeltaTime().raw > 0 ? double(frame->DeltaTime().raw) / 65536.0 : 1.0 / 60.0;
   const double seconds = double(frame->Number()) * tickSeconds;
+  const double period = 1.0 / options_.matchShotsPerSecond;
   if (runner->Generation() != shotGeneration_) {
     shotGeneration_ = runner->Generation();
-    nextShotAt_ = 0;
+    nextShotAt_ = -1;
   }
   if (seconds < nextShotAt_) return;
-  // The next shot one period after this one was due, so the shots keep their rate.
-  nextShotAt_ = std::max(nextShotAt_ + 1.0 / options_.matchShotsPerSecond, seconds - 1.0 / options_.matchShotsPerSecond);
+  // The next shot one period after this one was due, so the shots keep their rate; the
+  // first is when the match comes into view (the loading screen covers its first moments).
+  nextShotAt_ = nextShotAt_ < 0 ? seconds + period : std::max(nextShotAt_ + period, seconds - period);
   // The tutorial's match pictures are named apart from a real match's.
   const bool tutorial = TutorialGameDirector::instanceTutorial != nullptr;
   const auto file = options_.screens / fmt::format("{:03}-{}-{:07.2f}s.png", files_.size() + 1,

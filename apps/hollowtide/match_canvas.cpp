@@ -18,6 +18,7 @@
 #include "client/view/world/match_world_view.h"
 #include "client/view/world/tracker.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/transform.h"
 #include "platform/engine/ui_controls.h"
 #include "platform/engine/ui_graphics.h"
 #include "platform/simengine/frame.h"
@@ -122,10 +123,13 @@ void MatchCanvas::Refresh() {
   // From the finish view on, the end screens are on.
   const bool ended = inMatch && ((director != nullptr && director->gameState >= GameDirector::GameState::Finish) ||
                                  phase == GameManager::GameState::GameOver);
-  // Between the menu's hand-over and the map's director: the match is loading.
-  // The loading screen's bar follows the players joining the simulation; the way back
-  // to the menu shows the screen without it.
-  const bool loading = inMatch && !ended && director == nullptr;
+  // From the menu's hand-over until the map's director shows the match (its fly-over
+  // begins, or a rejoin's view is back in play): the match is loading. The loading
+  // screen's bar follows the players joining the simulation; the way back to the menu
+  // shows the screen without it.
+  if (director == nullptr) PanelWaitGame::matchInView = false;
+  const bool inView = director != nullptr && (PanelWaitGame::matchInView || director->gameState >= GameDirector::GameState::Game);
+  const bool loading = inMatch && !ended && !inView;
   if ((loading || returningToMenu) && !registry.Shown(PanelWaitGame::kPanel)) PanelWaitGame::Open(loading);
   else if (!loading && !returningToMenu) SetOpen(registry, PanelWaitGame::kPanel, false);
   // The HUD is bound to one map scene's controls: a rejoin that loads the scene again
@@ -145,6 +149,13 @@ void MatchCanvas::Refresh() {
     auto* hud = registry.Instance<PanelHud>(PanelHud::kPanel, false);
     if (hud != nullptr && hud->isShowing && hud->hud != nullptr) hud->Join(*combat);
     else combat->Refresh();
+  }
+  // The HUD is made with the map's director: it waits under the loading screen until the
+  // match is shown.
+  if (auto* wait = registry.Instance<PanelWaitGame>(PanelWaitGame::kPanel, false); wait != nullptr && wait->isShowing) {
+    Transform& t = wait->transform();
+    if (t.parent() != nullptr && t.GetSiblingIndex() != t.parent()->childCount() - 1)
+      t.SetSiblingIndex(t.parent()->childCount() - 1);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "client/menus/menu_widgets.h"
 #include "client/menus/panel_portrait_level_up.h"
 #include "client/menus/panel_registry.h"
+#include "client/menus/panel_wait_game.h"
 #include "client/online/flow/menu_director.h"
 #include "client/online/game_director.h"
 #include "client/online/game_manager.h"
@@ -358,7 +359,10 @@ bool EndOfMatchScreens::MenuDirectorExists() { return MenuDirector::instance != 
 
 void EndOfMatchScreens::SetMenuCanvasesActive(bool active) { Record().SetMenuCanvasesActive(active); }
 
-void EndOfMatchScreens::HideMatchWaitScreen() { Record().HideMatchWaitScreen(); }
+void EndOfMatchScreens::HideMatchWaitScreen() {
+  Record().HideMatchWaitScreen();
+  PanelWaitGame::matchInView = true;
+}
 
 void EndOfMatchScreens::ShowGameOverSideButtons(bool shown) {
   Record().ShowGameOverSideButtons(shown);

@@ -2,7 +2,9 @@
 // running match (data/ui/PanelWaitGame.json). Set up with its bar, the bar follows how
 // many players have joined the simulation (its EventChangePlayersConnected): each frame
 // it eases towards current / total (factor 10 x frame time, at most 1), and stays empty
-// while the total is 0 or less.
+// while the total is 0 or less. It covers a match until the map's fly-over begins (the
+// match director's HideMatchWaitScreen sets matchInView), so the players' joining is
+// what the bar shows.
 //
 //   PanelWaitGame::Open(true);
 #pragma once
@@ -21,6 +23,9 @@ class Text;
 class PanelWaitGame final : public PanelTransitions {
  public:
   static constexpr const char* kPanel = "PanelWaitGame";
+  // The match director showed the match (its fly-over began); a new map scene starts
+  // without it.
+  static inline bool matchInView = false;
 
   // The registry's loading screen, set up and shown; null when it cannot be made.
   static PanelWaitGame* Open(bool loading);

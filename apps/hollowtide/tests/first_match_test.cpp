@@ -6,6 +6,9 @@
 
 #include "apps/hollowtide/client_hooks.h"
 #include "apps/hollowtide/tests/client_fixture.h"
+#include "client/menus/panel_registry.h"
+#include "client/menus/panel_wait_game.h"
+#include "client/online/game_director.h"
 #include "client/online/network_director.h"
 #include "client/online/simulation_runner.h"
 #include "client/profile/game_info_manager.h"
@@ -71,9 +74,26 @@ TEST_F(ClientTest, AutoplayPlaysTheFirstSoloMatchToItsStoredResultsAndLeavesAPng
   // Every hook the client installs is filled while the match runs.
   std::set<std::string> emptyHooks;
   int matchFramesChecked = 0;
+  // The loading screen covers the match until its fly-over shows it: by then its bar has
+  // followed the players into the simulation.
+  std::string lastScreen;
+  float loadingFill = 0;
+  int loadingsEnded = 0;
   int frame = 0;
   ASSERT_TRUE(RunUntil(
       [&] {
+        const std::string screen = app->CurrentScreen();
+        if (screen == "loading")
+          if (const auto* wait = PanelRegistry::Get().Instance<PanelWaitGame>(PanelWaitGame::kPanel, false))
+            loadingFill = wait->fill();
+        if (lastScreen == "loading" && (screen == "match" || screen == "tutorial")) {
+          ++loadingsEnded;
+          EXPECT_NE(GameDirector::instance, nullptr) << screen;
+          if (GameDirector::instance != nullptr)
+            EXPECT_NE(GameDirector::instance->gameState, GameDirector::GameState::MapPath) << screen;
+          EXPECT_GT(loadingFill, 0.5f) << screen;
+        }
+        lastScreen = screen;
         if (++frame % 30 == 0 && SimulationRunner::running != nullptr && SimulationRunner::running->IsRunning()) {
           size_t n = 0;
           for (const HorrorSkill* skill : GameObject::FindObjectsOfType<HorrorSkill>()) n += skill->isActiveAndEnabled();
@@ -92,6 +112,7 @@ TEST_F(ClientTest, AutoplayPlaysTheFirstSoloMatchToItsStoredResultsAndLeavesAPng
   EXPECT_EQ(fewestHorrorViews, 1u);
   EXPECT_EQ(mostHorrorViews, 1u);
   EXPECT_GT(matchFramesChecked, 0);
+  EXPECT_GE(loadingsEnded, 1);
   EXPECT_TRUE(emptyHooks.empty()) << ::testing::PrintToString(emptyHooks);
 
   const auto& seen = app->ScreensReached();
