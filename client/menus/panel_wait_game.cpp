@@ -6,6 +6,7 @@
 
 #include "client/foundation/events_manager.h"
 #include "client/menus/panel_registry.h"
+#include "client/online/game_manager.h"
 #include "client/online/simulation_runner.h"
 #include "platform/engine/clock.h"
 #include "platform/engine/game_object.h"
@@ -64,6 +65,12 @@ void PanelWaitGame::Setup(bool loading) {
   bar->SetActive(loading);
   players->text = "";
   Show(0);
+}
+
+void PanelWaitGame::Hide() {
+  PanelTransitions::Hide(false, 0, nullptr);
+  // What the last scene loaded and nothing holds now goes once the screen is off.
+  if (GameManager::instance != nullptr) GameManager::instance->ClearUnusedAssets();
 }
 
 void PanelWaitGame::OnPlayersConnected(int32_t current, int32_t total) {

@@ -34,6 +34,9 @@ class PanelWaitGame final : public PanelTransitions {
   void OnEnable() override;
   void OnDisable() override;
   void Setup(bool loading);
+  using PanelTransitions::Hide;
+  // Hides it; half a second later the assets nothing uses any more are let go.
+  void Hide() override;
   // The simulation's count of players joined.
   void OnPlayersConnected(int32_t current, int32_t total);
   // The bar's fill after one frame of `dt` seconds.
