@@ -147,8 +147,9 @@ void UIManager::Bind(GameObject* h, GameObject* controls) {
     buttonHealFriend = control("ButtonHeal");
     crouchIcon = control("ButtonCrouch")->GetComponent<Image>();
     bossSkillButton = control("ButtonHorrorAbility");
-    characterGo.push_back(control("ButtonHorrorSummon"));
+    // The horror button stays for the horror too: pressed again, it turns the horror back.
     bossGo.push_back(bossSkillButton);
+    bossGo.push_back(control("ButtonHorrorAttack"));
     buttons->BindButtons(control("ButtonInteract"), control("ButtonLoot"));
     buttonsToHideInHide = {buttonMelee, buttonRanged, buttonAim, control("ButtonCrouch"), control("ButtonLoot")};
     for (int i = 0; i < 4; ++i) {

@@ -43,6 +43,8 @@ const std::vector<MatchControls::ButtonSpec>& MatchControls::Buttons() {
       {"ButtonHeal", "HELP", Type::HealFriend, 0.58f, 0.30f, 100},
       {"ButtonHorrorSummon", "HORROR", Type::HorrorSummon, 0.93f, 0.66f, 120},
       {"ButtonHorrorAbility", "SKILL", Type::HorrorAbility, 0.82f, 0.58f, 100},
+      // The horror's attack, where the kid's melee button is (the HUD shows one or the other).
+      {"ButtonHorrorAttack", "ATTACK", Type::HorrorAttack, 0.91f, 0.22f, 190},
       {"ButtonSlot0", "SLOT 0", Type::WeaponSlot0, 0.38f, 0.07f, 110},
       {"ButtonSlot1", "SLOT 1", Type::WeaponSlot1, 0.46f, 0.07f, 110},
       {"ButtonSlot2", "SLOT 2", Type::WeaponSlot2, 0.54f, 0.07f, 110},

@@ -1,7 +1,7 @@
 // MatchControls: the match HUD's on-screen controls on a canvas of their own: the
 // movement stick (bottom left), the camera pad (the right half of the screen; drags on
 // it turn the camera) and the buttons over it (melee, shoot, aim, crouch, interact, loot,
-// heal a friend, horror summon and ability, and the weapon slots 0 to 3). Each button is
+// heal a friend, horror summon, ability and attack, and the weapon slots 0 to 3). Each button is
 // a ButtonGameEvents on its InputManager button; Find(name) gives a control's object, so
 // a player (or the autoplay) can find it on screen.
 #pragma once
