@@ -400,7 +400,10 @@ void ClientApp::RecordScreen() {
   lastScreen_ = screen;
   reached_.push_back(screen);
   EngineLog::Info(fmt::format("screen: {} (frame {})", screen, frames_));
-  if (newResults) {
+  // The tutorial's own end (through its portal) is not one of the run's matches.
+  const bool tutorialResults = PlayerManager::instance != nullptr &&
+                               PlayerManager::instance->gameModeSelected() == GameExtraData::GameMode::Tutorial;
+  if (newResults && !tutorialResults) {
     ++matchesSeen_;  // a match played to its end
     if (autoplay_) autoplay_->MatchEnded();
   }
@@ -594,7 +597,6 @@ nlohmann::json ClientApp::Summary() const {
     s["lobbyGivenUp"] = autoplay_->GaveUpLobby();
   }
   s["verified"] = verifiedEnd_.ToJson();
-  s["tutorialPhases"] = tutorialPhases_;
   s["tutorialPhases"] = tutorialPhases_;
   s["missionToasts"] = missionToasts_;
   s["reconnectOverlays"] = PanelReconnect::instance != nullptr ? PanelReconnect::instance->shownForDrops : 0;

@@ -13,7 +13,8 @@ namespace ht {
 
 class GameObject;
 
-// Shown in the hierarchy (a null object is not).
+// Shown in the hierarchy and not faded out untouchable by a group above it (a null
+// object is not).
 bool Visible(const GameObject* o);
 // The middle of a shown object's screen rectangle (and the rectangle); false while it is
 // hidden or has no rectangle.

@@ -18,6 +18,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/transform.h"
+#include "platform/engine/ui_graphics.h"
 
 namespace ht {
 
@@ -29,6 +30,31 @@ GameObject* OverlayParent() {
   GameObject* owner = MatchCanvas::instance->gameObject();
   if (Transform* t = owner->transform().Find("CanvasTutorial")) return t->gameObject();
   return menu_widgets::MakeCanvas(owner, "CanvasTutorial", 50);
+}
+
+// What a lesson holds back is not drawn and takes no touch, whatever its owner (the HUD
+// showing its action button when a closet is within reach) does with it meanwhile.
+class LessonGate final : public CanvasGroup {
+ public:
+  static LessonGate& On(GameObject& o) {
+    if (auto* gate = o.GetComponent<LessonGate>()) return *gate;
+    return *o.AddComponent<LessonGate>();
+  }
+  void Let(bool shown) {
+    alpha = shown ? 1.0f : 0.0f;
+    interactable = blocksRaycasts = shown;
+  }
+};
+
+// A match control by name, or a shown panel's widget by "Panel/path".
+GameObject* LessonObject(const std::string& name) {
+  const size_t slash = name.find('/');
+  if (slash == std::string::npos) {
+    MatchWorldView* world = MatchWorldView::instance;
+    return world != nullptr && world->controls != nullptr ? world->controls->Find(name) : nullptr;
+  }
+  PanelTransitions* panel = PanelRegistry::Get().Instance(name.substr(0, slash), false);
+  return panel != nullptr ? panel->WidgetObject(name.substr(slash + 1)) : nullptr;
 }
 }  // namespace
 
@@ -50,9 +76,7 @@ void WireTutorialDirector(const std::string& dataDir) {
   TutorialGameDirector::guideFile =
       (std::filesystem::path(dataDir) / "maps" / "tutorial_house" / "tutorial_house.tutorial.json").string();
   TutorialGameDirector::showControl = [](const std::string& control, bool shown) {
-    MatchWorldView* world = MatchWorldView::instance;
-    if (world == nullptr || world->controls == nullptr) return;
-    if (GameObject* o = world->controls->Find(control)) o->SetActive(shown);
+    if (GameObject* o = LessonObject(control)) LessonGate::On(*o).Let(shown);
   };
   TutorialGameDirector::ftueStep = [](int32_t step) {
     PersistentDataObject::instance().SetFtueStep(static_cast<FTUE_STEP_NAME>(step));

@@ -18,7 +18,9 @@
 #include "platform/engine/event_system.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/rect_transform.h"
+#include "platform/engine/sprite_atlas.h"
 #include "platform/engine/ui_controls.h"
+#include "platform/engine/ui_graphics.h"
 #include "platform/engine/transform.h"
 #include "platform/simengine/engine_components.h"
 #include "platform/simengine/frame.h"
@@ -40,6 +42,7 @@ constexpr int32_t kCeilings = 1 << 13;      // low ceilings one passes under cro
 constexpr int32_t kSolidsOnly = 1 | 2 | 4;  // no triggers
 // Match seconds a lesson may take before the player gives up and skips.
 constexpr double kPatienceSeconds = 45;
+constexpr int64_t kReadingFrames = 30;
 
 float F(FP v) { return float(v.raw) / 65536.0f; }
 FP ToFP(float v) { return FP::FromRaw(int64_t(std::lround(double(v) * 65536.0))); }
@@ -223,7 +226,11 @@ bool TutorialPilot::Open(const ht::Frame& f, int32_t ax, int32_t az, int32_t bx,
   // The straight crossing from one cell's middle to the other's, at knee height and a
   // body's width to each side of it; standing up, at head height too (a low ceiling is
   // gone through crouched).
-  const FPVector3 side = ax == bx ? FPVector3{ToFP(0.25f), FP{}, FP{}} : FPVector3{FP{}, FP{}, ToFP(0.25f)};
+  // The horror is broader than a kid: a gap a kid slips through may hold it.
+  const TutorialGameDirector* d = TutorialGameDirector::instanceTutorial;
+  const CharacterFields* self = d != nullptr ? f.Get<CharacterFields>(d->localCharacter) : nullptr;
+  const float half = self != nullptr && self->isBoss ? 0.45f : 0.25f;
+  const FPVector3 side = ax == bx ? FPVector3{ToFP(half), FP{}, FP{}} : FPVector3{FP{}, FP{}, ToFP(half)};
   for (const float height : {0.5f, 1.5f}) {
     if (height > 1 && crouched) break;
     const FPVector3 a{ToFP(float(ax) + 0.5f), ToFP(height), ToFP(float(az) + 0.5f)};
@@ -433,9 +440,21 @@ void TutorialPilot::Lesson(const ht::Frame& f, const TutorialGameDirector& d, co
   if (attack) {
     const Vector3 me = Position(f, d.localCharacter);
     if (const EntityRef kid = Nearest(f, Thing::Kid, me, d.localCharacter)) facing = FaceTo(me, Position(f, kid));
+  } else if (lesson == 11 && goal.entity &&
+             FlatDistance(Position(f, goal.entity), Position(f, d.localCharacter)) <= goal.near + 0.5f) {
+    // A wardrobe is used facing it: its button comes up only then.
+    FaceTo(Position(f, d.localCharacter), Position(f, goal.entity));
   }
+  bool fought = false;
   for (const std::string& control : pointed) {
     if (control == "Stick" || control == "ButtonCrouch") continue;  // crouching follows the way
+    if (attack && control == "ButtonHorrorAttack") {
+      // The horror strikes once a press, from close by.
+      const EntityRef kid = Nearest(f, Thing::Kid, Position(f, d.localCharacter), d.localCharacter);
+      if (kid && facing && FlatDistance(Position(f, kid), Position(f, d.localCharacter)) < 2) Tap(control, 6);
+      fought = true;
+      continue;
+    }
     if (attack && (control == "ButtonShoot" || control == "ButtonMelee")) {
       held = facing;
       Hold(control, facing);
@@ -450,7 +469,7 @@ void TutorialPilot::Lesson(const ht::Frame& f, const TutorialGameDirector& d, co
     break;
   }
   // Lessons that ask for a fight with no arrow left: the attack buttons the HUD shows.
-  if (attack && !held) {
+  if (attack && !held && !fought) {
     const EntityRef kid = Nearest(f, Thing::Kid, Position(f, d.localCharacter), d.localCharacter);
     const bool close = kid && FlatDistance(Position(f, kid), Position(f, d.localCharacter)) < 6;
     Rect r;
@@ -459,6 +478,10 @@ void TutorialPilot::Lesson(const ht::Frame& f, const TutorialGameDirector& d, co
     held = close && facing;
   }
   if (!held) Hold("", false);
+  // A closed door in the way: its USE comes up, and a walker held up by it presses it.
+  if (GameObject* use = MatchControl("ButtonInteract"); goal.set && !there && frame - stillSince > 45 && Visible(use))
+    if (const auto* icon = use->GetComponent<Image>(); icon != nullptr && icon->sprite && icon->sprite->name == "ControlDoors")
+      Tap("ButtonInteract");
   // A pick-up under one's feet is taken with LOOT; a chest, a wardrobe with their buttons.
   if (lesson == 8 || lesson == 14 || lesson == 4) Tap("ButtonLoot");
 }
@@ -491,6 +514,12 @@ void TutorialPilot::Frame() {
     way.clear();
   }
   if (phase < 0) return;  // the fly-over
+  // A new lesson is read before it is done: half a second with the fingers still.
+  if (frame - phaseSince < kReadingFrames) {
+    StopWalking();
+    Hold("", false);
+    return;
+  }
   // A lesson that does not end: a stuck player skips the tutorial.
   if (double(frame - phaseSince) / 60.0 > kPatienceSeconds && skippedAt < 0) {
     if (Button* skip = PanelRegistry::Get().FindButton("PanelTutorialGame/ButtonSkip")) {

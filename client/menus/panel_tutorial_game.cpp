@@ -13,7 +13,7 @@ const std::map<std::string, std::string>& Pointers() {
   static const std::map<std::string, std::string> pointers = {
       {"movementArrow", "Stick"},           {"interactActionArrow", "ButtonInteract"},
       {"interactLootArrow", "ButtonLoot"},  {"crouchArrow", "ButtonCrouch"},
-      {"actionArrow", "ButtonShoot"},       {"horrorAttackArrow", "ButtonMelee"},
+      {"actionArrow", "ButtonShoot"},       {"horrorAttackArrow", "ButtonHorrorAttack"},
       {"horrorCancelArrow", "ButtonHorrorSummon"}, {"slotArrow0", "ButtonSlot0"},
       {"slotArrow1", "ButtonSlot1"},        {"slotArrow2", "ButtonSlot2"},
       {"slotArrow3", "ButtonSlot3"},

@@ -53,22 +53,24 @@ float TurnDegrees(Quaternion a, Quaternion b) {
   const float dot = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
   return 2.0f * std::acos(std::min(1.0f, dot)) * 180.0f / float(M_PI);
 }
-// The controls of the script's HUD names.
+// The on-screen objects of the script's HUD names: the match controls by name, the HUD's
+// and the combat panel's widgets as "Panel/path".
 const std::vector<std::string>& Controls(const std::string& hudName) {
   static const std::map<std::string, std::vector<std::string>> names = {
-      {"healthBar", {"HealthBar"}},
+      {"healthBar", {"PanelHud/Hud/TopLeft/Health", "PanelHud/Hud/TopLeft/Costume"}},
       {"weapons", {"ButtonSlot0", "ButtonSlot1", "ButtonSlot2", "ButtonSlot3", "ButtonShoot"}},
-      {"infoIcons", {"InfoIcons"}},
+      {"infoIcons", {"PanelHud/Hud/TopLeft/Kills", "PanelHud/Hud/TopLeft/Players"}},
       {"horrorButton", {"ButtonHorrorSummon"}},
-      {"emojisButton", {"ButtonEmojis"}},
+      {"emojisButton", {"PanelCombatFeedback/ButtonEmotes"}},
       {"interactButton", {"ButtonInteract", "ButtonLoot"}},
       {"aimButton", {"ButtonAim"}},
       {"rangedButton", {"ButtonShoot"}},
       {"meleeButton", {"ButtonMelee"}},
       {"crouchButton", {"ButtonCrouch"}},
-      {"horrorAttackButton", {"ButtonMelee"}},
+      {"horrorAttackButton", {"ButtonHorrorAttack"}},
       {"leftControllers", {"Stick"}},
       {"padCamera", {"CameraPad"}},
+      {"oxygenBar", {"PanelHud/Hud/OxygenBar"}},
   };
   static const std::vector<std::string> none;
   const auto it = names.find(hudName);
@@ -130,7 +132,7 @@ const PhaseScreen& ScreenOf(P phase) {
       {P::FindKid, {.hideInfo = 15, .showInfo = 16, .controls = {{"horrorAttackButton", false}},
                     .arrows = {{"horrorCancelArrow", false}}, .arrowToNext = true, .targetArrow = F::On, .wall = 2,
                     .wallOpen = true}},
-      {P::KillKid, {.hideInfo = 16, .showInfo = 17, .controls = {{"horrorAttackButton", true}, {"meleeButton", true}},
+      {P::KillKid, {.hideInfo = 16, .showInfo = 17, .controls = {{"horrorAttackButton", true}},
                     .arrows = {{"horrorAttackArrow", true}}}},
       {P::CancelSummon, {.hideInfo = 17, .showInfo = 18,
                          .arrows = {{"horrorAttackArrow", false}, {"horrorCancelArrow", true}}, .targetArrow = F::Off,
@@ -208,6 +210,12 @@ void TutorialGameDirector::OnDisable() {
 }
 
 void TutorialGameDirector::OnDestroy() {
+  // The HUD's panels outlive the tutorial (its map scene's controls go with it): what the
+  // lessons held back there is let go for the matches after it.
+  if (showControl)
+    for (const auto& [name, shown] : lessonControls_)
+      if (name.find('/') != std::string::npos) showControl(name, true);
+  lessonControls_.clear();
   if (instanceTutorial == this) {
     instanceTutorial = nullptr;
     MyLocalInput::interactAction = nullptr;
@@ -260,6 +268,9 @@ void TutorialGameDirector::Update() {
       OnChangeCurrentInteractable(*f, now);
     }
   }
+  // The HUD's widgets come and go with its panel (made after this director, made anew
+  // on a rejoin): what the lessons show or hide is held on them every frame.
+  HoldControls();
   Quaternion rotation;
   const Quaternion* seen = nullptr;
   if (CameraFollow::instance != nullptr && localPlayerView != nullptr) {
@@ -387,8 +398,15 @@ void TutorialGameDirector::DrawGuide(WorldSketch& s, const Frame& f) const {
 // ---- what the script touches ----------------------------------------------------------------
 
 void TutorialGameDirector::Show(const std::string& control, bool shown) {
+  // The last word on each on-screen object counts (two script names share the melee
+  // button); it is held until changed (see HoldControls).
+  for (const std::string& name : Controls(control)) lessonControls_[name] = shown;
+  HoldControls();
+}
+
+void TutorialGameDirector::HoldControls() const {
   if (!showControl) return;
-  for (const std::string& name : Controls(control)) showControl(name, shown);
+  for (const auto& [name, shown] : lessonControls_) showControl(name, shown);
 }
 
 void TutorialGameDirector::Arrow(const std::string& arrow, bool shown) {

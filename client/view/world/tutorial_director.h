@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -88,8 +89,11 @@ class TutorialGameDirector final : public GameDirector {
   EntityRef currentInteractable;
   std::string refusal;  // why the map was refused, empty while it is fine
   std::vector<Phase> phasesEntered;
-  // The HUD controls shown or hidden by the script, by the controls' names (set by the
-  // app before the director is made: it hides them as it awakes).
+  // Lets an on-screen object be seen and touched, or not, as the lessons say (set by the
+  // app): a match control by name ("ButtonInteract", "Stick"), a panel's widget as
+  // "PanelHud/Hud/TopLeft/Health". It is the lesson's word alone: what the HUD shows or
+  // hides itself (the action button while nothing is within reach) stays the HUD's, so a
+  // control is on screen while both let it.
   static inline std::function<void(const std::string& control, bool shown)> showControl;
 
   void Awake() override;
@@ -120,6 +124,7 @@ class TutorialGameDirector final : public GameDirector {
  private:
   void SubscribeTutorial();
   void Show(const std::string& control, bool shown);
+  void HoldControls() const;
   void Arrow(const std::string& arrow, bool shown);
   void Info(int32_t hide, int32_t show);
   void ArrowToNext();
@@ -133,6 +138,7 @@ class TutorialGameDirector final : public GameDirector {
   const Frame* Verified() const;
   void DrawGuide(struct WorldSketch& s, const Frame& f) const;
 
+  std::map<std::string, bool> lessonControls_;  // on-screen object -> shown by the lessons
   std::vector<int> tutorialSubscriptions_;
   SimulationRunner* tutorialSubscribedTo_ = nullptr;
   int tutorialGeneration_ = 0;
