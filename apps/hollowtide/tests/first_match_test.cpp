@@ -126,7 +126,10 @@ TEST_F(ClientTest, AutoplayPlaysTheFirstSoloMatchToItsStoredResultsAndLeavesAPng
   EXPECT_GT(start.playerCount, 1) << "the free seats are the bots'";
 
   // The level end reports the HUD's match time: the portal's phases end to end (8 + 2 + 5 s).
-  EXPECT_EQ(Events("level_end", "time"), std::vector<std::string>{"15"});
+  // The tutorial's own level end comes first.
+  const std::vector<std::string> levelEnds = Events("level_end", "time");
+  ASSERT_EQ(levelEnds.size(), 2u) << ::testing::PrintToString(levelEnds);
+  EXPECT_EQ(levelEnds.back(), "15");
 
   // The results went to the backend and it keeps them.
   EXPECT_EQ(PlayerManager::instance->data.totalGames, 1);

@@ -34,8 +34,10 @@ TEST_F(ClientTest, ALocalEscapeShowsTheVictoryTheEscapesCinematicAndTheResults) 
   o.autoplay = true;
   o.screens = dir / "screens";
   Launch(o);
-  // The first public match, once the local player is in play.
+  // The first public match, once the local player is in play; what the analytics hold
+  // from here on is this match's (the tutorial before it escapes through its portal too).
   ASSERT_TRUE(RunUntil(LocalPlayerInPublicPlay, 200000));
+  AnalyticsService::Shared().Clear();
   GameDirector& director = *GameDirector::instance;
   const Frame& verified = *SimulationRunner::running->VerifiedFrame();
   auto frame = std::make_unique<Frame>(verified.Context());

@@ -40,7 +40,10 @@ TEST_F(MatchPilotTest, WithAnEmoteOwnedThePilotSendsItFromTheWheelInItsFirstPubl
     inPublicMatch = PlayerManager::instance != nullptr && PlayerManager::instance->gameModePublic();
     if (SimulationRunner* runner = SimulationRunner::running) runner->SendCommand(std::move(bytes));
   };
-  ASSERT_TRUE(RunUntil([&] { return !sent.empty() || app->CurrentScreen() == "results"; }, 400000))
+  // (The tutorial before the first public match has results of its own.)
+  ASSERT_TRUE(RunUntil([&] { return !sent.empty() || (app->CurrentScreen() == "results" &&
+                                                      PlayerManager::instance->gameModePublic()); },
+                       400000))
       << "last screen: " << app->CurrentScreen();
   ASSERT_EQ(sent, std::vector<int32_t>{29}) << "the owned sticker, from the wheel";
   EXPECT_TRUE(inPublicMatch);

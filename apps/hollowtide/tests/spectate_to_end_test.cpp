@@ -30,6 +30,7 @@ TEST_F(SpectateToEnd, ADefeatInALocalMatchIsWatchedToTheMatchsEndAndItsCinematic
   o.autoplay = true;
   Launch(o);
   ASSERT_TRUE(RunUntil(LocalPlayerInPublicPlay, 200000)) << "last screen: " << app->CurrentScreen();
+  AnalyticsService::Shared().Clear();  // from here on the analytics are this match's, not the tutorial's
   app->matchPilot = [] {};  // the local character stands idle from here on
   GameDirector& director = *GameDirector::instance;
   const Frame& verified = *SimulationRunner::running->VerifiedFrame();
