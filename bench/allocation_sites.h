@@ -82,7 +82,7 @@ class AllocationSites {
     const auto offset = reinterpret_cast<char*>(frame) - reinterpret_cast<char*>(info.dli_fbase) - 1;
     char hex[32];
     std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(offset));
-    const std::string command = "addr2line -f -C -s -e '" + std::string(info.dli_fname) + "' 0x" + hex;
+    const std::string command = "addr2line -i -f -C -s -e '" + std::string(info.dli_fname) + "' 0x" + hex;
     std::string text;
     if (FILE* p = popen(command.c_str(), "r")) {
       char line[512];

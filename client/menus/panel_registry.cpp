@@ -124,35 +124,42 @@ bool PanelRegistry::Shown(std::string_view name) const {
   return std::any_of(e->live.begin(), e->live.end(), [](const Ref<PanelTransitions>& r) { return IsShown(r.Get()); });
 }
 
-std::vector<std::pair<GameObject*, const std::string*>> PanelRegistry::RootsShown(bool screensOnly) const {
-  std::vector<std::pair<GameObject*, const std::string*>> roots;
+void PanelRegistry::RootsShown(bool screensOnly, std::vector<GameObject*>& roots,
+                               std::vector<const std::string*>& names) const {
+  roots.clear();
+  names.clear();
   for (const auto& [name, e] : entries) {
     if (screensOnly && e.options.screen.empty()) continue;
     for (const auto& r : e.live)
-      if (PanelTransitions* p = r.Get(); IsShown(p))
-        roots.emplace_back(p->gameObject(), screensOnly ? &e.options.screen : &e.name);
+      if (PanelTransitions* p = r.Get(); IsShown(p)) {
+        roots.push_back(p->gameObject());
+        names.push_back(screensOnly ? &e.options.screen : &e.name);
+      }
   }
   for (const Screen& s : screens)
-    if (GameObject* o = s.root ? s.root() : nullptr; o != nullptr && o->activeInHierarchy())
-      roots.emplace_back(o, &s.screen);
-  return roots;
+    if (GameObject* o = s.root ? s.root() : nullptr; o != nullptr && o->activeInHierarchy()) {
+      roots.push_back(o);
+      names.push_back(&s.screen);
+    }
 }
 
 std::vector<std::pair<GameObject*, const std::string*>> PanelRegistry::ShownRoots(bool screensOnly) const {
   // Which shown root each object belongs to; then the graphics in drawing order say
   // which of them a person sees on top.
-  const auto roots = RootsShown(screensOnly);
+  std::vector<GameObject*> roots;
+  std::vector<const std::string*> names;
+  RootsShown(screensOnly, roots, names);
   std::vector<std::pair<GameObject*, const std::string*>> ordered;
   std::set<GameObject*> placed;
   // A panel fading in counts from its first frame, when it is still clear.
   for (Graphic* g : EventSystem::GraphicsInDrawingOrder()) {
-    for (const auto& root : roots) {
-      if (!g->transform().IsChildOf(root.first->transform())) continue;
+    for (size_t i = 0; i < roots.size(); ++i) {
+      if (!g->transform().IsChildOf(roots[i]->transform())) continue;
       // Drawn again above others: it moves up.
-      if (placed.count(root.first) != 0)
-        ordered.erase(std::find_if(ordered.begin(), ordered.end(), [&](const auto& x) { return x.first == root.first; }));
-      ordered.push_back(root);
-      placed.insert(root.first);
+      if (placed.count(roots[i]) != 0)
+        ordered.erase(std::find_if(ordered.begin(), ordered.end(), [&](const auto& x) { return x.first == roots[i]; }));
+      ordered.emplace_back(roots[i], names[i]);
+      placed.insert(roots[i]);
     }
   }
   return ordered;
@@ -161,14 +168,13 @@ std::vector<std::pair<GameObject*, const std::string*>> PanelRegistry::ShownRoot
 std::string PanelRegistry::TopMostRoot(bool screensOnly) const {
   // ShownRoots' last: the root holding the last drawn graphic any root holds (of several
   // holding it, the last in registry order, which ShownRoots moves up last). Asked every
-  // frame, it looks from the last drawn graphic back and stops at the first one held.
-  const auto roots = RootsShown(screensOnly);
+  // frame: one walk of the graphics, without ordering them, into kept storage.
+  thread_local std::vector<GameObject*> roots;
+  thread_local std::vector<const std::string*> names;
+  RootsShown(screensOnly, roots, names);
   if (roots.empty()) return {};
-  const auto graphics = EventSystem::GraphicsInDrawingOrder();
-  for (auto g = graphics.rbegin(); g != graphics.rend(); ++g)
-    for (auto root = roots.rbegin(); root != roots.rend(); ++root)
-      if ((*g)->transform().IsChildOf(root->first->transform())) return *root->second;
-  return {};
+  const int top = EventSystem::LastDrawnHolder(roots);
+  return top < 0 ? std::string() : *names[size_t(top)];
 }
 
 std::string PanelRegistry::TopMostScreen() const { return TopMostRoot(true); }

@@ -120,9 +120,10 @@ class PanelRegistry {
   const Entry* Find(std::string_view name) const;
   // Shown roots with their entry name (or screen) in the order they are drawn, top last.
   std::vector<std::pair<GameObject*, const std::string*>> ShownRoots(bool screensOnly) const;
-  // The shown roots in registry order (ShownRoots orders them as drawn), and the name of
-  // the one drawn last (empty: none is drawn).
-  std::vector<std::pair<GameObject*, const std::string*>> RootsShown(bool screensOnly) const;
+  // The shown roots in registry order (ShownRoots orders them as drawn) with their entry
+  // names (or screens), cleared first; and the name of the one drawn last (empty: none is
+  // drawn).
+  void RootsShown(bool screensOnly, std::vector<GameObject*>& roots, std::vector<const std::string*>& names) const;
   std::string TopMostRoot(bool screensOnly) const;
 
   std::map<std::string, Entry, std::less<>> entries;

@@ -52,16 +52,28 @@ struct Sorting {
   explicit Sorting(Canvas& canvas) : layer(canvas.effectiveSortingLayerID()), order(canvas.effectiveSortingOrder()) {}
 };
 
-void Collect(GameObject& o, const Sorting& inherited, std::vector<DrawEntry>& out) {
+// Every enabled graphic under an active object, in the order the drawing order numbers
+// them, each with the sorting it draws with: take(graphic, sorting, context), where the
+// context is what `enter(object, parent's context)` made of the path down to it.
+template <class Context, class Enter, class Take>
+void WalkGraphics(GameObject& o, const Sorting& inherited, Context context, const Enter& enter, const Take& take) {
   if (!o.activeInHierarchy()) return;
   const Sorting* sorting = &inherited;
   std::optional<Sorting> own;
   if (Canvas* c = o.GetComponent<Canvas>(); c != nullptr && c->enabled()) sorting = &own.emplace(*c);
+  context = enter(o, context);
   for (const auto& c : o.GetComponents())
     if (auto* g = ComponentCast<Graphic>(c.get()); g != nullptr && !g->IsDestroyed() && g->enabled())
-      out.push_back({g, sorting->layer, sorting->order, out.size()});
+      take(*g, *sorting, context);
   const Transform& t = o.transform();
-  for (int i = 0; i < t.childCount(); ++i) Collect(*t.GetChild(i)->gameObject(), *sorting, out);
+  for (int i = 0; i < t.childCount(); ++i) WalkGraphics(*t.GetChild(i)->gameObject(), *sorting, context, enter, take);
+}
+
+// WalkGraphics over every active root canvas; start(canvas) is its walk's first context.
+template <class Start, class Enter, class Take>
+void WalkDrawnGraphics(const Start& start, const Enter& enter, const Take& take) {
+  for (Canvas* c : GameObject::ObjectsOfType<Canvas>())
+    if (c->enabled() && c->isRootCanvas()) WalkGraphics(*c->gameObject(), Sorting(*c), start(*c), enter, take);
 }
 
 struct InputState {
@@ -156,8 +168,8 @@ std::vector<Graphic*> EventSystem::GraphicsInDrawingOrder() {
   // Asked a few times a frame over every canvas: the entries' storage is kept.
   thread_local std::vector<DrawEntry> entries;
   entries.clear();
-  for (Canvas* c : GameObject::ObjectsOfType<Canvas>())
-    if (c->enabled() && c->isRootCanvas()) Collect(*c->gameObject(), Sorting(*c), entries);
+  WalkDrawnGraphics([](Canvas&) { return 0; }, [](GameObject&, int) { return 0; },
+                    [](Graphic& g, const Sorting& s, int) { entries.push_back({&g, s.layer, s.order, entries.size()}); });
   // Each entry's index is its own, so the order is total: std::sort gives what a stable
   // sort gives, without the stable sort's buffer.
   std::sort(entries.begin(), entries.end(), [](const DrawEntry& a, const DrawEntry& b) {
@@ -169,6 +181,36 @@ std::vector<Graphic*> EventSystem::GraphicsInDrawingOrder() {
   out.reserve(entries.size());
   for (const auto& e : entries) out.push_back(e.graphic);
   return out;
+}
+
+int EventSystem::LastDrawnHolder(const std::vector<GameObject*>& holders) {
+  // The graphic drawn last is the greatest (layer, order, index); each graphic's holder
+  // is the last listed of the holders on its path up, which the walk passes down.
+  auto lastHolding = [&](const Transform& t, int from) {
+    for (int i = int(holders.size()) - 1; i > from; --i)
+      if (t.IsChildOf(holders[size_t(i)]->transform())) return i;
+    return from;
+  };
+  struct Best {
+    int32_t layer = 0, order = 0;
+    size_t index = 0;
+    int holder = -1;
+  } best;
+  size_t index = 0;
+  WalkDrawnGraphics(
+      [&](Canvas& c) { return lastHolding(c.transform(), -1); },
+      [&](GameObject& o, int holder) {
+        for (int i = int(holders.size()) - 1; i > holder; --i)
+          if (holders[size_t(i)] == &o) return i;
+        return holder;
+      },
+      [&](Graphic&, const Sorting& s, int holder) {
+        const size_t i = index++;
+        if (holder < 0) return;
+        if (best.holder < 0 || s.layer > best.layer || (s.layer == best.layer && s.order >= best.order))
+          best = {s.layer, s.order, i, holder};
+      });
+  return best.holder;
 }
 
 Graphic* EventSystem::Raycast(Vector2 p) const {

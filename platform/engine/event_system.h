@@ -29,6 +29,7 @@
 
 namespace ht {
 
+class GameObject;
 class Graphic;
 
 struct PointerEventData {
@@ -95,6 +96,11 @@ class EventSystem {
   Graphic* Raycast(Vector2 screenPoint) const;
   // Every graphic of the active canvases in drawing order (bottom first).
   static std::vector<Graphic*> GraphicsInDrawingOrder();
+  // Which of `holders` holds the graphic drawn last of those any of them holds (itself or
+  // under it; of several holding it, the last listed): its index, or -1 when they hold
+  // none. The same as looking back through GraphicsInDrawingOrder(), without ordering
+  // every graphic.
+  static int LastDrawnHolder(const std::vector<GameObject*>& holders);
 
  private:
   struct Finger {

@@ -75,7 +75,8 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     object->name = std::move(name);
     object->ownerScene = parent->gameObject()->ownerScene;
     object->ownTransform.parentTransform = parent;
-    NoteHierarchyChange();
+    // No other object's activity changes (the new one has no kept answer yet).
+    NoteTreeChange(*parent->owner);
     parent->children.push_back(object);
     engine.lifecycle().NoteCreated(object.get());
     return object.get();
@@ -110,7 +111,7 @@ void GameObject::SetActive(bool value) {
   if (destroyed || value == isActiveSelf) return;
   bool wasActive = activeInHierarchy();
   isActiveSelf = value;
-  NoteHierarchyChange();
+  NoteHierarchyChange(*this);
   bool nowActive = activeInHierarchy();
   auto& lifecycle = Engine::Current().lifecycle();
   if (lifecycle.inBatch() || wasActive == nowActive) return;
@@ -122,7 +123,7 @@ void GameObject::SetActive(bool value) {
 
 void GameObject::Attach(std::shared_ptr<Component> component, uint8_t framePasses) {
   component->owner = this;
-  NoteTreeChange();
+  NoteTreeChange(*this);
   components.push_back(component);
   auto& lifecycle = Engine::Current().lifecycle();
   lifecycle.Register(component.get(), framePasses);
@@ -213,7 +214,7 @@ void Transform::SetSiblingIndex(int index) {
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& o) { return o.get() == owner; });
   if (it == list.end()) return;
   auto self = *it;
-  GameObject::NoteTreeChange();
+  GameObject::NoteTreeChange(*owner);
   list.erase(it);
   size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), self);
@@ -265,9 +266,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   auto& from = parentTransform != nullptr ? parentTransform->children : owner->ownerScene->roots;
   auto it = std::find_if(from.begin(), from.end(), [&](const auto& o) { return o.get() == owner; });
   std::shared_ptr<GameObject> self = *it;
+  GameObject::NoteTreeChange(*owner);  // the tree it leaves
   from.erase(it);
   parentTransform = newParent;
-  GameObject::NoteHierarchyChange();
+  GameObject::NoteHierarchyChange(*owner);  // the tree it joins
   Scene* scene = newParent != nullptr ? newParent->owner->ownerScene : owner->ownerScene;
   (newParent != nullptr ? newParent->children : scene->roots).push_back(self);
   std::function<void(GameObject*)> setScene = [&](GameObject* o) {

@@ -81,20 +81,42 @@ class GameObject final : public Object {
   // created, destroyed, moved, reordered, activated or deactivated, no component added
   // or destroyed, no scene loaded or unloaded): the per-frame readers (the camera brain,
   // the pointer's graphics) ask it every frame of a match whose tree holds thousands of
-  // components. Valid until the tree next changes; do not change it while iterating.
+  // components. After a change only the roots whose trees changed are walked again
+  // (most frames of a match make or end an object somewhere); the others' parts of the
+  // list are kept. Valid until the tree next changes; do not change it while iterating.
   template <class T>
   static const std::vector<T*>& ObjectsOfType(bool includeInactive = false) {
+    struct Part {
+      const GameObject* root;
+      uint64_t stamp;
+      size_t begin, end;
+    };
     struct Kept {
-      uint64_t stamp = 0;
-      std::vector<T*> found;
+      uint64_t stamp = 0, partStamp = 0;
+      std::vector<T*> found, next;
+      std::vector<Part> parts, nextParts;
     };
     thread_local Kept kept[2];
     Kept& k = kept[includeInactive ? 1 : 0];
     if (k.stamp != treeStamp) {
-      k.found.clear();
+      if (k.partStamp != everyPartStamp) k.parts.clear();
+      k.partStamp = everyPartStamp;
       thread_local std::vector<GameObject*> roots;  // storage kept: rebuilt most frames
       AllRoots(roots);
-      for (GameObject* root : roots) root->CollectInChildren<T>(k.found, includeInactive, false);
+      k.next.clear();
+      k.nextParts.clear();
+      size_t hint = 0;  // roots keep their order: the next part is most likely the root's
+      for (GameObject* root : roots) {
+        const Part* part = FindPart(k.parts, hint, root);
+        const size_t begin = k.next.size();
+        if (part != nullptr && part->stamp == root->subtreeStamp)
+          k.next.insert(k.next.end(), k.found.begin() + ptrdiff_t(part->begin), k.found.begin() + ptrdiff_t(part->end));
+        else
+          root->CollectInChildren<T>(k.next, includeInactive, false);
+        k.nextParts.push_back({root, root->subtreeStamp, begin, k.next.size()});
+      }
+      std::swap(k.found, k.next);
+      std::swap(k.parts, k.nextParts);
       k.stamp = treeStamp;
     }
     return k.found;
@@ -118,6 +140,19 @@ class GameObject final : public Object {
   void Attach(std::shared_ptr<Component> component, uint8_t framePasses);
   static std::vector<GameObject*> AllRoots();
   static void AllRoots(std::vector<GameObject*>& out);  // cleared first
+  // The part of a kept list that `root` made, looked for from `hint` on and then from the
+  // start; the hint moves past it.
+  template <class Part>
+  static const Part* FindPart(const std::vector<Part>& parts, size_t& hint, const GameObject* root) {
+    for (size_t n = 0; n < parts.size(); ++n) {
+      const size_t i = (hint + n) % parts.size();
+      if (parts[i].root == root) {
+        hint = i + 1;
+        return &parts[i];
+      }
+    }
+    return nullptr;
+  }
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
     if (!includeInactive && !activeInHierarchy()) return;
@@ -145,15 +180,49 @@ class GameObject final : public Object {
   // and components added or destroyed, objects created or reordered, scenes loaded,
   // unloaded or engines made and ended (ObjectsOfType's lists).
   static inline uint64_t treeStamp = 1;
+  // A root's own: a new number from one counter at every change within its tree, so a
+  // root made later (even at a freed one's address) never shows a kept stamp. A change
+  // whose root cannot be told (under a destroyed object, whose parent may be gone) makes
+  // every kept part stale instead.
+  static inline uint64_t lastSubtreeStamp = 0;
+  static inline uint64_t everyPartStamp = 0;
+  uint64_t subtreeStamp = ++lastSubtreeStamp;
+  // The root of the tree `within` is in, or null when a destroyed object is on the way.
+  static GameObject* TreeRootOf(GameObject& within) {
+    GameObject* o = &within;
+    while (!o->destroyed && o->ownTransform.parentTransform != nullptr) o = o->ownTransform.parentTransform->owner;
+    return o->destroyed ? nullptr : o;
+  }
+  // The same for an object being destroyed: its parent is live until its children are
+  // gone, and a root is its own.
+  static GameObject* TreeRootOfDying(GameObject& object) {
+    Transform* parent = object.ownTransform.parentTransform;
+    return parent != nullptr ? TreeRootOf(*parent->owner) : &object;
+  }
+  static void NoteSubtreeChange(GameObject* root) {
+    if (root != nullptr)
+      root->subtreeStamp = ++lastSubtreeStamp;
+    else
+      ++everyPartStamp;
+  }
 
  public:
-  // Called wherever an object's own activity, its parent or its life changes.
+  // Called wherever an object's own activity, its parent or its life changes, with the
+  // (live) object whose tree changed, or none when only the list of roots changed.
   static void NoteHierarchyChange() {
     ++hierarchyStamp;
     ++treeStamp;
   }
+  static void NoteHierarchyChange(GameObject& within) {
+    NoteHierarchyChange();
+    NoteSubtreeChange(TreeRootOf(within));
+  }
   // Called wherever the tree changes in a way that leaves every object's activity as it was.
   static void NoteTreeChange() { ++treeStamp; }
+  static void NoteTreeChange(GameObject& within) {
+    NoteTreeChange();
+    NoteSubtreeChange(TreeRootOf(within));
+  }
 };
 
 }  // namespace ht

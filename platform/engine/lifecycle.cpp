@@ -89,14 +89,17 @@ void Lifecycle::DestroyComponent(Component& component) {
   engine.sequences().CancelInvoke(&component, std::nullopt);
   Disable(component);
   component.destroyed = true;
-  GameObject::NoteTreeChange();
+  if (component.owner != nullptr)
+    GameObject::NoteTreeChange(*component.owner);
+  else
+    GameObject::NoteTreeChange();
   if (component.awoken) component.OnDestroy();
   engine.tweens().KillLinkedTo(&component);
   if (GameObject* owner = component.owner) {
     auto& list = owner->components;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == &component; });
     if (it != list.end()) list.erase(it);
-    GameObject::NoteTreeChange();
+    GameObject::NoteTreeChange(*owner);
   }
   Bury(keep);
 }
@@ -112,12 +115,14 @@ void Lifecycle::DestroyObject(GameObject& object) {
   for (const auto& child : children) DestroyObject(*child);
   object.destroyed = true;
   GameObject::NoteHierarchyChange();
+  GameObject::NoteSubtreeChange(GameObject::TreeRootOfDying(object));
   auto list = object.components;
   for (const auto& c : list) {
     engine.sequences().StopOwnedBy(c.get());
     engine.sequences().CancelInvoke(c.get(), std::nullopt);
     c->destroyed = true;
     GameObject::NoteTreeChange();
+    GameObject::NoteSubtreeChange(GameObject::TreeRootOfDying(object));
     if (c->awoken) c->OnDestroy();
     engine.tweens().KillLinkedTo(c.get());
   }
@@ -127,6 +132,7 @@ void Lifecycle::DestroyObject(GameObject& object) {
   auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& o) { return o.get() == &object; });
   if (it != siblings.end()) siblings.erase(it);
   GameObject::NoteTreeChange();
+  GameObject::NoteSubtreeChange(GameObject::TreeRootOfDying(object));
   Bury(keep);
 }
 

@@ -206,8 +206,13 @@ TEST_F(ObjectsTest, TheKeptListOfATypeIsAFreshWalkAfterEveryChangeOfTheTree) {
       {"a root reordered", [&] { b->transform().SetSiblingIndex(0); }},
       {"a child moved", [&] { a2->transform().SetParent(&b->transform()); }},
       {"a child made a root", [&] { a1->transform().SetParent(nullptr); }},
+      {"a grandchild made", [&] { GameObject::Create("b11", &b->transform().GetChild(0)->gameObject()->transform())->AddComponent<Journal>(log, "b11"); }},
+      {"a grandchild deactivated", [&] { b->transform().GetChild(0)->GetChild(0)->gameObject()->SetActive(false); }},
+      {"a component added deep down", [&] { b->transform().GetChild(0)->gameObject()->AddComponent<Journal>(log, "b1'"); }},
       {"a component destroyed", [&] { Object::Destroy(onB); }},
+      {"a subtree moved into another tree", [&] { b->transform().GetChild(0)->SetParent(&a->transform()); }},
       {"an object destroyed", [&] { Object::Destroy(a2); }},
+      {"a root destroyed", [&] { Object::Destroy(GameObject::Find("c")); }},
       {"kept through loads", [&] {
          GameObject::DontDestroyOnLoad(a);
          persistent = a->scene();

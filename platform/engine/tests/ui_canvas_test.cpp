@@ -1,6 +1,9 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/engine/canvas.h"
 #include "platform/engine/canvas_drawing.h"
 #include "platform/engine/device.h"
@@ -142,6 +145,55 @@ TEST_F(UICanvasTest, ATouchReachesTheTopMostInteractableWidget) {
   events.PointerUp({350, 350});
   EXPECT_EQ(front, 3);
   EXPECT_EQ(back, 1);
+}
+
+// The holder of the last drawn graphic any holder holds, as GraphicsInDrawingOrder
+// shows it: looking back from the last graphic, the last listed holder holding it.
+int LastDrawnHolderInOrder(const std::vector<GameObject*>& holders) {
+  const auto graphics = EventSystem::GraphicsInDrawingOrder();
+  for (auto g = graphics.rbegin(); g != graphics.rend(); ++g)
+    for (int i = int(holders.size()) - 1; i >= 0; --i)
+      if ((*g)->transform().IsChildOf(holders[size_t(i)]->transform())) return i;
+  return -1;
+}
+
+TEST_F(UICanvasTest, TheLastDrawnHolderIsFoundAsTheDrawingOrderShowsIt) {
+  // Two canvases, one with a nested canvas of its own sorting, panels inside panels, and
+  // a holder above a canvas.
+  GameObject* low = canvas->gameObject();
+  GameObject* a = Widget(low, "A", {0, 0, 10, 10})->gameObject();
+  GameObject* aInner = Widget(a, "AInner", {0, 0, 5, 5})->gameObject();
+  GameObject* b = Box(low, "B", {0, 0, 10, 10})->gameObject();
+  Image* bImage = Widget(b, "BImage", {0, 0, 5, 5});
+  GameObject* holderAbove = GameObject::Create("HolderAbove");
+  Canvas* high = MakeCanvas("High", 3);
+  high->transform().SetParent(&holderAbove->transform());
+  GameObject* c = Widget(high->gameObject(), "C", {0, 0, 10, 10})->gameObject();
+  Canvas* nested = Box(low, "Nested", {0, 0, 10, 10})->gameObject()->AddComponent<Canvas>();
+  nested->overrideSorting = true;
+  nested->sortingOrder = 1;
+  GameObject* d = Widget(nested->gameObject(), "D", {0, 0, 10, 10})->gameObject();
+  GameObject* bare = Box(low, "Bare", {0, 0, 10, 10})->gameObject();  // holds no graphic
+
+  const std::vector<std::vector<GameObject*>> holderLists = {
+      {}, {bare}, {a}, {a, aInner}, {aInner, a}, {b, a}, {a, d}, {d, a, b}, {holderAbove, a}, {c, holderAbove, bare},
+      {low, a}, {a, low}, {a, a}};
+  std::vector<std::function<void()>> changes = {
+      [] {},
+      [&] { high->sortingOrder = -2; },        // the high canvas now draws first
+      [&] { nested->sortingOrder = 9; },       // the nested canvas draws last
+      [&] { d->SetActive(false); },            // its graphic goes
+      [&] { bImage->SetEnabled(false); },         // a disabled graphic is not drawn
+      [&] { nested->overrideSorting = false; },
+      [&] { high->sortingOrder = 3; },
+      [&] { canvas->SetEnabled(false); },         // a disabled canvas draws nothing
+  };
+  for (size_t step = 0; step < changes.size(); ++step) {
+    changes[step]();
+    for (size_t list = 0; list < holderLists.size(); ++list)
+      EXPECT_EQ(EventSystem::LastDrawnHolder(holderLists[list]), LastDrawnHolderInOrder(holderLists[list]))
+          << "after change " << step << ", holder list " << list;
+  }
 }
 
 TEST_F(UICanvasTest, MasksClipTouchesAndScrollViewsTakeDrags) {
