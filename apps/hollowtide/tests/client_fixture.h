@@ -25,6 +25,8 @@
 #include "platform/device/asset_pack_store.h"
 #include "platform/device/local_notifications.h"
 #include "platform/engine/log.h"
+#include "platform/simengine/byte_stream.h"
+#include "platform/simengine/frame.h"
 #include "servers/backend/backend_server.h"
 #include "servers/packs/tests/pack_server_process.h"
 
@@ -121,6 +123,18 @@ class ClientTest : public ::testing::Test {
     const SimulationRunner* r = SimulationRunner::running;
     return d != nullptr && d->gameState == GameDirector::GameState::Game && d->EntityOf(d->localPlayerView) &&
            r != nullptr && r->IsRunning() && r->VerifiedFrame() != nullptr;
+  }
+
+  // A copy of the running match's verified frame, to hand the match director an end the
+  // simulation signals with records the test sets (none without a match or on a bad copy).
+  static std::unique_ptr<Frame> CopyOfVerifiedFrame() {
+    const SimulationRunner* runner = SimulationRunner::running;
+    const Frame* verified = runner != nullptr ? runner->VerifiedFrame() : nullptr;
+    if (verified == nullptr) return nullptr;
+    auto frame = std::make_unique<Frame>(verified->Context());
+    const auto bytes = verified->Serialize();
+    ByteReader reader(bytes);
+    return frame->Deserialize(reader) ? std::move(frame) : nullptr;
   }
 
   static std::vector<std::string> Events(const std::string& name, const std::string& parameter) {

@@ -15,7 +15,6 @@
 #include "client/profile/player_manager.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/ui_graphics.h"
-#include "platform/simengine/byte_stream.h"
 #include "platform/simengine/frame.h"
 #include "simulation/rules/teams_system.h"
 
@@ -39,11 +38,8 @@ TEST_F(ClientTest, ALocalEscapeShowsTheVictoryTheEscapesCinematicAndTheResults) 
   ASSERT_TRUE(RunUntil(LocalPlayerInPublicPlay, 200000));
   AnalyticsService::Shared().Clear();
   GameDirector& director = *GameDirector::instance;
-  const Frame& verified = *SimulationRunner::running->VerifiedFrame();
-  auto frame = std::make_unique<Frame>(verified.Context());
-  const auto bytes = verified.Serialize();
-  ByteReader reader(bytes);
-  ASSERT_TRUE(frame->Deserialize(reader));
+  const std::unique_ptr<Frame> frame = CopyOfVerifiedFrame();
+  ASSERT_NE(frame, nullptr);
   const EntityRef local = director.EntityOf(director.localPlayerView);
   CharacterFields* you = frame->Get<CharacterFields>(local);
   ASSERT_NE(you, nullptr);

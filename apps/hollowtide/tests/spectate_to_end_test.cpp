@@ -11,7 +11,6 @@
 
 #include "apps/hollowtide/tests/client_fixture.h"
 #include "client/online/network_director.h"
-#include "platform/simengine/byte_stream.h"
 #include "platform/simengine/frame.h"
 #include "simulation/rules/teams_system.h"
 
@@ -33,11 +32,8 @@ TEST_F(SpectateToEnd, ADefeatInALocalMatchIsWatchedToTheMatchsEndAndItsCinematic
   AnalyticsService::Shared().Clear();  // from here on the analytics are this match's, not the tutorial's
   app->matchPilot = [] {};  // the local character stands idle from here on
   GameDirector& director = *GameDirector::instance;
-  const Frame& verified = *SimulationRunner::running->VerifiedFrame();
-  auto frame = std::make_unique<Frame>(verified.Context());
-  const auto bytes = verified.Serialize();
-  ByteReader reader(bytes);
-  ASSERT_TRUE(frame->Deserialize(reader));
+  const std::unique_ptr<Frame> frame = CopyOfVerifiedFrame();
+  ASSERT_NE(frame, nullptr);
   const EntityRef local = director.EntityOf(director.localPlayerView);
   EntityRef killer;
   for (EntityRef e : frame->Filter<CharacterFields>())
