@@ -386,10 +386,19 @@ void MatchPilot::Walk(Vector2 stick, const Rect& stickRect) {
   EventSystem& events = EventSystem::Current();
   walking = false;
   if (hasGoal && Distance(me, goal) > goalReach && frame >= healUntil) {
-    if (frame - plannedAt >= 20 || Distance(goal, plannedGoal) > 1.5f || way.empty()) {
+    // With no way found, it is searched for again every frame, but not on an unchanged map
+    // from the same cell to the same goal, which gives the same answer: a search that
+    // finds nothing walks all the map it knows, and doing it every frame made a match's
+    // frames many times slower.
+    const bool sameAsLast = map.Changes() == plannedChanges && map.SameCell(me, plannedFrom) &&
+                            goal.x == plannedGoal.x && goal.z == plannedGoal.z && goalReach == plannedReach;
+    if (frame - plannedAt >= 20 || Distance(goal, plannedGoal) > 1.5f || (way.empty() && !sameAsLast)) {
       way = map.Route(me, goal, goalReach);
       plannedAt = frame;
       plannedGoal = goal;
+      plannedFrom = me;
+      plannedReach = goalReach;
+      plannedChanges = map.Changes();
     }
     const Vector3 next = way.empty() ? goal : map.Ahead(me, way, 3.5f);
     walkYaw = Distance(me, next) > 0.05f ? Heading(me, next) : Heading(me, goal);

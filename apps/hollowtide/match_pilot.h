@@ -112,7 +112,9 @@ class MatchPilot {
   const Thing* enemy = nullptr;  // into inSight, this frame only
   std::vector<Vector3> way;
   int64_t plannedAt = -1000;
-  Vector3 plannedGoal;
+  Vector3 plannedGoal, plannedFrom;
+  float plannedReach = 0;
+  uint64_t plannedChanges = 0;
   double wantYaw = 0;       // where the view should look
   double walkYaw = 0;       // where the thumb pushes, in the world
   bool walking = false;

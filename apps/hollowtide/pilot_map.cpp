@@ -29,6 +29,12 @@ bool PilotMap::Cell(Vector3 at, int& i, int& j) const {
   return i >= 0 && j >= 0 && i < kSide && j < kSide;
 }
 
+bool PilotMap::SameCell(Vector3 a, Vector3 b) const {
+  int ai = 0, aj = 0, bi = 0, bj = 0;
+  const bool inA = Cell(a, ai, aj), inB = Cell(b, bi, bj);
+  return inA == inB && (!inA || (ai == bi && aj == bj));
+}
+
 Vector3 PilotMap::Centre(int i, int j) const {
   return {originX + (float(i) + 0.5f) * kCell, 0, originZ + (float(j) + 0.5f) * kCell};
 }
@@ -47,6 +53,7 @@ void PilotMap::EachCellNear(const SeenWall& w, float margin, int i0, int j0, int
 }
 
 void PilotMap::Look(const Area& area, const std::vector<SeenWall>& walls, const std::vector<Vector3>& openings) {
+  ++changes;
   if (cells.empty()) {
     cells.assign(size_t(kSide) * kSide, kUnknown);
     heights.assign(size_t(kSide) * kSide, 0);
@@ -102,6 +109,7 @@ void PilotMap::Look(const Area& area, const std::vector<SeenWall>& walls, const 
 }
 
 void PilotMap::Block(Vector3 at, float radius) {
+  ++changes;
   bumps.push_back({at, radius, 40});
   int i0, j0, i1, j1;
   if (cells.empty()) return;

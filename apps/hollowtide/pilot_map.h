@@ -69,7 +69,13 @@ class PilotMap {
     cells.clear();
     heights.clear();
     bumps.clear();
+    ++changes;
   }
+  // Counts the looks, bumps and resets: a route asked for again on an unchanged map, from
+  // the same cell to the same goal, is the same route.
+  uint64_t Changes() const { return changes; }
+  // Whether two points lie in the same cell (or both outside the memory).
+  bool SameCell(Vector3 a, Vector3 b) const;
 
  private:
   enum : uint8_t { kUnknown = 0, kOpen = 1, kWall = 2, kNearWall = 3 };
@@ -98,6 +104,7 @@ class PilotMap {
   std::vector<int8_t> heights; // the ground of each cell, in tenths of a metre
   float originX = 0, originZ = 0;
   std::vector<Bump> bumps;
+  uint64_t changes = 0;
   mutable std::vector<float> cost;  // the search's storage, kept from call to call
   mutable std::vector<int> parent;
 };
