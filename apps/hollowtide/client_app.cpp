@@ -32,6 +32,7 @@
 #include "client/menus/panel_reconnect.h"
 #include "client/menus/panel_tutorial_game.h"
 #include "client/menus/panel_wait.h"
+#include "client/menus/panel_wait_game.h"
 #include "client/menus/panel_registry.h"
 #include "client/online/chat_director.h"
 #include "client/online/flow/deep_link_actions.h"
@@ -391,8 +392,22 @@ void ClientApp::RecordScreen() {
       shotListed_ = false;
       DrawShot(false);
     }
+    // The loading screen's bar fills as the players join the simulation: a picture of it
+    // full, once.
+    const auto* wait = screen == "loading" && !loadingBarShot_ && !options_.screens.empty()
+                           ? PanelRegistry::Get().Instance<PanelWaitGame>(PanelWaitGame::kPanel, false)
+                           : nullptr;
+    if (wait != nullptr && wait->isShowing && wait->fill() >= 0.95f) {
+      loadingBarShot_ = true;
+      if (!shotFile_.empty()) DrawShot(true);
+      shotFile_ = options_.screens / fmt::format("{:03}-loading-bar.png", files_.size() + 1);
+      shotFrame_ = frames_;
+      shotListed_ = false;
+      DrawShot(false);
+    }
     return;
   }
+  loadingBarShot_ = false;
   lobbyChanges_ = PanelMatchmaking::changes;
   shotFile_.clear();
   // The summary comes back after the coin offer over it: that is the same match's.

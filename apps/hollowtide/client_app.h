@@ -133,6 +133,7 @@ class ClientApp {
   bool goal_ = false;
   int32_t matchesSeen_ = 0;
   int lobbyChanges_ = -1;
+  bool loadingBarShot_ = false;  // the loading screen's full bar has its picture
   nlohmann::json profileAtStart_;
   double realStart_ = 0, lastFrameReal_ = 0;
   std::string dataDir_;

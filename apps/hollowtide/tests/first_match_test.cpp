@@ -145,11 +145,12 @@ TEST_F(ClientTest, AutoplayPlaysTheFirstSoloMatchToItsStoredResultsAndLeavesAPng
   // One drawn frame per screen shown, each a whole screen with something on it, and
   // besides them the match's shots, one per second of match time, in time order.
   // The mission toasts' and the results' further mission pages are pictures of their own.
-  std::vector<std::filesystem::path> files, shots, lessons, missions;
+  std::vector<std::filesystem::path> files, shots, lessons, missions, loadingBars;
   for (const std::filesystem::path& f : app->ScreenFiles()) {
     const std::string name = f.filename().string();
     if (name.find("-lesson-") != std::string::npos) lessons.push_back(f);
     else if (name.find("-match-") != std::string::npos) shots.push_back(f);
+    else if (name.find("-loading-bar") != std::string::npos) loadingBars.push_back(f);
     else if (name.find("-mission-complete") != std::string::npos || name.find("-results-missions-") != std::string::npos)
       missions.push_back(f);
     else if (name.find("-tutorial-") == std::string::npos) files.push_back(f);
@@ -173,6 +174,8 @@ TEST_F(ClientTest, AutoplayPlaysTheFirstSoloMatchToItsStoredResultsAndLeavesAPng
     EXPECT_NE(files[i].filename().string().find(seen[i]), std::string::npos) << "named after its screen";
   }
   for (const auto& f : missions) EXPECT_TRUE(ReadPng(f).valid) << f;
+  // The loading screen's bar, full once the player joined the match's simulation.
+  EXPECT_EQ(loadingBars.size(), 1u);
 }
 
 }  // namespace
