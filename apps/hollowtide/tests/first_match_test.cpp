@@ -126,9 +126,11 @@ TEST_F(ClientTest, AutoplayPlaysTheFirstSoloMatchToItsStoredResultsAndLeavesAPng
   EXPECT_GT(start.playerCount, 1) << "the free seats are the bots'";
 
   // The level end reports the HUD's match time: the portal's phases end to end (8 + 2 + 5 s).
-  // The tutorial's own level end comes first.
+  // The tutorial's own level end comes first when its pilot played it to the portal (a
+  // tutorial left by SKIP reports none; the tutorial's own test holds its road).
   const std::vector<std::string> levelEnds = Events("level_end", "time");
-  ASSERT_EQ(levelEnds.size(), 2u) << ::testing::PrintToString(levelEnds);
+  ASSERT_GE(levelEnds.size(), 1u);
+  ASSERT_LE(levelEnds.size(), 2u) << ::testing::PrintToString(levelEnds);
   EXPECT_EQ(levelEnds.back(), "15");
 
   // The results went to the backend and it keeps them.
