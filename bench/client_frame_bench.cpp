@@ -6,7 +6,8 @@
 // a while, each frame's thread CPU time and heap allocations are taken: the mean and the
 // 99th percentile of a frame in microseconds, and the allocations a frame. With
 // HT_BENCH_ALLOC_SITES=N it prints the N call stacks that allocated most in the timed
-// frames.
+// frames. The match's draws come from a fixed seed (HT_BENCH_SEED, default 3), so two
+// builds play the same match and their instruction counts compare like with like.
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "apps/hollowtide/client_app.h"
+#include "client/online/network_director.h"
 #include "client/online/simulation_runner.h"
 #include "platform/engine/log.h"
 #include "simulation/model/character_fields.h"
@@ -63,6 +65,8 @@ bool InFullMatch(const ClientApp& app) {
 // the client's own frame (its character stands still while the bots play on).
 void ClientMatchFrame(benchmark::State& state, bool withPilot) {
   EngineLog::SetEcho(false);
+  const char* seed = std::getenv("HT_BENCH_SEED");
+  NetworkDirector::drawSeed = seed != nullptr ? uint32_t(std::strtoul(seed, nullptr, 10)) : 3;
   const fs::path dir = fs::temp_directory_path() / ("ht-client-bench-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);

@@ -45,35 +45,50 @@ struct DrawEntry {
   size_t index;
 };
 
-// The sorting layer and order of a canvas, found once for all the graphics under it
-// (each is a walk up the canvases above it; nothing changes them during the walk).
+// The sorting layer and order graphics draw with.
 struct Sorting {
   int32_t layer, order;
-  explicit Sorting(Canvas& canvas) : layer(canvas.effectiveSortingLayerID()), order(canvas.effectiveSortingOrder()) {}
+};
+
+// What the walk down carries from the canvases above an object: the sorting its
+// graphics draw with (the nearest enabled canvas's) and the canvas whose layer and
+// order the nearest canvas of any state takes (what a canvas below without sorting of
+// its own takes too). Each canvas's effective sorting is then found from its parent's
+// without walking up the tree again, as Canvas::effectiveSortingLayerID() finds it.
+struct CanvasAbove {
+  Sorting drawn;
+  const Canvas* source;
 };
 
 // Every enabled graphic under an active object, in the order the drawing order numbers
 // them, each with the sorting it draws with: take(graphic, sorting, context), where the
-// context is what `enter(object, parent's context)` made of the path down to it.
+// context is what `enter(object, parent's context)` made of the path down to it; an
+// empty context leaves out the object and everything under it.
 template <class Context, class Enter, class Take>
-void WalkGraphics(GameObject& o, const Sorting& inherited, Context context, const Enter& enter, const Take& take) {
+void WalkGraphics(GameObject& o, CanvasAbove above, Context context, const Enter& enter, const Take& take) {
   if (!o.activeInHierarchy()) return;
-  const Sorting* sorting = &inherited;
-  std::optional<Sorting> own;
-  if (Canvas* c = o.GetComponent<Canvas>(); c != nullptr && c->enabled()) sorting = &own.emplace(*c);
-  context = enter(o, context);
+  const std::optional<Context> entered = enter(o, context);
+  if (!entered) return;
+  if (const Canvas* c = o.GetComponent<Canvas>()) {
+    above.source = c->overrideSorting || above.source == nullptr ? c : above.source;
+    if (c->enabled()) above.drawn = {above.source->sortingLayerID, above.source->sortingOrder};
+  }
   for (const auto& c : o.GetComponents())
     if (auto* g = ComponentCast<Graphic>(c.get()); g != nullptr && !g->IsDestroyed() && g->enabled())
-      take(*g, *sorting, context);
+      take(*g, above.drawn, *entered);
   const Transform& t = o.transform();
-  for (int i = 0; i < t.childCount(); ++i) WalkGraphics(*t.GetChild(i)->gameObject(), *sorting, context, enter, take);
+  for (int i = 0; i < t.childCount(); ++i) WalkGraphics(*t.GetChild(i)->gameObject(), above, *entered, enter, take);
 }
 
-// WalkGraphics over every active root canvas; start(canvas) is its walk's first context.
+// WalkGraphics over every active root canvas; start(canvas) is its walk's first context
+// (an empty one leaves the canvas out).
 template <class Start, class Enter, class Take>
 void WalkDrawnGraphics(const Start& start, const Enter& enter, const Take& take) {
   for (Canvas* c : GameObject::ObjectsOfType<Canvas>())
-    if (c->enabled() && c->isRootCanvas()) WalkGraphics(*c->gameObject(), Sorting(*c), start(*c), enter, take);
+    if (c->enabled() && c->isRootCanvas())
+      if (const auto context = start(*c))
+        WalkGraphics(*c->gameObject(), CanvasAbove{{c->sortingLayerID, c->sortingOrder}, nullptr}, *context, enter,
+                     take);
 }
 
 struct InputState {
@@ -168,7 +183,7 @@ std::vector<Graphic*> EventSystem::GraphicsInDrawingOrder() {
   // Asked a few times a frame over every canvas: the entries' storage is kept.
   thread_local std::vector<DrawEntry> entries;
   entries.clear();
-  WalkDrawnGraphics([](Canvas&) { return 0; }, [](GameObject&, int) { return 0; },
+  WalkDrawnGraphics([](Canvas&) { return std::optional<int>(0); }, [](GameObject&, int) { return std::optional<int>(0); },
                     [](Graphic& g, const Sorting& s, int) { entries.push_back({&g, s.layer, s.order, entries.size()}); });
   // Each entry's index is its own, so the order is total: std::sort gives what a stable
   // sort gives, without the stable sort's buffer.
@@ -185,7 +200,14 @@ std::vector<Graphic*> EventSystem::GraphicsInDrawingOrder() {
 
 int EventSystem::LastDrawnHolder(const std::vector<GameObject*>& holders) {
   // The graphic drawn last is the greatest (layer, order, index); each graphic's holder
-  // is the last listed of the holders on its path up, which the walk passes down.
+  // is the last listed of the holders on its path up, which the walk passes down. Only
+  // the holders' trees and the paths down to them are walked: a graphic under no holder
+  // never counts, and leaving it out keeps the order of those that do.
+  thread_local std::vector<const Transform*> onPaths;  // the holders and everything above them
+  onPaths.clear();
+  for (const GameObject* h : holders)
+    for (const Transform* t = &h->transform(); t != nullptr; t = t->parent()) onPaths.push_back(t);
+  auto onAPath = [](const Transform& t) { return std::find(onPaths.begin(), onPaths.end(), &t) != onPaths.end(); };
   auto lastHolding = [&](const Transform& t, int from) {
     for (int i = int(holders.size()) - 1; i > from; --i)
       if (t.IsChildOf(holders[size_t(i)]->transform())) return i;
@@ -193,22 +215,23 @@ int EventSystem::LastDrawnHolder(const std::vector<GameObject*>& holders) {
   };
   struct Best {
     int32_t layer = 0, order = 0;
-    size_t index = 0;
     int holder = -1;
   } best;
-  size_t index = 0;
   WalkDrawnGraphics(
-      [&](Canvas& c) { return lastHolding(c.transform(), -1); },
-      [&](GameObject& o, int holder) {
+      [&](Canvas& c) {
+        const int holder = lastHolding(c.transform(), -1);
+        return holder >= 0 || onAPath(c.transform()) ? std::optional<int>(holder) : std::nullopt;
+      },
+      [&](GameObject& o, int holder) -> std::optional<int> {
         for (int i = int(holders.size()) - 1; i > holder; --i)
           if (holders[size_t(i)] == &o) return i;
+        if (holder < 0 && !onAPath(o.transform())) return std::nullopt;
         return holder;
       },
       [&](Graphic&, const Sorting& s, int holder) {
-        const size_t i = index++;
         if (holder < 0) return;
         if (best.holder < 0 || s.layer > best.layer || (s.layer == best.layer && s.order >= best.order))
-          best = {s.layer, s.order, i, holder};
+          best = {s.layer, s.order, holder};
       });
   return best.holder;
 }

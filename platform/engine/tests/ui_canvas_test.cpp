@@ -1,6 +1,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -145,6 +146,71 @@ TEST_F(UICanvasTest, ATouchReachesTheTopMostInteractableWidget) {
   events.PointerUp({350, 350});
   EXPECT_EQ(front, 3);
   EXPECT_EQ(back, 1);
+}
+
+// The drawing order as the canvases define it, found afresh: every enabled graphic of an
+// active object under an enabled root canvas, in tree order, stably sorted by the
+// effective layer and order of the nearest enabled canvas above it.
+std::vector<Graphic*> DrawingOrderFromTheCanvases() {
+  struct Drawn {
+    Graphic* graphic;
+    int32_t layer, order;
+  };
+  std::vector<Drawn> drawn;
+  std::function<void(GameObject&, Canvas&)> walk = [&](GameObject& o, Canvas& above) {
+    if (!o.activeInHierarchy()) return;
+    Canvas* own = o.GetComponent<Canvas>();
+    Canvas& sorting = own != nullptr && own->enabled() ? *own : above;
+    for (const auto& c : o.GetComponents())
+      if (auto* g = dynamic_cast<Graphic*>(c.get()); g != nullptr && g->enabled())
+        drawn.push_back({g, sorting.effectiveSortingLayerID(), sorting.effectiveSortingOrder()});
+    for (int i = 0; i < o.transform().childCount(); ++i) walk(*o.transform().GetChild(i)->gameObject(), sorting);
+  };
+  for (Canvas* c : GameObject::FindObjectsOfType<Canvas>())
+    if (c->enabled() && c->isRootCanvas()) walk(*c->gameObject(), *c);
+  std::stable_sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) {
+    return a.layer != b.layer ? a.layer < b.layer : a.order < b.order;
+  });
+  std::vector<Graphic*> out;
+  for (const Drawn& d : drawn) out.push_back(d.graphic);
+  return out;
+}
+
+// Nested canvases take their sorting from the canvases above them as Canvas defines it:
+// with sorting of their own or not, under a disabled canvas (whose sorting still decides
+// what the canvases below it take, though it draws nothing of its own way), two deep.
+TEST_F(UICanvasTest, TheDrawingOrderSortsEachGraphicAsItsCanvasesSay) {
+  Widget(canvas->gameObject(), "Low", {0, 0, 10, 10});
+  Canvas* high = MakeCanvas("High", 2);
+  Widget(high->gameObject(), "HighImage", {0, 0, 10, 10});
+  Canvas* outer = Box(canvas->gameObject(), "Outer", {0, 0, 10, 10})->gameObject()->AddComponent<Canvas>();
+  Widget(outer->gameObject(), "OuterImage", {0, 0, 10, 10});
+  Canvas* inner = Box(outer->gameObject(), "Inner", {0, 0, 10, 10})->gameObject()->AddComponent<Canvas>();
+  Widget(inner->gameObject(), "InnerImage", {0, 0, 10, 10});
+  Canvas* deepest = Box(inner->gameObject(), "Deepest", {0, 0, 10, 10})->gameObject()->AddComponent<Canvas>();
+  Widget(deepest->gameObject(), "DeepestImage", {0, 0, 10, 10});
+  Widget(canvas->gameObject(), "LowLast", {0, 0, 10, 10});
+  auto sort = [](Canvas* c, bool own, int32_t layer, int32_t order) {
+    c->overrideSorting = own;
+    c->sortingLayerID = layer;
+    c->sortingOrder = order;
+  };
+  const std::vector<std::function<void()>> changes = {
+      [] {},
+      [&] { sort(outer, true, 0, 5); },     // the outer canvas and all below it draw last
+      [&] { sort(inner, true, 0, -1); },    // the inner one first, with the one below it
+      [&] { sort(deepest, true, 0, 3); },   // the deepest between the high and the outer
+      [&] { outer->SetEnabled(false); },    // its image draws with the root; the inner ones keep theirs
+      [&] { sort(inner, false, 0, 7); },    // the inner takes the disabled outer's sorting
+      [&] { sort(deepest, false, 1, 0); },  // and so does the deepest, through the inner
+      [&] { sort(outer, false, 0, 5); },    // now all take the root's
+      [&] { sort(canvas, false, 3, -4); },  // the root's layer puts them above the high canvas
+      [&] { inner->gameObject()->SetActive(false); },
+  };
+  for (size_t step = 0; step < changes.size(); ++step) {
+    changes[step]();
+    EXPECT_EQ(EventSystem::GraphicsInDrawingOrder(), DrawingOrderFromTheCanvases()) << "after change " << step;
+  }
 }
 
 // The holder of the last drawn graphic any holder holds, as GraphicsInDrawingOrder
