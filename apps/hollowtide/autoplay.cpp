@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "apps/hollowtide/match_canvas.h"
 #include "apps/hollowtide/match_pilot.h"
@@ -32,6 +33,8 @@
 namespace ht {
 
 Autoplay::Autoplay(ClientApp& owner, const ClientOptions& opts) : app(owner), options(opts) {}
+
+Autoplay::~Autoplay() = default;
 
 void Autoplay::OnPersistentRoot(GameObject&) {}
 
@@ -367,7 +370,7 @@ void Autoplay::RecordMatch() {
   m["ticks"] = lastTick;
   // The missions the match changed, as the results listed them, and the pages read.
   m["missions"] = {{"listed", QuestManager::updatedChallenges().size()}, {"pagesTurned", missionPagesTurned}};
-  match = std::move(m);
+  match = std::make_unique<nlohmann::json>(std::move(m));
 }
 
 void Autoplay::Pilot() {
@@ -398,7 +401,9 @@ void Autoplay::AfterTutorial() {
   player->UpdateNickName(player->data.nickName.empty() ? "Autoplayer" : player->data.nickName, [] {});
 }
 
-nlohmann::json Autoplay::MatchSummary() const { return match; }
+nlohmann::json Autoplay::MatchSummary() const { return match ? *match : nlohmann::json(); }
+
+nlohmann::json Autoplay::TutorialSummary() const { return tutorialPilot.Summary(); }
 
 void Autoplay::MatchEnded() {
   // Back at the menu for the next match, if the run plays another.

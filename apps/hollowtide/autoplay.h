@@ -12,11 +12,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "apps/hollowtide/client_app.h"
 #include "apps/hollowtide/match_pilot.h"
@@ -30,12 +31,13 @@ class GameObject;
 class Autoplay {
  public:
   Autoplay(ClientApp& app, const ClientOptions& options);
+  ~Autoplay();
 
   void OnPersistentRoot(GameObject& root);
   void BeforeFrame();
   void AfterFrame();
   nlohmann::json MatchSummary() const;
-  nlohmann::json TutorialSummary() const { return tutorialPilot.Summary(); }
+  nlohmann::json TutorialSummary() const;
   // The message boxes it read ("title: text"), in order.
   const std::vector<std::string>& Messages() const { return messages; }
   // A match was played to its end and left.
@@ -107,7 +109,7 @@ class Autoplay {
   double emoteAt = -1;
   std::string room;  // the multiplayer room the match was played in, if any
   int32_t roomPlayers = 0;
-  nlohmann::json match = nullptr;
+  std::unique_ptr<nlohmann::json> match;  // the last match left; null before one
   MatchPilot pilot;
   TutorialPilot tutorialPilot;
 };

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "apps/hollowtide/autoplay.h"
 #include "apps/hollowtide/client_hooks.h"
@@ -111,7 +112,10 @@ nlohmann::json ProfileFacts() {
 
 }  // namespace
 
-ClientApp::ClientApp(ClientOptions options) : options_(std::move(options)) {}
+ClientApp::ClientApp(ClientOptions options)
+    : options_(std::move(options)),
+      profileAtStart_(std::make_unique<nlohmann::json>()),
+      missionToasts_(std::make_unique<nlohmann::json>(nlohmann::json::array())) {}
 
 ClientApp::~ClientApp() {
   UninstallServiceReporters();
@@ -422,7 +426,7 @@ void ClientApp::RecordScreen() {
     ++matchesSeen_;  // a match played to its end
     if (autoplay_) autoplay_->MatchEnded();
   }
-  if (profileAtStart_.is_null()) profileAtStart_ = ProfileFacts();
+  if (profileAtStart_->is_null()) *profileAtStart_ = ProfileFacts();
   if (!options_.screens.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(options_.screens, ec);
@@ -528,7 +532,7 @@ void ClientApp::RecordMissions() {
     nlohmann::json seen = {{"text", toast->InfoText()}, {"screen", lastScreen_}};
     std::filesystem::path file;
     if (SaveShot("mission-complete", &file)) seen["file"] = file.string();
-    missionToasts_.push_back(std::move(seen));
+    missionToasts_->push_back(std::move(seen));
   }
   // The results' mission list: its first page is in the results' own picture, each page
   // turned to after it gets one of its own.
@@ -602,7 +606,7 @@ nlohmann::json ClientApp::Summary() const {
   s["reachedGoal"] = goal_;
   s["screenFiles"] = nlohmann::json::array();
   for (const auto& f : files_) s["screenFiles"].push_back(f.string());
-  s["profileBefore"] = profileAtStart_;
+  s["profileBefore"] = *profileAtStart_;
   s["profileAfter"] = ProfileFacts();
   if (autoplay_) {
     s["match"] = autoplay_->MatchSummary();
@@ -613,7 +617,7 @@ nlohmann::json ClientApp::Summary() const {
   }
   s["verified"] = verifiedEnd_.ToJson();
   s["tutorialPhases"] = tutorialPhases_;
-  s["missionToasts"] = missionToasts_;
+  s["missionToasts"] = *missionToasts_;
   s["reconnectOverlays"] = PanelReconnect::instance != nullptr ? PanelReconnect::instance->shownForDrops : 0;
   return s;
 }

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "apps/hollowtide/online_replay.h"
 #include "apps/hollowtide/verified_end.h"
@@ -134,7 +134,7 @@ class ClientApp {
   int32_t matchesSeen_ = 0;
   int lobbyChanges_ = -1;
   bool loadingBarShot_ = false;  // the loading screen's full bar has its picture
-  nlohmann::json profileAtStart_;
+  std::unique_ptr<nlohmann::json> profileAtStart_;  // holds null until the profile is read
   double realStart_ = 0, lastFrameReal_ = 0;
   std::string dataDir_;
   SimulationRunner::Factory matchFactory_;
@@ -147,7 +147,7 @@ class ClientApp {
   ListenerId adMissions_ = 0;
   int32_t toastsSeen_ = 0;
   int32_t missionPageShown_ = -1;
-  nlohmann::json missionToasts_ = nlohmann::json::array();
+  std::unique_ptr<nlohmann::json> missionToasts_;  // an array
 };
 
 }  // namespace ht

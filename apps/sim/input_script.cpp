@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 namespace ht::sim {
 
 bool JsonToFP(const nlohmann::json& j, FP& out) {
@@ -77,7 +79,7 @@ std::optional<InputScript> ParseInputScript(const std::string& text, std::string
       } else if (key == "command") {
         if (!v.is_object() || !v.contains("type") || !v["type"].is_string())
           return fail("\"command\" must be an object with a \"type\"");
-        line.command = v;
+        line.command = std::make_shared<const nlohmann::json>(v);
       } else {
         return fail("unknown key \"" + key + "\"");
       }

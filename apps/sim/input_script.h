@@ -13,11 +13,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/simengine/fixed_point.h"
 
@@ -39,7 +40,7 @@ struct ScriptLine {
   std::optional<uint8_t> slot;
   std::optional<std::vector<std::string>> buttons;
   std::optional<bool> connected;
-  std::optional<nlohmann::json> command;
+  std::shared_ptr<const nlohmann::json> command;  // null: none
 };
 
 struct InputScript {

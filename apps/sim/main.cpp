@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "apps/sim/hollowtide_adapter.h"
 #include "apps/sim/sim_run.h"

@@ -7,7 +7,9 @@
 //   JsonRead<T>(json)         a new record from JSON (missing keys keep their defaults)
 //
 // Records opt in with HT_JSON_RECORD(Type, field, ...) in their own namespace, which
-// writes fields in the listed order and reads only the keys present.
+// writes fields in the listed order and reads only the keys present. It defines the two
+// functions (not inline), so it goes in one .cpp file; a header that only names the
+// record declares them with HT_JSON_RECORD_DECLARE (json_record.h).
 //
 // SuperJson: text-keyed dictionaries to and from JSON text, a tolerant reader, and the
 // wrapping of bare JSON arrays through the record mapper.
@@ -26,9 +28,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace ht {
+#include "client/foundation/json_record.h"
 
-using OrderedJson = nlohmann::ordered_json;
+namespace ht {
 
 namespace json_detail {
 template <class T>
@@ -120,11 +122,11 @@ void ReadIfPresent(const OrderedJson& j, const char* key, T& field) {
 #define HT_JSON_TO(field) j[#field] = r.field;
 #define HT_JSON_FROM(field) ::ht::json_detail::ReadIfPresent(j, #field, r.field);
 #define HT_JSON_RECORD(Type, ...)                                                     \
-  inline void to_json(::ht::OrderedJson& j, const Type& r) {                         \
+  void to_json(::ht::OrderedJson& j, const Type& r) {                                \
     j = ::ht::OrderedJson::object();                                                  \
     NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(HT_JSON_TO, __VA_ARGS__))                \
   }                                                                                   \
-  inline void from_json(const ::ht::OrderedJson& j, Type& r) {                       \
+  void from_json(const ::ht::OrderedJson& j, Type& r) {                              \
     NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(HT_JSON_FROM, __VA_ARGS__))              \
   }
 

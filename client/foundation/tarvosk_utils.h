@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "client/foundation/crypt_manager.h"
-#include "client/foundation/json_helpers.h"
+#include "client/foundation/json_record.h"
 #include "client/foundation/structs.h"
 #include "platform/engine/math.h"
 #include "platform/engine/tween.h"
@@ -172,7 +172,7 @@ class TarvoskUtils {
   static std::vector<T> ToList(std::span<const T> array) {
     return std::vector<T>(array.begin(), array.end());
   }
-  // A record (one with JSON fields, json_helpers.h) as bytes and back; nothing gives
+  // A record (one with JSON fields; the caller includes json_helpers.h) as bytes and back; nothing gives
   // nothing. FromByteArray throws a nlohmann::json::exception for bytes that are not a
   // record of that type.
   template <class T>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client/foundation/json_helpers.h"
 #include "client/foundation/tarvosk_utils.h"
 #include "fmt/format.h"
 
@@ -115,5 +116,10 @@ void FriendsManager::OrderByTotalGames(Structs::PlayerSocialType type) {
   std::stable_sort(list->begin(), list->end(),
                    [](const FriendPlayer& a, const FriendPlayer& b) { return a.games < b.games; });
 }
+
+HT_JSON_RECORD(FriendsManager::FriendPlayer, nick, guid, last, kid, horror, kidSkin, horrorSkin, idAvatar, idBanner,
+               weaponSkin, bagSkin, games, wins, kills, trophies, items, level, best, linked, ready, master)
+HT_JSON_RECORD(FriendsManager, TeamId, friendGift, friendDuo, listFriends, listSuggested, listInvites,
+               listPendingFriend)
 
 }  // namespace ht

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "client/foundation/json_helpers.h"
+#include "client/foundation/json_record.h"
 #include "client/foundation/structs.h"
 
 namespace ht {
@@ -91,9 +91,7 @@ class FriendsManager {
   FriendPendingParty pending;
 };
 
-HT_JSON_RECORD(FriendsManager::FriendPlayer, nick, guid, last, kid, horror, kidSkin, horrorSkin, idAvatar, idBanner,
-               weaponSkin, bagSkin, games, wins, kills, trophies, items, level, best, linked, ready, master)
-HT_JSON_RECORD(FriendsManager, TeamId, friendGift, friendDuo, listFriends, listSuggested, listInvites,
-               listPendingFriend)
+HT_JSON_RECORD_DECLARE(FriendsManager::FriendPlayer)
+HT_JSON_RECORD_DECLARE(FriendsManager)
 
 }  // namespace ht

@@ -7,6 +7,7 @@
 
 #include "platform/crypto/crypt_manager.h"
 #include "client/foundation/events_manager.h"
+#include "client/foundation/json_helpers.h"
 #include "client/online/game_manager.h"
 #include "client/online/online_alerts.h"
 #include "platform/engine/clock.h"
@@ -154,5 +155,12 @@ bool GameVersionManager::HasNewsNotViewed() const {
     if (!news.viewed()) return true;
   return false;
 }
+
+HT_JSON_RECORD(GameVersionManager::News, idNews, title, subtitle, fullInfo, externalLink, linkType, infoType)
+HT_JSON_RECORD(GameVersionManager::VersionData, idVersion, language)
+HT_JSON_RECORD(GameVersionManager, idVersion, versionName, version, versionData, versionBundle, versionNet, urlWS,
+               netLicense, netZone, netChat, versionGameplay, versionEconomy, versionCharacters, versionWeapons,
+               versionMaps, versionItems, versionSeasons, inMaintenance, maintenanceMessage, netState, netMessage,
+               systemMsg, systemMessage, currentTimeString, listNews)
 
 }  // namespace ht

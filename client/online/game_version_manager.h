@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "client/foundation/hub_scope.h"
-#include "client/foundation/json_helpers.h"
+#include "client/foundation/json_record.h"
 #include "client/foundation/tarvosk_utils.h"
 #include "client/online/webrequest_manager.h"
 #include "platform/engine/component.h"
@@ -82,11 +82,8 @@ class GameVersionManager final : public Component {
   double pendingSeconds = 0;  // frame time not yet whole milliseconds
 };
 
-HT_JSON_RECORD(GameVersionManager::News, idNews, title, subtitle, fullInfo, externalLink, linkType, infoType)
-HT_JSON_RECORD(GameVersionManager::VersionData, idVersion, language)
-HT_JSON_RECORD(GameVersionManager, idVersion, versionName, version, versionData, versionBundle, versionNet, urlWS,
-               netLicense, netZone, netChat, versionGameplay, versionEconomy, versionCharacters, versionWeapons,
-               versionMaps, versionItems, versionSeasons, inMaintenance, maintenanceMessage, netState, netMessage,
-               systemMsg, systemMessage, currentTimeString, listNews)
+HT_JSON_RECORD_DECLARE(GameVersionManager::News)
+HT_JSON_RECORD_DECLARE(GameVersionManager::VersionData)
+HT_JSON_RECORD_DECLARE(GameVersionManager)
 
 }  // namespace ht

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "client/foundation/json_helpers.h"
+#include "client/foundation/json_record.h"
 #include "client/profile/player_data_base.h"
 #include "simulation/model/game_extra_data.h"
 #include "simulation/model/game_info_data.h"
@@ -149,35 +149,34 @@ struct PlayerRequests {
 };
 
 using PR = PlayerRequests;
-HT_JSON_RECORD(PR::RequestLoadPlayer, deviceID, culture, guid, account, nick)
-HT_JSON_RECORD(PR::RequestDataPlayer, guid, account, proof)
-HT_JSON_RECORD(PR::RequestPlayer, guid)
-HT_JSON_RECORD(PR::RequestPlayerDuplicateCoins, guid, coins, adToken)
-HT_JSON_RECORD(PR::RequestPlayerAdReward, guid, adToken)
-HT_JSON_RECORD(PR::RequestMail, guid, idMail)
-HT_JSON_RECORD(PR::RequestFriendRefresh, guid, type)
-HT_JSON_RECORD(PR::RequestFriend, guid, guidFriend)
-HT_JSON_RECORD(PR::HandleFriendRequest, guid, guidFriend, accept)
-HT_JSON_RECORD(PR::RequestFriendSettings, guid, enabledInvite, enabledParty)
-HT_JSON_RECORD(PR::RequestBuyPackItem, guid, idItem)
-HT_JSON_RECORD(PR::RequestBuyOfferBattle, guid, idOffer, idSeason)
-HT_JSON_RECORD(PR::RequestBuyOffer, guid, idOffer, offerType)
-HT_JSON_RECORD(PR::RequestOffer, guid, idOffer)
-HT_JSON_RECORD(PR::RequestUpdateNickname, guid, nickname)
-HT_JSON_RECORD(PR::RequestSelectedCharacter, guid, isKid, idCharacter)
-HT_JSON_RECORD(PR::RequestSelectedItem, guid, idOldItem, idNewItem, itemType, indexCategory)
-HT_JSON_RECORD(PR::RequestSelectedAvatarBanner, guid, idOldAvatar, idNewAvatar, idOldBanner, idNewBanner)
-HT_JSON_RECORD(PR::RequestUpgradeCharacter, guid, idCharacter, useGems)
-HT_JSON_RECORD(PR::RequestUpdateChallenge, id, progress, type)
-HT_JSON_RECORD(PR::RequestFinishGameData, guid, idMap, totalVictories, totalKills, exp, points, coins, kills,
-               rank, gameMode, challenges, roomName, seed, matchProof, matchId)
-HT_JSON_RECORD(PR::RequestStartMatch, guid, idMap, gameMode)
-HT_JSON_RECORD(PR::RequestClaimSeasonReward, guid, level)
-HT_JSON_RECORD(PR::RequestRanking, rankName)
-HT_JSON_RECORD(PR::RequestUpdateListChallenge, guid, challenges)
-HT_JSON_RECORD(PR::RequestDailyReward, guid, indexReward)
-HT_JSON_RECORD(PR::RequestSeasonPlayer, guid, idSeason)
-HT_JSON_RECORD(PR::ResponsePlayerAccount, guid, nickName, items, seasonNumber, seasonLevel)
-HT_JSON_RECORD(PR::ResponseLootboxKills, refreshTime, kid, maxKills, amountKidRefresh, amountRefresh, lootbox)
+HT_JSON_RECORD_DECLARE(PR::RequestLoadPlayer)
+HT_JSON_RECORD_DECLARE(PR::RequestDataPlayer)
+HT_JSON_RECORD_DECLARE(PR::RequestPlayer)
+HT_JSON_RECORD_DECLARE(PR::RequestPlayerDuplicateCoins)
+HT_JSON_RECORD_DECLARE(PR::RequestPlayerAdReward)
+HT_JSON_RECORD_DECLARE(PR::RequestMail)
+HT_JSON_RECORD_DECLARE(PR::RequestFriendRefresh)
+HT_JSON_RECORD_DECLARE(PR::RequestFriend)
+HT_JSON_RECORD_DECLARE(PR::HandleFriendRequest)
+HT_JSON_RECORD_DECLARE(PR::RequestFriendSettings)
+HT_JSON_RECORD_DECLARE(PR::RequestBuyPackItem)
+HT_JSON_RECORD_DECLARE(PR::RequestBuyOfferBattle)
+HT_JSON_RECORD_DECLARE(PR::RequestBuyOffer)
+HT_JSON_RECORD_DECLARE(PR::RequestOffer)
+HT_JSON_RECORD_DECLARE(PR::RequestUpdateNickname)
+HT_JSON_RECORD_DECLARE(PR::RequestSelectedCharacter)
+HT_JSON_RECORD_DECLARE(PR::RequestSelectedItem)
+HT_JSON_RECORD_DECLARE(PR::RequestSelectedAvatarBanner)
+HT_JSON_RECORD_DECLARE(PR::RequestUpgradeCharacter)
+HT_JSON_RECORD_DECLARE(PR::RequestUpdateChallenge)
+HT_JSON_RECORD_DECLARE(PR::RequestFinishGameData)
+HT_JSON_RECORD_DECLARE(PR::RequestStartMatch)
+HT_JSON_RECORD_DECLARE(PR::RequestClaimSeasonReward)
+HT_JSON_RECORD_DECLARE(PR::RequestRanking)
+HT_JSON_RECORD_DECLARE(PR::RequestUpdateListChallenge)
+HT_JSON_RECORD_DECLARE(PR::RequestDailyReward)
+HT_JSON_RECORD_DECLARE(PR::RequestSeasonPlayer)
+HT_JSON_RECORD_DECLARE(PR::ResponsePlayerAccount)
+HT_JSON_RECORD_DECLARE(PR::ResponseLootboxKills)
 
 }  // namespace ht

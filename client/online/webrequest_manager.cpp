@@ -1,6 +1,7 @@
 #include "client/online/webrequest_manager.h"
 
 #include "client/foundation/hub_scope.h"
+#include "client/foundation/json_helpers.h"
 
 #include <random>
 
@@ -156,5 +157,8 @@ void WebrequestManager::CreateAlertDisconnect() {
                            }});
   OnlineAlerts::Show(std::move(alert));
 }
+
+HT_JSON_RECORD(WebrequestManager::WebData, method, data, requestId, deviceSecret)
+HT_JSON_RECORD(WebrequestManager::Response, code, data)
 
 }  // namespace ht

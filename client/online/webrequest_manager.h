@@ -25,7 +25,7 @@
 #include <memory>
 #include <string>
 
-#include "client/foundation/json_helpers.h"
+#include "client/foundation/json_record.h"
 #include "platform/engine/component.h"
 #include "platform/engine/signal.h"
 
@@ -93,7 +93,7 @@ class WebrequestManager final : public Component {
   bool ownsPollHook = false;
 };
 
-HT_JSON_RECORD(WebrequestManager::WebData, method, data, requestId, deviceSecret)
-HT_JSON_RECORD(WebrequestManager::Response, code, data)
+HT_JSON_RECORD_DECLARE(WebrequestManager::WebData)
+HT_JSON_RECORD_DECLARE(WebrequestManager::Response)
 
 }  // namespace ht

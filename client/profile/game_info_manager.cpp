@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "platform/crypto/crypt_manager.h"
+#include "client/foundation/json_helpers.h"
 #include "client/foundation/structs.h"
 #include "client/online/game_version_manager.h"
 #include "client/online/network_director.h"
@@ -121,7 +122,7 @@ bool GameInfoManager::LoadJsonInfo(std::string_view json, std::string& error) {
   }
   normalCopy = std::move(normal);
   tutorialCopy = std::move(tutorial);
-  infoDataTemp = std::move(parsed);
+  infoDataTemp = std::make_shared<const OrderedJson>(std::move(parsed));
   return true;
 }
 
@@ -182,13 +183,15 @@ void GameInfoManager::OnGameInfoAnswer(const WebrequestManager::Response& respon
     }
     if (!cache.is_object()) cache = OrderedJson::object();
   }
-  for (const auto& [key, value] : infoDataTemp.items()) cache[key] = value;
+  if (infoDataTemp)
+    for (const auto& [key, value] : infoDataTemp->items()) cache[key] = value;
   PlayerPrefs::SetString(kCacheKey, CryptManager::EncryptString(cache.dump()));
 
   bool everyAskedPartWhole = true;
   for (const Part& p : Parts()) {
-    const bool whole = std::all_of(p.keys.begin(), p.keys.end(),
-                                   [&](std::string_view k) { return infoDataTemp.contains(std::string(k)); });
+    const bool whole = infoDataTemp && std::all_of(p.keys.begin(), p.keys.end(), [&](std::string_view k) {
+                         return infoDataTemp->contains(std::string(k));
+                       });
     if (whole) {
       PlayerPrefs::SetInt(p.versionKey, FeedVersion(p.name));
     } else if (asked.find(std::string(p.name) + ";") != std::string::npos ||

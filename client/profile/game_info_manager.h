@@ -18,12 +18,13 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "client/foundation/json_helpers.h"
+#include "client/foundation/json_record.h"
 #include "client/online/webrequest_manager.h"
 #include "platform/engine/component.h"
 #include "simulation/model/game_extra_data.h"
@@ -48,7 +49,7 @@ class GameInfoManager final : public Component {
   // Reloads the built-in catalogues (a fresh start of the copies; tests and start-up).
   static bool LoadBuiltIn(std::string& error);
 
-  OrderedJson infoDataTemp = OrderedJson::object();  // the catalogue JSON last applied
+  std::shared_ptr<const OrderedJson> infoDataTemp;  // the catalogue JSON last applied; null before one
   bool isGameInfoLoaded = false;
   int32_t numTrys = 0;
 

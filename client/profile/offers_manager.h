@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "client/foundation/json_helpers.h"
+#include "client/foundation/json_record.h"
 #include "simulation/model/game_info_data.h"
 
 namespace ht {
@@ -65,11 +65,9 @@ class OffersManager {
   static void UpdateOffersByFrags(GroupOffers& groupOffers, const ItemsManager& itemsManager);
 };
 
-HT_JSON_RECORD(OffersManager::OfferReward, offerRewardType, idReward, amount, amountCost, backedOwned)
-HT_JSON_RECORD(OffersManager::OfferPlayer, idOffer, offerType, listRewards, costType, amountCost, amountDiscount,
-               amountCostFull, amountCostRemain, firstTimeDouble, purchased, hasSeen)
-HT_JSON_RECORD(OffersManager::GroupOffers, listOffers, dateFinish, amountVideoRefresh)
-HT_JSON_RECORD(OffersManager, headerOffer, eventOffer, battlePassOffer, specialOffer, soulPointsOffer,
-               packSkinsOffer, exclusiveOffers, dailyOffers, lootboxOffers, packGems, packCoins)
+HT_JSON_RECORD_DECLARE(OffersManager::OfferReward)
+HT_JSON_RECORD_DECLARE(OffersManager::OfferPlayer)
+HT_JSON_RECORD_DECLARE(OffersManager::GroupOffers)
+HT_JSON_RECORD_DECLARE(OffersManager)
 
 }  // namespace ht

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "client/foundation/json_helpers.h"
+#include "client/foundation/json_record.h"
 #include "client/online/friends_manager.h"
 #include "client/profile/enums_id.h"
 #include "client/profile/offers_manager.h"
@@ -48,8 +48,7 @@ struct ProfileChallenge {
   // Done for this player: finished, and not pass-only unless the pass was bought.
   bool Claimed(bool purchasedBattlePass) const { return Finished() && (!withBattlePass || purchasedBattlePass); }
 };
-HT_JSON_RECORD(ProfileChallenge, id, idChallenges, variable, progress, param1, param1Type, param2, param2Type, exp,
-               dificulty, withBattlePass)
+HT_JSON_RECORD_DECLARE(ProfileChallenge)
 
 class CharactersManager {
  public:
@@ -81,9 +80,8 @@ class CharactersManager {
   // A level-up the backend agreed to: pays the level's soul points and adds the level.
   void UpgradeCharacter(int32_t idCharacter);
 };
-HT_JSON_RECORD(CharactersManager::PlayerCharacter, idCharacter, level, points, pointsRemainDay, totalGames,
-               totalTrophies, maxRank)
-HT_JSON_RECORD(CharactersManager, listKids, listHorrors)
+HT_JSON_RECORD_DECLARE(CharactersManager::PlayerCharacter)
+HT_JSON_RECORD_DECLARE(CharactersManager)
 
 class ItemsManager {
  public:
@@ -130,8 +128,8 @@ class ItemsManager {
   // (keeping `selected`), a new one is appended; true for a new item.
   bool AddItemFrags(const PlayerItem& item);
 };
-HT_JSON_RECORD(ItemsManager::PlayerItem, idItem, frags, full, selected)
-HT_JSON_RECORD(ItemsManager, listItems)
+HT_JSON_RECORD_DECLARE(ItemsManager::PlayerItem)
+HT_JSON_RECORD_DECLARE(ItemsManager)
 
 class SeasonManager {
  public:
@@ -160,16 +158,15 @@ class SeasonManager {
   bool CheckRewardClaimed(int32_t level) const;
   int32_t GetAvailableRewards() const;
 };
-HT_JSON_RECORD(SeasonManager::LastSeasonInfo, idSeasons, level, exp, purchased)
-HT_JSON_RECORD(SeasonManager::SeasonInfo, idSeasons, section, level, exp, purchased, nextLevelGems, nextSectionDate,
-               listChallenges, listLevelsClaimed)
-HT_JSON_RECORD(SeasonManager, lastSeason, currentSeason)
+HT_JSON_RECORD_DECLARE(SeasonManager::LastSeasonInfo)
+HT_JSON_RECORD_DECLARE(SeasonManager::SeasonInfo)
+HT_JSON_RECORD_DECLARE(SeasonManager)
 
 struct DailyChallenges {
   std::string dateDaily;
   std::vector<ProfileChallenge> listChallenges;
 };
-HT_JSON_RECORD(DailyChallenges, dateDaily, listChallenges)
+HT_JSON_RECORD_DECLARE(DailyChallenges)
 
 struct BarAdsRewards {
   struct PlayerBarAdReward {
@@ -180,8 +177,8 @@ struct BarAdsRewards {
   std::string dateBarAds;
   std::vector<PlayerBarAdReward> listRewards;
 };
-HT_JSON_RECORD(BarAdsRewards::PlayerBarAdReward, type, idType, amount, claimed)
-HT_JSON_RECORD(BarAdsRewards, dateBarAds, listRewards)
+HT_JSON_RECORD_DECLARE(BarAdsRewards::PlayerBarAdReward)
+HT_JSON_RECORD_DECLARE(BarAdsRewards)
 
 class EmotesManager {
  public:
@@ -199,8 +196,8 @@ class EmotesManager {
   std::vector<int32_t> GetGestures() const;
   int32_t GetFirstFreeIndex() const;  // 0 when every slot is filled
 };
-HT_JSON_RECORD(EmotesManager::EmotePlayer, itemType, idItems)
-HT_JSON_RECORD(EmotesManager, listEmotes)
+HT_JSON_RECORD_DECLARE(EmotesManager::EmotePlayer)
+HT_JSON_RECORD_DECLARE(EmotesManager)
 
 class MailsManager {
  public:
@@ -217,10 +214,9 @@ class MailsManager {
   std::vector<MailPlayer> listMails;
   bool HasMailsNotViewed() const;
 };
-HT_JSON_RECORD(MailsManager::MailReward, type, idType, amount)
-HT_JSON_RECORD(MailsManager::MailPlayer, idMail, idMailEvents, title, info, dateMail, viewed, claimed, removed,
-               listRewards)
-HT_JSON_RECORD(MailsManager, listMails)
+HT_JSON_RECORD_DECLARE(MailsManager::MailReward)
+HT_JSON_RECORD_DECLARE(MailsManager::MailPlayer)
+HT_JSON_RECORD_DECLARE(MailsManager)
 
 class DailyRewardsManager {
  public:
@@ -235,8 +231,8 @@ class DailyRewardsManager {
   bool HasRewards() const;
   bool AllClaimed() const;
 };
-HT_JSON_RECORD(DailyRewardsManager::DailyReward, type, idType, amount, claimState)
-HT_JSON_RECORD(DailyRewardsManager, dateDailyReward, listRewards)
+HT_JSON_RECORD_DECLARE(DailyRewardsManager::DailyReward)
+HT_JSON_RECORD_DECLARE(DailyRewardsManager)
 
 class TaskManager {
  public:
@@ -244,7 +240,7 @@ class TaskManager {
   bool HasRewards() const;
   bool AllClaimed() const;
 };
-HT_JSON_RECORD(TaskManager, listChallenges)
+HT_JSON_RECORD_DECLARE(TaskManager)
 
 class LootboxKillsManager {
  public:
@@ -254,7 +250,7 @@ class LootboxKillsManager {
   int32_t currentKills = 0, maxKills = 0, amountRefresh = 0, amountKidRefresh = 0;
   std::string timeRefresh;
 };
-HT_JSON_RECORD(LootboxKillsManager, state, kid, currentKills, maxKills, amountRefresh, amountKidRefresh, timeRefresh)
+HT_JSON_RECORD_DECLARE(LootboxKillsManager)
 
 class PlayerDataBase {
  public:
@@ -298,7 +294,7 @@ class PlayerDataBase {
       coinsRemainDay, expRemainDay, matchsRemainExp, lastRankClaim, lastRankShow, totalGames, totalVictories,     \
       totalKills, charactersManager, itemsManager, seasonManager, dailyChallenges, barAdsRewards, offersManager,  \
       emotesManager, mailsManager, dailyRewardsManager, friendsManager, taskManager, lootboxKillsManager
-HT_JSON_RECORD(PlayerDataBase, HT_PLAYER_DATA_BASE_FIELDS)
+HT_JSON_RECORD_DECLARE(PlayerDataBase)
 
 // A reward answer: the profile's fields plus the lootboxes this answer opened.
 class PlayerDataRewards : public PlayerDataBase {
@@ -314,8 +310,8 @@ class PlayerDataRewards : public PlayerDataBase {
   };
   std::vector<LootboxInfo> lootboxes;
 };
-HT_JSON_RECORD(PlayerDataRewards::LootboxReward, rewardType, idType, amount)
-HT_JSON_RECORD(PlayerDataRewards::LootboxInfo, type, listRewards)
-HT_JSON_RECORD(PlayerDataRewards, HT_PLAYER_DATA_BASE_FIELDS, lootboxes)
+HT_JSON_RECORD_DECLARE(PlayerDataRewards::LootboxReward)
+HT_JSON_RECORD_DECLARE(PlayerDataRewards::LootboxInfo)
+HT_JSON_RECORD_DECLARE(PlayerDataRewards)
 
 }  // namespace ht

@@ -2,6 +2,7 @@
 #include "client/profile/player_manager.h"
 
 #include "client/foundation/hub_scope.h"
+#include "client/foundation/json_helpers.h"
 
 #include <cstdlib>
 

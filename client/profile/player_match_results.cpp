@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "client/foundation/json_helpers.h"
 #include "platform/crypto/crypt_manager.h"
 #include "client/foundation/events_manager.h"
 #include "client/profile/game_info_manager.h"

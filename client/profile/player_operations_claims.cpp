@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client/foundation/events_manager.h"
+#include "client/foundation/json_helpers.h"
 #include "client/profile/game_info_manager.h"
 #include "client/profile/player_manager.h"
 #include "platform/crypto/crypt_manager.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "client/foundation/events_manager.h"
+#include "client/foundation/json_helpers.h"
 #include "client/online/chat_director.h"
 #include "client/online/game_version_manager.h"
 #include "client/profile/game_info_manager.h"

@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "client/foundation/events_manager.h"
+#include "client/foundation/json_helpers.h"
 #include "client/profile/game_info_manager.h"
 #include "client/profile/player_manager.h"
 #include "platform/engine/log.h"

@@ -1,6 +1,7 @@
 #include "platform/engine/animator_controller.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <fstream>
@@ -217,7 +218,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(const json& 
       const json& behaviours = r.Array(states[s], "behaviours", sat);
       for (size_t b = 0; b < behaviours.size(); ++b)
         state.behaviours.push_back({r.String(behaviours[b], "kind", fmt::format("{} behaviour {}", sat, b)),
-                                    behaviours[b]});
+                                    std::make_shared<const json>(behaviours[b])});
       state.transitions = ReadTransitions(r, *c, r.Array(states[s], "transitions", sat), states, sat);
       layer.states.push_back(std::move(state));
     }

@@ -28,12 +28,13 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 namespace ht {
 
@@ -69,7 +70,7 @@ struct AnimatorTransitionDef {
 
 struct AnimatorBehaviourDef {
   std::string kind;
-  nlohmann::json fields;  // the whole object, "kind" included
+  std::shared_ptr<const nlohmann::json> fields;  // the whole object, "kind" included; never null
 };
 
 struct AnimatorStateDef {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "simulation/model/json/game_info_json.h"
 
 namespace ht {
@@ -35,7 +37,7 @@ const std::array<CatalogueParts::Part, 7>& CatalogueParts::Parts() {
 bool CatalogueParts::Load(const std::filesystem::path& dataRoot, std::string& error) {
   GameInfoData info;
   if (!LoadGameInfoFile((dataRoot / kGameInfoFile).string(), info, error)) return false;
-  catalogue = nlohmann::ordered_json::parse(WriteGameInfoJson(info, -1));
+  catalogue = std::make_shared<const nlohmann::ordered_json>(nlohmann::ordered_json::parse(WriteGameInfoJson(info, -1)));
   return true;
 }
 
@@ -56,8 +58,9 @@ bool CatalogueParts::Answer(std::string_view partList, std::string& json, std::s
     wanted.insert(wanted.end(), part->keys.begin(), part->keys.end());
   }
   nlohmann::ordered_json reply = nlohmann::ordered_json::object();
-  for (const auto& [key, value] : catalogue.items())
-    if (std::find(wanted.begin(), wanted.end(), key) != wanted.end()) reply[key] = value;
+  if (catalogue)
+    for (const auto& [key, value] : catalogue->items())
+      if (std::find(wanted.begin(), wanted.end(), key) != wanted.end()) reply[key] = value;
   json = reply.dump();
   return true;
 }

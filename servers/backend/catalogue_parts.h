@@ -19,11 +19,12 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace ht {
 
@@ -44,7 +45,7 @@ class CatalogueParts {
   bool Answer(std::string_view partList, std::string& json, std::string& error) const;
 
  private:
-  nlohmann::ordered_json catalogue;
+  std::shared_ptr<const nlohmann::ordered_json> catalogue;  // null until loaded
 };
 
 }  // namespace ht

@@ -1,6 +1,7 @@
 // Profile operations: claims of gifts and rewards, the mailbox, the platform account
 // link, the kills lootbox and the video gift box.
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/crypto/signed_token.h"
 #include "servers/backend/profile_operation.h"

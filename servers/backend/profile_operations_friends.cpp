@@ -4,6 +4,7 @@
 // in the request's one transaction. Cards are built from the other player's profile as
 // it is now.
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "servers/backend/profile_operation.h"
 

@@ -2,6 +2,7 @@
 // season pass and the shop's offers.
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "servers/backend/profile_operation.h"
 

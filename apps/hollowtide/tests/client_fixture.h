@@ -13,7 +13,7 @@
 #include <memory>
 #include <thread>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "apps/hollowtide/client_app.h"
 #include "client/online/game_director.h"
@@ -89,20 +89,7 @@ class ClientTest : public ::testing::Test {
 
   // The game's content copied into the test's folder ("data") with its catalogue changed
   // by `edit`: for a backend's dataRoot and a client's dataDir.
-  std::filesystem::path EditedContent(const std::function<void(nlohmann::ordered_json& catalogue)>& edit) {
-    const std::filesystem::path data = dir / "data";
-    std::filesystem::copy(std::filesystem::path(HT_SOURCE_DIR) / "data", data,
-                          std::filesystem::copy_options::recursive);
-    const std::filesystem::path file = data / "catalogue" / "game_info.json";
-    nlohmann::ordered_json catalogue;
-    {
-      std::ifstream in(file);
-      catalogue = nlohmann::ordered_json::parse(in);
-    }
-    edit(catalogue);
-    std::ofstream(file) << catalogue.dump(1);
-    return data;
-  }
+  std::filesystem::path EditedContent(const std::function<void(nlohmann::ordered_json& catalogue)>& edit);
 
   template <class Done>
   bool RunUntil(Done done, int maxFrames = 20000) {

@@ -3,6 +3,7 @@
 // without the offer coming again; watched (the scripted ad), the backend grants three
 // double matches, the match starts once its answer is in, and the menu's badge shows them.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "apps/hollowtide/tests/client_fixture.h"
 #include "client/menus/menu_screens.h"

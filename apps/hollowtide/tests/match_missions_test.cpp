@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "apps/hollowtide/tests/client_fixture.h"
 #include "client/menus/challenge_widgets.h"

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "client/foundation/json_helpers.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/preferences.h"
 #include "platform/engine/resources.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "client/foundation/json_helpers.h"
 #include "client/online/friends_manager.h"
 
 namespace ht {

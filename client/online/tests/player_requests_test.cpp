@@ -1,4 +1,5 @@
 #include "client/online/player_requests.h"
+#include "client/foundation/json_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/foundation/json_helpers.h"
 #include "platform/crypto/crypt_manager.h"
 #include "client/online/player_requests.h"
 #include "client/online/tests/online_fixture.h"

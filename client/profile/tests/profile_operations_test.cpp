@@ -9,6 +9,7 @@
 #include <functional>
 #include <set>
 
+#include "client/foundation/json_helpers.h"
 #include "client/profile/tests/backend_store.h"
 #include "client/profile/tests/profile_fixture.h"
 #include "platform/crypto/crypt_manager.h"

@@ -1,6 +1,7 @@
 // The profile record's JSON layout and the way a whole profile is read onto it.
 #include <gtest/gtest.h>
 
+#include "client/foundation/json_helpers.h"
 #include "client/online/player_requests.h"
 #include "client/profile/player_data_base.h"
 

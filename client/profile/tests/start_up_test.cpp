@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "client/foundation/json_helpers.h"
 #include "client/foundation/tarvosk_utils.h"
 #include "platform/crypto/crypt_manager.h"
 #include "client/profile/tests/profile_fixture.h"

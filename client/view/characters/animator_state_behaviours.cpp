@@ -1,6 +1,7 @@
 #include "client/view/characters/animator_state_behaviours.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -594,20 +595,20 @@ class MuteIK final : public StateMachineBehaviour {
 }
 
 bool BoolField(const AnimatorBehaviourDef& entry, const char* key, bool fallback) {
-  if (!entry.fields.contains(key)) return fallback;
-  if (!entry.fields[key].is_boolean()) Fault(entry, fmt::format("\"{}\" must be true or false", key));
-  return entry.fields[key].get<bool>();
+  if (!entry.fields->contains(key)) return fallback;
+  if (!(*entry.fields)[key].is_boolean()) Fault(entry, fmt::format("\"{}\" must be true or false", key));
+  return (*entry.fields)[key].get<bool>();
 }
 
 float NumberField(const AnimatorBehaviourDef& entry, const char* key, float fallback) {
-  if (!entry.fields.contains(key)) return fallback;
-  if (!entry.fields[key].is_number()) Fault(entry, fmt::format("\"{}\" must be a number", key));
-  return entry.fields[key].get<float>();
+  if (!entry.fields->contains(key)) return fallback;
+  if (!(*entry.fields)[key].is_number()) Fault(entry, fmt::format("\"{}\" must be a number", key));
+  return (*entry.fields)[key].get<float>();
 }
 
 Entries EntrieField(const AnimatorBehaviourDef& entry, bool allowAlways) {
-  if (!entry.fields.contains("entrie")) return Entries::Both;
-  const auto& v = entry.fields["entrie"];
+  if (!entry.fields->contains("entrie")) return Entries::Both;
+  const auto& v = (*entry.fields)["entrie"];
   std::string name = v.is_string() ? v.get<std::string>() : "";
   if (name == "Both") return Entries::Both;
   if (name == "In") return Entries::In;
@@ -617,8 +618,8 @@ Entries EntrieField(const AnimatorBehaviourDef& entry, bool allowAlways) {
 }
 
 ExpressionController::Expressions ExpressionField(const AnimatorBehaviourDef& entry) {
-  if (!entry.fields.contains("expression")) return ExpressionController::Expressions::Normal;
-  const auto& v = entry.fields["expression"];
+  if (!entry.fields->contains("expression")) return ExpressionController::Expressions::Normal;
+  const auto& v = (*entry.fields)["expression"];
   if (!v.is_string()) Fault(entry, "\"expression\" must be an expression's name");
   const std::string name = v.get<std::string>();
   for (int i = 0; i < BlendShapeFace::kExpressionCount; ++i)
@@ -629,8 +630,8 @@ ExpressionController::Expressions ExpressionField(const AnimatorBehaviourDef& en
 
 std::vector<std::string> NamesField(const AnimatorBehaviourDef& entry, const char* key,
                                     std::vector<std::string> fallback) {
-  if (!entry.fields.contains(key)) return fallback;
-  const auto& v = entry.fields[key];
+  if (!entry.fields->contains(key)) return fallback;
+  const auto& v = (*entry.fields)[key];
   std::vector<std::string> out;
   if (v.is_array())
     for (const auto& name : v)
@@ -642,8 +643,8 @@ std::vector<std::string> NamesField(const AnimatorBehaviourDef& entry, const cha
 // The layers whose weights are kept: a list of names or an object of name to weight.
 std::map<std::string, float> LayerWeightsField(const AnimatorBehaviourDef& entry) {
   std::map<std::string, float> out;
-  if (!entry.fields.contains("layers")) return {{"Crouch Layer", 0.f}, {"Attack Layer", 0.f}, {"Head Layer", 0.f}};
-  const auto& v = entry.fields["layers"];
+  if (!entry.fields->contains("layers")) return {{"Crouch Layer", 0.f}, {"Attack Layer", 0.f}, {"Head Layer", 0.f}};
+  const auto& v = (*entry.fields)["layers"];
   if (v.is_object()) {
     for (const auto& [name, weight] : v.items()) out[name] = weight.is_number() ? weight.get<float>() : 0.f;
     return out;
@@ -653,8 +654,8 @@ std::map<std::string, float> LayerWeightsField(const AnimatorBehaviourDef& entry
 }
 
 std::pair<float, float> RangeField(const AnimatorBehaviourDef& entry, const char* key, float low, float high) {
-  if (!entry.fields.contains(key)) return {low, high};
-  const auto& v = entry.fields[key];
+  if (!entry.fields->contains(key)) return {low, high};
+  const auto& v = (*entry.fields)[key];
   if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number() || v[0].get<float>() > v[1].get<float>())
     Fault(entry, fmt::format("\"{}\" must be [lowest, highest] seconds", key));
   return {v[0].get<float>(), v[1].get<float>()};
