@@ -25,12 +25,13 @@ endfunction()
 # ht_tests(NAME name [SOURCES ...] [DEPS ...])
 # A GoogleTest executable from the calling folder's tests/*.cpp, registered with ctest.
 function(ht_tests)
-  # REAL_TIME: each test runs services and clients that keep real-time pace with them, so it
-  # holds three of ctest's job slots: a full run leaves their processes the cores they need while
-  # the other tests run beside them (each test starts its own services on free ports).
-  # SERIAL: the tests run with nothing else beside them (their clients must not lose their
-  # connection to the relay for want of a core, which a loaded machine full of tests causes).
-  cmake_parse_arguments(HT "REAL_TIME;SERIAL" "NAME" "SOURCES;DEPS" ${ARGN})
+  # REAL_TIME: each test runs services and clients that keep real-time pace with them, for
+  # seconds to a minute, mostly waiting on the wall clock (they use a core or less: the
+  # processes of one test together, measured). They run beside each other and the rest, each
+  # on its own free ports and in a folder of its own, and start first (COST): without the times
+  # of an earlier run ctest would start them last, behind a thousand short tests, and the
+  # whole run would wait for them.
+  cmake_parse_arguments(HT "REAL_TIME" "NAME" "SOURCES;DEPS" ${ARGN})
   if(NOT HT_BUILD_TESTS)
     return()
   endif()
@@ -46,12 +47,9 @@ function(ht_tests)
   target_compile_options(${HT_NAME} PRIVATE ${HT_WARNINGS} -Wno-dangling-else)
   target_link_libraries(${HT_NAME} PRIVATE ${HT_DEPS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${HT_NAME} PRIVATE HT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  if(HT_SERIAL)
+  if(HT_REAL_TIME)
     gtest_discover_tests(${HT_NAME} DISCOVERY_MODE PRE_TEST
-      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTIES RUN_SERIAL TRUE)
-  elseif(HT_REAL_TIME)
-    gtest_discover_tests(${HT_NAME} DISCOVERY_MODE PRE_TEST
-      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTIES PROCESSORS 3)
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTIES COST 1000)
   else()
     gtest_discover_tests(${HT_NAME} DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})

@@ -185,6 +185,17 @@ class ServiceAttacks : public ::testing::Test {
     return nullptr;
   }
 
+  // Waits until each player has started its match, and returns the lines read meanwhile. The
+  // service lets one address hold only a few connections that have not signed in, a new one
+  // pushing out the oldest; the players connect from the attacker's address, so a flood that
+  // began before a slowly started player had signed in would push the player out.
+  std::vector<std::vector<nlohmann::json>> AwaitStarted(std::vector<Child*> players) {
+    std::vector<std::vector<nlohmann::json>> seen(players.size());
+    for (size_t i = 0; i < players.size(); ++i)
+      EXPECT_TRUE(ReadUntil(*players[i], "started", seen[i]).is_object()) << "player " << i << " never started";
+    return seen;
+  }
+
   int relayRate = 120, matchTicks = 1200;
   // The application id of hollowtide-mp-client's rooms (its version feed's).
   static constexpr const char* kPlayersApp = "hollowtide-test-app";
@@ -200,6 +211,7 @@ class ServiceAttacks : public ::testing::Test {
 TEST_F(ServiceAttacks, EveryAttackIsRefusedAndLoggedWhileTheMatchPlaysOn) {
   Child one = Player("one");
   Child two = Player("two");
+  auto seen = AwaitStarted({&one, &two});
 
   // Tickets: forged, expired, another user's, none. The user the attacker names is a victim's.
   const std::pair<std::string, std::string> tickets[] = {
@@ -273,7 +285,7 @@ TEST_F(ServiceAttacks, EveryAttackIsRefusedAndLoggedWhileTheMatchPlaysOn) {
   }));
   enet_host_destroy(flood);
 
-  ExpectOneFinishedMatch({&one, &two});
+  ExpectOneFinishedMatch({&one, &two}, seen);
 }
 
 // More of what an attacker tries with accounts of its own while two players play: a
@@ -446,6 +458,7 @@ class ServiceLoads : public ServiceAttacks, public ::testing::WithParamInterface
 TEST_P(ServiceLoads, TheOtherRoomKeepsItsTickRateAndANewcomerConnects) {
   Child one = Player("one");
   Child two = Player("two");
+  const auto seen = AwaitStarted({&one, &two});
   const Load load = GetParam();
   const char* name = load == Load::RelayJoinRepeats      ? "relay-join repeats"
                      : load == Load::NonReadingPeer      ? "a non-reading peer flooded with events"
@@ -543,8 +556,7 @@ TEST_P(ServiceLoads, TheOtherRoomKeepsItsTickRateAndANewcomerConnects) {
   ASSERT_EQ(exited, 2) << "the players did not finish";
   EXPECT_TRUE(WIFEXITED(s1) && WEXITSTATUS(s1) == 0);
   EXPECT_TRUE(WIFEXITED(s2) && WEXITSTATUS(s2) == 0);
-  auto lines = [](Child& c) {
-    std::vector<nlohmann::json> out;
+  auto lines = [](Child& c, std::vector<nlohmann::json> out) {
     char buf[8192];
     while (fgets(buf, sizeof buf, c.out) != nullptr) {
       auto j = nlohmann::json::parse(buf, nullptr, false);
@@ -554,7 +566,7 @@ TEST_P(ServiceLoads, TheOtherRoomKeepsItsTickRateAndANewcomerConnects) {
     c.pid = -1;
     return out;
   };
-  const auto l1 = lines(one), l2 = lines(two);
+  const auto l1 = lines(one, seen[0]), l2 = lines(two, seen[1]);
   const auto* c1 = Find(l1, "checksum");
   const auto* c2 = Find(l2, "checksum");
   ASSERT_TRUE(c1 && c2);
