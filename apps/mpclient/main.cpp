@@ -66,6 +66,8 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -284,6 +286,17 @@ struct RejoinWatch : mp::MultiplayerCallbacks {
   }
 };
 
+// Whether this client was the room's master as its join completed. The "joined" line is
+// written a frame later, and on a loaded machine the first member may have left by then,
+// handing the master on to this one.
+struct JoinWatch : mp::MultiplayerCallbacks {
+  std::shared_ptr<mp::MultiplayerClient> client;  // removed from it when the room's start came
+  std::optional<bool> masterAtJoin;
+  void OnJoinedRoom() override {
+    if (!masterAtJoin) masterAtJoin = client->IsMasterClient();
+  }
+};
+
 // SIGUSR1: the test cuts this client's connection.
 std::atomic<bool> cutRequested{false};
 void OnCut(int) { cutRequested = true; }
@@ -412,6 +425,9 @@ int main(int argc, char** argv) {
   EventsManager::OnPrepareGame.Subscribe(EventsManager::ActionEvent(&prepared, 1, [&] { prepared = true; }));
 
   director->EnterConnect();
+  JoinWatch joinWatch;
+  joinWatch.client = NetworkDirector::Client;
+  NetworkDirector::Client->AddCallbackTarget(&joinWatch);
   const auto began = Clock::now();
   auto elapsedMs = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count(); };
   auto lastFrame = Clock::now();
@@ -441,7 +457,8 @@ int main(int argc, char** argv) {
       reportedJoin = true;
       const mp::Room& r = *client->CurrentRoom();
       Emit({{"event", "joined"}, {"room", r.name}, {"actor", client->LocalPlayer()->actorNumber},
-            {"master", client->IsMasterClient()}, {"filter", director->LastLobbyFilter()},
+            {"master", joinWatch.masterAtJoin.value_or(client->IsMasterClient())},
+            {"filter", director->LastLobbyFilter()},
             {"properties", PropsJson(r.customProperties)}, {"maxPlayers", r.maxPlayers}});
     }
     if (director->currentState == NetworkDirector::States::Connect && reportedConnect && !client->IsConnected())
@@ -460,10 +477,12 @@ int main(int argc, char** argv) {
       Emit({{"event", "alone"}, {"room", client->CurrentRoom()->name}, {"players", director->currentPlayers()}});
       director->Disconnect();
       for (int i = 0; i < 20; ++i) frame();
+      joinWatch.client->RemoveCallbackTarget(&joinWatch);
       return 0;
     }
   }
   auto client = NetworkDirector::Client;
+  joinWatch.client->RemoveCallbackTarget(&joinWatch);
   Emit(startLine);
   // The match has begun: from now on a dropped seat is kept.
   director->SetPlayerTTL();
