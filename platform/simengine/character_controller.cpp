@@ -120,11 +120,13 @@ bool InMask(int32_t mask, int32_t layer) {
 // (told apart by its build id, never by address) and the wider region, so
 // the answer is the same whether they are fresh, kept from an earlier tick
 // or found for another frame, a rollback or another entity in that slot.
+// Kept in the match's memos (MoveMemo); a frame of no match asks the tree.
 class NearbyStatics {
  public:
   template <class Fn>
-  static void Query(const PhysicsSceneData& scene, EntityRef entity, const AABB3D& region, Fn&& fn) {
-    Kept* k = Find(scene, entity, region);
+  static void Query(NearbyStatics* kept, const PhysicsSceneData& scene, EntityRef entity, const AABB3D& region,
+                    Fn&& fn) {
+    Kept* k = kept ? kept->Find(scene, entity, region) : nullptr;
     if (!k) {
       scene.tree.Query(region, fn);
       return;
@@ -148,7 +150,7 @@ class NearbyStatics {
     uint32_t count = 0;
     std::array<int32_t, kMaxItems> items;
   };
-  static Kept* Find(const PhysicsSceneData& scene, EntityRef entity, const AABB3D& region) {
+  Kept* Find(const PhysicsSceneData& scene, EntityRef entity, const AABB3D& region) {
     if (scene.buildId == 0 || entity.index < 0 || entity.index >= kMaxEntities) return nullptr;
     if (size_t(entity.index) >= kept_.size()) kept_.resize(size_t(entity.index) + 1);
     Kept& k = kept_[size_t(entity.index)];
@@ -173,9 +175,8 @@ class NearbyStatics {
     return outer.min.X <= inner.min.X && outer.min.Y <= inner.min.Y && outer.min.Z <= inner.min.Z &&
            outer.max.X >= inner.max.X && outer.max.Y >= inner.max.Y && outer.max.Z >= inner.max.Z;
   }
-  static thread_local std::vector<Kept> kept_;
+  std::vector<Kept> kept_;
 };
-thread_local std::vector<NearbyStatics::Kept> NearbyStatics::kept_;
 
 // A solid entity collider placed for one move.
 struct PlacedCollider {
@@ -195,7 +196,7 @@ struct PlacedCollider {
 class Candidates {
  public:
   Candidates(Frame& f, const PhysicsSceneData& scene, EntityRef self, int32_t mask,
-             const AABB3D& region, std::span<const EntityCollider> entityColliders)
+             const AABB3D& region, std::span<const EntityCollider> entityColliders, NearbyStatics* nearby)
       : f_(f), scene_(scene), self_(self), mask_(mask), region_(region), walk_(entityColliders) {
     // The states are read straight from the list: nothing in a move changes
     // them, so the list stays where it is until the move ends.
@@ -206,7 +207,7 @@ class Candidates {
       states_ = list.data();
     }
     items_.clear();
-    NearbyStatics::Query(scene, self, region, [&](int32_t i) {
+    NearbyStatics::Query(nearby, scene, self, region, [&](int32_t i) {
       if (Solid(i)) items_.push_back(i);
     });
     entities_.clear();
@@ -533,7 +534,7 @@ bool SameBytes(const void* a, const void* b, size_t n) { return std::memcmp(a, b
 // and given back when every part is the same again, bit for bit: so a kept
 // move never stands for another frame's, a rollback's or another entity's
 // unless that move would have come out the same. Outside the match state,
-// per thread.
+// in the match's memos (MoveMemo).
 class LastMoves {
  public:
   struct Key {
@@ -568,14 +569,14 @@ class LastMoves {
     return k;
   }
   // A kept move of `entity` that is this one, else null.
-  static const Kept* Find(EntityRef entity, const Key& key, const Candidates& around) {
+  const Kept* Find(EntityRef entity, const Key& key, const Candidates& around) {
     if (entity.index < 0 || size_t(entity.index) >= slots_.size()) return nullptr;
     for (const Kept& k : slots_[size_t(entity.index)].moves)
       if (k.known && k.key.position == key.position && SameBytes(&k.key, &key, sizeof key) && SameAround(k, around))
         return &k;
     return nullptr;
   }
-  static void Keep(EntityRef entity, const Key& key, const Candidates& around, const CharacterController3D& c,
+  void Keep(EntityRef entity, const Key& key, const Candidates& around, const CharacterController3D& c,
                    FPVector3 position) {
     if (entity.index < 0 || entity.index >= kMaxEntities) return;
     if (size_t(entity.index) >= slots_.size()) slots_.resize(size_t(entity.index) + 1);
@@ -623,9 +624,14 @@ class LastMoves {
     uint8_t next = 0;
     bool made = false;
   };
-  static thread_local std::vector<Slot> slots_;
+  std::vector<Slot> slots_;
 };
-thread_local std::vector<LastMoves::Slot> LastMoves::slots_;
+
+// What a match keeps of its characters' moves.
+struct MoveMemo {
+  NearbyStatics nearby;
+  LastMoves moves;
+};
 
 
 void MoveAmong(Frame& f, EntityRef entity, CharacterController3D& controller, Transform3D& transform,
@@ -678,11 +684,14 @@ void MoveAmong(Frame& f, EntityRef entity, CharacterController3D& controller, Tr
   AABB3D region{pos - FPVector3{reach, reach + c->groundSnap, reach},
                 pos + FPVector3{reach, top + reach, reach}};
   region = region.Union({region.min + travel, region.max + travel});
+  // A frame of no match keeps nothing: its moves are made afresh.
+  MoveMemo* memo = Memo<MoveMemo>(f);
   Candidates candidates(f, scene, entity, layerMask, region,
-                        blockers ? blockers->For(f, layerMask) : Physics3D::EntityColliders(f));
+                        blockers ? blockers->For(f, layerMask) : Physics3D::EntityColliders(f),
+                        memo ? &memo->nearby : nullptr);
   // An unbuilt scene (build id 0) cannot tell its colliders from another's.
-  if (key.scene != 0) {
-    if (const LastMoves::Kept* kept = LastMoves::Find(entity, key, candidates)) {
+  if (key.scene != 0 && memo) {
+    if (const LastMoves::Kept* kept = memo->moves.Find(entity, key, candidates)) {
       *c = kept->controller;
       t->position = kept->position;
       return;
@@ -729,7 +738,7 @@ void MoveAmong(Frame& f, EntityRef entity, CharacterController3D& controller, Tr
   c->grounded = contacts.walkable;
   c->groundNormal = contacts.walkable ? contacts.groundNormal : FPVector3::Up();
   t->position = pos;
-  if (key.scene != 0 && !candidates.LeftRegion()) LastMoves::Keep(entity, key, candidates, *c, pos);
+  if (key.scene != 0 && memo && !candidates.LeftRegion()) memo->moves.Keep(entity, key, candidates, *c, pos);
 }
 
 }  // namespace

@@ -18,6 +18,11 @@ EventCollector& Frame::DroppedEvents() {
 }
 
 
+int MatchMemos::NextSlot() {
+  static std::atomic<int> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 int SimulationContext::NextServiceSlot() {
   static int next = 0;
   return next++;

@@ -41,6 +41,7 @@
 #include "platform/simengine/entity.h"
 #include "platform/simengine/fixed_point.h"
 #include "platform/simengine/frame_storage.h"
+#include "platform/simengine/match_memos.h"
 #include "platform/simengine/random.h"
 #include "platform/simengine/tick_heap.h"
 
@@ -89,6 +90,8 @@ struct SimulationContext {
   // Engine services by type, found through a per-type slot number (a lookup
   // the rules make many times per tick, so no hashing).
   std::vector<void*> serviceSlots;
+  // What this match keeps from tick to tick to skip work (match_memos.h).
+  MatchMemos memos;
 
   template <class T>
   T* Service() const {
@@ -784,6 +787,14 @@ EntitySelection Frame::Filter() const {
   }
   out.items_.assign(cached.items.begin(), cached.items.end());
   return out;
+}
+
+// The memo T of the match `f` belongs to (made empty on first use), or null
+// for a frame of no match: its caller then works the answer out afresh.
+template <class T>
+T* Memo(const Frame& f) {
+  const SimulationContext* c = f.Context();
+  return c ? &c->memos.Get<T>() : nullptr;
 }
 
 }  // namespace ht

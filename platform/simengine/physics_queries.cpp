@@ -56,8 +56,8 @@ using StaticStates = StaticColliderStates;
 // take, so the walk passes over it and all under it. (The aim sphere cast's
 // mask holds no static layer at all.)
 //
-// Found from the map and a frame's collider states, and kept per thread for
-// the next cast with a copy of the states it was found from. It is used only
+// Found from the map and a frame's collider states, and kept in the match's
+// memos (CastMemo) for the next cast with a copy of the states it was found from. It is used only
 // for a cast on the same build of the map whose frame holds exactly those
 // states, compared byte for byte: so a warm, cold or stale memo gives the
 // same answers whichever frame asked last (another frame, a rollback, a
@@ -70,11 +70,9 @@ struct NodeLayerMemo {
   // same scene build and the same collider states.
   uint64_t generation = 0;
 };
-thread_local NodeLayerMemo nodeLayerMemo;
 
-const NodeLayerMemo& NodeLayers(const PhysicsSceneData& scene, const StaticColliderState* states,
+const NodeLayerMemo& NodeLayers(NodeLayerMemo& m, const PhysicsSceneData& scene, const StaticColliderState* states,
                                int32_t stateCount) {
-  NodeLayerMemo& m = nodeLayerMemo;
   // States past the map's colliders are never read.
   const size_t count = std::min(size_t(std::max(stateCount, 0)), scene.colliders.size());
   const bool same = m.sceneBuild == scene.buildId && m.states.size() == count &&
@@ -121,7 +119,8 @@ struct FrameStates {
 // colliders' states and the cast itself, so a walk kept under the node-layer
 // memo's generation (the same scene build and states) serves the same cast
 // again, bit for bit: a bot standing to shoot, or watching a standing enemy,
-// casts the same line tick after tick. Outside the match state, per thread.
+// casts the same line tick after tick. Outside the match state, in the
+// match's memos (CastMemo).
 struct StaticWalks {
   // What a cast reads of an entity collider it tries.
   struct Met {
@@ -181,7 +180,12 @@ struct StaticWalks {
            w.mask == mask && w.options == options;
   }
 };
-thread_local StaticWalks staticWalks;
+// What a match's casts keep: the walks are valid under the node-layer
+// memo's generation, so the two go together.
+struct CastMemo {
+  NodeLayerMemo nodeLayers;
+  StaticWalks walks;
+};
 
 // What the injected queries of one tick share. Nothing writes the frame
 // between them, so the entity colliders their masks can take, each with its
@@ -264,8 +268,10 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
     // A mask of every layer passes over only nodes of disabled colliders:
     // not worth the memo's check.
     const NodeLayerMemo* memo = nullptr;
-    if (uint32_t(mask) != ~uint32_t{0})
-      memo = batch && batch->nodeLayers ? batch->nodeLayers : &NodeLayers(*scene, states, stateCount);
+    if (uint32_t(mask) != ~uint32_t{0}) {
+      if (batch && batch->nodeLayers) memo = batch->nodeLayers;
+      else if (CastMemo* kept = Memo<CastMemo>(f)) memo = &NodeLayers(kept->nodeLayers, *scene, states, stateCount);
+    }
     const uint32_t* nodeLayers = !memo ? nullptr : (options & kHitTriggers) ? memo->all.data() : memo->solid.data();
     // The walk is the first thing a cast adds to its list (cleared before).
     StaticWalks::Walk* kept = nullptr;
@@ -472,14 +478,17 @@ QueryBatch& PrepareBatch(Frame& f, std::span<const PhysicsQuery> queries) {
     // Found for every cast of the static colliders, those of every layer
     // too (which pass it by): its generation tells the kept walks whether
     // the states are still those they were made under.
-    const FrameStates states(f);
-    b.nodeLayers = &NodeLayers(map->physics, states.states, states.count);
-    StaticWalks& walks = staticWalks;
-    if (walks.generation != b.nodeLayers->generation) {
-      for (StaticWalks::Walk& w : walks.walks) w.known = false;
-      walks.generation = b.nodeLayers->generation;
+    // A frame of no match keeps nothing: its casts walk the tree themselves.
+    if (CastMemo* memo = Memo<CastMemo>(f)) {
+      const FrameStates states(f);
+      b.nodeLayers = &NodeLayers(memo->nodeLayers, map->physics, states.states, states.count);
+      StaticWalks& walks = memo->walks;
+      if (walks.generation != b.nodeLayers->generation) {
+        for (StaticWalks::Walk& w : walks.walks) w.known = false;
+        walks.generation = b.nodeLayers->generation;
+      }
+      b.walks = &walks;
     }
-    b.walks = &walks;
   }
   if (entityMasks != 0) {
     // The tests a cast's own walk makes, less its mask's: the same

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -64,7 +65,7 @@ struct Placed {
 // The entity triggers are listed by their place in the step's trigger list,
 // for the trigger epoch (below) they were found in; the static ones by
 // collider index, for the scene build (PhysicsSceneData::buildId) they
-// were found in. One record per entity slot, kept on this thread: not
+// were found in. One record per entity slot, kept in the match's memos: not
 // state, since a record made in another frame, tick, epoch or scene is
 // either still complete for the bounds asked about or made again, and a
 // list that would overflow is replaced by trying everything.
@@ -107,9 +108,10 @@ std::span<const std::pair<int, I*>> HandlersOf(const Frame& f) {
 }
 
 // The step's working lists, kept from tick to tick so a warm match does not
-// allocate. Signal handlers may run queries but never a physics step, so
-// one set per thread is enough.
-struct TriggerScratch {
+// allocate, and its memos (placements, neighbourhoods), all in the match's
+// memos. Signal handlers may run queries but never a physics step, so one
+// set per match is enough.
+struct TriggerMemo {
   std::vector<Placed> movers, triggers;  // by entity index
   // The trigger epoch: it changes when a step's triggers are other entity
   // slots than the last step's, or one of them was placed anew (its shape
@@ -120,16 +122,15 @@ struct TriggerScratch {
   std::vector<Neighbourhood> near;  // by entity slot
   std::vector<TriggerContact> now;
   std::vector<std::pair<Phase, TriggerContact>> events;
+  std::vector<PlacementMemo> placements;  // by entity slot
 };
-thread_local TriggerScratch scratch;
-thread_local std::vector<PlacementMemo> placements;
 
 // The placement of the collider of entity slot `index` (its memo reused
 // while the shape and transform are those it was made from; `placedNow`
 // is set when it was not). The memo list is sized for every slot before a
 // step, so the records stay where they are.
-const ColliderPlacement& PlaceCollider(int32_t index, const Shape3D& shape, const Transform3D& t,
-                                       bool& placedNow) {
+const ColliderPlacement& PlaceCollider(std::vector<PlacementMemo>& placements, int32_t index, const Shape3D& shape,
+                                       const Transform3D& t, bool& placedNow) {
   PlacementMemo& memo = placements[size_t(index)];
   // The transform first: a mover's differs every tick, and its shape need not be compared then.
   if (memo.valid && std::memcmp(&memo.transform, &t, sizeof t) == 0 &&
@@ -199,7 +200,12 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
   static const PhysicsSceneData defaults;
   const PhysicsSceneData& layers = scene ? *scene : defaults;
 
-  TriggerScratch& w = scratch;
+  // A frame of no match works with lists of its own, kept for this step alone.
+  std::optional<TriggerMemo> unkept;
+  TriggerMemo* memo = Memo<TriggerMemo>(f);
+  if (!memo) memo = &unkept.emplace();
+  TriggerMemo& w = *memo;
+  std::vector<PlacementMemo>& placements = w.placements;
   w.movers.clear();
   w.triggers.clear();
   w.triggerSlots.clear();
@@ -210,7 +216,7 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
     const PhysicsCollider3D& c = *ec.collider;
     if (!ec.transform || !c.enabled || c.shape.type == ShapeType3D::None) continue;
     bool placedNow = false;
-    const ColliderPlacement& placed = PlaceCollider(ec.entity.index, c.shape, *ec.transform, placedNow);
+    const ColliderPlacement& placed = PlaceCollider(placements, ec.entity.index, c.shape, *ec.transform, placedNow);
     const bool layerValid = c.layer >= 0 && c.layer < 32;
     const Placed record{ec.entity, &placed, layerValid ? layers.layerMatrix[size_t(c.layer)] : 0u,
                         layerValid ? uint32_t{1} << c.layer : 0u};

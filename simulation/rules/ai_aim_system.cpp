@@ -54,7 +54,7 @@ void FaceGoal(Frame& f, const CharacterFields& c, const IABehaviour& b, Transfor
 // slot are kept with all of their inputs and given back while they are the
 // same again, bit for bit, so the answer never hangs on what was kept (another
 // frame, a rollback, another entity in the slot). Outside the match state:
-// kept per thread, like the engine's other memos.
+// kept by the match's own aim system.
 template <class Key>
 class LastTurns {
  public:
@@ -111,9 +111,6 @@ void RawOf(FPQuaternion q, int64_t* out) {
 }
 void RawOf(FPVector3 v, int64_t* out) { out[0] = v.X.raw, out[1] = v.Y.raw, out[2] = v.Z.raw; }
 
-thread_local LastTurns<AimKey> lastAims;
-thread_local LastTurns<LookKey> lastLooks;
-
 void TurnToEnemy(Frame& f, CharacterFields& c, const CharacterFields& enemy, FPVector3 enemyAt,
                  Transform3D& t) {
   const FP dt = f.DeltaTime();
@@ -132,7 +129,16 @@ void TurnToEnemy(Frame& f, CharacterFields& c, const CharacterFields& enemy, FPV
   c.fullRotation = {FPMath::Lerp(yaw, aim.Y, FP(3) * dt), -aim.X};
 }
 
-void AimAtEnemy(Frame& f, EntityRef self, CharacterFields& c, const CharacterFields& enemy, FPVector3 enemyAt,
+}  // namespace
+
+struct KeptAimTurns {
+  LastTurns<AimKey> aims;
+  LastTurns<LookKey> looks;
+};
+
+namespace {
+
+void AimAtEnemy(Frame& f, LastTurns<AimKey>& lastAims, EntityRef self, CharacterFields& c, const CharacterFields& enemy, FPVector3 enemyAt,
                 Transform3D& t) {
   AimKey key{};
   RawOf(t.rotation, key.rotation);
@@ -163,7 +169,7 @@ void TurnAhead(Frame& f, CharacterFields& c, const Transform3D* agent, Transform
   t.rotation = FPQuaternion::Euler(agentEuler.X, turned.EulerYaw(), agentEuler.Z);
 }
 
-void LookForward(Frame& f, EntityRef self, CharacterFields& c, const IABehaviour& b, Transform3D& t) {
+void LookForward(Frame& f, LastTurns<LookKey>& lastLooks, EntityRef self, CharacterFields& c, const IABehaviour& b, Transform3D& t) {
   const Transform3D* agent = std::as_const(f).Get<Transform3D>(b.agent);
   if (!agent) return;
   LookKey key{};
@@ -179,6 +185,9 @@ void LookForward(Frame& f, EntityRef self, CharacterFields& c, const IABehaviour
 }
 
 }  // namespace
+
+AIAimSystem::AIAimSystem() : SystemBase("AIAimSystem"), kept_(std::make_unique<KeptAimTurns>()) {}
+AIAimSystem::~AIAimSystem() = default;
 
 void AIAimSystem::LookTargetBehaviour(Frame& f, EntityRef, CharacterFields& c, IABehaviour& b,
                                       Transform3D& t) {
@@ -222,13 +231,13 @@ void AIAimSystem::Update(Frame& f) {
     if (enemy && AITargetSystem::IsArmed(f, e, *c)) {
       if (!enemy->isHide && !enemy->isKilled) {
         ResetLookAround(*b);
-        AimAtEnemy(f, e, *c, *enemy, PositionOf(f, b->playerTarget), *t);
+        AimAtEnemy(f, kept_->aims, e, *c, *enemy, PositionOf(f, b->playerTarget), *t);
       }
     } else if (b->lookingAround) {
       LookTargetBehaviour(f, e, *c, *b, *t);
     } else {
       ResetLookAround(*b);
-      LookForward(f, e, *c, *b, *t);
+      LookForward(f, kept_->looks, e, *c, *b, *t);
     }
   }
 }

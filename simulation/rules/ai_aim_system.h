@@ -5,6 +5,8 @@
 // horror bot in the tutorial faces its goal.
 #pragma once
 
+#include <memory>
+
 #include "platform/simengine/engine_components.h"
 #include "platform/simengine/system.h"
 
@@ -13,14 +15,22 @@ namespace ht {
 struct CharacterFields;
 struct IABehaviour;
 
+// The last turns the system worked out per entity slot, with all they were
+// worked out from (ai_aim_system.cpp): the match's own, going with it.
+struct KeptAimTurns;
+
 class AIAimSystem : public SystemBase {
  public:
-  AIAimSystem() : SystemBase("AIAimSystem") {}
+  AIAimSystem();
+  ~AIAimSystem() override;
   void Update(Frame& f) override;
   // The look-around: a one-second turn toward a drawn direction, held until
   // 4 s have passed.
   static void LookTargetBehaviour(Frame& f, EntityRef character, CharacterFields& c,
                                   IABehaviour& b, Transform3D& t);
+
+ private:
+  std::unique_ptr<KeptAimTurns> kept_;
 };
 
 }  // namespace ht

@@ -1,12 +1,14 @@
 // Matches in one process keep their own set-up: each simulation installs
 // its record and catalogue at the start of its ticks, so interleaved
-// matches end as they do alone. What the rules keep per thread from tick to
-// tick beside the frames (the bots' last turns, the moves' blockers and
-// nearby colliders) serves only the same inputs again, so two bot matches
-// stepped tick by tick, whose bots take the same entity slots, end as alone.
+// matches end as they do alone. What a match keeps from tick to tick beside
+// its frames (the bots' last turns, the kept moves, casts and walks) is its
+// own and serves only the same inputs again, so two bot matches stepped tick
+// by tick, whose bots take the same entity slots, end as alone, and a match
+// stepped by one thread and then another keeps what it kept.
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "apps/sim/hollowtide_adapter.h"
@@ -83,6 +85,34 @@ TEST(MatchSetupTest, InterleavedBotMatchesEachEndOnTheirOwnChecksum) {
   StepSideBySide(a, b);
   EXPECT_EQ(a.Finish().checksum, firstAlone.checksum);
   EXPECT_EQ(b.Finish().checksum, secondAlone.checksum);
+}
+
+TEST(MatchSetupTest, ABotMatchSteppedByAnotherThreadKeepsItsOwnMemos) {
+  const GameAdapter game = MakeHollowtideAdapter();
+  SimOptions options = Options({"--mode", "solo", "--seed", "5"});
+  options.ticks = 2400;
+  std::ostringstream out;
+  const SimReport alone = RunMatch(options, game, nullptr, out);
+  ASSERT_EQ(alone.error, "");
+
+  const MatchMemos* memos = nullptr;
+  size_t kinds = 0;
+  MatchRunner runner(options, game, nullptr, out, [&](const Frame& f) {
+    memos = &f.Context()->memos;
+    kinds = memos->Count();
+  });
+  for (int i = 0; i < 1200; ++i) ASSERT_TRUE(runner.Step());
+  ASSERT_NE(memos, nullptr);
+  const MatchMemos* const first = memos;
+  const size_t kindsFirst = kinds;
+  EXPECT_GE(kindsFirst, 3u);  // at least the casts', the moves' and the triggers'
+  std::thread([&] {
+    while (runner.Step()) {
+    }
+  }).join();
+  EXPECT_EQ(memos, first);
+  EXPECT_EQ(kinds, kindsFirst);
+  EXPECT_EQ(runner.Finish().checksum, alone.checksum);
 }
 
 }  // namespace

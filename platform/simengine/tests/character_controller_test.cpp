@@ -6,7 +6,6 @@
 #include <optional>
 #include <random>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -487,7 +486,7 @@ TEST(CharacterController, AMoveIsTheSameWhateverWasKeptBefore) {
 
 // A walker standing still makes the same move tick after tick, which a move
 // kept from the tick before answers. Each move must still be the one made
-// afresh (on a thread of its own, where nothing is kept) as the world around
+// afresh (by a copy of the match's context, which keeps nothing) as the world around
 // it changes between ticks: an entity box comes, moves and goes, the floor
 // is switched off and on, and the same standing move is made on another
 // frame whose floor is off.
@@ -524,8 +523,10 @@ TEST(CharacterController, AStandingWalkersMoveFollowsEveryChangeAroundIt) {
       {"standing still", {}},
   };
   auto afresh = [&](const Frame& from) {
+    const SimulationContext unkept = *from.Context();
     Frame g = from;
-    std::thread([&] { CharacterController::Move(g, walker, {}); }).join();
+    g.SetContext(&unkept);
+    CharacterController::Move(g, walker, {});
     return std::make_pair(g.Get<Transform3D>(walker)->position, *g.Get<CharacterController3D>(walker));
   };
   auto same = [](const CharacterController3D& a, const CharacterController3D& b) {
