@@ -10,18 +10,23 @@
 //   of the frame's 16.7 ms;
 // - the same for a whole match from its first frame to its end, with the
 //   mean and the 99th percentile of a frame's thread CPU time.
-// The tick and the whole match also count their heap allocations a tick.
+// The tick and the whole match also count their heap allocations a tick;
+// with HT_BENCH_ALLOC_SITES=N they print the N call stacks that allocated
+// most while timed (allocation_sites.h).
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "apps/sim/hollowtide_adapter.h"
 #include "platform/simengine/session.h"
 #include "simulation/model/singletons.h"
 #include "bench/allocation_count.h"
+#include "bench/allocation_sites.h"
 
 using namespace ht;
 
@@ -33,6 +38,23 @@ struct BotMatch {
   Frame frame;
   EventCollector events;
   TickInput input;  // the idle player's, after its record and InitGameCommand
+};
+
+// Records where the timed work allocates when HT_BENCH_ALLOC_SITES asks.
+class SitesWhileTimed {
+ public:
+  SitesWhileTimed() : wanted_(std::getenv("HT_BENCH_ALLOC_SITES")) {
+    if (wanted_) sites_.emplace().Start();
+  }
+  ~SitesWhileTimed() {
+    if (!sites_) return;
+    sites_->Stop();
+    sites_->Report(stderr, std::strtoul(wanted_, nullptr, 10));
+  }
+
+ private:
+  const char* wanted_;
+  std::optional<bench::AllocationSites> sites_;
 };
 
 bool Ended(const Frame& f) {
@@ -76,9 +98,12 @@ void BM_SixteenSeatBotMatchTick(benchmark::State& state) {
     return;
   }
   const long allocations = bench::Allocations();
-  for (auto _ : state) {
-    m.simulation->Advance(m.frame, m.input, true, m.events);
-    benchmark::DoNotOptimize(m.frame.Number());
+  {
+    const SitesWhileTimed sites;
+    for (auto _ : state) {
+      m.simulation->Advance(m.frame, m.input, true, m.events);
+      benchmark::DoNotOptimize(m.frame.Number());
+    }
   }
   state.counters["allocs_per_tick"] = double(bench::Allocations() - allocations) / double(state.iterations());
   state.counters["x_real_time"] =
@@ -97,8 +122,11 @@ void BM_WholeSixteenSeatBotMatch(benchmark::State& state) {
       return;
     }
     const long before = bench::Allocations();
-    while (!Ended(m.frame) && m.frame.Number() < 100'000)
-      m.simulation->Advance(m.frame, m.input, true, m.events);
+    {
+      const SitesWhileTimed sites;
+      while (!Ended(m.frame) && m.frame.Number() < 100'000)
+        m.simulation->Advance(m.frame, m.input, true, m.events);
+    }
     allocations += bench::Allocations() - before;
     if (!Ended(m.frame)) {
       state.SkipWithError("the match did not end within 100000 ticks");

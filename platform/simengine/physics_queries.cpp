@@ -156,13 +156,15 @@ struct StaticWalks {
   uint64_t generation = 0;  // of the node-layer memo the walks were made under
   std::array<Walk, kWalks> walks;
 
-  // Room for a few hits and colliders in each walk from the start, so that a
-  // warm match seldom grows one.
+  // Room for a few hits and colliders in each walk from the start; a walk
+  // or answer that would need more is not kept (it is made again when asked
+  // again), so a warm match never grows one.
+  static constexpr size_t kRoom = 8;
   StaticWalks() {
     for (Walk& w : walks) {
-      w.hits.reserve(4);
-      w.met.reserve(4);
-      w.answer.reserve(4);
+      w.hits.reserve(kRoom);
+      w.met.reserve(kRoom);
+      w.answer.reserve(kRoom);
     }
   }
 
@@ -299,7 +301,7 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
                             },
                             nodeLayers, uint32_t(mask));
     }
-    if (kept) {
+    if (kept && out.size() <= kept->hits.capacity()) {
       kept->hits.assign(out.begin(), out.end());
       kept->firstOnly = firstOnly;
       kept->start = start;
@@ -367,12 +369,14 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
       for (QueryBatch::Entity* e : met) tryEntity(*e->collider, e->loose, e);
       if (walk) {
         // Kept once the answer is known, below.
+        walk->whole = met.size() <= walk->met.capacity();
         walk->met.clear();
-        for (const QueryBatch::Entity* e : met) {
-          const EntityCollider& ec = *e->collider;
-          walk->met.push_back({ec.entity, ec.collider->shape, *ec.transform, bool(ec.collider->isTrigger)});
+        if (walk->whole) {
+          for (const QueryBatch::Entity* e : met) {
+            const EntityCollider& ec = *e->collider;
+            walk->met.push_back({ec.entity, ec.collider->shape, *ec.transform, bool(ec.collider->isTrigger)});
+          }
         }
-        walk->whole = true;
       }
     } else {
       // The walk goes over the colliders alone and looks a transform up only
@@ -393,7 +397,10 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
     const auto wall = std::find_if(out.begin(), out.end(), [](const Hit3D& h) { return h.IsStatic(); });
     if (wall != out.end()) out.erase(wall + 1, out.end());
   }
-  if (walk && walk->whole) walk->answer.assign(out.begin(), out.end());
+  if (walk && walk->whole) {
+    walk->whole = out.size() <= walk->answer.capacity();
+    if (walk->whole) walk->answer.assign(out.begin(), out.end());
+  }
 }
 
 void Overlap(const Frame& f, FPVector3 center, FP radius, int32_t mask, int32_t options,
