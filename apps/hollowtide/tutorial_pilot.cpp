@@ -35,9 +35,11 @@ namespace ht {
 
 namespace {
 constexpr int32_t kThumb = 11, kPadFinger = 12, kTapFinger = 13, kHoldFinger = 14;
-// What stops a walker, as the picture shows it: the house's walls, props, furniture and
-// the tutorial's gates (doors open as one comes).
-constexpr int32_t kBlocking = (1 << 8) | (1 << 9) | (1 << 5) | (1 << 7);
+// What stops a walker, as the picture shows it: the house's walls (FloorPlan 8), props (2),
+// furniture (5) and the tutorial's gates (ControllableWall 7); doors open as one comes.
+// No character's collider is on these (one that hid or turned into the horror moves to
+// layer 9 after it), so the walker's own body never walls its way in.
+constexpr int32_t kBlocking = (1 << 8) | (1 << 2) | (1 << 5) | (1 << 7);
 constexpr int32_t kCeilings = 1 << 13;      // low ceilings one passes under crouched
 constexpr int32_t kSolidsOnly = 1 | 2 | 4;  // no triggers
 // Match seconds a lesson may take before the player gives up and skips.
@@ -175,7 +177,10 @@ bool TutorialPilot::FaceTo(Vector3 from, Vector3 to) {
   // A drag on the camera pad turns the view; lifted once the view looks there or the
   // finger reaches the pad's edge.
   const double turn = std::remainder(std::atan2(to.x - from.x, to.z - from.z) * 180.0 / M_PI - ViewYaw(), 360.0);
-  const bool facing = std::fabs(turn) < 6;
+  // Close enough when a shot along the view meets the other's body (a kid is about half
+  // a metre across), however far it stands.
+  const double tolerance = std::clamp(std::atan2(0.12, double(FlatDistance(from, to))) * 180.0 / M_PI, 1.5, 6.0);
+  const bool facing = std::fabs(turn) < tolerance;
   Rect pad;
   EventSystem& events = EventSystem::Current();
   if (!ControlRect("CameraPad", pad)) return facing;

@@ -1,5 +1,6 @@
 // The autoplay's way through a first run's tutorial and back to the menu: it plays every
-// lesson to the portal by the overlay's arrows, the backend stores the finished tutorial
+// lesson to the portal by the overlay's arrows (in the draw the analytics golden file
+// holds, and in the draws it once got stuck in), the backend stores the finished tutorial
 // with the first nickname, and the next start goes to the menu. When the backend is slow
 // (the tutorial's way back to the menu and the first nickname stored after it wait on its
 // replies), the menu that comes after the tutorial is still the menu of a player who has
@@ -18,8 +19,6 @@
 namespace ht::test {
 namespace {
 
-using TutorialReturn = ClientTest;
-
 // The profile the backend keeps for `guid` (null when it has none).
 nlohmann::json StoredProfile(const std::filesystem::path& database, const std::string& guid) {
   sqlite3* db = nullptr;
@@ -37,30 +36,52 @@ nlohmann::json StoredProfile(const std::filesystem::path& database, const std::s
   return profile;
 }
 
+// The twenty lessons by name, in their order.
+std::vector<std::string> EveryLesson() {
+  std::vector<std::string> lessons;
+  for (int32_t phase = 0; phase < 20; ++phase) lessons.push_back(TutorialPhaseName(phase));
+  return lessons;
+}
+
+class TutorialReturn : public ClientTest {
+ protected:
+  // A first run of the autoplay on a new backend, to the menu after the tutorial; it must
+  // have played every lesson in its turn, none skipped. Its closing summary.
+  nlohmann::json PlayTheTutorialOfAFirstRun() {
+    app.reset();
+    backend.reset();
+    std::filesystem::remove_all(dir / "user");
+    std::filesystem::remove(dir / "backend.db");
+    StartBackend();
+    ClientOptions o;
+    o.autoplay = true;
+    Launch(o);
+    const bool done = RunUntil(
+        [&] { return PlayerManager::instance != nullptr && PlayerManager::instance->data.tutorialGame &&
+                     app->CurrentScreen() == "menu"; },
+        80000);
+    const nlohmann::json summary = app->Summary();
+    EXPECT_TRUE(done) << "last screen: " << app->CurrentScreen() << ", " << summary["tutorial"].dump();
+    EXPECT_TRUE(summary["tutorial"]["skipped"].is_null()) << "skipped in lesson " << summary["tutorial"]["skipped"];
+    std::vector<std::string> played = summary["tutorialPhases"];
+    std::erase(played, "MapPath");
+    EXPECT_EQ(played, EveryLesson()) << "each lesson in its turn, none twice";
+    return summary;
+  }
+};
+
+// The draw of the run's matches (the local matches' seeds) for one test.
+struct DrawSeed {
+  explicit DrawSeed(uint32_t seed) { NetworkDirector::drawSeed = seed; }
+  ~DrawSeed() { NetworkDirector::drawSeed = 0; }
+};
+
 TEST_F(TutorialReturn, AFirstRunPlaysEveryLessonToThePortalAndTheNextStartGoesToTheMenu) {
-  // One drawn match, the one the first-run analytics golden file holds: the pilot does not
-  // get through every lesson of every draw (about one draw in four leaves it stuck in a
-  // late lesson until it skips), and a test must not hang on the draw it gets.
-  NetworkDirector::drawSeed = 20261228;
-  struct ResetDraw {
-    ~ResetDraw() { NetworkDirector::drawSeed = 0; }
-  } resetDraw;
-  StartBackend();
-  ClientOptions o;
-  o.autoplay = true;
-  Launch(o);
-  ASSERT_TRUE(RunUntil(
-      [&] { return PlayerManager::instance != nullptr && PlayerManager::instance->data.tutorialGame &&
-                   app->CurrentScreen() == "menu"; },
-      80000))
-      << "last screen: " << app->CurrentScreen() << ", " << app->Summary()["tutorial"].dump();
-  const nlohmann::json summary = app->Summary();
-  EXPECT_TRUE(summary["tutorial"]["skipped"].is_null()) << "skipped in lesson " << summary["tutorial"]["skipped"];
-  std::vector<std::string> everyLesson;
-  for (int32_t phase = 0; phase < 20; ++phase) everyLesson.push_back(TutorialPhaseName(phase));
-  std::vector<std::string> played = summary["tutorialPhases"];
-  std::erase(played, "MapPath");
-  EXPECT_EQ(played, everyLesson) << "each lesson in its turn, none twice";
+  // The drawn match the first-run analytics golden file holds (the test below plays the
+  // draws the pilot once got stuck in).
+  const DrawSeed draw(20261228);
+  const nlohmann::json summary = PlayTheTutorialOfAFirstRun();
+  ASSERT_FALSE(HasFailure());
   EXPECT_TRUE(InOrder(summary["screens"], {"match", "finish", "results", "menu"})) << summary["screens"].dump();
   const nlohmann::json stored = StoredProfile(dir / "backend.db", PlayerManager::instance->data.guid);
   ASSERT_TRUE(stored.is_object()) << "the backend has the player";
@@ -70,6 +91,18 @@ TEST_F(TutorialReturn, AFirstRunPlaysEveryLessonToThePortalAndTheNextStartGoesTo
   ASSERT_TRUE(RunUntilScreen("menu"));
   EXPECT_EQ(GameManager::instance->gameState, GameManager::GameState::Menu);
   EXPECT_TRUE(app->Summary()["tutorialPhases"].empty()) << "no tutorial on the second start";
+}
+
+TEST_F(TutorialReturn, EveryDrawOnceStuckInALateLessonIsPlayedToThePortal) {
+  // Drawn matches whose tutorial the pilot once left by SKIP: 15, 30 and 39 in FindKid,
+  // where its way search took the horror's own collider (on layer 9 once it turned) for a
+  // wall, so it walked at the arrow into the walls; 20 in DefendEnemy, where it shot from
+  // 3 m with the view 4 degrees off the kid and every shot went by.
+  for (const uint32_t seed : {15u, 20u, 30u, 39u}) {
+    SCOPED_TRACE("draw " + std::to_string(seed));
+    const DrawSeed draw(seed);
+    PlayTheTutorialOfAFirstRun();
+  }
 }
 
 TEST_F(TutorialReturn, ASlowNicknameReplyAfterTheTutorialStillLeadsFromTheMenuToTheModes) {

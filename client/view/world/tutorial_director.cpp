@@ -38,9 +38,10 @@ namespace {
 using P = TutorialGameDirector::Phase;
 // 655 raw is about 0.01 s: written into a countdown it runs out at the next tick.
 constexpr FP kNextTick = FP::FromRaw(655);
-// The solid layers the guide's line tests look for walls on (FloorPlan, Prop, Door,
-// Furniture, ControllableWall).
-constexpr int32_t kSolids = (1 << 8) | (1 << 9) | (1 << 4) | (1 << 5) | (1 << 7);
+// The solid layers the guide's line tests look for walls on (FloorPlan 8, Prop 2, Door 4,
+// Furniture 5, ControllableWall 7); a character's collider moves to layer 9 once it hid
+// or turned, so that layer would have the watched character's own body wall its guide in.
+constexpr int32_t kSolids = (1 << 8) | (1 << 2) | (1 << 4) | (1 << 5) | (1 << 7);
 
 Vector3 ToVector(FPVector3 v) { return {float(v.X.raw) / 65536.0f, float(v.Y.raw) / 65536.0f, float(v.Z.raw) / 65536.0f}; }
 FPVector3 ToFP(Vector3 v) {
