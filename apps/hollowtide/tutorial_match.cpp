@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "apps/hollowtide/match_canvas.h"
+#include "apps/hollowtide/screen_controls.h"
 #include "client/menus/menu_widgets.h"
 #include "client/menus/panel_registry.h"
 #include "client/menus/panel_tutorial_game.h"
@@ -12,6 +13,7 @@
 #include "client/profile/player_manager.h"
 #include "client/services/analytics_manager.h"
 #include "client/services/analytics_parameters.h"
+#include "client/view/world/button_game_events.h"
 #include "client/view/world/match_controls.h"
 #include "client/view/world/match_world_view.h"
 #include "client/view/world/tutorial_director.h"
@@ -33,17 +35,27 @@ GameObject* OverlayParent() {
 }
 
 // What a lesson holds back is not drawn and takes no touch, whatever its owner (the HUD
-// showing its action button when a closet is within reach) does with it meanwhile.
+// showing its action button when a closet is within reach) does with it meanwhile. A
+// button it shows but makes not clickable is drawn dimmed and takes a touch that presses
+// nothing (its button events are not clickable until the lesson lets them be again).
 class LessonGate final : public CanvasGroup {
  public:
   static LessonGate& On(GameObject& o) {
     if (auto* gate = o.GetComponent<LessonGate>()) return *gate;
     return *o.AddComponent<LessonGate>();
   }
-  void Let(bool shown) {
-    alpha = shown ? 1.0f : 0.0f;
-    interactable = blocksRaycasts = shown;
+  void Let(bool shown, bool touchable) {
+    alpha = !shown ? 0.0f : touchable ? 1.0f : 0.45f;
+    blocksRaycasts = shown;
+    interactable = shown && touchable;
+    if (auto* button = gameObject()->GetComponent<ButtonGameEvents>(); button != nullptr && touchable == heldUnclickable) {
+      button->clickeable = touchable;
+      heldUnclickable = !touchable;
+    }
   }
+
+ private:
+  bool heldUnclickable = false;
 };
 
 // A match control by name, or a shown panel's widget by "Panel/path".
@@ -75,9 +87,10 @@ void RegisterTutorialPanels(PanelRegistry& registry) {
 void WireTutorialDirector(const std::string& dataDir) {
   TutorialGameDirector::guideFile =
       (std::filesystem::path(dataDir) / "maps" / "tutorial_house" / "tutorial_house.tutorial.json").string();
-  TutorialGameDirector::showControl = [](const std::string& control, bool shown) {
-    if (GameObject* o = LessonObject(control)) LessonGate::On(*o).Let(shown);
+  TutorialGameDirector::showControl = [](const std::string& control, bool shown, bool touchable) {
+    if (GameObject* o = LessonObject(control)) LessonGate::On(*o).Let(shown, touchable);
   };
+  PanelTutorialGame::controlOnScreen = [](const std::string& control) { return Visible(MatchControl(control)); };
   TutorialGameDirector::ftueStep = [](int32_t step) {
     PersistentDataObject::instance().SetFtueStep(static_cast<FTUE_STEP_NAME>(step));
     AnalyticsManager::instance().FtueStepEvent();

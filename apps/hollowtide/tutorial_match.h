@@ -2,8 +2,9 @@
 // director (TutorialGameDirector) over the match world (controls, cameras, drawing) and
 // its overlay panel (PanelTutorialGame, on the match canvas, over the HUD), and the
 // director's hooks are set: its guide file from the content folder, the HUD controls it
-// shows and hides, the first-run steps it reports, and the way out of a skipped
-// tutorial (the skip analytics, the map scene unloaded, back to the menu).
+// shows, hides and makes not clickable, which controls the overlay's arrows find on
+// screen, the first-run steps it reports, and the way out of a skipped tutorial (the skip
+// analytics, the map scene unloaded, back to the menu).
 //
 //   RegisterTutorialPanels(PanelRegistry::Get());       // with the other panels
 //   WireTutorialDirector(dataDir);                      // once, at boot

@@ -36,8 +36,16 @@ void PanelTutorialGame::Bind() {
   }
   tutorialHand = WidgetObject("TutorialHand");
   buttonSkip = WidgetObject("ButtonSkip");
-  for (const auto& [arrow, control] : Pointers())
-    if (WidgetObject(arrow) == nullptr) Widget<Text>(arrow + "/Label");
+  arrows.clear();
+  for (const auto& [arrow, control] : Pointers()) {
+    GameObject* o = WidgetObject(arrow);
+    if (o == nullptr) {
+      Widget<Text>(arrow + "/Label");  // names the missing arrow
+      continue;
+    }
+    if (o->GetComponent<CanvasGroup>() == nullptr) o->AddComponent<CanvasGroup>()->blocksRaycasts = false;
+    arrows[arrow] = o;
+  }
   Widget<Button>("ButtonSkip")->onClick.Add([this] { ButtonSkipTutorial(); });
   if (TutorialOverlay::instance == nullptr) TutorialOverlay::instance = this;
 }
@@ -45,6 +53,17 @@ void PanelTutorialGame::Bind() {
 void PanelTutorialGame::OnDestroy() {
   if (TutorialOverlay::instance == this) TutorialOverlay::instance = nullptr;
   PanelTransitions::OnDestroy();
+}
+
+void PanelTutorialGame::LateUpdate() {
+  for (const auto& [arrow, o] : arrows)
+    if (o->activeSelf())
+      if (auto* group = o->GetComponent<CanvasGroup>()) group->alpha = Drawn(arrow) ? 1.0f : 0.0f;
+}
+
+bool PanelTutorialGame::Drawn(const std::string& arrow) const {
+  const auto it = arrows.find(arrow);
+  return it != arrows.end() && it->second->activeSelf() && (!controlOnScreen || controlOnScreen(ControlOf(arrow)));
 }
 
 void PanelTutorialGame::Init() {
@@ -83,7 +102,7 @@ std::vector<int32_t> PanelTutorialGame::ShownInfo() const {
 std::vector<std::string> PanelTutorialGame::PointedControls() const {
   std::vector<std::string> pointed;
   for (const auto& [arrow, control] : Pointers())
-    if (GameObject* o = WidgetObject(arrow); o != nullptr && o->activeSelf()) pointed.push_back(control);
+    if (Drawn(arrow)) pointed.push_back(control);
   return pointed;
 }
 

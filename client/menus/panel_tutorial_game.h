@@ -5,10 +5,16 @@
 // over USE, ..., "slotArrow1" over weapon slot 1). It is the tutorial director's
 // TutorialOverlay while it exists; the skip button asks the director to skip.
 //
-// PointedControls() names the controls the shown arrows point at, and HandShown() tells
-// whether the hand asks for a drag on the camera pad: what a player reads off the screen.
+// An arrow the director shows is drawn only while the control it points at is on screen
+// (`controlOnScreen`, set by the app): the HUD brings some up only when they can be used
+// (USE while something is within reach), and an arrow at an empty place points at
+// nothing. PointedControls() names the controls the drawn arrows point at, and
+// HandShown() tells whether the hand asks for a drag on the camera pad: what a player
+// reads off the screen.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,9 +27,13 @@ class PanelTutorialGame final : public PanelTransitions, public TutorialOverlay 
  public:
   static constexpr const char* kPanel = "PanelTutorialGame";
   static constexpr int32_t kInfoPanels = 20;
+  // Whether a match control ("ButtonInteract") is on screen now; unset: always.
+  static inline std::function<bool(const std::string& control)> controlOnScreen;
 
   void Bind() override;
   void OnDestroy() override;
+  // After the HUD and the director have had their say on the controls this frame.
+  void LateUpdate() override;
 
   void Init() override;
   void ShowInfo(int32_t panel) override;
@@ -42,6 +52,9 @@ class PanelTutorialGame final : public PanelTransitions, public TutorialOverlay 
   static std::string ControlOf(const std::string& arrow);
 
  private:
+  // Shown by the director and pointing at a control on screen.
+  bool Drawn(const std::string& arrow) const;
+  std::map<std::string, GameObject*> arrows;  // by name, those the panel file holds
   std::vector<GameObject*> listInfo;
   GameObject* tutorialHand = nullptr;
   GameObject* buttonSkip = nullptr;

@@ -72,6 +72,8 @@ const std::vector<std::string>& Controls(const std::string& hudName) {
       {"leftControllers", {"Stick"}},
       {"padCamera", {"CameraPad"}},
       {"oxygenBar", {"PanelHud/Hud/OxygenBar"}},
+      // Where a dragged weapon slot is dropped: nothing is dragged in the tutorial.
+      {"weaponDropArea", {"PanelHud/Hud/WeaponDropArea"}},
   };
   static const std::vector<std::string> none;
   const auto it = names.find(hudName);
@@ -161,6 +163,9 @@ void TutorialGameDirector::Awake() {
                         "aimButton", "rangedButton", "meleeButton", "crouchButton", "horrorAttackButton",
                         "leftControllers", "padCamera"})
     Show(c, false);
+  // Dragging stays off for the whole tutorial (the slots' buttons only select), so the
+  // area a dragged slot is dropped on means nothing there.
+  Show("weaponDropArea", false);
   _listEnemies.clear();
   _currentIdPosition = _arrowIndex = _waypointIndex = 0;
   if (TutorialOverlay::instance != nullptr) TutorialOverlay::instance->Init();
@@ -214,8 +219,8 @@ void TutorialGameDirector::OnDestroy() {
   // The HUD's panels outlive the tutorial (its map scene's controls go with it): what the
   // lessons held back there is let go for the matches after it.
   if (showControl)
-    for (const auto& [name, shown] : lessonControls_)
-      if (name.find('/') != std::string::npos) showControl(name, true);
+    for (const auto& [name, word] : lessonControls_)
+      if (name.find('/') != std::string::npos) showControl(name, true, true);
   lessonControls_.clear();
   if (instanceTutorial == this) {
     instanceTutorial = nullptr;
@@ -401,13 +406,18 @@ void TutorialGameDirector::DrawGuide(WorldSketch& s, const Frame& f) const {
 void TutorialGameDirector::Show(const std::string& control, bool shown) {
   // The last word on each on-screen object counts (two script names share the melee
   // button); it is held until changed (see HoldControls).
-  for (const std::string& name : Controls(control)) lessonControls_[name] = shown;
+  for (const std::string& name : Controls(control)) lessonControls_[name].shown = shown;
+  HoldControls();
+}
+
+void TutorialGameDirector::Touchable(const std::string& control, bool touchable) {
+  for (const std::string& name : Controls(control)) lessonControls_[name].touchable = touchable;
   HoldControls();
 }
 
 void TutorialGameDirector::HoldControls() const {
   if (!showControl) return;
-  for (const auto& [name, shown] : lessonControls_) showControl(name, shown);
+  for (const auto& [name, word] : lessonControls_) showControl(name, word.shown, word.touchable);
 }
 
 void TutorialGameDirector::Arrow(const std::string& arrow, bool shown) {
@@ -638,9 +648,11 @@ void TutorialGameDirector::EnterPhase(Phase next) {
         });
       break;
     case P::FindKid:
+      Touchable("horrorButton", false);  // the hunt cannot be cancelled
       ++_waypointIndex;  // advanced without re-aiming
       break;
     case P::CancelSummon:
+      Touchable("horrorButton", true);
       guidePath.footprints.clear();
       break;
     case P::GoPortal:

@@ -91,10 +91,11 @@ class TutorialGameDirector final : public GameDirector {
   std::vector<Phase> phasesEntered;
   // Lets an on-screen object be seen and touched, or not, as the lessons say (set by the
   // app): a match control by name ("ButtonInteract", "Stick"), a panel's widget as
-  // "PanelHud/Hud/TopLeft/Health". It is the lesson's word alone: what the HUD shows or
-  // hides itself (the action button while nothing is within reach) stays the HUD's, so a
-  // control is on screen while both let it.
-  static inline std::function<void(const std::string& control, bool shown)> showControl;
+  // "PanelHud/Hud/TopLeft/Health". A shown object that is not touchable is drawn dimmed
+  // and takes no touch (the HORROR button while the hunt cannot be cancelled). It is the
+  // lesson's word alone: what the HUD shows or hides itself (the action button while
+  // nothing is within reach) stays the HUD's, so a control is on screen while both let it.
+  static inline std::function<void(const std::string& control, bool shown, bool touchable)> showControl;
 
   void Awake() override;
   void OnEnable() override;
@@ -124,6 +125,7 @@ class TutorialGameDirector final : public GameDirector {
  private:
   void SubscribeTutorial();
   void Show(const std::string& control, bool shown);
+  void Touchable(const std::string& control, bool touchable);
   void HoldControls() const;
   void Arrow(const std::string& arrow, bool shown);
   void Info(int32_t hide, int32_t show);
@@ -138,7 +140,10 @@ class TutorialGameDirector final : public GameDirector {
   const Frame* Verified() const;
   void DrawGuide(struct WorldSketch& s, const Frame& f) const;
 
-  std::map<std::string, bool> lessonControls_;  // on-screen object -> shown by the lessons
+  struct LessonControl {
+    bool shown = true, touchable = true;
+  };
+  std::map<std::string, LessonControl> lessonControls_;  // on-screen object -> the lessons' word
   std::vector<int> tutorialSubscriptions_;
   SimulationRunner* tutorialSubscribedTo_ = nullptr;
   int tutorialGeneration_ = 0;

@@ -1,11 +1,13 @@
 // The scripted tutorial's director: the phase table's transitions on the events it waits
 // for, a jump after the chest lesson that changes nothing, route steps only on the
-// scripted horror's own arrival, the camera lesson's turn across 0/360 degrees, the
+// scripted horror's own arrival, the HORROR button not clickable through the hunt and
+// the drop area hidden all through, the camera lesson's turn across 0/360 degrees, the
 // guide file refused with its reason, and the guide's handles on the goal.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
+#include <map>
 
 #include "client/view/world/tutorial_director.h"
 #include "platform/engine/game_object.h"
@@ -112,6 +114,37 @@ TEST_F(TutorialDirectorTest, EachPhaseIsEnteredOnlyOnWhatItWaitsFor) {
   EXPECT_EQ(director->phase, P::GoPortal);
   EXPECT_EQ(director->_arrowIndex, 8) << "the arrow reached its last target";
   EXPECT_EQ(director->_waypointIndex, 5);
+}
+
+TEST_F(TutorialDirectorTest, TheHuntCannotBeCancelledAndNothingIsDroppedInTheTutorial) {
+  // The lessons' last word on each on-screen object, as the app's hook hears it.
+  struct Word {
+    bool shown = true, touchable = true;
+  };
+  std::map<std::string, Word> words;
+  TutorialGameDirector::showControl = [&](const std::string& c, bool shown, bool touchable) {
+    words[c] = {shown, touchable};
+  };
+  struct Unhook {
+    ~Unhook() { TutorialGameDirector::showControl = nullptr; }
+  } unhook;
+  const std::string horror = "ButtonHorrorSummon", drop = "PanelHud/Hud/WeaponDropArea";
+  struct Row {
+    P phase;
+    bool touchable;  // the HORROR button (shown in each)
+  };
+  for (const Row& row : {Row{P::SummonHorror, true}, Row{P::FindKid, false}, Row{P::KillKid, false},
+                         Row{P::CancelSummon, true}, Row{P::GoPortal, true}}) {
+    director->EnterPhase(row.phase);
+    ASSERT_TRUE(words.count(horror) && words.count(drop));
+    EXPECT_TRUE(words[horror].shown) << static_cast<int>(row.phase);
+    EXPECT_EQ(words[horror].touchable, row.touchable) << static_cast<int>(row.phase);
+    EXPECT_FALSE(words[drop].shown) << "no slot is dragged in the tutorial, so nothing is dropped";
+  }
+  // The HUD outlives the tutorial: its drop area is let go for the matches after it.
+  Object::Destroy(director->gameObject());
+  director = nullptr;
+  EXPECT_TRUE(words[drop].shown);
 }
 
 TEST_F(TutorialDirectorTest, TheCameraLessonCountsATurnAcrossZeroAsTheFewDegreesItIs) {
