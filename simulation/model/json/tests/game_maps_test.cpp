@@ -321,11 +321,12 @@ TEST_P(GameMapsTest, MaterialisesEveryAuthoredEntityAndComponent) {
   for (const char* name : {"SpawnComponent", "SpawnPortalComponent", "InteractableDoorFields",
                            "InteractableAutoOpenDoor", "InteractableHideoutFields",
                            "InteractableObstacleFields", "InteractableChest", "LootAreaGenerator",
-                           "InteractableKey", "InteractablePX", "WeaponFields", "AmmunitionFields",
+                           "InteractablePX", "WeaponFields", "AmmunitionFields",
                            "HealFields", "AppleHealFields", "EnviromentZone", "SingletonChestSetup"})
     EXPECT_GT(counts.count(name) ? counts.at(name) : 0, 0) << name;
+  // The tutorial's house has no locked door and no key: no lesson teaches them.
   if (!IsTutorial())
-    for (const char* name : {"InteractableDoubleDoorFields", "AutoDestructItCanOnlyBeOne"})
+    for (const char* name : {"InteractableDoubleDoorFields", "AutoDestructItCanOnlyBeOne", "InteractableKey"})
       EXPECT_GT(counts.count(name) ? counts.at(name) : 0, 0) << name;
 
   // The chest set-up lists exactly the map's chests, zone by zone.
