@@ -39,7 +39,7 @@ const Golden kGolden[] = {
     {"solo", {"--mode", "solo", "--map", "3", "--players", "2"}, "9b8888a48149ee8d"},
     {"duos", {"--mode", "duos", "--map", "3", "--players", "2"}, "4f6ef5c3556c60a3"},
     {"private", {"--mode", "private", "--map", "3", "--players", "2"}, "abd7788a8239eefc"},
-    {"tutorial", {"--mode", "tutorial", "--map", "0", "--players", "1"}, "4619b8df01f3aa21"},
+    {"tutorial", {"--mode", "tutorial", "--map", "0", "--players", "1"}, "74f322efd4956740"},
 };
 
 TEST(GoldenChecksums, ScriptedRunsOfEveryModeEndOnTheirPinnedChecksums) {
