@@ -120,6 +120,9 @@ void PortalSystem::CheckPortalHunters(Frame& f) {
   // Kept from call to call for its storage alone (asked on every contact
   // with the open portal), so a warm match counts without a heap allocation.
   static thread_local std::vector<EntityRef> inside;
+  // Room for every hunter a match holds from the first call, so that the
+  // first crowd in the portal, late in a match, does not grow it.
+  if (inside.capacity() == 0) inside.reserve(64);
   inside.clear();
   for (EntityRef e : f.Filter<PortalHunter>()) {
     PortalHunter* h = f.Get<PortalHunter>(e);
