@@ -3,7 +3,7 @@
 set -eu
 PACKAGES="build-essential cmake ninja-build pkg-config libssl-dev nlohmann-json3-dev \
 libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev libfmt-dev libgtest-dev libgmock-dev \
-libbenchmark-dev libenet-dev libcairo2-dev libfontconfig-dev libglm-dev libbullet-dev librecast-dev clang \
+libbenchmark-dev libenet-dev libcairo2-dev libpng-dev libfontconfig-dev libglm-dev libbullet-dev librecast-dev clang \
 libclang-rt-14-dev"
 missing=""
 for p in $PACKAGES; do

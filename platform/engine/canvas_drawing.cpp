@@ -2,11 +2,14 @@
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/engine/device.h"
 #include "platform/engine/event_system.h"
@@ -281,6 +284,64 @@ void CanvasDrawing::ReleaseFontCachesAtExit() {
   (void)registered;
 }
 
+namespace {
+
+// The picture as an 8-bit RGBA PNG: the same pixels cairo_surface_write_to_png writes
+// (colours un-premultiplied as cairo does it, rounding to nearest), compressed for speed
+// (zlib level 1, no row filters) rather than size. Encoding at cairo's settings took three
+// quarters of a --screens run's time; the files come out about half as large again.
+bool WritePng(cairo_surface_t* surface, const std::filesystem::path& file, std::string& error) {
+  const int W = cairo_image_surface_get_width(surface), H = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  std::vector<unsigned char> rows(size_t(W) * size_t(H) * 4);
+  for (int y = 0; y < H; ++y) {
+    const auto* in = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+    unsigned char* out = rows.data() + size_t(y) * size_t(W) * 4;
+    for (int x = 0; x < W; ++x, out += 4) {
+      const uint32_t pixel = in[x];
+      const uint32_t alpha = pixel >> 24;
+      if (alpha == 0) {
+        out[0] = out[1] = out[2] = out[3] = 0;
+        continue;
+      }
+      out[0] = static_cast<unsigned char>((((pixel >> 16) & 0xff) * 255 + alpha / 2) / alpha);
+      out[1] = static_cast<unsigned char>((((pixel >> 8) & 0xff) * 255 + alpha / 2) / alpha);
+      out[2] = static_cast<unsigned char>(((pixel & 0xff) * 255 + alpha / 2) / alpha);
+      out[3] = static_cast<unsigned char>(alpha);
+    }
+  }
+  std::vector<png_bytep> rowPointers(static_cast<size_t>(H));
+  for (int y = 0; y < H; ++y) rowPointers[size_t(y)] = rows.data() + size_t(y) * size_t(W) * 4;
+  FILE* out = std::fopen(file.c_str(), "wb");
+  if (out == nullptr) {
+    error = file.string() + ": cannot be written";
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  volatile bool written = false;
+  // libpng reports its failures by a long jump back here; nothing with a destructor lives
+  // between this point and the calls that may jump.
+  if (png != nullptr && info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, out);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_IHDR(png, info, png_uint_32(W), png_uint_32(H), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    png_write_image(png, rowPointers.data());
+    png_write_end(png, nullptr);
+    written = true;
+  }
+  png_destroy_write_struct(png != nullptr ? &png : nullptr, info != nullptr ? &info : nullptr);
+  if (std::fclose(out) != 0) written = false;
+  if (!written) error = file.string() + ": the PNG could not be written";
+  return written;
+}
+
+}  // namespace
+
 bool CanvasDrawing::SavePng(const std::filesystem::path& file, std::string* error) {
   ReleaseFontCachesAtExit();
   const int W = std::max(1, Screen::width()), H = std::max(1, Screen::height());
@@ -353,9 +414,9 @@ bool CanvasDrawing::SavePng(const std::filesystem::path& file, std::string* erro
   cairo_surface_flush(surface.get());
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  cairo_status_t status = cairo_surface_write_to_png(surface.get(), file.c_str());
-  if (status != CAIRO_STATUS_SUCCESS) {
-    if (error != nullptr) *error = file.string() + ": " + cairo_status_to_string(status);
+  std::string why;
+  if (!WritePng(surface.get(), file, why)) {
+    if (error != nullptr) *error = why;
     return false;
   }
   return true;

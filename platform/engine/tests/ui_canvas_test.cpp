@@ -352,6 +352,7 @@ TEST_F(UICanvasTest, ACanvasDrawnToAPng) {
   window->gameObject()->AddComponent<Mask>()->showMaskGraphic = false;
   Widget(window->gameObject(), "Spill", {-100, 0, 300, 300}, {0, 0, 1, 1});  // mostly outside the window
   Widget(root, "Faded", {0, 300, 100, 100}, {1, 1, 1, 1})->gameObject()->AddComponent<CanvasGroup>()->alpha = 0;
+  Widget(root, "Veil", {700, 350, 100, 50}, {1, 1, 1, 0.5f});  // half-seen white over nothing
 
   auto file = dataDir / "frame.png";
   std::string error;
@@ -372,6 +373,13 @@ TEST_F(UICanvasTest, ACanvasDrawnToAPng) {
   EXPECT_EQ(pixel(550, 100), 0xff191919u) << "the child is clipped to the mask: background shows";
   EXPECT_EQ(pixel(700, 300), 0x00000000u) << "above the window, outside the mask: left clear";
   EXPECT_EQ(pixel(50, 350), 0xff191919u) << "an invisible group draws nothing";
+  // The file holds colours un-premultiplied: read back, half-seen white is premultiplied
+  // again to equal colour and alpha parts (kept premultiplied it would read darker).
+  const uint32_t veil = pixel(750, 375);
+  const uint32_t alpha = veil >> 24;
+  EXPECT_GT(alpha, 100u);
+  EXPECT_LT(alpha, 155u);
+  EXPECT_EQ(veil, alpha * 0x01010101u) << std::hex << veil;
   bool captionDrawn = false;
   for (int x = 340; x < 460 && !captionDrawn; ++x)
     for (int y = 185; y < 215 && !captionDrawn; ++y) captionDrawn = pixel(x, y) == 0xffffffffu;
