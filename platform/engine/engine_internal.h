@@ -10,6 +10,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/kept_copies.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/sequence.h"
 
@@ -88,6 +89,12 @@ class Lifecycle {
   std::vector<GameObject*> batchObjects;
   std::vector<std::shared_ptr<Object>> graveyard;
   int batchDepth = 0;
+  // The lists the hooks walk as they were when the walk began (a hook may add, remove or
+  // destroy components and children); their storage is kept, so making and ending
+  // objects allocates no copies once warm.
+  KeptCopies<std::shared_ptr<Component>> componentCopies;
+  KeptCopies<std::shared_ptr<GameObject>> childCopies;
+  KeptCopies<GameObject*> batchCopies;
 };
 
 class SceneSystem {
@@ -176,6 +183,9 @@ class SequenceScheduler {
     int64_t serial;
   };
   std::vector<std::shared_ptr<SequenceRun>> runs;
+  // The runs a walk visits (a step may start or stop others) and the dead ones a
+  // compaction destroys, in storage kept from frame to frame.
+  KeptCopies<std::shared_ptr<SequenceRun>> runCopies;
   std::vector<PendingInvoke> invokes;
   int64_t serial = 0;
   int64_t phaseStartSerial = 0;

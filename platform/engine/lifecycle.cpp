@@ -29,11 +29,11 @@ void Lifecycle::AddUnstarted(Entry entry) {
 
 void Lifecycle::EndBatch() {
   if (--batchDepth > 0) return;
-  auto objects = std::move(batchObjects);
+  auto objects = batchCopies.Of(batchObjects);
   batchObjects.clear();
   for (GameObject* object : objects) {
     if (object->IsDestroyed() || !object->activeInHierarchy()) continue;
-    auto list = object->components;
+    auto list = componentCopies.Of(object->components);
     for (const auto& c : list)
       if (!c->IsDestroyed()) AwakenAndEnable(*c);
   }
@@ -59,24 +59,24 @@ void Lifecycle::Disable(Component& component) {
 void Lifecycle::Activate(GameObject& object) {
   if (object.IsDestroyed() || !object.activeSelf()) return;
   std::shared_ptr<Object> keep = object.shared_from_this();
-  auto list = object.components;
+  auto list = componentCopies.Of(object.components);
   for (const auto& c : list) {
     if (c->IsDestroyed() || !object.activeInHierarchy()) continue;
     AwakenAndEnable(*c);
   }
-  auto children = object.transform().children;
+  auto children = childCopies.Of(object.transform().children);
   for (const auto& child : children)
     if (object.activeInHierarchy()) Activate(*child);
 }
 
 void Lifecycle::Deactivate(GameObject& object) {
   std::shared_ptr<Object> keep = object.shared_from_this();
-  auto list = object.components;
+  auto list = componentCopies.Of(object.components);
   for (const auto& c : list) {
     Engine::Current().sequences().StopOwnedBy(c.get());
     if (!c->IsDestroyed()) Disable(*c);
   }
-  auto children = object.transform().children;
+  auto children = childCopies.Of(object.transform().children);
   for (const auto& child : children)
     if (child->activeSelf()) Deactivate(*child);
 }
@@ -111,12 +111,12 @@ void Lifecycle::DestroyObject(GameObject& object) {
   if (object.activeInHierarchy()) Deactivate(object);
   // Children go first, so that a parent's OnDestroy still finds its components but
   // never a half-destroyed child.
-  auto children = object.transform().children;
+  auto children = childCopies.Of(object.transform().children);
   for (const auto& child : children) DestroyObject(*child);
   object.destroyed = true;
   GameObject::NoteHierarchyChange();
   GameObject::NoteSubtreeChange(GameObject::TreeRootOfDying(object));
-  auto list = object.components;
+  auto list = componentCopies.Of(object.components);
   for (const auto& c : list) {
     engine.sequences().StopOwnedBy(c.get());
     engine.sequences().CancelInvoke(c.get(), std::nullopt);

@@ -107,13 +107,15 @@ void SequenceScheduler::Stop(const SequenceHandle& handle) {
 }
 
 void SequenceScheduler::StopOwnedBy(const Component* owner) {
-  auto snapshot = runs;
+  // Asked for every component of every object that leaves play: most own none.
+  if (std::none_of(runs.begin(), runs.end(), [&](const auto& run) { return run->ownerKey == owner; })) return;
+  auto snapshot = runCopies.Of(runs);
   for (const auto& run : snapshot)
     if (run->ownerKey == owner) Kill(run);
 }
 
 void SequenceScheduler::StopAll() {
-  auto snapshot = runs;
+  auto snapshot = runCopies.Of(runs);
   for (const auto& run : snapshot) Kill(run);
 }
 
@@ -183,7 +185,7 @@ void SequenceScheduler::Advance(SequenceRun& run, FramePhase phase) {
 
 void SequenceScheduler::Tick(FramePhase phase) {
   phaseStartSerial = serial;
-  auto snapshot = runs;
+  auto snapshot = runCopies.Of(runs);
   for (const auto& run : snapshot) {
     if (run->stopped || run->finished) continue;
     Component* owner = run->owner.Get();
@@ -198,13 +200,13 @@ void SequenceScheduler::Tick(FramePhase phase) {
 }
 
 void SequenceScheduler::Compact() {
-  std::vector<std::shared_ptr<SequenceRun>> dead;
+  auto dead = runCopies.Empty();
   for (const auto& r : runs)
     if ((r->stopped || r->finished) && !r->running) dead.push_back(r);
   runs.erase(std::remove_if(runs.begin(), runs.end(),
                             [](const auto& r) { return (r->stopped || r->finished) && !r->running; }),
              runs.end());
-  for (auto& r : dead) Sequence destroyed = std::move(r->root);
+  for (const auto& r : dead) Sequence destroyed = std::move(r->root);
 }
 
 void SequenceScheduler::Invoke(Component& owner, std::string name, double dueTime) {

@@ -204,7 +204,7 @@ void TweenSystem::SetTweensCapacity(int tweeners, int sequences) {
 void TweenSystem::Add(TweenHandle tween) { tweens.push_back(std::move(tween)); }
 
 void TweenSystem::Update(double deltaTime, double unscaledDeltaTime) {
-  auto snapshot = tweens;
+  auto snapshot = tweenCopies.Of(tweens);
   for (const auto& tween : snapshot) {
     if (tween->killed || tween->inSequence) continue;
     if (tween->hasTarget) {
@@ -232,7 +232,7 @@ void TweenSystem::Update(double deltaTime, double unscaledDeltaTime) {
 
 int TweenSystem::Kill(std::string_view tweenId, bool complete) {
   int count = 0;
-  auto snapshot = tweens;
+  auto snapshot = tweenCopies.Of(tweens);
   for (const auto& t : snapshot)
     if (!t->killed && !t->inSequence && t->tweenId == tweenId) {
       t->Kill(complete);
@@ -242,10 +242,13 @@ int TweenSystem::Kill(std::string_view tweenId, bool complete) {
 }
 
 int TweenSystem::KillTarget(const Object* object, bool complete) {
+  auto linked = [&](const TweenHandle& t) { return !t->killed && !t->inSequence && t->hasTarget && t->targetKey == object; };
+  // Asked for every component of every object destroyed: most have no tween.
+  if (std::none_of(tweens.begin(), tweens.end(), linked)) return 0;
   int count = 0;
-  auto snapshot = tweens;
+  auto snapshot = tweenCopies.Of(tweens);
   for (const auto& t : snapshot)
-    if (!t->killed && !t->inSequence && t->hasTarget && t->targetKey == object) {
+    if (linked(t)) {
       t->Kill(complete);
       ++count;
     }
@@ -253,7 +256,7 @@ int TweenSystem::KillTarget(const Object* object, bool complete) {
 }
 
 void TweenSystem::KillAll(bool complete) {
-  auto snapshot = tweens;
+  auto snapshot = tweenCopies.Of(tweens);
   for (const auto& t : snapshot) t->Kill(complete);
   tweens.clear();
 }

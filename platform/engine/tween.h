@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/kept_copies.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 
@@ -138,6 +139,8 @@ class TweenSystem {
 
  private:
   std::vector<TweenHandle> tweens;
+  // The tweens a walk visits (a callback may add or kill tweens), in kept storage.
+  KeptCopies<TweenHandle> tweenCopies;
   TweenSetup settings;
 };
 
