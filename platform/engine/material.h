@@ -27,6 +27,27 @@ void Assign(Map& map, std::string_view name, const Value& value) {
   if (it != map.end()) it->second = value;
   else map.emplace(std::string(name), value);
 }
+// Makes `to` equal to `from` while keeping the entries whose names both have: only their
+// values are written, so copying a block over one with the same names allocates nothing
+// (a map's own assignment makes every key string again).
+template <class Map>
+void AssignKeepingNames(Map& to, const Map& from) {
+  auto t = to.begin();
+  auto f = from.begin();
+  while (f != from.end()) {
+    if (t == to.end() || f->first < t->first) {
+      to.emplace_hint(t, *f);
+      ++f;
+    } else if (t->first < f->first) {
+      t = to.erase(t);
+    } else {
+      t->second = f->second;
+      ++t;
+      ++f;
+    }
+  }
+  to.erase(t, to.end());
+}
 }  // namespace material_detail
 
 // A texture as far as materials and sprites care: its name and size in pixels.
@@ -86,6 +107,20 @@ using MaterialRef = std::shared_ptr<Material>;
 
 class MaterialPropertyBlock {
  public:
+  MaterialPropertyBlock() = default;
+  MaterialPropertyBlock(const MaterialPropertyBlock&) = default;
+  MaterialPropertyBlock(MaterialPropertyBlock&&) = default;
+  MaterialPropertyBlock& operator=(MaterialPropertyBlock&&) = default;
+  // A renderer's block is written over every frame an effect runs: names both blocks
+  // hold are kept (see AssignKeepingNames).
+  MaterialPropertyBlock& operator=(const MaterialPropertyBlock& other) {
+    if (this != &other) {
+      material_detail::AssignKeepingNames(floats, other.floats);
+      material_detail::AssignKeepingNames(colors, other.colors);
+      material_detail::AssignKeepingNames(vectors, other.vectors);
+    }
+    return *this;
+  }
   void SetFloat(std::string_view property, float value) { material_detail::Assign(floats, property, value); }
   void SetColor(std::string_view property, Color value) { material_detail::Assign(colors, property, value); }
   void SetVector(std::string_view property, Vector4 value) { material_detail::Assign(vectors, property, value); }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/engine/canvas.h"
 #include "platform/engine/device.h"
 #include "platform/engine/material.h"
@@ -33,6 +37,48 @@ TEST_F(GraphicsStateTest, ARenderersOwnMaterialLeavesTheSharedOneAlone) {
   EXPECT_EQ(rb->sharedMaterial()->GetColor("_SeeThruLightCol"), (Color{1, 0, 0, 1}));
   EXPECT_FALSE(shared->IsKeywordEnabled("_OUTLINE"));
   EXPECT_FALSE(shared->GetFloat("_Missing").has_value());
+}
+
+// A block copied over another (a renderer's block written every frame of an effect)
+// ends equal to its source, whichever names the two held.
+TEST_F(GraphicsStateTest, ABlockCopiedOverAnotherHoldsExactlyTheSourcesValues) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, float>> to, from;
+  };
+  const std::string longName = "_SeeThruLightColour";  // a name longer than a short string holds
+  const Case cases[] = {
+      {"onto an empty block", {}, {{"_A", 1}, {longName, 2}}},
+      {"emptied", {{"_A", 1}, {longName, 2}}, {}},
+      {"the same names", {{"_A", 1}, {longName, 2}}, {{"_A", 3}, {longName, 4}}},
+      {"no name shared", {{"_A", 1}, {"_C", 2}}, {{"_B", 3}, {"_D", 4}}},
+      {"names between and after", {{"_B", 1}, {"_D", 2}}, {{"_A", 3}, {"_B", 4}, {"_C", 5}, {"_E", 6}}},
+      {"names dropped between", {{"_A", 1}, {"_B", 2}, {"_C", 3}, {"_D", 4}}, {{"_A", 5}, {"_D", 6}}},
+  };
+  for (const Case& c : cases) {
+    MaterialPropertyBlock to, from;
+    for (const auto& [name, v] : c.to) {
+      to.SetFloat(name, v);
+      to.SetColor(name, {v, 0, 0, 1});
+    }
+    for (const auto& [name, v] : c.from) {
+      from.SetFloat(name, v);
+      from.SetVector(name, {0, v, 0, 0});
+    }
+    to = from;
+    for (const auto& list : {c.to, c.from})
+      for (const auto& [name, v] : list) {
+        EXPECT_EQ(to.GetFloat(name), from.GetFloat(name)) << c.what << " " << name;
+        EXPECT_EQ(to.GetColor(name), from.GetColor(name)) << c.what << " " << name;
+        EXPECT_EQ(to.GetVector(name), from.GetVector(name)) << c.what << " " << name;
+      }
+    EXPECT_EQ(to.isEmpty(), from.isEmpty()) << c.what;
+  }
+  MaterialPropertyBlock self;
+  self.SetFloat("_A", 1);
+  const MaterialPropertyBlock& same = self;
+  self = same;
+  EXPECT_EQ(self.GetFloat("_A"), 1.0f) << "a block copied over itself keeps its values";
 }
 
 TEST_F(GraphicsStateTest, GlobalShaderStateIsKeptAndRecorded) {
