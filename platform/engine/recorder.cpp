@@ -10,39 +10,100 @@ namespace ht {
 std::string FormatValue(float value) { return fmt::format("{}", value); }
 
 void PlatformRecorder::Record(std::string_view channel, std::string_view target, std::string_view call,
-                              std::vector<std::string> values) {
-  log.push_back({std::string(channel), std::string(target), std::string(call), std::move(values)});
+                              std::initializer_list<std::string_view> values) {
+  RecordedCall* written;
+  if (kept.size() < kKeptCalls) {
+    written = &kept.emplace_back();
+  } else {
+    written = &kept[next];  // the oldest goes
+    next = (next + 1) % kKeptCalls;
+  }
+  RecordedCall& slot = *written;
+  // Assigned, not rebuilt: a slot written over keeps its strings' storage.
+  slot.channel.assign(channel);
+  slot.target.assign(target);
+  slot.call.assign(call);
+  slot.values.resize(values.size());
+  size_t i = 0;
+  for (std::string_view v : values) slot.values[i++].assign(v);
+  ++recorded;
+  ++counts[CountKey(channel, call, nullptr)];
+  if (values.size() > 0) {
+    const std::string& named = CountKey(channel, call, values.begin());
+    if (auto it = counts.find(named); it != counts.end())
+      ++it->second;
+    else if (counts.size() < 2 * kCountedNames)
+      counts.emplace(named, 1);
+  }
+}
+
+// A count's name: channel, call and (when given) the first value, each ended by a byte
+// no name holds, so "ab"+"c" and "a"+"bc" differ, as do a call counted whole and by value.
+const std::string& PlatformRecorder::CountKey(std::string_view channel, std::string_view call,
+                                              const std::string_view* first) const {
+  key.assign(channel);
+  key += '\x1f';
+  key += call;
+  key += '\x1f';
+  if (first != nullptr) {
+    key += '\x1e';
+    key += *first;
+  }
+  return key;
+}
+
+template <class Visit>
+void PlatformRecorder::EachKept(Visit visit) const {
+  for (size_t n = 0; n < kept.size(); ++n) visit(kept[(next + n) % kept.size()]);
+}
+
+std::vector<RecordedCall> PlatformRecorder::calls() const {
+  std::vector<RecordedCall> out;
+  out.reserve(kept.size());
+  EachKept([&](const RecordedCall& c) { out.push_back(c); });
+  return out;
 }
 
 std::vector<RecordedCall> PlatformRecorder::Find(std::string_view channel, std::string_view call) const {
   std::vector<RecordedCall> out;
-  for (const auto& c : log)
+  EachKept([&](const RecordedCall& c) {
     if (c.channel == channel && (call.empty() || c.call == call)) out.push_back(c);
+  });
   return out;
 }
 
 int PlatformRecorder::Count(std::string_view channel, std::string_view call, std::string_view firstValue) const {
+  auto it = counts.find(CountKey(channel, call, firstValue.empty() ? nullptr : &firstValue));
+  if (it != counts.end()) return it->second;
+  if (firstValue.empty() || counts.size() < 2 * kCountedNames) return 0;
+  // A first value first seen once the names were full: counted among the kept calls.
   int n = 0;
-  for (const auto& c : log)
-    if (c.channel == channel && c.call == call &&
-        (firstValue.empty() || (!c.values.empty() && c.values.front() == firstValue)))
-      ++n;
+  EachKept([&](const RecordedCall& c) {
+    if (c.channel == channel && c.call == call && !c.values.empty() && c.values.front() == firstValue) ++n;
+  });
   return n;
+}
+
+void PlatformRecorder::Clear() {
+  kept.clear();
+  next = 0;
+  recorded = 0;
+  counts.clear();
 }
 
 namespace {
 PlatformRecorder& Rec() { return Engine::Current().recorder(); }
-std::string NameOf(const GameObject* o) { return o != nullptr ? o->name : std::string(); }
 }  // namespace
 
 void SoundEngine::PostEvent(std::string_view eventName, const GameObject* on) {
-  Rec().Record("sound", NameOf(on), "PostEvent", {std::string(eventName)});
+  Rec().Record("sound", on != nullptr ? std::string_view(on->name) : std::string_view(), "PostEvent", {eventName});
 }
 void SoundEngine::SetState(std::string_view group, std::string_view state) {
-  Rec().Record("sound", "", "SetState", {std::string(group), std::string(state)});
+  Rec().Record("sound", "", "SetState", {group, state});
 }
 void SoundEngine::SetRtpcValue(std::string_view parameter, float value, const GameObject* on) {
-  Rec().Record("sound", NameOf(on), "SetRtpcValue", {std::string(parameter), FormatValue(value)});
+  Rec().Record("sound", on != nullptr ? std::string_view(on->name) : std::string_view(), "SetRtpcValue",
+               {parameter, FormatValue(value)});
 }
 void SoundEngine::Suspend() { Rec().Record("sound", "", "Suspend"); }
 void SoundEngine::WakeUp() { Rec().Record("sound", "", "WakeUp"); }

@@ -1,8 +1,16 @@
 // What the renderer, the particle systems and the sound engine are told. There is no
 // renderer or mixer here: every call is recorded by name with its values, in order, so
 // tests can assert what the game asked for.
+//
+// The recorder is bounded, as a long match makes calls every frame: it keeps the last
+// kKeptCalls calls (calls and Find read those, oldest first) and counts every call since
+// the last Clear by channel and call name, and by first value (Count). Once warm,
+// recording allocates nothing: the kept calls' storage is written over in turn.
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,16 +33,33 @@ struct RecordedCall {
 
 class PlatformRecorder {
  public:
+  static constexpr size_t kKeptCalls = 4096;
+  // Counts by first value are kept for this many different (channel, call, first value)
+  // names; past it a new name's count is taken from the kept calls only.
+  static constexpr size_t kCountedNames = 4096;
+
   void Record(std::string_view channel, std::string_view target, std::string_view call,
-              std::vector<std::string> values = {});
-  const std::vector<RecordedCall>& calls() const { return log; }
-  // Calls of a channel, optionally of one call name.
+              std::initializer_list<std::string_view> values = {});
+  // The kept calls, oldest first.
+  std::vector<RecordedCall> calls() const;
+  // Kept calls of a channel, optionally of one call name, oldest first.
   std::vector<RecordedCall> Find(std::string_view channel, std::string_view call = {}) const;
+  // Every call of that channel and name since the last Clear (kept or not), optionally
+  // only those whose first value is firstValue.
   int Count(std::string_view channel, std::string_view call, std::string_view firstValue = {}) const;
-  void Clear() { log.clear(); }
+  int64_t recordedCount() const { return recorded; }  // every call since the last Clear
+  void Clear();
 
  private:
-  std::vector<RecordedCall> log;
+  template <class Visit>
+  void EachKept(Visit visit) const;
+  const std::string& CountKey(std::string_view channel, std::string_view call, const std::string_view* first) const;
+
+  std::vector<RecordedCall> kept;  // a ring once full: `next` is the oldest
+  size_t next = 0;
+  int64_t recorded = 0;
+  std::map<std::string, int, std::less<>> counts;
+  mutable std::string key;  // the count's name being looked up, in kept storage
 };
 
 // The event-based sound engine: events, states and parameters posted by name.

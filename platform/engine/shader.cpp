@@ -8,8 +8,8 @@
 namespace ht {
 
 namespace {
-void Note(std::string_view call, std::vector<std::string> values) {
-  Engine::Current().recorder().Record("renderer", "", call, std::move(values));
+void Note(std::string_view call, std::initializer_list<std::string_view> values) {
+  Engine::Current().recorder().Record("renderer", "", call, values);
 }
 }  // namespace
 

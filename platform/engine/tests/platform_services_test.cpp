@@ -88,5 +88,33 @@ TEST_F(PlatformServicesTest, RecorderKeepsWhatTheSoundParticlesAndRendererWereTo
   EXPECT_FALSE(root->isPlaying());
 }
 
+// A long match makes calls every frame: the recorder keeps the last ones and counts them all.
+TEST_F(PlatformServicesTest, RecorderKeepsTheLastCallsAndCountsEveryOne) {
+  auto& rec = engine->recorder();
+  rec.Clear();
+  const int total = int(PlatformRecorder::kKeptCalls) * 2 + 7;
+  SoundEngine::PostEvent("MusicGameplay");
+  for (int i = 1; i < total; ++i) SoundEngine::SetRtpcValue(i % 2 == 0 ? "Speed" : "Health", float(i));
+  EXPECT_EQ(rec.recordedCount(), total);
+  EXPECT_EQ(rec.Count("sound", "PostEvent", "MusicGameplay"), 1) << "counted although no longer kept";
+  EXPECT_EQ(rec.Count("sound", "SetRtpcValue"), total - 1);
+  EXPECT_EQ(rec.Count("sound", "SetRtpcValue", "Speed"), (total - 1) / 2);
+  EXPECT_EQ(rec.Count("sound", "SetRtpcValue", "Health"), total / 2);
+  EXPECT_EQ(rec.Count("sound", "SetRtpc", "ValueSpeed"), 0) << "names are not run together";
+  const auto kept = rec.calls();
+  ASSERT_EQ(kept.size(), PlatformRecorder::kKeptCalls);
+  for (size_t i = 0; i < kept.size(); ++i) {
+    const int n = total - int(kept.size()) + int(i);  // oldest first, the last ones
+    ASSERT_EQ(kept[i].values, (std::vector<std::string>{n % 2 == 0 ? "Speed" : "Health", FormatValue(float(n))})) << i;
+  }
+  EXPECT_TRUE(rec.Find("sound", "PostEvent").empty());
+  rec.Clear();
+  EXPECT_TRUE(rec.calls().empty());
+  EXPECT_EQ(rec.Count("sound", "SetRtpcValue"), 0);
+  SoundEngine::PostEvent("MusicMenu");
+  ASSERT_EQ(rec.calls().size(), 1u);
+  EXPECT_EQ(rec.calls()[0].values, (std::vector<std::string>{"MusicMenu"}));
+}
+
 }  // namespace
 }  // namespace ht::test
