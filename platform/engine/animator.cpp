@@ -74,8 +74,13 @@ const std::string& Animator::ClipOf(const AnimatorStateDef& state) const {
 }
 
 AnimatorStateInfo Animator::InfoOf(int l) const {
-  const auto& def = current->layers[l].states[layers[l].state];
   AnimatorStateInfo info;
+  FillInfo(l, info);
+  return info;
+}
+
+void Animator::FillInfo(int l, AnimatorStateInfo& info) const {
+  const auto& def = current->layers[l].states[layers[l].state];
   info.name = def.name;
   info.nameHash = def.nameHash;
   info.clip = ClipOf(def);
@@ -84,7 +89,14 @@ AnimatorStateInfo Animator::InfoOf(int l) const {
   info.normalizedTime = layers[l].elapsed / info.length;
   info.speed = def.speed;
   info.loop = def.loop;
-  return info;
+}
+
+Animator::InfoLease::InfoLease(Animator& animator, int layer)
+    : owner(animator),
+      info(animator.keptInfos.size() > animator.infoDepth ? animator.keptInfos[animator.infoDepth]
+                                                           : animator.keptInfos.emplace_back()) {
+  ++owner.infoDepth;
+  owner.FillInfo(layer, info);
 }
 
 AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
@@ -96,8 +108,8 @@ void Animator::Call(int l, void (StateMachineBehaviour::*callback)(Animator&, co
   // Indexed: a behaviour may add another to the same state while it runs.
   auto& list = layers[l].behaviours[layers[l].state];
   if (list.empty()) return;  // most states have none: no state info to make
-  AnimatorStateInfo info = InfoOf(l);
-  for (size_t i = 0; i < list.size(); ++i) (list[i].get()->*callback)(*this, info, l);
+  InfoLease lease(*this, l);
+  for (size_t i = 0; i < list.size(); ++i) (list[i].get()->*callback)(*this, lease.info, l);
 }
 
 bool Animator::Holds(const AnimatorTransitionDef& t, const AnimatorStateInfo& info) const {
@@ -136,7 +148,8 @@ void Animator::Advance(float dt) {
     } else {
       layer.elapsed += dt * current->layers[l].states[layer.state].speed;
     }
-    AnimatorStateInfo info = InfoOf(l);
+    InfoLease lease(*this, l);
+    const AnimatorStateInfo& info = lease.info;
     const auto& def = current->layers[l];
     const AnimatorTransitionDef* firing = nullptr;
     for (const auto& t : def.fromAny)

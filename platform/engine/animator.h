@@ -35,6 +35,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -190,6 +191,20 @@ class Animator final : public Component {
   const Parameter* Find(int32_t id, AnimatorParameterType type) const;
   const std::string& ClipOf(const AnimatorStateDef& state) const;
   AnimatorStateInfo InfoOf(int layer) const;
+  void FillInfo(int layer, AnimatorStateInfo& info) const;  // over `info`: its strings' storage kept
+  // The state infos a frame hands to the transitions and behaviours, kept per nesting
+  // depth (a behaviour may fire a transition that calls others) so a warm frame makes no
+  // string; a deque, so a deeper one leaves the outer ones in place.
+  struct InfoLease {
+    InfoLease(Animator& animator, int layer);
+    ~InfoLease() { --owner.infoDepth; }
+    InfoLease(const InfoLease&) = delete;
+    InfoLease& operator=(const InfoLease&) = delete;
+    Animator& owner;
+    AnimatorStateInfo& info;
+  };
+  std::deque<AnimatorStateInfo> keptInfos;
+  size_t infoDepth = 0;
   bool Holds(const AnimatorTransitionDef& transition, const AnimatorStateInfo& info) const;
   void Fire(int layer, const AnimatorTransitionDef& transition);
   void Call(int layer, void (StateMachineBehaviour::*callback)(Animator&, const AnimatorStateInfo&, int));
