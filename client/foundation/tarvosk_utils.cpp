@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -132,9 +133,17 @@ std::string TarvoskUtils::FormatTime(Duration duration) {
 }
 
 std::string TarvoskUtils::ToDateString(DateTime date) {
+  std::string text;
+  WriteDateString(date, text);
+  return text;
+}
+
+void TarvoskUtils::WriteDateString(DateTime date, std::string& into) {
   Civil c = ToCivil(date);
-  return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", c.year, c.month, c.day, c.hour, c.minute,
-                     c.second);
+  char text[64];
+  const auto written = fmt::format_to_n(text, sizeof text, "{:04}-{:02}-{:02} {:02}:{:02}:{:02}", c.year, c.month,
+                                        c.day, c.hour, c.minute, c.second);
+  into.assign(text, std::min(written.size, sizeof text));
 }
 
 std::string TarvoskUtils::ToDateTimeString(DateTime date) {

@@ -52,6 +52,8 @@ class TarvoskUtils {
   // Time and date texts.
   static std::string FormatTime(Duration duration);
   static std::string ToDateString(DateTime date);      // "yyyy-MM-dd HH:mm:ss"
+  // The same text written over `into`: a string that already held one takes it without allocating.
+  static void WriteDateString(DateTime date, std::string& into);
   static std::string ToDateTimeString(DateTime date);  // ... + ".fff"
   static std::string ToStringDate(DateTime date);      // "yyyy - MM - dd HH: mm:ss"
   // Reads "yyyy-MM-dd HH:mm:ss"; false when the text is not in that form or not a date.

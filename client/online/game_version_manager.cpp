@@ -138,7 +138,7 @@ void GameVersionManager::OnUpdate() {
   const auto whole = static_cast<int64_t>(pendingSeconds * 1000.0);
   currentTime += std::chrono::milliseconds(whole);
   pendingSeconds -= static_cast<double>(whole) / 1000.0;
-  currentTimeString = TarvoskUtils::ToDateString(currentTime);
+  TarvoskUtils::WriteDateString(currentTime, currentTimeString);  // every frame: into the kept string
 }
 
 std::string GameVersionManager::GetRestTimeTo(DateTime target) const {

@@ -152,14 +152,22 @@ PlayerTickInput SimulationRunner::NextInput() {
     std::copy_n(unsent_->begin(), in.inputSize, in.input.begin());
     unsent_.reset();
   } else if (poll_) {
-    InputAnswer answer;
+    // The answer's storage is kept from tick to tick; each poll gets it empty.
+    InputAnswer& answer = pollAnswer_;
+    answer.answered = answer.repeatable = false;
+    answer.input.clear();
     ++polls_;
     poll_(LocalPlayer(), answer);
     const std::vector<uint8_t>& bytes = answer.answered ? answer.input : repeatable_;
     in.inputSize = uint8_t(std::min(bytes.size(), in.input.size()));
     in.input = {};
     std::copy_n(bytes.begin(), in.inputSize, in.input.begin());
-    if (answer.answered) repeatable_ = answer.repeatable ? answer.input : std::vector<uint8_t>{};
+    if (answer.answered) {
+      if (answer.repeatable)
+        repeatable_ = answer.input;
+      else
+        repeatable_.clear();
+    }
   }
   if (!commands_.empty()) {
     in.command = std::move(commands_.front());

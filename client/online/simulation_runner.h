@@ -176,6 +176,7 @@ class SimulationRunner {
   ListenerId pollId_ = 0, lastPollId_ = 0;
   int64_t polls_ = 0;
   std::vector<uint8_t> repeatable_;
+  InputAnswer pollAnswer_;
   std::optional<std::vector<uint8_t>> unsent_;
   PredictionArea predictionArea_;
   double stepDebt_ = 0;

@@ -99,6 +99,16 @@ std::vector<uint8_t> EncodeWireInput(const WireInput& in) {
   return {in.AngleX, in.AngleY, in.EncodedDirection, in.WeaponSlot, in.buttonsDown};
 }
 
+void EncodeWireInput(const WireInput& in, std::vector<uint8_t>& into) {
+  static_assert(Input::kWireBytes == 5);
+  into.resize(Input::kWireBytes);
+  into[0] = in.AngleX;
+  into[1] = in.AngleY;
+  into[2] = in.EncodedDirection;
+  into[3] = in.WeaponSlot;
+  into[4] = in.buttonsDown;
+}
+
 bool DecodeWireInput(std::span<const uint8_t> bytes, WireInput& out, std::string* error) {
   if (bytes.size() != size_t(Input::kWireBytes)) {
     if (error)

@@ -144,6 +144,8 @@ struct WireInput {
 };
 
 std::vector<uint8_t> EncodeWireInput(const WireInput& in);
+// The same bytes written over `into` (a client polls one every frame: its storage is kept).
+void EncodeWireInput(const WireInput& in, std::vector<uint8_t>& into);
 // False with `error` set when the bytes are not exactly one wire input.
 bool DecodeWireInput(std::span<const uint8_t> bytes, WireInput& out, std::string* error);
 

@@ -57,7 +57,7 @@ const Frame* CharacterVFXManager::Verified() const {
 
 EntityRef CharacterVFXManager::Watched() const { return MatchViewHooks::Current().Watched(); }
 
-void CharacterVFXManager::Post(const std::string& soundEvent) const {
+void CharacterVFXManager::Post(std::string_view soundEvent) const {
   const EntityView* v = entityView != nullptr ? entityView : EntityView::Of(gameObject());
   SoundEngine::PostEvent(soundEvent, v != nullptr ? v->gameObject() : gameObject());
 }

@@ -37,6 +37,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "client/online/view_callbacks.h"
 #include "platform/engine/animation_curve.h"
@@ -172,7 +173,7 @@ class CharacterVFXManager final : public ViewCallbacks {
  private:
   const Frame* Verified() const;
   EntityRef Watched() const;
-  void Post(const std::string& soundEvent) const;
+  void Post(std::string_view soundEvent) const;
   int HorrorIdOf(EntityRef character) const;  // -1 when the verified frame lacks it
   bool FriendsWith(EntityRef other) const;
   ParticleSystem* MadeOnFirstUse(Ref<ParticleSystem>& instance, const std::string& prefab);

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "client/foundation/app_phase.h"
 #include "client/foundation/events_manager.h"
 #include "client/foundation/renderer_sorting.h"
@@ -197,9 +200,12 @@ void PlayerView::OnShotProjectile(const EventShotProjectile& e) {
   if (e.source != Entity() || skinManager == nullptr) return;
   if (e.idWeapon < 0 || size_t(e.idWeapon) >= skinManager->skinWeapons.size()) return;
   const int skin = skinManager->skinWeapons[size_t(e.idWeapon)];
-  const std::string path = skin == kOwnResourceProjectileSkin ? fmt::format("Projectiles/Projectile{:02d}_{}", e.idWeapon, skin)
-                                                             : fmt::format("Projectiles/Projectile{:02d}Base", e.idWeapon);
-  GameObject* bullet = Resources::Instantiate(path);
+  // Written in place: a fight shoots every few frames.
+  char path[64];
+  const auto written = skin == kOwnResourceProjectileSkin
+                           ? fmt::format_to_n(path, sizeof path, "Projectiles/Projectile{:02d}_{}", e.idWeapon, skin)
+                           : fmt::format_to_n(path, sizeof path, "Projectiles/Projectile{:02d}Base", e.idWeapon);
+  GameObject* bullet = Resources::Instantiate(std::string_view(path, std::min(written.size, sizeof path)));
   if (bullet == nullptr) return;  // logged by the registry
   if (auto* fake = bullet->GetComponent<ProjectileFake>())
     fake->Setup(e.projectile, e.source, e.idWeapon, skin, ToVector(e.origin), ToVector(e.impactPoint), ToFloat(e.speed),

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "client/foundation/atlas_manager.h"
 
@@ -25,9 +26,12 @@ GameObject* Object(GameObject* root, std::string_view path) {
 std::shared_ptr<const Sprite> GetSprite(std::string_view name) {
   if (AtlasManager::instance != nullptr)
     if (auto s = AtlasManager::instance->GetSprite(Structs::AtlasTypes::UI, name)) return s;
+  // One stand-in per name, made once: the HUD asks for its icons every frame.
+  static std::map<std::string, std::shared_ptr<const Sprite>, std::less<>> standIns;
+  if (auto it = standIns.find(name); it != standIns.end()) return it->second;
   auto stand = std::make_shared<Sprite>();
   stand->name = std::string(name);
-  return stand;
+  return standIns.emplace(stand->name, std::move(stand)).first->second;
 }
 
 void SetShown(GameObject* o, bool shown) {

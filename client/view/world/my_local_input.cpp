@@ -138,7 +138,7 @@ bool MyLocalInput::PollInput(std::vector<uint8_t>& wire) {
   out.AngleX = record.AngleX;
   out.AngleY = record.AngleY;
   out.EncodedDirection = record.EncodedDirection;
-  wire = EncodeWireInput(out);
+  EncodeWireInput(out, wire);
   return true;
 }
 
