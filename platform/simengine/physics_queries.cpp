@@ -122,6 +122,30 @@ struct FrameStates {
 // casts the same line tick after tick. Outside the match state, in the
 // match's memos (CastMemo).
 struct StaticWalks {
+  // A few items held in place (a walk or answer that would need more is not
+  // kept: it is made again when asked again), so the walks take no heap
+  // allocation of their own, neither when the memo is made nor later.
+  template <class T, size_t N>
+  class Room {
+   public:
+    size_t size() const { return count_; }
+    static constexpr size_t capacity() { return N; }
+    const T* begin() const { return items_.data(); }
+    const T* end() const { return items_.data() + count_; }
+    const T& operator[](size_t i) const { return items_[i]; }
+    void clear() { count_ = 0; }
+    void push_back(const T& v) { items_[count_++] = v; }  // below capacity()
+    template <class It>
+    void assign(It first, It last) {  // at most capacity() items
+      count_ = 0;
+      for (; first != last; ++first) items_[count_++] = *first;
+    }
+
+   private:
+    std::array<T, N> items_{};
+    size_t count_ = 0;
+  };
+  static constexpr size_t kRoom = 8;
   // What a cast reads of an entity collider it tries.
   struct Met {
     EntityRef entity;
@@ -142,31 +166,19 @@ struct StaticWalks {
     FP radius;
     int32_t mask = 0, options = 0;
     FP best;
-    std::vector<Hit3D> hits;
+    Room<Hit3D, kRoom> hits;
     // With `whole`, the cast's answer too, for the entity colliders it met
     // (those of its mask and options whose loose boxes meet its reach, in
     // the batch's order) placed as they were: the same again, the same answer.
     bool whole = false;
-    std::vector<Met> met;
-    std::vector<Hit3D> answer;
+    Room<Met, kRoom> met;
+    Room<Hit3D, kRoom> answer;
   };
   // Room for the casts of the ticks a rollback simulates again (each asks
   // the same lines the first time, but for what the one changed input touched).
   static constexpr size_t kWalks = 1024;
   uint64_t generation = 0;  // of the node-layer memo the walks were made under
   std::array<Walk, kWalks> walks;
-
-  // Room for a few hits and colliders in each walk from the start; a walk
-  // or answer that would need more is not kept (it is made again when asked
-  // again), so a warm match never grows one.
-  static constexpr size_t kRoom = 8;
-  StaticWalks() {
-    for (Walk& w : walks) {
-      w.hits.reserve(kRoom);
-      w.met.reserve(kRoom);
-      w.answer.reserve(kRoom);
-    }
-  }
 
   static size_t Slot(bool firstOnly, FPVector3 start, FPVector3 translation, FP radius, int32_t mask,
                      int32_t options) {
