@@ -4,7 +4,8 @@
 // match (the player and fifteen bots: sixteen characters), with and without the
 // autoplay's match pilot (see ClientMatchFrame). Once the match has run for
 // a while, each frame's thread CPU time and heap allocations are taken: the mean and the
-// 99th percentile of a frame in microseconds, and the allocations a frame. With
+// 99th percentile of a frame in microseconds, the allocations a frame, the share of frames
+// that allocated at all and the most one frame made (a warm frame should make none). With
 // HT_BENCH_ALLOC_SITES=N it prints the N call stacks that allocated most in the timed
 // frames. The match's draws come from a fixed seed (HT_BENCH_SEED, default 3), so two
 // builds play the same match and their instruction counts compare like with like.
@@ -108,7 +109,7 @@ void ClientMatchFrame(benchmark::State& state, bool withPilot) {
     }
     std::vector<double> micros;
     micros.reserve(state.max_iterations);  // so the timed frames count only their own allocations
-    long allocated = 0;
+    long allocated = 0, allocatingFrames = 0, mostInAFrame = 0;
     // A profile of the timed frames without the boot: perf record --delay=-1
     // --control=fifo:CTL starts sampling here with HT_BENCH_PERF_CTL=CTL, and
     // valgrind --tool=callgrind --instr-atstart=no counts only these frames' instructions.
@@ -131,7 +132,10 @@ void ClientMatchFrame(benchmark::State& state, bool withPilot) {
       const double start = ThreadMicros();
       app.Frame();
       micros.push_back(ThreadMicros() - start);
-      allocated += bench::Allocations() - before;
+      const long made = bench::Allocations() - before;
+      allocated += made;
+      allocatingFrames += made > 0 ? 1 : 0;
+      mostInAFrame = std::max(mostInAFrame, made);
     }
     CALLGRIND_STOP_INSTRUMENTATION;
     if (sites) {
@@ -145,6 +149,8 @@ void ClientMatchFrame(benchmark::State& state, bool withPilot) {
       state.counters["cpu_us_mean"] = sum / double(micros.size());
       state.counters["cpu_us_p99"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
       state.counters["allocs_per_frame"] = double(allocated) / double(micros.size());
+      state.counters["allocating_frames_pct"] = 100.0 * double(allocatingFrames) / double(micros.size());
+      state.counters["allocs_most_in_a_frame"] = double(mostInAFrame);
     }
   }
   fs::remove_all(dir);
