@@ -194,7 +194,7 @@ EntityRef Frame::Create() {
     index = int32_t(entities_.size());
     entities_.push_back({});
   }
-  EntitySlot& slot = entities_[size_t(index)];
+  EntitySlot& slot = entities_.Write(size_t(index));
   // Versions run 1, 2, ... and start again at 1 rather than overflow: a
   // reference of version 0 names nothing, so no live entity may hold it.
   slot.version = slot.version >= 1 && slot.version < INT32_MAX ? slot.version + 1 : 1;
@@ -213,7 +213,7 @@ void Frame::Destroy(EntityRef e) {
   SyncPoolsWithRegistry();
   for (int t = 0; t < int(pools_.size()); ++t) RawRemove(t, e);
   if (!Exists(e)) return;  // a removal handler destroyed it already
-  EntitySlot& slot = entities_[size_t(e.index)];
+  EntitySlot& slot = entities_.Write(size_t(e.index));
   layout_.Renew();
   slot.alive = 0;
   --aliveCount_;
@@ -226,7 +226,7 @@ AddResult Frame::RawAdd(int typeId, EntityRef e, const void* bytes) {
   if (!Exists(e) || typeId < 0) return AddResult::EntityNotFound;
   SyncPoolsWithRegistry();
   if (size_t(typeId) >= pools_.size()) return AddResult::EntityNotFound;
-  Pool& p = pools_[size_t(typeId)];
+  Pool& p = pools_.Write(size_t(typeId));
   int32_t slot = SlotOf(p, e.index);
   if (slot >= 0) {
     std::memcpy(SlotPtr(p, slot), bytes, p.size);
@@ -259,7 +259,7 @@ bool Frame::RawRemove(int typeId, EntityRef e) {
   int32_t slot = SlotOf(pools_[size_t(typeId)], e.index);
   if (slot < 0) return false;
   {
-    Pool& p = pools_[size_t(typeId)];
+    Pool& p = pools_.Write(size_t(typeId));
     SetSlotOf(p, e.index, -1);
     layout_.Renew();
     --p.count;
@@ -282,7 +282,7 @@ bool Frame::RawRemove(int typeId, EntityRef e) {
   const auto& info = ComponentRegistry::Instance().Info(typeId);
   if (info.notifyRemoved) info.notifyRemoved(*this, e, SlotPtr(pools_[size_t(typeId)], slot));
   if (info.onRemove) info.onRemove(*this, SlotPtr(pools_[size_t(typeId)], slot));
-  Pool& p = pools_[size_t(typeId)];
+  Pool& p = pools_.Write(size_t(typeId));
   std::memset(SlotPtr(p, slot), 0, size_t(p.strideWords) * 8);
   // A slot that cannot be listed as free (the storage full) is left unused:
   // nothing else names it.
@@ -476,7 +476,7 @@ bool Frame::HasRoomForNewComponents(std::string& why) const {
   probe.SyncPoolsWithRegistry();
   const EntityRef e = probe.Create();
   for (size_t id = 0; id < probe.pools_.size(); ++id) {
-    Pool& p = probe.pools_[id];
+    Pool& p = probe.pools_.Write(id);
     if (p.freeCount > 0) continue;  // an add takes a free slot: nothing to allocate
     if (!probe.EnsureSlot(p, p.nextSlot) || !probe.SetSlotOf(p, e.index, p.nextSlot)) {
       why = "no room for another " + ComponentRegistry::Instance().Info(int(id)).name + " component";
@@ -509,10 +509,10 @@ bool Frame::Deserialize(ByteReader& in) {
     in.Fail("frame: bad entity count");
     return false;
   }
-  loaded.entities_.resize(entityCount);
-  in.ReadBytes(loaded.entities_.data(), entityCount * sizeof(EntitySlot));
+  std::vector<EntitySlot> entities(entityCount);
+  in.ReadBytes(entities.data(), entityCount * sizeof(EntitySlot));
   loaded.aliveCount_ = 0;
-  for (const auto& e : loaded.entities_) {
+  for (const auto& e : entities) {
     // A live entity of version 0 could not be named, and a negative version
     // is never made: either means a corrupt snapshot.
     if ((e.alive != 0 && e.alive != 1) || e.version < 0 || (e.alive && e.version == 0)) {
@@ -532,7 +532,7 @@ bool Frame::Deserialize(ByteReader& in) {
     // A slot listed twice would be handed out to two entities.
     std::vector<uint8_t> listed(entityCount, 0);
     for (int32_t idx : loaded.freeEntities_)
-      if (idx < 0 || uint32_t(idx) >= entityCount || loaded.entities_[size_t(idx)].alive ||
+      if (idx < 0 || uint32_t(idx) >= entityCount || entities[size_t(idx)].alive ||
           listed[size_t(idx)]++)
         in.Fail("frame: bad free entity");
   }
@@ -544,6 +544,7 @@ bool Frame::Deserialize(ByteReader& in) {
   }
   std::vector<Pool> pools(poolCount);
   in.ReadBytes(pools.data(), poolCount * sizeof(Pool));
+  loaded.entities_.Assign(std::move(entities));
   in.ReadBytes(loaded.players_.data(), sizeof loaded.players_);
   if (!in.Ok() || !loaded.Storage().Deserialize(in)) return false;
   FrameStorage::Claims claims(loaded.Storage());
@@ -570,7 +571,7 @@ bool Frame::Deserialize(ByteReader& in) {
     return false;
   }
   if (!in.Ok()) return false;
-  loaded.pools_ = std::move(pools);
+  loaded.pools_.Assign(std::move(pools));
   loaded.input_ = input_;
   loaded.events_ = events_;
   *this = std::move(loaded);

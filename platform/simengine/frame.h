@@ -42,6 +42,7 @@
 #include "platform/simengine/fixed_point.h"
 #include "platform/simengine/frame_storage.h"
 #include "platform/simengine/match_memos.h"
+#include "platform/simengine/noted_records.h"
 #include "platform/simengine/random.h"
 #include "platform/simengine/tick_heap.h"
 
@@ -653,10 +654,13 @@ class Frame {
   EngineGlobals global_;
   std::vector<uint64_t> gameGlobals_;
   uint32_t gameGlobalsSize_ = 0;
-  std::vector<EntitySlot> entities_;
+  // The entity table and the pool records note their writes, so a copy into
+  // a frame that holds an earlier copy moves only what changed since
+  // (noted_records.h): write them through Write().
+  NotedRecords<EntitySlot, 32> entities_;
   std::vector<int32_t> freeEntities_;
   int32_t aliveCount_ = 0;
-  std::vector<Pool> pools_;
+  NotedRecords<Pool, 1> pools_;
   TickHeap heap_;
   // The stored player records, each in a block of the storage.
   struct PlayerRecord {

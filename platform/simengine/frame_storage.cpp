@@ -205,17 +205,20 @@ bool FrameStorage::SameWords(const FrameStorage& o) const {
   return true;
 }
 
+void FrameStorage::CountCheckedMiss(const char* what) {
+  ++checkedMisses_;
+  if (kCheckEveryCopy) {
+    std::fprintf(stderr, "%s (a write was not noted)\n", what);
+    std::abort();
+  }
+}
+
 FrameStorage& FrameStorage::operator=(const FrameStorage& o) {
   if (this == &o) return *this;
   if (HoldsEarlierCopyOf(o) && CopyNotedStripes(o)) {
     ++stripedCopies_;
     if (checked_ && !SameWords(o)) {
-      ++checkedMisses_;
-      if (kCheckEveryCopy) {
-        std::fprintf(stderr, "frame storage: a copy of written stripes differs from its source "
-                             "(a write was not noted)\n");
-        std::abort();
-      }
+      CountCheckedMiss("frame storage: a copy of written stripes differs from its source");
       CopyAll(o);
     }
     lineage_ = NewLineage();  // new content: copies made of the old are not of it

@@ -172,6 +172,11 @@ class FrameStorage {
     bool was_;
   };
   static uint64_t CheckedCopyMisses() { return checkedMisses_; }
+  // For the frame's other copiers of noted writes (noted_records.h):
+  // whether copies on this thread are checked now, and a miss one found
+  // (counted; in the sanitizer build it aborts, saying `what`).
+  static bool ChecksCopies() { return checked_; }
+  static void CountCheckedMiss(const char* what);
   // Copies on this thread that moved only written stripes, and the words
   // those moved against the words their sources used (tests, benchmarks).
   static uint64_t StripedCopies() { return stripedCopies_; }

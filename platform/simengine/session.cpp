@@ -179,10 +179,11 @@ void PredictedSession::Update(int32_t localTick) {
       kept.events.HoldSyncedEvents(true);
       sim_.Advance(*predicted_, guessInput_, false, kept.events);
       dispatcher_.Deliver(kept.events.Events(), &sim_, false);
-      // Into storage a kept tick used before, which holds an earlier copy
-      // of the predicted frame: only what the ticks since wrote moves
-      // (frame_storage.h). A whole copy is streamed: the next ticks read
-      // the predicted frame, not this copy.
+      // Into a kept tick used before, which holds an earlier copy of the
+      // predicted frame: only the storage's words and the records the
+      // ticks since wrote move (frame_storage.h, noted_records.h). A whole
+      // copy is streamed: the next ticks read the predicted frame, not
+      // this copy.
       FrameStorage::StreamedCopies streamed;
       kept.frame = *predicted_;
     }

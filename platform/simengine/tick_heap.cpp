@@ -81,7 +81,7 @@ bool TickHeap::Deserialize(ByteReader& in, FrameStorage::Claims& claims) {
       return false;
     }
   }
-  collections_ = std::move(loaded);
+  collections_.Assign(std::move(loaded));
   return true;
 }
 

@@ -25,6 +25,7 @@
 
 #include "platform/simengine/byte_stream.h"
 #include "platform/simengine/frame_storage.h"
+#include "platform/simengine/noted_records.h"
 
 namespace ht {
 
@@ -63,8 +64,10 @@ class TickHeap {
   // Allocates an empty collection and returns its handle (never 0).
   uint32_t Allocate(uint32_t keySize, uint32_t valueSize, uint32_t capacity);
   bool Contains(uint32_t handle) const { return handle != 0 && handle <= collections_.size(); }
-  Collection* Get(uint32_t handle) {
-    return Contains(handle) ? &collections_[handle - 1] : nullptr;
+  // A collection's record to change (its count, capacity or block): noted
+  // as written, as the storage notes its words. Get only reads.
+  Collection* Writable(uint32_t handle) {
+    return Contains(handle) ? &collections_.Write(handle - 1) : nullptr;
   }
   const Collection* Get(uint32_t handle) const {
     return Contains(handle) ? &collections_[handle - 1] : nullptr;
@@ -118,7 +121,7 @@ class TickHeap {
   void Hash(StateHasher& h) const;
 
  private:
-  std::vector<Collection> collections_;
+  NotedRecords<Collection, 16> collections_;  // by handle - 1
   FrameStorage storage_;
 };
 
@@ -160,13 +163,13 @@ class FrameList {
   }
   void Add(const T& v) {
     if (!IsValid()) return;
-    auto* c = C();
+    auto* c = W();
     if (!heap_->Reserve(*c, c->count + 1)) return;
     *detail::At<T>(heap_->Values(*c), c->count++) = v;
   }
   void Insert(int32_t i, const T& v) {
     if (!IsValid() || i < 0 || i > Count()) return;
-    auto* c = C();
+    auto* c = W();
     if (!heap_->Reserve(*c, c->count + 1)) return;
     auto* base = heap_->Values(*c);
     std::memmove(base + (i + 1) * sizeof(T), base + i * sizeof(T), (c->count - i) * sizeof(T));
@@ -175,7 +178,7 @@ class FrameList {
   }
   void RemoveAt(int32_t i) {
     if (!InRange(i)) return;
-    auto* c = C();
+    auto* c = W();
     auto* base = heap_->Values(*c);
     std::memmove(base + i * sizeof(T), base + (i + 1) * sizeof(T), (c->count - i - 1) * sizeof(T));
     c->count--;
@@ -195,7 +198,7 @@ class FrameList {
   }
   void Clear() {
     if (!IsValid()) return;
-    auto* c = C();
+    auto* c = W();
     if (c->count > 0) std::memset(heap_->Values(*c), 0, c->count * sizeof(T));
     c->count = 0;
   }
@@ -210,7 +213,9 @@ class FrameList {
   }
 
  private:
-  TickHeap::Collection* C() const { return heap_->Get(handle_); }
+  const TickHeap::Collection* C() const { return heap_->Get(handle_); }
+  // The record itself for a change of its count or block.
+  TickHeap::Collection* W() { return heap_->Writable(handle_); }
   // Reads go through the const heap, so they note nothing as written.
   const TickHeap& Reading() const { return *heap_; }
   TickHeap* heap_;
@@ -243,7 +248,7 @@ class FrameDictionary {
   // Adds a new entry; false (and nothing changes) when the key is present.
   bool Add(const K& key, const V& value) {
     if (!IsValid() || ContainsKey(key)) return false;
-    auto* c = C();
+    auto* c = W();
     if (!heap_->Reserve(*c, c->count + 1)) return false;
     *detail::At<K>(heap_->Keys(*c), c->count) = key;
     *detail::At<V>(heap_->Values(*c), c->count) = value;
@@ -261,7 +266,7 @@ class FrameDictionary {
   bool Remove(const K& key) {
     int32_t i = Find(key);
     if (i < 0) return false;
-    auto* c = C();
+    auto* c = W();
     auto* kb = heap_->Keys(*c);
     auto* vb = heap_->Values(*c);
     std::memmove(kb + i * sizeof(K), kb + (i + 1) * sizeof(K), (c->count - i - 1) * sizeof(K));
@@ -273,7 +278,7 @@ class FrameDictionary {
   }
   void Clear() {
     if (!IsValid()) return;
-    auto* c = C();
+    auto* c = W();
     if (c->count > 0) {
       std::memset(heap_->Keys(*c), 0, c->count * sizeof(K));
       std::memset(heap_->Values(*c), 0, c->count * sizeof(V));
@@ -284,7 +289,9 @@ class FrameDictionary {
   V& ValueAt(int32_t i) const { return *detail::At<V>(heap_->Values(*C()), uint32_t(i)); }
 
  private:
-  TickHeap::Collection* C() const { return heap_->Get(handle_); }
+  const TickHeap::Collection* C() const { return heap_->Get(handle_); }
+  // The record itself for a change of its count or block.
+  TickHeap::Collection* W() { return heap_->Writable(handle_); }
   // Reads go through the const heap, so they note nothing as written.
   const TickHeap& Reading() const { return *heap_; }
   TickHeap* heap_;
