@@ -32,16 +32,18 @@ constexpr std::array<std::string_view, Input::kButtonCount> kButtonNames = {
     "ButtonHorrorSummon", "ButtonMelee", "ButtonRanged",     "ButtonWeapon"};
 
 // The stick's direction code (an arctangent), kept per thread for the last
-// stick seen in each of a few slots: players hold a stick over many ticks
-// while other controls change. Keyed by the whole stick, so a pure answer.
+// stick seen in each of many slots: players hold a stick over many ticks
+// while other controls change (with 64 slots, sixteen players' sticks took
+// each other's slots about one encoding in three). Keyed by the whole
+// stick, so a pure answer.
 uint8_t DirectionCode(FPVector2 stick) {
   struct Kept {
     FPVector2 stick;
     uint8_t code = 0;  // of the zero stick, as the slots start
   };
-  thread_local std::array<Kept, 64> kept{};
+  thread_local std::array<Kept, 1024> kept{};
   const uint64_t key = uint64_t(stick.X.raw) * 0x9E3779B97F4A7C15ull ^ uint64_t(stick.Y.raw);
-  Kept& slot = kept[size_t((key * 0xBF58476D1CE4E5B9ull) >> 58)];
+  Kept& slot = kept[size_t((key * 0xBF58476D1CE4E5B9ull) >> 54)];
   if (slot.stick.X.raw != stick.X.raw || slot.stick.Y.raw != stick.Y.raw)
     slot = {stick, Input::EncodeDirection(stick)};
   return slot.code;

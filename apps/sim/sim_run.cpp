@@ -58,8 +58,12 @@ class InputDriver {
     return true;
   }
 
+  // Fills `in`, the run's one input kept from tick to tick (a fresh one
+  // each tick would build and free sixteen players' lists), with tick
+  // `tick`'s: every part of each playing player is set again, and the seats
+  // past them stay empty.
   bool Next(int32_t tick, const Frame& verified, TickInput& in, std::string& error) {
-    in = TickInput{};
+    in.tick = 0;
     for (auto& command : commands_) command.clear();
     if (options_.input == InputKind::Random) Randomise(tick);
     if (!ApplyScript(tick, &commands_, error)) return false;
@@ -67,6 +71,8 @@ class InputDriver {
       auto& pi = in.players[size_t(p)];
       const Controls& c = controls_[size_t(p)];
       pi.connected = c.connected;
+      pi.flags = 0;
+      pi.playerData.clear();
       // Controls are encoded again only on the ticks they change: most ticks
       // a player holds what it held, and encoding is a pure function of them.
       EncodedControls& wire = wires_[size_t(p)];
@@ -82,8 +88,11 @@ class InputDriver {
       if (c.connected) {
         pi.inputSize = uint8_t(std::min(wire.bytes.size(), pi.input.size()));
         std::copy_n(wire.bytes.begin(), pi.inputSize, pi.input.begin());
+        std::fill(pi.input.begin() + pi.inputSize, pi.input.end(), uint8_t{0});
       } else {
         // A client that is away sends nothing; the relay stands in for it.
+        pi.inputSize = 0;
+        pi.input.fill(0);
         pi.flags = kInputReplacedByServer;
       }
       ClientState& client = clients_[size_t(p)];
@@ -100,7 +109,9 @@ class InputDriver {
         }
       }
       client.wasConnected = c.connected;
-      pi.command = std::move(commands_[size_t(p)]);
+      // Swapped, so both lists keep their room (this one is cleared first
+      // thing next tick).
+      pi.command.swap(commands_[size_t(p)]);
     }
     return true;
   }
@@ -278,6 +289,7 @@ struct MatchRunner::State {
   std::unique_ptr<Session> session;
   std::optional<InputDriver> driver;
   std::optional<ReplayFile> playback;
+  TickInput input;  // each tick's confirmed input, filled in place
   ReplayWriter recorder;
   int32_t ahead = 0;
   int32_t next = 1;  // the tick the next Step runs
@@ -415,7 +427,7 @@ bool MatchRunner::Step() {
   State& s = *s_;
   if (s.failed || s.ended || s.next > s.options.ticks) return false;
   const int32_t t = s.next++;
-  TickInput in;
+  TickInput& in = s.input;
   if (!s.NextInput(t, in)) {
     s.failed = true;
     return false;

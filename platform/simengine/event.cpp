@@ -21,6 +21,9 @@ void EventDispatcher::Unsubscribe(int subscription) {
 }
 
 void EventDispatcher::Invoke(int eventId, const EventBase& e) {
+  // Most ids have no listener of their own: nothing to call, nothing to copy.
+  if (std::none_of(listeners_.begin(), listeners_.end(), [eventId](const Entry& l) { return l.eventId == eventId; }))
+    return;
   // A snapshot, so a listener may subscribe or unsubscribe while we deliver.
   // Each nesting level has its own, kept for the next event.
   if (snapshots_.size() <= depth_) snapshots_.emplace_back();
