@@ -19,18 +19,27 @@ namespace ht::sim {
 
 namespace {
 
-// One random draw, keyed by the seed, the tick, the player and the draw's
-// number within that player's tick (splitmix64 over the mixed key), so any
-// tick's random input can be drawn without drawing the ticks before it.
-uint64_t Draw(uint64_t seed, int32_t tick, int player, uint32_t k) {
-  uint64_t z = seed ^ 0x5EEDF00Dull;
-  z += 0x9E3779B97F4A7C15ull * (uint64_t(uint32_t(tick)) + 1);
-  z ^= uint64_t(player) << 40 ^ uint64_t(k) << 48;
-  z += 0x9E3779B97F4A7C15ull;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
+// The random draws of one player's tick, keyed by the seed, the tick, the
+// player and the draw's number within that player's tick (splitmix64 over
+// the mixed key), so any tick's random input can be drawn without drawing
+// the ticks before it. The part of the key that the draws share is mixed
+// once.
+class PlayerTickDraws {
+ public:
+  PlayerTickDraws(uint64_t seed, int32_t tick, int player)
+      : key_(((seed ^ 0x5EEDF00Dull) + 0x9E3779B97F4A7C15ull * (uint64_t(uint32_t(tick)) + 1)) ^
+             uint64_t(player) << 40) {}
+  uint64_t Next() {
+    uint64_t z = (key_ ^ uint64_t(k_++) << 48) + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+
+ private:
+  uint64_t key_;
+  uint32_t k_ = 0;
+};
 
 // Produces each tick's confirmed input from the options and the script.
 class InputDriver {
@@ -154,8 +163,8 @@ class InputDriver {
   void Randomise(int32_t tick) {
     for (int p = 0; p < options_.players; ++p) {
       Controls& c = controls_[size_t(p)];
-      uint32_t k = 0;
-      auto next = [&] { return Draw(options_.seed, tick, p, k++); };
+      PlayerTickDraws draws(options_.seed, tick, p);
+      auto next = [&] { return draws.Next(); };
       auto unitRaw = [&] { return int64_t(next() % 131073) - 65536; };
       bool& valid = wires_[size_t(p)].valid;
       if (next() % 8 == 0) c.move = {FP::FromRaw(unitRaw()), FP::FromRaw(unitRaw())}, valid = false;

@@ -73,8 +73,8 @@ TEST(ReplayFile, ARecordedRunPlaysBackToItsChecksumInEverySessionKind) {
       withRecord += !p.playerData.empty();
       withCommand += !p.command.empty();
     }
-  EXPECT_EQ(withRecord, 2);  // each player's record, once
-  EXPECT_GE(withCommand, 2);  // each player's InitGameCommand
+  EXPECT_EQ(withRecord, 2);   // each player's record, once
+  EXPECT_EQ(withCommand, 2);  // each player's InitGameCommand, once
 
   for (const char* session : {"local", "predicted", "synctest"}) {
     const SimReport played = RunSim({"--from-replay", path, "--session", session, "--delay", "8"});
