@@ -24,11 +24,19 @@ namespace {
 using DuoMatch = ServiceProcessesTest;
 
 TEST_F(DuoMatch, TwoClientsMeetThroughMatchmakingPlayTheMatchToItsEndAndBothPostTheirResults) {
-  StartServices();
+  // Each client reaches the lobby after its own first-run tutorial, which takes its own
+  // wall time on a loaded machine: a lobby that counted down from its first player could
+  // start before the second came. Here a room counts down only once two are in it, and
+  // each client waits for the other as long as the test does.
+  StartServices({.catalogue = [](nlohmann::ordered_json& c) {
+    c["gameplay"]["initGames"] = 0;
+    for (auto& map : c["listMaps"]) map["minPlayerMatchmaking"] = 2;
+  }});
   std::vector<Child> clients;
   const std::string replay = (dir_ / "one.replay").string();
-  clients.push_back(StartClient("one", {"--autoplay", "--mode", "duos", "--json", "--replay", replay}));
-  clients.push_back(StartClient("two", {"--autoplay", "--mode", "duos", "--json"}));
+  clients.push_back(StartClient(
+      "one", {"--autoplay", "--mode", "duos", "--json", "--lobby-patience", "200", "--replay", replay}));
+  clients.push_back(StartClient("two", {"--autoplay", "--mode", "duos", "--json", "--lobby-patience", "200"}));
   std::vector<nlohmann::json> summaries;
   for (auto& c : clients) {
     summaries.push_back(Finish(c, 240));
