@@ -388,6 +388,10 @@ struct ProfileMethods::Impl final : ProfileStore {
                                : 0;
       const int64_t bound =
           std::min<int64_t>(std::max(target, 0), int64_t{from} + MissionStepBound(catalogue, Get(*mission, "idChallenges"), target));
+      // The client counts on past a mission's target (105 of 100 damage is a finished
+      // mission, not a forged one): past the target nothing more is kept, and the
+      // match's reach is checked on what is.
+      progress = std::min(progress, std::max(target, 0));
       if (progress > bound) {
         const std::string why = fmt::format("mission {} of list {}: progress {} is beyond what a match can give (at most {})",
                                             id, type, progress, bound);

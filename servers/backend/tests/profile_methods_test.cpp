@@ -400,6 +400,17 @@ TEST_F(ProfileMethodsTest, OneResultPerPlayerAndMatchWithinWhatTheMatchCanGive) 
   EXPECT_EQ(methods->Call("player_updatechallenge", Missions(missions(2 * killBound, 3)), "u2").code, 1)
       << "a game more than the matches played";
   EXPECT_EQ(methods->Call("player_updatechallenge", Missions(missions(killBound + 3, 2)), "u3").code, 0);
+  // An amount counted past its target in one match (105 of 100 damage) finishes the
+  // mission at its target and keeps the rest of the list.
+  ASSERT_TRUE(SeedMissions({{{"id", 1}, {"idChallenges", 0}, {"variable", 100}, {"progress", killBound + 3}},
+                            {{"id", 2}, {"idChallenges", 1}, {"variable", 10}, {"progress", 2}},
+                            {{"id", 3}, {"idChallenges", 7}, {"variable", 100}, {"progress", 0}}}));
+  Json overshoot = missions(killBound + 3, 2);
+  overshoot.push_back({{"id", 3}, {"progress", 105}, {"type", 0}});
+  ASSERT_EQ(methods->Call("player_updatechallenge", Missions(overshoot), "u4").code, 0);
+  const Json finished = Profile()["seasonManager"]["currentSeason"]["listChallenges"];
+  EXPECT_EQ(finished[1]["progress"], 2);
+  EXPECT_EQ(finished[2]["progress"], 100);
   // A match's own mission report past its reach keeps the most it may.
   Json greedy = Match(3, 0, 0);
   greedy["challenges"] = missions(100, 10);
