@@ -13,6 +13,8 @@
 // hierarchy or it is destroyed (not when only the component is disabled).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -82,19 +84,39 @@ class Component : public Object {
   std::map<std::string, std::function<void()>, std::less<>> operations;
 };
 
-// dynamic_cast<T*>(component), with whether each concrete class converts to T kept per
-// thread: a failed dynamic_cast walks the class's bases comparing their type names, and
+// dynamic_cast<T*>(component), with each concrete class's answer kept per thread as the
+// distance from its Component to its T (or that it has none): a failed dynamic_cast walks
+// the class's bases comparing their type names and a successful one walks them too, and
 // the per-frame searches of objects' components (GetComponent, the tree walks, the
-// pointer's graphics) ask it of every component they pass. Whether a cast succeeds
-// depends on the object's dynamic class alone.
+// drawing order's graphics) ask it of every component they pass. The answer and the
+// distance depend on the object's dynamic class alone (no component class has a virtual
+// base, whose place could differ while a derived part is being built or destroyed). A
+// small table indexed by the class answers most asks with one compare; a class whose
+// place in it another holds is found in the map behind it.
 template <class T>
 T* ComponentCast(Component* component) {
   if (component == nullptr) return nullptr;
-  thread_local std::unordered_map<const std::type_info*, bool> converts;
+  constexpr ptrdiff_t kNone = PTRDIFF_MIN;
+  struct Slot {
+    const std::type_info* type = nullptr;
+    ptrdiff_t offset = kNone;
+  };
+  thread_local std::array<Slot, 64> slots;
+  thread_local std::unordered_map<const std::type_info*, ptrdiff_t> offsets;
   const std::type_info* type = &typeid(*component);
-  auto it = converts.find(type);
-  if (it == converts.end()) it = converts.emplace(type, dynamic_cast<T*>(component) != nullptr).first;
-  return it->second ? dynamic_cast<T*>(component) : nullptr;
+  Slot& slot = slots[(reinterpret_cast<uintptr_t>(type) * 0x9E3779B97F4A7C15ull) >> 58];
+  if (slot.type != type) {
+    auto it = offsets.find(type);
+    if (it == offsets.end()) {
+      T* t = dynamic_cast<T*>(component);
+      const ptrdiff_t offset =
+          t == nullptr ? kNone : reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(component);
+      it = offsets.emplace(type, offset).first;
+    }
+    slot = {type, it->second};
+  }
+  if (slot.offset == kNone) return nullptr;
+  return reinterpret_cast<T*>(reinterpret_cast<char*>(component) + slot.offset);
 }
 
 // Which of the per-frame hooks a component class has of its own (or from a base between

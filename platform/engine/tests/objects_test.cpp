@@ -280,7 +280,8 @@ TEST_F(ObjectsTest, PassesSkipOnlyComponentsWithoutTheirHook) {
 }
 
 // The kept answer of a cast is the class's own: bases, other branches, a cross-cast to an
-// interface, and the same classes asked again.
+// interface (also one placed before the Component, which lies below the component's own
+// address), and the same classes asked again.
 TEST_F(ObjectsTest, AComponentCastAnswersAsDynamicCastForEveryClassAskedTwice) {
   struct Listener {
     virtual ~Listener() = default;
@@ -289,14 +290,16 @@ TEST_F(ObjectsTest, AComponentCastAnswersAsDynamicCastForEveryClassAskedTwice) {
   struct Left : Base {};
   struct Right : Base, Listener {};
   struct Other : Component {};
+  struct Behind : Listener, Left {};
   GameObject* o = GameObject::Create("o");
-  std::vector<Component*> all = {o->AddComponent<Base>(), o->AddComponent<Left>(), o->AddComponent<Right>(),
-                                 o->AddComponent<Other>(), o->AddComponent<Journal>(log, "j")};
+  std::vector<Component*> all = {o->AddComponent<Base>(),  o->AddComponent<Left>(),  o->AddComponent<Right>(),
+                                 o->AddComponent<Other>(), o->AddComponent<Behind>(), o->AddComponent<Journal>(log, "j")};
   for (int round = 0; round < 2; ++round)
     for (Component* c : all) {
       EXPECT_EQ(ComponentCast<Base>(c), dynamic_cast<Base*>(c));
       EXPECT_EQ(ComponentCast<Left>(c), dynamic_cast<Left*>(c));
       EXPECT_EQ(ComponentCast<Right>(c), dynamic_cast<Right*>(c));
+      EXPECT_EQ(ComponentCast<Behind>(c), dynamic_cast<Behind*>(c));
       EXPECT_EQ(ComponentCast<Listener>(c), dynamic_cast<Listener*>(c));
       EXPECT_EQ(ComponentCast<Journal>(c), dynamic_cast<Journal*>(c));
     }
