@@ -309,10 +309,9 @@ WorldPlacement WorldOf(const Transform& t) {
   return WorldOf(*parent).Child(t);
 }
 
-Vector3 PlacePoint(const WorldPlacement& w, Vector3 local) { return w.position + w.rotation * Vector3::Scale(w.scale, local); }
-
 }  // namespace
 
+Vector3 WorldPlacement::Point(Vector3 local) const { return position + rotation * Vector3::Scale(scale, local); }
 WorldPlacement WorldPlacement::Child(const Transform& t) const {
   return {position + rotation * Vector3::Scale(scale, t.localPosition), rotation * t.localRotation,
           Vector3::Scale(scale, t.localScale)};
@@ -325,10 +324,13 @@ WorldPlacement Transform::parentWorld() const {
 void Transform::SetRotationUnder(const WorldPlacement& parentPlacement, Quaternion world) {
   localRotation = parentTransform == nullptr ? world : parentPlacement.rotation.Inverse() * world;
 }
+void Transform::SetPositionUnder(const WorldPlacement& parentPlacement, Vector3 world) {
+  localPosition = parentTransform == nullptr ? world : parentPlacement.InversePoint(world);
+}
 
 Vector3 Transform::position() const {
   if (parentTransform == nullptr) return localPosition;
-  return PlacePoint(WorldOf(*parentTransform), localPosition);
+  return WorldOf(*parentTransform).Point(localPosition);
 }
 void Transform::SetPosition(Vector3 world) {
   localPosition = parentTransform == nullptr ? world : parentTransform->InverseTransformPoint(world);
@@ -348,12 +350,12 @@ Vector3 Transform::lossyScale() const {
   if (parentTransform == nullptr) return localScale;
   return Vector3::Scale(parentTransform->lossyScale(), localScale);
 }
-Vector3 Transform::TransformPoint(Vector3 local) const { return PlacePoint(WorldOf(*this), local); }
-Vector3 Transform::InverseTransformPoint(Vector3 world) const {
-  const WorldPlacement w = WorldOf(*this);
-  Vector3 v = w.rotation.Inverse() * (world - w.position);
+Vector3 Transform::TransformPoint(Vector3 local) const { return WorldOf(*this).Point(local); }
+Vector3 Transform::InverseTransformPoint(Vector3 world) const { return WorldOf(*this).InversePoint(world); }
+Vector3 WorldPlacement::InversePoint(Vector3 world) const {
+  Vector3 v = rotation.Inverse() * (world - position);
   auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
-  return {div(v.x, w.scale.x), div(v.y, w.scale.y), div(v.z, w.scale.z)};
+  return {div(v.x, scale.x), div(v.y, scale.y), div(v.z, scale.z)};
 }
 
 }  // namespace ht

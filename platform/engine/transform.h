@@ -22,6 +22,10 @@ struct WorldPlacement {
   // The placement of `child` (whose parent this placement is): the values
   // position(), rotation() and lossyScale() give, without walking up again.
   WorldPlacement Child(const Transform& child) const;
+  // The world point of a local one and back, as TransformPoint and InverseTransformPoint
+  // give them for the transform placed here.
+  Vector3 Point(Vector3 local) const;
+  Vector3 InversePoint(Vector3 world) const;
 };
 
 class Transform {
@@ -63,8 +67,9 @@ class Transform {
   WorldPlacement world() const;
   // The parent's world placement (the world's origin for a root).
   WorldPlacement parentWorld() const;
-  // SetRotation for a caller that holds the parent's world placement.
+  // SetRotation and SetPosition for a caller that holds the parent's world placement.
   void SetRotationUnder(const WorldPlacement& parentPlacement, Quaternion world);
+  void SetPositionUnder(const WorldPlacement& parentPlacement, Vector3 world);
 
  private:
   friend class GameObject;

@@ -67,10 +67,12 @@ void IkMaster::Wire() {
 void IkMaster::Update() {
   // The handler makes the model's animator when it initialises, which may come after Start.
   if (anim == nullptr && animHandler != nullptr && animHandler->anim != nullptr) Wire();
+  WorldPlacements& placed = placements;
+  placed.Clear();
   if (targetLeftHand != nullptr && leftHandFinalTarget != nullptr)
-    targetLeftHand->SetPosition(leftHandFinalTarget->position());
+    placed.SetPosition(*targetLeftHand, placed.Position(*leftHandFinalTarget));
   if (targetRightHand != nullptr && rightHandFinalTarget != nullptr)
-    targetRightHand->SetPosition(rightHandFinalTarget->position());
+    placed.SetPosition(*targetRightHand, placed.Position(*rightHandFinalTarget));
   CheckConditions();
 }
 
@@ -135,16 +137,21 @@ void IkMaster::CheckConditions() {
 }
 
 void IkMaster::MoveHandsIK() {
+  placements.Clear();
+  MoveHandsIK(placements);
+}
+
+void IkMaster::MoveHandsIK(WorldPlacements& placed) {
   if (anim == nullptr) return;
-  auto reach = [this](AvatarIKGoal goal, const Transform* target, AvatarIKHint hint, const Transform* elbow,
-                      float handWeight) {
+  auto reach = [this, &placed](AvatarIKGoal goal, const Transform* target, AvatarIKHint hint, const Transform* elbow,
+                               float handWeight) {
     const float w = weight * weightArms * handWeight;
     if (target != nullptr) {
-      anim->SetIKPosition(goal, target->position());
+      anim->SetIKPosition(goal, placed.Position(*target));
       anim->SetIKPositionWeight(goal, w);
     }
     if (elbow != nullptr) {
-      anim->SetIKHintPosition(hint, elbow->position());
+      anim->SetIKHintPosition(hint, placed.Position(*elbow));
       anim->SetIKHintPositionWeight(hint, w);
     }
   };
@@ -158,15 +165,17 @@ void IkMaster::OnAnimatorIK(int) {
   // for a frame.
   const float step = crouchDuration > 0 ? Time::DeltaTime() / crouchDuration : 1.f;
   currentCrouchStep = std::clamp(currentCrouchStep + (isCrouch ? step : -step), 0.f, 1.f);
+  WorldPlacements& placed = placements;
+  placed.Clear();
   if (targetRightFoot != nullptr && rightFootFinalTarget != nullptr)
-    targetRightFoot->SetPosition(rightFootFinalTarget->position());
+    placed.SetPosition(*targetRightFoot, placed.Position(*rightFootFinalTarget));
   if (targetLeftFoot != nullptr && leftFootFinalTarget != nullptr)
-    targetLeftFoot->SetPosition(leftFootFinalTarget->position());
+    placed.SetPosition(*targetLeftFoot, placed.Position(*leftFootFinalTarget));
   SetCrouchLayer(currentCrouchStep);
 
-  if (boneRightHand != nullptr) lastRightHandRot = boneRightHand->rotation();
-  if (boneLeftHand != nullptr) lastLeftHandRot = boneLeftHand->rotation();
-  MoveHandsIK();
+  if (boneRightHand != nullptr) lastRightHandRot = placed.Rotation(*boneRightHand);
+  if (boneLeftHand != nullptr) lastLeftHandRot = placed.Rotation(*boneLeftHand);
+  MoveHandsIK(placed);
 
   struct Foot {
     AvatarIKGoal goal;
@@ -180,20 +189,20 @@ void IkMaster::OnAnimatorIK(int) {
       {AvatarIKGoal::LeftFoot, AvatarIKHint::LeftKnee, targetLeftFoot, kneeLeft, weight * weightFeet * weightFootLeft}};
   for (const Foot& f : feet) {
     if (f.target != nullptr) {
-      anim->SetIKPosition(f.goal, f.target->position());
+      anim->SetIKPosition(f.goal, placed.Position(*f.target));
       anim->SetIKPositionWeight(f.goal, f.weight);
     }
     if (f.knee != nullptr) {
-      anim->SetIKHintPosition(f.hint, f.knee->position());
+      anim->SetIKHintPosition(f.hint, placed.Position(*f.knee));
       anim->SetIKHintPositionWeight(f.hint, f.weight);
     }
   }
 
   if (target != nullptr) {
     anim->SetLookAtWeight(lookIkWeight, weaponIkWeight * bodyIkWeight, headWeight);
-    anim->SetLookAtPosition(target->position());
+    anim->SetLookAtPosition(placed.Position(*target));
   }
-  if (spine != nullptr) spineRot = spine->rotation();
+  if (spine != nullptr) spineRot = placed.Rotation(*spine);
 }
 
 void IkMaster::TurnPivot(Transform* pivot) const {
@@ -204,6 +213,8 @@ void IkMaster::TurnPivot(Transform* pivot) const {
 }
 
 void IkMaster::LateUpdate() {
+  // Each step writes a bone or pivot the next ones read under: kept placements would be
+  // dropped at every step.
   TurnPivot(weaponPivot);
   TurnPivot(poleArmsPivot);
   if (weightFeet > 0) {

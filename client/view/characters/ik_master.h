@@ -16,6 +16,7 @@
 #include "platform/engine/animator.h"
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
+#include "platform/engine/world_placements.h"
 
 namespace ht {
 
@@ -100,7 +101,11 @@ class IkMaster final : public Component, public AnimatorIkListener {
  private:
   void CheckConditions();
   void SetCrouchLayer(float value);
+  void MoveHandsIK(WorldPlacements& placed);
   void TurnPivot(Transform* pivot) const;
+  // The reads of the rig's placements in Update and the IK pass, composed once per hook
+  // (what runs between hooks may move any of them).
+  WorldPlacements placements;
 };
 
 }  // namespace ht

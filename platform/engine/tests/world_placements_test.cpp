@@ -1,0 +1,81 @@
+// WorldPlacements against the transforms' own reads and writes: the same operations on
+// two copies of one tree, one through the kept placements, the other through Transform,
+// must give the same values bit for bit.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "platform/engine/tests/test_engine.h"
+#include "platform/engine/transform.h"
+#include "platform/engine/world_placements.h"
+
+namespace ht {
+namespace {
+
+class WorldPlacementsTest : public test::EngineTest {
+ protected:
+  // A turned, scaled root with a chain deeper than any rig (70 levels) and short
+  // branches off it, every level placed off the identity.
+  std::vector<Transform*> MakeTree(const char* name) {
+    std::vector<Transform*> nodes;
+    Transform* root = &GameObject::Create(name)->transform();
+    root->localPosition = {3, -1, 2};
+    root->localRotation = Quaternion::Euler(10, 35, -5);
+    root->localScale = {2, 2, 2};
+    nodes.push_back(root);
+    Transform* last = root;
+    for (int i = 1; i < 70; ++i) {
+      Transform* t = &GameObject::Create("n", last)->transform();
+      t->localPosition = {0.1f * float(i % 7), 0.5f, -0.03f * float(i % 5)};
+      t->localRotation = Quaternion::Euler(float(i % 11), float(i % 13) - 6, float(i % 3));
+      t->localScale = i % 9 == 0 ? Vector3{1.5f, 1.5f, 1.5f} : Vector3::One();
+      nodes.push_back(t);
+      if (i == 4 || i == 20 || i == 40)
+        for (Transform* at = t; at == t || nodes.size() % 4 != 0;) {
+          at = &GameObject::Create("b", at)->transform();
+          at->localPosition = {0.2f, 0, 0.1f * float(nodes.size() % 3)};
+          at->localRotation = Quaternion::Euler(0, float(nodes.size() % 17), 4);
+          nodes.push_back(at);
+        }
+      last = t;
+    }
+    return nodes;
+  }
+};
+
+TEST_F(WorldPlacementsTest, KeptPlacementsReadAndWriteAsTheTransformsDo) {
+  const std::vector<Transform*> kept = MakeTree("kept");
+  const std::vector<Transform*> fresh = MakeTree("fresh");
+  ASSERT_EQ(kept.size(), fresh.size());
+  WorldPlacements placed;
+  std::mt19937 draw(7);
+  auto pick = [&] {
+    // Mostly the shallow part of the tree, where the reads are kept.
+    const size_t deep = draw() % 4 == 0 ? kept.size() : 30;
+    return size_t(draw() % deep);
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const size_t i = pick();
+    const Vector3 p{float(draw() % 100) * 0.1f, 1, -2};
+    const Quaternion q = Quaternion::Euler(float(draw() % 90), 20, float(draw() % 30));
+    switch (draw() % 7) {
+      case 0: placed.SetPosition(*kept[i], p); fresh[i]->SetPosition(p); break;
+      case 1: placed.SetRotation(*kept[i], q); fresh[i]->SetRotation(q); break;
+      case 2:  // a change made outside, then reported
+        kept[i]->localPosition = fresh[i]->localPosition = p;
+        placed.Changed(*kept[i]);
+        break;
+      case 3: placed.Clear(); break;
+      default:
+        ASSERT_EQ(placed.Position(*kept[i]), fresh[i]->position()) << "step " << step << ", node " << i;
+        ASSERT_EQ(placed.Rotation(*kept[i]), fresh[i]->rotation()) << "step " << step << ", node " << i;
+        break;
+    }
+    ASSERT_EQ(kept[i]->localPosition, fresh[i]->localPosition) << "step " << step;
+    ASSERT_EQ(kept[i]->localRotation, fresh[i]->localRotation) << "step " << step;
+  }
+}
+
+}  // namespace
+}  // namespace ht
