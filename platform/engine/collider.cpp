@@ -21,17 +21,21 @@ struct Bound {
   float radius = 0;
 };
 
+float LargestScale(Vector3 s) { return std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)}); }
+
+// From one walk up the tree for the collider's object (its placement gives the points
+// TransformPoint gives and its scale lossyScale's; the corners of a box asked for nine).
 Bound BoundOf(const Collider& c) {
-  const Transform& t = c.transform();
+  const WorldPlacement w = c.transform().world();
   if (auto* sphere = dynamic_cast<const SphereCollider*>(&c))
-    return {t.TransformPoint(c.center), sphere->radius * LargestScale(t)};
-  Bound b{t.TransformPoint(c.center), 0};
+    return {w.Point(c.center), sphere->radius * LargestScale(w.scale)};
+  Bound b{w.Point(c.center), 0};
   if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
     // The box's corners bound it under any scale and rotation of its object.
     const Vector3 half = box->size * 0.5f;
     for (int corner = 0; corner < 8; ++corner) {
       const Vector3 local{corner & 1 ? half.x : -half.x, corner & 2 ? half.y : -half.y, corner & 4 ? half.z : -half.z};
-      b.radius = std::max(b.radius, Vector3::Distance(t.TransformPoint(c.center + local), b.centre));
+      b.radius = std::max(b.radius, Vector3::Distance(w.Point(c.center + local), b.centre));
     }
   }
   return b;
@@ -113,10 +117,7 @@ struct TriggerContacts {
   }
 };
 
-float LargestScale(const Transform& t) {
-  Vector3 s = t.lossyScale();
-  return std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
-}
+float LargestScale(const Transform& t) { return LargestScale(t.lossyScale()); }
 
 bool SphereTouchesSphere(const SphereCollider& a, const SphereCollider& b) {
   float reach = a.radius * LargestScale(a.transform()) + b.radius * LargestScale(b.transform());
