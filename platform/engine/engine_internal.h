@@ -1,6 +1,7 @@
 // Internal parts of the engine shared by its source files; game code never includes this.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -48,6 +49,14 @@ class Lifecycle {
     uint8_t passes;  // FramePass bits
   };
   std::vector<Entry> components;
+  // The entries of each per-frame pass (FixedUpdate, Update, LateUpdate), in the same
+  // order as in `components`: most components have none of these hooks, and each pass
+  // walks only those that have its own.
+  std::array<std::vector<Entry>, 3> byPass;
+  static int PassIndex(uint8_t passes) {
+    return passes == kFixedUpdatePass ? 0 : passes == kUpdatePass ? 1 : passes == kLateUpdatePass ? 2 : -1;
+  }
+  static void InsertInOrder(std::vector<Entry>& list, Entry entry);
   // The entries whose component has not started, in the same order as in `components`
   // (a component never starts twice, so the start passes, twice a frame, walk only
   // these). A start pass walks the list in place: components registered while it runs
@@ -65,26 +74,29 @@ class Lifecycle {
   std::vector<const std::vector<Entry>*> passLists;  // per depth: what that pass walks
   size_t passDepth = 0;
   struct Snapshot {
-    explicit Snapshot(Lifecycle& l) : owner(l), depth(l.BeginPass()) {}
+    Snapshot(Lifecycle& l, const std::vector<Entry>& list) : owner(l), depth(l.BeginPass(list)) {}
     ~Snapshot() { --owner.passDepth; }
     // Indexed by the caller: a Register during the pass may move it to its copy.
     const std::vector<Entry>& entries() const { return *owner.passLists[depth]; }
     Lifecycle& owner;
     size_t depth;
   };
-  size_t BeginPass() {
+  size_t BeginPass(const std::vector<Entry>& list) {
     if (passCopies.size() <= passDepth) passCopies.resize(passDepth + 1);
     if (passLists.size() <= passDepth) passLists.resize(passDepth + 1);
-    passLists[passDepth] = &components;
+    passLists[passDepth] = &list;
     return passDepth++;
   }
-  // Before the list changes: each running pass that walks it keeps what it held.
+  // Before the lists change: each running pass that walks one keeps what it held.
   void KeepPassLists() {
-    for (size_t d = 0; d < passDepth; ++d)
-      if (passLists[d] == &components) {
-        passCopies[d].assign(components.begin(), components.end());
+    for (size_t d = 0; d < passDepth; ++d) {
+      const std::vector<Entry>* list = passLists[d];
+      const bool live = list == &components || list == &byPass[0] || list == &byPass[1] || list == &byPass[2];
+      if (live) {
+        passCopies[d].assign(list->begin(), list->end());
         passLists[d] = &passCopies[d];
       }
+    }
   }
   std::vector<GameObject*> batchObjects;
   std::vector<std::shared_ptr<Object>> graveyard;

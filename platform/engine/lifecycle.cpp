@@ -7,6 +7,12 @@
 
 namespace ht {
 
+void Lifecycle::InsertInOrder(std::vector<Entry>& list, Entry entry) {
+  const int order = entry.order;
+  list.insert(std::upper_bound(list.begin(), list.end(), order, [](int o, const Entry& e) { return o < e.order; }),
+              std::move(entry));
+}
+
 void Lifecycle::Register(Component* component, uint8_t framePasses) {
   int order = component->ExecutionOrder();
   KeepPassLists();
@@ -15,17 +21,13 @@ void Lifecycle::Register(Component* component, uint8_t framePasses) {
     registeredInStart.push_back(entry);
   else
     AddUnstarted(entry);
-  components.insert(std::upper_bound(components.begin(), components.end(), order,
-                                     [](int o, const Entry& e) { return o < e.order; }),
-                    std::move(entry));
+  const uint8_t passes[] = {kFixedUpdatePass, kUpdatePass, kLateUpdatePass};
+  for (size_t i = 0; i < byPass.size(); ++i)
+    if ((framePasses & passes[i]) != 0) InsertInOrder(byPass[i], entry);
+  InsertInOrder(components, std::move(entry));
 }
 
-void Lifecycle::AddUnstarted(Entry entry) {
-  const int order = entry.order;
-  unstarted.insert(
-      std::upper_bound(unstarted.begin(), unstarted.end(), order, [](int o, const Entry& e) { return o < e.order; }),
-      std::move(entry));
-}
+void Lifecycle::AddUnstarted(Entry entry) { InsertInOrder(unstarted, std::move(entry)); }
 
 void Lifecycle::EndBatch() {
   if (--batchDepth > 0) return;
@@ -171,7 +173,8 @@ void Lifecycle::RunPendingStarts() {
 }
 
 void Lifecycle::ForEachLive(uint8_t passes, const std::function<void(Component&)>& call) {
-  Snapshot snapshot(*this);
+  const int one = PassIndex(passes);
+  Snapshot snapshot(*this, one >= 0 ? byPass[size_t(one)] : components);
   for (size_t i = 0; i < snapshot.entries().size(); ++i) {
     const Entry& entry = snapshot.entries()[i];
     if (passes != kEveryPass && (entry.passes & passes) == 0) continue;
@@ -188,9 +191,11 @@ void Lifecycle::ForEachLive(uint8_t passes, const std::function<void(Component&)
 void Lifecycle::EndOfFrame() {
   KeepPassLists();
   graveyard.clear();
-  components.erase(std::remove_if(components.begin(), components.end(),
-                                  [](const Entry& e) { return e.weak.expired(); }),
-                   components.end());
+  auto prune = [](std::vector<Entry>& list) {
+    list.erase(std::remove_if(list.begin(), list.end(), [](const Entry& e) { return e.weak.expired(); }), list.end());
+  };
+  prune(components);
+  for (auto& list : byPass) prune(list);
   unstarted.erase(std::remove_if(unstarted.begin(), unstarted.end(), [](const Entry& e) { return e.weak.expired(); }),
                   unstarted.end());
 }

@@ -155,6 +155,50 @@ TEST_F(ObjectsTest, UpdatesFollowExecutionOrder) {
   EXPECT_EQ(updates, (Strings{"early.Update", "normal.Update", "late.Update"}));
 }
 
+// Each pass walks its components as the pass began, in execution order: one made during
+// a pass (placed before those being walked) moves nothing in it, and each pass's own list
+// keeps the order of all components.
+TEST_F(ObjectsTest, EachPassWalksItsComponentsInOrderAsThePassBegan) {
+  struct UpdateOnly : Component {
+    UpdateOnly(Strings& s, std::string n, int o, bool spawns = false) : out(s), name(std::move(n)), order(o), spawns(spawns) {}
+    int ExecutionOrder() const override { return order; }
+    void Update() override {
+      out.push_back(name + ".Update");
+      if (spawns) gameObject()->AddComponent<UpdateOnly>(out, "new" + std::to_string(++made), -10);
+    }
+    Strings& out;
+    std::string name;
+    int order;
+    bool spawns;
+    int made = 0;
+  };
+  struct Both : UpdateOnly {
+    using UpdateOnly::UpdateOnly;
+    void LateUpdate() override { out.push_back(name + ".LateUpdate"); }
+  };
+  struct LateOnly : Component {
+    LateOnly(Strings& s, std::string n, int o) : out(s), name(std::move(n)), order(o) {}
+    int ExecutionOrder() const override { return order; }
+    void LateUpdate() override { out.push_back(name + ".LateUpdate"); }
+    Strings& out;
+    std::string name;
+    int order;
+  };
+  GameObject* o = GameObject::Create("o");
+  o->AddComponent<Both>(log, "both5", 5);
+  o->AddComponent<LateOnly>(log, "late0", 0);
+  o->AddComponent<UpdateOnly>(log, "spawner0", 0, true);
+  o->AddComponent<Both>(log, "both-5", -5);
+  o->AddComponent<LateOnly>(log, "late-5", -5);
+  Frame();
+  EXPECT_EQ(log, (Strings{"both-5.Update", "spawner0.Update", "both5.Update", "both-5.LateUpdate", "late-5.LateUpdate",
+                          "late0.LateUpdate", "both5.LateUpdate"}));
+  log.clear();
+  Frame();
+  EXPECT_EQ(log, (Strings{"new1.Update", "both-5.Update", "spawner0.Update", "both5.Update", "both-5.LateUpdate",
+                          "late-5.LateUpdate", "late0.LateUpdate", "both5.LateUpdate"}));
+}
+
 TEST_F(ObjectsTest, ComponentsSearchTheTree) {
   GameObject* root = GameObject::Create("root");
   GameObject* child = GameObject::Create("child", &root->transform());
