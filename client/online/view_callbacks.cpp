@@ -1,6 +1,7 @@
 #include "client/online/view_callbacks.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/engine.h"
@@ -12,6 +13,10 @@ struct Registered {
   std::vector<ViewCallbacks*> list;
   std::vector<ViewCallbacks*> scratch;  // the outermost call's snapshot, kept to avoid a copy per frame
   int depth = 0;
+  // Counts every removal from `list`: while it stands still since a snapshot was taken,
+  // every component of the snapshot is still registered (most frames remove none, and
+  // looking each one up in the list costs the square of its length).
+  uint64_t removals = 0;
 };
 
 Registered& Table() { return Engine::Current().State<Registered>(); }
@@ -23,7 +28,10 @@ void ViewCallbacks::OnEnable() {
   if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
 }
 
-void ViewCallbacks::OnDisable() { std::erase(Table().list, this); }
+void ViewCallbacks::OnDisable() {
+  Registered& t = Table();
+  if (std::erase(t.list, this) != 0) ++t.removals;
+}
 
 int ViewCallbacks::RegisteredCount() { return int(Table().list.size()); }
 
@@ -41,6 +49,7 @@ void ViewCallbacks::CallAll(Kind kind, SimulationRunner& game) {
   std::vector<ViewCallbacks*> nested;
   std::vector<ViewCallbacks*>& snapshot = t.depth == 0 ? t.scratch : nested;
   snapshot.assign(t.list.begin(), t.list.end());
+  const uint64_t removalsBefore = t.removals;
   ++t.depth;
   struct Leave {
     int& depth;
@@ -50,7 +59,7 @@ void ViewCallbacks::CallAll(Kind kind, SimulationRunner& game) {
     ViewCallbacks* c = snapshot[i];
     // A call may disable (or destroy) components later in the snapshot.
     const auto& now = t.list;
-    if (std::find(now.begin(), now.end(), c) == now.end()) continue;
+    if (t.removals != removalsBefore && std::find(now.begin(), now.end(), c) == now.end()) continue;
     switch (kind) {
       case Kind::UpdateView: c->OnUpdateView(game); break;
       case Kind::GameStart: c->OnGameStart(game); break;

@@ -203,6 +203,33 @@ TEST_F(EntityViewTest, ViewCallbacksFollowTheMatchWhileEnabled) {
   EXPECT_EQ(off->starts + off->resyncs + off->updates + off->destroyed, 0);
 }
 
+// A callback disabled by an earlier one in the same round is not called; one disabled
+// and enabled again in it still is (it is registered when its turn comes).
+TEST_F(EntityViewTest, ACallbackDisabledByAnEarlierOneInTheRoundIsSkipped) {
+  struct Disabler : ViewCallbacks {
+    Follower* victim = nullptr;
+    bool enableAgain = false;
+    void OnUpdateView(SimulationRunner&) override {
+      victim->SetEnabled(false);
+      if (enableAgain) victim->SetEnabled(true);
+    }
+  };
+  GameObject* host = GameObject::Create("Host");
+  Disabler* disabler = host->AddComponent<Disabler>();
+  Follower* victim = host->AddComponent<Follower>();
+  Follower* other = host->AddComponent<Follower>();
+  disabler->victim = victim;
+  ASSERT_TRUE(runner.Start(SimStartDescription{}, "Game", nullptr));
+  runner.Update(1.0 / 60.0);
+  EXPECT_EQ(victim->updates, 0);
+  EXPECT_EQ(other->updates, 1);
+  victim->SetEnabled(true);
+  disabler->enableAgain = true;
+  runner.Update(1.0 / 60.0);
+  EXPECT_EQ(victim->updates, 1);
+  EXPECT_EQ(other->updates, 2);
+}
+
 TEST_F(EntityViewTest, AMissingTemplateLeavesTheEntityWithoutAViewAndIsReportedOnce) {
   runner.views.ClearTemplates();
   runner.views.AddTemplateFor<Beacon>("Views/Nowhere");
