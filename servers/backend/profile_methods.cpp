@@ -424,8 +424,13 @@ struct ProfileMethods::Impl final : ProfileStore {
     if (idMap < 0 || static_cast<size_t>(idMap) >= catalogue.listMaps.size())
       return Refuse("player_finishgamedata", "no such map");
     const int32_t players = catalogue.listMaps[static_cast<size_t>(idMap)].maxPlayers;
-    if (rank < 1 || rank > players || kills < 0 || exp < 0 || points < 0 || coins < 0)
+    // A duo player defeated while its teammate plays on reports at its defeat, before its
+    // team has a place (rank 0): it counts as the last place (no victory, the least a
+    // place may grant), so what it earned is not lost with the report.
+    const bool unplacedDuo = mode == 1 && rank == 0;
+    if ((rank < 1 && !unplacedDuo) || rank > players || kills < 0 || exp < 0 || points < 0 || coins < 0)
       return Refuse("player_finishgamedata", fmt::format("a value out of range (rank {} of {})", rank, players));
+    if (unplacedDuo) rank = players;
     if (const std::string refused =
             MatchLedger::Take(db, row.guid, request, idMap, mode, Now(), matchRules);
         !refused.empty())

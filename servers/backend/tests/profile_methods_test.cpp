@@ -166,6 +166,21 @@ TEST_F(ProfileMethodsTest, TheMostOneMatchCanGive) {
                 eco.endExpSummon + eco.endExpPortal + eco.expSpecialCoin);
 }
 
+// A duo player defeated while its teammate plays on reports before its team has a place:
+// the game is counted at the last place, never as a victory, and pays at most that place.
+TEST_F(ProfileMethodsTest, ADuoReportBeforeTheTeamHasAPlaceCountsAsTheLastPlace) {
+  const int32_t last = catalogue.listMaps.at(2).maxPlayers;
+  const Json before = Profile();
+  ASSERT_EQ(Report(Match(0, 2, 1000000, 1)).code, 0);
+  const Json after = Profile();
+  EXPECT_EQ(after["totalGames"], before["totalGames"].get<int32_t>() + 1);
+  EXPECT_EQ(after["totalVictories"], before["totalVictories"]);
+  EXPECT_EQ(after["totalKills"], before["totalKills"].get<int32_t>() + 2);
+  EXPECT_EQ(after["coins"].get<int32_t>() - before["coins"].get<int32_t>(),
+            ProfileMethods::LimitsFor(catalogue, 2, last, 2).coins);
+  EXPECT_EQ(TotalTrophiesOf(after), TotalTrophiesOf(before));
+}
+
 TEST_F(ProfileMethodsTest, MalformedReportsAreRefusedAndChangeNothing) {
   const Json before = Profile();
   std::vector<Json> reports{Match(1, 0, 10, 2), Match(1, 0, 10, 3), Match(0, 0, 10), Match(17, 0, 10),
