@@ -557,8 +557,8 @@ void ClientApp::Frame() {
   const bool networked = NetworkDirector::Client && NetworkDirector::Client->IsConnected();
   if (!options_.realtime && networked) {
     // A room and its relay run on the wall clock (seats kept, ticks confirmed): so does
-    // the game clock while the client is connected to the service.
-    step = lastFrameReal_ == 0 ? step : std::clamp(before - lastFrameReal_, 0.001, 0.1);
+    // the game clock while the client is connected to the service, at the relay's pace.
+    step = (lastFrameReal_ == 0 ? step : std::clamp(before - lastFrameReal_, 0.001, 0.1)) * options_.onlinePace;
   }
   lastFrameReal_ = before;
   if (autoplay_) autoplay_->BeforeFrame();

@@ -55,6 +55,11 @@ struct ClientOptions {
   std::filesystem::path screens;  // a PNG per screen change; empty: none
   double matchShotsPerSecond = 1;  // with screens: PNGs per second of match time (0: none)
   bool realtime = false;
+  // While connected to the multiplayer service (and not --realtime) the game clock follows
+  // the wall's at this many times its pace: against a service whose relay confirms this many
+  // times the game's ticks a second (tests run the whole online road faster so), the match
+  // and every screen around it keep the pace a person sees at 1.
+  double onlinePace = 1;
   int64_t maxFrames = 2000000;  // a run that reaches nothing stops here
   // Private-room play (autoplay): the room's name, and whether this client creates it.
   std::string privateRoom;

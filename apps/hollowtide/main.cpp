@@ -7,7 +7,7 @@
 //              [--screens DIR [--match-shots N]] [--json] [--realtime] [--data DIR]
 //              [--mode solo|duos|private] [--private-room ID | --private-master]
 //              [--analytics FILE] [--matches N] [--cut-connection-at SECONDS]
-//              [--seed N] [--lobby-patience SECONDS] [--replay FILE]
+//              [--seed N] [--lobby-patience SECONDS] [--replay FILE] [--online-pace F]
 //
 // Exit status: 0 when the run reached what it was asked for (by default the menu, or
 // with --autoplay a match played and the menu back, or the menu after a lobby it left
@@ -32,7 +32,7 @@ const char* const kUsage =
     "                  [--screens DIR [--match-shots N]] [--json] [--realtime] [--data DIR]\n"
     "                  [--mode solo|duos|private] [--private-room ID | --private-master]\n"
     "                  [--analytics FILE] [--verbose] [--matches N] [--cut-connection-at SECONDS]\n"
-    "                  [--seed N] [--lobby-patience SECONDS] [--replay FILE]\n"
+    "                  [--seed N] [--lobby-patience SECONDS] [--replay FILE] [--online-pace F]\n"
     "  --backend URL          the backend (and version service), e.g. http://127.0.0.1:8080/\n"
     "  --multiplayer H:P      the multiplayer service     --chat H:P   the chat service\n"
     "  --packs URL            the asset-pack service\n"
@@ -53,6 +53,10 @@ const char* const kUsage =
     "  --seed N               fix the run's draws, so the same local match plays again\n"
     "  --replay FILE          record the first online match's confirmed inputs for hollowtide-sim\n"
     "                         --from-replay (the run fails when no online match was recorded)\n"
+    "  --online-pace F        while connected to the multiplayer service the game clock runs F times\n"
+    "                         the wall's (1 to 8; for a service whose relay confirms F times the\n"
+    "                         game's 60 ticks a second, e.g. hollowtide-multiplayer --relay-rate 240\n"
+    "                         with F 4: the whole online road plays F times faster)\n"
     "  --analytics FILE       write the analytics events as JSON lines\n"
     "  --verbose              echo the engine's log on stderr\n"
     "Exit status: 0 when the run reached its goal, 1 when not, 2 for bad options.\n";
@@ -136,6 +140,12 @@ int main(int argc, char** argv) {
       o.lobbyPatienceSeconds = std::strtod(v.c_str(), &end);
       if (end == v.c_str() || *end != '\0' || !(o.lobbyPatienceSeconds >= 0 && o.lobbyPatienceSeconds <= 3600))
         Usage("--lobby-patience needs seconds from 0 to 3600");
+    } else if (arg == "--online-pace") {
+      const std::string v = value();
+      char* end = nullptr;
+      o.onlinePace = std::strtod(v.c_str(), &end);
+      if (end == v.c_str() || *end != '\0' || !(o.onlinePace >= 1 && o.onlinePace <= 8))
+        Usage("--online-pace needs a number from 1 to 8");
     } else Usage("unknown option " + arg);
   }
   if (o.frames > 0 && !o.until.empty()) Usage("--frames and --until do not go together");

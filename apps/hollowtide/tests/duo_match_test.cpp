@@ -5,7 +5,8 @@
 // so the figure compared is the tick the match ended at); the first one's replay of the
 // match plays back in hollowtide-sim's simulation to that same tick and checksum. The
 // content is the game's with a short portal (the match ends by time within half a minute
-// of real play).
+// of game time, at the process fixture's online pace). A client defeated while its
+// teammate plays on posts its results before its team has a place; they count too.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -27,16 +28,18 @@ TEST_F(DuoMatch, TwoClientsMeetThroughMatchmakingPlayTheMatchToItsEndAndBothPost
   // Each client reaches the lobby after its own first-run tutorial, which takes its own
   // wall time on a loaded machine: a lobby that counted down from its first player could
   // start before the second came. Here a room counts down only once two are in it, and
-  // each client waits for the other as long as the test does.
+  // each client waits for the other as long as the test does (its patience is game time,
+  // which runs at the online pace).
   StartServices({.catalogue = [](nlohmann::ordered_json& c) {
     c["gameplay"]["initGames"] = 0;
     for (auto& map : c["listMaps"]) map["minPlayerMatchmaking"] = 2;
   }});
   std::vector<Child> clients;
+  const std::string patience = std::to_string(240 * kOnlinePace);
   const std::string replay = (dir_ / "one.replay").string();
   clients.push_back(StartClient(
-      "one", {"--autoplay", "--mode", "duos", "--json", "--lobby-patience", "200", "--replay", replay}));
-  clients.push_back(StartClient("two", {"--autoplay", "--mode", "duos", "--json", "--lobby-patience", "200"}));
+      "one", {"--autoplay", "--mode", "duos", "--json", "--lobby-patience", patience, "--replay", replay}));
+  clients.push_back(StartClient("two", {"--autoplay", "--mode", "duos", "--json", "--lobby-patience", patience}));
   std::vector<nlohmann::json> summaries;
   for (auto& c : clients) {
     summaries.push_back(Finish(c, 240));

@@ -1,7 +1,7 @@
 // The local backend, multiplayer, chat and asset-pack services, each a process of its own
 // on a free loopback port, sharing one key file, on a copy of the game's content whose
-// portal comes soon (a match ends by time within half a minute of real play); and the
-// game client run as a process against them. The tests that play online matches as a
+// portal comes soon (a match ends by time within half a minute of game time, played at
+// four times a person's pace); and the game client run as a process against them. The tests that play online matches as a
 // player does use them, through ServiceProcessesTest: a folder of the test's own, the
 // services started in it, each client's end waited for and checked.
 #pragma once
@@ -90,6 +90,12 @@ inline bool WaitExit(pid_t pid, int seconds, int& status) {
   return false;
 }
 
+// The online road runs this many times faster than a person plays it: the relay confirms
+// this many times the game's 60 ticks a second and each client's game clock follows the
+// wall at this pace while it is connected, so the lobby, the match and the screens after it
+// take the same game time as at 1 (a match lasts as many ticks) in a quarter of the wall's.
+inline constexpr int kOnlinePace = 4;
+
 struct ServiceOptions {
   std::vector<std::string> multiplayer;  // more options for the multiplayer service
   // Changes to the content's catalogue, made after the short portal's.
@@ -114,7 +120,8 @@ class LocalServices {
     std::ofstream(file) << catalogue.dump(1);
 
     const std::string key = (dir_ / "services.key").string();
-    std::vector<std::string> multiplayer = {HT_MP_SERVER, "--port", "0", "--key-file", key};
+    std::vector<std::string> multiplayer = {HT_MP_SERVER, "--port", "0", "--key-file", key, "--relay-rate",
+                                            std::to_string(60 * kOnlinePace)};
     multiplayer.insert(multiplayer.end(), options.multiplayer.begin(), options.multiplayer.end());
     children_ = {
         // The headless client's clock runs ahead of the wall's: a local match ends in less
@@ -153,7 +160,7 @@ class LocalServices {
                                      "127.0.0.1:" + std::to_string(multiplayer_), "--chat",
                                      "127.0.0.1:" + std::to_string(chat_), "--packs",
                                      "http://127.0.0.1:" + std::to_string(packs_) + "/", "--user-data",
-                                     userData.string()};
+                                     userData.string(), "--online-pace", std::to_string(kOnlinePace)};
     args.insert(args.end(), options.begin(), options.end());
     return Spawn(args, dir_ / (name + ".json"), dir_ / (name + ".err"), data_.string());
   }
