@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <random>
@@ -124,6 +126,7 @@ struct BackendServer::Impl {
   int faultCount = 0;
   int faultDelay = 0;
   std::string sessionKey;  // set by Open, then only read
+  int listening = -1;  // the listening socket, once bound
 
   std::string Password() {
     std::lock_guard lock(mutex);
@@ -453,6 +456,15 @@ bool BackendServer::Bind() {
   impl->server.Post("/", handle(true));
   impl->server.Post("/ws", handle(false));
 
+  // The library listens with a queue of five: beyond it, the handshakes of clients that
+  // connect at once were dropped and retried a second or more later (two hundred took
+  // twenty seconds to be accepted). Once bound, the listening socket gets the system's
+  // longest queue.
+  impl->listening = -1;
+  impl->server.set_socket_options([state = impl.get()](socket_t sock) {
+    httplib::default_socket_options(sock);
+    state->listening = sock;
+  });
   if (impl->settings.port == 0) {
     boundPort = impl->server.bind_to_any_port("127.0.0.1");
   } else {
@@ -462,6 +474,8 @@ bool BackendServer::Bind() {
     error = "cannot listen on 127.0.0.1:" + std::to_string(impl->settings.port);
     return false;
   }
+  if (impl->listening >= 0 && ::listen(impl->listening, SOMAXCONN) != 0)
+    LogFault("listen", fmt::format("the connection queue stays short: {}", std::strerror(errno)));
   impl->headerDeadline->SetPort(boundPort);
   return true;
 }
