@@ -76,7 +76,8 @@ bool MakeBotMatch(BotMatch& m, int ticks, std::string& error) {
   m.frame = m.simulation->CreateInitialFrame();
   auto& player = m.input.players[0];
   player.connected = true;
-  const auto idle = m.game.encodeInput(sim::Controls{}, error);
+  std::vector<uint8_t> idle;
+  m.game.encodeInput(sim::Controls{}, idle, error);
   player.inputSize = uint8_t(idle.size());
   std::copy(idle.begin(), idle.end(), player.input.begin());
   player.playerData = m.game.playerRecord(0);
@@ -157,7 +158,8 @@ void BM_PredictedFrameRollback8InBotMatch(benchmark::State& state) {
   std::array<TickInput, 2> inputs{m.input, m.input};
   sim::Controls walk;
   walk.move = {fp::Zero, fp::One};
-  const auto walking = m.game.encodeInput(walk, error);
+  std::vector<uint8_t> walking;
+  m.game.encodeInput(walk, walking, error);
   std::copy(walking.begin(), walking.end(), inputs[1].players[0].input.begin());
   auto frame = [&] {
     ++local;
@@ -204,7 +206,8 @@ void BM_WholeBotMatchRollback8EveryFrame(benchmark::State& state) {
     std::array<TickInput, 2> inputs{m.input, m.input};
     sim::Controls walk;
     walk.move = {fp::Zero, fp::One};
-    const auto walking = m.game.encodeInput(walk, error);
+    std::vector<uint8_t> walking;
+    m.game.encodeInput(walk, walking, error);
     std::copy(walking.begin(), walking.end(), inputs[1].players[0].input.begin());
     frames.clear();
     frames.reserve(60'000);

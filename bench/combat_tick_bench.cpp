@@ -43,7 +43,8 @@ void DrawScript(ArmedMatch& m) {
       if (rng() % 4 == 0) c.camera = {FP::FromRaw(UnitRaw(rng) * 180), FP::FromRaw(UnitRaw(rng) * 10)};
       c.buttons = {"ButtonRanged"};
       std::string error;
-      auto wire = m.game.encodeInput(c, error);
+      std::vector<uint8_t> wire;
+      m.game.encodeInput(c, wire, error);
       auto& in = tick[size_t(p)];
       in.connected = true;
       in.inputSize = uint8_t(wire.size());

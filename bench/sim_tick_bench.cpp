@@ -77,7 +77,8 @@ void DrawScript(WarmMatch& m) {
           if (rng() % 5 == 0) c.buttons.push_back(b);
       }
       std::string error;
-      auto wire = m.game.encodeInput(c, error);
+      std::vector<uint8_t> wire;
+      m.game.encodeInput(c, wire, error);
       auto& in = tick[size_t(p)];
       in.connected = true;
       in.inputSize = uint8_t(wire.size());

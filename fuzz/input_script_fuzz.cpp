@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (line.move) controls.move = *line.move;
     if (line.camera) controls.camera = *line.camera;
     if (line.buttons) controls.buttons = *line.buttons;
-    (void)game->encodeInput(controls, error);
+    std::vector<uint8_t> wire;
+    (void)game->encodeInput(controls, wire, error);
   }
   return 0;
 }

@@ -709,7 +709,8 @@ int main(int argc, char** argv) {
                   FP::FromRaw(phase == 1 ? 65536 : phase == 3 ? -65536 : 0)};
         c.camera = {FP::FromRaw(int64_t((t * 3) % 360) * 65536), FP::FromRaw(0)};
         PlayerTickInput in;
-        auto wire = game.encodeInput(c, error);
+        std::vector<uint8_t> wire;
+        game.encodeInput(c, wire, error);
         in.inputSize = uint8_t(std::min(wire.size(), in.input.size()));
         std::copy_n(wire.begin(), in.inputSize, in.input.begin());
         in.connected = true;

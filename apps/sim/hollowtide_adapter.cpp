@@ -49,7 +49,14 @@ uint8_t DirectionCode(FPVector2 stick) {
   return slot.code;
 }
 
-std::vector<uint8_t> EncodeControls(const Controls& c, std::string& error) {
+// Whether `name` is button name `b`. Names of one length are few and they
+// differ in the letter after "Button", so most candidates are told apart
+// without comparing the whole names (random input encodes often).
+bool SameButtonName(std::string_view name, std::string_view b) {
+  return name.size() == b.size() && (b.size() <= 6 || name[6] == b[6]) && name == b;
+}
+
+bool EncodeControls(const Controls& c, std::vector<uint8_t>& out, std::string& error) {
   Input record;
   record.EncodedDirection = DirectionCode(c.move);
   record.SetFullRotation(c.camera);
@@ -60,14 +67,16 @@ std::vector<uint8_t> EncodeControls(const Controls& c, std::string& error) {
   wire.WeaponSlot = c.slot;
   for (const std::string& name : c.buttons) {
     size_t i = 0;
-    while (i < kButtonNames.size() && name != kButtonNames[i]) ++i;
+    while (i < kButtonNames.size() && !SameButtonName(name, kButtonNames[i])) ++i;
     if (i == kButtonNames.size()) {
       error = "unknown button \"" + name + "\"";
-      return {};
+      out.clear();
+      return false;
     }
     wire.SetDown(int(i), true);
   }
-  return EncodeWireInput(wire);
+  EncodeWireInput(wire, out);
+  return true;
 }
 
 RuntimePlayer ScriptedPlayer(int p) {

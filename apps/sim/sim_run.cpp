@@ -67,10 +67,10 @@ class InputDriver {
     return true;
   }
 
-  // Fills `in`, the run's one input kept from tick to tick (a fresh one
-  // each tick would build and free sixteen players' lists), with tick
-  // `tick`'s: every part of each playing player is set again, and the seats
-  // past them stay empty.
+  // Fills `in`, an input slot kept from tick to tick (a fresh input each
+  // tick would build and free sixteen players' lists), with tick `tick`'s:
+  // every part of each playing player is set again, and the seats past
+  // them stay empty.
   bool Next(int32_t tick, const Frame& verified, TickInput& in, std::string& error) {
     in.tick = 0;
     for (auto& command : commands_) command.clear();
@@ -87,8 +87,7 @@ class InputDriver {
       EncodedControls& wire = wires_[size_t(p)];
       if (!wire.valid) {
         std::string why;
-        wire.bytes = game_.encodeInput(c, why);
-        if (!why.empty()) {
+        if (!game_.encodeInput(c, wire.bytes, why)) {
           error = fmt::format("tick {}: player {}: {}", tick, p, why);
           return false;
         }
@@ -298,7 +297,6 @@ struct MatchRunner::State {
   std::unique_ptr<Session> session;
   std::optional<InputDriver> driver;
   std::optional<ReplayFile> playback;
-  TickInput input;  // each tick's confirmed input, filled in place
   ReplayWriter recorder;
   int32_t ahead = 0;
   int32_t next = 1;  // the tick the next Step runs
@@ -436,13 +434,16 @@ bool MatchRunner::Step() {
   State& s = *s_;
   if (s.failed || s.ended || s.next > s.options.ticks) return false;
   const int32_t t = s.next++;
-  TickInput& in = s.input;
+  // Filled where the session keeps it: the slot holds an input of some
+  // earlier tick, and the driver sets every part of each playing seat (the
+  // seats past them stay empty, as every input given here leaves them).
+  TickInput& in = s.session->ConfirmedInputSlot();
   if (!s.NextInput(t, in)) {
     s.failed = true;
     return false;
   }
   s.recorder.AddTick(in);
-  s.session->AddConfirmedInput(in);
+  s.session->AddFilledInput();
   s.session->Update(t + s.ahead);
   if (s.session->Failed()) {
     s.failed = true;

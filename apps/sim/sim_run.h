@@ -40,8 +40,10 @@ namespace ht::sim {
 // The game-specific pieces the driver needs.
 struct GameAdapter {
   GameDefinition definition;
-  // The 5-byte wire form of one player's controls.
-  std::function<std::vector<uint8_t>(const Controls&, std::string& error)> encodeInput;
+  // The 5-byte wire form of one player's controls, into `out` (its room is
+  // reused: the driver encodes every few ticks for each player); false with
+  // `error` on controls that have none.
+  std::function<bool(const Controls&, std::vector<uint8_t>& out, std::string& error)> encodeInput;
   // The player record a scripted client sends for player index p.
   std::function<std::vector<uint8_t>(int p)> playerRecord;
   // Encodes a scripted command ({"type": "...", fields...}); empty + error on failure.

@@ -60,10 +60,17 @@ class ReusedQueue {
   // The slot after the last, holding whatever it held before: the caller
   // assigns every part of it.
   T& push_back() {
-    if (count_ == slots_.size()) Grow();
+    T& slot = next_slot();
     ++count_;
-    return slots_[(head_ + count_ - 1) % slots_.size()];
+    return slot;
   }
+  // The slot push_back would give, not yet in the queue: filled in place
+  // and then taken in by push_filled(), or left for a later push.
+  T& next_slot() {
+    if (count_ == slots_.size()) Grow();
+    return slots_[(head_ + count_) % slots_.size()];
+  }
+  void push_filled() { ++count_; }
   void pop_front() {
     head_ = (head_ + 1) % slots_.size();
     --count_;
@@ -92,6 +99,13 @@ class Session {
 
   // Confirmed input of the next tick (ticks are given in order from 1).
   virtual void AddConfirmedInput(const TickInput& input);
+  // The same without a copy, for a caller that builds each tick's input
+  // anyway: it fills the slot ConfirmedInputSlot() gives, which holds an
+  // input given earlier (or an empty one), so every part it gives is set
+  // again, then AddFilledInput() takes it in. A slot not taken in is no
+  // input (a caller that fails half-way simply stops).
+  TickInput& ConfirmedInputSlot() { return pending_.next_slot(); }
+  void AddFilledInput() { pending_.push_filled(); }
   // Advances as far as the inputs allow, with the local clock at `localTick`.
   virtual void Update(int32_t localTick) = 0;
   // Uses every confirmed input given so far (end of a run).

@@ -48,6 +48,37 @@ TEST(Sessions, EveryKindReachesTheSameState) {
   EXPECT_EQ(predicted.tick, 300);
 }
 
+// A caller that fills each tick's input where the session keeps it sets
+// only the seats it uses: the slot holds an input given before, yet every
+// kind reaches the state the copied inputs give; a slot filled but not
+// taken in is no input, and the next input given replaces what it held.
+TEST(Sessions, InputsFilledInPlaceAreTheInputsGiven) {
+  constexpr int kPlayers = 3, kTicks = 120;
+  for (SessionKind kind : {SessionKind::Local, SessionKind::Predicted, SessionKind::SyncTest}) {
+    Simulation sim(toy::MakeToyGame(), SimulationConfig{60, kPlayers, 1234, {}, nullptr});
+    auto session = MakeSession(kind, sim, 8);
+    for (int t = 1; t <= kTicks; ++t) {
+      const TickInput given = toy::ScriptedInput(t, kPlayers);
+      TickInput& slot = session->ConfirmedInputSlot();
+      for (int p = 0; p < kPlayers; ++p) slot.players[size_t(p)] = given.players[size_t(p)];
+      session->AddFilledInput();
+      session->Update(t);
+    }
+    // Filled, then abandoned (a caller that failed half-way).
+    TickInput& abandoned = session->ConfirmedInputSlot();
+    abandoned.players[0].command = {0x63, 0x00};
+    abandoned.players[1].connected = !abandoned.players[1].connected;
+    session->Flush();
+    EXPECT_EQ(session->Verified().Number(), kTicks);
+    session->AddConfirmedInput(toy::ScriptedInput(kTicks + 1, kPlayers));
+    session->Flush();
+    EXPECT_EQ(sim.DroppedCommands(), 0);
+    const RunResult copied = RunSession(kind, kTicks + 1, 8, kPlayers);
+    EXPECT_EQ(session->Verified().Number(), kTicks + 1);
+    EXPECT_EQ(session->Verified().Checksum(), copied.checksum) << "session kind " << int(kind);
+  }
+}
+
 TEST(Sessions, EventsAreDeliveredOnceAcrossResimulation) {
   RunResult local = RunSession(SessionKind::Local, 200);
   RunResult synctest = RunSession(SessionKind::SyncTest, 200);
