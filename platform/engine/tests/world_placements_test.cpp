@@ -3,6 +3,7 @@
 // must give the same values bit for bit.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -12,6 +13,11 @@
 
 namespace ht {
 namespace {
+
+// Bit for bit: a long run of turns can drive both trees to the same NaN, which float
+// equality would call a difference.
+template <typename T>
+bool SameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
 
 class WorldPlacementsTest : public test::EngineTest {
  protected:
@@ -68,12 +74,12 @@ TEST_F(WorldPlacementsTest, KeptPlacementsReadAndWriteAsTheTransformsDo) {
         break;
       case 3: placed.Clear(); break;
       default:
-        ASSERT_EQ(placed.Position(*kept[i]), fresh[i]->position()) << "step " << step << ", node " << i;
-        ASSERT_EQ(placed.Rotation(*kept[i]), fresh[i]->rotation()) << "step " << step << ", node " << i;
+        ASSERT_TRUE(SameBits(placed.Position(*kept[i]), fresh[i]->position())) << "step " << step << ", node " << i;
+        ASSERT_TRUE(SameBits(placed.Rotation(*kept[i]), fresh[i]->rotation())) << "step " << step << ", node " << i;
         break;
     }
-    ASSERT_EQ(kept[i]->localPosition, fresh[i]->localPosition) << "step " << step;
-    ASSERT_EQ(kept[i]->localRotation, fresh[i]->localRotation) << "step " << step;
+    ASSERT_TRUE(SameBits(kept[i]->localPosition, fresh[i]->localPosition)) << "step " << step;
+    ASSERT_TRUE(SameBits(kept[i]->localRotation, fresh[i]->localRotation)) << "step " << step;
   }
 }
 
