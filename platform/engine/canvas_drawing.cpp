@@ -288,31 +288,35 @@ namespace {
 
 // The picture as an 8-bit RGBA PNG: the same pixels cairo_surface_write_to_png writes
 // (colours un-premultiplied as cairo does it, rounding to nearest), compressed for speed
-// (zlib level 1, no row filters) rather than size. Encoding at cairo's settings took three
-// quarters of a --screens run's time; the files come out about half as large again.
-bool WritePng(cairo_surface_t* surface, const std::filesystem::path& file, std::string& error) {
-  const int W = cairo_image_surface_get_width(surface), H = cairo_image_surface_get_height(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  std::vector<unsigned char> rows(size_t(W) * size_t(H) * 4);
-  for (int y = 0; y < H; ++y) {
-    const auto* in = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
-    unsigned char* out = rows.data() + size_t(y) * size_t(W) * 4;
-    for (int x = 0; x < W; ++x, out += 4) {
-      const uint32_t pixel = in[x];
-      const uint32_t alpha = pixel >> 24;
-      if (alpha == 0) {
-        out[0] = out[1] = out[2] = out[3] = 0;
-        continue;
-      }
+// rather than size (zlib level 1, no row filters). Encoding at cairo's settings took three
+// quarters of a --screens run's time; the files come out about half as large again. Each
+// row is converted as it is written; opaque and clear pixels, nearly all of them, take no
+// division.
+void UnpremultiplyRow(const uint32_t* in, int width, unsigned char* out) {
+  for (int x = 0; x < width; ++x, out += 4) {
+    const uint32_t pixel = in[x];
+    const uint32_t alpha = pixel >> 24;
+    if (alpha == 255) {
+      out[0] = static_cast<unsigned char>(pixel >> 16);
+      out[1] = static_cast<unsigned char>(pixel >> 8);
+      out[2] = static_cast<unsigned char>(pixel);
+      out[3] = 255;
+    } else if (alpha == 0) {
+      out[0] = out[1] = out[2] = out[3] = 0;
+    } else {
       out[0] = static_cast<unsigned char>((((pixel >> 16) & 0xff) * 255 + alpha / 2) / alpha);
       out[1] = static_cast<unsigned char>((((pixel >> 8) & 0xff) * 255 + alpha / 2) / alpha);
       out[2] = static_cast<unsigned char>(((pixel & 0xff) * 255 + alpha / 2) / alpha);
       out[3] = static_cast<unsigned char>(alpha);
     }
   }
-  std::vector<png_bytep> rowPointers(static_cast<size_t>(H));
-  for (int y = 0; y < H; ++y) rowPointers[size_t(y)] = rows.data() + size_t(y) * size_t(W) * 4;
+}
+
+bool WritePng(cairo_surface_t* surface, const std::filesystem::path& file, std::string& error) {
+  const int W = cairo_image_surface_get_width(surface), H = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  std::vector<unsigned char> row(size_t(W) * 4);
   FILE* out = std::fopen(file.c_str(), "wb");
   if (out == nullptr) {
     error = file.string() + ": cannot be written";
@@ -330,7 +334,10 @@ bool WritePng(cairo_surface_t* surface, const std::filesystem::path& file, std::
     png_set_IHDR(png, info, png_uint_32(W), png_uint_32(H), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     png_write_info(png, info);
-    png_write_image(png, rowPointers.data());
+    for (int y = 0; y < H; ++y) {
+      UnpremultiplyRow(reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride)), W, row.data());
+      png_write_row(png, row.data());
+    }
     png_write_end(png, nullptr);
     written = true;
   }
