@@ -37,7 +37,11 @@ std::string ShownRoomId(const fs::path& err, int seconds) {
 using PrivateRoom = ServiceProcessesTest;
 
 TEST_F(PrivateRoom, FriendsMeetByTheTypedIdPlayThroughACutConnectionAndAWrongIdGetsTheMessage) {
-  StartServices();
+  // The friend's cut and rejoin take wall time the relay goes on through at the online
+  // pace: a portal that ends later leaves the match running long after the rejoin.
+  StartServices({.catalogue = [](nlohmann::ordered_json& c) {
+    for (auto& map : c["listMaps"]) map["portalTimeEnd"] = 25;
+  }});
   Child master = StartClient("master", {"--autoplay", "--mode", "private", "--private-master", "--json"});
   const std::string id = ShownRoomId(master.err, 120);
   ASSERT_EQ(id.size(), 4u) << ReadAll(master.err);
