@@ -31,7 +31,6 @@ TEST_F(ClientTest, ALocalEscapeShowsTheVictoryTheEscapesCinematicAndTheResults) 
   StartBackend();
   ClientOptions o;
   o.autoplay = true;
-  o.screens = dir / "screens";
   Launch(o);
   // The first public match, once the local player is in play; what the analytics hold
   // from here on is this match's (the tutorial before it escapes through its portal too).
