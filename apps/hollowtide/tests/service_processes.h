@@ -100,12 +100,15 @@ struct ServiceOptions {
   std::vector<std::string> multiplayer;  // more options for the multiplayer service
   // Changes to the content's catalogue, made after the short portal's.
   std::function<void(nlohmann::ordered_json& catalogue)> catalogue;
+  // The relay's and the clients' pace (kOnlinePace unless a test needs a person's).
+  int onlinePace = kOnlinePace;
 };
 
 class LocalServices {
  public:
   // `dir` is the test's own folder; the content copy goes to dir/data.
-  explicit LocalServices(fs::path dir, const ServiceOptions& options = {}) : dir_(std::move(dir)) {
+  explicit LocalServices(fs::path dir, const ServiceOptions& options = {})
+      : dir_(std::move(dir)), pace_(options.onlinePace) {
     data_ = dir_ / "data";
     fs::copy(fs::path(HT_SOURCE_DIR) / "data", data_, fs::copy_options::recursive);
     const fs::path file = data_ / "catalogue" / "game_info.json";
@@ -121,7 +124,7 @@ class LocalServices {
 
     const std::string key = (dir_ / "services.key").string();
     std::vector<std::string> multiplayer = {HT_MP_SERVER, "--port", "0", "--key-file", key, "--relay-rate",
-                                            std::to_string(60 * kOnlinePace)};
+                                            std::to_string(60 * options.onlinePace)};
     multiplayer.insert(multiplayer.end(), options.multiplayer.begin(), options.multiplayer.end());
     children_ = {
         // The headless client's clock runs ahead of the wall's: a local match ends in less
@@ -160,7 +163,7 @@ class LocalServices {
                                      "127.0.0.1:" + std::to_string(multiplayer_), "--chat",
                                      "127.0.0.1:" + std::to_string(chat_), "--packs",
                                      "http://127.0.0.1:" + std::to_string(packs_) + "/", "--user-data",
-                                     userData.string(), "--online-pace", std::to_string(kOnlinePace)};
+                                     userData.string(), "--online-pace", std::to_string(pace_)};
     args.insert(args.end(), options.begin(), options.end());
     return Spawn(args, dir_ / (name + ".json"), dir_ / (name + ".err"), data_.string());
   }
@@ -179,6 +182,7 @@ class LocalServices {
   fs::path dir_, data_;
   std::vector<Child> children_;
   int backend_ = 0, multiplayer_ = 0, chat_ = 0, packs_ = 0;
+  int pace_ = kOnlinePace;
 };
 
 // A test of clients as processes against the services: its folder (under the temporary
