@@ -29,11 +29,14 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
   ikBound = false;
   ik.Reset();
   parameters.clear();
+  parameterAt.clear();
   layers.clear();
   overrides.clear();
   outsideClips.clear();
+  ++overridesVersion;
   if (!current) return;
   for (const auto& def : current->parameters) parameters[def.id] = Parameter{&def, def.defaultValue, 0};
+  for (const auto& def : current->parameters) parameterAt.push_back(&parameters.at(def.id));
   layers.resize(current->layers.size());
   for (size_t l = 0; l < layers.size(); ++l) {
     const auto& def = current->layers[l];
@@ -80,13 +83,20 @@ AnimatorStateInfo Animator::InfoOf(int l) const {
 }
 
 void Animator::FillInfo(int l, AnimatorStateInfo& info) const {
-  const auto& def = current->layers[l].states[layers[l].state];
+  const LayerState& layer = layers[l];
+  const auto& def = current->layers[l].states[layer.state];
+  if (layer.clipState != layer.state || layer.clipVersion != overridesVersion) {
+    layer.clip = &ClipOf(def);
+    auto own = current->clips.find(*layer.clip);
+    layer.clipLength = own != current->clips.end() ? own->second : outsideClips.find(*layer.clip)->second;
+    layer.clipState = layer.state;
+    layer.clipVersion = overridesVersion;
+  }
   info.name = def.name;
   info.nameHash = def.nameHash;
-  info.clip = ClipOf(def);
-  auto own = current->clips.find(info.clip);
-  info.length = own != current->clips.end() ? own->second : outsideClips.find(info.clip)->second;
-  info.normalizedTime = layers[l].elapsed / info.length;
+  info.clip = *layer.clip;
+  info.length = layer.clipLength;
+  info.normalizedTime = layer.elapsed / info.length;
   info.speed = def.speed;
   info.loop = def.loop;
 }
@@ -115,8 +125,7 @@ void Animator::Call(int l, void (StateMachineBehaviour::*callback)(Animator&, co
 bool Animator::Holds(const AnimatorTransitionDef& t, const AnimatorStateInfo& info) const {
   if (t.exitTime && info.normalizedTime < *t.exitTime) return false;
   for (const auto& c : t.conditions) {
-    const auto& def = current->parameters[c.parameter];
-    float value = parameters.at(def.id).value;
+    const float value = parameterAt[size_t(c.parameter)]->value;
     switch (c.mode) {
       case AnimatorConditionMode::If: if (value == 0) return false; break;
       case AnimatorConditionMode::IfNot: if (value != 0) return false; break;
@@ -301,6 +310,7 @@ void Animator::OverrideClip(std::string_view original, std::string_view replacem
   for (auto clip : {original, replacement})
     if (!current->clips.count(std::string(clip)))
       throw AnimatorControllerError(fmt::format("controller \"{}\": no clip \"{}\"", current->name, clip));
+  ++overridesVersion;
   if (original == replacement) overrides.erase(std::string(original));
   else overrides[std::string(original)] = std::string(replacement);
 }
@@ -317,13 +327,17 @@ void Animator::OverrideClip(std::string_view original, const AnimationClip& repl
     OverrideClip(original, replacement.name);
     return;
   }
+  ++overridesVersion;
   outsideClips[replacement.name] = replacement.length;
   overrides[std::string(original)] = replacement.name;
 }
 
 bool Animator::HasClip(std::string_view clip) const { return current && current->clips.count(std::string(clip)) > 0; }
 
-void Animator::ClearClipOverrides() { overrides.clear(); }
+void Animator::ClearClipOverrides() {
+  overrides.clear();
+  ++overridesVersion;
+}
 
 Transform* Animator::GetBoneTransform(HumanBodyBones bone) const {
   if (!current || !current->humanoid) return nullptr;

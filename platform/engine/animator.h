@@ -185,6 +185,13 @@ class Animator final : public Component {
     float elapsed = 0;  // seconds of clip time in the state
     bool entered = false;
     std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>> behaviours;  // per state
+    // The clip `clipState` plays and its length, as looked up while the overrides were at
+    // `clipVersion`: the state info is filled several times a frame for every layer, and
+    // each look-up is two searches of string-keyed maps.
+    mutable int clipState = -1;
+    mutable uint64_t clipVersion = 0;
+    mutable const std::string* clip = nullptr;
+    mutable float clipLength = 0;
   };
 
   Parameter* Find(int32_t id, AnimatorParameterType type, bool write);
@@ -211,9 +218,13 @@ class Animator final : public Component {
 
   std::shared_ptr<const AnimatorController> current;
   std::map<int32_t, Parameter> parameters;
+  // Each of the controller's parameters' entry above, by its place in the controller's
+  // list (what a transition's conditions name): the conditions are read every frame.
+  std::vector<Parameter*> parameterAt;
   std::vector<LayerState> layers;
   std::map<std::string, std::string, std::less<>> overrides;
   std::map<std::string, float, std::less<>> outsideClips;  // lengths of override clips not the controller's
+  uint64_t overridesVersion = 1;  // counts the changes of the two above (and of the controller)
 
   void RunIkPass();
   void BindIkBones();

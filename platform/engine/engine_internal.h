@@ -37,6 +37,8 @@ class Lifecycle {
   void Bury(std::shared_ptr<Object> object) { graveyard.push_back(std::move(object)); }
 
   void RunPendingStarts();
+  // A component was enabled: it may start at the next pass (see startsChecked).
+  void NoteEnabled() { ++startableChanges; }
   // Active, enabled and started components whose class has one of the passes' hooks.
   void ForEachLive(uint8_t passes, const std::function<void(Component&)>& call);
   void EndOfFrame();
@@ -64,6 +66,15 @@ class Lifecycle {
   std::vector<Entry> unstarted;
   std::vector<Entry> registeredInStart;
   bool inStartPass = false;
+  // A component starts once it is awake, enabled and in the active hierarchy: while no
+  // component has been registered, woken or enabled (startableChanges) and no object's
+  // activity has changed (GameObject::hierarchyStamp) since a pass began, none can have
+  // become ready, and the pass (twice a frame, over every component of every pooled or
+  // hidden object) is skipped.
+  uint64_t startableChanges = 0;
+  struct StartsChecked {
+    uint64_t changes = ~0ull, hierarchy = 0;
+  } startsChecked;
   void AddUnstarted(Entry entry);
   // Each running pass walks the list as the pass began (components made during a pass
   // wait for the next one): the list itself while nothing is added, or a copy made by

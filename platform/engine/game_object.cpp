@@ -31,6 +31,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::SetEnabled(bool value) {
   if (destroyed || value == isEnabled) return;
   isEnabled = value;
+  if (value && Engine::Exists()) Engine::Current().lifecycle().NoteEnabled();
   if (owner == nullptr || !owner->activeInHierarchy() || Engine::Current().lifecycle().inBatch()) return;
   if (value)
     Engine::Current().lifecycle().AwakenAndEnable(*this);

@@ -27,7 +27,10 @@ void Lifecycle::Register(Component* component, uint8_t framePasses) {
   InsertInOrder(components, std::move(entry));
 }
 
-void Lifecycle::AddUnstarted(Entry entry) { InsertInOrder(unstarted, std::move(entry)); }
+void Lifecycle::AddUnstarted(Entry entry) {
+  ++startableChanges;
+  InsertInOrder(unstarted, std::move(entry));
+}
 
 void Lifecycle::EndBatch() {
   if (--batchDepth > 0) return;
@@ -45,6 +48,7 @@ void Lifecycle::AwakenAndEnable(Component& component) {
   std::shared_ptr<Object> keep = component.shared_from_this();
   if (!component.awoken) {
     component.awoken = true;
+    ++startableChanges;
     component.Awake();
   }
   if (component.IsDestroyed() || !component.isActiveAndEnabled() || component.enableCalled) return;
@@ -142,6 +146,10 @@ void Lifecycle::RunPendingStarts() {
   // Start may create components; those get their Start in a later pass. (The engine
   // runs no pass inside another; were one asked for, it would find nothing new.)
   if (inStartPass) return;
+  if (startsChecked.changes == startableChanges && startsChecked.hierarchy == GameObject::hierarchyStamp) return;
+  // What a change during the pass (a Start that wakes, enables or activates something
+  // already passed over) leaves different, so the next pass walks again.
+  startsChecked = {startableChanges, GameObject::hierarchyStamp};
   inStartPass = true;
   bool prune = false;
   for (size_t i = 0; i < unstarted.size(); ++i) {

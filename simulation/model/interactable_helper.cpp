@@ -119,9 +119,10 @@ bool InteractableHelper::ActivateCondition(const Frame& f, EntityRef character, 
   const auto* ct = f.Get<Transform3D>(character);
   const auto* it = f.Get<Transform3D>(interactable);
   if (!ct || !it) return false;
-  if (CheckAngle(f, *ct, *it, interactable)) return false;
+  // Every test only reads the frame: the cheap ones go first (the HUD asks this of every
+  // interactable of the map every frame, and the angle is two look rotations).
   if (!i->CanInteract || !CheckInteractableInList(f, character, interactable)) return false;
-  return true;
+  return !CheckAngle(f, *ct, *it, interactable);
 }
 
 bool InteractableHelper::CheckRay(Frame& f, EntityRef character, EntityRef interactable) {

@@ -176,6 +176,57 @@ TEST_F(EntityViewTest, AListenersHandlersGoAtOnceAndARemovedHandlerIsNotCalledLa
   EXPECT_EQ(SimulationEvents::Delivering(), nullptr);
 }
 
+// A family of events: a hit is a kind of blow, a blow a kind of deed.
+struct EventDeed : EventBase {
+  static constexpr int kId = 9100;
+  int Id() const override { return kId; }
+  bool IsSynced() const override { return false; }
+  uint32_t Hash() const override { return 1; }
+};
+struct EventBlow : EventDeed {
+  static constexpr int kId = 9101;
+  int Id() const override { return kId; }
+  int ParentId() const override { return EventDeed::kId; }
+};
+struct EventHit : EventBlow {
+  static constexpr int kId = 9102;
+  int Id() const override { return kId; }
+  int ParentId() const override { return EventBlow::kId; }
+};
+
+TEST_F(EntityViewTest, AnEventReachesItsAncestorsHandlersFromTheRootDownThenItsOwnEachInSubscriptionOrder) {
+  std::vector<std::string> calls;
+  int a = 0, b = 0;
+  auto note = [&](std::string what) { return [&calls, what](const EventBase&) { calls.push_back(what); }; };
+  SimulationEvents::Subscribe(&a, EventHit::kId, note("a hit"));
+  SimulationEvents::Subscribe(&a, EventBlow::kId, note("a blow"));
+  SimulationEvents::Subscribe(&b, EventDeed::kId, note("b deed"));
+  SimulationEvents::Subscribe(&b, EventHit::kId, note("b hit"));
+  SimulationEvents::Subscribe(&a, EventDeed::kId, note("a deed"));
+  SimulationEvents::Publish(EventBlow{}, runner);  // learns that a blow is a deed
+  EXPECT_EQ(calls, (std::vector<std::string>{"b deed", "a deed", "a blow"}));
+  calls.clear();
+  SimulationEvents::Publish(EventHit{}, runner);
+  EXPECT_EQ(calls, (std::vector<std::string>{"b deed", "a deed", "a blow", "a hit", "b hit"}));
+
+  // A subscription made during a delivery is heard from the next event on; the list
+  // delivered from follows every change.
+  calls.clear();
+  SimulationEvents::UnsubscribeListener(&b);
+  int c = 0;
+  SimulationEvents::Subscribe(&c, EventBlow::kId, [&](const EventBase&) {
+    calls.push_back("c blow");
+    if (SimulationEvents::CountOf(&b) == 0) SimulationEvents::Subscribe(&b, EventHit::kId, note("b hit again"));
+  });
+  SimulationEvents::Publish(EventHit{}, runner);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a deed", "a blow", "c blow", "a hit"}));
+  calls.clear();
+  SimulationEvents::Publish(EventHit{}, runner);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a deed", "a blow", "c blow", "a hit", "b hit again"}));
+  for (const void* l : {static_cast<const void*>(&a), static_cast<const void*>(&b), static_cast<const void*>(&c)})
+    SimulationEvents::UnsubscribeListener(l);
+}
+
 TEST_F(EntityViewTest, ViewCallbacksFollowTheMatchWhileEnabled) {
   GameObject* host = GameObject::Create("Host");
   Follower* on = host->AddComponent<Follower>();

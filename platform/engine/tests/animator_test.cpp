@@ -163,6 +163,8 @@ TEST_F(AnimatorTest, ClipOverrideSwapsTheClipOfARunningState) {
   EXPECT_FLOAT_EQ(info.length, 2.0f);
   animator->Advance(1.0f);
   EXPECT_EQ(State(), "Swing") << "the half-second clip would have ended";
+  animator->OverrideClip("swing", AnimationClip{"dance_long", 4.0f});  // the same clip, a new length
+  EXPECT_FLOAT_EQ(animator->GetCurrentAnimatorStateInfo(0).length, 4.0f);
   for (const AnimationClip& bad : {AnimationClip{"x", 0}, AnimationClip{"x", -1}, AnimationClip{"x", std::nanf("")}})
     EXPECT_THROW(animator->OverrideClip("swing", bad), AnimatorControllerError) << bad.length;
   EXPECT_THROW(animator->OverrideClip("missing", AnimationClip{"x", 1}), AnimatorControllerError);

@@ -49,6 +49,58 @@ TEST_F(ObjectsTest, SceneObjectsAwakeAfterTheWholeSceneExistsAndStartOnlyThen) {
                      "second.OnEnable", "first.Start", "second.Start"}));
 }
 
+// A component that cannot start yet starts on the first start pass after it can: enabled,
+// its object activated or moved out from under an inactive parent, or enabled by another
+// component's Start earlier in the same frame; frames in between start nothing.
+TEST_F(ObjectsTest, AWaitingComponentStartsAtTheFirstPassAfterItBecomesReady) {
+  struct Enabler : Component {
+    Component* other = nullptr;
+    Strings* out = nullptr;
+    void Start() override {
+      out->push_back("enabler.Start");
+      other->SetEnabled(true);
+    }
+  };
+  auto starts = [&] {
+    Strings s;
+    for (const std::string& l : log)
+      if (l.ends_with(".Start")) s.push_back(l);
+    log.clear();
+    return s;
+  };
+  auto* disabled = GameObject::Create("a")->AddComponent<Journal>(log, "disabled");
+  disabled->SetEnabled(false);
+  GameObject* hidden = GameObject::Create("b");
+  hidden->AddComponent<Journal>(log, "hidden");  // awake and enabled, then its object goes inactive
+  hidden->SetActive(false);
+  GameObject* parent = GameObject::Create("parent");
+  parent->SetActive(false);
+  GameObject* moved = GameObject::Create("c");
+  moved->AddComponent<Journal>(log, "moved");
+  moved->transform().SetParent(&parent->transform());
+  auto* late = GameObject::Create("d")->AddComponent<Journal>(log, "late");
+  late->SetEnabled(false);
+  auto* enabler = GameObject::Create("e")->AddComponent<Enabler>();  // after `late` in the pass
+  enabler->other = late;
+  enabler->out = &log;
+
+  Frame();
+  EXPECT_EQ(starts(), (Strings{"enabler.Start", "late.Start"}));
+  Frame();
+  EXPECT_EQ(starts(), Strings{});
+  disabled->SetEnabled(true);
+  Frame();
+  EXPECT_EQ(starts(), (Strings{"disabled.Start"}));
+  hidden->SetActive(true);
+  Frame();
+  EXPECT_EQ(starts(), (Strings{"hidden.Start"}));
+  moved->transform().SetParent(nullptr);
+  Frame();
+  EXPECT_EQ(starts(), (Strings{"moved.Start"}));
+  Frame();
+  EXPECT_EQ(starts(), Strings{});
+}
+
 TEST_F(ObjectsTest, InactiveObjectsDelayAwakeUntilActivated) {
   GameObject* parent = GameObject::Create("parent");
   parent->SetActive(false);
