@@ -131,10 +131,8 @@ class NearbyStatics {
       scene.tree.Query(region, fn);
       return;
     }
-    for (uint32_t j = 0; j < k->count; ++j) {
-      const int32_t i = k->items[j];
-      if (scene.colliders[size_t(i)].bounds.Overlaps(region)) fn(i);
-    }
+    for (uint32_t j = 0; j < k->count; ++j)
+      if (k->bounds[j].Overlaps(region)) fn(k->items[j]);
   }
 
  private:
@@ -149,6 +147,9 @@ class NearbyStatics {
     AABB3D wide;
     uint32_t count = 0;
     std::array<int32_t, kMaxItems> items;
+    // Each item's bounds, beside it: read from the collider records, which
+    // lie hundreds of bytes apart, they cost a cache miss each.
+    std::array<AABB3D, kMaxItems> bounds;
   };
   Kept* Find(const PhysicsSceneData& scene, EntityRef entity, const AABB3D& region) {
     if (scene.buildId == 0 || entity.index < 0 || entity.index >= kMaxEntities) return nullptr;
@@ -163,8 +164,12 @@ class NearbyStatics {
     bool fits = true;
     k.count = 0;
     scene.tree.Query(wide, [&](int32_t i) {
-      if (k.count < kMaxItems) k.items[k.count++] = i;
-      else fits = false;
+      if (k.count < kMaxItems) {
+        k.bounds[k.count] = scene.colliders[size_t(i)].bounds;
+        k.items[k.count++] = i;
+      } else {
+        fits = false;
+      }
     });
     if (!fits) return nullptr;
     k.scene = scene.buildId;
@@ -571,9 +576,14 @@ class LastMoves {
   // A kept move of `entity` that is this one, else null.
   const Kept* Find(EntityRef entity, const Key& key, const Candidates& around) {
     if (entity.index < 0 || size_t(entity.index) >= slots_.size()) return nullptr;
-    for (const Kept& k : slots_[size_t(entity.index)].moves)
-      if (k.known && k.key.position == key.position && SameBytes(&k.key, &key, sizeof key) && SameAround(k, around))
-        return &k;
+    const Slot& slot = slots_[size_t(entity.index)];
+    // The feet's places first, side by side: most kept moves start elsewhere,
+    // and each kept move's own record is several cache lines away.
+    for (size_t d = 0; d < kDepth; ++d) {
+      if (!slot.known[d] || slot.positions[d] != key.position) continue;
+      const Kept& k = slot.moves[d];
+      if (SameBytes(&k.key, &key, sizeof key) && SameAround(k, around)) return &k;
+    }
     return nullptr;
   }
   void Keep(EntityRef entity, const Key& key, const Candidates& around, const CharacterController3D& c,
@@ -589,6 +599,8 @@ class LastMoves {
       }
       slot.made = true;
     }
+    slot.known[slot.next] = true;
+    slot.positions[slot.next] = key.position;
     Kept& k = slot.moves[slot.next];
     slot.next = uint8_t((slot.next + 1) % kDepth);
     k.known = true;
@@ -621,6 +633,9 @@ class LastMoves {
   static constexpr size_t kDepth = 10;
   struct Slot {
     std::array<Kept, kDepth> moves;
+    // Each kept move's known flag and key position, as in the move's record.
+    std::array<bool, kDepth> known{};
+    std::array<FPVector3, kDepth> positions{};
     uint8_t next = 0;
     bool made = false;
   };

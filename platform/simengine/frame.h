@@ -362,6 +362,17 @@ class Frame {
     return out;
   }
 
+  // The value of the first entry whose key equals `key`, only to read, or
+  // null (also for an invalid handle): a look-up that copies nothing.
+  template <class K, class V>
+  const V* FindInDictionary(DictHandle<K, V> h, const K& key) const {
+    const TickHeap::Collection* c = heap_.Get(h.handle);
+    if (!c || c->keySize != sizeof(K) || c->valueSize != sizeof(V)) return nullptr;
+    for (uint32_t i = 0; i < c->count; ++i)
+      if (*detail::At<K>(heap_.Keys(*c), i) == key) return detail::At<V>(heap_.Values(*c), i);
+    return nullptr;
+  }
+
   // ---- players --------------------------------------------------------------
   // The stored player record bytes (empty when none arrived yet).
   std::span<const uint8_t> GetPlayerDataBytes(PlayerRef p) const;

@@ -218,14 +218,19 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
     bool placedNow = false;
     const ColliderPlacement& placed = PlaceCollider(placements, ec.entity.index, c.shape, *ec.transform, placedNow);
     const bool layerValid = c.layer >= 0 && c.layer < 32;
-    const Placed record{ec.entity, &placed, layerValid ? layers.layerMatrix[size_t(c.layer)] : 0u,
-                        layerValid ? uint32_t{1} << c.layer : 0u};
-    if (c.isTrigger) {
-      w.triggers.push_back(record);
+    // Written field by field where it stays: a record made on the stack and
+    // copied in is read back in wider loads than its fields were stored
+    // with, which the processor cannot forward from its pending stores (a
+    // stall for each of a match's hundred colliders every tick).
+    const bool trigger = bool(c.isTrigger);
+    Placed& record = trigger ? w.triggers.emplace_back() : w.movers.emplace_back();
+    record.entity = ec.entity;
+    record.placed = &placed;
+    record.layerRow = layerValid ? layers.layerMatrix[size_t(c.layer)] : 0u;
+    record.layerBit = layerValid ? uint32_t{1} << c.layer : 0u;
+    if (trigger) {
       w.triggerSlots.push_back(ec.entity.index);
       triggerPlaced |= placedNow;
-    } else {
-      w.movers.push_back(record);
     }
   }
   if (triggerPlaced || w.triggerSlots != w.triggerSlotsBefore) {

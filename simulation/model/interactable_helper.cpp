@@ -46,9 +46,8 @@ bool InteractableHelper::CheckInteractableInList(const Frame& f, EntityRef chara
                                                  EntityRef interactable) {
   const auto* c = f.Get<CharacterFields>(character);
   if (!c) return false;
-  for (const auto& [entity, usable] : f.ReadDictionary(c->currentInteractables()))
-    if (entity == interactable) return bool(usable);
-  return false;
+  const auto* usable = f.FindInDictionary(c->currentInteractables(), interactable);
+  return usable && bool(*usable);
 }
 
 bool InteractableHelper::CheckNoSlots(const Frame& f, const CharacterFields& character,

@@ -47,3 +47,24 @@ TEST(TickHeap, DictionariesKeepInsertionOrderAndUniqueKeys) {
   EXPECT_EQ(d.KeyAt(0), 2);
   EXPECT_EQ(d.TryGet(5), nullptr);
 }
+
+// The read-only look-up answers what a walk over the entries would, for
+// every handle a state can hold, without copying the entries out.
+TEST(TickHeap, ADictionaryLookUpFromAConstFrameFindsTheKeysValue) {
+  Frame f;
+  const auto h = f.AllocateDictionary<EntityRef, QBoolean>(2);
+  auto d = f.ResolveDictionary(h);
+  d.Add(EntityRef{4, 1}, QBoolean(true));
+  d.Add(EntityRef{7, 2}, QBoolean(false));
+  const Frame& read = f;
+  const QBoolean* usable = read.FindInDictionary(h, EntityRef{4, 1});
+  ASSERT_NE(usable, nullptr);
+  EXPECT_TRUE(bool(*usable));
+  ASSERT_NE(read.FindInDictionary(h, EntityRef{7, 2}), nullptr);
+  EXPECT_FALSE(bool(*read.FindInDictionary(h, EntityRef{7, 2})));
+  EXPECT_EQ(read.FindInDictionary(h, EntityRef{4, 2}), nullptr);  // another version of the slot
+  EXPECT_EQ(read.FindInDictionary(DictHandle<EntityRef, QBoolean>{}, EntityRef{4, 1}), nullptr);
+  EXPECT_EQ(read.FindInDictionary(DictHandle<EntityRef, QBoolean>{99}, EntityRef{4, 1}), nullptr);
+  const auto list = f.AllocateList<int64_t>();
+  EXPECT_EQ(read.FindInDictionary(DictHandle<EntityRef, QBoolean>{list.handle}, EntityRef{4, 1}), nullptr);
+}
