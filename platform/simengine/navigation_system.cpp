@@ -101,8 +101,14 @@ void NavigationSystem::Update(Frame& f) {
   int32_t blockerMask = 0;
   for (EntityRef e : f.Filter<NavMeshPathfinder, Transform3D>()) {
     auto* p = f.Get<NavMeshPathfinder>(e);
-    if (!p) continue;
-    FPVector3 pos = f.Get<Transform3D>(e)->position;
+    auto* transform = f.Get<Transform3D>(e);
+    if (!p || !transform) continue;
+    FPVector3 pos = transform->position;
+    // Component addresses hold until a component is removed or its entity
+    // ends, which only the handlers of a signal may do here: the agent's
+    // components are looked up again after one, and kept otherwise (they
+    // were noted as written when first looked up).
+    bool signalled = false;
 
     // 1. Search.
     if (p->searchPending) {
@@ -116,6 +122,7 @@ void NavigationSystem::Update(Frame& f) {
         p->waypointIndex = 0;
         bool reset = false;
         blockers.reset();
+        signalled = true;
         f.Signal(&ISignalOnNavMeshSearchFailed::OnNavMeshSearchFailed, e, reset);
         if (reset) Navigation::Reset(f, e);
       } else {
@@ -130,7 +137,7 @@ void NavigationSystem::Update(Frame& f) {
     }
 
     // 2. Waypoint reached.
-    p = f.Get<NavMeshPathfinder>(e);
+    if (signalled) p = f.Get<NavMeshPathfinder>(e);
     NavWaypoint w{};
     if (p && p->isMoving && WaypointAt(f, *p, p->waypointIndex, w)) {
       FPVector3 d{w.position.X - pos.X, fp::Zero, w.position.Z - pos.Z};
@@ -138,6 +145,7 @@ void NavigationSystem::Update(Frame& f) {
         const int32_t index = p->waypointIndex;
         bool reset = false;
         blockers.reset();
+        signalled = true;
         f.Signal(&ISignalOnNavMeshWaypointReached::OnNavMeshWaypointReached, e, w.position,
                  uint8_t(w.flags), reset);
         p = f.Get<NavMeshPathfinder>(e);
@@ -156,9 +164,11 @@ void NavigationSystem::Update(Frame& f) {
     }
 
     // 3. Walk.
-    p = f.Get<NavMeshPathfinder>(e);
+    if (signalled) {
+      p = f.Get<NavMeshPathfinder>(e);
+      transform = f.Get<Transform3D>(e);
+    }
     auto* controller = f.Get<CharacterController3D>(e);
-    auto* transform = f.Get<Transform3D>(e);
     if (!p || !controller || !transform) continue;
     FPVector3 direction;
     NavWaypoint next{};
@@ -171,10 +181,11 @@ void NavigationSystem::Update(Frame& f) {
       blockerMask = blockers ? (blockerMask | mask) : mask;
       blockers.emplace(f, blockerMask);
     }
+    // A move raises no signal: the addresses still hold after it.
     CharacterController::Move(f, e, *controller, *transform, direction, p->layerMask, *blockers);
-    const FP step = f.Get<CharacterController3D>(e)->maxSpeed * f.DeltaTime() * kStallShare;
+    const FP step = controller->maxSpeed * f.DeltaTime() * kStallShare;
     if (direction.SqrMagnitude() > fp::Zero && step > fp::Zero) {
-      const FPVector3 now = f.Get<Transform3D>(e)->position;
+      const FPVector3 now = transform->position;
       const FPVector3 moved{now.X - at.X, fp::Zero, now.Z - at.Z};
       p->stalledTime = moved.SqrMagnitude() < step * step ? p->stalledTime + f.DeltaTime() : fp::Zero;
       if (p->stalledTime >= kStallTime) {
