@@ -75,7 +75,7 @@ void EntityViewBinding::CreateMissing(const Frame& frame) {
     if (auto it = views_.find(e); it != views_.end() && it->second.Get() != nullptr) continue;
     if (failed_.contains(e)) continue;
     for (const Template& t : templates_) {
-      if (!t.selects(frame, e)) continue;
+      if (!t.Selects(frame, e)) continue;
       Bind(t, e);
       break;
     }

@@ -33,6 +33,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 #include "platform/engine/signal.h"
+#include "platform/simengine/component_registry.h"
 #include "platform/simengine/entity.h"
 #include "platform/simengine/frame.h"
 
@@ -75,6 +76,7 @@ class EntityViewBinding {
   template <class T>
   void AddTemplateFor(std::string prefabPath) {
     AddTemplate(std::move(prefabPath), [](const Frame& f, EntityRef e) { return f.Has<T>(e); });
+    templates_.back().component = &ComponentTypeId<T>::value;
   }
   void ClearTemplates() { templates_.clear(); }
 
@@ -96,6 +98,13 @@ class EntityViewBinding {
   struct Template {
     std::string path;
     Selector selects;
+    // AddTemplateFor's: the component type's id, read when asked (the type may be
+    // registered after the template is added), so the check needs no call through
+    // `selects` (every entity without a view is asked of every template each tick).
+    const int* component = nullptr;
+    bool Selects(const Frame& f, EntityRef e) const {
+      return component != nullptr ? f.HasComponent(*component, e) : selects(f, e);
+    }
   };
   void CreateMissing();  // views for the entities of frames not looked at since they last advanced
   void CreateMissing(const Frame& frame);

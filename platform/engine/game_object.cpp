@@ -5,6 +5,7 @@
 
 #include "platform/engine/engine_internal.h"
 #include "platform/engine/log.h"
+#include "platform/engine/rotation_products.h"
 
 namespace ht {
 
@@ -312,10 +313,12 @@ WorldPlacement WorldOf(const Transform& t) {
 
 }  // namespace
 
-Vector3 WorldPlacement::Point(Vector3 local) const { return position + rotation * Vector3::Scale(scale, local); }
+Vector3 WorldPlacement::Point(Vector3 local) const {
+  return position + rotation::Rotate(rotation, Vector3::Scale(scale, local));
+}
 WorldPlacement WorldPlacement::Child(const Transform& t) const {
-  return {position + rotation * Vector3::Scale(scale, t.localPosition), rotation * t.localRotation,
-          Vector3::Scale(scale, t.localScale)};
+  return {position + rotation::Rotate(rotation, Vector3::Scale(scale, t.localPosition)),
+          rotation::Product(rotation, t.localRotation), Vector3::Scale(scale, t.localScale)};
 }
 WorldPlacement Transform::world() const { return WorldOf(*this); }
 WorldPlacement Transform::parentWorld() const {
@@ -323,7 +326,7 @@ WorldPlacement Transform::parentWorld() const {
   return WorldOf(*parentTransform);
 }
 void Transform::SetRotationUnder(const WorldPlacement& parentPlacement, Quaternion world) {
-  localRotation = parentTransform == nullptr ? world : parentPlacement.rotation.Inverse() * world;
+  localRotation = parentTransform == nullptr ? world : rotation::Product(parentPlacement.rotation.Inverse(), world);
 }
 void Transform::SetPositionUnder(const WorldPlacement& parentPlacement, Vector3 world) {
   localPosition = parentTransform == nullptr ? world : parentPlacement.InversePoint(world);
@@ -338,10 +341,10 @@ void Transform::SetPosition(Vector3 world) {
 }
 Quaternion Transform::rotation() const {
   if (parentTransform == nullptr) return localRotation;
-  return parentTransform->rotation() * localRotation;
+  return rotation::Product(parentTransform->rotation(), localRotation);
 }
 void Transform::SetRotation(Quaternion world) {
-  localRotation = parentTransform == nullptr ? world : parentTransform->rotation().Inverse() * world;
+  localRotation = parentTransform == nullptr ? world : rotation::Product(parentTransform->rotation().Inverse(), world);
 }
 void Transform::LookAt(Vector3 worldPosition, Vector3 worldUp) {
   SetRotation(Quaternion::LookRotation(worldPosition - position(), worldUp));
@@ -354,7 +357,7 @@ Vector3 Transform::lossyScale() const {
 Vector3 Transform::TransformPoint(Vector3 local) const { return WorldOf(*this).Point(local); }
 Vector3 Transform::InverseTransformPoint(Vector3 world) const { return WorldOf(*this).InversePoint(world); }
 Vector3 WorldPlacement::InversePoint(Vector3 world) const {
-  Vector3 v = rotation.Inverse() * (world - position);
+  Vector3 v = rotation::Rotate(rotation.Inverse(), world - position);
   auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
   return {div(v.x, scale.x), div(v.y, scale.y), div(v.z, scale.z)};
 }

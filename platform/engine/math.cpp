@@ -1,4 +1,5 @@
 #include "platform/engine/math.h"
+#include "platform/engine/rotation_products.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,12 +38,9 @@ glm::quat ToGlm(Quaternion q) { return glm::quat(q.w, q.x, q.y, q.z); }
 Quaternion FromGlm(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
 }  // namespace
 
-Quaternion operator*(Quaternion a, Quaternion b) { return FromGlm(ToGlm(a) * ToGlm(b)); }
+Quaternion operator*(Quaternion a, Quaternion b) { return rotation::Product(a, b); }
 
-Vector3 operator*(Quaternion q, Vector3 v) {
-  glm::vec3 r = ToGlm(q) * glm::vec3(v.x, v.y, v.z);
-  return {r.x, r.y, r.z};
-}
+Vector3 operator*(Quaternion q, Vector3 v) { return rotation::Rotate(q, v); }
 
 Quaternion Quaternion::Euler(float pitchX, float yawY, float rollZ) {
   auto axis = [](float degrees, glm::vec3 around) { return glm::angleAxis(glm::radians(degrees), around); };
