@@ -1,5 +1,7 @@
 #include "client/online/simulation_events.h"
 
+#include <algorithm>
+#include <span>
 #include <unordered_map>
 
 #include "platform/engine/engine.h"
@@ -8,23 +10,40 @@ namespace ht {
 
 struct SimulationEvents::Table {
   // A list of subscriptions is never changed once made (a delivery walks the list as it
-  // was when the delivery began); the positions of each event id's entries in it are
-  // found on its first delivery, so a delivery calls its handlers without walking every
-  // subscription for every id of its chain.
+  // was when the delivery began). On its first delivery it sorts the positions of its
+  // entries by event id (ties by position, so each id's handlers keep their order), so a
+  // delivery finds each id's handlers without walking every subscription for every id of
+  // its chain. The sorted storage passes from a list to the next one made when no
+  // delivery holds it, so the subscriptions that come and go every frame (projectiles,
+  // impacts) allocate no index once warm.
   struct List {
     std::vector<Entry> entries;
     mutable bool indexed = false;
-    mutable std::unordered_map<int, std::vector<uint32_t>> byId;
-    const std::vector<uint32_t>* Of(int eventId) const {
+    mutable std::vector<uint32_t> byId;
+    std::span<const uint32_t> Of(int eventId) const {
       if (!indexed) {
-        for (size_t i = 0; i < entries.size(); ++i) byId[entries[i].eventId].push_back(uint32_t(i));
+        byId.resize(entries.size());
+        for (size_t i = 0; i < byId.size(); ++i) byId[i] = uint32_t(i);
+        std::sort(byId.begin(), byId.end(), [&](uint32_t a, uint32_t b) {
+          return entries[a].eventId != entries[b].eventId ? entries[a].eventId < entries[b].eventId : a < b;
+        });
         indexed = true;
       }
-      auto it = byId.find(eventId);
-      return it == byId.end() ? nullptr : &it->second;
+      auto below = [&](uint32_t i, int id) { return entries[i].eventId < id; };
+      auto above = [&](int id, uint32_t i) { return id < entries[i].eventId; };
+      auto from = std::lower_bound(byId.begin(), byId.end(), eventId, below);
+      auto to = std::upper_bound(from, byId.end(), eventId, above);
+      return {from, to};
     }
   };
-  std::shared_ptr<const List> entries = std::make_shared<List>();
+  std::shared_ptr<List> entries = std::make_shared<List>();
+  // The next list of subscriptions, with the current one's index storage when no
+  // delivery shares the current one.
+  std::shared_ptr<List> NextList() {
+    auto next = std::make_shared<List>();
+    if (entries.use_count() == 1) next->byId = std::move(entries->byId);
+    return next;
+  }
   std::unordered_map<int, int> parentOf;  // learned from the events seen
   SimulationRunner* delivering = nullptr;
 };
@@ -33,7 +52,7 @@ SimulationEvents::Table& SimulationEvents::Current() { return Engine::Current().
 
 void SimulationEvents::Subscribe(const void* listener, int eventId, Handler handler) {
   Table& t = Current();
-  auto next = std::make_shared<Table::List>();
+  auto next = t.NextList();
   next->entries.reserve(t.entries->entries.size() + 1);
   next->entries = t.entries->entries;
   next->entries.push_back({listener, eventId, std::make_shared<Handler>(std::move(handler)), std::make_shared<bool>(true)});
@@ -42,7 +61,7 @@ void SimulationEvents::Subscribe(const void* listener, int eventId, Handler hand
 
 void SimulationEvents::UnsubscribeListener(const void* listener) {
   Table& t = Current();
-  auto next = std::make_shared<Table::List>();
+  auto next = t.NextList();
   for (const Entry& e : t.entries->entries) {
     if (e.listener == listener)
       *e.alive = false;  // a delivery in progress skips it from now on
@@ -78,11 +97,10 @@ void SimulationEvents::Publish(const EventBase& event, SimulationRunner& game) {
     ~Restore() { t.delivering = previous; }
   } restore{t, t.delivering};
   t.delivering = &game;
-  const auto snapshot = t.entries;  // handlers may change the subscriptions
+  const std::shared_ptr<const Table::List> snapshot = t.entries;  // handlers may change the subscriptions
   auto deliver = [&](int id) {
-    if (const std::vector<uint32_t>* at = snapshot->Of(id))
-      for (uint32_t i : *at)
-        if (const Entry& e = snapshot->entries[i]; *e.alive) (*e.handler)(event);
+    for (uint32_t i : snapshot->Of(id))
+      if (const Entry& e = snapshot->entries[i]; *e.alive) (*e.handler)(event);
   };
   for (int i = depth - 1; i >= 0; --i) deliver(chain[i]);
   deliver(event.Id());
