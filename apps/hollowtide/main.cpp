@@ -12,6 +12,7 @@
 // Exit status: 0 when the run reached what it was asked for (by default the menu, or
 // with --autoplay a match played and the menu back, or the menu after a lobby it left
 // because no one else came), 1 when it did not, 2 for bad options.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -66,6 +67,14 @@ const char* const kUsage =
   std::exit(2);
 }
 
+// A decimal number from lo to hi (a NaN is neither), else the usage with why.
+double NumberIn(const std::string& v, double lo, double hi, const std::string& why) {
+  char* end = nullptr;
+  const double x = std::strtod(v.c_str(), &end);
+  if (end == v.c_str() || *end != '\0' || !(x >= lo && x <= hi)) Usage(why);
+  return x;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,11 +102,7 @@ int main(int argc, char** argv) {
     else if (arg == "--screens") o.screens = value();
     else if (arg == "--match-shots") {
       // PNGs per second of match time besides the one per screen change (0: none).
-      const std::string v = value();
-      char* end = nullptr;
-      o.matchShotsPerSecond = std::strtod(v.c_str(), &end);
-      if (end == v.c_str() || *end != '\0' || !(o.matchShotsPerSecond >= 0) || o.matchShotsPerSecond > 60)
-        Usage("--match-shots needs a number from 0 to 60");
+      o.matchShotsPerSecond = NumberIn(value(), 0, 60, "--match-shots needs a number from 0 to 60");
     } else if (arg == "--json") json = true;
     else if (arg == "--realtime") o.realtime = true;
     else if (arg == "--verbose") verbose = true;
@@ -130,22 +135,11 @@ int main(int argc, char** argv) {
       if (end == v.c_str() || *end != '\0' || n < 1 || n > 100) Usage("--matches needs a number from 1 to 100");
       o.matches = int32_t(n);
     } else if (arg == "--cut-connection-at") {
-      const std::string v = value();
-      char* end = nullptr;
-      o.cutConnectionAt = std::strtod(v.c_str(), &end);
-      if (end == v.c_str() || *end != '\0' || !(o.cutConnectionAt >= 0)) Usage("--cut-connection-at needs seconds");
+      o.cutConnectionAt = NumberIn(value(), 0, HUGE_VAL, "--cut-connection-at needs seconds");
     } else if (arg == "--lobby-patience") {
-      const std::string v = value();
-      char* end = nullptr;
-      o.lobbyPatienceSeconds = std::strtod(v.c_str(), &end);
-      if (end == v.c_str() || *end != '\0' || !(o.lobbyPatienceSeconds >= 0 && o.lobbyPatienceSeconds <= 3600))
-        Usage("--lobby-patience needs seconds from 0 to 3600");
+      o.lobbyPatienceSeconds = NumberIn(value(), 0, 3600, "--lobby-patience needs seconds from 0 to 3600");
     } else if (arg == "--online-pace") {
-      const std::string v = value();
-      char* end = nullptr;
-      o.onlinePace = std::strtod(v.c_str(), &end);
-      if (end == v.c_str() || *end != '\0' || !(o.onlinePace >= 1 && o.onlinePace <= 8))
-        Usage("--online-pace needs a number from 1 to 8");
+      o.onlinePace = NumberIn(value(), 1, 8, "--online-pace needs a number from 1 to 8");
     } else Usage("unknown option " + arg);
   }
   if (o.frames > 0 && !o.until.empty()) Usage("--frames and --until do not go together");
