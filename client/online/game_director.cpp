@@ -363,10 +363,14 @@ void GameDirector::CharacterEnterEnviroment(EntityRef enviroment, EntityRef char
 
 void GameDirector::EndGameListener(EndGameType type, const Team& winner, EntityRef killer, EntityRef killed) {
   if (gameState == GameState::GameOver) return;
+  // The event is synced: it comes as its tick is verified, and the verified frame is then
+  // that tick's. The predicted frame may be older: confirmed ticks that come in faster than
+  // the prediction's lead (a slow frame, a fast relay) pass it before it is run again, and
+  // in it the end had not happened yet (no rank, no totals: results the backend refuses).
   SimulationRunner* r = Runner();
-  const Frame* predicted = r ? r->PredictedFrame() : nullptr;
-  if (!predicted) return;
-  EndGame(*predicted, type, winner, killer, killed);
+  const Frame* verified = r ? r->VerifiedFrame() : nullptr;
+  if (!verified) return;
+  EndGame(*verified, type, winner, killer, killed);
 }
 
 void GameDirector::OnEndEventListener(const EventUpdateEndGame& event) {

@@ -14,7 +14,7 @@
 // It reads the match from the simulation runner (SimulationRunner::running, or the one
 // given in `runner`): its events (end of match, defeat, dying, ambient zone, init game)
 // are heard from the runner's dispatcher, resubscribed whenever the runner builds a new
-// session (a rejoin); it reads the verified and predicted frames. The end events held
+// session (a rejoin); it reads only the verified frame. The end events held
 // back while a rejoining client's views did not exist yet arrive through
 // OnEndEventListener. Neighbours are reached through MatchWorld, MatchScreens,
 // MatchAnalytics (match_services.h) and ProfileServices (social_services.h).
@@ -102,8 +102,8 @@ class GameDirector : public Component {
   void PlayerDefeatedListener(EntityRef source, EntityRef target, bool countKillStat);
   void CharacterDyingStateListener(EntityRef source, EntityRef target, bool active, bool countKillStat);
   void CharacterEnterEnviroment(EntityRef enviroment, EntityRef character);
-  // The end of the match: the synced event read on the predicted frame, the relayed
-  // update-end-game event (after a rejoin) on the verified frame.
+  // The end of the match: the synced event and the relayed update-end-game event (after a
+  // rejoin), both read on the verified frame.
   void EndGameListener(EndGameType type, const Team& winner, EntityRef killer, EntityRef killed);
   void OnEndEventListener(const EventUpdateEndGame& event);
   void EndGame(const Frame& frame, EndGameType type, const Team& winner, EntityRef killer, EntityRef killed);

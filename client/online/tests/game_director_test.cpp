@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "client/foundation/character_view_signals.h"
@@ -29,10 +31,13 @@
 #include "client/profile/game_info_manager.h"
 #include "client/profile/player_manager.h"
 #include "platform/engine/engine.h"
+#include "platform/crypto/session_ticket.h"
 #include "platform/engine/recorder.h"
+#include "platform/net/multiplayer_client.h"
 #include "platform/simengine/byte_stream.h"
 #include "platform/simengine/frame.h"
 #include "servers/backend/profile_methods.h"
+#include "servers/multiplayer/multiplayer_server.h"
 #include "simulation/game/hollowtide_game.h"
 #include "simulation/model/commands.h"
 #include "simulation/model/events.h"
@@ -584,6 +589,98 @@ TEST_F(MatchDirectorTest, EnteringAnAmbientZoneIsHeardOnlyForTheWatchedCharacter
   EXPECT_EQ(posted(), before);
   director->CharacterEnterEnviroment(zone, local);
   EXPECT_EQ(posted(), before + 1);
+}
+
+// An online solo match, its relay the multiplayer service in-process, whose ticks come as
+// the test lets them: a frame of the client may take many confirmed ticks at once, more
+// than the prediction runs ahead (a slow frame, a relay faster than a person's pace).
+class OnlineMatchDirectorTest : public MatchDirectorTest {
+ protected:
+  static constexpr const char* kKey = "the online director test's key";
+  OnlineMatchDirectorTest() {
+    mp::MultiplayerServerSettings settings;
+    settings.relayTickRate = 240;
+    settings.relayStartWait = std::chrono::milliseconds(0);
+    settings.sessionKey = kKey;
+    server = std::make_unique<mp::MultiplayerServer>(settings);
+    EXPECT_TRUE(server->Start()) << server->LastError();
+    client = std::make_shared<mp::MultiplayerClient>();
+    client->UserId = "LOCALPLAYER";
+    client->AuthTicket = IssueSessionTicket(kKey, "LOCALPLAYER", "", UnixNow() + 600);
+    NetworkDirector::Client = client;
+  }
+  ~OnlineMatchDirectorTest() override {
+    engine.reset();
+    NetworkDirector::Client.reset();
+    client.reset();
+    server.reset();
+  }
+  // The service and the connection serviced, without a frame of the client.
+  bool Pump(const std::function<bool()>& done) {
+    for (int i = 0; i < 5000 && !done(); ++i) {
+      server->Poll(std::chrono::milliseconds(0));
+      client->Service();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return done();
+  }
+  // In a room of one, the match started online and the local player in play.
+  void PlayOnline() {
+    mp::AppSettings app;
+    app.appIdRealtime = "app";
+    app.appVersion = "1";
+    app.fixedRegion = "eu";
+    app.port = server->Port();
+    ASSERT_TRUE(client->ConnectUsingSettings(app));
+    ASSERT_TRUE(Pump([&] { return client->IsConnectedAndReady(); }));
+    mp::EnterRoomParams room;
+    room.roomName = "solo";
+    room.options.maxPlayers = 1;
+    ASSERT_TRUE(client->OpCreateRoom(room));
+    ASSERT_TRUE(Pump([&] { return client->InRoom(); }));
+    game->gameState = GameManager::GameState::Game;
+    director = GameObject::Create("LevelMap")->AddComponent<GameDirector>();
+    network->StartSimGame(false, true, false, 0);
+    // The relay's ticks on the wall clock until then.
+    ASSERT_TRUE(RunUntilDone([&] {
+      server->Poll(std::chrono::milliseconds(0));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return director->gameState == Phase::Game;
+    }, 10000)) << network->runner.Error();
+    ASSERT_TRUE(network->runner.Description().multiplayer);
+  }
+
+  std::unique_ptr<mp::MultiplayerServer> server;
+  std::shared_ptr<mp::MultiplayerClient> client;
+};
+
+TEST_F(OnlineMatchDirectorTest, ResultsComeFromTheEndsVerifiedTickWhenTheConfirmedTicksPassThePrediction) {
+  ASSERT_NO_FATAL_FAILURE(PlayOnline());
+  ASSERT_TRUE(profile.finishedMatches.empty());
+  // Where the prediction stood when the end was heard, and the end's tick.
+  int32_t predictedAtEnd = -1, endTick = -1;
+  network->runner.Events()->Subscribe<EventEndGame>([&](const EventEndGame& e) {
+    if (endTick >= 0) return;
+    predictedAtEnd = network->runner.PredictedFrame()->Number();
+    endTick = e.tick;
+  });
+  // The relay confirms the rest of the match (up to 160 s of match time) while the client
+  // runs no frame; its next frame takes every tick at once.
+  const auto start = std::chrono::steady_clock::now();
+  for (int second = 1; second <= 40; ++second) {
+    server->RunRelaysAt(start + std::chrono::seconds(second));
+    const int64_t confirmed = server->Stats().relayTicks;
+    ASSERT_TRUE(Pump([&] { return client->RelayLastTick() >= confirmed; })) << second;
+  }
+  Step();
+
+  ASSERT_GE(endTick, 0) << "the match ended within the ticks confirmed";
+  EXPECT_LT(predictedAtEnd, endTick) << "the prediction was left behind the end";
+  ASSERT_EQ(profile.finishedMatches.size(), 1u);
+  const CharacterFields& you = *Verified().Get<CharacterFields>(local);
+  EXPECT_GT(you.stat_Rank, 0);
+  EXPECT_EQ(profile.finishedMatches[0].rank, you.stat_Rank);
+  EXPECT_EQ(profile.finishedMatches[0].exp, you.totalMatchExp + you.totalRankExp);
 }
 
 // The whole road of the first solo match: the profile loaded from the local backend, the
