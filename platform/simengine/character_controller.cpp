@@ -1,13 +1,16 @@
 #include "platform/simengine/character_controller.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/simengine/character_ground_contact.h"
 #include "platform/simengine/entity_colliders.h"
 #include "platform/simengine/frame.h"
 #include "platform/simengine/map_asset.h"
+#include "platform/simengine/mover_records.h"
 #include "platform/simengine/physics_queries.h"
 #include "platform/simengine/yaw_plane.h"
 
@@ -61,38 +64,37 @@ class SphereHeights {
   std::vector<FP> more_;
 };
 
-// The sphere heights of a controller's capsule. Every controller of a match
-// usually shares one radius and height, and the heights depend on nothing
-// else, so the last answer is kept, keyed by both. A move holds the answer
-// until it ends; nothing in a move asks for another.
-const SphereHeights& HeightsOf(const CharacterController3D& c) {
-  struct Last {
-    bool known = false;
-    FP radius, height;
-    SphereHeights heights;
-  };
-  static thread_local Last last;
-  if (!last.known || last.radius != c.radius || last.height != c.height) {
-    last.heights = SphereHeights(c);
-    last.known = true;
-    last.radius = c.radius;
-    last.height = c.height;
+// The sphere heights of a controller's capsule and the cosine of its slope
+// limit. Every controller of a match usually shares one radius, height and
+// limit, and the answers depend on nothing else, so the last ones are kept,
+// keyed by what they were worked out from (in the match's MoveMemo, or for
+// one move of a frame of no match). A move holds the heights until it ends;
+// nothing in a move asks for others.
+class CapsuleAnswers {
+ public:
+  const SphereHeights& HeightsOf(const CharacterController3D& c) {
+    if (!heightsKnown_ || radius_ != c.radius || height_ != c.height) {
+      heights_ = SphereHeights(c);
+      heightsKnown_ = true;
+      radius_ = c.radius;
+      height_ = c.height;
+    }
+    return heights_;
   }
-  return last.heights;
-}
+  FP CosOfSlope(FP maxSlope) {
+    if (!cosineKnown_ || slope_ != maxSlope) {
+      cosine_ = FPMath::Cos(maxSlope * fp::Deg2Rad);
+      cosineKnown_ = true;
+      slope_ = maxSlope;
+    }
+    return cosine_;
+  }
 
-// The cosine of a slope limit in degrees. Every controller of a match
-// usually shares one limit, so the last answer is kept, keyed by the limit.
-FP CosOfSlope(FP maxSlope) {
-  struct Last {
-    bool known = false;
-    FP slope;
-    FP cosine;
-  };
-  static thread_local Last last;
-  if (!last.known || last.slope != maxSlope) last = {true, maxSlope, FPMath::Cos(maxSlope * fp::Deg2Rad)};
-  return last.cosine;
-}
+ private:
+  bool heightsKnown_ = false, cosineKnown_ = false;
+  FP radius_, height_, slope_, cosine_;
+  SphereHeights heights_;
+};
 
 // Whether v is shorter than length (> 0) by the sum of its squares, for
 // components and length below 2^31 (the squares and their sum fit 64 bits);
@@ -125,8 +127,8 @@ class NearbyStatics {
  public:
   template <class Fn>
   static void Query(NearbyStatics* kept, const PhysicsSceneData& scene, EntityRef entity, const AABB3D& region,
-                    Fn&& fn) {
-    Kept* k = kept ? kept->Find(scene, entity, region) : nullptr;
+                    size_t capacity, Fn&& fn) {
+    Kept* k = kept ? kept->Find(scene, entity, region, capacity) : nullptr;
     if (!k) {
       scene.tree.Query(region, fn);
       return;
@@ -139,9 +141,6 @@ class NearbyStatics {
   // How far the kept region reaches past the one asked about, each way.
   static constexpr FP kMargin = FP::FromRaw(FP::kOneRaw / 2);
   static constexpr uint32_t kMaxItems = 32;
-  // Entities past this index (far more than a match's characters) query
-  // the tree each move.
-  static constexpr int32_t kMaxEntities = 4096;
   struct Kept {
     uint64_t scene = 0;  // the scene's build id; 0: nothing kept
     AABB3D wide;
@@ -151,10 +150,13 @@ class NearbyStatics {
     // lie hundreds of bytes apart, they cost a cache miss each.
     std::array<AABB3D, kMaxItems> bounds;
   };
-  Kept* Find(const PhysicsSceneData& scene, EntityRef entity, const AABB3D& region) {
-    if (scene.buildId == 0 || entity.index < 0 || entity.index >= kMaxEntities) return nullptr;
-    if (size_t(entity.index) >= kept_.size()) kept_.resize(size_t(entity.index) + 1);
-    Kept& k = kept_[size_t(entity.index)];
+  // Entities past MoverRecords' slots (far more than a match's characters)
+  // query the tree each move.
+  Kept* Find(const PhysicsSceneData& scene, EntityRef entity, const AABB3D& region, size_t capacity) {
+    if (scene.buildId == 0) return nullptr;
+    Kept* made = kept_.Make(entity.index, capacity);
+    if (!made) return nullptr;
+    Kept& k = *made;
     if (k.scene == scene.buildId && Contains(k.wide, region)) return &k;
     k.scene = 0;
     const AABB3D wide{region.min - FPVector3{kMargin, kMargin, kMargin},
@@ -180,7 +182,7 @@ class NearbyStatics {
     return outer.min.X <= inner.min.X && outer.min.Y <= inner.min.Y && outer.min.Z <= inner.min.Z &&
            outer.max.X >= inner.max.X && outer.max.Y >= inner.max.Y && outer.max.Z >= inner.max.Z;
   }
-  std::vector<Kept> kept_;
+  MoverRecords<Kept> kept_;
 };
 
 // A solid entity collider placed for one move.
@@ -188,6 +190,14 @@ struct PlacedCollider {
   EntityRef entity;
   WorldShape shape;
   AABB3D bounds;
+};
+
+// The working lists of one move's candidates, kept from move to move in the
+// match's MoveMemo so a warm match does not allocate; their contents never
+// outlive the move that filled them.
+struct CandidateLists {
+  std::vector<int32_t> items, outside;
+  std::vector<PlacedCollider> entities;
 };
 
 // The colliders that can block one move: the static ones in the region the
@@ -201,8 +211,10 @@ struct PlacedCollider {
 class Candidates {
  public:
   Candidates(Frame& f, const PhysicsSceneData& scene, EntityRef self, int32_t mask,
-             const AABB3D& region, std::span<const EntityCollider> entityColliders, NearbyStatics* nearby)
-      : f_(f), scene_(scene), self_(self), mask_(mask), region_(region), walk_(entityColliders) {
+             const AABB3D& region, std::span<const EntityCollider> entityColliders, NearbyStatics* nearby,
+             CandidateLists& lists)
+      : f_(f), scene_(scene), self_(self), mask_(mask), region_(region), walk_(entityColliders),
+        items_(lists.items), outside_(lists.outside), entities_(lists.entities) {
     // The states are read straight from the list: nothing in a move changes
     // them, so the list stays where it is until the move ends.
     const Frame& read = f;
@@ -212,7 +224,7 @@ class Candidates {
       states_ = list.data();
     }
     items_.clear();
-    NearbyStatics::Query(nearby, scene, self, region, [&](int32_t i) {
+    NearbyStatics::Query(nearby, scene, self, region, size_t(f.EntityCapacity()), [&](int32_t i) {
       if (Solid(i)) items_.push_back(i);
     });
     entities_.clear();
@@ -300,14 +312,10 @@ class Candidates {
   // The entity colliders to walk, by ascending entity index: every one, or
   // the blockers of the move's run.
   std::span<const EntityCollider> walk_;
-  // Kept from move to move so a warm match does not allocate.
-  static thread_local std::vector<int32_t> items_;
-  static thread_local std::vector<int32_t> outside_;
-  static thread_local std::vector<PlacedCollider> entities_;
+  std::vector<int32_t>& items_;
+  std::vector<int32_t>& outside_;
+  std::vector<PlacedCollider>& entities_;
 };
-thread_local std::vector<int32_t> Candidates::items_;
-thread_local std::vector<int32_t> Candidates::outside_;
-thread_local std::vector<PlacedCollider> Candidates::entities_;
 
 // A sphere whose centre is inside a box leaves by the box's nearest face;
 // when that face looks down, the push would drive the capsule into the
@@ -554,11 +562,16 @@ class LastMoves {
   static_assert(sizeof(Key) == sizeof(CharacterController3D) + 2 * sizeof(FPVector3) + 2 * sizeof(int32_t) +
                                    sizeof(FP) + sizeof(uint64_t));
   static_assert(sizeof(CharacterController3D) == 3 * sizeof(FPVector3) + 8 * sizeof(FP) + 2 * sizeof(int32_t));
+  // What a kept move met, held in the record (a move that met more is not
+  // kept): a character's surroundings seldom hold more than a few statics
+  // and a door or two.
+  static constexpr size_t kMaxItems = 32, kMaxBlockers = 4;
   struct Kept {
     bool known = false;
     Key key;
-    std::vector<int32_t> items;
-    std::vector<PlacedCollider> entities;
+    uint32_t itemCount = 0, entityCount = 0;
+    std::array<int32_t, kMaxItems> items;
+    std::array<PlacedCollider, kMaxBlockers> entities;
     CharacterController3D controller;
     FPVector3 position;
   };
@@ -575,8 +588,9 @@ class LastMoves {
   }
   // A kept move of `entity` that is this one, else null.
   const Kept* Find(EntityRef entity, const Key& key, const Candidates& around) {
-    if (entity.index < 0 || size_t(entity.index) >= slots_.size()) return nullptr;
-    const Slot& slot = slots_[size_t(entity.index)];
+    const Slot* found = slots_.Find(entity.index);
+    if (!found) return nullptr;
+    const Slot& slot = *found;
     // The feet's places first, side by side: most kept moves start elsewhere,
     // and each kept move's own record is several cache lines away.
     for (size_t d = 0; d < kDepth; ++d) {
@@ -587,26 +601,23 @@ class LastMoves {
     return nullptr;
   }
   void Keep(EntityRef entity, const Key& key, const Candidates& around, const CharacterController3D& c,
-                   FPVector3 position) {
-    if (entity.index < 0 || entity.index >= kMaxEntities) return;
-    if (size_t(entity.index) >= slots_.size()) slots_.resize(size_t(entity.index) + 1);
-    Slot& slot = slots_[size_t(entity.index)];
-    if (!slot.made) {
-      // Room for what a move usually meets, so a warm match seldom grows a kept move.
-      for (Kept& k : slot.moves) {
-        k.items.reserve(32);
-        k.entities.reserve(4);
-      }
-      slot.made = true;
-    }
+            FPVector3 position, size_t capacity) {
+    const std::vector<int32_t>& items = around.Items();
+    const std::vector<PlacedCollider>& entities = around.Entities();
+    if (items.size() > kMaxItems || entities.size() > kMaxBlockers) return;
+    Slot* made = slots_.Make(entity.index, capacity);
+    if (!made) return;
+    Slot& slot = *made;
     slot.known[slot.next] = true;
     slot.positions[slot.next] = key.position;
     Kept& k = slot.moves[slot.next];
     slot.next = uint8_t((slot.next + 1) % kDepth);
     k.known = true;
     k.key = key;
-    k.items = around.Items();
-    k.entities = around.Entities();
+    k.itemCount = uint32_t(items.size());
+    std::copy(items.begin(), items.end(), k.items.begin());
+    k.entityCount = uint32_t(entities.size());
+    std::copy(entities.begin(), entities.end(), k.entities.begin());
     k.controller = c;
     k.position = position;
   }
@@ -615,7 +626,9 @@ class LastMoves {
   static bool SameAround(const Kept& k, const Candidates& around) {
     const std::vector<int32_t>& items = around.Items();
     const std::vector<PlacedCollider>& entities = around.Entities();
-    if (items != k.items || entities.size() != k.entities.size()) return false;
+    if (items.size() != k.itemCount || entities.size() != k.entityCount ||
+        !std::equal(items.begin(), items.end(), k.items.begin()))
+      return false;
     for (size_t i = 0; i < entities.size(); ++i) {
       const PlacedCollider &a = entities[i], &b = k.entities[i];
       const WorldShape &p = a.shape, &q = b.shape;
@@ -625,8 +638,6 @@ class LastMoves {
     }
     return true;
   }
-  // Entities past this index (far more than a match's characters) are not kept.
-  static constexpr int32_t kMaxEntities = 4096;
   // The last moves of a slot, the oldest written over first: enough for the
   // ticks a rollback simulates again (each made the same moves the first
   // time, but for what the one changed input touched) and the tick after.
@@ -637,15 +648,18 @@ class LastMoves {
     std::array<bool, kDepth> known{};
     std::array<FPVector3, kDepth> positions{};
     uint8_t next = 0;
-    bool made = false;
   };
-  std::vector<Slot> slots_;
+  // Entities past MoverRecords' slots (far more than a match's characters) are not kept.
+  MoverRecords<Slot> slots_;
 };
 
-// What a match keeps of its characters' moves.
+// What a match keeps of its characters' moves, and the storage its moves
+// work in.
 struct MoveMemo {
   NearbyStatics nearby;
   LastMoves moves;
+  CapsuleAnswers capsules;
+  CandidateLists lists;
 };
 
 
@@ -688,8 +702,12 @@ void MoveAmong(Frame& f, EntityRef entity, CharacterController3D& controller, Tr
     return;
   }
   const PhysicsSceneData& scene = map->physics;
-  FP cosMaxSlope = CosOfSlope(c->maxSlope);
-  const SphereHeights& ys = HeightsOf(*c);
+  // A frame of no match keeps nothing: its moves are made afresh.
+  MoveMemo* memo = Memo<MoveMemo>(f);
+  std::optional<MoveMemo> unkept;
+  MoveMemo& work = memo ? *memo : unkept.emplace();
+  FP cosMaxSlope = work.capsules.CosOfSlope(c->maxSlope);
+  const SphereHeights& ys = work.capsules.HeightsOf(*c);
 
   // Everything the move can touch: the capsule at its start and end, the
   // ground snap below, and a radius of slack for the pushes.
@@ -699,11 +717,9 @@ void MoveAmong(Frame& f, EntityRef entity, CharacterController3D& controller, Tr
   AABB3D region{pos - FPVector3{reach, reach + c->groundSnap, reach},
                 pos + FPVector3{reach, top + reach, reach}};
   region = region.Union({region.min + travel, region.max + travel});
-  // A frame of no match keeps nothing: its moves are made afresh.
-  MoveMemo* memo = Memo<MoveMemo>(f);
   Candidates candidates(f, scene, entity, layerMask, region,
                         blockers ? blockers->For(f, layerMask) : Physics3D::EntityColliders(f),
-                        memo ? &memo->nearby : nullptr);
+                        memo ? &memo->nearby : nullptr, work.lists);
   // An unbuilt scene (build id 0) cannot tell its colliders from another's.
   if (key.scene != 0 && memo) {
     if (const LastMoves::Kept* kept = memo->moves.Find(entity, key, candidates)) {
@@ -753,7 +769,7 @@ void MoveAmong(Frame& f, EntityRef entity, CharacterController3D& controller, Tr
   c->grounded = contacts.walkable;
   c->groundNormal = contacts.walkable ? contacts.groundNormal : FPVector3::Up();
   t->position = pos;
-  if (key.scene != 0 && memo && !candidates.LeftRegion()) memo->moves.Keep(entity, key, candidates, *c, pos);
+  if (key.scene != 0 && memo && !candidates.LeftRegion()) memo->moves.Keep(entity, key, candidates, *c, pos, size_t(f.EntityCapacity()));
 }
 
 }  // namespace

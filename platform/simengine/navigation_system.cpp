@@ -25,6 +25,13 @@ bool WaypointAt(Frame& f, const NavMeshPathfinder& p, int32_t index, NavWaypoint
   return true;
 }
 
+// The pass's working storage, kept from tick to tick in the match's memos
+// for its room alone (FindPath clears the path), so a warm match searches
+// without a heap allocation.
+struct NavigationMemo {
+  std::vector<NavWaypoint> path;
+};
+
 }  // namespace
 
 namespace Navigation {
@@ -88,9 +95,10 @@ NavWaypoint Waypoint(Frame& f, EntityRef agent, int32_t index) {
 
 void NavigationSystem::Update(Frame& f) {
   const MapAsset* map = CurrentMap(f);
-  // Kept from tick to tick for its storage alone (FindPath clears it), so a
-  // warm match searches without a heap allocation.
-  static thread_local std::vector<NavWaypoint> path;
+  // A frame of no match searches in a list of its own.
+  std::optional<NavigationMemo> unkept;
+  NavigationMemo* memo = Memo<NavigationMemo>(f);
+  std::vector<NavWaypoint>& path = (memo ? *memo : unkept.emplace()).path;
   // The entity colliders that can block the agents' moves, sorted out at the
   // first move rather than walked in full by each (nearly all are triggers).
   // Between two moves the pass writes only pathfinders, controllers and
