@@ -10,6 +10,7 @@
 #include "platform/simengine/collider_placement.h"
 #include "platform/simengine/entity_colliders.h"
 #include "platform/simengine/map_asset.h"
+#include "platform/simengine/mover_records.h"
 #include "platform/simengine/physics_queries.h"
 #include "platform/simengine/physics_signals.h"
 
@@ -40,7 +41,9 @@ struct PlacementMemo {
   Shape3D shape;
   Transform3D transform;
   ColliderPlacement placed;
-  bool valid = false;
+  // Which placement this is (TriggerMemo::placements' count when it was
+  // made); 0 for none yet. Equal numbers are the same placement, bit for bit.
+  uint64_t number = 0;
 };
 
 // An entity collider of this step: its placement stays in the memo of its
@@ -48,6 +51,7 @@ struct PlacementMemo {
 struct Placed {
   EntityRef entity;
   const ColliderPlacement* placed;
+  uint64_t placement;  // its PlacementMemo::number
   // The layers it makes contacts with (a mover's row of the layer matrix)
   // and its own layer as a bit (a trigger's); 0 for a layer outside 0..31,
   // which meets nothing.
@@ -81,6 +85,30 @@ struct Neighbourhood {
   std::array<int32_t, kNearStatics> statics;  // ascending
 };
 
+// What a mover met in the last step it was tried in: its contacts, in their
+// order, and what they were worked out from. The contacts with entity
+// triggers depend on the mover's placement, its layer row and the step's
+// trigger list, which is the same throughout an epoch (the same entities in
+// the same places, with the same layers and placements); those with static
+// triggers on the mover's placement and layer row, the scene, and the
+// state (enabled, layer) of the statics its neighbourhood listed (no other
+// static's bounds meet the mover's). While all of that is unchanged (a
+// character standing, a door in its place), the contacts are these. One
+// record per moving entity slot, in the match's memos; kept only for a
+// neighbourhood that lists its statics (not one that asks the tree).
+struct MoverContacts {
+  uint64_t epoch = 0;  // 0: none kept
+  uint64_t build = 0;
+  uint64_t placement = 0;
+  EntityRef entity;
+  uint32_t layerRow = 0;
+  int32_t staticCount = 0;
+  std::array<int32_t, kNearStatics> statics;
+  std::array<int32_t, kNearStatics> staticLayers;  // each listed static's layer, or -1 when disabled
+  uint32_t count = 0;
+  std::array<TriggerContact, kNearTriggers + kNearStatics> contacts;
+};
+
 bool Inside(const AABB3D& inner, const AABB3D& outer) {
   return outer.min.X <= inner.min.X && outer.min.Y <= inner.min.Y && outer.min.Z <= inner.min.Z &&
          inner.max.X <= outer.max.X && inner.max.Y <= outer.max.Y && inner.max.Z <= outer.max.Z;
@@ -112,36 +140,40 @@ std::span<const std::pair<int, I*>> HandlersOf(const Frame& f) {
 // memos. Signal handlers may run queries but never a physics step, so one
 // set per match is enough.
 struct TriggerMemo {
-  std::vector<Placed> movers, triggers;  // by entity index
-  // The trigger epoch: it changes when a step's triggers are other entity
-  // slots than the last step's, or one of them was placed anew (its shape
-  // or transform is not its memo's). Within one epoch every step's trigger
-  // list holds the same slots in the same places, with the same placements.
-  std::vector<int32_t> triggerSlots, triggerSlotsBefore;
+  std::vector<Placed> movers;  // by entity index
+  // The trigger epoch: it changes when a step's triggers are other entities
+  // than the last step's, or one of them is on another layer or was placed
+  // anew (its shape or transform is not its memo's). Within one epoch every
+  // step's trigger list holds the same entities in the same places, with the
+  // same layers and placements: the list is kept from step to step and
+  // written again only from the first trigger that differs.
+  std::vector<Placed> triggers;  // by entity index
   uint64_t epoch = 1;
   std::vector<Neighbourhood> near;  // by entity slot
+  MoverRecords<MoverContacts> contacts;
   std::vector<TriggerContact> now;
   std::vector<std::pair<Phase, TriggerContact>> events;
   std::vector<PlacementMemo> placements;  // by entity slot
+  uint64_t placementCount = 0;
 };
 
 // The placement of the collider of entity slot `index` (its memo reused
 // while the shape and transform are those it was made from; `placedNow`
 // is set when it was not). The memo list is sized for every slot before a
 // step, so the records stay where they are.
-const ColliderPlacement& PlaceCollider(std::vector<PlacementMemo>& placements, int32_t index, const Shape3D& shape,
-                                       const Transform3D& t, bool& placedNow) {
-  PlacementMemo& memo = placements[size_t(index)];
+const PlacementMemo& PlaceCollider(TriggerMemo& w, int32_t index, const Shape3D& shape, const Transform3D& t,
+                                   bool& placedNow) {
+  PlacementMemo& memo = w.placements[size_t(index)];
   // The transform first: a mover's differs every tick, and its shape need not be compared then.
-  if (memo.valid && std::memcmp(&memo.transform, &t, sizeof t) == 0 &&
+  if (memo.number != 0 && std::memcmp(&memo.transform, &t, sizeof t) == 0 &&
       std::memcmp(&memo.shape, &shape, sizeof shape) == 0)
-    return memo.placed;
+    return memo;
   memo.shape = shape;
   memo.transform = t;
   PlaceEntityCollider(shape, t, memo.placed);
-  memo.valid = true;
+  memo.number = ++w.placementCount;
   placedNow = true;
-  return memo.placed;
+  return memo;
 }
 
 // The neighbourhood of a mover with these bounds, made again when they left
@@ -207,36 +239,53 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
   TriggerMemo& w = *memo;
   std::vector<PlacementMemo>& placements = w.placements;
   w.movers.clear();
-  w.triggers.clear();
-  w.triggerSlots.clear();
-  bool triggerPlaced = false;
-  if (placements.size() < size_t(f.EntityCapacity())) placements.resize(size_t(f.EntityCapacity()));
+  // The kept trigger list names placements by address: a grown memo list
+  // moved them, and the list is written again.
+  size_t keptTriggers = w.triggers.size();
+  if (placements.size() < size_t(f.EntityCapacity())) {
+    placements.resize(size_t(f.EntityCapacity()));
+    keptTriggers = 0;
+  }
   if (w.near.size() < placements.size()) w.near.resize(placements.size());
+  // Triggers [0, sameTriggers) are the kept list's, unchanged.
+  size_t sameTriggers = 0;
+  bool triggersChanged = false;
   for (const EntityCollider& ec : Physics3D::EntityColliders(f)) {
     const PhysicsCollider3D& c = *ec.collider;
     if (!ec.transform || !c.enabled || c.shape.type == ShapeType3D::None) continue;
     bool placedNow = false;
-    const ColliderPlacement& placed = PlaceCollider(placements, ec.entity.index, c.shape, *ec.transform, placedNow);
+    const PlacementMemo& placed = PlaceCollider(w, ec.entity.index, c.shape, *ec.transform, placedNow);
     const bool layerValid = c.layer >= 0 && c.layer < 32;
+    const uint32_t layerRow = layerValid ? layers.layerMatrix[size_t(c.layer)] : 0u;
+    const uint32_t layerBit = layerValid ? uint32_t{1} << c.layer : 0u;
+    const bool trigger = bool(c.isTrigger);
+    if (trigger && !triggersChanged) {
+      if (sameTriggers < keptTriggers && !placedNow) {
+        const Placed& kept = w.triggers[sameTriggers];
+        if (kept.entity == ec.entity && kept.layerBit == layerBit && kept.layerRow == layerRow) {
+          ++sameTriggers;
+          continue;
+        }
+      }
+      triggersChanged = true;
+      w.triggers.resize(sameTriggers);
+    }
     // Written field by field where it stays: a record made on the stack and
     // copied in is read back in wider loads than its fields were stored
     // with, which the processor cannot forward from its pending stores (a
     // stall for each of a match's hundred colliders every tick).
-    const bool trigger = bool(c.isTrigger);
     Placed& record = trigger ? w.triggers.emplace_back() : w.movers.emplace_back();
     record.entity = ec.entity;
-    record.placed = &placed;
-    record.layerRow = layerValid ? layers.layerMatrix[size_t(c.layer)] : 0u;
-    record.layerBit = layerValid ? uint32_t{1} << c.layer : 0u;
-    if (trigger) {
-      w.triggerSlots.push_back(ec.entity.index);
-      triggerPlaced |= placedNow;
-    }
+    record.placed = &placed.placed;
+    record.placement = placed.number;
+    record.layerRow = layerRow;
+    record.layerBit = layerBit;
   }
-  if (triggerPlaced || w.triggerSlots != w.triggerSlotsBefore) {
-    ++w.epoch;
-    w.triggerSlotsBefore.swap(w.triggerSlots);
+  if (!triggersChanged && sameTriggers != w.triggers.size()) {
+    triggersChanged = true;
+    w.triggers.resize(sameTriggers);
   }
+  if (triggersChanged) ++w.epoch;
 
   // Each mover in entity order meets its entity triggers in entity order,
   // then its static triggers by index: the contacts come out in their
@@ -268,22 +317,61 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
                 [](const TriggerContact& a, const TriggerContact& b) { return a.staticIndex < b.staticIndex; });
     };
 
+    const uint64_t build = scene ? scene->buildId : 0;
+    MoverContacts* last = w.contacts.Make(m.entity.index, placements.size());
+    if (last && last->epoch == w.epoch && last->build == build && last->placement == m.placement &&
+        last->entity == m.entity && last->layerRow == m.layerRow) {
+      bool same = true;
+      for (int32_t n = 0; same && n < last->staticCount; ++n) {
+        const int32_t i = last->statics[size_t(n)];
+        same = last->staticLayers[size_t(n)] == (states.Enabled(i) ? states.Layer(i) : -1);
+      }
+      if (same) {
+        now.insert(now.end(), last->contacts.begin(), last->contacts.begin() + last->count);
+        continue;
+      }
+    }
+    const size_t first = now.size();
     const Neighbourhood* near =
         NeighbourhoodOf(w.near[size_t(m.entity.index)], mp.bounds, w.epoch, w.triggers, scene);
+    // Kept for the next step when the neighbourhood lists the statics it
+    // could meet (or the scene has none).
+    auto keep = [&] {
+      if (!last) return;
+      last->epoch = 0;
+      if (!near || (statics && near->staticCount < 0)) return;
+      const size_t count = now.size() - first;
+      if (count > last->contacts.size()) return;
+      last->staticCount = statics ? near->staticCount : 0;
+      for (int32_t n = 0; n < last->staticCount; ++n) {
+        const int32_t i = near->statics[size_t(n)];
+        last->statics[size_t(n)] = i;
+        last->staticLayers[size_t(n)] = states.Enabled(i) ? states.Layer(i) : -1;
+      }
+      std::copy(now.begin() + std::ptrdiff_t(first), now.end(), last->contacts.begin());
+      last->count = uint32_t(count);
+      last->epoch = w.epoch;
+      last->build = build;
+      last->placement = m.placement;
+      last->entity = m.entity;
+      last->layerRow = m.layerRow;
+    };
     if (!near || near->triggerCount < 0) {
       for (const Placed& t : w.triggers) meet(t);
     } else {
       for (int32_t n = 0; n < near->triggerCount; ++n) meet(w.triggers[size_t(near->triggers[size_t(n)])]);
     }
-    if (!statics) continue;
-    if (!near || near->staticCount < 0) {
-      askTree();
-    } else {
-      for (int32_t n = 0; n < near->staticCount; ++n) {
-        const int32_t i = near->statics[size_t(n)];
-        if (scene->colliders[size_t(i)].bounds.Overlaps(mp.bounds)) touch(i);
+    if (statics) {
+      if (!near || near->staticCount < 0) {
+        askTree();
+      } else {
+        for (int32_t n = 0; n < near->staticCount; ++n) {
+          const int32_t i = near->statics[size_t(n)];
+          if (scene->colliders[size_t(i)].bounds.Overlaps(mp.bounds)) touch(i);
+        }
       }
     }
+    keep();
   }
 
   // This step's contacts against the last step's, as the frame keeps them
