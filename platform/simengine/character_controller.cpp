@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -125,16 +126,28 @@ bool InMask(int32_t mask, int32_t layer) {
 // Kept in the match's memos (MoveMemo); a frame of no match asks the tree.
 class NearbyStatics {
  public:
+  // fn(index) for the colliders of the scene's tree whose bounds overlap
+  // region, in the tree's order, but for triggers, which fn may or may not
+  // be given. Returns the number of the kept record that answered (each
+  // filling of a record gets a new one), 0 when the tree did: while a
+  // record keeps its number it gives the same items for the same region.
   template <class Fn>
-  static void Query(NearbyStatics* kept, const PhysicsSceneData& scene, EntityRef entity, const AABB3D& region,
-                    size_t capacity, Fn&& fn) {
+  static uint64_t Query(NearbyStatics* kept, const PhysicsSceneData& scene, EntityRef entity, const AABB3D& region,
+                        size_t capacity, Fn&& fn) {
     Kept* k = kept ? kept->Find(scene, entity, region, capacity) : nullptr;
     if (!k) {
       scene.tree.Query(region, fn);
-      return;
+      return 0;
     }
     for (uint32_t j = 0; j < k->count; ++j)
       if (k->bounds[j].Overlaps(region)) fn(k->items[j]);
+    return k->number;
+  }
+  // The number of the record that would answer a query of `region` now
+  // (as Query returns it), without filling one: 0 when none would.
+  uint64_t NumberFor(const PhysicsSceneData& scene, EntityRef entity, const AABB3D& region) {
+    const Kept* k = kept_.Find(entity.index);
+    return k && scene.buildId != 0 && k->scene == scene.buildId && Contains(k->wide, region) ? k->number : 0;
   }
 
  private:
@@ -143,6 +156,7 @@ class NearbyStatics {
   static constexpr uint32_t kMaxItems = 32;
   struct Kept {
     uint64_t scene = 0;  // the scene's build id; 0: nothing kept
+    uint64_t number = 0;
     AABB3D wide;
     uint32_t count = 0;
     std::array<int32_t, kMaxItems> items;
@@ -166,6 +180,8 @@ class NearbyStatics {
     bool fits = true;
     k.count = 0;
     scene.tree.Query(wide, [&](int32_t i) {
+      // A trigger never blocks a move: the record leaves them out.
+      if (scene.colliders[size_t(i)].isTrigger) return;
       if (k.count < kMaxItems) {
         k.bounds[k.count] = scene.colliders[size_t(i)].bounds;
         k.items[k.count++] = i;
@@ -175,6 +191,7 @@ class NearbyStatics {
     });
     if (!fits) return nullptr;
     k.scene = scene.buildId;
+    k.number = ++fills_;
     k.wide = wide;
     return &k;
   }
@@ -183,6 +200,7 @@ class NearbyStatics {
            outer.max.X >= inner.max.X && outer.max.Y >= inner.max.Y && outer.max.Z >= inner.max.Z;
   }
   MoverRecords<Kept> kept_;
+  uint64_t fills_ = 0;
 };
 
 // A solid entity collider placed for one move.
@@ -196,7 +214,7 @@ struct PlacedCollider {
 // match's MoveMemo so a warm match does not allocate; their contents never
 // outlive the move that filled them.
 struct CandidateLists {
-  std::vector<int32_t> items, outside;
+  std::vector<int32_t> items, tried, outside;
   std::vector<PlacedCollider> entities;
 };
 
@@ -210,11 +228,11 @@ struct CandidateLists {
 // searches the tree and the entities itself.
 class Candidates {
  public:
+  // The entity colliders are found at once, the static ones by FindStatics.
   Candidates(Frame& f, const PhysicsSceneData& scene, EntityRef self, int32_t mask,
-             const AABB3D& region, std::span<const EntityCollider> entityColliders, NearbyStatics* nearby,
-             CandidateLists& lists)
+             const AABB3D& region, std::span<const EntityCollider> entityColliders, CandidateLists& lists)
       : f_(f), scene_(scene), self_(self), mask_(mask), region_(region), walk_(entityColliders),
-        items_(lists.items), outside_(lists.outside), entities_(lists.entities) {
+        items_(lists.items), tried_(lists.tried), outside_(lists.outside), entities_(lists.entities) {
     // The states are read straight from the list: nothing in a move changes
     // them, so the list stays where it is until the move ends.
     const Frame& read = f;
@@ -223,13 +241,32 @@ class Candidates {
       stateCount_ = int32_t(list.size());
       states_ = list.data();
     }
-    items_.clear();
-    NearbyStatics::Query(nearby, scene, self, region, size_t(f.EntityCapacity()), [&](int32_t i) {
-      if (Solid(i)) items_.push_back(i);
-    });
     entities_.clear();
     ForEachEntity(region, [&](const PlacedCollider& p) { entities_.push_back(p); });
   }
+  // The solid static colliders of the region (Items), and the statics
+  // tried for them (Tried: the solid ones and those whose state made them
+  // not), by NearbyStatics.
+  void FindStatics(NearbyStatics* nearby) {
+    items_.clear();
+    tried_.clear();
+    nearbyRecord_ =
+        NearbyStatics::Query(nearby, scene_, self_, region_, size_t(f_.EntityCapacity()), [&](int32_t i) {
+          tried_.push_back(i);
+          if (Solid(i)) items_.push_back(i);
+        });
+  }
+  // The NearbyStatics record FindStatics took them from, 0 for none.
+  uint64_t NearbyRecord() const { return nearbyRecord_; }
+  const std::vector<int32_t>& Tried() const { return tried_; }
+  // The raw state static i's solidity was judged by: its entry in the
+  // frame's list, or none (~0) past the list (then the map's, which never
+  // changes, decides).
+  uint64_t StateOf(int32_t i) const {
+    return i < stateCount_ ? std::bit_cast<uint64_t>(states_[i]) : ~uint64_t{0};
+  }
+  int32_t StateCount() const { return stateCount_; }
+  const AABB3D& Region() const { return region_; }
   // static(index) for each solid static collider whose bounds overlap box,
   // then entity(placed) for each solid entity collider whose bounds do.
   template <class StaticFn, class EntityFn>
@@ -312,7 +349,9 @@ class Candidates {
   // The entity colliders to walk, by ascending entity index: every one, or
   // the blockers of the move's run.
   std::span<const EntityCollider> walk_;
+  uint64_t nearbyRecord_ = 0;
   std::vector<int32_t>& items_;
+  std::vector<int32_t>& tried_;
   std::vector<int32_t>& outside_;
   std::vector<PlacedCollider>& entities_;
 };
@@ -572,6 +611,15 @@ class LastMoves {
     uint32_t itemCount = 0, entityCount = 0;
     std::array<int32_t, kMaxItems> items;
     std::array<PlacedCollider, kMaxBlockers> entities;
+    // Where the items came from: the NearbyStatics record (0: the tree, or
+    // more tried than held here), and each static tried with the state it
+    // was judged by.
+    uint64_t nearbyRecord = 0;
+    AABB3D region;  // the move's region (a function of the key)
+    int32_t stateCount = 0;
+    uint32_t triedCount = 0;
+    std::array<int32_t, kMaxItems> tried;
+    std::array<uint64_t, kMaxItems> triedStates;
     CharacterController3D controller;
     FPVector3 position;
   };
@@ -585,6 +633,34 @@ class LastMoves {
     k.dt = dt;
     k.scene = scene;
     return k;
+  }
+  // A kept move of `entity` that is this one, asked before the move is
+  // worked out at all: one made with the same key is this move when its
+  // statics came from a NearbyStatics record that still has its number (the
+  // same region, kept with the move as a function of the key, then gives
+  // the same statics to try, in the same order), every static tried is in
+  // the state it was then (so each is solid, or not, as it was), and it
+  // meets the same entity colliders (walk: those of the move's run). Null
+  // when none is known to be; Find, once the candidates are found, may
+  // still know one.
+  const Kept* FindEarly(Frame& f, EntityRef entity, const Key& key, const PhysicsSceneData& scene, int32_t mask,
+                        std::span<const EntityCollider> walk, NearbyStatics& nearby, CandidateLists& lists) {
+    const Slot* found = slots_.Find(entity.index);
+    if (!found) return nullptr;
+    const Slot& slot = *found;
+    std::optional<Candidates> around;
+    for (size_t d = 0; d < kDepth; ++d) {
+      if (!slot.known[d] || slot.positions[d] != key.position) continue;
+      const Kept& k = slot.moves[d];
+      if (k.nearbyRecord == 0 || !SameBytes(&k.key, &key, sizeof key)) continue;
+      // Kept moves of one key share their region.
+      if (!around) around.emplace(f, scene, entity, mask, k.region, walk, lists);
+      if (k.stateCount != around->StateCount()) continue;
+      bool same = true;
+      for (uint32_t j = 0; same && j < k.triedCount; ++j) same = around->StateOf(k.tried[j]) == k.triedStates[j];
+      if (same && SameEntities(k, *around) && nearby.NumberFor(scene, entity, k.region) == k.nearbyRecord) return &k;
+    }
+    return nullptr;
   }
   // A kept move of `entity` that is this one, else null.
   const Kept* Find(EntityRef entity, const Key& key, const Candidates& around) {
@@ -618,6 +694,15 @@ class LastMoves {
     std::copy(items.begin(), items.end(), k.items.begin());
     k.entityCount = uint32_t(entities.size());
     std::copy(entities.begin(), entities.end(), k.entities.begin());
+    const std::vector<int32_t>& tried = around.Tried();
+    k.nearbyRecord = tried.size() <= kMaxItems ? around.NearbyRecord() : 0;
+    k.stateCount = around.StateCount();
+    k.region = around.Region();
+    k.triedCount = k.nearbyRecord != 0 ? uint32_t(tried.size()) : 0;
+    for (uint32_t j = 0; j < k.triedCount; ++j) {
+      k.tried[j] = tried[j];
+      k.triedStates[j] = around.StateOf(tried[j]);
+    }
     k.controller = c;
     k.position = position;
   }
@@ -625,10 +710,12 @@ class LastMoves {
  private:
   static bool SameAround(const Kept& k, const Candidates& around) {
     const std::vector<int32_t>& items = around.Items();
+    return items.size() == k.itemCount && std::equal(items.begin(), items.end(), k.items.begin()) &&
+           SameEntities(k, around);
+  }
+  static bool SameEntities(const Kept& k, const Candidates& around) {
     const std::vector<PlacedCollider>& entities = around.Entities();
-    if (items.size() != k.itemCount || entities.size() != k.entityCount ||
-        !std::equal(items.begin(), items.end(), k.items.begin()))
-      return false;
+    if (entities.size() != k.entityCount) return false;
     for (size_t i = 0; i < entities.size(); ++i) {
       const PlacedCollider &a = entities[i], &b = k.entities[i];
       const WorldShape &p = a.shape, &q = b.shape;
@@ -672,6 +759,20 @@ void MoveAmong(Frame& f, EntityRef entity, CharacterController3D& controller, Tr
   const MapAsset* map = CurrentMap(f);
   const LastMoves::Key key =
       LastMoves::KeyOf(*c, t->position, direction, layerMask, dt, map ? map->physics.buildId : 0);
+  // A frame of no match keeps nothing: its moves are made afresh. An
+  // unbuilt scene (build id 0) cannot tell its colliders from another's.
+  MoveMemo* memo = map ? Memo<MoveMemo>(f) : nullptr;
+  const bool keeps = key.scene != 0 && memo;
+  std::span<const EntityCollider> walk;
+  if (map) walk = blockers ? blockers->For(f, layerMask) : Physics3D::EntityColliders(f);
+  if (keeps) {
+    if (const LastMoves::Kept* kept =
+            memo->moves.FindEarly(f, entity, key, map->physics, layerMask, walk, memo->nearby, memo->lists)) {
+      *c = kept->controller;
+      t->position = kept->position;
+      return;
+    }
+  }
 
   // 1. Horizontal velocity.
   FPVector3 horizontal{c->velocity.X, fp::Zero, c->velocity.Z};
@@ -702,8 +803,6 @@ void MoveAmong(Frame& f, EntityRef entity, CharacterController3D& controller, Tr
     return;
   }
   const PhysicsSceneData& scene = map->physics;
-  // A frame of no match keeps nothing: its moves are made afresh.
-  MoveMemo* memo = Memo<MoveMemo>(f);
   std::optional<MoveMemo> unkept;
   MoveMemo& work = memo ? *memo : unkept.emplace();
   FP cosMaxSlope = work.capsules.CosOfSlope(c->maxSlope);
@@ -717,11 +816,9 @@ void MoveAmong(Frame& f, EntityRef entity, CharacterController3D& controller, Tr
   AABB3D region{pos - FPVector3{reach, reach + c->groundSnap, reach},
                 pos + FPVector3{reach, top + reach, reach}};
   region = region.Union({region.min + travel, region.max + travel});
-  Candidates candidates(f, scene, entity, layerMask, region,
-                        blockers ? blockers->For(f, layerMask) : Physics3D::EntityColliders(f),
-                        memo ? &memo->nearby : nullptr, work.lists);
-  // An unbuilt scene (build id 0) cannot tell its colliders from another's.
-  if (key.scene != 0 && memo) {
+  Candidates candidates(f, scene, entity, layerMask, region, walk, work.lists);
+  candidates.FindStatics(memo ? &memo->nearby : nullptr);
+  if (keeps) {
     if (const LastMoves::Kept* kept = memo->moves.Find(entity, key, candidates)) {
       *c = kept->controller;
       t->position = kept->position;
@@ -769,7 +866,7 @@ void MoveAmong(Frame& f, EntityRef entity, CharacterController3D& controller, Tr
   c->grounded = contacts.walkable;
   c->groundNormal = contacts.walkable ? contacts.groundNormal : FPVector3::Up();
   t->position = pos;
-  if (key.scene != 0 && memo && !candidates.LeftRegion()) memo->moves.Keep(entity, key, candidates, *c, pos, size_t(f.EntityCapacity()));
+  if (keeps && !candidates.LeftRegion()) memo->moves.Keep(entity, key, candidates, *c, pos, size_t(f.EntityCapacity()));
 }
 
 }  // namespace
