@@ -54,8 +54,9 @@ struct Placed {
   uint64_t placement;  // its PlacementMemo::number
   // The layers it makes contacts with (a mover's row of the layer matrix)
   // and its own layer as a bit (a trigger's); 0 for a layer outside 0..31,
-  // which meets nothing.
+  // which meets nothing. Both follow from its layer.
   uint32_t layerRow, layerBit;
+  int32_t layer;
 };
 
 // The triggers near a mover: those whose bounds meet `reach`, the mover's
@@ -157,22 +158,24 @@ struct TriggerMemo {
   uint64_t placementCount = 0;
 };
 
-// The placement of the collider of entity slot `index` (its memo reused
-// while the shape and transform are those it was made from; `placedNow`
-// is set when it was not). The memo list is sized for every slot before a
-// step, so the records stay where they are.
-const PlacementMemo& PlaceCollider(TriggerMemo& w, int32_t index, const Shape3D& shape, const Transform3D& t,
-                                   bool& placedNow) {
-  PlacementMemo& memo = w.placements[size_t(index)];
+// Whether the memo holds this shape and transform's placement.
+bool Unmoved(const PlacementMemo& memo, const Shape3D& shape, const Transform3D& t) {
   // The transform first: a mover's differs every tick, and its shape need not be compared then.
-  if (memo.number != 0 && std::memcmp(&memo.transform, &t, sizeof t) == 0 &&
-      std::memcmp(&memo.shape, &shape, sizeof shape) == 0)
-    return memo;
+  return memo.number != 0 && std::memcmp(&memo.transform, &t, sizeof t) == 0 &&
+         std::memcmp(&memo.shape, &shape, sizeof shape) == 0;
+}
+
+// The placement of the collider of entity slot `index` (its memo reused
+// while the shape and transform are those it was made from, else made
+// again under a new number). The memo list is sized for every slot before
+// a step, so the records stay where they are.
+const PlacementMemo& PlaceCollider(TriggerMemo& w, int32_t index, const Shape3D& shape, const Transform3D& t) {
+  PlacementMemo& memo = w.placements[size_t(index)];
+  if (Unmoved(memo, shape, t)) return memo;
   memo.shape = shape;
   memo.transform = t;
   PlaceEntityCollider(shape, t, memo.placed);
   memo.number = ++w.placementCount;
-  placedNow = true;
   return memo;
 }
 
@@ -253,16 +256,14 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
   for (const EntityCollider& ec : Physics3D::EntityColliders(f)) {
     const PhysicsCollider3D& c = *ec.collider;
     if (!ec.transform || !c.enabled || c.shape.type == ShapeType3D::None) continue;
-    bool placedNow = false;
-    const PlacementMemo& placed = PlaceCollider(w, ec.entity.index, c.shape, *ec.transform, placedNow);
-    const bool layerValid = c.layer >= 0 && c.layer < 32;
-    const uint32_t layerRow = layerValid ? layers.layerMatrix[size_t(c.layer)] : 0u;
-    const uint32_t layerBit = layerValid ? uint32_t{1} << c.layer : 0u;
     const bool trigger = bool(c.isTrigger);
     if (trigger && !triggersChanged) {
-      if (sameTriggers < keptTriggers && !placedNow) {
+      // The kept list's next trigger: the same entity on the same layer,
+      // placed as it was, stays as it is.
+      if (sameTriggers < keptTriggers) {
         const Placed& kept = w.triggers[sameTriggers];
-        if (kept.entity == ec.entity && kept.layerBit == layerBit && kept.layerRow == layerRow) {
+        if (kept.entity == ec.entity && kept.layer == c.layer &&
+            Unmoved(placements[size_t(ec.entity.index)], c.shape, *ec.transform)) {
           ++sameTriggers;
           continue;
         }
@@ -270,6 +271,10 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
       triggersChanged = true;
       w.triggers.resize(sameTriggers);
     }
+    const PlacementMemo& placed = PlaceCollider(w, ec.entity.index, c.shape, *ec.transform);
+    const bool layerValid = c.layer >= 0 && c.layer < 32;
+    const uint32_t layerRow = layerValid ? layers.layerMatrix[size_t(c.layer)] : 0u;
+    const uint32_t layerBit = layerValid ? uint32_t{1} << c.layer : 0u;
     // Written field by field where it stays: a record made on the stack and
     // copied in is read back in wider loads than its fields were stored
     // with, which the processor cannot forward from its pending stores (a
@@ -280,6 +285,7 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
     record.placement = placed.number;
     record.layerRow = layerRow;
     record.layerBit = layerBit;
+    record.layer = c.layer;
   }
   if (!triggersChanged && sameTriggers != w.triggers.size()) {
     triggersChanged = true;
