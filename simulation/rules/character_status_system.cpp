@@ -89,18 +89,21 @@ void EnsureComponent(Frame& f, EntityRef e) {
 
 // Initialises an entity's kinematic controller from a configuration asset
 // (the engine's defaults when the set-up names none), with the given movement.
+// The controller is made from the asset in place: a copy of the asset would
+// copy its path too, a heap allocation each time a character changes form.
 void InitController(Frame& f, EntityRef e, CharacterController3DConfigRef ref, FP maxSpeed,
                     FP acceleration, FP braking, FP maxSlope, FP maxSlopeSpeed) {
-  CharacterController3DConfig config;
-  if (const CharacterController3DConfig* authored = FindAsset(f, ref)) config = *authored;
+  static const CharacterController3DConfig defaults;
+  const CharacterController3DConfig* authored = FindAsset(f, ref);
+  CharacterController3D c = CharacterController::FromConfig(authored ? *authored : defaults);
   const GameInfoData* info = Catalogue();
-  config.gravity = FPVector3{fp::Zero, info ? info->gameplay.gravity : config.gravity.Y, fp::Zero};
-  config.maxSpeed = maxSpeed;
-  config.acceleration = acceleration;
-  config.braking = braking;
-  config.maxSlope = maxSlope;
-  config.maxSlopeSpeed = maxSlopeSpeed;
-  CharacterController::Init(f, e, config);
+  c.gravity = FPVector3{fp::Zero, info ? info->gameplay.gravity : c.gravity.Y, fp::Zero};
+  c.maxSpeed = maxSpeed;
+  c.acceleration = acceleration;
+  c.braking = braking;
+  c.maxSlope = maxSlope;
+  c.maxSlopeSpeed = maxSlopeSpeed;
+  f.Set<CharacterController3D>(e, c);
 }
 
 template <class T>

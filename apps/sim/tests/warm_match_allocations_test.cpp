@@ -1,0 +1,107 @@
+// A warm bot match makes no heap allocation: what its ticks work in (the
+// match's memos, the event pools, the signals' handler lists, the frame's
+// mirrors and storage) keeps its room from tick to tick, and no rule makes
+// a temporary on the heap. Warm here means the same match has been played
+// through once on the same simulation and collector, so every list has met
+// its largest tick; played again, no tick after the one the match starts on
+// (which sets up every character) may allocate. (The first play's growth is
+// what bench/bot_match_bench reports.)
+//
+// This file replaces the global operator new of the test program with one
+// that counts; nothing else in the program reads the count.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "apps/sim/hollowtide_adapter.h"
+#include "platform/simengine/session.h"
+#include "simulation/model/singletons.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace ht;
+
+namespace {
+
+bool Ended(const Frame& f) {
+  const auto* gc = f.GetSingleton<SingletonGameController>();
+  return gc && gc->ended;
+}
+
+TEST(WarmMatchAllocations, ABotMatchPlayedAgainAllocatesNothingOnAnyTick) {
+  // 16 seats on map 3: one idle player, fifteen bots (as the benchmark).
+  sim::GameAdapter game = sim::MakeHollowtideAdapter();
+  sim::SimOptions options;
+  options.players = 1;
+  options.map = 3;
+  options.mode = "solo";
+  options.seed = 5;
+  options.dataDir = HT_SOURCE_DIR "/data";
+  std::string error;
+  std::unique_ptr<Simulation> simulation = game.createSimulation(options, error);
+  ASSERT_TRUE(simulation) << error;
+  Frame frame = simulation->CreateInitialFrame();
+  EventCollector events;
+  TickInput input;
+  auto& player = input.players[0];
+  player.connected = true;
+  std::vector<uint8_t> idle;
+  ASSERT_TRUE(game.encodeInput(sim::Controls{}, idle, error)) << error;
+  player.inputSize = uint8_t(idle.size());
+  std::copy(idle.begin(), idle.end(), player.input.begin());
+  player.playerData = game.playerRecord(0);
+  simulation->Advance(frame, input, true, events);
+  player.playerData.clear();
+  const EntityRef character = game.characterOf(frame, 0);
+  ASSERT_TRUE(character.IsValid());
+  player.command = game.initGameCommand(character);
+  simulation->Advance(frame, input, true, events);
+  player.command.clear();
+  const Frame start = frame;
+
+  constexpr int32_t kMostTicks = 100'000;
+  while (!Ended(frame) && frame.Number() < kMostTicks) simulation->Advance(frame, input, true, events);
+  ASSERT_TRUE(Ended(frame));
+  const int32_t endTick = frame.Number();
+  const uint64_t endChecksum = frame.Checksum();
+
+  frame = start;
+  auto started = [&] {
+    const auto* gc = frame.GetSingleton<SingletonGameController>();
+    return gc && gc->started;
+  };
+  while (!started() && frame.Number() < kMostTicks) simulation->Advance(frame, input, true, events);
+  ASSERT_TRUE(started());
+  std::vector<std::pair<int32_t, long>> allocatingTicks;  // reserved: the record allocates nothing
+  allocatingTicks.reserve(size_t(kMostTicks));
+  while (!Ended(frame) && frame.Number() < kMostTicks) {
+    const long before = allocations.load(std::memory_order_relaxed);
+    simulation->Advance(frame, input, true, events);
+    const long made = allocations.load(std::memory_order_relaxed) - before;
+    if (made != 0) allocatingTicks.push_back({frame.Number(), made});
+  }
+  // The same match again, to the same end.
+  EXPECT_EQ(frame.Number(), endTick);
+  EXPECT_EQ(frame.Checksum(), endChecksum);
+  std::string ticks;
+  for (size_t i = 0; i < std::min<size_t>(allocatingTicks.size(), 10); ++i)
+    ticks += " " + std::to_string(allocatingTicks[i].first) + " (" + std::to_string(allocatingTicks[i].second) + ")";
+  EXPECT_TRUE(allocatingTicks.empty()) << allocatingTicks.size() << " ticks allocated, the first at" << ticks;
+}
+
+}  // namespace
