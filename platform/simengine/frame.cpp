@@ -79,12 +79,25 @@ void Frame::SyncPoolsWithRegistry() {
   views_.Resize(uint32_t(pools_.size()));
 }
 
+namespace {
+// A mirror holds at least `entries`. It grows with room to spare (twice its
+// map, and a first room of kFirstMirror) so a type whose span of entities
+// widens through a match seldom allocates again.
+template <class Viewed>
+void GrowMirror(std::vector<Viewed>& mirror, uint32_t entries) {
+  constexpr size_t kFirstMirror = 64;
+  if (mirror.size() >= entries) return;
+  if (mirror.capacity() < entries) mirror.reserve(std::max(size_t(entries) * 2, kFirstMirror));
+  mirror.resize(entries);
+}
+}  // namespace
+
 void Frame::RefreshView(int typeId) const {
   const Pool& p = pools_[size_t(typeId)];
   PoolView& v = views_.Entry(typeId);
   v.mapBase = p.mapBase;
   v.mapLen = p.mapLen;
-  if (v.components.size() < p.mapLen) v.components.resize(p.mapLen);
+  GrowMirror(v.components, p.mapLen);
   const int32_t* map = p.mapLen ? reinterpret_cast<const int32_t*>(Storage().Words(p.map)) : nullptr;
   for (uint32_t k = 0; k < p.mapLen; ++k)
     v.components[k] = map[k] ? ViewOfSlot(p, map[k] - 1) : Viewed{};
@@ -101,7 +114,7 @@ void Frame::MirrorSlot(int typeId, int32_t index, int32_t slot) {
   }
   if (p.mapLen > v.mapLen) {
     // Entries past the old end may hold what an earlier, wider map had.
-    if (v.components.size() < p.mapLen) v.components.resize(p.mapLen);
+    GrowMirror(v.components, p.mapLen);
     std::fill(v.components.begin() + v.mapLen, v.components.begin() + p.mapLen, Viewed{});
     v.mapLen = p.mapLen;
   }

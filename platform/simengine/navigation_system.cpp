@@ -99,6 +99,8 @@ void NavigationSystem::Update(Frame& f) {
   std::optional<NavigationMemo> unkept;
   NavigationMemo* memo = Memo<NavigationMemo>(f);
   std::vector<NavWaypoint>& path = (memo ? *memo : unkept.emplace()).path;
+  // Room for a long path from the first search on, not grown a few waypoints at a time.
+  if (memo && path.capacity() == 0) path.reserve(64);
   // The entity colliders that can block the agents' moves, sorted out at the
   // first move rather than walked in full by each (nearly all are triggers).
   // Between two moves the pass writes only pathfinders, controllers and

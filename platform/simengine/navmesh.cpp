@@ -335,7 +335,14 @@ bool NavMesh::FindPath(FPVector3 from, FPVector3 to, FP maxDistance,
     std::vector<std::pair<FPVector3, FPVector3>> portals, all;
   };
   static thread_local Scratch scratch;
-  if (scratch.records.size() < n) scratch.records.resize(n);
+  if (scratch.records.size() < n) {
+    // Room for a search over the whole mesh, so the lists seldom grow.
+    scratch.records.resize(n);
+    scratch.open.reserve(2 * n);
+    scratch.steps.reserve(n);
+    scratch.portals.reserve(n);
+    scratch.all.reserve(n + 2);
+  }
   if (++scratch.search == 0) {  // the stamps wrapped: start them afresh
     for (Record& r : scratch.records) r.search = 0;
     scratch.search = 1;

@@ -537,7 +537,11 @@ int32_t Inject(Frame& f, const PhysicsQuery& q) {
     s.answeredCount = 0;
   }
   int32_t index = s.queryCount++;
-  if (buffer->queries.size() <= size_t(index)) buffer->queries.resize(size_t(index) + 1);
+  if (buffer->queries.size() <= size_t(index)) {
+    // Room for a tick of a full match's queries at once, not a list grown one at a time.
+    if (buffer->queries.capacity() <= size_t(index)) buffer->queries.reserve(std::max<size_t>(64, size_t(index) * 2));
+    buffer->queries.resize(size_t(index) + 1);
+  }
   buffer->queries[size_t(index)] = q;
   return index;
 }
@@ -661,6 +665,8 @@ void AnswerInjectedQueries(Frame& f) {
     // seldom grow: a query's index names a different caster from tick to
     // tick, and each list would otherwise grow to the most hits of any.
     const size_t from = buffer->results.size();
+    if (buffer->results.capacity() < size_t(s->queryCount))
+      buffer->results.reserve(std::max<size_t>(64, size_t(s->queryCount) * 2));
     buffer->results.resize(size_t(s->queryCount));
     for (size_t i = from; i < buffer->results.size(); ++i) buffer->results[i].reserve(16);
   }

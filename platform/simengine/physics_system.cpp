@@ -221,7 +221,20 @@ const Neighbourhood* NeighbourhoodOf(Neighbourhood& near, const AABB3D& bounds, 
 
 }  // namespace
 
-void PhysicsSystem::OnInit(Frame& f) { Physics3D::EnsureSceneState(f); }
+void PhysicsSystem::OnInit(Frame& f) {
+  Physics3D::EnsureSceneState(f);
+  // Room for a match's colliders and contacts, made at its start so that its
+  // ticks seldom grow the lists.
+  if (TriggerMemo* w = Memo<TriggerMemo>(f)) {
+    constexpr size_t kColliders = 256, kContacts = 64, kSlots = 1024;
+    w->movers.reserve(kColliders);
+    w->triggers.reserve(kColliders);
+    w->now.reserve(kContacts);
+    w->events.reserve(2 * kContacts);
+    w->placements.reserve(std::max(kSlots, size_t(f.EntityCapacity())));
+    w->near.reserve(w->placements.capacity());
+  }
+}
 
 void PhysicsSystem::Update(Frame& f) {
   UpdateTriggers(f);
