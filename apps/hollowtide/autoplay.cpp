@@ -54,7 +54,7 @@ bool Autoplay::Press(std::string_view path) {
 void Autoplay::BeforeFrame() {}
 
 void Autoplay::AfterFrame() {
-  const std::string screen = app.CurrentScreen();
+  const std::string screen = app.ScreenAfterFrame();
   // A person looks at a new screen a moment before touching it.
   if (screen != lastScreen) {
     // Fingers left on the match's controls come off when the match screen goes (the

@@ -274,6 +274,7 @@ void ClientApp::BuildPersistentRoot() {
     verifiedEnd_.Note(f);
     if (replay_) replay_->Verified(f);
   };
+  network->runner.onVerifiedLeaving = [this] { verifiedEnd_.Seal(); };
   network->runner.onConfirmedInput = [this](const TickInput& in) {
     if (replay_) replay_->Confirmed(in);
   };
@@ -350,6 +351,14 @@ void ClientApp::RegisterScenes() {
   }, 4);
 }
 
+const std::string& ClientApp::ScreenAfterFrame() const {
+  if (!screenAfterFrameKnown_) {
+    screenAfterFrame_ = CurrentScreen();
+    screenAfterFrameKnown_ = true;
+  }
+  return screenAfterFrame_;
+}
+
 std::string ClientApp::CurrentScreen() const {
   if (menus_ == nullptr || GameManager::instance == nullptr) return "splash";
   // What a person sees on top; before any screen is up, the start-up screen.
@@ -383,7 +392,7 @@ void ClientApp::RecordScreen() {
     if (age >= kSettleFrames) DrawShot(true);
     else if (age % kRedrawFrames == 0) DrawShot(false);
   }
-  const std::string screen = CurrentScreen();
+  const std::string screen = ScreenAfterFrame();
   if (screen == lastScreen_) {
     // The lobby changes under a person's eyes (seats taken, bots, the countdown): a
     // picture of each change.
@@ -477,8 +486,10 @@ void ClientApp::RecordTutorialPhase() {
   const TutorialGameDirector* director = TutorialGameDirector::instanceTutorial;
   // The overlay goes with the tutorial's director, and from the end of its match on.
   if (PanelRegistry::Get().Shown(PanelTutorialGame::kPanel) &&
-      (director == nullptr || director->gameState >= GameDirector::GameState::Finish))
+      (director == nullptr || director->gameState >= GameDirector::GameState::Finish)) {
     PanelRegistry::Get().Close(PanelTutorialGame::kPanel);
+    screenAfterFrameKnown_ = false;
+  }
   if (director == nullptr) {
     tutorialPhase_ = -2;
     return;
@@ -564,6 +575,7 @@ void ClientApp::Frame() {
   if (autoplay_) autoplay_->BeforeFrame();
   engine_->RunFrame(step);
   ++frames_;
+  screenAfterFrameKnown_ = false;
   RecordScreen();
   // A run cut off by its frame count still draws the screen it stopped on.
   if ((options_.frames > 0 && frames_ >= options_.frames) || frames_ >= options_.maxFrames) DrawShot(true);

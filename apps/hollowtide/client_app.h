@@ -90,6 +90,10 @@ class ClientApp {
   // The screen shown now: the screen of the panel registry's top-most shown panel
   // ("terms", "message", "menu", "lobby", "loading", "match", "results"), else "splash".
   std::string CurrentScreen() const;
+  // CurrentScreen() as the last frame left it, read once after the frame for the
+  // recording and the autoplay alike (the walk of the drawn graphics it takes was a
+  // few percent of a match frame).
+  const std::string& ScreenAfterFrame() const;
   const std::vector<std::string>& ScreensReached() const { return reached_; }
   const std::vector<std::filesystem::path>& ScreenFiles() const { return files_; }
   int64_t FrameCount() const { return frames_; }
@@ -126,6 +130,8 @@ class ClientApp {
   std::filesystem::path tempUserData_;
   std::string error_;
   std::string lastScreen_;
+  mutable std::string screenAfterFrame_;
+  mutable bool screenAfterFrameKnown_ = false;  // until something after the frame changes the panels
   std::vector<std::string> reached_;
   std::vector<std::filesystem::path> files_;
   static constexpr int64_t kSettleFrames = 24, kRedrawFrames = 6;

@@ -15,12 +15,19 @@ void VerifiedEnd::Note(const Frame& verified) {
   any_ = true;
   ended_ = controller != nullptr && controller->ended;
   tick_ = verified.Number();
-  checksum_ = verified.Checksum();
+  held_ = &verified;
+  if (ended_) Seal();
+}
+
+void VerifiedEnd::Seal() {
+  if (held_ == nullptr) return;
+  checksum_ = held_->Checksum();
+  held_ = nullptr;
 }
 
 nlohmann::json VerifiedEnd::ToJson() const {
   if (!any_) return nullptr;
-  return {{"tick", tick_}, {"checksum", fmt::format("{:016x}", checksum_)}, {"matchEnded", ended_}};
+  return {{"tick", tick_}, {"checksum", fmt::format("{:016x}", held_ != nullptr ? held_->Checksum() : checksum_)}, {"matchEnded", ended_}};
 }
 
 }  // namespace ht

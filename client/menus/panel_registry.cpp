@@ -173,6 +173,10 @@ std::string PanelRegistry::TopMostRoot(bool screensOnly) const {
   thread_local std::vector<const std::string*> names;
   RootsShown(screensOnly, roots, names);
   if (roots.empty()) return {};
+  // Shown roots that all go by one name (in a match, the HUD alone) give that name once
+  // any of them draws anything, whichever draws last.
+  if (std::all_of(names.begin(), names.end(), [&](const std::string* n) { return *n == *names.front(); }))
+    return EventSystem::AnyDrawnUnder(roots) ? *names.front() : std::string();
   const int top = EventSystem::LastDrawnHolder(roots);
   return top < 0 ? std::string() : *names[size_t(top)];
 }

@@ -1,5 +1,7 @@
 #include "client/online/entity_view.h"
 
+#include <algorithm>
+
 #include "client/online/simulation_events.h"
 #include "client/online/simulation_runner.h"
 #include "client/online/view_callbacks.h"
@@ -17,6 +19,7 @@ EntityView* EntityView::Of(const GameObject* object) {
 
 void EntityViewBinding::AddTemplate(std::string prefabPath, Selector selects) {
   templates_.push_back({std::move(prefabPath), std::move(selects)});
+  walkedVerified_ = walkedPredicted_ = {};
 }
 
 EntityView* EntityViewBinding::ViewOf(EntityRef entity) const {
@@ -35,6 +38,7 @@ void EntityViewBinding::Attach(SimulationRunner& game) {
   Detach();
   game_ = &game;
   seenVerified_ = seenPredicted_ = nullptr;
+  walkedVerified_ = walkedPredicted_ = {};
   if (EventDispatcher* events = game.Events())
     subscription_ = events->SubscribeAll([this](const EventBase& e) { OnEvent(e); });
 }
@@ -54,21 +58,32 @@ void EntityViewBinding::OnEvent(const EventBase& event) {
 void EntityViewBinding::CreateMissing() {
   const Frame* verified = game_->VerifiedFrame();
   const Frame* predicted = game_->PredictedFrame();
-  if (verified != nullptr && (verified != seenVerified_ || verified->Number() != seenVerifiedTick_)) {
+  const bool verifiedAdvanced =
+      verified != nullptr && (verified != seenVerified_ || verified->Number() != seenVerifiedTick_);
+  const bool predictedAdvanced = predicted != nullptr && predicted != verified &&
+                                 (predicted != seenPredicted_ || predicted->Number() != seenPredictedTick_);
+  if (!verifiedAdvanced && !predictedAdvanced) return;
+  // A view destroyed from outside is made again by the walk of its entity's frame.
+  const bool viewLost = std::any_of(views_.begin(), views_.end(), [](const auto& v) { return v.second.Get() == nullptr; });
+  if (verifiedAdvanced) {
     seenVerified_ = verified;
     seenVerifiedTick_ = verified->Number();
-    CreateMissing(*verified);
+    CreateMissing(*verified, walkedVerified_, viewLost);
   }
-  if (predicted != nullptr && predicted != verified &&
-      (predicted != seenPredicted_ || predicted->Number() != seenPredictedTick_)) {
+  if (predictedAdvanced) {
     seenPredicted_ = predicted;
     seenPredictedTick_ = predicted->Number();
-    CreateMissing(*predicted);
+    CreateMissing(*predicted, walkedPredicted_, viewLost);
   }
 }
 
-void EntityViewBinding::CreateMissing(const Frame& frame) {
+void EntityViewBinding::CreateMissing(const Frame& frame, Walked& walked, bool viewLost) {
   if (templates_.empty()) return;
+  // The templates select by the components an entity holds: while the frame's layout is
+  // the one its last walk saw, every entity a template selects has its view (or failed),
+  // unless a view was destroyed since.
+  if (!viewLost && walked.frame == &frame && walked.layout == frame.Layout()) return;
+  walked = {&frame, frame.Layout()};
   for (int i = 0, n = frame.EntityCapacity(); i < n; ++i) {
     const EntityRef e = frame.EntityAt(i);
     if (!e.IsValid()) continue;

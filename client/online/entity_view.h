@@ -70,7 +70,9 @@ class EntityViewBinding {
  public:
   using Selector = std::function<bool(const Frame&, EntityRef)>;
 
-  // Entities that `selects` get an instance of the prefab at `prefabPath`.
+  // Entities that `selects` get an instance of the prefab at `prefabPath`. A selector
+  // answers from the components an entity holds, never from their values: a frame is
+  // walked again for entities without views only once its layout (Frame::Layout) changed.
   void AddTemplate(std::string prefabPath, Selector selects);
   // Entities that have component T.
   template <class T>
@@ -78,7 +80,10 @@ class EntityViewBinding {
     AddTemplate(std::move(prefabPath), [](const Frame& f, EntityRef e) { return f.Has<T>(e); });
     templates_.back().component = &ComponentTypeId<T>::value;
   }
-  void ClearTemplates() { templates_.clear(); }
+  void ClearTemplates() {
+    templates_.clear();
+    walkedVerified_ = walkedPredicted_ = {};
+  }
 
   // The view bound to an entity; null when it has none.
   EntityView* ViewOf(EntityRef entity) const;
@@ -106,8 +111,15 @@ class EntityViewBinding {
       return component != nullptr ? f.HasComponent(*component, e) : selects(f, e);
     }
   };
+  // A frame's walk for entities without views, and the layout (Frame::Layout) it saw.
+  struct Walked {
+    const Frame* frame = nullptr;
+    uint64_t layout = 0;
+  };
   void CreateMissing();  // views for the entities of frames not looked at since they last advanced
-  void CreateMissing(const Frame& frame);
+  // The walk of one frame, left out while its layout is the one the last walk saw and no
+  // view was lost since.
+  void CreateMissing(const Frame& frame, Walked& walked, bool viewLost);
   void Bind(const Template& t, EntityRef entity);
   static void Place(EntityView& view, const Frame* predicted, const Frame* verified);
   void OnEvent(const EventBase& event);
@@ -122,6 +134,7 @@ class EntityViewBinding {
   const Frame* seenVerified_ = nullptr;
   const Frame* seenPredicted_ = nullptr;
   int32_t seenVerifiedTick_ = -1, seenPredictedTick_ = -1;
+  Walked walkedVerified_, walkedPredicted_;
 };
 
 }  // namespace ht

@@ -120,6 +120,8 @@ bool SimulationRunner::Steer(std::string_view what, Session::Steering edit) {
 }
 
 void SimulationRunner::ApplySteering() {
+  if (steering_.empty()) return;
+  if (onVerifiedLeaving) onVerifiedLeaving();
   auto edits = std::move(steering_);
   steering_.clear();
   for (const auto& edit : edits) local_->Steer(edit);
@@ -238,6 +240,7 @@ void SimulationRunner::Shutdown() {
   repeatable_.clear();
   unsent_.reset();
   steering_.clear();
+  if ((local_ || networked_) && onVerifiedLeaving) onVerifiedLeaving();
   local_.reset();
   networked_.reset();
   sim_.reset();

@@ -78,6 +78,9 @@ class SimulationRunner {
   // After each verified tick, with its frame (read only): the state every member of the
   // match computes alike, so its checksum is what they compare.
   std::function<void(const Frame&)> onVerifiedTick;
+  // Before the verified frame changes other than by its next verified tick (steering) or
+  // goes with its session: a listener that keeps reading the last one reads it now.
+  std::function<void()> onVerifiedLeaving;
   // A multiplayer match: each confirmed tick's input as the relay hands it over, in tick
   // order (after a rejoin, from the tick after its snapshot's).
   std::function<void(const TickInput&)> onConfirmedInput;

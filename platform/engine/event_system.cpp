@@ -84,11 +84,14 @@ void WalkGraphics(GameObject& o, CanvasAbove above, Context context, const Enter
 // (an empty one leaves the canvas out).
 template <class Start, class Enter, class Take>
 void WalkDrawnGraphics(const Start& start, const Enter& enter, const Take& take) {
-  for (Canvas* c : GameObject::ObjectsOfType<Canvas>())
-    if (c->enabled() && c->isRootCanvas())
-      if (const auto context = start(*c))
-        WalkGraphics(*c->gameObject(), CanvasAbove{{c->sortingLayerID, c->sortingOrder}, nullptr}, *context, enter,
-                     take);
+  for (Canvas* c : GameObject::ObjectsOfType<Canvas>()) {
+    if (!c->enabled()) continue;
+    // start first: whether a canvas is a root is a look up its whole path, and a walk of
+    // some trees leaves most canvases out.
+    const auto context = start(*c);
+    if (context && c->isRootCanvas())
+      WalkGraphics(*c->gameObject(), CanvasAbove{{c->sortingLayerID, c->sortingOrder}, nullptr}, *context, enter, take);
+  }
 }
 
 struct InputState {
@@ -198,11 +201,15 @@ std::vector<Graphic*> EventSystem::GraphicsInDrawingOrder() {
   return out;
 }
 
-int EventSystem::LastDrawnHolder(const std::vector<GameObject*>& holders) {
-  // The graphic drawn last is the greatest (layer, order, index); each graphic's holder
-  // is the last listed of the holders on its path up, which the walk passes down. Only
-  // the holders' trees and the paths down to them are walked: a graphic under no holder
-  // never counts, and leaving it out keeps the order of those that do.
+namespace {
+
+// WalkDrawnGraphics over the holders' trees and the paths down to them, in drawing order:
+// take(graphic, sorting, holder) for each drawn graphic with the index of the last listed
+// holder on its path up (-1 for one on a path above every holder). A graphic under no
+// holder is never reached, and leaving it out keeps the order of those that are. While
+// done() is true nothing more is entered.
+template <class Take, class Done>
+void WalkHeldGraphics(const std::vector<GameObject*>& holders, const Take& take, const Done& done) {
   thread_local std::vector<const Transform*> onPaths;  // the holders and everything above them
   onPaths.clear();
   for (const GameObject* h : holders)
@@ -213,27 +220,46 @@ int EventSystem::LastDrawnHolder(const std::vector<GameObject*>& holders) {
       if (t.IsChildOf(holders[size_t(i)]->transform())) return i;
     return from;
   };
-  struct Best {
-    int32_t layer = 0, order = 0;
-    int holder = -1;
-  } best;
   WalkDrawnGraphics(
       [&](Canvas& c) {
+        if (done()) return std::optional<int>();
         const int holder = lastHolding(c.transform(), -1);
         return holder >= 0 || onAPath(c.transform()) ? std::optional<int>(holder) : std::nullopt;
       },
       [&](GameObject& o, int holder) -> std::optional<int> {
+        if (done()) return std::nullopt;
         for (int i = int(holders.size()) - 1; i > holder; --i)
           if (holders[size_t(i)] == &o) return i;
         if (holder < 0 && !onAPath(o.transform())) return std::nullopt;
         return holder;
       },
+      take);
+}
+
+}  // namespace
+
+int EventSystem::LastDrawnHolder(const std::vector<GameObject*>& holders) {
+  // The graphic drawn last is the greatest (layer, order, index).
+  struct Best {
+    int32_t layer = 0, order = 0;
+    int holder = -1;
+  } best;
+  WalkHeldGraphics(
+      holders,
       [&](Graphic&, const Sorting& s, int holder) {
         if (holder < 0) return;
         if (best.holder < 0 || s.layer > best.layer || (s.layer == best.layer && s.order >= best.order))
           best = {s.layer, s.order, holder};
-      });
+      },
+      [] { return false; });
   return best.holder;
+}
+
+bool EventSystem::AnyDrawnUnder(const std::vector<GameObject*>& holders) {
+  bool found = false;
+  WalkHeldGraphics(
+      holders, [&](Graphic&, const Sorting&, int holder) { found = found || holder >= 0; }, [&] { return found; });
+  return found;
 }
 
 Graphic* EventSystem::Raycast(Vector2 p) const {

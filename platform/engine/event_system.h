@@ -101,6 +101,9 @@ class EventSystem {
   // none. The same as looking back through GraphicsInDrawingOrder(), without ordering
   // every graphic.
   static int LastDrawnHolder(const std::vector<GameObject*>& holders);
+  // Whether any of `holders` holds a drawn graphic: LastDrawnHolder(holders) >= 0, from a
+  // walk that ends at the first such graphic.
+  static bool AnyDrawnUnder(const std::vector<GameObject*>& holders);
 
  private:
   struct Finger {

@@ -3,6 +3,7 @@
 // per listener; the view callbacks of a match's life.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,7 +25,8 @@ namespace ht {
 namespace {
 
 // A tiny match: a beacon appears at tick 3 (announced in the same tick), a second at
-// tick 5; the first goes at tick 9. A plain marker entity never gets a view.
+// tick 5; the first goes at tick 9. A plain marker entity made at tick 4 gets no view
+// until it becomes a beacon too, at tick 30 (no entity is made or goes that tick).
 struct Beacon {
   int32_t number = 0;
 };
@@ -54,6 +56,8 @@ class BeaconSystem : public SystemBase {
       f.Events().Raise<EventBeaconLit>(e, tick);
     }
     if (tick == 4) f.Add(f.Create(), Marker{});
+    if (tick == 30)
+      for (EntityRef e : f.Filter<Marker>()) f.Add(e, Beacon{tick});
     if (tick == 9)
       for (EntityRef e : f.Filter<Beacon>())
         if (f.Get<Beacon>(e)->number == 3) f.Destroy(e);
@@ -147,6 +151,15 @@ TEST_F(EntityViewTest, EachSelectedEntityHasOneViewFromTheEventsOfItsFirstTickUn
   Object::Destroy(runner.views.Views()[0]->gameObject());
   runner.Update(1.0 / 60.0);
   EXPECT_EQ(runner.views.ViewCount(), 1);
+
+  // An entity that had nothing a template selects gets its view once it has.
+  RunTo(29);
+  EXPECT_EQ(runner.views.ViewCount(), 1);
+  RunTo(30);
+  ASSERT_EQ(runner.views.ViewCount(), 2);
+  const std::vector<EntityView*> now = runner.views.Views();
+  EXPECT_TRUE(std::any_of(now.begin(), now.end(),
+                          [&](EntityView* v) { return runner.VerifiedFrame()->Has<Marker>(v->Entity()); }));
 
   runner.Shutdown();
   EXPECT_EQ(runner.views.ViewCount(), 0);

@@ -223,7 +223,7 @@ int LastDrawnHolderInOrder(const std::vector<GameObject*>& holders) {
   return -1;
 }
 
-TEST_F(UICanvasTest, TheLastDrawnHolderIsFoundAsTheDrawingOrderShowsIt) {
+TEST_F(UICanvasTest, TheLastDrawnHolderAndWhetherAnyDrawsAreFoundAsTheDrawingOrderShowsThem) {
   // Two canvases, one with a nested canvas of its own sorting, panels inside panels, and
   // a holder above a canvas.
   GameObject* low = canvas->gameObject();
@@ -256,9 +256,12 @@ TEST_F(UICanvasTest, TheLastDrawnHolderIsFoundAsTheDrawingOrderShowsIt) {
   };
   for (size_t step = 0; step < changes.size(); ++step) {
     changes[step]();
-    for (size_t list = 0; list < holderLists.size(); ++list)
+    for (size_t list = 0; list < holderLists.size(); ++list) {
       EXPECT_EQ(EventSystem::LastDrawnHolder(holderLists[list]), LastDrawnHolderInOrder(holderLists[list]))
           << "after change " << step << ", holder list " << list;
+      EXPECT_EQ(EventSystem::AnyDrawnUnder(holderLists[list]), LastDrawnHolderInOrder(holderLists[list]) >= 0)
+          << "after change " << step << ", holder list " << list;
+    }
   }
 }
 
