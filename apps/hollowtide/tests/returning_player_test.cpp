@@ -21,10 +21,7 @@ using ReturningPlayer = ServiceProcessesTest;
 TEST_F(ReturningPlayer, TheSecondStartPlaysOnlineAndLeavesALobbyNoOneElseComesTo) {
   // A player is new for its first two matches here, so the second start's second match
   // is a veteran's.
-  // At a person's pace: faster, a client on a loaded machine sends more of its inputs late,
-  // and its solo match's results then came with no place (rank 0) now and then, which the
-  // backend refuses, so the next match was a new player's again.
-  StartServices({.catalogue = [](nlohmann::ordered_json& c) { c["gameplay"]["initGames"] = 2; }, .onlinePace = 1});
+  StartServices({.catalogue = [](nlohmann::ordered_json& c) { c["gameplay"]["initGames"] = 2; }});
   const fs::path user = dir_ / "user";
 
   // The first start: the tutorial, the first match, the menu.
