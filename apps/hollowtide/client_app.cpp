@@ -390,7 +390,7 @@ void ClientApp::RecordScreen() {
   if (!shotFile_.empty()) {
     const int64_t age = frames_ - shotFrame_;
     if (age >= kSettleFrames) DrawShot(true);
-    else if (age % kRedrawFrames == 0) DrawShot(false);
+    else if (age % kRedrawFrames == 0 && options_.screenRedraws) DrawShot(false);
   }
   const std::string screen = ScreenAfterFrame();
   if (screen == lastScreen_) {
@@ -473,6 +473,7 @@ void ClientApp::RecordMatchShot() {
   nextShotAt_ = nextShotAt_ < 0 ? seconds + period : std::max(nextShotAt_ + period, seconds - period);
   // The tutorial's match pictures are named apart from a real match's.
   const bool tutorial = TutorialGameDirector::instanceTutorial != nullptr;
+  if (tutorial && !options_.tutorialScreens) return;
   const auto file = options_.screens / fmt::format("{:03}-{}-{:07.2f}s.png", files_.size() + 1,
                                                    tutorial ? "tutorial" : lastScreen_, seconds);
   std::string why;
@@ -505,7 +506,7 @@ void ClientApp::RecordTutorialPhase() {
   if (phase == tutorialPhase_) return;
   tutorialPhase_ = phase;
   tutorialPhases_.push_back(TutorialPhaseName(phase));
-  if (phase >= 0 && !options_.screens.empty()) tutorialShotFrame_ = frames_;
+  if (phase >= 0 && !options_.screens.empty() && options_.tutorialScreens) tutorialShotFrame_ = frames_;
 }
 
 void ClientApp::SaveTutorialShot() {

@@ -54,6 +54,11 @@ struct ClientOptions {
   double cutConnectionAt = -1;
   std::filesystem::path screens;  // a PNG per screen change; empty: none
   double matchShotsPerSecond = 1;  // with screens: PNGs per second of match time (0: none)
+  // With screens: a new screen's picture drawn again every few frames while its show plays,
+  // so one that gives way early keeps its last look (off: when it comes and once settled).
+  bool screenRedraws = true;
+  // With screens: the tutorial's lesson pictures and its match's pictures a second too.
+  bool tutorialScreens = true;
   bool realtime = false;
   // While connected to the multiplayer service (and not --realtime) the game clock follows
   // the wall's at this many times its pace: against a service whose relay confirms this many

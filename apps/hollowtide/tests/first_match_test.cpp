@@ -67,6 +67,10 @@ TEST_F(ClientTest, AutoplayPlaysTheFirstSoloMatchToItsStoredResultsAndLeavesAPng
   ClientOptions o;
   o.autoplay = true;
   o.screens = dir / "screens";
+  // Only the pictures checked below: each screen's first and settled ones, none of the
+  // tutorial's (its own test holds its road).
+  o.screenRedraws = false;
+  o.tutorialScreens = false;
   o.dataDir = data;
   Launch(o);
   // The match has exactly one horror ability view at work while it runs.
