@@ -4,11 +4,14 @@
 // both are the same, so the handler built for unsubscribing matches the one that was
 // subscribed. Free functions have no target; a callable can be given an explicit
 // identity (target pointer and an operation number) where no member function exists.
+// A member or free function handler is called through a plain function pointer, so
+// building one (every subscribe and unsubscribe does) allocates nothing.
 //
-// A handler list is immutable: subscribe and unsubscribe build a new list and put it in
-// place, and a raise walks the list it read at its start without allocating, so
-// listeners may subscribe and unsubscribe while it runs. An empty list is stored as no
-// list at all. The client is single-threaded, so nothing here is locked.
+// A raise calls the handlers subscribed when it began. Subscribe and unsubscribe change
+// the list in place while no raise walks it, so components that come and go every frame
+// allocate nothing once the list has grown; a change while a raise walks the list puts
+// a changed copy in place and the raise walks on the list it read. The client is
+// single-threaded, so nothing here is locked.
 #pragma once
 
 #include <array>
@@ -29,18 +32,27 @@ class HubHandler {
       : targetKey(target), operationType(typeid(operation)) {
     static_assert(sizeof(operation) <= sizeof(operationKey));
     std::memcpy(operationKey.data(), &operation, sizeof(operation));
-    call = [target, operation](Args... args) { (target->*operation)(args...); };
+    invoke = [](const HubHandler& h, Args... args) {
+      void (T::*op)(Args...);
+      std::memcpy(&op, h.operationKey.data(), sizeof(op));
+      (static_cast<T*>(const_cast<void*>(h.targetKey))->*op)(args...);
+    };
   }
   HubHandler(void (*function)(Args...)) : targetKey(nullptr), operationType(typeid(function)) {
     std::memcpy(operationKey.data(), &function, sizeof(function));
-    call = function;
+    invoke = [](const HubHandler& h, Args... args) {
+      void (*f)(Args...);
+      std::memcpy(&f, h.operationKey.data(), sizeof(f));
+      f(args...);
+    };
   }
   HubHandler(const void* target, int operationNumber, std::function<void(Args...)> callable)
       : targetKey(target), operationType(typeid(int)), call(std::move(callable)) {
     std::memcpy(operationKey.data(), &operationNumber, sizeof(operationNumber));
+    invoke = [](const HubHandler& h, Args... args) { h.call(args...); };
   }
 
-  void operator()(Args... args) const { call(args...); }
+  void operator()(Args... args) const { invoke(*this, args...); }
   friend bool operator==(const HubHandler& a, const HubHandler& b) {
     return a.targetKey == b.targetKey && a.operationType == b.operationType && a.operationKey == b.operationKey;
   }
@@ -49,7 +61,8 @@ class HubHandler {
   const void* targetKey;
   std::type_index operationType;
   std::array<unsigned char, 2 * sizeof(void*)> operationKey{};
-  std::function<void(Args...)> call;
+  void (*invoke)(const HubHandler&, Args...) = nullptr;
+  std::function<void(Args...)> call;  // only a callable with an explicit identity
 };
 
 template <class Handler>
@@ -62,42 +75,42 @@ class HubEvent<HubHandler<Args...>> {
   using List = std::vector<Handler>;
 
   // Appends the handler; the same handler may be subscribed more than once.
-  void Subscribe(const Handler& handler) {
-    Change([&](const std::shared_ptr<const List>& current) -> std::shared_ptr<const List> {
-      auto next = std::make_shared<List>(current ? *current : List{});
-      next->push_back(handler);
-      return next;
-    });
-  }
+  void Subscribe(const Handler& handler) { Writable().push_back(handler); }
   // Removes the last entry equal to the handler; nothing when there is none.
   void Unsubscribe(const Handler& handler) {
-    Change([&](const std::shared_ptr<const List>& current) -> std::shared_ptr<const List> {
-      if (!current) return nullptr;
-      for (size_t i = current->size(); i-- > 0;) {
-        if (!((*current)[i] == handler)) continue;
-        if (current->size() == 1) return nullptr;
-        auto next = std::make_shared<List>(*current);
-        next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
-        return next;
-      }
-      return current;
-    });
+    if (!handlers) return;
+    for (size_t i = handlers->size(); i-- > 0;) {
+      if (!((*handlers)[i] == handler)) continue;
+      List& list = Writable();
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
   }
   void Raise(Args... args) const {
-    std::shared_ptr<const List> list = handlers;
-    if (!list) return;
+    if (!handlers || handlers->empty()) return;
+    // Holding the list marks it as walked: a change meanwhile writes a copy.
+    std::shared_ptr<List> list = handlers;
     for (const Handler& handler : *list) handler(args...);
   }
-  bool HasHandlers() const { return handlers != nullptr; }
+  bool HasHandlers() const { return handlers && !handlers->empty(); }
   size_t Count() const { return handlers ? handlers->size() : 0; }
-  void Clear() { handlers = nullptr; }
+  void Clear() {
+    if (handlers && handlers.use_count() == 1)
+      handlers->clear();
+    else
+      handlers = nullptr;
+  }
 
  private:
-  template <class Build>
-  void Change(Build build) {
-    handlers = build(handlers);
+  // The list to change: the stored one unless a raise walks it.
+  List& Writable() {
+    if (!handlers)
+      handlers = std::make_shared<List>();
+    else if (handlers.use_count() > 1)
+      handlers = std::make_shared<List>(*handlers);
+    return *handlers;
   }
-  std::shared_ptr<const List> handlers;
+  std::shared_ptr<List> handlers;
 };
 
 }  // namespace ht

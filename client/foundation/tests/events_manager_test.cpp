@@ -38,7 +38,7 @@ TEST(EventsManagerTest, DuplicatesAreCalledTwiceAndUnsubscribeRemovesTheLastEqua
   ev.Unsubscribe({&b, &Listener::OnCoins});  // not subscribed any more: nothing happens
   EXPECT_EQ(ev.Count(), 1u);
   ev.Unsubscribe({&a, &Listener::OnCoins});
-  EXPECT_FALSE(ev.HasHandlers()) << "an empty list is stored as no list";
+  EXPECT_FALSE(ev.HasHandlers()) << "the last one gone, none is left";
   EventsManager::CastChangeCoins(7);  // nobody listens: nothing happens
   EXPECT_EQ(log.size(), 2u);
 }
@@ -65,6 +65,36 @@ TEST(EventsManagerTest, ChangesDuringARaiseTakeEffectFromTheNextRaise) {
   EventsManager::CastChangeSeason();
   EXPECT_EQ(log, (std::vector<std::string>{"late"}));
   ev.Unsubscribe({&m, &Mutator::Late});
+  EXPECT_FALSE(ev.HasHandlers());
+}
+
+// The list is changed in place between raises: a raise that empties it (or is cut short
+// by a failure) leaves a list later changes and raises still use as they should.
+TEST(EventsManagerTest, AListClearedOrChangedDuringARaiseIsWhollyItselfAfterwards) {
+  std::vector<std::string> log;
+  struct L {
+    std::vector<std::string>& log;
+    void Clears(int32_t v) {
+      log.push_back("clears " + std::to_string(v));
+      EventsManager::OnChangeGems.Clear();
+      EventsManager::OnChangeGems.Subscribe({this, &L::After});
+    }
+    void Second(int32_t v) { log.push_back("second " + std::to_string(v)); }
+    void After(int32_t v) { log.push_back("after " + std::to_string(v)); }
+  } l{log};
+  auto& ev = EventsManager::OnChangeGems;
+  ev.Subscribe({&l, &L::Clears});
+  ev.Subscribe({&l, &L::Second});
+  EventsManager::CastChangeGems(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"clears 1", "second 1"})) << "the raise walks the list it began with";
+  EXPECT_EQ(ev.Count(), 1u);
+  log.clear();
+  EventsManager::CastChangeGems(2);
+  ev.Subscribe({&l, &L::Second});
+  ev.Unsubscribe({&l, &L::After});
+  EventsManager::CastChangeGems(3);
+  EXPECT_EQ(log, (std::vector<std::string>{"after 2", "second 3"}));
+  ev.Unsubscribe({&l, &L::Second});
   EXPECT_FALSE(ev.HasHandlers());
 }
 
