@@ -1,6 +1,7 @@
 #include "client/online/simulation_events.h"
 
 #include <algorithm>
+#include <deque>
 #include <span>
 #include <unordered_map>
 
@@ -9,41 +10,77 @@
 namespace ht {
 
 struct SimulationEvents::Table {
-  // A list of subscriptions is never changed once made (a delivery walks the list as it
-  // was when the delivery began). On its first delivery it sorts the positions of its
-  // entries by event id (ties by position, so each id's handlers keep their order), so a
-  // delivery finds each id's handlers without walking every subscription for every id of
-  // its chain. The sorted storage passes from a list to the next one made when no
-  // delivery holds it, so the subscriptions that come and go every frame (projectiles,
-  // impacts) allocate no index once warm.
-  struct List {
-    std::vector<Entry> entries;
-    mutable bool indexed = false;
-    mutable std::vector<uint32_t> byId;
-    std::span<const uint32_t> Of(int eventId) const {
-      if (!indexed) {
-        byId.resize(entries.size());
-        for (size_t i = 0; i < byId.size(); ++i) byId[i] = uint32_t(i);
-        std::sort(byId.begin(), byId.end(), [&](uint32_t a, uint32_t b) {
-          return entries[a].eventId != entries[b].eventId ? entries[a].eventId < entries[b].eventId : a < b;
-        });
-        indexed = true;
-      }
-      auto below = [&](uint32_t i, int id) { return entries[i].eventId < id; };
-      auto above = [&](int id, uint32_t i) { return id < entries[i].eventId; };
-      auto from = std::lower_bound(byId.begin(), byId.end(), eventId, below);
-      auto to = std::upper_bound(from, byId.end(), eventId, above);
-      return {from, to};
+  // The subscriptions in order. A delivery walks this list in place: while one runs, the
+  // list keeps its entries (new ones wait in addedInDelivery, removed ones are only
+  // marked dead through their slot's generation) and it is brought up to date when the
+  // outermost delivery ends. On the first delivery after a change the positions of the
+  // entries are sorted by event id (ties by position, so each id's handlers keep their
+  // order), so a delivery finds each id's handlers without walking every subscription
+  // for every id of its chain.
+  std::vector<Entry> entries;
+  bool indexed = false;
+  std::vector<uint32_t> byId;
+  std::span<const uint32_t> Of(int eventId) {
+    if (!indexed) {
+      byId.resize(entries.size());
+      for (size_t i = 0; i < byId.size(); ++i) byId[i] = uint32_t(i);
+      std::sort(byId.begin(), byId.end(), [&](uint32_t a, uint32_t b) {
+        return entries[a].eventId != entries[b].eventId ? entries[a].eventId < entries[b].eventId : a < b;
+      });
+      indexed = true;
     }
-  };
-  std::shared_ptr<List> entries = std::make_shared<List>();
-  // The next list of subscriptions, with the current one's index storage when no
-  // delivery shares the current one.
-  std::shared_ptr<List> NextList() {
-    auto next = std::make_shared<List>();
-    if (entries.use_count() == 1) next->byId = std::move(entries->byId);
-    return next;
+    auto below = [&](uint32_t i, int id) { return entries[i].eventId < id; };
+    auto above = [&](int id, uint32_t i) { return id < entries[i].eventId; };
+    auto from = std::lower_bound(byId.begin(), byId.end(), eventId, below);
+    auto to = std::upper_bound(from, byId.end(), eventId, above);
+    return {from, to};
   }
+
+  // The handlers by slot (a deque: a handler being called stays in place while others
+  // are added), and the slots free for reuse.
+  struct Slot {
+    Handler handler;
+    uint32_t generation = 0;
+  };
+  std::deque<Slot> slots;
+  std::vector<uint32_t> freeSlots;
+  bool Live(const Entry& e) const { return slots[e.slot].generation == e.generation; }
+  // Ends a subscription: its entry is dead from now on; its handler goes (and the slot is
+  // reused) once no delivery may be calling it.
+  void Kill(const Entry& e) {
+    ++slots[e.slot].generation;
+    if (depth > 0) {
+      freedInDelivery.push_back(e.slot);
+    } else {
+      slots[e.slot].handler = nullptr;
+      freeSlots.push_back(e.slot);
+    }
+  }
+
+  int depth = 0;  // deliveries running
+  std::vector<Entry> addedInDelivery;
+  std::vector<uint32_t> freedInDelivery;
+  bool removedInDelivery = false;
+  void EndDelivery() {
+    if (--depth > 0) return;
+    if (removedInDelivery) {
+      entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const Entry& e) { return !Live(e); }),
+                    entries.end());
+      removedInDelivery = false;
+      indexed = false;
+    }
+    if (!addedInDelivery.empty()) {
+      entries.insert(entries.end(), addedInDelivery.begin(), addedInDelivery.end());
+      addedInDelivery.clear();
+      indexed = false;
+    }
+    for (uint32_t slot : freedInDelivery) {
+      slots[slot].handler = nullptr;
+      freeSlots.push_back(slot);
+    }
+    freedInDelivery.clear();
+  }
+
   std::unordered_map<int, int> parentOf;  // learned from the events seen
   SimulationRunner* delivering = nullptr;
 };
@@ -52,28 +89,49 @@ SimulationEvents::Table& SimulationEvents::Current() { return Engine::Current().
 
 void SimulationEvents::Subscribe(const void* listener, int eventId, Handler handler) {
   Table& t = Current();
-  auto next = t.NextList();
-  next->entries.reserve(t.entries->entries.size() + 1);
-  next->entries = t.entries->entries;
-  next->entries.push_back({listener, eventId, std::make_shared<Handler>(std::move(handler)), std::make_shared<bool>(true)});
-  t.entries = std::move(next);
+  uint32_t slot;
+  if (!t.freeSlots.empty()) {
+    slot = t.freeSlots.back();
+    t.freeSlots.pop_back();
+  } else {
+    slot = uint32_t(t.slots.size());
+    t.slots.emplace_back();
+  }
+  t.slots[slot].handler = std::move(handler);
+  const Entry entry{listener, eventId, slot, t.slots[slot].generation};
+  if (t.depth > 0) {
+    t.addedInDelivery.push_back(entry);
+  } else {
+    t.entries.push_back(entry);
+    t.indexed = false;
+  }
 }
 
 void SimulationEvents::UnsubscribeListener(const void* listener) {
   Table& t = Current();
-  auto next = t.NextList();
-  for (const Entry& e : t.entries->entries) {
-    if (e.listener == listener)
-      *e.alive = false;  // a delivery in progress skips it from now on
-    else
-      next->entries.push_back(e);
+  auto gone = [&](const Entry& e) {
+    if (e.listener != listener || !t.Live(e)) return false;
+    t.Kill(e);  // a delivery in progress skips it from now on
+    return true;
+  };
+  t.addedInDelivery.erase(std::remove_if(t.addedInDelivery.begin(), t.addedInDelivery.end(), gone),
+                          t.addedInDelivery.end());
+  if (t.depth > 0) {
+    for (const Entry& e : t.entries)
+      if (gone(e)) t.removedInDelivery = true;
+    return;
   }
-  t.entries = std::move(next);
+  const auto kept = std::remove_if(t.entries.begin(), t.entries.end(), gone);
+  if (kept == t.entries.end()) return;
+  t.entries.erase(kept, t.entries.end());
+  t.indexed = false;
 }
 
 int SimulationEvents::CountOf(const void* listener) {
+  const Table& t = Current();
   int n = 0;
-  for (const Entry& e : Current().entries->entries) n += e.listener == listener ? 1 : 0;
+  for (const auto* list : {&t.entries, &t.addedInDelivery})
+    for (const Entry& e : *list) n += e.listener == listener && t.Live(e) ? 1 : 0;
   return n;
 }
 
@@ -85,24 +143,30 @@ void SimulationEvents::Publish(const EventBase& event, SimulationRunner& game) {
   Table& t = Current();
   t.parentOf[event.Id()] = event.ParentId();
   int chain[8];
-  int depth = 0;
-  for (int p = event.ParentId(); p >= 0 && depth < 8;) {
-    chain[depth++] = p;
+  int links = 0;
+  for (int p = event.ParentId(); p >= 0 && links < 8;) {
+    chain[links++] = p;
     auto it = t.parentOf.find(p);
     p = it == t.parentOf.end() ? -1 : it->second;
   }
   struct Restore {
     Table& t;
     SimulationRunner* previous;
-    ~Restore() { t.delivering = previous; }
+    ~Restore() {
+      t.delivering = previous;
+      t.EndDelivery();
+    }
   } restore{t, t.delivering};
   t.delivering = &game;
-  const std::shared_ptr<const Table::List> snapshot = t.entries;  // handlers may change the subscriptions
+  ++t.depth;
   auto deliver = [&](int id) {
-    for (uint32_t i : snapshot->Of(id))
-      if (const Entry& e = snapshot->entries[i]; *e.alive) (*e.handler)(event);
+    // The index is built before any handler runs and stays as it is while they do.
+    for (uint32_t i : t.Of(id)) {
+      const Entry e = t.entries[i];
+      if (t.Live(e)) t.slots[e.slot].handler(event);
+    }
   };
-  for (int i = depth - 1; i >= 0; --i) deliver(chain[i]);
+  for (int i = links - 1; i >= 0; --i) deliver(chain[i]);
   deliver(event.Id());
 }
 

@@ -9,16 +9,23 @@
 // Subscriptions belong to the engine, not to a match: a listener subscribed before a match
 // starts hears that match's events, and a match that ends takes nobody's subscriptions
 // with it. Each event reaches every handler of its type (and of its ancestor types, as the
-// simulation's dispatcher orders them), in subscription order, on a snapshot, so a handler
-// may subscribe or unsubscribe while events are delivered; a handler removed during a
-// delivery is not called afterwards, even for the event being delivered.
+// simulation's dispatcher orders them), in subscription order. A handler may subscribe or
+// unsubscribe while events are delivered: a subscription made during a delivery is heard
+// from the next event on, and a handler removed during a delivery is not called
+// afterwards, even for the event being delivered.
 //
 // Events are published by the entity-view binding of the running match (entity_view.h)
 // once per event, after the views of the entities that exist at that tick are there.
+//
+// The views that come and go every frame subscribe and unsubscribe all the time, so the
+// list is changed in place and a handler's room is reused: once warm that allocates
+// nothing (a handler whose captures fit a std::function's own room, such as `[this]`,
+// allocates nothing either).
 #pragma once
 
+#include <cstdint>
 #include <functional>
-#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/simengine/event.h"
@@ -33,10 +40,10 @@ class SimulationEvents {
 
   // `listener` only identifies the subscriber (usually `this`); it is never dereferenced.
   static void Subscribe(const void* listener, int eventId, Handler handler);
-  template <class T>
-  static void Subscribe(const void* listener, std::function<void(const T&)> handler) {
+  template <class T, class F>
+  static void Subscribe(const void* listener, F&& handler) {
     Subscribe(listener, T::kId,
-              [h = std::move(handler)](const EventBase& e) { h(static_cast<const T&>(e)); });
+              Handler([h = std::forward<F>(handler)](const EventBase& e) { h(static_cast<const T&>(e)); }));
   }
   // Every handler of this listener, at once.
   static void UnsubscribeListener(const void* listener);
@@ -50,11 +57,13 @@ class SimulationEvents {
   static SimulationRunner* Delivering();
 
  private:
+  // A subscription: its handler lives in `slot` of the table's handlers while that
+  // slot's generation is the entry's.
   struct Entry {
     const void* listener;
     int eventId;
-    std::shared_ptr<Handler> handler;
-    std::shared_ptr<bool> alive;
+    uint32_t slot;
+    uint32_t generation;
   };
   struct Table;
   static Table& Current();

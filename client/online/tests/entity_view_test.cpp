@@ -240,6 +240,39 @@ TEST_F(EntityViewTest, AnEventReachesItsAncestorsHandlersFromTheRootDownThenItsO
     SimulationEvents::UnsubscribeListener(l);
 }
 
+// Subscriptions that come and go inside a delivery, and the handler room they reuse: a
+// listener dropped and subscribed again within one event is heard once from the next
+// event on, never twice and never through its old handler.
+TEST_F(EntityViewTest, AListenerSubscribedAgainDuringADeliveryIsHeardOnceFromTheNextEvent) {
+  std::vector<std::string> calls;
+  int a = 0, b = 0, c = 0;
+  SimulationEvents::Subscribe(&b, EventHit::kId, [&](const EventBase&) { calls.push_back("b old"); });
+  SimulationEvents::Subscribe(&a, EventHit::kId, [&](const EventBase&) {
+    calls.push_back("a");
+    SimulationEvents::UnsubscribeListener(&b);
+    SimulationEvents::Subscribe(&b, EventHit::kId, [&](const EventBase&) { calls.push_back("b new"); });
+    SimulationEvents::UnsubscribeListener(&a);
+  });
+  SimulationEvents::Subscribe(&b, EventHit::kId, [&](const EventBase&) { calls.push_back("b old 2"); });
+  SimulationEvents::Subscribe(&c, EventHit::kId, [&](const EventBase&) { calls.push_back("c"); });
+  SimulationEvents::Publish(EventHit{}, runner);
+  EXPECT_EQ(calls, (std::vector<std::string>{"b old", "a", "c"}));
+  EXPECT_EQ(SimulationEvents::CountOf(&a), 0);
+  EXPECT_EQ(SimulationEvents::CountOf(&b), 1);
+  calls.clear();
+  // Freed handler room is taken by new subscriptions; the dead entries stay silent.
+  int d = 0;
+  for (int i = 0; i < 3; ++i)
+    SimulationEvents::Subscribe(&d, EventHit::kId, [&, i](const EventBase&) { calls.push_back("d" + std::to_string(i)); });
+  SimulationEvents::Publish(EventHit{}, runner);
+  EXPECT_EQ(calls, (std::vector<std::string>{"c", "b new", "d0", "d1", "d2"}));
+  for (const void* l : {static_cast<const void*>(&b), static_cast<const void*>(&c), static_cast<const void*>(&d)})
+    SimulationEvents::UnsubscribeListener(l);
+  calls.clear();
+  SimulationEvents::Publish(EventHit{}, runner);
+  EXPECT_TRUE(calls.empty());
+}
+
 TEST_F(EntityViewTest, ViewCallbacksFollowTheMatchWhileEnabled) {
   GameObject* host = GameObject::Create("Host");
   Follower* on = host->AddComponent<Follower>();
