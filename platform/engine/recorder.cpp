@@ -11,21 +11,29 @@ std::string FormatValue(float value) { return fmt::format("{}", value); }
 
 void PlatformRecorder::Record(std::string_view channel, std::string_view target, std::string_view call,
                               std::initializer_list<std::string_view> values) {
-  RecordedCall* written;
+  Slot* written;
   if (kept.size() < kKeptCalls) {
     written = &kept.emplace_back();
+    // Room for the names and values most calls have, so the ring's first turn takes it.
+    written->target.reserve(32);
+    written->call.reserve(24);
+    written->valueText.reserve(48);
+    written->valueEnds.reserve(4);
   } else {
     written = &kept[next];  // the oldest goes
     next = (next + 1) % kKeptCalls;
   }
-  RecordedCall& slot = *written;
+  Slot& slot = *written;
   // Assigned, not rebuilt: a slot written over keeps its strings' storage.
   slot.channel.assign(channel);
   slot.target.assign(target);
   slot.call.assign(call);
-  slot.values.resize(values.size());
-  size_t i = 0;
-  for (std::string_view v : values) slot.values[i++].assign(v);
+  slot.valueText.clear();
+  slot.valueEnds.clear();
+  for (std::string_view v : values) {
+    slot.valueText += v;
+    slot.valueEnds.push_back(uint32_t(slot.valueText.size()));
+  }
   ++recorded;
   ++counts[CountKey(channel, call, nullptr)];
   if (values.size() > 0) {
@@ -57,17 +65,24 @@ void PlatformRecorder::EachKept(Visit visit) const {
   for (size_t n = 0; n < kept.size(); ++n) visit(kept[(next + n) % kept.size()]);
 }
 
+RecordedCall PlatformRecorder::Slot::ToCall() const {
+  RecordedCall c{channel, target, call, {}};
+  c.values.reserve(valueEnds.size());
+  for (size_t i = 0; i < valueEnds.size(); ++i) c.values.emplace_back(Value(i));
+  return c;
+}
+
 std::vector<RecordedCall> PlatformRecorder::calls() const {
   std::vector<RecordedCall> out;
   out.reserve(kept.size());
-  EachKept([&](const RecordedCall& c) { out.push_back(c); });
+  EachKept([&](const Slot& s) { out.push_back(s.ToCall()); });
   return out;
 }
 
 std::vector<RecordedCall> PlatformRecorder::Find(std::string_view channel, std::string_view call) const {
   std::vector<RecordedCall> out;
-  EachKept([&](const RecordedCall& c) {
-    if (c.channel == channel && (call.empty() || c.call == call)) out.push_back(c);
+  EachKept([&](const Slot& s) {
+    if (s.channel == channel && (call.empty() || s.call == call)) out.push_back(s.ToCall());
   });
   return out;
 }
@@ -78,8 +93,8 @@ int PlatformRecorder::Count(std::string_view channel, std::string_view call, std
   if (firstValue.empty() || counts.size() < 2 * kCountedNames) return 0;
   // A first value first seen once the names were full: counted among the kept calls.
   int n = 0;
-  EachKept([&](const RecordedCall& c) {
-    if (c.channel == channel && c.call == call && !c.values.empty() && c.values.front() == firstValue) ++n;
+  EachKept([&](const Slot& s) {
+    if (s.channel == channel && s.call == call && !s.valueEnds.empty() && s.Value(0) == firstValue) ++n;
   });
   return n;
 }

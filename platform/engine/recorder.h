@@ -5,7 +5,9 @@
 // The recorder is bounded, as a long match makes calls every frame: it keeps the last
 // kKeptCalls calls (calls and Find read those, oldest first) and counts every call since
 // the last Clear by channel and call name, and by first value (Count). Once warm,
-// recording allocates nothing: the kept calls' storage is written over in turn.
+// recording allocates nothing: the kept calls' storage is written over in turn, each
+// slot keeping its text's room (a call's values share one string), and room for the
+// usual names is taken when a slot is first made.
 #pragma once
 
 #include <cstdint>
@@ -51,11 +53,21 @@ class PlatformRecorder {
   void Clear();
 
  private:
+  // One kept call: its values end to end in `valueText`, the i-th ending at valueEnds[i].
+  struct Slot {
+    std::string channel, target, call, valueText;
+    std::vector<uint32_t> valueEnds;
+    std::string_view Value(size_t i) const {
+      const size_t begin = i == 0 ? 0 : valueEnds[i - 1];
+      return std::string_view(valueText).substr(begin, valueEnds[i] - begin);
+    }
+    RecordedCall ToCall() const;
+  };
   template <class Visit>
   void EachKept(Visit visit) const;
   const std::string& CountKey(std::string_view channel, std::string_view call, const std::string_view* first) const;
 
-  std::vector<RecordedCall> kept;  // a ring once full: `next` is the oldest
+  std::vector<Slot> kept;  // a ring once full: `next` is the oldest
   size_t next = 0;
   int64_t recorded = 0;
   std::map<std::string, int, std::less<>> counts;

@@ -116,5 +116,31 @@ TEST_F(PlatformServicesTest, RecorderKeepsTheLastCallsAndCountsEveryOne) {
   EXPECT_EQ(rec.calls()[0].values, (std::vector<std::string>{"MusicMenu"}));
 }
 
+// A slot written over takes exactly the new call's values, however many the old one had.
+TEST_F(PlatformServicesTest, RecorderSlotsWrittenOverHoldOnlyTheNewValues) {
+  auto& rec = engine->recorder();
+  rec.Clear();
+  for (size_t i = 0; i < PlatformRecorder::kKeptCalls; ++i)
+    rec.Record("renderer", "A long object name past any short string", "Three", {"first value", "", "third value"});
+  const std::vector<std::vector<std::string>> shapes = {{}, {"one"}, {"", "b"}, {"x", "yy", "zzz", "a fourth and longer value"}};
+  for (size_t i = 0; i < PlatformRecorder::kKeptCalls; ++i) {
+    const auto& v = shapes[i % shapes.size()];
+    switch (v.size()) {
+      case 0: rec.Record("sound", "", "None"); break;
+      case 1: rec.Record("sound", "t", "One", {v[0]}); break;
+      case 2: rec.Record("sound", "t", "Two", {v[0], v[1]}); break;
+      default: rec.Record("sound", "t", "Four", {v[0], v[1], v[2], v[3]});
+    }
+  }
+  const auto kept = rec.calls();
+  ASSERT_EQ(kept.size(), PlatformRecorder::kKeptCalls);
+  for (size_t i = 0; i < kept.size(); ++i) {
+    ASSERT_EQ(kept[i].values, shapes[i % shapes.size()]) << i;
+    ASSERT_EQ(kept[i].target, i % shapes.size() == 0 ? "" : "t") << i;
+  }
+  EXPECT_TRUE(rec.Find("renderer").empty());
+  EXPECT_EQ(rec.Count("sound", "One", "one"), int(PlatformRecorder::kKeptCalls / shapes.size()));
+}
+
 }  // namespace
 }  // namespace ht::test
