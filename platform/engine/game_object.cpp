@@ -5,6 +5,7 @@
 
 #include "platform/engine/engine_internal.h"
 #include "platform/engine/log.h"
+#include "platform/engine/recycled_blocks.h"
 #include "platform/engine/rotation_products.h"
 
 namespace ht {
@@ -73,7 +74,7 @@ GameObject::GameObject() { ownTransform.owner = this; }
 GameObject* GameObject::Create(std::string name, Transform* parent) {
   auto& engine = Engine::Current();
   if (parent != nullptr) {
-    auto object = std::make_shared<GameObject>();
+    auto object = MakeRecycled<GameObject>();
     object->name = std::move(name);
     object->ownerScene = parent->gameObject()->ownerScene;
     object->ownTransform.parentTransform = parent;
@@ -88,7 +89,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
 }
 
 GameObject* GameObject::Create(std::string name, Scene& scene) {
-  auto object = std::make_shared<GameObject>();
+  auto object = MakeRecycled<GameObject>();
   object->name = std::move(name);
   object->ownerScene = &scene;
   NoteTreeChange();

@@ -4,6 +4,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/recycled_blocks.h"
 #include "platform/engine/transform.h"
 
 namespace ht {
@@ -74,7 +75,7 @@ void PathTween::Apply(float easedProgress, bool starting) {
 
 std::shared_ptr<PathTween> PathTweens::Move(Transform& target, std::vector<Vector3> waypoints, float duration,
                                             int resolution) {
-  auto tween = std::make_shared<PathTween>(target, std::move(waypoints), duration, resolution);
+  auto tween = MakeRecycled<PathTween>(target, std::move(waypoints), duration, resolution);
   tween->SetTarget(target.gameObject());
   Engine::Current().tweens().Add(tween);
   return tween;

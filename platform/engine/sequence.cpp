@@ -4,6 +4,7 @@
 
 #include "platform/engine/engine_internal.h"
 #include "platform/engine/log.h"
+#include "platform/engine/recycled_blocks.h"
 
 namespace ht {
 
@@ -84,7 +85,7 @@ SequenceHandle SequenceScheduler::Start(Component& owner, Sequence sequence) {
                      "' is inactive or destroyed; the sequence does not run");
     return {};
   }
-  auto run = std::make_shared<SequenceRun>();
+  auto run = MakeRecycled<SequenceRun>();
   run->owner = Ref<Component>(&owner);
   run->ownerKey = &owner;
   run->root = std::move(sequence);

@@ -6,6 +6,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
+#include "platform/engine/recycled_blocks.h"
 
 namespace ht {
 
@@ -388,12 +389,12 @@ TweenHandle Register(TweenHandle t) {
 
 TweenHandle Tweens::To(std::function<float()> getter, std::function<void(float)> setter, float endValue,
                        float duration) {
-  return Register(std::make_shared<ValueTween<float>>(std::move(getter), std::move(setter), endValue, duration));
+  return Register(MakeRecycled<ValueTween<float>>(std::move(getter), std::move(setter), endValue, duration));
 }
 TweenHandle Tweens::To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 endValue,
                        float duration) {
   return Register(
-      std::make_shared<ValueTween<Vector3>>(std::move(getter), std::move(setter), endValue, duration));
+      MakeRecycled<ValueTween<Vector3>>(std::move(getter), std::move(setter), endValue, duration));
 }
 TweenHandle Tweens::Move(Transform& t, Vector3 end, float duration) {
   auto tween = To([&t] { return t.position(); }, [&t](Vector3 v) { t.SetPosition(v); }, end, duration);
@@ -411,7 +412,7 @@ TweenHandle Tweens::Scale(Transform& t, Vector3 end, float duration) {
   return tween;
 }
 TweenHandle Tweens::LocalJump(Transform& t, Vector3 end, float power, int jumps, float duration) {
-  auto tween = Register(std::make_shared<JumpTween>(t, end, power, jumps, duration));
+  auto tween = Register(MakeRecycled<JumpTween>(t, end, power, jumps, duration));
   tween->SetTarget(t.gameObject());
   return tween;
 }
@@ -421,7 +422,7 @@ TweenHandle Vibrate(Transform& t, bool scale, VibrateTween::Offset offset, float
                                        : std::function<Vector3()>([&t] { return t.localPosition; });
   std::function<void(Vector3)> set = scale ? std::function<void(Vector3)>([&t](Vector3 v) { t.localScale = v; })
                                            : std::function<void(Vector3)>([&t](Vector3 v) { t.localPosition = v; });
-  auto tween = Register(std::make_shared<VibrateTween>(std::move(get), std::move(set), std::move(offset), duration));
+  auto tween = Register(MakeRecycled<VibrateTween>(std::move(get), std::move(set), std::move(offset), duration));
   tween->SetTarget(t.gameObject());
   return tween;
 }
@@ -441,7 +442,7 @@ TweenHandle Tweens::ShakeScale(Transform& t, float duration, float strength, int
 }
 
 std::shared_ptr<TweenSequence> Tweens::Sequence() {
-  auto s = std::make_shared<TweenSequence>();
+  auto s = MakeRecycled<TweenSequence>();
   s->SetEase(Ease::Linear);
   Engine::Current().tweens().Add(s);
   return s;

@@ -129,6 +129,28 @@ TEST_F(ObjectsTest, RefsToDestroyedObjectsCompareEqualToNone) {
   EXPECT_EQ(GameObject::Find("x"), nullptr);
 }
 
+// Objects are made in recycled blocks: an object made after one was released takes its
+// block, but never while a Ref to the released one is kept, which reads it as gone.
+TEST_F(ObjectsTest, AReleasedObjectsBlockIsReusedButNeverUnderAKeptRef) {
+  GameObject* first = GameObject::Create("shot");
+  const void* firstPlace = first;
+  Object::Destroy(first);
+  Frame();  // memory released
+  GameObject* second = GameObject::Create("shot");
+  EXPECT_EQ(static_cast<const void*>(second), firstPlace) << "the freed block is handed out again";
+
+  Ref<GameObject> kept(second);
+  const void* keptPlace = second;
+  Object::Destroy(second);
+  Frame();
+  std::vector<GameObject*> later;
+  for (int i = 0; i < 8; ++i) later.push_back(GameObject::Create("shot"));
+  for (GameObject* o : later) EXPECT_NE(static_cast<const void*>(o), keptPlace);
+  EXPECT_TRUE(kept == nullptr) << "a kept Ref still reads its own object as destroyed";
+  kept = nullptr;  // its block is free from now on
+  EXPECT_EQ(static_cast<const void*>(GameObject::Create("shot")), keptPlace);
+}
+
 TEST_F(ObjectsTest, DestroyingAComponentLeavesTheObject) {
   GameObject* object = GameObject::Create("x");
   auto* journal = object->AddComponent<Journal>(log, "j");
