@@ -45,14 +45,15 @@ void CharacterVFXManager::UpdateBlock() {
   if (charModelManager == nullptr || charModelManager->CommonModel == nullptr) return;
   for (CharacterComponents* model : {charModelManager->CommonModel, charModelManager->BossModel}) {
     if (model == nullptr || model->skinnedMeshRenderers.empty()) continue;
+    MaterialPropertyBlock& b = model == charModelManager->CommonModel ? block : bossBlock;
     // Starting from the renderer's own block keeps the values other effects put there.
-    block = model->skinnedMeshRenderers.front()->GetPropertyBlock();
-    block.SetVector(kCharVfx, {hit, heal, portal, 0});
-    block.SetVector(kVolLightDir, lightDir);
-    block.SetColor(kVolLightCol, lightCol);
-    block.SetFloat(kDontFeelWell, dissolve);
+    b = model->skinnedMeshRenderers.front()->GetPropertyBlock();
+    b.SetVector(kCharVfx, {hit, heal, portal, 0});
+    b.SetVector(kVolLightDir, lightDir);
+    b.SetColor(kVolLightCol, lightCol);
+    b.SetFloat(kDontFeelWell, dissolve);
     for (SkinnedMeshRenderer* r : model->skinnedMeshRenderers)
-      if (r != nullptr) r->SetPropertyBlock(block);
+      if (r != nullptr) r->SetPropertyBlock(b);
   }
 }
 

@@ -126,7 +126,9 @@ class CharacterVFXManager final : public ViewCallbacks {
   float stunOffset = 2.188f;  // height of the shock particles (the horror model's)
   bool isAlly = false;        // on the watched character's team
   bool isDying = false;       // last dying state heard
-  MaterialPropertyBlock block;
+  // The block written to each model's renderers (the common one's, the boss one's): each
+  // keeps its own names, so writing it over every frame of an effect allocates nothing.
+  MaterialPropertyBlock block, bossBlock;
   float hit = 0, heal = 0, portal = 0;
   Color lightCol{0, 0, 0, 0};
   Vector4 lightDir;

@@ -151,16 +151,19 @@ void ProjectileFake::Impact(Vector3 point, Vector3 normal, EntityRef hit) {
   hitCharacter = hit.IsValid();
   impactPoint = point;
   if (model != nullptr) model->SetActive(false);
-  const std::string path = idSkinWeapon == kOwnResourceSkin
-                               ? fmt::format("Projectiles/FXImpactBullet{:02d}_{}", idWeapon, idSkinWeapon)
-                               : fmt::format("Projectiles/FXImpactBullet{:02d}", idWeapon);
+  // Written in place: a fight strikes something every few frames.
+  char pathText[64];
+  const auto written = idSkinWeapon == kOwnResourceSkin
+                           ? fmt::format_to_n(pathText, sizeof pathText, "Projectiles/FXImpactBullet{:02d}_{}", idWeapon, idSkinWeapon)
+                           : fmt::format_to_n(pathText, sizeof pathText, "Projectiles/FXImpactBullet{:02d}", idWeapon);
+  const std::string_view path(pathText, std::min(written.size, sizeof pathText));
   try {
     SimulationRunner* game = SimulationRunner::running;
     EntityView* view = hitCharacter && game != nullptr ? game->views.ViewOf(hit) : nullptr;
     if (hitCharacter && view == nullptr) throw std::runtime_error("the character hit has no view");
     // A character's effect moves with it; a wall's stays in the scene where it struck.
     GameObject* fx = Resources::Instantiate(path, view != nullptr ? &view->transform() : nullptr);
-    if (fx == nullptr) throw std::runtime_error("no impact effect " + path);
+    if (fx == nullptr) throw std::runtime_error("no impact effect " + std::string(path));
     fx->transform().SetPosition(point);
     if (Length(normal) > 0) fx->transform().SetRotation(Quaternion::LookRotation(normal));
     if (auto* area = fx->GetComponent<ProjectileImpactArea>(); area != nullptr && impactArea > 0) area->Setup(impactArea);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 
 #include "client/view/world/hud_widgets.h"
@@ -49,7 +50,10 @@ void CharacterAlertBoss::SetDistance(bool enable, float distance) {
   // The tint runs between the two colours; how much it covers is the layout's alpha.
   const Color tint = Color::Lerp(colorClose, colorFar, std::clamp(alertCurve.Evaluate(d / maxDistanceRange), 0.0f, 1.0f));
   alertVFX->color = {tint.r, tint.g, tint.b, alertVFX->color.a};
-  if (distanceLabel != nullptr) distanceLabel->text = fmt::format("HORROR NEARBY  {:.0f} m", std::max(0.0f, distance));
+  if (distanceLabel != nullptr) {  // written into the label's own text: every frame of a chase
+    distanceLabel->text.clear();
+    fmt::format_to(std::back_inserter(distanceLabel->text), "HORROR NEARBY  {:.0f} m", std::max(0.0f, distance));
+  }
   Shader::SetGlobalFloat("_BlackInput", Remap(d, 5, 50, 0.07f, 0.05f));
   Shader::SetGlobalFloat("_Saturation", Remap(d, 5, 50, 0.1f, 0.4f));
 }

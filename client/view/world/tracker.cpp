@@ -121,7 +121,7 @@ bool TrackerManager::HasHorror(const Frame& frame) const {
   for (EntityRef h : listEntityHorror) {
     if (h == watched) continue;
     const CharacterFields* c = frame.Get<CharacterFields>(h);
-    if (c != nullptr && c->teamId.ToString() != me->teamId.ToString()) return true;
+    if (c != nullptr && !(c->teamId == me->teamId)) return true;  // compared in place: no text made
   }
   return false;
 }
