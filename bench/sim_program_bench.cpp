@@ -14,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <streambuf>
@@ -22,6 +23,8 @@
 #include "apps/sim/input_script.h"
 #include "apps/sim/replay_file.h"
 #include "apps/sim/sim_run.h"
+#include "platform/simengine/frame_storage.h"
+#include "platform/simengine/noted_records.h"
 
 using namespace ht;
 
@@ -131,12 +134,27 @@ void BM_SimProgramPredictedOverLocal(benchmark::State& state) {
     return;
   }
   double localSeconds = 0, predictedSeconds = 0;
+  int64_t predictedTicks = 0;
+  uint64_t storageMoved = 0, storageUsed = 0, recordsMoved = 0;
   for (auto _ : state) {
     int32_t ticks = 0;
     localSeconds += ProgramSeconds(local, game, ticks, &*script);
+    const uint64_t storageBefore = FrameStorage::StripedCopyWordsMoved();
+    const uint64_t usedBefore = FrameStorage::StripedCopyWordsUsed();
+    const uint64_t recordsBefore = NotedRecordsBase::StripedCopyBytesMoved();
     predictedSeconds += ProgramSeconds(predicted, game, ticks, &*script);
+    storageMoved += 8 * (FrameStorage::StripedCopyWordsMoved() - storageBefore);
+    storageUsed += 8 * (FrameStorage::StripedCopyWordsUsed() - usedBefore);
+    recordsMoved += NotedRecordsBase::StripedCopyBytesMoved() - recordsBefore;
+    predictedTicks += ticks;
   }
   state.counters["predicted_over_local"] = predictedSeconds / localSeconds;
+  // What the kept copies of predicted frames move a tick (the storage's
+  // written stripes and the written records), the memory traffic the
+  // predicted session adds.
+  state.counters["kept_copy_storage_bytes_per_tick"] = double(storageMoved) / double(predictedTicks);
+  state.counters["kept_copy_storage_share_moved"] = double(storageMoved) / double(std::max<uint64_t>(storageUsed, 1));
+  state.counters["kept_copy_record_bytes_per_tick"] = double(recordsMoved) / double(predictedTicks);
 }
 BENCHMARK(BM_SimProgramPredictedOverLocal)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -63,6 +63,28 @@ Frame::Frame(const SimulationContext* context) {
   SetContext(context);
 }
 
+void Frame::swap(Frame& o) noexcept {
+  std::swap(context_, o.context_);
+  std::swap(global_, o.global_);
+  gameGlobals_.swap(o.gameGlobals_);
+  std::swap(gameGlobalsSize_, o.gameGlobalsSize_);
+  entities_.swap(o.entities_);
+  freeEntities_.swap(o.freeEntities_);
+  std::swap(aliveCount_, o.aliveCount_);
+  pools_.swap(o.pools_);
+  heap_.swap(o.heap_);
+  std::swap(players_, o.players_);
+  // The mirrors name the pages, which go with their content; they are
+  // dropped anyway, as a move drops them. Kept selections stay with their
+  // frame under a layout no longer current.
+  layout_.Renew();
+  o.layout_.Renew();
+  views_.SwapRoom(o.views_);
+  std::swap(input_, o.input_);
+  std::swap(events_, o.events_);
+  std::swap(watchedChanges_, o.watchedChanges_);
+}
+
 void Frame::SetContext(const SimulationContext* c) {
   context_ = c;
   uint32_t size = c ? c->gameGlobalsSize : 0;

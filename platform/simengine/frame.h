@@ -181,6 +181,15 @@ class Frame {
  public:
   explicit Frame(const SimulationContext* context = nullptr);
 
+  // Trades the whole state with o, and with it what each side's storage
+  // and records noted (so a frame that held an earlier copy of a source
+  // still moves only what changed when copied from it again); both layouts
+  // change (their mirrors and kept selections start afresh). Allocates
+  // nothing and moves no stored word: std::swap's three moves each copied
+  // the tables' heads and reset the moved-from side's notes.
+  void swap(Frame& o) noexcept;
+  friend void swap(Frame& a, Frame& b) noexcept { a.swap(b); }
+
   // ---- tick ---------------------------------------------------------------
   int32_t Number() const { return global_.tick.number; }
   bool IsVerified() const { return global_.tick.verified != 0; }
@@ -550,6 +559,13 @@ class Frame {
     }
     // Generations only grow, so no entry made before can match again.
     void DropAll() { ++generation_; }
+    // Trades the entries' room with o, every entry stale on both sides.
+    void SwapRoom(ViewCache& o) noexcept {
+      const uint64_t next = std::max(generation_, o.generation_) + 1;
+      entries_.swap(o.entries_);
+      std::swap(count_, o.count_);
+      generation_ = o.generation_ = next;
+    }
     void Drop(int typeId) { entries_[size_t(typeId)].generation = 0; }
     PoolView& Entry(int typeId) { return entries_[size_t(typeId)]; }
     bool InUse(const PoolView& v) const { return v.generation == generation_; }

@@ -263,6 +263,25 @@ FrameStorage& FrameStorage::operator=(FrameStorage&& o) noexcept {
   return *this;
 }
 
+void FrameStorage::swap(FrameStorage& o) noexcept {
+  // Heads past both page counts are zero on both sides.
+  const int heads = std::max(pageCount_, o.pageCount_);
+  std::swap_ranges(heads_.begin(), heads_.begin() + heads, o.heads_.begin());
+  std::swap(pageCount_, o.pageCount_);
+  std::swap(freeHeads_, o.freeHeads_);
+  pages_.swap(o.pages_);
+  pageWords_.swap(o.pageWords_);
+  std::swap(lineage_, o.lineage_);
+  std::swap(writeMark_, o.writeMark_);
+  std::swap(historyFrom_, o.historyFrom_);
+  written_.swap(o.written_);
+  history_.swap(o.history_);
+  stripeBase_.swap(o.stripeBase_);
+  std::swap(copiedFrom_, o.copiedFrom_);
+  std::swap(copiedAtMark_, o.copiedAtMark_);
+  std::swap(ownMarkAfterCopy_, o.ownMarkAfterCopy_);
+}
+
 // A new page is twice the last one (the first is kFirstPageWords), or as
 // big as the block it is made for.
 uint64_t* FrameStorage::NewPageFor(uint32_t words, int& page) {

@@ -72,6 +72,11 @@ class FrameStorage {
   // storage holds an earlier copy of o's content, with the same pages, only
   // the stripes o or this storage wrote since are copied.
   FrameStorage& operator=(const FrameStorage& o);
+  // Trades everything with o, the write notes too (each side's copies and
+  // history go with its content); allocates nothing and moves no word of a
+  // page (a move would also reset the moved-from side's notes, so swapping
+  // through three moves does several times the work).
+  void swap(FrameStorage& o) noexcept;
 
   // A zeroed block of `words` words that is never freed; kNoBlock when the
   // storage is full (pages at their limit).

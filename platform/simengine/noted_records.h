@@ -62,6 +62,16 @@ class NotedRecords : public NotedRecordsBase {
   NotedRecords(NotedRecords&& o) noexcept { *this = std::move(o); }
   NotedRecords& operator=(const NotedRecords& o);
   NotedRecords& operator=(NotedRecords&& o) noexcept;
+  // Trades the records and their notes with o (nothing allocated).
+  void swap(NotedRecords& o) noexcept {
+    items_.swap(o.items_);
+    stamps_.swap(o.stamps_);
+    std::swap(lineage_, o.lineage_);
+    std::swap(clock_, o.clock_);
+    std::swap(copiedFrom_, o.copiedFrom_);
+    std::swap(copiedAtClock_, o.copiedAtClock_);
+    std::swap(ownClockAfterCopy_, o.ownClockAfterCopy_);
+  }
 
   size_t size() const { return items_.size(); }
   bool empty() const { return items_.empty(); }

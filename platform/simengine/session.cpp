@@ -107,7 +107,7 @@ void PredictedSession::AdvanceOnNextConfirmed() {
       // The kept frame is what simulating the tick again would give, but for
       // its verified mark and the synced events it held back.
       KeptTick& kept = *guesses_.front().kept;
-      std::swap(verified_, kept.frame);
+      verified_.swap(kept.frame);
       verified_.Global().tick.verified = 1;
       dispatcher_.Deliver(kept.events.Events(), &sim_);
       dispatcher_.ForgetBefore(verified_.Number());

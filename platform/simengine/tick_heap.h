@@ -61,6 +61,12 @@ class TickHeap {
     uint32_t blockClass = 0;
   };
 
+  // Trades the collections and the storage with o (nothing allocated).
+  void swap(TickHeap& o) noexcept {
+    collections_.swap(o.collections_);
+    storage_.swap(o.storage_);
+  }
+
   // Allocates an empty collection and returns its handle (never 0).
   uint32_t Allocate(uint32_t keySize, uint32_t valueSize, uint32_t capacity);
   bool Contains(uint32_t handle) const { return handle != 0 && handle <= collections_.size(); }

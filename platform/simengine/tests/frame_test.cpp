@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <vector>
 
 #include "platform/simengine/frame.h"
 #include "toy_game.h"
@@ -185,6 +186,71 @@ TEST_F(FrameTest, CopiesAreIndependentAndChecksumFollowsContent) {
   copy.Get<Crumb>(e)->life = FP::FromInt(2);
   EXPECT_NE(copy.Checksum(), f.Checksum());
   EXPECT_EQ(f.Get<Crumb>(e)->life, FP::FromInt(1));
+}
+
+// A swap trades the whole state (entities, components, the heap's lists,
+// singletons, player records, globals) and what each side noted of its
+// copies: the frame that took a copy's content still moves only what the
+// source wrote since when copied from it again, and the one that took an
+// unrelated state is copied in full; both exactly.
+TEST_F(FrameTest, SwappedFramesTradeEverythingTheirCopyNotesToo) {
+  std::vector<EntityRef> walkers;
+  for (int i = 0; i < 40; ++i) {
+    const EntityRef e = f.Create();
+    Walker w;
+    w.player = i;
+    w.crumbs = f.AllocateList<EntityRef>(2);
+    for (int k = 0; k <= i % 3; ++k) f.ResolveList(w.crumbs).Add(e);
+    f.Add(e, w);
+    walkers.push_back(e);
+  }
+  f.GetOrAddSingleton<Score>().total = 77;
+  f.SetPlayerDataBytes(PlayerRef{3}, std::vector<uint8_t>{1, 2, 3});
+  f.Global().navRegionMask = 5;
+  Frame kept = f;  // holds a copy of f, as a predicted tick's kept frame does
+  Frame other;
+  const EntityRef crumb = other.Create();
+  other.Add(crumb, Crumb{FP::FromInt(4), {}});
+  other.SetPlayerDataBytes(PlayerRef{1}, std::vector<uint8_t>{9});
+  const std::vector<uint8_t> keptBytes = kept.Serialize(), otherBytes = other.Serialize();
+  const uint64_t keptLayout = kept.Layout(), otherLayout = other.Layout();
+  ASSERT_EQ(kept.ComponentCount<Walker>(), 40);  // the mirrors are in use before the swap
+
+  swap(kept, other);
+  EXPECT_EQ(kept.Serialize(), otherBytes);
+  EXPECT_EQ(other.Serialize(), keptBytes);
+  EXPECT_NE(kept.Layout(), keptLayout);
+  EXPECT_NE(other.Layout(), otherLayout);
+  // Look-ups, walks and the heap answer for the content each side now holds.
+  EXPECT_EQ(kept.Get<Crumb>(crumb)->life, FP::FromInt(4));
+  EXPECT_FALSE(kept.Has<Walker>(walkers[0]));
+  EXPECT_EQ(other.Get<Walker>(walkers[5])->player, 5);
+  EXPECT_EQ(other.ResolveList(other.Get<Walker>(walkers[5])->crumbs).Count(), 3);
+  EXPECT_EQ(other.GetSingleton<Score>()->total, 77);
+  EXPECT_EQ(other.GetPlayerDataBytes(PlayerRef{3}).size(), 3u);
+  EXPECT_EQ(other.Global().navRegionMask, 5u);
+  int walked = 0;
+  other.ForEach<Walker>([&](EntityRef, Walker&) { ++walked; });
+  EXPECT_EQ(walked, 40);
+  EXPECT_EQ(kept.GetPlayerDataBytes(PlayerRef{1}).size(), 1u);
+
+  f.Get<Walker>(walkers[7])->steps = 3;
+  f.ResolveList(f.Get<Walker>(walkers[8])->crumbs).Add(walkers[0]);
+  f.Destroy(walkers[9]);
+  {
+    FrameStorage::CheckedCopies checked;
+    const uint64_t misses = FrameStorage::CheckedCopyMisses();
+    const uint64_t storage = FrameStorage::StripedCopies(), records = NotedRecordsBase::StripedCopies();
+    other = f;
+    EXPECT_EQ(FrameStorage::StripedCopies(), storage + 1);
+    EXPECT_EQ(NotedRecordsBase::StripedCopies(), records + 3);  // entities, pools, collections
+    kept = f;
+    EXPECT_EQ(FrameStorage::StripedCopies(), storage + 1);
+    EXPECT_EQ(NotedRecordsBase::StripedCopies(), records + 3);
+    EXPECT_EQ(FrameStorage::CheckedCopyMisses(), misses);
+  }
+  EXPECT_EQ(other.Serialize(), f.Serialize());
+  EXPECT_EQ(kept.Serialize(), f.Serialize());
 }
 
 // The rules' watched-change count is no part of the state: frames that
