@@ -58,6 +58,7 @@ PredictedSession::PredictedSession(const Simulation& sim, int inputDelay)
 void PredictedSession::Restore(const Frame& frame) {
   Session::Restore(frame);
   ahead_ = false;
+  predictedIsVerified_ = false;
   DropGuesses();
   guessWrong_ = false;
 }
@@ -109,6 +110,7 @@ void PredictedSession::AdvanceOnNextConfirmed() {
       KeptTick& kept = *guesses_.front().kept;
       verified_.swap(kept.frame);
       verified_.Global().tick.verified = 1;
+      predictedIsVerified_ = ahead_ && predicted_->Number() == tick;
       dispatcher_.Deliver(kept.events.Events(), &sim_);
       dispatcher_.ForgetBefore(verified_.Number());
       if (onVerifiedTick) onVerifiedTick(verified_);
@@ -123,6 +125,7 @@ void PredictedSession::AdvanceOnNextConfirmed() {
   } else if (ahead_ && predicted_->Number() >= tick) {
     guessWrong_ = true;  // predicted without a kept guess: cannot tell
   }
+  predictedIsVerified_ = false;
   NoteConfirmed(in);
   AdvanceVerified(in);
   pending_.pop_front();
@@ -151,8 +154,9 @@ void PredictedSession::Update(int32_t localTick) {
   if (verified_.Number() >= localTick) return;
   if (!ahead_) {
     // Copied into the kept frame, whose storage is reused.
-    if (predicted_) *predicted_ = verified_;
-    else predicted_ = verified_;
+    if (!predicted_) predicted_ = verified_;
+    else if (!predictedIsVerified_) *predicted_ = verified_;
+    predictedIsVerified_ = false;
     ahead_ = true;
   }
   // Every predicted tick of this update guesses the same input. Only its

@@ -204,6 +204,14 @@ class PredictedSession : public Session {
   int inputDelay_;
   std::optional<Frame> predicted_;  // kept once made, so its storage is reused
   bool ahead_ = false;              // predicted_ holds a prediction
+  // The verified frame caught the prediction up by taking its kept ticks,
+  // the last of them the one predicted_ stands at: predicted_ holds the
+  // verified state but for its verified mark (which its next tick sets), so
+  // the next prediction starts from it without a copy. Copying the
+  // verified frame back would move every word (no copy relates them that
+  // way round), and the next kept copy of the prediction would follow in
+  // full too, where both otherwise move only what a tick wrote.
+  bool predictedIsVerified_ = false;
   // What each player's last confirmed input gives a guess.
   std::array<GuessedInput, kMaxPlayers> lastConfirmed_{};
   // The input of the predicted ticks, filled from lastConfirmed_ (no

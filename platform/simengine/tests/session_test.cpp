@@ -219,6 +219,41 @@ TEST(Sessions, RightGuessesBecomeVerifiedFramesAsTheLocalSessionMakesThem) {
   }
 }
 
+// At a delay of one tick the verified frame catches the prediction up each
+// tick by taking its kept ticks: the next prediction goes on from the frame
+// it has (the verified state), and each kept copy moves only the stripes a
+// tick wrote; every frame is still the one simulating gives.
+TEST(Sessions, APredictionCaughtUpByItsOwnKeptTicksGoesOnWithoutACopy) {
+  Simulation sim(toy::MakeToyGame(), SimulationConfig{60, 2, 5, {}, nullptr});
+  PredictedSession predicted(sim, 1);
+  LocalSession local(sim);
+  std::map<int32_t, uint64_t> localChecksums{{0, local.Verified().Checksum()}};
+  uint64_t striped = 0;
+  for (int t = 1; t <= 120; ++t) {
+    if (t == 21) striped = FrameStorage::StripedCopies();
+    predicted.AddConfirmedInput(HeldInput(t, {60}, 0, 0));
+    predicted.Update(t);
+    local.AddConfirmedInput(HeldInput(t, {60}, 0, 0));
+    local.Update(t);
+    localChecksums[t] = local.Verified().Checksum();
+    ASSERT_EQ(predicted.Verified().Checksum(), localChecksums[predicted.Verified().Number()]) << "tick " << t;
+    // The prediction is what simulating the guesses (the last confirmed
+    // input, without its records) from the verified frame gives.
+    Frame fresh = predicted.Verified();
+    EventCollector events;
+    TickInput guess = fresh.Number() > 0 ? HeldInput(fresh.Number(), {60}, 0, 0) : TickInput{};
+    for (auto& player : guess.players) player.playerData.clear();
+    while (fresh.Number() < predicted.Predicted().Number()) sim.Advance(fresh, guess, false, events);
+    ASSERT_EQ(predicted.Predicted().Checksum(), fresh.Checksum()) << "tick " << t;
+  }
+  predicted.Flush();
+  EXPECT_EQ(predicted.Verified().Checksum(), local.Verified().Checksum());
+  EXPECT_GE(predicted.TakenPredictions(), 110);
+  // One kept copy a tick, but around the turn (a guess wrong when it starts
+  // and when it ends), none of them in full.
+  EXPECT_GE(FrameStorage::StripedCopies() - striped, 94u);
+}
+
 // After a rejoin the guesses start from no input, which a player who is
 // gone sends too: the guess matches, but the verified tick sees the player
 // leave, so it is simulated rather than taken from the prediction.
