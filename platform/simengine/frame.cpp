@@ -122,7 +122,7 @@ void Frame::RefreshView(int typeId) const {
   GrowMirror(v.components, p.mapLen);
   const int32_t* map = p.mapLen ? reinterpret_cast<const int32_t*>(Storage().Words(p.map)) : nullptr;
   for (uint32_t k = 0; k < p.mapLen; ++k)
-    v.components[k] = map[k] ? ViewOfSlot(p, map[k] - 1) : Viewed{};
+    v.components[k] = map[k] ? ViewOfSlot(p, map[k] - 1, p.mapBase + int32_t(k)) : Viewed{};
   v.generation = views_.Generation();
 }
 
@@ -140,7 +140,14 @@ void Frame::MirrorSlot(int typeId, int32_t index, int32_t slot) {
     std::fill(v.components.begin() + v.mapLen, v.components.begin() + p.mapLen, Viewed{});
     v.mapLen = p.mapLen;
   }
-  v.components[size_t(index - p.mapBase)] = slot < 0 ? Viewed{} : ViewOfSlot(p, slot);
+  v.components[size_t(index - p.mapBase)] = slot < 0 ? Viewed{} : ViewOfSlot(p, slot, index);
+}
+
+void Frame::RemirrorHolder(int32_t index) {
+  for (int t = 0; t < int(pools_.size()); ++t) {
+    const int32_t slot = SlotOf(pools_[size_t(t)], index);
+    if (slot >= 0) MirrorSlot(t, index, slot);
+  }
 }
 
 
@@ -222,7 +229,8 @@ int32_t Frame::PopFreeSlot(Pool& p) {
 
 EntityRef Frame::Create() {
   int32_t index;
-  if (!freeEntities_.empty()) {
+  const bool reused = !freeEntities_.empty();
+  if (reused) {
     index = freeEntities_.back();
     freeEntities_.pop_back();
   } else {
@@ -235,6 +243,9 @@ EntityRef Frame::Create() {
   slot.version = slot.version >= 1 && slot.version < INT32_MAX ? slot.version + 1 : 1;
   slot.alive = 1;
   ++aliveCount_;
+  // A reused slot may still hold what a removal handler added while its
+  // last entity was destroyed: the new entity holds it now.
+  if (reused) RemirrorHolder(index);
   return {index, slot.version};
 }
 
@@ -253,6 +264,9 @@ void Frame::Destroy(EntityRef e) {
   slot.alive = 0;
   --aliveCount_;
   freeEntities_.push_back(e.index);
+  // What a removal handler added meanwhile stays on the slot, held by no
+  // live entity.
+  RemirrorHolder(e.index);
 }
 
 // ---- components -------------------------------------------------------------------

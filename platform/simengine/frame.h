@@ -272,17 +272,21 @@ class Frame {
   template <class T>
   int ComponentCount() const { return ComponentCount(ComponentTypeId<T>::value); }
   bool HasComponent(int typeId, EntityRef e) const {
-    return uint32_t(typeId) < views_.Count() && Exists(e) && ViewedComponent(View(typeId), e.index) != nullptr;
+    return uint32_t(typeId) < views_.Count() && HeldBy(EntryOf(View(typeId), e.index), e);
   }
-  // The look-up every rule makes many times a tick: a few loads through the
-  // type's mirror (below), no search.
+  // The look-up every rule makes many times a tick: one entry of the type's
+  // mirror (below) answers whether the live entity holds one, and where.
   void* RawGet(int typeId, EntityRef e) {
-    if (uint32_t(typeId) >= views_.Count() || !Exists(e)) return nullptr;
-    return Noted(ViewedAt(View(typeId), e.index));
+    if (uint32_t(typeId) >= views_.Count()) return nullptr;
+    const Viewed& v = EntryOf(View(typeId), e.index);
+    if (!HeldBy(v, e)) return nullptr;
+    NoteViewed(v);
+    return v.component;
   }
   const void* RawGet(int typeId, EntityRef e) const {
-    if (uint32_t(typeId) >= views_.Count() || !Exists(e)) return nullptr;
-    return ViewedComponent(View(typeId), e.index);
+    if (uint32_t(typeId) >= views_.Count()) return nullptr;
+    const Viewed& v = EntryOf(View(typeId), e.index);
+    return HeldBy(v, e) ? v.component : nullptr;
   }
   // For a walk that keeps components' addresses from call to call
   // (kept_selection.h): the component (null for none) and the stripes of the
@@ -293,11 +297,11 @@ class Frame {
   T* GetKeepingSpan(EntityRef e, FrameStorage::Span& span) {
     span = {};
     const int typeId = ComponentTypeId<T>::value;
-    if (uint32_t(typeId) >= views_.Count() || !Exists(e)) return nullptr;
-    const Viewed* v = ViewedAt(View(typeId), e.index);
-    if (!v || !v->component) return nullptr;
-    span = v->span;
-    return static_cast<T*>(v->component);
+    if (uint32_t(typeId) >= views_.Count()) return nullptr;
+    const Viewed& v = EntryOf(View(typeId), e.index);
+    if (!HeldBy(v, e)) return nullptr;
+    span = v.span;
+    return static_cast<T*>(v.component);
   }
   void NoteWritten(const FrameStorage::StripeSet& set) { Storage().Note(set); }
   AddResult RawAdd(int typeId, EntityRef e, const void* bytes);
@@ -512,9 +516,19 @@ class Frame {
   // state: it names this frame's storage only, so a copy, move or restore
   // drops every mirror; an add or removal updates the entry it changes,
   // and one that rebases or empties the map drops the mirror.
+  // Each entry also keeps its holder's slot record as the entity table has
+  // it (none: zero), so that comparing it with {version, alive} of the
+  // reference answers "is the entity alive and does it hold one" at once,
+  // without reading the entity table; an entity's creation and destruction
+  // update the entries of what its slot still holds (normally nothing, as
+  // destruction removes its components first). And the bits the component's
+  // stripes set in the written-stripes bitmap, when they fall in one word,
+  // so handing it out for writing is one OR.
   struct Viewed {
     void* component = nullptr;
+    uint64_t holder = 0;      // the holder's EntitySlot as 8 bytes, 0 for none
     FrameStorage::Span span;  // the storage it lies in
+    uint64_t noteBits = 0;    // span's bits in bitmap word span.first / 64; 0: more words
   };
   struct PoolView {
     uint64_t generation = 0;  // in use while equal to the cache's
@@ -595,12 +609,32 @@ class Frame {
     const uint32_t k = uint32_t(index) - uint32_t(v.mapBase);
     return k < v.mapLen ? v.components.data()[k].component : nullptr;
   }
+  // The mirror entry of an entity index, an empty one outside the map.
+  static const Viewed& EntryOf(const PoolView& v, int32_t index) {
+    static constexpr Viewed kNone{};
+    const uint32_t k = uint32_t(index) - uint32_t(v.mapBase);
+    return k < v.mapLen ? v.components.data()[k] : kNone;
+  }
+  // Whether the entry's component is held by the live entity `e` (a live
+  // slot's record is {version >= 1, 1}, so a reference of version 0, a dead
+  // holder and an empty entry all differ).
+  static bool HeldBy(const Viewed& v, EntityRef e) {
+    return v.holder == std::bit_cast<uint64_t>(EntitySlot{e.version, 1});
+  }
+  uint64_t HolderOf(int32_t index) const { return std::bit_cast<uint64_t>(entities_[size_t(index)]); }
   // A mirrored component handed out for writing: its stripes noted.
+  void NoteViewed(const Viewed& v) {
+    if (v.noteBits) Storage().NoteBits(v.span.first >> 6, v.noteBits);
+    else Storage().Note(v.span);
+  }
   void* Noted(const Viewed* v) {
     if (!v || !v->component) return nullptr;
-    Storage().Note(v->span);
+    NoteViewed(*v);
     return v->component;
   }
+  // Brings the mirror entries of what slot `index` holds up to its record
+  // after a creation or destruction changed it.
+  void RemirrorHolder(int32_t index);
   // The singleton of a type (held by its only, hence lowest, holder).
   const void* RawSingleton(int typeId) const {
     if (uint32_t(typeId) >= views_.Count()) return nullptr;
@@ -652,10 +686,12 @@ class Frame {
   // A slot's words for writing (noted as written).
   void* SlotPtr(const Pool& p, int32_t slot) { return Storage().Write(SlotRef(p, slot), p.strideWords); }
   const void* SlotPtr(const Pool& p, int32_t slot) const { return Storage().Words(SlotRef(p, slot)); }
-  // A slot as the mirror keeps it: its address and the stripes it lies in.
-  Viewed ViewOfSlot(const Pool& p, int32_t slot) const {
+  // A slot as the mirror keeps it: its address, its holder's record and the
+  // stripes it lies in.
+  Viewed ViewOfSlot(const Pool& p, int32_t slot, int32_t holder) const {
     const FrameStorage::Ref r = SlotRef(p, slot);
-    return {const_cast<uint64_t*>(Storage().Words(r)), Storage().SpanOf(r, p.strideWords)};
+    const FrameStorage::Span span = Storage().SpanOf(r, p.strideWords);
+    return {const_cast<uint64_t*>(Storage().Words(r)), HolderOf(holder), span, FrameStorage::BitsInOneWord(span)};
   }
   // Makes the chunks up to the one holding `slot` (zeroed); false when the
   // storage is full.

@@ -143,6 +143,15 @@ class FrameStorage {
     for (const auto& [word, mask] : set.words_) bits[word] |= mask;
   }
 
+  // A span's bits in the written-stripes bitmap when it lies in one of its
+  // words (word span.first / 64), else 0; an owner keeping the span may keep
+  // these too and note them with NoteBits, one OR.
+  static uint64_t BitsInOneWord(Span s) {
+    if (s.first > s.last || (s.first >> 6) != (s.last >> 6)) return 0;
+    return (~uint64_t{0} << (s.first & 63)) & (~uint64_t{0} >> (63 - (s.last & 63)));
+  }
+  void NoteBits(uint32_t word, uint64_t bits) { written_.data()[word] |= bits; }
+
   // Notes the stripes as written (an address kept by its owner is being
   // handed out for writing): a few bit operations, whatever the span.
   void Note(Span s) {

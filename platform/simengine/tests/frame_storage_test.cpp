@@ -408,4 +408,32 @@ TEST_F(FrameStorageOfFrames, ListReadsNoteNothingAndOneElementNotesItself) {
   EXPECT_EQ(std::as_const(copy).ReadList(h)[100], -1);
 }
 
+// Components handed out for writing by their look-ups note their stripes
+// wherever their slots lie, also across a word of the written-stripes bitmap
+// (thousands of walkers span several of them): a copy that moves only written
+// stripes, checked word for word, gives the source.
+TEST_F(FrameStorageOfFrames, ComponentWritesAreNotedWhereverTheirSlotsLie) {
+  Frame f;
+  std::vector<EntityRef> es;
+  for (int i = 0; i < 1500; ++i) {
+    es.push_back(f.Create());
+    f.Add(es.back(), toy::Walker{});
+  }
+  Frame copy = f;
+  const uint64_t misses = FrameStorage::CheckedCopyMisses();
+  // Each round writes walkers far enough apart (16 of 40 bytes) that no other
+  // write notes the stripes of one, so every slot is once written alone.
+  for (int round = 0; round < 16; ++round) {
+    for (size_t i = size_t(round); i < es.size(); i += 16) f.Get<toy::Walker>(es[i])->steps = round * 10000 + int32_t(i);
+    const uint64_t striped = FrameStorage::StripedCopies();
+    {
+      FrameStorage::CheckedCopies checked;
+      copy = f;
+    }
+    EXPECT_EQ(FrameStorage::StripedCopies() - striped, 1u) << round;
+    EXPECT_EQ(FrameStorage::CheckedCopyMisses(), misses) << round;
+    EXPECT_EQ(copy.Checksum(), f.Checksum()) << round;
+  }
+}
+
 }  // namespace

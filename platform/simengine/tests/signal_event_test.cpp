@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/simengine/simulation.h"
 
 using namespace ht;
@@ -234,6 +236,46 @@ TEST(ComponentSignals, AddedOnlyWhenNewRemovedWhileStillReadable) {
   f.Destroy(b);
   EXPECT_EQ(trace, (std::vector<std::string>{"added 1", "removed 2", "added 3"}));
   EXPECT_EQ(f.EntityCount(), 0);
+}
+
+// A removal handler that gives the entity being destroyed a component of a
+// type already passed: the slot keeps it, held by no live entity.
+struct CrumbRestorer : SystemBase, ISignalOnComponentRemoved<toy::Walker> {
+  CrumbRestorer() : SystemBase("CrumbRestorer") {}
+  void OnRemoved(Frame& f, EntityRef e, toy::Walker*) override { f.Add(e, toy::Crumb{FP::FromInt(7), {}}); }
+};
+
+// Look-ups kept warm across the destruction and the slot's reuse answer as
+// those of a copy, which works them out afresh from the entity table.
+TEST(ComponentSignals, WhatARemovalHandlerLeavesOnADestroyedSlotIsLookedUpAsAFreshFrameWould) {
+  toy::RegisterToyComponents();
+  GameDefinition g;
+  g.createSystems = [] {
+    std::vector<std::unique_ptr<SystemBase>> s;
+    s.push_back(std::make_unique<CrumbRestorer>());
+    return s;
+  };
+  Simulation sim(g, {});
+  Frame f = sim.CreateInitialFrame();
+  f.Add(f.Create(), toy::Crumb{FP::FromInt(2), {}});  // keeps the type's map from running empty
+  const EntityRef a = f.Create();
+  f.Add(a, toy::Crumb{FP::FromInt(1), {}});
+  f.Add(a, toy::Walker{});
+  ASSERT_NE(f.Get<toy::Crumb>(a), nullptr);
+  f.Destroy(a);
+  ASSERT_FALSE(f.Exists(a));
+  EXPECT_EQ(f.Get<toy::Crumb>(a), nullptr);
+  EXPECT_EQ(std::as_const(f).Get<toy::Crumb>(a), nullptr);
+  EXPECT_FALSE(f.Has<toy::Crumb>(a));
+  const EntityRef b = f.Create();
+  ASSERT_EQ(b.index, a.index);
+  const Frame fresh = f;
+  ASSERT_EQ(f.Has<toy::Crumb>(b), fresh.Has<toy::Crumb>(b));
+  const toy::Crumb* mine = f.Get<toy::Crumb>(b);
+  const toy::Crumb* theirs = fresh.Get<toy::Crumb>(b);
+  ASSERT_EQ(mine != nullptr, theirs != nullptr);
+  if (mine) EXPECT_EQ(mine->life, theirs->life);
+  EXPECT_EQ(f.Get<toy::Crumb>(a), nullptr) << "the stale reference still reads as dead";
 }
 
 }  // namespace
