@@ -8,6 +8,7 @@
 #include "simulation/model/bot_components.h"
 #include "simulation/model/character_fields.h"
 #include "simulation/model/game_extra_data.h"
+#include "simulation/model/kept_selection.h"
 #include "simulation/model/singletons.h"
 #include "simulation/rules/ai_target_system.h"
 #include "simulation/rules/movement_system.h"
@@ -217,29 +218,29 @@ void AIAimSystem::Update(Frame& f) {
   const auto* gc = std::as_const(f).GetSingleton<SingletonGameController>();
   if (!gc || !gc->started) return;
   const bool tutorial = MasterData::gameExtraData().gameMode == GameExtraData::GameMode::Tutorial;
-  for (EntityRef e : f.Filter<IABehaviour, CharacterFields, Transform3D>()) {
-    IABehaviour* b = f.Get<IABehaviour>(e);
-    CharacterFields* c = f.Get<CharacterFields>(e);
-    Transform3D* t = f.Get<Transform3D>(e);
-    if (!b->handleByIA || b->waitingTimer > fp::Zero || c->isKilled) continue;
-    if (tutorial && c->isBoss) {
-      ResetLookAround(*b);
-      FaceGoal(f, *c, *b, *t);
-      continue;
+  // Each bot's own components come from the kept walk (the pass adds and
+  // removes none, so they are looked up only when the layout changed).
+  ForEachKept<IABehaviour, CharacterFields, Transform3D>(f, [&](EntityRef e, IABehaviour& b, CharacterFields& c,
+                                                                Transform3D& t) {
+    if (!b.handleByIA || b.waitingTimer > fp::Zero || c.isKilled) return;
+    if (tutorial && c.isBoss) {
+      ResetLookAround(b);
+      FaceGoal(f, c, b, t);
+      return;
     }
-    const CharacterFields* enemy = std::as_const(f).Get<CharacterFields>(b->playerTarget);
-    if (enemy && AITargetSystem::IsArmed(f, e, *c)) {
+    const CharacterFields* enemy = std::as_const(f).Get<CharacterFields>(b.playerTarget);
+    if (enemy && AITargetSystem::IsArmed(f, e, c)) {
       if (!enemy->isHide && !enemy->isKilled) {
-        ResetLookAround(*b);
-        AimAtEnemy(f, kept_->aims, e, *c, *enemy, PositionOf(f, b->playerTarget), *t);
+        ResetLookAround(b);
+        AimAtEnemy(f, kept_->aims, e, c, *enemy, PositionOf(f, b.playerTarget), t);
       }
-    } else if (b->lookingAround) {
-      LookTargetBehaviour(f, e, *c, *b, *t);
+    } else if (b.lookingAround) {
+      LookTargetBehaviour(f, e, c, b, t);
     } else {
-      ResetLookAround(*b);
-      LookForward(f, kept_->looks, e, *c, *b, *t);
+      ResetLookAround(b);
+      LookForward(f, kept_->looks, e, c, b, t);
     }
-  }
+  });
 }
 
 }  // namespace ht

@@ -5,6 +5,7 @@
 
 #include "simulation/model/bot_components.h"
 #include "simulation/model/character_fields.h"
+#include "simulation/model/kept_selection.h"
 #include "simulation/model/singletons.h"
 #include "simulation/model/weapons.h"
 #include "simulation/rules/weapon_system.h"
@@ -28,11 +29,14 @@ void SelectSlot(Frame& f, EntityRef character, int32_t slot) {
 void AIAttackSystem::Update(Frame& f) {
   const auto* gc = std::as_const(f).GetSingleton<SingletonGameController>();
   if (!gc || !gc->started) return;
-  for (EntityRef e : f.Filter<IABehaviour, CharacterFields>()) {
-    IABehaviour* b = f.Get<IABehaviour>(e);
-    if (!b->handleByIA || !b->aiCanWorkAttack) continue;
+  // Each bot's components come from the kept walk; a slot chosen below may
+  // change anything, and the walk then looks the rest up again.
+  ForEachKept<IABehaviour, const CharacterFields>(f, [&](EntityRef e, IABehaviour& behaviour,
+                                                         const CharacterFields& fields) {
+    IABehaviour* b = &behaviour;
+    if (!b->handleByIA || !b->aiCanWorkAttack) return;
     b->aiCanWorkAttack = false;
-    const CharacterFields* c = std::as_const(f).Get<CharacterFields>(e);
+    const CharacterFields* c = &fields;
     if (c->selectedItem == 0) {
       int32_t pick = 0;
       // A slot past the inventory list holds nothing, so the walk ends with
@@ -49,7 +53,7 @@ void AIAttackSystem::Update(Frame& f) {
     } else if (AmmoOf(f, e, WeaponSystem::GetCurrentItem(f, *c)) <= 0) {
       SelectSlot(f, e, 0);
     }
-  }
+  });
 }
 
 void AIAttackSystem::OnCharacterDamage(Frame& f, EntityRef, EntityRef target, FP, FPVector3) {

@@ -7,6 +7,7 @@
 #include "simulation/model/character_fields.h"
 #include "simulation/model/events.h"
 #include "simulation/model/interactables.h"
+#include "simulation/model/kept_selection.h"
 #include "simulation/model/singletons.h"
 #include "simulation/rules/ai_target_system.h"
 
@@ -32,8 +33,8 @@ void SendTowardGoal(Frame& f, IABehaviour& b) {
 // rules' fall clock and fall checks run for it only while it really is in
 // the air. (Left alone, the character's controller never touched ground
 // after spawning, and every bot counted as falling for the whole match.)
-void TakeGroundOfAgent(Frame& f, EntityRef character, const IABehaviour& b) {
-  const CharacterController3D* walker = std::as_const(f).Get<CharacterController3D>(b.agent);
+// `walker` is the agent's controller (none: nothing to take).
+void TakeGroundOfAgent(Frame& f, EntityRef character, const CharacterController3D* walker) {
   const CharacterController3D* held = std::as_const(f).Get<CharacterController3D>(character);
   if (!walker || !held) return;
   if (held->grounded == walker->grounded && held->groundNormal == walker->groundNormal) return;
@@ -48,24 +49,26 @@ void AIMovementSystem::Update(Frame& f) {
   const auto* gc = std::as_const(f).GetSingleton<SingletonGameController>();
   const bool started = gc && gc->started;
   const FP dt = f.DeltaTime();
-  for (EntityRef e : f.Filter<IABehaviour>()) {
-    IABehaviour* b = f.Get<IABehaviour>(e);
+  // Each bot's behaviour comes from the kept walk; the signals a bot's step
+  // may send add or remove nothing it goes on to use.
+  ForEachKept<IABehaviour>(f, [&](EntityRef e, IABehaviour& behaviour) {
+    IABehaviour* b = &behaviour;
     // Before the match and during its start delay a bot stands where its
     // agent stands: only the ground contact is taken over.
     if (!started || b->waitingTimer > fp::Zero) {
-      if (b->handleByIA) TakeGroundOfAgent(f, e, *b);
-      continue;
+      if (b->handleByIA) TakeGroundOfAgent(f, e, std::as_const(f).Get<CharacterController3D>(b->agent));
+      return;
     }
     Transform3D* body = f.Get<Transform3D>(e);
     Transform3D* agent = f.Get<Transform3D>(b->agent);
     CharacterFields* c = f.Get<CharacterFields>(e);
-    if (!body || !agent || !c) continue;
+    if (!body || !agent || !c) return;
     CharacterController3D* kcc = f.Get<CharacterController3D>(b->agent);
     if (b->handleByIA && b->hasToMove) {
-      TakeGroundOfAgent(f, e, *b);
+      TakeGroundOfAgent(f, e, kcc);
       if (c->isDying) {
         if (kcc) kcc->maxSpeed = fp::Zero;
-        continue;
+        return;
       }
       if (kcc) kcc->maxSpeed = b->lookingAround ? c->maxSpeed * kLookAroundSpeed : c->maxSpeed;
       if (b->isCrouching) {
@@ -96,7 +99,7 @@ void AIMovementSystem::Update(Frame& f) {
       agent->position = body->position;
       agent->rotation = body->rotation;
     }
-  }
+  });
 }
 
 void AIMovementSystem::OnCharacterEndJump(Frame& f, EntityRef character) {

@@ -11,6 +11,7 @@
 #include "simulation/model/game_extra_data.h"
 #include "simulation/model/interactable_helper.h"
 #include "simulation/model/interactables.h"
+#include "simulation/model/kept_selection.h"
 #include "simulation/model/loot_zone_spawn.h"
 #include "simulation/rules/interact_system.h"
 
@@ -62,16 +63,28 @@ struct Contact {
   InteractableFields* fields = nullptr;         // the interactable's
 };
 
+// What a contact's touched entity holds of the two components that make it
+// this system's, when the caller has looked them up already.
+struct Touched {
+  bool known = false;
+  InteractableFields* fields = nullptr;
+  const LootArea* area = nullptr;
+};
+
 // Contact steps shared by stay and exit: false when the contact is none of
 // this system's.
-bool ResolveContact(Frame& f, const TriggerInfo3D& info, Contact& k) {
+bool ResolveContact(Frame& f, const TriggerInfo3D& info, Contact& k, Touched touched = {}) {
   k.character = info.entity;
   // An entity trigger's own entity is the one touched (the table names a
   // static trigger's); a touched entity that is gone has neither component.
   k.touched = info.IsStatic() ? MasterData::TouchedEntity(info) : info.other;
   // Most contacts are with zones that are neither: those two look-ups first.
-  k.touchedFields = f.Get<InteractableFields>(k.touched);
-  const LootArea* area = k.touchedFields ? nullptr : f.Get<LootArea>(k.touched);
+  if (!touched.known) {
+    touched.fields = f.Get<InteractableFields>(k.touched);
+    touched.area = touched.fields ? nullptr : f.Get<LootArea>(k.touched);
+  }
+  k.touchedFields = touched.fields;
+  const LootArea* area = touched.area;
   if (!k.touchedFields && !area) return false;
   if (f.Has<Collectable>(k.touched)) return false;
   k.characterFields = f.Get<CharacterFields>(k.character);
@@ -86,9 +99,9 @@ bool ResolveContact(Frame& f, const TriggerInfo3D& info, Contact& k) {
   return k.fields != nullptr;
 }
 
-void ContactUpdate(Frame& f, const TriggerInfo3D& info) {
+void ContactUpdate(Frame& f, const TriggerInfo3D& info, Touched touched = {}) {
   Contact k;
-  if (!ResolveContact(f, info, k)) return;
+  if (!ResolveContact(f, info, k, touched)) return;
   if (k.touchedFields && k.touchedFields->IsUsed && f.Has<InteractableChest>(k.touched) &&
       !f.Has<InteractableHideoutFields>(k.touched)) {
     k.touchedFields->CanInteract = false;
@@ -111,13 +124,31 @@ void ContactUpdate(Frame& f, const TriggerInfo3D& info) {
   }
 }
 
+// The horror's hit check closes when its window has run out.
+void CountDownBossHitCheck(const Frame& f, CharacterFields& c) {
+  if (c.isBoss && c.bossIsCheckingHit && c.bossAttackTimer > fp::Zero) {
+    c.bossAttackTimer -= f.DeltaTime();
+    if (c.bossAttackTimer <= fp::Zero) {
+      c.bossAttackTimer = fp::Zero;
+      c.bossIsCheckingHit = false;
+    }
+  }
+}
+
 }  // namespace
 
 void InteractCommandSystem::Update(Frame& f) {
-  for (EntityRef character : f.Filter<CharacterFields>()) {
-    CharacterFields* c = f.Get<CharacterFields>(character);
-    if (!c) continue;
+  // The characters' fields come from the kept walk; the commands' handlers
+  // may change anything, so after them the fields are fetched again.
+  ForEachKept<CharacterFields>(f, [&](EntityRef character, CharacterFields& fields) {
+    CharacterFields* c = &fields;
     const CommandBase* command = c->Player.IsValid() ? f.GetPlayerCommand(c->Player) : nullptr;
+    // A bot, or a player without a command this tick: only the clock runs,
+    // on the fields already found (nothing ran that could move them).
+    if (!command) {
+      CountDownBossHitCheck(f, *c);
+      return;
+    }
 
     if (auto* init = dynamic_cast<const InitGameCommand*>(command)) {
       if (CharacterFields* named = f.Exists(init->character)
@@ -176,14 +207,8 @@ void InteractCommandSystem::Update(Frame& f) {
     }
 
     c = f.Get<CharacterFields>(character);
-    if (!c) continue;
-    if (c->isBoss && c->bossIsCheckingHit && c->bossAttackTimer > fp::Zero) {
-      c->bossAttackTimer -= f.DeltaTime();
-      if (c->bossAttackTimer <= fp::Zero) {
-        c->bossAttackTimer = fp::Zero;
-        c->bossIsCheckingHit = false;
-      }
-    }
+    if (!c) return;
+    CountDownBossHitCheck(f, *c);
 
     if (auto* interact = dynamic_cast<const InteractCommand*>(command)) {
       const Parkour* parkour = std::as_const(f).Get<Parkour>(character);
@@ -193,7 +218,7 @@ void InteractCommandSystem::Update(Frame& f) {
         if (!f.Exists(target) || !f.Has<InteractableFields>(target)) {
           LogError("Error controlado. No existe esta Entidad para InteractCommandSystem: " +
                    EntityText(target));
-          continue;
+          return;
         }
         if (f.Get<InteractableFields>(target)->CanInteract && !c->isKilled && !c->isDying)
           f.Signal(&ISignalOnInteract::OnInteract, character, target, QBoolean(interact->isLoot),
@@ -211,7 +236,7 @@ void InteractCommandSystem::Update(Frame& f) {
         f.Signal(&ISignalOnControllableWall::OnControllableWall, wall->wall,
                  QBoolean(wall->active));
     }
-  }
+  });
 }
 
 void InteractCommandSystem::OnCreateInteractable(Frame& f, EntityRef interactable) {
@@ -224,8 +249,14 @@ void InteractCommandSystem::OnTriggerStay3D(Frame& f, TriggerInfo3D info) {
   // A character stands in zones for many ticks, and most are neither an
   // interactable nor a loot area: those are turned away by the two look-ups
   // ResolveContact would make, before anything else is looked up.
-  if (!info.IsStatic() && !f.Has<InteractableFields>(info.other) && !f.Has<LootArea>(info.other)) return;
-  ContactUpdate(f, info);
+  // What they find is passed on.
+  if (info.IsStatic()) {
+    ContactUpdate(f, info);
+    return;
+  }
+  Touched touched{true, f.Get<InteractableFields>(info.other), nullptr};
+  if (!touched.fields && !(touched.area = std::as_const(f).Get<LootArea>(info.other))) return;
+  ContactUpdate(f, info, touched);
 }
 
 void InteractCommandSystem::OnTriggerExit3D(Frame& f, TriggerInfo3D info) {

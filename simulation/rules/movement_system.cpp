@@ -16,6 +16,7 @@
 #include "simulation/model/game_globals.h"
 #include "simulation/model/input.h"
 #include "simulation/model/interactables.h"
+#include "simulation/model/kept_selection.h"
 #include "simulation/model/loot_zone_spawn.h"
 #include "simulation/model/singletons.h"
 #include "simulation/rules/character_status_system.h"
@@ -234,11 +235,8 @@ struct StepParts {
   CharacterController3D* controller;
   uint64_t layout;
 
-  StepParts(Frame& f, EntityRef e, CharacterFields* c)
-      : fields(c),
-        transform(f.Get<Transform3D>(e)),
-        controller(f.Get<CharacterController3D>(e)),
-        layout(f.Layout()) {}
+  StepParts(Frame& f, CharacterFields* c, Transform3D* t, CharacterController3D* k)
+      : fields(c), transform(t), controller(k), layout(f.Layout()) {}
   void Find(Frame& f, EntityRef e) {
     fields = f.Get<CharacterFields>(e);
     transform = f.Get<Transform3D>(e);
@@ -336,29 +334,32 @@ void MovementSystem::Update(Frame& f) {
   // scripted step sends signals, whose handlers may write anything, so the
   // list is dropped after one and sorted out again at the next move.
   std::optional<CharacterController::MoveBlockers> blockers;
-  for (EntityRef e :
-       f.Filter<Transform3D, CharacterFields, CharacterController3D, PhysicsCollider3D, Parkour>()) {
-    CharacterFields* c = f.Get<CharacterFields>(e);
-    if (!c) continue;
-    if (c->isKilled || !c->connected || c->ghostTimer > fp::Zero ||
-        c->currentTransformTimer != fp::Zero)
-      continue;
-    StepParts parts(f, e, c);
-    Fall(f, e, *c, *parts.transform, *parts.controller);
-    parts.Refresh(f, e);
-    if ((c = parts.fields) == nullptr) continue;
-    if (c->isBoss && c->meleeAtkIsPlaying) continue;
-    const Parkour& p = *std::as_const(f).Get<Parkour>(e);
-    if (p.jumping || p.hiding || p.looting || c->isHide || c->isHidingBlock || c->isTransforming) {
-      if (!c->isHide && !c->isHidingBlock && !c->isTransforming) {
-        ScriptedStep(f, e);
-        blockers.reset();
-      }
-      continue;
-    }
-    if (!blockers) blockers.emplace(f, MovesMask());
-    MoveCharacter(f, e, parts, *blockers);
-  }
+  // The characters' components come from the kept walk; a step that changed
+  // the layout (a scripted step's signals) has the rest looked up again.
+  ForEachKept<Transform3D, CharacterFields, CharacterController3D, const PhysicsCollider3D, const Parkour>(
+      f, [&](EntityRef e, Transform3D& transform, CharacterFields& fields, CharacterController3D& controller,
+             const PhysicsCollider3D&, const Parkour& parkour) {
+        CharacterFields* c = &fields;
+        if (c->isKilled || !c->connected || c->ghostTimer > fp::Zero ||
+            c->currentTransformTimer != fp::Zero)
+          return;
+        StepParts parts(f, c, &transform, &controller);
+        Fall(f, e, *c, *parts.transform, *parts.controller);
+        const bool moved = f.Layout() != parts.layout;
+        parts.Refresh(f, e);
+        if ((c = parts.fields) == nullptr) return;
+        if (c->isBoss && c->meleeAtkIsPlaying) return;
+        const Parkour& p = moved ? *std::as_const(f).Get<Parkour>(e) : parkour;
+        if (p.jumping || p.hiding || p.looting || c->isHide || c->isHidingBlock || c->isTransforming) {
+          if (!c->isHide && !c->isHidingBlock && !c->isTransforming) {
+            ScriptedStep(f, e);
+            blockers.reset();
+          }
+          return;
+        }
+        if (!blockers) blockers.emplace(f, MovesMask());
+        MoveCharacter(f, e, parts, *blockers);
+      });
 }
 
 void MovementSystem::OnUpdateMaxSpeed(Frame& f, EntityRef character, FP addSpeed) {

@@ -174,9 +174,10 @@ void PortalSystem::Update(Frame& f) {
     bool filled = false;
     // A selection is a snapshot, so the end of the game signalled below may
     // change the hunters while they are walked.
+    // Only the end of the game's handlers may have moved the portal's record:
+    // it is fetched again after them alone.
     const EntitySelection hunters = f.Filter<PortalHunter>();
     for (EntityRef e : hunters) {
-      p = f.GetSingleton<SingletonPortal>();
       if (p->portalOpened) break;
       const PortalHunter* h = std::as_const(f).Get<PortalHunter>(e);
       CharacterFields* c = f.Get<CharacterFields>(e);
@@ -189,6 +190,7 @@ void PortalSystem::Update(Frame& f) {
       if (c) c->stat_EscapePortal = true;
       f.Events().Raise<EventPortalOpened>(p->portal, team);
       f.Signal(&ISignalOnEndGame::OnEndGame, EndGameType::EnterPortal, team, e);
+      p = f.GetSingleton<SingletonPortal>();
     }
     p = f.GetSingleton<SingletonPortal>();
     if (filled && p->currentTimerToEnd < kHoldBelow) return;
