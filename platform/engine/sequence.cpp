@@ -1,6 +1,10 @@
 #include "platform/engine/sequence.h"
 
 #include <algorithm>
+#include <array>
+#include <mutex>
+#include <new>
+#include <vector>
 
 #include "platform/engine/engine_internal.h"
 #include "platform/engine/log.h"
@@ -18,6 +22,55 @@ Sequence::Wait Begin(Sequence::WaitKind kind) {
   return wait;
 }
 }  // namespace
+
+// Freed sequence frames by size class (multiples of kFrameStep up to kLargestKept), kept
+// for the next frame of that class; larger frames, and frames past kMaxKeptPerClass in a
+// class, go back to the heap. Shared by every thread under a lock and never destroyed
+// (frames may be freed during the program's exit).
+namespace {
+constexpr std::size_t kFrameStep = 64, kLargestKept = 4096, kMaxKeptPerClass = 1024;
+struct FrameBins {
+  std::mutex lock;
+  std::array<std::vector<void*>, kLargestKept / kFrameStep> bins;
+};
+FrameBins& Bins() {
+  static FrameBins* bins = new FrameBins;
+  return *bins;
+}
+std::size_t ClassOf(std::size_t size) { return (size + kFrameStep - 1) / kFrameStep - 1; }
+}  // namespace
+
+void* Sequence::promise_type::operator new(std::size_t size) {
+  if (size == 0 || size > kLargestKept) return ::operator new(size);
+  const std::size_t c = ClassOf(size);
+  {
+    FrameBins& b = Bins();
+    std::lock_guard<std::mutex> hold(b.lock);
+    if (!b.bins[c].empty()) {
+      void* frame = b.bins[c].back();
+      b.bins[c].pop_back();
+      return frame;
+    }
+  }
+  return ::operator new((c + 1) * kFrameStep);
+}
+
+void Sequence::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  if (size != 0 && size <= kLargestKept) {
+    FrameBins& b = Bins();
+    std::lock_guard<std::mutex> hold(b.lock);
+    auto& bin = b.bins[ClassOf(size)];
+    if (bin.size() < kMaxKeptPerClass) {
+      try {
+        bin.push_back(frame);
+        return;
+      } catch (const std::bad_alloc&) {
+        // no room to keep it: it goes back to the heap
+      }
+    }
+  }
+  ::operator delete(frame);
+}
 
 Sequence& Sequence::operator=(Sequence&& other) noexcept {
   if (this != &other) {

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -70,6 +71,10 @@ class Sequence {
     ~promise_type() {
       if (child) child.destroy();
     }
+    // A sequence's frame comes from blocks kept by size: the effects that start a fade
+    // or a flash at every hit would otherwise take a heap block each time.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
     Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }

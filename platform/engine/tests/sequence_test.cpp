@@ -36,6 +36,22 @@ TEST_F(SequenceTest, ResumesExactlyOnTheFrameItsWaitEnds) {
   EXPECT_EQ(log, (Strings{"seconds@3", "frame@4", "endOfFrame@4", "real@6"}));
 }
 
+// A sequence's frame is kept when it ends and the next one of its size takes it; the
+// reused frame runs as a new one would.
+TEST_F(SequenceTest, AnEndedSequencesFrameIsTakenByTheNextOne) {
+  Strings log;
+  void* place = nullptr;
+  {
+    Sequence first = Steps(log);
+    place = first.handle.address();
+  }
+  Sequence second = Steps(log);
+  EXPECT_EQ(second.handle.address(), place);
+  MakeRunner()->StartSequence(std::move(second));
+  for (int i = 0; i < 8; ++i) Frame(0.5);
+  EXPECT_EQ(log, (Strings{"seconds@3", "frame@4", "endOfFrame@4", "real@6"}));
+}
+
 TEST_F(SequenceTest, GameTimeWaitsFollowTheTimeScaleAndRealOnesDoNot) {
   Strings log;
   Time::SetTimeScale(0.5f);
