@@ -167,18 +167,47 @@ struct StaticWalks {
     int32_t mask = 0, options = 0;
     FP best;
     Room<Hit3D, kRoom> hits;
-    // With `whole`, the cast's answer too, for the entity colliders it met
-    // (those of its mask and options whose loose boxes meet its reach, in
-    // the batch's order) placed as they were: the same again, the same answer.
-    bool whole = false;
+    // Which filling of a walk this is (walkCount when it was made): the
+    // answers below name the walk they were found on by it.
+    uint64_t number = 0;
+  };
+  // A cast's whole answer, for the walk it was found on and the entity
+  // colliders it met (those of its mask and options whose loose boxes meet
+  // its reach, in the batch's order) placed as they were: the same walk and
+  // the same colliders again, the same answer. Kept apart from the walks,
+  // by walk and colliders, so the several answers of one walk (a bot
+  // standing to shoot at an enemy on the move casts the same line each tick
+  // among other placements) are all kept for the ticks a rollback
+  // simulates again.
+  struct Answer {
+    uint64_t walk = 0;  // its Walk::number; 0 for none
     Room<Met, kRoom> met;
-    Room<Hit3D, kRoom> answer;
+    Room<Hit3D, kRoom> hits;
   };
   // Room for the casts of the ticks a rollback simulates again (each asks
   // the same lines the first time, but for what the one changed input touched).
-  static constexpr size_t kWalks = 1024;
+  static constexpr size_t kWalks = 1024, kAnswers = 1024;
   uint64_t generation = 0;  // of the node-layer memo the walks were made under
+  uint64_t walkCount = 0;
   std::array<Walk, kWalks> walks;
+  std::array<Answer, kAnswers> answers;
+
+  // The answer slot of a walk and the colliders a cast met on it.
+  template <class Entities>
+  static size_t AnswerSlot(uint64_t walk, const Entities& met) {
+    uint64_t h = walk * 0x9E3779B97F4A7C15ull;
+    for (const auto* e : met) {
+      const EntityCollider& ec = *e->collider;
+      const Transform3D& t = *ec.transform;
+      // Each value times its own odd number, summed: the products do not wait on one another.
+      const uint64_t v = uint64_t(ec.entity.index) + uint64_t(t.position.X.raw) * 0x9E3779B1ull +
+                         uint64_t(t.position.Y.raw) * 0x85EBCA77ull + uint64_t(t.position.Z.raw) * 0xC2B2AE3Dull +
+                         uint64_t(t.rotation.X.raw) * 0x27D4EB2Full + uint64_t(t.rotation.Y.raw) * 0x165667B1ull +
+                         uint64_t(t.rotation.Z.raw) * 0xD3A2646Dull + uint64_t(t.rotation.W.raw) * 0xFD7046C5ull;
+      h = (h ^ v) * 0xBF58476D1CE4E5B9ull;
+    }
+    return size_t((h ^ (h >> 31)) % kAnswers);
+  }
 
   static size_t Slot(bool firstOnly, FPVector3 start, FPVector3 translation, FP radius, int32_t mask,
                      int32_t options) {
@@ -268,6 +297,8 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
   // The walk kept for this cast (fresh: made by it), which may keep its answer too.
   StaticWalks::Walk* walk = nullptr;
   bool walkFresh = false;
+  // Where this cast's whole answer is kept, once the walk is known.
+  StaticWalks::Answer* answer = nullptr;
   const MapAsset* map = CurrentMap(f);
   if (const PhysicsSceneData* scene = map ? &map->physics : nullptr; scene && (options & kHitStatic)) {
     const FrameStates frameStates(f);
@@ -298,7 +329,6 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
         kept = nullptr;
       } else {
         kept->known = false;
-        kept->whole = false;
       }
     }
     if (kept || !batch || !batch->walks || scene->buildId == 0) {
@@ -322,6 +352,7 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
       kept->mask = mask;
       kept->options = options;
       kept->best = best;
+      kept->number = ++batch->walks->walkCount;
       kept->known = true;
       walk = kept;
       walkFresh = true;
@@ -370,24 +401,26 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
         if (e.isTrigger && !(options & kHitTriggers)) continue;
         if (e.loose.Overlaps(reach)) met.push_back(&e);
       }
-      if (walk && !walkFresh && walk->whole && walk->met.size() == met.size()) {
-        bool same = true;
-        for (size_t i = 0; same && i < met.size(); ++i) same = walk->met[i].Same(*met[i]->collider);
-        if (same) {
-          out.assign(walk->answer.begin(), walk->answer.end());
-          return;
+      if (walk && met.size() <= StaticWalks::Room<StaticWalks::Met, StaticWalks::kRoom>::capacity()) {
+        answer = &batch->walks->answers[StaticWalks::AnswerSlot(walk->number, met)];
+        // A walk made by this cast has no answers yet.
+        if (!walkFresh && answer->walk == walk->number && answer->met.size() == met.size()) {
+          bool same = true;
+          for (size_t i = 0; same && i < met.size(); ++i) same = answer->met[i].Same(*met[i]->collider);
+          if (same) {
+            out.assign(answer->hits.begin(), answer->hits.end());
+            return;
+          }
         }
       }
       for (QueryBatch::Entity* e : met) tryEntity(*e->collider, e->loose, e);
-      if (walk) {
+      if (answer) {
         // Kept once the answer is known, below.
-        walk->whole = met.size() <= walk->met.capacity();
-        walk->met.clear();
-        if (walk->whole) {
-          for (const QueryBatch::Entity* e : met) {
-            const EntityCollider& ec = *e->collider;
-            walk->met.push_back({ec.entity, ec.collider->shape, *ec.transform, bool(ec.collider->isTrigger)});
-          }
+        answer->walk = 0;
+        answer->met.clear();
+        for (const QueryBatch::Entity* e : met) {
+          const EntityCollider& ec = *e->collider;
+          answer->met.push_back({ec.entity, ec.collider->shape, *ec.transform, bool(ec.collider->isTrigger)});
         }
       }
     } else {
@@ -409,9 +442,9 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
     const auto wall = std::find_if(out.begin(), out.end(), [](const Hit3D& h) { return h.IsStatic(); });
     if (wall != out.end()) out.erase(wall + 1, out.end());
   }
-  if (walk && walk->whole) {
-    walk->whole = out.size() <= walk->answer.capacity();
-    if (walk->whole) walk->answer.assign(out.begin(), out.end());
+  if (answer && out.size() <= answer->hits.capacity()) {
+    answer->hits.assign(out.begin(), out.end());
+    answer->walk = walk->number;
   }
 }
 

@@ -664,6 +664,71 @@ TEST(PhysicsQueries, InjectedCastsAskedAgainEachTickGetWhatTheyGetRunAlone) {
   EXPECT_GT(entityHits, 40);
 }
 
+// A cast asked tick after tick along the same line meets the entity
+// colliders in one placement after another, and a rollback brings earlier
+// ones back: each placement's answer is its own (a kept answer is taken
+// only for the very same colliders, shapes and transforms).
+TEST(PhysicsQueries, InjectedCastsAlongOneLineAnswerEachPlacementOfTheEntities) {
+  World w(Walls());
+  Frame f = w.NewFrame();
+  const EntityRef near = AddSphereEntity(f, V(1, 0, -2), F(0.4), 2);
+  const EntityRef far = AddSphereEntity(f, V(1, 0, 2), F(0.4), 2);
+  struct Placement {
+    double nearZ, farZ, nearRadius;
+    bool turned;  // the near one turned about y (the same sphere, another transform)
+  };
+  // Back and forth, a shape grown in place, a turn in place, and the first
+  // placements again, as a rollback simulates them again.
+  const Placement placements[] = {{-2, 2, 0.4, false}, {-1.5, 2, 0.4, false}, {-2, 2, 0.4, false},
+                                  {-2, 2, 0.9, false}, {-2, 2, 0.4, true},    {3, 2, 0.4, false},
+                                  {-1.5, 2, 0.4, false}, {-2, 2, 0.4, false}, {-2, 2, 0.9, false},
+                                  {3, 2, 0.4, true},    {-2, 2, 0.4, false}};
+  auto same = [](const Hit3D& x, const Hit3D& y) {
+    return x.entity == y.entity && x.staticIndex == y.staticIndex && x.point == y.point && x.normal == y.normal &&
+           x.castDistance == y.castDistance;
+  };
+  int entityHits = 0;
+  for (const Placement& p : placements) {
+    f.Get<Transform3D>(near)->position = V(1, 0, p.nearZ);
+    f.Get<Transform3D>(near)->rotation = p.turned ? FPQuaternion::Euler(V(0, 90, 0)) : FPQuaternion{};
+    f.Get<PhysicsCollider3D>(near)->shape.radius = F(p.nearRadius);
+    f.Get<Transform3D>(far)->position = V(1, 0, p.farZ);
+    f.Global().tick.number += 1;
+    std::vector<PhysicsQuery> asked;
+    for (const bool all : {false, true}) {
+      PhysicsQuery q;
+      q.kind = all ? QueryKind::LineCastAll : QueryKind::LineCast;
+      q.start = V(1.1, 0, -6);
+      q.translation = V(0, 0, 12);
+      q.layerMask = 0b111;
+      q.options = kHitAll | kStopAtStatic;
+      Physics3D::AddLineCast(f, q.start, q.start + q.translation, q.layerMask, q.options, all);
+      asked.push_back(q);
+    }
+    PhysicsQuery sphere;
+    sphere.kind = QueryKind::SphereCast;
+    sphere.start = V(0.8, 0, -6);
+    sphere.radius = F(0.3);
+    sphere.translation = V(0, 0, 12);
+    sphere.layerMask = 0b100;
+    sphere.options = kHitAll;
+    Physics3D::AddSphereCast(f, sphere.start, sphere.radius, sphere.translation, sphere.layerMask, sphere.options);
+    asked.push_back(sphere);
+    Physics3D::AnswerInjectedQueries(f);
+    for (size_t q = 0; q < asked.size(); ++q) {
+      std::span<const Hit3D> got;
+      ASSERT_TRUE(Physics3D::TryGetQueryHits(f, int32_t(q), got));
+      const std::vector<Hit3D> want = Physics3D::Run(f, asked[q]);
+      ASSERT_EQ(got.size(), want.size()) << "placement z " << p.nearZ << " query " << q;
+      for (size_t i = 0; i < want.size(); ++i) {
+        ASSERT_TRUE(same(got[i], want[i])) << "placement z " << p.nearZ << " query " << q;
+        entityHits += !want[i].IsStatic();
+      }
+    }
+  }
+  EXPECT_GT(entityHits, 20);
+}
+
 // The kept list of entity colliders must be the one a fresh walk finds after
 // every kind of layout change, or a cast would miss a new collider or read
 // a removed one's freed slot.
