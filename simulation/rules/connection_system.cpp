@@ -53,12 +53,12 @@ void ConnectionSystem::OnPlayerConnected(Frame& f, PlayerRef player) {
 }
 
 void ConnectionSystem::Update(Frame& f) {
-  ForEachKept<CharacterFields>(f, [&](EntityRef e, CharacterFields& fields) {
-    CharacterFields* c = &fields;
-    if (c->connected || c->reconnectingTimer <= fp::Zero) return;
-    c->reconnectingTimer -= f.DeltaTime();
-    if (c->reconnectingTimer > fp::Zero) return;
-    c->reconnectingTimer = fp::Zero;
+  ForEachKept<const CharacterFields>(f, [&](EntityRef e, const CharacterFields& c) {
+    if (c.connected || c.reconnectingTimer <= fp::Zero) return;
+    FP& timer = f.Get<CharacterFields>(e)->reconnectingTimer;
+    timer -= f.DeltaTime();
+    if (timer > fp::Zero) return;
+    timer = fp::Zero;
     OnPlayerExit(f, e);
   });
 }

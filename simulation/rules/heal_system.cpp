@@ -16,8 +16,8 @@ constexpr int32_t kHealModeFruit = 6;  // the apple, which the daily-fruit abili
 
 void HealSystem::Update(Frame& f) {
   const FP dt = f.DeltaTime();
-  ForEachKept<CharacterFields>(f, [&](EntityRef e, CharacterFields& fields) {
-    CharacterFields* c = &fields;
+  ForEachKept<const CharacterFields>(f, [&](EntityRef e, const CharacterFields& fields) {
+    const CharacterFields* c = &fields;
     // Nearly nobody is healing: the flag goes first, the slot is looked up after.
     if (!c->isHealing) return;
     Inventory* item = WeaponSystem::GetCurrentItem(f, *c);
@@ -31,7 +31,7 @@ void HealSystem::Update(Frame& f) {
     if (heal.timer > fp::Zero) return;
     heal.amount -= 1;
     heal.timer = fp::Zero;
-    c->isHealing = false;
+    f.Get<CharacterFields>(e)->isHealing = false;
     const int32_t left = heal.amount;
     const int32_t slot = c->selectedItem;
     f.Signal(&ISignalOnCharacterHeal::OnCharacterHeal, e, c->maxHealthPoints * (heal.recover + bonus),

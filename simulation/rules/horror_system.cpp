@@ -24,9 +24,9 @@ constexpr FP kStepBack = FP::FromInt(2);
 
 void HorrorSystem::Update(Frame& f) {
   std::vector<EntityRef> strikers;
-  ForEachKept<CharacterFields>(f, [&](EntityRef e, CharacterFields& c) {
+  ForEachKept<const CharacterFields>(f, [&](EntityRef e, const CharacterFields& c) {
     if (!c.isBoss || !c.bossCheckHit) return;
-    c.bossCheckHit = false;
+    f.Get<CharacterFields>(e)->bossCheckHit = false;
     strikers.push_back(e);
   });
   for (EntityRef e : strikers) CheckHit(f, e);

@@ -125,12 +125,13 @@ void ContactUpdate(Frame& f, const TriggerInfo3D& info, Touched touched = {}) {
 }
 
 // The horror's hit check closes when its window has run out.
-void CountDownBossHitCheck(const Frame& f, CharacterFields& c) {
+void CountDownBossHitCheck(Frame& f, EntityRef character, const CharacterFields& c) {
   if (c.isBoss && c.bossIsCheckingHit && c.bossAttackTimer > fp::Zero) {
-    c.bossAttackTimer -= f.DeltaTime();
-    if (c.bossAttackTimer <= fp::Zero) {
-      c.bossAttackTimer = fp::Zero;
-      c.bossIsCheckingHit = false;
+    CharacterFields& w = *f.Get<CharacterFields>(character);
+    w.bossAttackTimer -= f.DeltaTime();
+    if (w.bossAttackTimer <= fp::Zero) {
+      w.bossAttackTimer = fp::Zero;
+      w.bossIsCheckingHit = false;
     }
   }
 }
@@ -140,15 +141,15 @@ void CountDownBossHitCheck(const Frame& f, CharacterFields& c) {
 void InteractCommandSystem::Update(Frame& f) {
   // The characters' fields come from the kept walk; the commands' handlers
   // may change anything, so after them the fields are fetched again.
-  ForEachKept<CharacterFields>(f, [&](EntityRef character, CharacterFields& fields) {
-    CharacterFields* c = &fields;
-    const CommandBase* command = c->Player.IsValid() ? f.GetPlayerCommand(c->Player) : nullptr;
+  ForEachKept<const CharacterFields>(f, [&](EntityRef character, const CharacterFields& fields) {
+    const CommandBase* command = fields.Player.IsValid() ? f.GetPlayerCommand(fields.Player) : nullptr;
     // A bot, or a player without a command this tick: only the clock runs,
     // on the fields already found (nothing ran that could move them).
     if (!command) {
-      CountDownBossHitCheck(f, *c);
+      CountDownBossHitCheck(f, character, fields);
       return;
     }
+    CharacterFields* c = nullptr;
 
     if (auto* init = dynamic_cast<const InitGameCommand*>(command)) {
       if (CharacterFields* named = f.Exists(init->character)
@@ -208,7 +209,7 @@ void InteractCommandSystem::Update(Frame& f) {
 
     c = f.Get<CharacterFields>(character);
     if (!c) return;
-    CountDownBossHitCheck(f, *c);
+    CountDownBossHitCheck(f, character, *c);
 
     if (auto* interact = dynamic_cast<const InteractCommand*>(command)) {
       const Parkour* parkour = std::as_const(f).Get<Parkour>(character);

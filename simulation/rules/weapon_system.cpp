@@ -213,7 +213,9 @@ int32_t WeaponSystem::GetAmmoIndex(Frame& f, EntityRef character, int32_t weapon
 Ammunition* WeaponSystem::GetAmmo(Frame& f, EntityRef character, int32_t weaponId) {
   const int32_t i = GetAmmoIndex(f, character, weaponId);
   if (i < 0) return nullptr;
-  return &f.ResolveList(f.Get<CharacterFields>(character)->ammunitionInventoryPtr)[i];
+  // Only the entry is handed out for writing: the character's fields (its
+  // list's handle) are read, and the rest of the list is noted as nothing.
+  return f.ResolveList(std::as_const(f).Get<CharacterFields>(character)->ammunitionInventoryPtr).At(i);
 }
 
 int32_t WeaponSystem::SearchEmptySlot(Frame& f, EntityRef character) {
@@ -543,16 +545,18 @@ void WeaponSystem::Update(Frame& f) {
     if (AnySet(c->isKilled, c->isHidingBlock, c->isHide, c->isBoss, c->isTransforming, c->isDying) ||
         !c->connected)
       return;
+    // The held item and the ammunition are read through const and taken
+    // for writing (which notes their words, frame_storage.h) only where a
+    // clock runs or a shot changes them: most ticks nothing of theirs changes.
     const int32_t slot = c->selectedItem;
-    Inventory* item = GetItem(f, *c, slot);
+    const Inventory* item = ReadItem(f, *c, slot);
     if (!item) return;
     // The ammunition entry is held by index: looking ammunition up may grow the list.
     const int32_t ammoIndex = AmmoIndexOf(f, *c, item->weapon.weaponGameData.id);
-    auto ammoOf = [&]() -> Ammunition* {
-      auto list = f.ResolveList(c->ammunitionInventoryPtr);
-      return list.InRange(ammoIndex) ? &list[ammoIndex] : nullptr;
+    auto ammoCount = [&]() {
+      const std::span<const Ammunition> list = std::as_const(f).ReadList(c->ammunitionInventoryPtr);
+      return ammoIndex >= 0 && size_t(ammoIndex) < list.size() ? list[size_t(ammoIndex)].Amount : 0;
     };
-    auto ammoCount = [&]() { const Ammunition* a = ammoOf(); return a ? a->Amount : 0; };
 
     if (slot == 0) {
       if (c->meleeAtkIsPressing && !c->isMeleeAttacking && !c->isRangedAttacking) {
@@ -579,17 +583,19 @@ void WeaponSystem::Update(Frame& f) {
     // Steps below read the record of whatever slot is held now. The melee
     // branch above only raised events and maybe changed the selection, so
     // with the same slot held its item is the one already found.
-    if (slot != 0 || c->selectedItem != slot) item = GetCurrentItem(f, *c);
+    if (slot != 0 || c->selectedItem != slot) item = ReadCurrentItem(f, *c);
     if (!item) return;
     const Info::WeaponRarity& rarity = RarityOrNone(item->weapon.weaponGameData);
     c->noFireTimer += dt;
-    if (c->noFireTimer > rarity.chargerPause) item->weapon.CurrentBullets = 0;
+    // An emptied series stays empty: nothing to write again.
+    if (c->noFireTimer > rarity.chargerPause && item->weapon.CurrentBullets != 0)
+      GetCurrentItem(f, *c)->weapon.CurrentBullets = 0;
     if (item->weapon.RechargeTimer > fp::Zero) {
-      item->weapon.RechargeTimer -= dt;
+      GetCurrentItem(f, *c)->weapon.RechargeTimer -= dt;
       return;
     }
     if (item->weapon.FireRateTimer > fp::Zero) {
-      item->weapon.FireRateTimer -= dt;
+      GetCurrentItem(f, *c)->weapon.FireRateTimer -= dt;
       return;
     }
     bool struck = false;
@@ -603,12 +609,13 @@ void WeaponSystem::Update(Frame& f) {
     }
     // Only a strike runs other rules (its damage signals) since the item was found.
     const int32_t heldSlot = c->selectedItem;
-    if (struck) item = GetItem(f, *c, heldSlot);
+    if (struck) item = ReadItem(f, *c, heldSlot);
     // A heal slot keeps the weapon record an earlier weapon left: it never fires.
     if (!item || item->itemType != InventoryType::Weapon) return;
     const bool series = item->weapon.CurrentBullets >= 1 && item->weapon.CurrentBullets < rarity.charger;
     if (!(series || c->isRangedAttacking) || ammoCount() < 1) return;
-    Ammunition* ammo = ammoOf();
+    Inventory* held = GetItem(f, *c, heldSlot);
+    Ammunition* ammo = f.ResolveList(c->ammunitionInventoryPtr).At(ammoIndex);
     if (ammo->Amount == 1) {
       if (InTutorial())
         ammo->Amount = 101;
@@ -616,14 +623,14 @@ void WeaponSystem::Update(Frame& f) {
         f.Events().Raise<EventCharacterNoAmmo>(e, heldSlot);
     }
     ammo->Amount -= 1;
-    item->weapon.CurrentBullets += 1;
-    if (item->weapon.CurrentBullets >= rarity.charger) {
-      item->weapon.CurrentBullets = 0;
-      item->weapon.RechargeTimer = rarity.chargerPause;
+    held->weapon.CurrentBullets += 1;
+    if (held->weapon.CurrentBullets >= rarity.charger) {
+      held->weapon.CurrentBullets = 0;
+      held->weapon.RechargeTimer = rarity.chargerPause;
     }
     WeaponRangedAction(f, e, heldSlot);
     if ((c = f.Get<CharacterFields>(e)) == nullptr) return;
-    if ((item = GetItem(f, *c, heldSlot))) item->weapon.FireRateTimer = rarity.fireRate;
+    if (Inventory* shot = GetItem(f, *c, heldSlot)) shot->weapon.FireRateTimer = rarity.fireRate;
     c->noFireTimer = fp::Zero;
   });
 }
