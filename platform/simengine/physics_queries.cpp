@@ -167,6 +167,10 @@ struct StaticWalks {
     int32_t mask = 0, options = 0;
     FP best;
     Room<Hit3D, kRoom> hits;
+    // The cast's length, direction and the box around it, as the cast works them out.
+    FP length;
+    FPVector3 dir;
+    AABB3D reach;
     // Which filling of a walk this is (walkCount when it was made): the
     // answers below name the walk they were found on by it.
     uint64_t number = 0;
@@ -267,9 +271,28 @@ inline bool Takes(const EntityCollider& ec, int32_t mask, int32_t options) {
 // stand in for the frame's walk.
 void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t mask,
           int32_t options, bool firstOnly, std::vector<Hit3D>& out, QueryBatch* batch = nullptr) {
-  FP length = translation.Magnitude();
+  const MapAsset* map = CurrentMap(f);
+  const PhysicsSceneData* scene = map && (options & kHitStatic) ? &map->physics : nullptr;
+  // The walk kept for this cast (fresh: made by it), which may keep its answer too.
+  StaticWalks::Walk* walk = nullptr;
+  bool walkFresh = false;
+  // Where this cast's whole answer is kept, once the walk is known.
+  StaticWalks::Answer* answer = nullptr;
+  // The slot this cast's walk is to be kept in, when no walk is kept for it.
+  StaticWalks::Walk* slot = nullptr;
+  const bool keepsWalks = scene && batch && batch->walks && scene->buildId != 0;
+  if (keepsWalks) {
+    slot = &batch->walks->walks[StaticWalks::Slot(firstOnly, start, translation, radius, mask, options)];
+    if (StaticWalks::Same(*slot, firstOnly, start, translation, radius, mask, options)) {
+      walk = slot;
+      slot = nullptr;
+    }
+  }
+  // A kept walk holds the cast's length, direction and reach as well (all
+  // follow from the cast itself).
+  const FP length = walk ? walk->length : translation.Magnitude();
   if (length.raw == 0) return;
-  FPVector3 dir = translation / length;
+  const FPVector3 dir = walk ? walk->dir : translation / length;
   FP best = length;
   // A cast to the nearest static collider looks no farther than the nearest
   // one found so far, as a first-hit cast does for any hit: the static walk
@@ -279,7 +302,7 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
   const bool toStatic = !firstOnly && (options & kStopAtStatic);
   auto limit = [&] { return firstOnly || toStatic ? best : length; };
   // The box around the whole cast, for the tree's walk and the entities'.
-  const AABB3D reach = SegmentBounds(start, dir, length, radius);
+  const AABB3D reach = walk ? walk->reach : SegmentBounds(start, dir, length, radius);
   auto cast = [&](const WorldShape& s, const AABB3D& bounds, CastHit& h) {
     return radius.raw == 0 ? RayCast(s, bounds, start, dir, limit(), h)
                            : SphereCast(s, bounds, start, radius, dir, limit(), h);
@@ -294,13 +317,11 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
     out.push_back(hit);
     if ((firstOnly || (toStatic && hit.IsStatic())) && h.distance < best) best = h.distance;
   };
-  // The walk kept for this cast (fresh: made by it), which may keep its answer too.
-  StaticWalks::Walk* walk = nullptr;
-  bool walkFresh = false;
-  // Where this cast's whole answer is kept, once the walk is known.
-  StaticWalks::Answer* answer = nullptr;
-  const MapAsset* map = CurrentMap(f);
-  if (const PhysicsSceneData* scene = map ? &map->physics : nullptr; scene && (options & kHitStatic)) {
+  if (walk) {
+    // The walk is the first thing a cast adds to its list (cleared before).
+    out.insert(out.end(), walk->hits.begin(), walk->hits.end());
+    best = walk->best;
+  } else if (scene) {
     const FrameStates frameStates(f);
     const StaticColliderState* states = frameStates.states;
     const int32_t stateCount = frameStates.count;
@@ -318,31 +339,18 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
       else if (CastMemo* kept = Memo<CastMemo>(f)) memo = &NodeLayers(kept->nodeLayers, *scene, states, stateCount);
     }
     const uint32_t* nodeLayers = !memo ? nullptr : (options & kHitTriggers) ? memo->all.data() : memo->solid.data();
-    // The walk is the first thing a cast adds to its list (cleared before).
-    StaticWalks::Walk* kept = nullptr;
-    if (batch && batch->walks && scene->buildId != 0) {
-      kept = &batch->walks->walks[StaticWalks::Slot(firstOnly, start, translation, radius, mask, options)];
-      if (StaticWalks::Same(*kept, firstOnly, start, translation, radius, mask, options)) {
-        out.insert(out.end(), kept->hits.begin(), kept->hits.end());
-        best = kept->best;
-        walk = kept;
-        kept = nullptr;
-      } else {
-        kept->known = false;
-      }
-    }
-    if (kept || !batch || !batch->walks || scene->buildId == 0) {
-      scene->tree.RayWithin(reach, start, dir, radius, limit, selected,
-                            [&](int32_t i, FP) {
-                              const StaticCollider3D& c = scene->colliders[size_t(i)];
-                              CastHit h;
-                              if (!cast(c.world, c.bounds, h)) return;
-                              Hit3D hit;
-                              hit.staticIndex = i;
-                              keep(hit, c.isTrigger, h);
-                            },
-                            nodeLayers, uint32_t(mask));
-    }
+    StaticWalks::Walk* kept = slot;
+    if (kept) kept->known = false;
+    scene->tree.RayWithin(reach, start, dir, radius, limit, selected,
+                          [&](int32_t i, FP) {
+                            const StaticCollider3D& c = scene->colliders[size_t(i)];
+                            CastHit h;
+                            if (!cast(c.world, c.bounds, h)) return;
+                            Hit3D hit;
+                            hit.staticIndex = i;
+                            keep(hit, c.isTrigger, h);
+                          },
+                          nodeLayers, uint32_t(mask));
     if (kept && out.size() <= kept->hits.capacity()) {
       kept->hits.assign(out.begin(), out.end());
       kept->firstOnly = firstOnly;
@@ -352,6 +360,9 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
       kept->mask = mask;
       kept->options = options;
       kept->best = best;
+      kept->length = length;
+      kept->dir = dir;
+      kept->reach = reach;
       kept->number = ++batch->walks->walkCount;
       kept->known = true;
       walk = kept;
