@@ -17,10 +17,34 @@ namespace {
 constexpr FP kSightRangeSqr = FP::FromInt(25);
 }  // namespace
 
+struct AIQueryInjectionSystem::Candidate {
+  int32_t index;
+  FPVector3 position;
+  const QString24* team;
+};
+
+AIQueryInjectionSystem::AIQueryInjectionSystem() : SystemBase("AIQueryInjectionSystem") {
+  // Room for a match's characters from the start.
+  candidates_.reserve(64);
+}
+
+AIQueryInjectionSystem::~AIQueryInjectionSystem() = default;
+
 void AIQueryInjectionSystem::Update(Frame& f) {
   const auto* gc = std::as_const(f).GetSingleton<SingletonGameController>();
   if (!gc || !gc->started) return;
   const int32_t mask = MasterData::gameExtraData().layerSetup.seePlayerLayermask;
+  // Each bot looks over the same characters: those it may take, in the walk's
+  // order, are listed once. The walk below writes only the bots' query
+  // indexes and adds casts, neither of which any candidate's fields or
+  // place hang on, so the list holds for the whole walk.
+  std::vector<Candidate>& candidates = candidates_;
+  candidates.clear();
+  ForEachKept<const CharacterFields, const Transform3D, const IABehaviour>(
+      f, [&](EntityRef o, const CharacterFields& other, const Transform3D& ot, const IABehaviour&) {
+        if (other.isKilled || other.isDying || other.isHide) return;
+        candidates.push_back({o.index, ot.position, &other.teamId});
+      });
   // The walks read; a bot's query index is taken for writing only when it changes.
   ForEachKept<const CharacterFields, const Transform3D, const IABehaviour>(
       f, [&](EntityRef e, const CharacterFields& c, const Transform3D& t, const IABehaviour& b) {
@@ -29,22 +53,18 @@ void AIQueryInjectionSystem::Update(Frame& f) {
         c.selectedItem == 0)
       return;
     const FPVector3 from = t.position;
-    EntityRef nearest;
+    bool found = false;
     FP best = kSightRangeSqr;
     FPVector3 at;
-    // The same selection again, walked inside the first.
-    ForEachKept<const CharacterFields, const Transform3D, const IABehaviour>(
-        f, [&](EntityRef o, const CharacterFields& other, const Transform3D& ot, const IABehaviour&) {
-          if (o.index == e.index) return;
-          if (other.isKilled || other.isDying || other.isHide || other.teamId == c.teamId) return;
-          const FPVector3 p = ot.position;
-          const FP d = FPVector3::SqrDistance(from, p);
-          if (d > best || (nearest && d == best)) return;
-          best = d;
-          nearest = o;
-          at = p;
-        });
-    if (!nearest) return;
+    for (const Candidate& o : candidates) {
+      if (o.index == e.index || *o.team == c.teamId) continue;
+      const FP d = FPVector3::SqrDistance(from, o.position);
+      if (d > best || (found && d == best)) continue;
+      best = d;
+      found = true;
+      at = o.position;
+    }
+    if (!found) return;
     // Its reader stops at the first wall, so the cast does too.
     const int32_t query = Physics3D::AddLineCast(f, from + FPVector3::Up(), at + FPVector3::Up(), mask,
                                                  kHitAll | kStopAtStatic, true);

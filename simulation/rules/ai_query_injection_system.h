@@ -4,14 +4,25 @@
 // and the target rules read the hits later in the same tick.
 #pragma once
 
+#include <vector>
+
 #include "platform/simengine/system.h"
 
 namespace ht {
 
 class AIQueryInjectionSystem : public SystemBase {
  public:
-  AIQueryInjectionSystem() : SystemBase("AIQueryInjectionSystem") {}
+  AIQueryInjectionSystem();
+  ~AIQueryInjectionSystem() override;
   void Update(Frame& f) override;
+
+  // A character a bot may take for its nearest enemy: alive, not hiding.
+  struct Candidate;
+
+ private:
+  // This tick's candidates, in the characters' order (working storage, kept
+  // for its room alone).
+  std::vector<Candidate> candidates_;
 };
 
 }  // namespace ht
