@@ -101,12 +101,23 @@ void Animator::FillInfo(int l, AnimatorStateInfo& info) const {
   info.loop = def.loop;
 }
 
-Animator::InfoLease::InfoLease(Animator& animator, int layer)
-    : owner(animator),
-      info(animator.keptInfos.size() > animator.infoDepth ? animator.keptInfos[animator.infoDepth]
-                                                           : animator.keptInfos.emplace_back()) {
+Animator::KeptInfo& Animator::KeptInfoFor(Animator& animator, int layer) {
+  const size_t at = animator.infoDepth * animator.layers.size() + size_t(layer);
+  while (animator.keptInfos.size() <= at) animator.keptInfos.emplace_back();
+  KeptInfo& kept = animator.keptInfos[at];
+  const LayerState& state = animator.layers[layer];
+  if (kept.state == state.state && kept.clipVersion == animator.overridesVersion) {
+    kept.info.normalizedTime = state.elapsed / kept.info.length;
+  } else {
+    animator.FillInfo(layer, kept.info);
+    kept.state = state.state;
+    kept.clipVersion = animator.overridesVersion;
+  }
+  return kept;
+}
+
+Animator::InfoLease::InfoLease(Animator& animator, int layer) : owner(animator), info(KeptInfoFor(animator, layer).info) {
   ++owner.infoDepth;
-  owner.FillInfo(layer, info);
 }
 
 AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
@@ -199,6 +210,7 @@ void Animator::RunIkPass() {
   for (int l = 0; l < layerCount(); ++l) {
     if (!current->layers[l].ikPass) continue;
     ik.Reset();
+    placements.Restart(transform());
     // Indexed: a listener may add components while it runs.
     const auto& components = gameObject()->GetComponents();
     for (size_t i = 0; i < components.size(); ++i) {
@@ -206,7 +218,7 @@ void Animator::RunIkPass() {
       auto* listener = ComponentCast<AnimatorIkListener>(c);
       if (listener != nullptr && !c->IsDestroyed() && c->isActiveAndEnabled()) listener->OnAnimatorIK(l);
     }
-    ik.Apply(ikBones);
+    ik.Apply(ikBones, placements);
   }
 }
 

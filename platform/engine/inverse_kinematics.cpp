@@ -6,6 +6,7 @@
 #include <array>
 
 #include "platform/engine/transform.h"
+#include "platform/engine/world_placements.h"
 
 namespace ht {
 
@@ -42,61 +43,24 @@ void TurnBone(Transform& bone, const WorldPlacement& parent, const WorldPlacemen
   bone.SetRotationUnder(parent, turn * placed.rotation);
 }
 
-// The world placements one humanoid solve reads, kept while the bones above them are
-// unchanged: the solve's aims and limbs all hang under the same spine and hips, and
-// walking from each bone to the scene's root again composed the same placements over
-// and over. What is kept is the line of placements from a root down to the last bone
-// read; a read composes only below the part of its own line it shares with that one.
-// Each placement is composed exactly as Transform::world() composes it (each level from
-// its parent's), so a kept one is the value a fresh walk gives, as long as every change
-// to a bone's local placement is reported with Changed.
+// The world placements a solve reads: through the pass's kept placements when it has
+// them (an animator's IK pass solves every limb under the same spine and hips, which its
+// listeners have read too), else walked afresh (a lone solve reads too few to gain from
+// keeping them). Every change the solve makes to a bone's local placement is reported.
 class PlacementMemo {
  public:
-  // keeping false: every read walks the tree afresh (a lone solve reads too few
-  // placements to gain from keeping them).
-  explicit PlacementMemo(bool keeping) : keeping(keeping) {}
-  WorldPlacement Of(const Transform& t) {
-    if (!keeping) return t.world();
-    std::array<const Transform*, kMaxDepth> line;  // from the root down to t
-    size_t depth = 0;
-    for (const Transform* a = &t; a != nullptr; a = a->parent()) {
-      if (depth == kMaxDepth) return t.world();  // deeper than any rig: walked, not kept
-      line[depth++] = a;
-    }
-    std::reverse(line.begin(), line.begin() + depth);
-    size_t shared = 0;
-    while (shared < depth && shared < keptDepth && kept[shared].transform == line[shared]) ++shared;
-    for (size_t i = shared; i < depth; ++i) {
-      const Transform& at = *line[i];
-      kept[i] = {&at, i == 0 ? WorldPlacement{at.localPosition, at.localRotation, at.localScale}
-                             : kept[i - 1].placement.Child(at)};
-    }
-    keptDepth = depth;
-    return kept[depth - 1].placement;
-  }
+  explicit PlacementMemo(WorldPlacements* placements) : kept(placements) {}
+  WorldPlacement Of(const Transform& t) { return kept != nullptr ? kept->Of(t) : t.world(); }
   WorldPlacement ParentOf(const Transform& t) {
     const Transform* parent = t.parent();
     return parent == nullptr ? WorldPlacement{Vector3{}, Quaternion::Identity(), Vector3::One()} : Of(*parent);
   }
-  // The bone's local placement changed: it and everything under it are placed anew
-  // (what is kept above it stays true).
   void Changed(const Transform& bone) {
-    for (size_t i = 0; i < keptDepth; ++i)
-      if (kept[i].transform == &bone) {
-        keptDepth = i;
-        return;
-      }
+    if (kept != nullptr) kept->Changed(bone);
   }
 
  private:
-  static constexpr size_t kMaxDepth = 64;
-  struct Kept {
-    const Transform* transform;
-    WorldPlacement placement;
-  };
-  std::array<Kept, kMaxDepth> kept;  // in place: a frame's solves allocate nothing
-  size_t keptDepth = 0;
-  bool keeping;
+  WorldPlacements* kept;
 };
 
 // The world placements of a chain's three bones and of their parents, composed down
@@ -144,12 +108,12 @@ Quaternion Slerp(Quaternion a, Quaternion b, float t) {
 }
 
 void SolveTwoBone(Transform& root, Transform& mid, Transform& tip, const TwoBoneGoal& goal) {
-  PlacementMemo memo(false);
+  PlacementMemo memo(nullptr);
   SolveTwoBone(root, mid, tip, goal, memo);
 }
 
 void AimBone(Transform& bone, Vector3 aimAxis, Vector3 target, float weight, float maxDegrees) {
-  PlacementMemo memo(false);
+  PlacementMemo memo(nullptr);
   AimBone(bone, aimAxis, target, weight, maxDegrees, memo);
 }
 
@@ -271,7 +235,12 @@ Vector3 HumanIk::GetIKHintPosition(AvatarIKHint hint) const { return goals[stati
 float HumanIk::GetIKHintPositionWeight(AvatarIKHint hint) const { return goals[static_cast<int>(hint)].hintWeight; }
 
 void HumanIk::Apply(const HumanIkBones& bones) const {
-  PlacementMemo memo(true);
+  WorldPlacements placements;
+  Apply(bones, placements);
+}
+
+void HumanIk::Apply(const HumanIkBones& bones, WorldPlacements& placements) const {
+  PlacementMemo memo(&placements);
   if (lookWeight > 0) {
     float maxDegrees = 180 * (1 - lookClamp);
     if (bones.spine != nullptr) AimBone(*bones.spine, {0, 0, 1}, lookAt, lookWeight * lookBody, maxDegrees, memo);

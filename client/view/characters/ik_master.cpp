@@ -68,7 +68,7 @@ void IkMaster::Update() {
   // The handler makes the model's animator when it initialises, which may come after Start.
   if (anim == nullptr && animHandler != nullptr && animHandler->anim != nullptr) Wire();
   WorldPlacements& placed = placements;
-  placed.Clear();
+  placed.Restart(transform());
   if (targetLeftHand != nullptr && leftHandFinalTarget != nullptr)
     placed.SetPosition(*targetLeftHand, placed.Position(*leftHandFinalTarget));
   if (targetRightHand != nullptr && rightHandFinalTarget != nullptr)
@@ -165,8 +165,8 @@ void IkMaster::OnAnimatorIK(int) {
   // for a frame.
   const float step = crouchDuration > 0 ? Time::DeltaTime() / crouchDuration : 1.f;
   currentCrouchStep = std::clamp(currentCrouchStep + (isCrouch ? step : -step), 0.f, 1.f);
-  WorldPlacements& placed = placements;
-  placed.Clear();
+  // The animator's placements for its pass: what is read here serves its solve too.
+  WorldPlacements& placed = anim->ikPlacements();
   if (targetRightFoot != nullptr && rightFootFinalTarget != nullptr)
     placed.SetPosition(*targetRightFoot, placed.Position(*rightFootFinalTarget));
   if (targetLeftFoot != nullptr && leftFootFinalTarget != nullptr)

@@ -103,8 +103,8 @@ class IkMaster final : public Component, public AnimatorIkListener {
   void SetCrouchLayer(float value);
   void MoveHandsIK(WorldPlacements& placed);
   void TurnPivot(Transform* pivot) const;
-  // The reads of the rig's placements in Update and the IK pass, composed once per hook
-  // (what runs between hooks may move any of them).
+  // The reads of the rig's placements in Update, composed once per hook (what runs
+  // between hooks may move any of them; the IK pass reads through the animator's).
   WorldPlacements placements;
 };
 

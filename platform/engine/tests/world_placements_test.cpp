@@ -1,6 +1,7 @@
 // WorldPlacements against the transforms' own reads and writes: the same operations on
 // two copies of one tree, one through the kept placements, the other through Transform,
-// must give the same values bit for bit.
+// must give the same values bit for bit, with runs of reads restarted at anchors whose
+// lines are kept between runs while the tree changes under them.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -61,11 +62,12 @@ TEST_F(WorldPlacementsTest, KeptPlacementsReadAndWriteAsTheTransformsDo) {
     const size_t deep = draw() % 4 == 0 ? kept.size() : 30;
     return size_t(draw() % deep);
   };
-  for (int step = 0; step < 3000; ++step) {
+  size_t anchor = 0;
+  for (int step = 0; step < 6000; ++step) {
     const size_t i = pick();
     const Vector3 p{float(draw() % 100) * 0.1f, 1, -2};
     const Quaternion q = Quaternion::Euler(float(draw() % 90), 20, float(draw() % 30));
-    switch (draw() % 7) {
+    switch (draw() % 9) {
       case 0: placed.SetPosition(*kept[i], p); fresh[i]->SetPosition(p); break;
       case 1: placed.SetRotation(*kept[i], q); fresh[i]->SetRotation(q); break;
       case 2:  // a change made outside, then reported
@@ -73,6 +75,19 @@ TEST_F(WorldPlacementsTest, KeptPlacementsReadAndWriteAsTheTransformsDo) {
         placed.Changed(*kept[i]);
         break;
       case 3: placed.Clear(); break;
+      case 4:  // a run restarted at the same anchor or another
+        if (draw() % 2 == 0) anchor = pick();
+        placed.Restart(*kept[anchor]);
+        break;
+      case 5: {  // between runs, a change made outside and not reported: the line notices
+        const size_t at = draw() % 2 == 0 ? i : size_t(draw() % (anchor + 1));
+        if (draw() % 2 == 0)
+          kept[at]->localRotation = fresh[at]->localRotation = q;
+        else
+          kept[at]->localScale = fresh[at]->localScale = Vector3{1, float(draw() % 3) + 0.5f, 1};
+        placed.Restart(*kept[anchor]);
+        break;
+      }
       default:
         ASSERT_TRUE(SameBits(placed.Position(*kept[i]), fresh[i]->position())) << "step " << step << ", node " << i;
         ASSERT_TRUE(SameBits(placed.Rotation(*kept[i]), fresh[i]->rotation())) << "step " << step << ", node " << i;
