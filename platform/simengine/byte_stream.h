@@ -85,7 +85,11 @@ class StateHasher {
  public:
   void AddBytes(const void* data, size_t size) {
     if (size == 0) return;
-    if (fill_ + size < kStripe) {  // the many small fields: no stripe completes
+    // Less than a stripe waits between calls (AddStripes keeps less than one), so the
+    // room left is 1 to 64 bytes and the test below cannot wrap: said here so that the
+    // compiler bounds the short copy's target by the buffer too.
+    if (fill_ >= kStripe) __builtin_unreachable();
+    if (size < kStripe - fill_) {  // the many small fields: no stripe completes
       CopyShort(buffer_ + fill_, static_cast<const uint8_t*>(data), size);
       fill_ += size;
       total_ += size;
