@@ -35,6 +35,7 @@ class AnalyticsFileTest : public ClientTest {
   void StartFixedBackend() {
     BackendSettings s;
     s.database = dir / "backend.db";
+    s.dataRoot = CheckoutData();
     s.currentTime = "2026-03-01 10:00:00";
     s.minLocalMatchSeconds = 0;  // the headless client's clock runs ahead of the wall's
     backend = std::make_unique<BackendServer>(s);
@@ -49,7 +50,7 @@ class AnalyticsFileTest : public ClientTest {
 };
 
 TEST_F(AnalyticsFileTest, AStartUpABotMatchAndASecondStartUpWriteTheGoldenFileWithNoIdentifierWithoutConsent) {
-  StartFixedBackend();
+  ASSERT_NO_FATAL_FAILURE(StartFixedBackend());
   ClientOptions o;
   o.autoplay = true;
   Launch(o);
@@ -100,7 +101,7 @@ TEST_F(AnalyticsFileTest, AStartUpABotMatchAndASecondStartUpWriteTheGoldenFileWi
 }
 
 TEST_F(AnalyticsFileTest, WithConsentTheGuidAndDeviceIdLeaveOnlyAsKeyedPseudonymsAndTheNicknameNever) {
-  StartFixedBackend();
+  ASSERT_NO_FATAL_FAILURE(StartFixedBackend());
   ClientOptions o;
   o.autoplay = true;
   Launch(o);

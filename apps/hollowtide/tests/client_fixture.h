@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 #include <nlohmann/json_fwd.hpp>
@@ -65,16 +66,29 @@ class ClientTest : public ::testing::Test {
     BackendSettings s;
     s.port = port;
     s.database = dir / "backend.db";
+    s.dataRoot = CheckoutData();
     s.minLocalMatchSeconds = 0;  // the headless client's clock runs ahead of the wall's
     backend = std::make_unique<BackendServer>(s);
     EXPECT_TRUE(backend->Start()) << backend->lastError();
     return *backend;
   }
+  // The backend's content: the checkout's, wherever the test runs from (the backend's own
+  // default is the working directory's data/, which a run from build/ does not have).
+  static std::filesystem::path CheckoutData() { return std::filesystem::path(HT_SOURCE_DIR) / "data"; }
 
   // A new run of the client on the same user data.
   ClientApp& Launch(ClientOptions o = {}) {
     app.reset();
-    if (o.backendUrl.empty()) o.backendUrl = versionUrl.empty() ? backend->VersionUrl() : versionUrl;
+    if (o.backendUrl.empty() && !versionUrl.empty()) o.backendUrl = versionUrl;
+    if (o.backendUrl.empty()) {
+      // A backend that did not start has no port: a client sent to it asks port 0 for the
+      // version feed frame after frame until the test's frames run out. An exception ends
+      // the test here, where a failed assertion in a helper would not.
+      if (backend == nullptr || backend->port() <= 0)
+        throw std::runtime_error("the test's backend is not listening: " +
+                                 (backend != nullptr ? backend->lastError() : std::string("none made")));
+      o.backendUrl = backend->VersionUrl();
+    }
     // The asset packs come from the pack service, its own process, started once a test.
     if (o.packs.empty()) {
       if (!packs) packs = std::make_unique<PackServerProcess>();

@@ -139,6 +139,25 @@ TEST_F(ClientTest, AProfileLoadGivenUpWithoutABoxGetsTheBoxFromStartUp) {
   ASSERT_TRUE(RunUntil([] { return GameManager::instance->gameState == GameManager::GameState::Tutorial; }));
 }
 
+// The fixture's backend starts from any working directory (a debugger's or profiler's run
+// from build/ has no data/ there), and a client is never launched on one that did not
+// start: it would ask port 0 for the version feed until the test's frames ran out.
+TEST_F(ClientTest, TheBackendStartsFromAnyFolderAndNoClientIsLaunchedOnOneThatDidNot) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  const bool started = StartBackend().port() > 0;
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(started);
+
+  BackendSettings s;
+  s.database = dir / "other.db";
+  s.dataRoot = dir / "no-content";
+  backend = std::make_unique<BackendServer>(s);
+  ASSERT_FALSE(backend->Start());
+  EXPECT_THROW(Launch(), std::runtime_error);
+  EXPECT_EQ(app, nullptr);
+}
+
 TEST_F(ClientTest, TheLoadingBarNeverRunsAheadOfTheMenuLoad) {
   StartBackend();
   ClientOptions o;
