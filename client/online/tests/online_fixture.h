@@ -14,6 +14,7 @@
 #include "client/foundation/update_manager.h"
 #include "client/online/online_alerts.h"
 #include "client/online/webrequest_manager.h"
+#include "platform/device/http_client.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
@@ -56,19 +57,31 @@ class OnlineTest : public ::testing::Test {
   }
 
   // Frames of `step` game seconds, with a little real time each so replies can arrive.
+  // While a transfer is open a frame also waits for it, up to `step` of real time: game
+  // time then runs no faster than the wall's, so a reply a loaded backend sends late
+  // still comes before the request's game-time limit (with only the millisecond, 30 s
+  // of game time passed in a third of a second). A reply that comes at once costs no
+  // wait; a test that holds one back on purpose sees the same game time a frame, each
+  // frame taking up to its step of real time.
   template <class Done>
   bool RunUntil(Done done, double step = 0.1, int maxFrames = 3000) {
     for (int i = 0; i < maxFrames; ++i) {
       if (done()) return true;
-      engine->RunFrame(step);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      StepFrame(step);
     }
     return done();
   }
   void RunFrames(int count, double step = 0.1) {
-    for (int i = 0; i < count; ++i) {
-      engine->RunFrame(step);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < count; ++i) StepFrame(step);
+  }
+  void StepFrame(double step) {
+    const auto start = std::chrono::steady_clock::now();
+    engine->RunFrame(step);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto until = start + std::chrono::duration<double>(step);
+    while (HttpClient::Shared().activeCount() > 0 && std::chrono::steady_clock::now() < until) {
+      HttpClient::Shared().Poll();
+      if (HttpClient::Shared().activeCount() > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   }
 

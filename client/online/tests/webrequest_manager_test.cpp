@@ -123,6 +123,18 @@ TEST_F(OnlineTest, AReplyAfterThirtySecondsOfGameTimeIsATimeout) {
   EXPECT_EQ(backend.requestCount(), 2);  // the late reply was not used; the repeat was
 }
 
+// A reply slower in real time than the request's limit is in game time at the frames'
+// pace (a loaded backend's) is still a reply: the frames wait for an open transfer.
+TEST_F(OnlineTest, AReplyLaterThanThreeHundredShortFramesOfRealTimeIsStillAReply) {
+  auto& backend = StartBackend();
+  backend.InjectFault(BackendFault::Delay, 1, 1000);
+  Received got;
+  transport->StartSequence(transport->SendRequest(backend.VersionUrl(), "version", "", true, true, Record(got)));
+  ASSERT_TRUE(RunUntil([&] { return got.calls == 1; }));
+  EXPECT_EQ(backend.requestCount(), 1);  // neither timed out nor sent again
+  EXPECT_LT(engine->time().time, 30.0);
+}
+
 TEST_F(OnlineTest, ARepliedRequestResetsTheSharedFailureCounter) {
   auto& backend = StartBackend();
   backend.InjectFault(BackendFault::Http500, 1);
