@@ -182,7 +182,7 @@ void UIManager::Setup() {
   hud::SetShown(iconNoWifi, false);
   hud::SetShown(pingLabel->gameObject(), false);
   hud::SetShown(keyIcon, false);
-  currentPortalTeam.clear();
+  currentPortalTeam = {};
   killEyes->color.a = 0;
 }
 
@@ -607,9 +607,9 @@ void UIManager::HideButtons(bool hide) {
 void UIManager::SetupFriendInfo(const Frame& frame, EntityRef character) {
   const CharacterFields* c = frame.Get<CharacterFields>(character);
   EntityRef mate;
-  if (c != nullptr && !c->teamId.ToString().empty())
+  if (c != nullptr && !c->teamId.IsEmpty())
     for (EntityRef e : frame.Filter<CharacterFields>())
-      if (e != character && frame.Get<CharacterFields>(e)->teamId.ToString() == c->teamId.ToString()) {
+      if (e != character && frame.Get<CharacterFields>(e)->teamId == c->teamId) {
         mate = e;
         break;
       }
@@ -649,7 +649,7 @@ void UIManager::OnOtherPlayerInstantiated(PlayerView* view) {
   if (v == nullptr || view == nullptr || !w.IsValid() || !Bound()) return;
   const CharacterFields* a = v->Get<CharacterFields>(w);
   const CharacterFields* b = v->Get<CharacterFields>(view->Entity());
-  if (a == nullptr || b == nullptr || a->teamId.ToString().empty() || a->teamId.ToString() != b->teamId.ToString()) return;
+  if (a == nullptr || b == nullptr || a->teamId.IsEmpty() || a->teamId != b->teamId) return;
   hud::SetShown(duosFriendInfo, true);
   if (setupFriendInfo) setupFriendInfo(view->Entity());
 }

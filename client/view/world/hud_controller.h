@@ -31,6 +31,7 @@
 #include "platform/engine/object.h"
 #include "platform/simengine/entity.h"
 #include "platform/simengine/fixed_point.h"
+#include "simulation/model/qstring.h"
 
 namespace ht {
 
@@ -124,7 +125,7 @@ class UIManager : public ViewCallbacks {
   GameObject* lootInfo = nullptr;
 
   // ---- state ----
-  std::string currentPortalTeam;
+  QString24 currentPortalTeam;  // the team in the portal the escape bar names
   float currentDamage = 0;
   float healthFlashLevel = 0;  // the flash's blue channel: 1 at the start, 0 when done
   bool healthFlashing = false;

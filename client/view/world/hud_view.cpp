@@ -88,13 +88,12 @@ void UIManager::OnUpdateView(SimulationRunner& game) {
     hud::SetShown(portalDuosArrow, portal->amountPlayers > 1);
     portalBarFill->type = Image::Type::Filled;
     portalBarFill->fillAmount = std::clamp(Ratio(portal->currentTimerToEscape, portal->portalTimeToEscape), 0.0f, 1.0f);
-    const std::string team = portal->teamId.ToString();
-    if (team != currentPortalTeam) {
-      currentPortalTeam = team;
+    if (portal->teamId != currentPortalTeam) {
+      currentPortalTeam = portal->teamId;
       std::string nicks;
       for (EntityRef e : verified->Filter<CharacterFields>()) {
         const CharacterFields* c = verified->Get<CharacterFields>(e);
-        if (c->teamId.ToString() != team) continue;
+        if (c->teamId != portal->teamId) continue;
         if (!nicks.empty()) nicks += " - ";
         nicks += hud::EscapeRich(c->nickName.ToString());
       }
