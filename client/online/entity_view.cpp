@@ -108,7 +108,17 @@ void EntityViewBinding::Bind(const Template& t, EntityRef entity) {
   view->entity_ = entity;
   view->game_ = game_;
   view->templatePath_ = t.path;
-  views_[entity] = view;
+  if (auto it = views_.find(entity); it != views_.end()) {
+    it->second = view;
+  } else if (!spareViewNodes_.empty()) {
+    ViewMap::node_type node = std::move(spareViewNodes_.back());
+    spareViewNodes_.pop_back();
+    node.key() = entity;
+    node.mapped() = view;
+    views_.insert(std::move(node));
+  } else {
+    views_.emplace(entity, view);
+  }
   view->onBound.Invoke(*view);
 }
 
@@ -151,7 +161,11 @@ void EntityViewBinding::Update() {
       if (!view->stayWhile || !view->stayWhile()) Object::Destroy(view->gameObject());
       else leaving_.emplace_back(view);
     }
-    it = views_.erase(it);
+    ViewMap::node_type node = views_.extract(it++);
+    if (spareViewNodes_.size() < kSpareViewNodes) {
+      node.mapped() = nullptr;  // a kept reference would keep the gone view's block from reuse
+      spareViewNodes_.push_back(std::move(node));
+    }
   }
   std::erase_if(leaving_, [](const Ref<EntityView>& ref) {
     EntityView* view = ref.Get();

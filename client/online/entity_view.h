@@ -125,7 +125,12 @@ class EntityViewBinding {
   void OnEvent(const EventBase& event);
 
   std::vector<Template> templates_;
-  std::map<EntityRef, Ref<EntityView>> views_;
+  using ViewMap = std::map<EntityRef, Ref<EntityView>>;
+  ViewMap views_;
+  // The map's nodes of gone entities' views, for the next ones (pick-ups come and go
+  // all match long); at most kSpareViewNodes.
+  static constexpr size_t kSpareViewNodes = 256;
+  std::vector<ViewMap::node_type> spareViewNodes_;
   std::vector<Ref<EntityView>> leaving_;  // views of gone entities finishing what they show
   std::set<EntityRef> failed_;  // entities whose template could not be instantiated
   SimulationRunner* game_ = nullptr;

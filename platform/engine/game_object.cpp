@@ -71,6 +71,21 @@ bool Component::IsInvoking(std::string_view name) const {
 
 GameObject::GameObject() { ownTransform.owner = this; }
 
+namespace {
+using ComponentList = std::vector<std::shared_ptr<Component>>;
+using ChildList = std::vector<std::shared_ptr<GameObject>>;
+}  // namespace
+
+GameObject::~GameObject() {
+  // In the order the members would go: the components, the children, the name.
+  components.clear();
+  RecycledStorage<ComponentList>::Keep(std::move(components));
+  ownTransform.children.clear();
+  RecycledStorage<ChildList>::Keep(std::move(ownTransform.children));
+  name.clear();
+  RecycledStorage<std::string>::Keep(std::move(name));
+}
+
 GameObject* GameObject::Create(std::string name, Transform* parent) {
   auto& engine = Engine::Current();
   if (parent != nullptr) {
@@ -80,6 +95,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     object->ownTransform.parentTransform = parent;
     // No other object's activity changes (the new one has no kept answer yet).
     NoteTreeChange(*parent->owner);
+    if (parent->children.capacity() == 0) parent->children = RecycledStorage<ChildList>::Take();
     parent->children.push_back(object);
     engine.lifecycle().NoteCreated(object.get());
     return object.get();
@@ -127,6 +143,7 @@ void GameObject::SetActive(bool value) {
 void GameObject::Attach(std::shared_ptr<Component> component, uint8_t framePasses) {
   component->owner = this;
   NoteTreeChange(*this);
+  if (components.capacity() == 0) components = RecycledStorage<ComponentList>::Take();
   components.push_back(component);
   auto& lifecycle = Engine::Current().lifecycle();
   lifecycle.Register(component.get(), framePasses);

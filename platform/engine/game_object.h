@@ -12,6 +12,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
+#include "platform/engine/recycled_blocks.h"
 #include "platform/engine/transform.h"
 
 namespace ht {
@@ -22,6 +23,8 @@ class GameObject final : public Object {
  public:
   // Use Create; the constructor is public only for make_shared.
   GameObject();
+  // Keeps its name's, components' and children's storage for the objects made after it.
+  ~GameObject() override;
   static GameObject* Create(std::string name, Transform* parent = nullptr);
   static GameObject* Create(std::string name, Scene& scene);
 
@@ -39,7 +42,8 @@ class GameObject final : public Object {
   template <class T, class... Args>
   T* AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
-    auto component = std::make_shared<T>(std::forward<Args>(args)...);
+    // Recycled: the components of the views of every shot, impact and pick-up come and go.
+    auto component = MakeRecycled<T>(std::forward<Args>(args)...);
     T* raw = component.get();
     Attach(std::move(component), FramePassesOf<T>());
     return raw;

@@ -8,6 +8,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/material.h"
 #include "platform/engine/renderer.h"
+#include "platform/engine/recycled_blocks.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/shader.h"
 
@@ -95,7 +96,11 @@ void Fill(GameObject& object, const NodeDesc& d) {
     }
     r->sharedMaterials = d.materials;
   }
-  for (const NodeDesc& c : d.children) Fill(*GameObject::Create(c.name, &t), c);
+  for (const NodeDesc& c : d.children) {
+    std::string name = RecycledStorage<std::string>::Take();  // a gone object's, for a long name
+    name.assign(c.name);
+    Fill(*GameObject::Create(std::move(name), &t), c);
+  }
   if (!d.active) object.SetActive(false);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/engine/localisation.h"
 #include "platform/engine/math.h"
 #include "platform/engine/rect_transform.h"
+#include "platform/engine/recycled_blocks.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/sprite_atlas.h"
 #include "platform/engine/transform.h"
@@ -385,7 +386,11 @@ void Fill(GameObject& object, const NodeDesc& d) {
   }
   if (d.mask) object.AddComponent<RectMask2D>();
   if (d.button) object.AddComponent<Button>();
-  for (const NodeDesc& child : d.children) Fill(*GameObject::Create(child.name, &object.transform()), child);
+  for (const NodeDesc& child : d.children) {
+    std::string name = RecycledStorage<std::string>::Take();  // a gone object's, for a long name
+    name.assign(child.name);
+    Fill(*GameObject::Create(std::move(name), &object.transform()), child);
+  }
   if (!d.active) object.SetActive(false);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/recorder.h"
+#include "platform/engine/recycled_blocks.h"
 #include "platform/engine/transform.h"
 
 namespace ht {
@@ -47,10 +48,19 @@ void ParticleSystem::Emit(int count) {
   Spawn(count);
 }
 
+ParticleSystem::~ParticleSystem() {
+  live.clear();
+  RecycledStorage<std::vector<Particle>>::Keep(std::move(live));
+}
+
 void ParticleSystem::Spawn(int count) {
   int room = std::max(0, maxParticles - particleCount());
   count = std::min(std::max(count, 0), room);
   Vector3 at = transform().position();
+  // An impact's burst is a few particles at once, an effect short-lived: its room comes
+  // from a gone system's when it has none.
+  if (live.capacity() == 0 && count > 0) live = RecycledStorage<std::vector<Particle>>::Take();
+  if (live.size() + size_t(count) > live.capacity()) live.reserve(std::max(live.capacity() * 2, live.size() + size_t(count)));
   for (int i = 0; i < count; ++i) live.push_back({at, startColor, 0, startLifetime});
 }
 

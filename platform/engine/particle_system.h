@@ -30,6 +30,9 @@ class ParticleSystem : public Component {
     float lifetime = 1;
   };
 
+  ParticleSystem() = default;
+  ~ParticleSystem() override;  // keeps the particles' storage for the next system's
+
   void Play(bool withChildren = true);
   void Stop(bool withChildren = true);
   void Clear(bool withChildren = true);

@@ -10,6 +10,11 @@
 //
 // Each type's list is shared by every thread (under a lock), lives as long as the
 // program and keeps at most kMaxKept blocks (past that a freed block goes to the heap).
+//
+// RecycledStorage<C>: the same for a container's storage (a string's or a vector's):
+// an object that goes keeps its emptied containers' storage there (Keep) and the next
+// one takes it (Take) before it first needs room, so the names, child and component
+// lists of objects made and ended every few frames take no heap block once warm.
 #pragma once
 
 #include <cstddef>
@@ -83,6 +88,54 @@ class RecycledBlocks {
   // static has gone.
   static Bin& TheBin() {
     static Bin* bin = new Bin;
+    return *bin;
+  }
+};
+
+template <class Container>
+class RecycledStorage {
+ public:
+  static constexpr std::size_t kMaxKept = 4096;
+
+  // An empty container with a kept one's storage, or a new empty one.
+  static Container Take() {
+    Bin& bin = TheBin();
+    std::lock_guard<std::mutex> hold(bin.lock);
+    if (bin.kept.empty()) return Container();
+    Container taken = std::move(bin.kept.back());
+    bin.kept.pop_back();
+    return taken;
+  }
+  // Keeps an emptied container's storage (the caller clears it first, so its elements'
+  // destructors do not run under the lock); storage a new container has anyway (a
+  // string's own room) is not kept.
+  static void Keep(Container&& emptied) noexcept {
+    if (!emptied.empty() || emptied.capacity() <= Container().capacity()) return;
+    Bin& bin = TheBin();
+    std::lock_guard<std::mutex> hold(bin.lock);
+    if (bin.kept.size() >= kMaxKept) return;
+    try {
+      if (bin.kept.capacity() == 0) bin.kept.reserve(kMaxKept);
+      bin.kept.push_back(std::move(emptied));
+    } catch (const std::bad_alloc&) {
+      // no room to keep it: its storage goes back to the heap with it
+    }
+  }
+
+  // Storage waiting in this type's list (for tests).
+  static std::size_t KeptCount() {
+    Bin& bin = TheBin();
+    std::lock_guard<std::mutex> hold(bin.lock);
+    return bin.kept.size();
+  }
+
+ private:
+  struct Bin {
+    std::mutex lock;
+    std::vector<Container> kept;
+  };
+  static Bin& TheBin() {
+    static Bin* bin = new Bin;  // never destroyed, as RecycledBlocks' lists
     return *bin;
   }
 };

@@ -2,6 +2,7 @@
 
 #include "platform/engine/engine_internal.h"
 #include "platform/engine/log.h"
+#include "platform/engine/recycled_blocks.h"
 
 namespace ht {
 
@@ -16,12 +17,14 @@ GameObject* ResourceRegistry::Instantiate(std::string_view path, Transform* pare
     return nullptr;
   }
   auto slash = path.rfind('/');
-  std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  // In a gone object's kept storage: many prefabs' names do not fit a string's own room.
+  std::string name = RecycledStorage<std::string>::Take();
+  name.assign(slash == std::string_view::npos ? path : path.substr(slash + 1));
   auto& lifecycle = Engine::Current().lifecycle();
   lifecycle.BeginBatch();
   GameObject* root = nullptr;
   try {
-    root = GameObject::Create(name, parent);
+    root = GameObject::Create(std::move(name), parent);
     it->second(*root);
   } catch (...) {
     lifecycle.EndBatch();

@@ -79,11 +79,14 @@ void CharacterPickupEffects::TweenObjectToCharacter(GameObject& object, float ho
   Tweens::Scale(t, Vector3::One() * 0.8f, 0.35f)->SetEase(Ease::InOutSine);
   Tweens::LocalJump(t, {0, 2, 0}, 0.1f, 1, 0.35f)->SetDelay(0.1f)->SetEase(Ease::InOutSine);
   Tweens::LocalMove(t, {0, 1.5f, 0}, 0.35f)->SetDelay(hold + 0.5f)->SetEase(Ease::OutSine);
-  Ref<GameObject> model(&object);
+  // The tween is the object's own (Scale targets it), and an object's tweens are killed
+  // without completing when it is destroyed: it completes only while the object lives,
+  // so a plain pointer is safe (and fits the callback's own room, which a Ref outgrows).
+  GameObject* model = &object;
   Tweens::Scale(t, Vector3::Zero(), 0.35f)
       ->SetDelay(hold + 0.4f)
       ->SetEase(Ease::OutSine)
-      ->OnComplete([model] { Object::Destroy(model.Get()); });
+      ->OnComplete([model] { Object::Destroy(model); });
 }
 
 Sequence CharacterPickupEffects::MoveObjectToCharacter(Ref<GameObject> object, float hold) {

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "platform/engine/particle_system.h"
+#include "platform/engine/resources.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/tests/test_engine.h"
 
@@ -149,6 +151,37 @@ TEST_F(ObjectsTest, AReleasedObjectsBlockIsReusedButNeverUnderAKeptRef) {
   EXPECT_TRUE(kept == nullptr) << "a kept Ref still reads its own object as destroyed";
   kept = nullptr;  // its block is free from now on
   EXPECT_EQ(static_cast<const void*>(GameObject::Create("shot")), keptPlace);
+}
+
+// A shot's objects come and go every few frames: the one made after one was released
+// takes its components' blocks and its name's, particles' and lists' storage, and starts
+// as a new object all the same (its own name, components and children only).
+TEST_F(ObjectsTest, AReleasedObjectsComponentsAndStorageGoToTheNextOne) {
+  engine->resources().RegisterPrefab("Projectiles/Projectile01Base", [](GameObject& root) {
+    root.AddComponent<ParticleSystem>()->Emit(6);
+    GameObject::Create("Trail", &root.transform());
+  });
+  GameObject* first = Resources::Instantiate("Projectiles/Projectile01Base");
+  ASSERT_NE(first, nullptr);
+  const char* nameStorage = first->name.data();
+  const ParticleSystem* burst = first->GetComponent<ParticleSystem>();
+  const ParticleSystem::Particle* particles = burst->particles().data();
+  const ParticleSystem* extra = first->AddComponent<ParticleSystem>();  // one the next one does not have
+  GameObject::Create("Extra", &first->transform());
+  Object::Destroy(first);
+  Frame();  // memory released
+
+  GameObject* second = Resources::Instantiate("Projectiles/Projectile01Base");
+  EXPECT_EQ(second->name, "Projectile01Base");
+  EXPECT_EQ(second->name.data(), nameStorage) << "a long name is written in a gone one's storage";
+  const ParticleSystem* again = second->GetComponent<ParticleSystem>();
+  EXPECT_TRUE(again == burst || again == extra) << "a gone component's block is handed out again";
+  EXPECT_EQ(again->particles().data(), particles) << "so is its particles' storage";
+  EXPECT_EQ(again->particleCount(), 6);
+  EXPECT_EQ(second->GetComponents().size(), 1u);
+  ASSERT_EQ(second->transform().childCount(), 1);
+  EXPECT_EQ(second->transform().GetChild(0)->gameObject()->name, "Trail");
+  EXPECT_EQ(second->transform().GetChild(0)->gameObject()->GetComponents().size(), 0u);
 }
 
 TEST_F(ObjectsTest, DestroyingAComponentLeavesTheObject) {
