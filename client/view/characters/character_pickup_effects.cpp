@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <vector>
 
 #include "client/foundation/atlas_manager.h"
 #include "client/foundation/events_manager.h"
@@ -37,6 +38,31 @@ namespace {
 
 float ToFloat(FP v) { return float(v.raw) / 65536.0f; }
 Vector3 ToVector(const FPVector3& v) { return {ToFloat(v.X), ToFloat(v.Y), ToFloat(v.Z)}; }
+
+// The table's rows shown so far, by what names them: a match picks things up all the
+// time, and a row's texts are longer than a string's own room. Rows are a function of
+// their names alone; past kShownRows a row is made again each time.
+struct ShownRow {
+  int kind;
+  int32_t first, second;
+  PickupShow show;
+};
+constexpr size_t kShownRows = 64;
+enum RowKind { kPickRow, kWeaponRow, kAmmoRow };
+
+// The kept row, or nullptr when none is kept and no room is left. Rows never move (the
+// list's room is taken at once), so a row stays valid while a pick-up it shows picks up
+// another.
+template <class Make>
+const PickupShow* ShownRowOf(int kind, int32_t first, int32_t second, Make make) {
+  thread_local std::vector<ShownRow> rows;
+  for (const ShownRow& r : rows)
+    if (r.kind == kind && r.first == first && r.second == second) return &r.show;
+  if (rows.capacity() == 0) rows.reserve(kShownRows);
+  if (rows.size() >= kShownRows) return nullptr;
+  rows.push_back({kind, first, second, make()});
+  return &rows.back().show;
+}
 
 constexpr Vector3 kUp{0, 1, 0};
 constexpr float kKeyHeight = 1.6f;
@@ -208,17 +234,31 @@ void CharacterPickupEffects::ShowPickup(const PickupShow& show, PickItemType typ
 
 void CharacterPickupEffects::OnPickItem(const EventCharacterPickItem& e) {
   if (e.character != Entity()) return;
-  ShowPickup(PickupShowOf(e.pickId, e.weaponId), e.pickId, e.rarity);
+  auto make = [&] { return PickupShowOf(e.pickId, e.weaponId); };
+  if (const PickupShow* row = ShownRowOf(kPickRow, int32_t(e.pickId), e.weaponId, make))
+    ShowPickup(*row, e.pickId, e.rarity);
+  else
+    ShowPickup(make(), e.pickId, e.rarity);
 }
 
 void CharacterPickupEffects::OnGetWeapon(const EventCharacterGetWeapon& e) {
   if (e.character != Entity()) return;
-  ShowPickup(WeaponPickupShowOf(Catalogue(), e.weaponId), PickItemType::Weapon, e.rarity);
+  const GameInfoData& catalogue = Catalogue();
+  auto make = [&] { return WeaponPickupShowOf(catalogue, e.weaponId); };
+  // The row names the weapon and its default item, the catalogue's part of it.
+  if (const PickupShow* row = ShownRowOf(kWeaponRow, e.weaponId, catalogue.GetItemIdWeaponDefault(e.weaponId), make))
+    ShowPickup(*row, PickItemType::Weapon, e.rarity);
+  else
+    ShowPickup(make(), PickItemType::Weapon, e.rarity);
 }
 
 void CharacterPickupEffects::OnGetAmmo(const EventCharacterGetAmmoInWeapon& e) {
   if (e.character != Entity()) return;
-  ShowPickup(AmmoPickupShowOf(e.weaponId), PickItemType::Ammo, 0);
+  auto make = [&] { return AmmoPickupShowOf(e.weaponId); };
+  if (const PickupShow* row = ShownRowOf(kAmmoRow, e.weaponId, 0, make))
+    ShowPickup(*row, PickItemType::Ammo, 0);
+  else
+    ShowPickup(make(), PickItemType::Ammo, 0);
 }
 
 // ---- the key ------------------------------------------------------------------------

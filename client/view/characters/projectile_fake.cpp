@@ -12,6 +12,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/particle_system.h"
+#include "platform/engine/recycled_blocks.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/transform.h"
 #include "platform/simengine/frame.h"
@@ -36,6 +37,12 @@ std::vector<Hit3D>& Scratch() {
   return hits;
 }
 }  // namespace
+
+ProjectileImpactArea::ProjectileImpactArea() : fxsArea(RecycledStorage<std::vector<ParticleSystem*>>::Take()) {}
+ProjectileImpactArea::~ProjectileImpactArea() {
+  fxsArea.clear();
+  RecycledStorage<std::vector<ParticleSystem*>>::Keep(std::move(fxsArea));
+}
 
 void ProjectileImpactArea::Setup(float radius) {
   for (ParticleSystem* fx : fxsArea) {

@@ -33,6 +33,9 @@ class ParticleSystem;
 // Sizes an impact's area effects; the effect object goes once its burst is over.
 class ProjectileImpactArea final : public Component {
  public:
+  // The effects' list takes a gone impact's storage and leaves its own to the next one.
+  ProjectileImpactArea();
+  ~ProjectileImpactArea() override;
   std::vector<ParticleSystem*> fxsArea;
   float lifetime = 1;  // seconds the effect stays
   void Setup(float radius);
