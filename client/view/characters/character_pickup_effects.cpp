@@ -49,13 +49,17 @@ struct ShownRow {
 };
 constexpr size_t kShownRows = 64;
 enum RowKind { kPickRow, kWeaponRow, kAmmoRow };
+// The client's own rows, kept by its engine (one set per engine, as its services).
+struct ShownRows {
+  std::vector<ShownRow> rows;
+};
 
 // The kept row, or nullptr when none is kept and no room is left. Rows never move (the
 // list's room is taken at once), so a row stays valid while a pick-up it shows picks up
 // another.
 template <class Make>
 const PickupShow* ShownRowOf(int kind, int32_t first, int32_t second, Make make) {
-  thread_local std::vector<ShownRow> rows;
+  std::vector<ShownRow>& rows = Engine::Current().State<ShownRows>().rows;
   for (const ShownRow& r : rows)
     if (r.kind == kind && r.first == first && r.second == second) return &r.show;
   if (rows.capacity() == 0) rows.reserve(kShownRows);
