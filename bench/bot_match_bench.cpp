@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -116,25 +117,33 @@ void BM_WholeSixteenSeatBotMatch(benchmark::State& state) {
   int64_t ticks = 0;
   long allocations = 0;
   for (auto _ : state) {
-    BotMatch m;
+    // Only the ticks are timed: the match's set-up (content, the first frame) and
+    // its tear-down are start-up, which the program's figure leaves out too.
+    state.PauseTiming();
+    auto m = std::make_unique<BotMatch>();
     std::string error;
-    if (!MakeBotMatch(m, 0, error)) {
+    if (!MakeBotMatch(*m, 0, error)) {
       state.SkipWithError(error.c_str());
       return;
     }
+    const int32_t first = m->frame.Number();
+    state.ResumeTiming();
     const long before = bench::Allocations();
     {
       const SitesWhileTimed sites;
-      while (!Ended(m.frame) && m.frame.Number() < 100'000)
-        m.simulation->Advance(m.frame, m.input, true, m.events);
+      while (!Ended(m->frame) && m->frame.Number() < 100'000)
+        m->simulation->Advance(m->frame, m->input, true, m->events);
     }
     allocations += bench::Allocations() - before;
-    if (!Ended(m.frame)) {
+    state.PauseTiming();
+    if (!Ended(m->frame)) {
       state.SkipWithError("the match did not end within 100000 ticks");
       return;
     }
-    ticks += m.frame.Number();
-    state.counters["ticks"] = double(m.frame.Number());
+    ticks += m->frame.Number() - first;
+    state.counters["ticks"] = double(m->frame.Number());
+    m.reset();
+    state.ResumeTiming();
   }
   state.counters["allocs_per_tick"] = double(allocations) / double(ticks);
   state.counters["ticks_per_s"] = benchmark::Counter(double(ticks), benchmark::Counter::kIsRate);
