@@ -49,31 +49,47 @@ uint8_t DirectionCode(FPVector2 stick) {
   return slot.code;
 }
 
-// Whether `name` is button name `b`. Names of one length are few and they
-// differ in the letter after "Button", so most candidates are told apart
-// without comparing the whole names (random input encodes often).
-bool SameButtonName(std::string_view name, std::string_view b) {
-  return name.size() == b.size() && (b.size() <= 6 || name[6] == b[6]) && name == b;
+// The storage index of button `name`, or kButtonCount for none. Random
+// input encodes often: the names' lengths and the letter after "Button" tell
+// every name apart, so one whole compare confirms the only candidate.
+constexpr int ButtonIndex(std::string_view name) {
+  int i = Input::kButtonCount;
+  switch (name.size()) {
+    case 9: i = 0; break;    // ButtonAim
+    case 11: i = 5; break;   // ButtonMelee
+    case 16: i = 2; break;   // ButtonHealFriend
+    case 18: i = 4; break;   // ButtonHorrorSummon
+    case 19: i = 3; break;   // ButtonHorrorAbility
+    case 12:                 // ButtonCrouch, ButtonRanged, ButtonWeapon
+      i = name[6] == 'C' ? 1 : name[6] == 'R' ? 6 : 7;
+      break;
+    default: return Input::kButtonCount;
+  }
+  return name == kButtonNames[size_t(i)] ? i : Input::kButtonCount;
 }
+static_assert([] {
+  for (size_t i = 0; i < kButtonNames.size(); ++i)
+    if (ButtonIndex(kButtonNames[i]) != int(i)) return false;
+  return true;
+}());
 
 bool EncodeControls(const Controls& c, std::vector<uint8_t>& out, std::string& error) {
-  Input record;
-  record.EncodedDirection = DirectionCode(c.move);
-  record.SetFullRotation(c.camera);
   WireInput wire;
-  wire.AngleX = record.AngleX;
-  wire.AngleY = record.AngleY;
-  wire.EncodedDirection = record.EncodedDirection;
+  // As Input::SetFullRotation writes them: no camera at all is the zero pair.
+  if (c.camera.X.raw != 0 || c.camera.Y.raw != 0) {
+    wire.AngleX = Input::EncodeCameraAngle(c.camera.X);
+    wire.AngleY = Input::EncodeCameraAngle(c.camera.Y);
+  }
+  wire.EncodedDirection = DirectionCode(c.move);
   wire.WeaponSlot = c.slot;
   for (const std::string& name : c.buttons) {
-    size_t i = 0;
-    while (i < kButtonNames.size() && !SameButtonName(name, kButtonNames[i])) ++i;
-    if (i == kButtonNames.size()) {
+    const int i = ButtonIndex(name);
+    if (i == Input::kButtonCount) {
       error = "unknown button \"" + name + "\"";
       out.clear();
       return false;
     }
-    wire.SetDown(int(i), true);
+    wire.SetDown(i, true);
   }
   EncodeWireInput(wire, out);
   return true;

@@ -22,8 +22,31 @@ void EventDispatcher::Unsubscribe(int subscription) {
 
 void EventDispatcher::Invoke(int eventId, const EventBase& e) {
   // Most ids have no listener of their own: nothing to call, nothing to copy.
-  if (std::none_of(listeners_.begin(), listeners_.end(), [eventId](const Entry& l) { return l.eventId == eventId; }))
+  const Entry* first = nullptr;
+  size_t matching = 0;
+  for (const Entry& l : listeners_) {
+    if (l.eventId != eventId) continue;
+    if (!first) first = &l;
+    ++matching;
+  }
+  if (matching == 0) return;
+  struct Level {
+    size_t& depth;
+    std::vector<std::shared_ptr<const Listener>>* targets;
+    ~Level() {
+      --depth;
+      if (targets) targets->clear();
+    }
+  };
+  if (matching == 1) {
+    // The only listener needs no list: a pointer of its own keeps it alive
+    // should it unsubscribe (itself or through a nested delivery) while it
+    // runs, as the snapshot below does for several.
+    const std::shared_ptr<const Listener> only = first->listener;
+    Level level{++depth_, nullptr};
+    (*only)(e);
     return;
+  }
   // A snapshot, so a listener may subscribe or unsubscribe while we deliver.
   // Each nesting level has its own, kept for the next event.
   if (snapshots_.size() <= depth_) snapshots_.emplace_back();
@@ -31,14 +54,7 @@ void EventDispatcher::Invoke(int eventId, const EventBase& e) {
   targets.clear();
   for (const auto& l : listeners_)
     if (l.eventId == eventId) targets.push_back(l.listener);
-  struct Level {
-    size_t& depth;
-    std::vector<std::shared_ptr<const Listener>>& targets;
-    ~Level() {
-      --depth;
-      targets.clear();
-    }
-  } level{++depth_, targets};
+  Level level{++depth_, &targets};
   for (const auto& l : targets) (*l)(e);
 }
 
@@ -51,18 +67,40 @@ int EventDispatcher::Deliver(const std::vector<std::unique_ptr<EventBase>>& even
   std::vector<Key> nestedKeys;
   std::vector<std::pair<Key, size_t>>& sorted = depth_ == 0 ? sorted_ : nestedSorted;
   std::vector<Key>& keyOf = depth_ == 0 ? keys_ : nestedKeys;
-  sorted.clear();
   keyOf.assign(events.size(), Key{});
-  for (size_t i = 0; i < events.size(); ++i) {
-    const EventBase& ev = *events[i];
-    if (!synced && ev.IsSynced()) continue;
-    keyOf[i] = Key{ev.tick, ev.Id(), ev.Hash(), 0};
-    sorted.push_back({keyOf[i], i});
+  // A tick raises a few events: each is counted against the ones before it
+  // (the same numbers as sorting the keys); a long list is sorted.
+  constexpr size_t kCountedInPlace = 24;
+  if (events.size() <= kCountedInPlace) {
+    for (size_t i = 0; i < events.size(); ++i) {
+      const EventBase& ev = *events[i];
+      if (!synced && ev.IsSynced()) continue;
+      Key& key = keyOf[i];
+      key = Key{ev.tick, ev.Id(), ev.Hash(), 0};
+      // The nearest earlier event of the same key (a left-out one counts
+      // for nothing) holds the count of those before it.
+      for (size_t j = i; j-- > 0;) {
+        const Key& earlier = keyOf[j];
+        if (earlier.tick == key.tick && earlier.id == key.id && earlier.hash == key.hash &&
+            (synced || !events[j]->IsSynced())) {
+          key.occurrence = earlier.occurrence + 1;
+          break;
+        }
+      }
+    }
+  } else {
+    sorted.clear();
+    for (size_t i = 0; i < events.size(); ++i) {
+      const EventBase& ev = *events[i];
+      if (!synced && ev.IsSynced()) continue;
+      keyOf[i] = Key{ev.tick, ev.Id(), ev.Hash(), 0};
+      sorted.push_back({keyOf[i], i});
+    }
+    std::sort(sorted.begin(), sorted.end());  // equal keys stay in event order (by index)
+    for (size_t k = 1; k < sorted.size(); ++k)
+      if (sorted[k].first == sorted[k - 1].first)
+        keyOf[sorted[k].second].occurrence = keyOf[sorted[k - 1].second].occurrence + 1;
   }
-  std::sort(sorted.begin(), sorted.end());  // equal keys stay in event order (by index)
-  for (size_t k = 1; k < sorted.size(); ++k)
-    if (sorted[k].first == sorted[k - 1].first)
-      keyOf[sorted[k].second].occurrence = keyOf[sorted[k - 1].second].occurrence + 1;
   int delivered = 0;
   for (size_t i = 0; i < events.size(); ++i) {
     EventBase& ev = *events[i];

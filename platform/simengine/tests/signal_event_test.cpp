@@ -131,6 +131,35 @@ TEST(Events, DeliveryIsOncePerKeyButEqualEventsInOneTickAllArrive) {
   EXPECT_EQ(got, (std::vector<int>{5, 5, 6}));
 }
 
+// Equal events are told apart by their occurrence in the tick, whether the
+// tick raised a few (counted in place) or many (sorted); synced events a
+// delivery leaves out take no occurrence, so the ones held back arrive later.
+TEST(Events, OccurrencesOfEqualEventsInShortAndLongTicks) {
+  for (const int count : {5, 60}) {
+    SCOPED_TRACE(count);
+    EventDispatcher d;
+    std::vector<int> got;
+    d.SubscribeAll([&](const EventBase& e) { got.push_back(e.Id() * 1000 + static_cast<const EvPlain&>(e).value); });
+    EventCollector c;
+    c.HoldSyncedEvents(true);
+    c.Begin(7, false);  // predicted: the synced events are held, not delivered
+    for (int i = 0; i < count; ++i) {
+      c.Raise<EvPlain>(i % 3);
+      c.Raise<EvSynced>(i % 2);
+    }
+    EXPECT_EQ(d.Deliver(c.Events(), nullptr, false), count);
+    EXPECT_EQ(d.Deliver(c.Events(), nullptr, true), count) << "the held synced events, each once";
+    c.HoldSyncedEvents(false);
+    c.Begin(7, true);  // the tick again, with one more of each value
+    for (int i = 0; i < count + 3; ++i) c.Raise<EvPlain>(i % 3);
+    for (int i = 0; i < count + 2; ++i) c.Raise<EvSynced>(i % 2);
+    EXPECT_EQ(d.Deliver(c.Events(), nullptr), 5);
+    std::vector<int> last(got.end() - 5, got.end());
+    EXPECT_EQ(last, (std::vector<int>{10000 + count % 3, 10000 + (count + 1) % 3, 10000 + (count + 2) % 3,
+                                      11000 + count % 2, 11000 + (count + 1) % 2}));
+  }
+}
+
 TEST(Events, AllListenersThenAncestorsThenOwnType) {
   EventDispatcher d;
   std::vector<std::string> order;
