@@ -8,6 +8,7 @@
 //   Make(slot, capacity)  the slot's record, made empty on first use; null
 //                         past kMaxSlots. `capacity` (the frame's entity
 //                         capacity) sizes the index when it grows.
+//   Count()               the records made so far
 //
 // A record's address holds until the next one is made.
 #pragma once
@@ -38,6 +39,7 @@ class MoverRecords {
     where_[size_t(slot)] = int32_t(records_.size());
     return &records_.emplace_back();
   }
+  size_t Count() const { return records_.size(); }
 
  private:
   static constexpr size_t kRoom = 32;

@@ -35,8 +35,9 @@ int CompareContacts(const TriggerContact& a, const TriggerContact& b) {
 
 // Placing a collider (rotating its centre and axes) is a pure function of
 // its shape and transform, and most entity colliders (zones, pickups lying
-// on the floor) do not move: the last placement of each entity slot is kept
-// with what it was made from and reused while both are unchanged.
+// on the floor) do not move: the last placement of each trigger's entity
+// slot, and the last few of each mover's (MoverHistory), are kept with what
+// they were made from and reused while both are unchanged.
 struct PlacementMemo {
   Shape3D shape;
   Transform3D transform;
@@ -46,8 +47,11 @@ struct PlacementMemo {
   uint64_t number = 0;
 };
 
+struct MoverHistory;
+
 // An entity collider of this step: its placement stays in the memo of its
-// entity slot, so the lists hold small records.
+// entity slot (a mover's in its slot's history), so the lists hold small
+// records.
 struct Placed {
   EntityRef entity;
   const ColliderPlacement* placed;
@@ -57,6 +61,9 @@ struct Placed {
   // which meets nothing. Both follow from its layer.
   uint32_t layerRow, layerBit;
   int32_t layer;
+  // A mover's history (its placement lies there), null for a trigger or a
+  // mover past MoverRecords' slots.
+  MoverHistory* history;
 };
 
 // The triggers near a mover: those whose bounds meet `reach`, the mover's
@@ -86,7 +93,7 @@ struct Neighbourhood {
   std::array<int32_t, kNearStatics> statics;  // ascending
 };
 
-// What a mover met in the last step it was tried in: its contacts, in their
+// What a mover met in a step it was tried in: its contacts, in their
 // order, and what they were worked out from. The contacts with entity
 // triggers depend on the mover's placement, its layer row and the step's
 // trigger list, which is the same throughout an epoch (the same entities in
@@ -94,9 +101,9 @@ struct Neighbourhood {
 // triggers on the mover's placement and layer row, the scene, and the
 // state (enabled, layer) of the statics its neighbourhood listed (no other
 // static's bounds meet the mover's). While all of that is unchanged (a
-// character standing, a door in its place), the contacts are these. One
-// record per moving entity slot, in the match's memos; kept only for a
-// neighbourhood that lists its statics (not one that asks the tree).
+// character standing, a door in its place), the contacts are these. Kept
+// only for a neighbourhood that lists its statics (not one that asks the
+// tree).
 struct MoverContacts {
   uint64_t epoch = 0;  // 0: none kept
   uint64_t build = 0;
@@ -108,6 +115,23 @@ struct MoverContacts {
   std::array<int32_t, kNearStatics> staticLayers;  // each listed static's layer, or -1 when disabled
   uint32_t count = 0;
   std::array<TriggerContact, kNearTriggers + kNearStatics> contacts;
+};
+
+// The last placements and contacts of a mover's entity slot (a collider
+// that is no trigger), so the ticks a rollback simulates again (each placed
+// its movers as the first time, but for what the one changed input touched)
+// find theirs, and a character standing finds its one placement. A step asks
+// two entries of each: the newest and the one its tick number names (the
+// tick's own, kept when it was last stepped, until a tick kDepth later takes
+// the entry). Each entry is an exact answer kept with all it was worked out
+// from, so which entry answers never changes an answer. One record per
+// mover's slot, in the match's memos.
+struct MoverHistory {
+  static constexpr uint32_t kDepth = 10;
+  static size_t EntryOf(int32_t tick) { return size_t(uint32_t(tick) % kDepth); }
+  std::array<PlacementMemo, kDepth> placements{};
+  std::array<MoverContacts, kDepth> contacts{};
+  uint8_t newestPlacement = 0, newestContacts = 0;
 };
 
 bool Inside(const AABB3D& inner, const AABB3D& outer) {
@@ -151,7 +175,7 @@ struct TriggerMemo {
   std::vector<Placed> triggers;  // by entity index
   uint64_t epoch = 1;
   std::vector<Neighbourhood> near;  // by entity slot
-  MoverRecords<MoverContacts> contacts;
+  MoverRecords<MoverHistory> history;
   std::vector<TriggerContact> now;
   std::vector<std::pair<Phase, TriggerContact>> events;
   std::vector<PlacementMemo> placements;  // by entity slot
@@ -172,6 +196,31 @@ bool Unmoved(const PlacementMemo& memo, const Shape3D& shape, const Transform3D&
 const PlacementMemo& PlaceCollider(TriggerMemo& w, int32_t index, const Shape3D& shape, const Transform3D& t) {
   PlacementMemo& memo = w.placements[size_t(index)];
   if (Unmoved(memo, shape, t)) return memo;
+  memo.shape = shape;
+  memo.transform = t;
+  PlaceEntityCollider(shape, t, memo.placed);
+  memo.number = ++w.placementCount;
+  return memo;
+}
+
+// The placement of a mover's collider of entity slot `index` in step
+// `tick`: an entry of its slot's history `h` while the shape and transform
+// are those it was made from, else made again under a new number in the
+// tick's entry. A slot past MoverRecords' (no history) keeps the single memo
+// of PlaceCollider.
+[[gnu::always_inline]] inline const PlacementMemo& PlaceMover(TriggerMemo& w, MoverHistory* h, int32_t index,
+                                                              const Shape3D& shape, const Transform3D& t,
+                                                              int32_t tick) {
+  if (!h) return PlaceCollider(w, index, shape, t);
+  // The x position first: a moving character's kept placements are mostly elsewhere.
+  auto holds = [&](const PlacementMemo& memo) {
+    return memo.transform.position.X == t.position.X && Unmoved(memo, shape, t);
+  };
+  if (holds(h->placements[h->newestPlacement])) return h->placements[h->newestPlacement];
+  const size_t at = MoverHistory::EntryOf(tick);
+  if (holds(h->placements[at])) return h->placements[at];
+  h->newestPlacement = uint8_t(at);
+  PlacementMemo& memo = h->placements[at];
   memo.shape = shape;
   memo.transform = t;
   PlaceEntityCollider(shape, t, memo.placed);
@@ -263,6 +312,9 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
     keptTriggers = 0;
   }
   if (w.near.size() < placements.size()) w.near.resize(placements.size());
+  // A mover's placement lies in its slot's history, whose records move when
+  // one is made: the movers are pointed at theirs again then, below.
+  const size_t histories = w.history.Count();
   // Triggers [0, sameTriggers) are the kept list's, unchanged.
   size_t sameTriggers = 0;
   bool triggersChanged = false;
@@ -284,7 +336,14 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
       triggersChanged = true;
       w.triggers.resize(sameTriggers);
     }
-    const PlacementMemo& placed = PlaceCollider(w, ec.entity.index, c.shape, *ec.transform);
+    // Found first: making a record is not inlined, and is done once per slot.
+    MoverHistory* history = nullptr;
+    if (!trigger) {
+      history = w.history.Find(ec.entity.index);
+      if (!history) history = w.history.Make(ec.entity.index, placements.size());
+    }
+    const PlacementMemo& placed = trigger ? PlaceCollider(w, ec.entity.index, c.shape, *ec.transform)
+                                          : PlaceMover(w, history, ec.entity.index, c.shape, *ec.transform, f.Number());
     const bool layerValid = c.layer >= 0 && c.layer < 32;
     const uint32_t layerRow = layerValid ? layers.layerMatrix[size_t(c.layer)] : 0u;
     const uint32_t layerBit = layerValid ? uint32_t{1} << c.layer : 0u;
@@ -299,12 +358,21 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
     record.layerRow = layerRow;
     record.layerBit = layerBit;
     record.layer = c.layer;
+    record.history = history;
   }
   if (!triggersChanged && sameTriggers != w.triggers.size()) {
     triggersChanged = true;
     w.triggers.resize(sameTriggers);
   }
   if (triggersChanged) ++w.epoch;
+  if (w.history.Count() != histories) {
+    for (Placed& m : w.movers) {
+      if (!m.history) continue;
+      m.history = w.history.Find(m.entity.index);
+      for (const PlacementMemo& p : m.history->placements)
+        if (p.number == m.placement) m.placed = &p.placed;
+    }
+  }
 
   // Each mover in entity order meets its entity triggers in entity order,
   // then its static triggers by index: the contacts come out in their
@@ -313,6 +381,7 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
   const bool statics = scene && !scene->triggerIndex.empty();
   std::vector<TriggerContact>& now = w.now;
   now.clear();
+  const size_t tickEntry = MoverHistory::EntryOf(f.Number());
   for (const Placed& m : w.movers) {
     const ColliderPlacement& mp = *m.placed;
     auto meet = [&](const Placed& t) {
@@ -337,30 +406,36 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
     };
 
     const uint64_t build = scene ? scene->buildId : 0;
-    MoverContacts* last = w.contacts.Make(m.entity.index, placements.size());
-    if (last && last->epoch == w.epoch && last->build == build && last->placement == m.placement &&
-        last->entity == m.entity && last->layerRow == m.layerRow) {
-      bool same = true;
-      for (int32_t n = 0; same && n < last->staticCount; ++n) {
-        const int32_t i = last->statics[size_t(n)];
-        same = last->staticLayers[size_t(n)] == (states.Enabled(i) ? states.Layer(i) : -1);
-      }
-      if (same) {
-        now.insert(now.end(), last->contacts.begin(), last->contacts.begin() + last->count);
+    MoverHistory* history = m.history;
+    const MoverContacts* kept = nullptr;
+    const int asks = !history ? 0 : history->newestContacts == tickEntry ? 1 : 2;
+    for (int ask = 0; !kept && ask < asks; ++ask) {
+      const MoverContacts& last = history->contacts[ask == 0 ? history->newestContacts : tickEntry];
+      if (last.placement != m.placement || last.epoch != w.epoch || last.build != build || last.entity != m.entity ||
+          last.layerRow != m.layerRow)
         continue;
+      bool same = true;
+      for (int32_t n = 0; same && n < last.staticCount; ++n) {
+        const int32_t i = last.statics[size_t(n)];
+        same = last.staticLayers[size_t(n)] == (states.Enabled(i) ? states.Layer(i) : -1);
       }
+      if (same) kept = &last;
+    }
+    if (kept) {
+      now.insert(now.end(), kept->contacts.begin(), kept->contacts.begin() + kept->count);
+      continue;
     }
     const size_t first = now.size();
     const Neighbourhood* near =
         NeighbourhoodOf(w.near[size_t(m.entity.index)], mp.bounds, w.epoch, w.triggers, scene);
-    // Kept for the next step when the neighbourhood lists the statics it
+    // Kept, in the tick's entry, when the neighbourhood lists the statics it
     // could meet (or the scene has none).
     auto keep = [&] {
-      if (!last) return;
-      last->epoch = 0;
-      if (!near || (statics && near->staticCount < 0)) return;
+      if (!history || !near || (statics && near->staticCount < 0)) return;
       const size_t count = now.size() - first;
-      if (count > last->contacts.size()) return;
+      if (count > kNearTriggers + kNearStatics) return;
+      history->newestContacts = uint8_t(tickEntry);
+      MoverContacts* last = &history->contacts[tickEntry];
       last->staticCount = statics ? near->staticCount : 0;
       for (int32_t n = 0; n < last->staticCount; ++n) {
         const int32_t i = near->statics[size_t(n)];

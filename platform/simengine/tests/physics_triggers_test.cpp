@@ -598,5 +598,99 @@ TEST(PhysicsTriggers, ContactsOfAMoverAreThoseOfTryingEveryTriggerWhereverItGoes
   EXPECT_GT(inF.total, 150u);  // enough contacts for the comparison to mean something
 }
 
+
+// A predicted session's pattern: each frame a copy of the verified frame is
+// stepped several ticks ahead, the movers going one of two ways, then the
+// verified frame steps one tick. The ticks stepped again meet the movers'
+// earlier placements (or other ones), a trigger moved or switched off in
+// between, and tick numbers ten apart; forty movers that start moving in one
+// step have their records made mid-step. At each step the signals are, in
+// their order, those of trying every trigger.
+TEST(PhysicsTriggers, ContactsOfTicksSimulatedAgainAreThoseOfTryingEveryTrigger) {
+  auto m = std::make_shared<MapAsset>();
+  m->name = "again";
+  const int32_t wall = AddBox(*m, V(2, 0, 0), V(0.5, 1, 20), 0, true);
+  World w(m);
+  Frame verified = w.NewFrame();
+  auto add = [&](bool trigger, FPVector3 at, FPVector3 half) {
+    EntityRef e = verified.Create();
+    verified.Add<Transform3D>(e, {at, {}});
+    PhysicsCollider3D c;
+    c.shape = Shape3D::Box(half);
+    c.isTrigger = trigger;
+    verified.Add<PhysicsCollider3D>(e, c);
+    return e;
+  };
+  std::vector<EntityRef> movers, triggers;
+  for (int i = 0; i < 40; ++i) movers.push_back(add(false, V(0, 0, i), V(0.25, 0.5, 0.25)));
+  for (int i = 0; i < 40; i += 3) triggers.push_back(add(true, V(1.2, 0, i), V(0.3, 0.5, 0.3)));
+
+  using Key = std::tuple<int32_t, int, int32_t>;  // mover, static ? 1 : 0, trigger
+  auto contacts = [&](Frame& g) {
+    std::map<Key, std::string> found;
+    for (EntityRef a : movers) {
+      const PhysicsCollider3D& ca = *g.Get<PhysicsCollider3D>(a);
+      const Transform3D& ta = *g.Get<Transform3D>(a);
+      const WorldShape sa = WorldShape::Place(ca.shape, ta.position, ta.rotation);
+      const std::string name = "e" + std::to_string(a.index);
+      for (EntityRef b : triggers) {
+        const PhysicsCollider3D& cb = *g.Get<PhysicsCollider3D>(b);
+        const Transform3D& tb = *g.Get<Transform3D>(b);
+        const WorldShape sb = WorldShape::Place(cb.shape, tb.position, tb.rotation);
+        if (cb.enabled && sa.Bounds().Overlaps(sb.Bounds()) && ShapesOverlap(sa, sb))
+          found[{a.index, 0, b.index}] = name + ":e" + std::to_string(b.index);
+      }
+      const StaticCollider3D& s = m->physics.colliders[size_t(wall)];
+      if (Physics3D::IsStaticColliderEnabled(g, wall) && sa.Bounds().Overlaps(s.bounds) && ShapesOverlap(sa, s.world))
+        found[{a.index, 1, wall}] = name + ":s" + std::to_string(wall);
+    }
+    return found;
+  };
+  // The contacts the frame's last step left, as its next step merges them.
+  auto kept = [&](Frame& g) {
+    std::map<Key, std::string> found;
+    for (const TriggerContact& c : g.ResolveList(g.GetSingleton<PhysicsSceneState>()->contacts)) {
+      const std::string name = "e" + std::to_string(c.entity.index);
+      if (c.staticIndex >= 0) found[{c.entity.index, 1, c.staticIndex}] = name + ":s" + std::to_string(c.staticIndex);
+      else found[{c.entity.index, 0, c.other.index}] = name + ":e" + std::to_string(c.other.index);
+    }
+    return found;
+  };
+  size_t total = 0;
+  auto step = [&](Frame& g, const std::string& what) {
+    const std::map<Key, std::string> before = kept(g), now = contacts(g);
+    std::map<Key, std::string> all = before;
+    all.insert(now.begin(), now.end());
+    std::vector<std::string> want;
+    const std::string tick = std::to_string(g.Number() + 1);
+    for (const auto& [key, name] : all)
+      want.push_back(tick + (!now.count(key) ? " exit " : before.count(key) ? " stay " : " enter ") + name);
+    w.Rec().log.clear();
+    w.Step(g);
+    ASSERT_EQ(w.Rec().log, want) << what;
+    total += now.size();
+  };
+  // Where mover i stands in tick t going one way or the other (none move before tick 3).
+  auto place = [&](Frame& g, int32_t t, bool other) {
+    for (size_t i = 0; i < movers.size(); ++i) {
+      const double x = t < 3 ? 0 : 0.1 * (t % 30) + (other && i % 2 == 0 ? 0.35 : 0);
+      g.Get<Transform3D>(movers[i])->position = V(x, 0, double(i));
+    }
+  };
+  for (int frame = 0; frame < 60; ++frame) {
+    Frame predicted = verified;
+    for (int k = 1; k <= 8; ++k) {
+      place(predicted, predicted.Number() + 1, frame % 2 == 1);
+      step(predicted, "frame " + std::to_string(frame) + ", tick ahead " + std::to_string(k));
+    }
+    if (frame == 20) verified.Get<Transform3D>(triggers[2])->position = V(1.6, 0, 6);
+    if (frame == 30) Physics3D::SetStaticColliderEnabled(verified, wall, false);
+    if (frame == 35) Physics3D::SetStaticColliderEnabled(verified, wall, true);
+    place(verified, verified.Number() + 1, false);
+    step(verified, "frame " + std::to_string(frame) + ", verified");
+  }
+  EXPECT_GT(total, 2000u);  // enough contacts for the comparison to mean something
+}
+
 }  // namespace
 }  // namespace ht
