@@ -7,6 +7,10 @@
 #include <span>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/simengine/collider_placement.h"
 #include "platform/simengine/entity_colliders.h"
 #include "platform/simengine/map_asset.h"
@@ -182,11 +186,30 @@ struct TriggerMemo {
   uint64_t placementCount = 0;
 };
 
-// Whether the memo holds this shape and transform's placement.
-bool Unmoved(const PlacementMemo& memo, const Shape3D& shape, const Transform3D& t) {
+// Whether the memo holds this shape and transform's placement. Asked of
+// every trigger every step (a hundred a tick): with SSE2 both are compared
+// at once, 16 bytes at a time with one branch (the transform's last piece
+// overlaps the one before it).
+[[gnu::always_inline]] inline bool Unmoved(const PlacementMemo& memo, const Shape3D& shape, const Transform3D& t) {
+  if (memo.number == 0) return false;
+#if defined(__SSE2__)
+  static_assert(sizeof(Transform3D) == 56 && sizeof(Shape3D) == 64);
+  auto piece = [](const void* a, const void* b, size_t at) {
+    return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(static_cast<const char*>(a) + at)),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(static_cast<const char*>(b) + at)));
+  };
+  const void* mt = &memo.transform;
+  const void* ms = &memo.shape;
+  const __m128i d0 = _mm_or_si128(piece(mt, &t, 0), piece(mt, &t, 16));
+  const __m128i d1 = _mm_or_si128(piece(mt, &t, 32), piece(mt, &t, 40));
+  const __m128i d2 = _mm_or_si128(piece(ms, &shape, 0), piece(ms, &shape, 16));
+  const __m128i d3 = _mm_or_si128(piece(ms, &shape, 32), piece(ms, &shape, 48));
+  const __m128i d = _mm_or_si128(_mm_or_si128(d0, d1), _mm_or_si128(d2, d3));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(d, _mm_setzero_si128())) == 0xFFFF;
+#else
   // The transform first: a mover's differs every tick, and its shape need not be compared then.
-  return memo.number != 0 && std::memcmp(&memo.transform, &t, sizeof t) == 0 &&
-         std::memcmp(&memo.shape, &shape, sizeof shape) == 0;
+  return std::memcmp(&memo.transform, &t, sizeof t) == 0 && std::memcmp(&memo.shape, &shape, sizeof shape) == 0;
+#endif
 }
 
 // The placement of the collider of entity slot `index` (its memo reused
