@@ -218,6 +218,52 @@ struct CandidateLists {
   std::vector<PlacedCollider> entities;
 };
 
+// The frame's states of the static colliders, as a move reads them: straight
+// from the list, since nothing in a move changes them, so the list stays
+// where it is until the move ends. Empty for a frame without the list.
+std::span<const StaticColliderState> StaticStates(const Frame& f) {
+  if (const auto* state = f.GetSingleton<PhysicsSceneState>()) return f.ReadList(state->staticColliders);
+  return {};
+}
+
+// The raw state static i's solidity is judged by: its entry in the frame's
+// list, or none (~0) past the list (then the map's, which never changes,
+// decides).
+uint64_t StateWord(std::span<const StaticColliderState> states, int32_t i) {
+  return size_t(i) < states.size() ? std::bit_cast<uint64_t>(states[size_t(i)]) : ~uint64_t{0};
+}
+
+// fn(placed) for each collider of `walk` that can block a move of `self` on
+// `mask` and whose bounds overlap box, by ascending entity index. The cheap
+// tests come first: most entity colliders are triggers or characters outside
+// the mask, and far ones are passed over by their loose bounds before
+// anything is rotated.
+template <class Fn>
+void ForEachBlocker(std::span<const EntityCollider> walk, EntityRef self, int32_t mask, const AABB3D& box,
+                    Fn&& fn) {
+  const EntityCollider* const end = walk.data() + walk.size();
+  const uint32_t bits = uint32_t(mask);
+  for (const EntityCollider* it = walk.data(); it != end; ++it) {
+    const EntityCollider& ec = *it;
+    const PhysicsCollider3D& c = *ec.collider;
+    // Whether it can block the move: solid, in the layer mask, enabled, a
+    // shape, and not the moving entity's own. The tests go one by one so
+    // the walk reads no more than it must: most colliders are triggers,
+    // and most others characters on a layer outside the mask.
+    if (c.isTrigger.value != 0) continue;
+    if (uint32_t(c.layer) >= 32u || ((bits >> uint32_t(c.layer)) & 1u) == 0) continue;
+    if (!c.enabled || c.shape.type == ShapeType3D::None) continue;
+    const EntityRef e = ec.entity;
+    if (e == self) continue;
+    const Transform3D* t = ec.transform;
+    if (!t || !LooseBounds(c.shape, t->position, t->rotation).Overlaps(box)) continue;
+    const FPRotationMatrix m(t->rotation);
+    PlacedCollider p{e, WorldShape::Place(c.shape, t->position, t->rotation, m), {}};
+    p.bounds = p.shape.Bounds(m);
+    if (p.bounds.Overlaps(box)) fn(p);
+  }
+}
+
 // The colliders that can block one move: the static ones in the region the
 // move can reach, found by one tree query and filtered once (solid,
 // enabled, in the layer mask), and the entity colliders there, placed once
@@ -233,14 +279,9 @@ class Candidates {
              const AABB3D& region, std::span<const EntityCollider> entityColliders, CandidateLists& lists)
       : f_(f), scene_(scene), self_(self), mask_(mask), region_(region), walk_(entityColliders),
         items_(lists.items), tried_(lists.tried), outside_(lists.outside), entities_(lists.entities) {
-    // The states are read straight from the list: nothing in a move changes
-    // them, so the list stays where it is until the move ends.
-    const Frame& read = f;
-    if (const auto* state = read.GetSingleton<PhysicsSceneState>()) {
-      const std::span<const StaticColliderState> list = read.ReadList(state->staticColliders);
-      stateCount_ = int32_t(list.size());
-      states_ = list.data();
-    }
+    const std::span<const StaticColliderState> list = StaticStates(f);
+    stateCount_ = int32_t(list.size());
+    states_ = list.data();
     entities_.clear();
     ForEachEntity(region, [&](const PlacedCollider& p) { entities_.push_back(p); });
   }
@@ -259,12 +300,8 @@ class Candidates {
   // The NearbyStatics record FindStatics took them from, 0 for none.
   uint64_t NearbyRecord() const { return nearbyRecord_; }
   const std::vector<int32_t>& Tried() const { return tried_; }
-  // The raw state static i's solidity was judged by: its entry in the
-  // frame's list, or none (~0) past the list (then the map's, which never
-  // changes, decides).
-  uint64_t StateOf(int32_t i) const {
-    return i < stateCount_ ? std::bit_cast<uint64_t>(states_[i]) : ~uint64_t{0};
-  }
+  // The raw state static i's solidity was judged by (StateWord).
+  uint64_t StateOf(int32_t i) const { return StateWord({states_, size_t(stateCount_)}, i); }
   int32_t StateCount() const { return stateCount_; }
   const AABB3D& Region() const { return region_; }
   // static(index) for each solid static collider whose bounds overlap box,
@@ -310,32 +347,10 @@ class Candidates {
     return s.enabled && InMask(mask_, s.layer);
   }
   // fn(placed) for each solid entity collider whose bounds overlap box, by
-  // ascending entity index. The cheap tests come first: most entity
-  // colliders are triggers or characters outside the mask, and far ones are
-  // passed over by their loose bounds before anything is rotated.
+  // ascending entity index.
   template <class Fn>
   void ForEachEntity(const AABB3D& box, Fn&& fn) {
-    const EntityCollider* const end = walk_.data() + walk_.size();
-    const uint32_t mask = uint32_t(mask_);
-    for (const EntityCollider* it = walk_.data(); it != end; ++it) {
-      const EntityCollider& ec = *it;
-      const PhysicsCollider3D& c = *ec.collider;
-      // Whether it can block the move: solid, in the layer mask, enabled, a
-      // shape, and not the moving entity's own. The tests go one by one so
-      // the walk reads no more than it must: most colliders are triggers,
-      // and most others characters on a layer outside the mask.
-      if (c.isTrigger.value != 0) continue;
-      if (uint32_t(c.layer) >= 32u || ((mask >> uint32_t(c.layer)) & 1u) == 0) continue;
-      if (!c.enabled || c.shape.type == ShapeType3D::None) continue;
-      const EntityRef e = ec.entity;
-      if (e == self_) continue;
-      const Transform3D* t = ec.transform;
-      if (!t || !LooseBounds(c.shape, t->position, t->rotation).Overlaps(box)) continue;
-      const FPRotationMatrix m(t->rotation);
-      PlacedCollider p{e, WorldShape::Place(c.shape, t->position, t->rotation, m), {}};
-      p.bounds = p.shape.Bounds(m);
-      if (p.bounds.Overlaps(box)) fn(p);
-    }
+    ForEachBlocker(walk_, self_, mask_, box, fn);
   }
 
   Frame& f_;
@@ -527,7 +542,8 @@ bool FindGroundBelow(Candidates& candidates, const PhysicsSceneData& scene, FPVe
 }  // namespace
 
 MoveBlockers::MoveBlockers(Frame& f, int32_t masks)
-    : frame_(&f), layout_(f.Layout()), masks_(uint32_t(masks)) {
+    : frame_(&f), layout_(f.Layout()), masks_(uint32_t(masks)), context_(f.Context()), mapRef_(f.Global().map),
+      map_(CurrentMap(f)) {
   for (const EntityCollider& ec : Physics3D::EntityColliders(f)) {
     const PhysicsCollider3D& c = *ec.collider;
     if (c.isTrigger.value != 0 || uint32_t(c.layer) >= 32u || ((masks_ >> uint32_t(c.layer)) & 1u) == 0 ||
@@ -543,6 +559,11 @@ std::span<const EntityCollider> MoveBlockers::For(Frame& f, int32_t mask) const 
   if (complete_ && frame_ == &f && layout_ == f.Layout() && (uint32_t(mask) & ~masks_) == 0)
     return {kept_.data(), count_};
   return Physics3D::EntityColliders(f);
+}
+
+const MapAsset* MoveBlockers::Map(const Frame& f) const {
+  if (frame_ == &f && f.Context() == context_ && f.Global().map == mapRef_) return map_;
+  return CurrentMap(f);
 }
 
 CharacterController3D FromConfig(const CharacterController3DConfig& config) {
@@ -643,22 +664,40 @@ class LastMoves {
   // meets the same entity colliders (walk: those of the move's run). Null
   // when none is known to be; Find, once the candidates are found, may
   // still know one.
-  const Kept* FindEarly(Frame& f, EntityRef entity, const Key& key, const PhysicsSceneData& scene, int32_t mask,
-                        std::span<const EntityCollider> walk, NearbyStatics& nearby, CandidateLists& lists) {
+  const Kept* FindEarly(const Frame& f, EntityRef entity, const Key& key, const PhysicsSceneData& scene,
+                        int32_t mask, std::span<const EntityCollider> walk, NearbyStatics& nearby) {
     const Slot* found = slots_.Find(entity.index);
     if (!found) return nullptr;
     const Slot& slot = *found;
-    std::optional<Candidates> around;
-    for (size_t d = 0; d < kDepth; ++d) {
+    std::span<const StaticColliderState> states;
+    bool statesRead = false;
+    // The latest first: a character standing still makes the move it made
+    // last. Any kept move that passes stands for this one (a pure function
+    // of what is compared), so the order changes no answer.
+    for (size_t n = 0, d = slot.next; n < kDepth; ++n) {
+      d = d == 0 ? kDepth - 1 : d - 1;
       if (!slot.known[d] || slot.positions[d] != key.position) continue;
       const Kept& k = slot.moves[d];
       if (k.nearbyRecord == 0 || !SameBytes(&k.key, &key, sizeof key)) continue;
-      // Kept moves of one key share their region.
-      if (!around) around.emplace(f, scene, entity, mask, k.region, walk, lists);
-      if (k.stateCount != around->StateCount()) continue;
+      if (nearby.NumberFor(scene, entity, k.region) != k.nearbyRecord) continue;
+      if (!statesRead) {
+        states = StaticStates(f);
+        statesRead = true;
+      }
+      if (size_t(k.stateCount) != states.size()) continue;
       bool same = true;
-      for (uint32_t j = 0; same && j < k.triedCount; ++j) same = around->StateOf(k.tried[j]) == k.triedStates[j];
-      if (same && SameEntities(k, *around) && nearby.NumberFor(scene, entity, k.region) == k.nearbyRecord) return &k;
+      for (uint32_t j = 0; same && j < k.triedCount; ++j) same = StateWord(states, k.tried[j]) == k.triedStates[j];
+      // The entity colliders the move would meet in its region (kept moves
+      // of one key share it), compared with the kept ones as they are found.
+      uint32_t met = 0;
+      if (same) {
+        ForEachBlocker(walk, entity, mask, k.region, [&](const PlacedCollider& p) {
+          if (!same) return;
+          if (met == k.entityCount || !SamePlaced(p, k.entities[met])) same = false;
+          else ++met;
+        });
+      }
+      if (same && met == k.entityCount) return &k;
     }
     return nullptr;
   }
@@ -668,8 +707,10 @@ class LastMoves {
     if (!found) return nullptr;
     const Slot& slot = *found;
     // The feet's places first, side by side: most kept moves start elsewhere,
-    // and each kept move's own record is several cache lines away.
-    for (size_t d = 0; d < kDepth; ++d) {
+    // and each kept move's own record is several cache lines away. The
+    // latest first, as in FindEarly.
+    for (size_t n = 0, d = slot.next; n < kDepth; ++n) {
+      d = d == 0 ? kDepth - 1 : d - 1;
       if (!slot.known[d] || slot.positions[d] != key.position) continue;
       const Kept& k = slot.moves[d];
       if (SameBytes(&k.key, &key, sizeof key) && SameAround(k, around)) return &k;
@@ -716,14 +757,14 @@ class LastMoves {
   static bool SameEntities(const Kept& k, const Candidates& around) {
     const std::vector<PlacedCollider>& entities = around.Entities();
     if (entities.size() != k.entityCount) return false;
-    for (size_t i = 0; i < entities.size(); ++i) {
-      const PlacedCollider &a = entities[i], &b = k.entities[i];
-      const WorldShape &p = a.shape, &q = b.shape;
-      if (a.entity != b.entity || p.type != q.type || p.center != q.center || p.rotation != q.rotation ||
-          p.extents != q.extents || p.radius != q.radius || !SameBytes(&a.bounds, &b.bounds, sizeof a.bounds))
-        return false;
-    }
+    for (size_t i = 0; i < entities.size(); ++i)
+      if (!SamePlaced(entities[i], k.entities[i])) return false;
     return true;
+  }
+  static bool SamePlaced(const PlacedCollider& a, const PlacedCollider& b) {
+    const WorldShape &p = a.shape, &q = b.shape;
+    return a.entity == b.entity && p.type == q.type && p.center == q.center && p.rotation == q.rotation &&
+           p.extents == q.extents && p.radius == q.radius && SameBytes(&a.bounds, &b.bounds, sizeof a.bounds);
   }
   // The last moves of a slot, the oldest written over first: enough for the
   // ticks a rollback simulates again (each made the same moves the first
@@ -756,7 +797,7 @@ void MoveAmong(Frame& f, EntityRef entity, CharacterController3D& controller, Tr
   Transform3D* t = &transform;
   if (layerMask == 0) layerMask = c->layerMask;
   FP dt = f.DeltaTime();
-  const MapAsset* map = CurrentMap(f);
+  const MapAsset* map = blockers ? blockers->Map(f) : CurrentMap(f);
   const LastMoves::Key key =
       LastMoves::KeyOf(*c, t->position, direction, layerMask, dt, map ? map->physics.buildId : 0);
   // A frame of no match keeps nothing: its moves are made afresh. An
@@ -767,7 +808,7 @@ void MoveAmong(Frame& f, EntityRef entity, CharacterController3D& controller, Tr
   if (map) walk = blockers ? blockers->For(f, layerMask) : Physics3D::EntityColliders(f);
   if (keeps) {
     if (const LastMoves::Kept* kept =
-            memo->moves.FindEarly(f, entity, key, map->physics, layerMask, walk, memo->nearby, memo->lists)) {
+            memo->moves.FindEarly(f, entity, key, map->physics, layerMask, walk, memo->nearby)) {
       *c = kept->controller;
       t->position = kept->position;
       return;

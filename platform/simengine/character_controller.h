@@ -40,6 +40,8 @@
 namespace ht {
 
 class Frame;
+class MapAsset;
+struct SimulationContext;
 
 namespace CharacterController {
 
@@ -66,6 +68,9 @@ class MoveBlockers {
   // The colliders a move of `mask` on f must walk: the kept ones, or every
   // entity collider when the list cannot serve it.
   std::span<const EntityCollider> For(Frame& f, int32_t mask) const;
+  // The map f runs on (CurrentMap), found when the list was made: a run's
+  // moves all ask, and it stays while f keeps its context and map.
+  const MapAsset* Map(const Frame& f) const;
 
  private:
   // A match holds few solid entity colliders (doors, walls); a frame with
@@ -77,6 +82,9 @@ class MoveBlockers {
   const Frame* frame_;
   uint64_t layout_;
   uint32_t masks_;
+  const SimulationContext* context_;
+  AssetRef mapRef_;
+  const MapAsset* map_;
 };
 
 // The component initialised from a configuration (velocity zero, not grounded).
