@@ -275,13 +275,14 @@ void ForEachBlocker(std::span<const EntityCollider> walk, EntityRef self, int32_
 class Candidates {
  public:
   // The entity colliders are found at once, the static ones by FindStatics.
-  Candidates(Frame& f, const PhysicsSceneData& scene, EntityRef self, int32_t mask,
-             const AABB3D& region, std::span<const EntityCollider> entityColliders, CandidateLists& lists)
+  // `states` is where f keeps its statics' states (StaticStates).
+  Candidates(Frame& f, const PhysicsSceneData& scene, EntityRef self, int32_t mask, const AABB3D& region,
+             std::span<const EntityCollider> entityColliders, std::span<const StaticColliderState> states,
+             CandidateLists& lists)
       : f_(f), scene_(scene), self_(self), mask_(mask), region_(region), walk_(entityColliders),
         items_(lists.items), tried_(lists.tried), outside_(lists.outside), entities_(lists.entities) {
-    const std::span<const StaticColliderState> list = StaticStates(f);
-    stateCount_ = int32_t(list.size());
-    states_ = list.data();
+    stateCount_ = int32_t(states.size());
+    states_ = states.data();
     entities_.clear();
     ForEachEntity(region, [&](const PlacedCollider& p) { entities_.push_back(p); });
   }
@@ -543,7 +544,7 @@ bool FindGroundBelow(Candidates& candidates, const PhysicsSceneData& scene, FPVe
 
 MoveBlockers::MoveBlockers(Frame& f, int32_t masks)
     : frame_(&f), layout_(f.Layout()), masks_(uint32_t(masks)), context_(f.Context()), mapRef_(f.Global().map),
-      map_(CurrentMap(f)) {
+      map_(CurrentMap(f)), states_(CharacterController::StaticStates(f)) {
   for (const EntityCollider& ec : Physics3D::EntityColliders(f)) {
     const PhysicsCollider3D& c = *ec.collider;
     if (c.isTrigger.value != 0 || uint32_t(c.layer) >= 32u || ((masks_ >> uint32_t(c.layer)) & 1u) == 0 ||
@@ -564,6 +565,11 @@ std::span<const EntityCollider> MoveBlockers::For(Frame& f, int32_t mask) const 
 const MapAsset* MoveBlockers::Map(const Frame& f) const {
   if (frame_ == &f && f.Context() == context_ && f.Global().map == mapRef_) return map_;
   return CurrentMap(f);
+}
+
+std::span<const StaticColliderState> MoveBlockers::StaticStates(const Frame& f) const {
+  if (frame_ == &f && layout_ == f.Layout()) return states_;
+  return CharacterController::StaticStates(f);
 }
 
 CharacterController3D FromConfig(const CharacterController3DConfig& config) {
@@ -665,7 +671,8 @@ class LastMoves {
   // when none is known to be; Find, once the candidates are found, may
   // still know one.
   const Kept* FindEarly(const Frame& f, EntityRef entity, const Key& key, const PhysicsSceneData& scene,
-                        int32_t mask, std::span<const EntityCollider> walk, NearbyStatics& nearby) {
+                        int32_t mask, std::span<const EntityCollider> walk, const MoveBlockers* blockers,
+                        NearbyStatics& nearby) {
     const Slot* found = slots_.Find(entity.index);
     if (!found) return nullptr;
     const Slot& slot = *found;
@@ -681,7 +688,7 @@ class LastMoves {
       if (k.nearbyRecord == 0 || !SameBytes(&k.key, &key, sizeof key)) continue;
       if (nearby.NumberFor(scene, entity, k.region) != k.nearbyRecord) continue;
       if (!statesRead) {
-        states = StaticStates(f);
+        states = blockers ? blockers->StaticStates(f) : StaticStates(f);
         statesRead = true;
       }
       if (size_t(k.stateCount) != states.size()) continue;
@@ -808,7 +815,7 @@ void MoveAmong(Frame& f, EntityRef entity, CharacterController3D& controller, Tr
   if (map) walk = blockers ? blockers->For(f, layerMask) : Physics3D::EntityColliders(f);
   if (keeps) {
     if (const LastMoves::Kept* kept =
-            memo->moves.FindEarly(f, entity, key, map->physics, layerMask, walk, memo->nearby)) {
+            memo->moves.FindEarly(f, entity, key, map->physics, layerMask, walk, blockers, memo->nearby)) {
       *c = kept->controller;
       t->position = kept->position;
       return;
@@ -857,7 +864,8 @@ void MoveAmong(Frame& f, EntityRef entity, CharacterController3D& controller, Tr
   AABB3D region{pos - FPVector3{reach, reach + c->groundSnap, reach},
                 pos + FPVector3{reach, top + reach, reach}};
   region = region.Union({region.min + travel, region.max + travel});
-  Candidates candidates(f, scene, entity, layerMask, region, walk, work.lists);
+  Candidates candidates(f, scene, entity, layerMask, region, walk,
+                        blockers ? blockers->StaticStates(f) : StaticStates(f), work.lists);
   candidates.FindStatics(memo ? &memo->nearby : nullptr);
   if (keeps) {
     if (const LastMoves::Kept* kept = memo->moves.Find(entity, key, candidates)) {

@@ -71,6 +71,10 @@ class MoveBlockers {
   // The map f runs on (CurrentMap), found when the list was made: a run's
   // moves all ask, and it stays while f keeps its context and map.
   const MapAsset* Map(const Frame& f) const;
+  // Where f keeps the static colliders' states (read live through it),
+  // found when the list was made: the list is made with the scene's state
+  // and only written in place, and stays while f's layout does.
+  std::span<const StaticColliderState> StaticStates(const Frame& f) const;
 
  private:
   // A match holds few solid entity colliders (doors, walls); a frame with
@@ -85,6 +89,7 @@ class MoveBlockers {
   const SimulationContext* context_;
   AssetRef mapRef_;
   const MapAsset* map_;
+  std::span<const StaticColliderState> states_;
 };
 
 // The component initialised from a configuration (velocity zero, not grounded).

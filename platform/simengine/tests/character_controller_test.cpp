@@ -362,7 +362,15 @@ TEST(CharacterController, EntityCollidersBlockOnlyWhenSolidEnabledAndInTheMask) 
 // every collider; a kept wall is tested live. The last row breaks the
 // promise the list is made on, and shows the walks do take the list.
 TEST(CharacterController, AKeptBlockerListServesOnlyWhatItCanSee) {
-  enum class Change { None, WallAddedAfter, ListForOtherLayers, MoreThanTheListHolds, WallOffAfter, TriggerMadeSolidAfter };
+  enum class Change {
+    None,
+    WallAddedAfter,
+    ListForOtherLayers,
+    MoreThanTheListHolds,
+    WallOffAfter,
+    FloorOffAfter,
+    TriggerMadeSolidAfter
+  };
   struct Case {
     const char* name;
     Change change;
@@ -375,6 +383,8 @@ TEST(CharacterController, AKeptBlockerListServesOnlyWhatItCanSee) {
       {"list made for other layers", Change::ListForOtherLayers, true, true},
       {"more solid colliders than the list holds", Change::MoreThanTheListHolds, true, true},
       {"kept wall switched off after the list", Change::WallOffAfter, true, false},
+      // The statics' states are read live: the walker drops under the wall.
+      {"floor switched off after the list", Change::FloorOffAfter, true, false},
       {"trigger made solid after the list", Change::TriggerMadeSolidAfter, false, false},
   };
   const int32_t mask = ~int32_t(1 << 1);  // the floor's layer 0 and the wall's 7 among them
@@ -405,8 +415,10 @@ TEST(CharacterController, AKeptBlockerListServesOnlyWhatItCanSee) {
     collider.layer = 7;
     collider.isTrigger = c.change == Change::TriggerMadeSolidAfter;
     f.Add(wall, collider);
+    Physics3D::EnsureSceneState(f);
     if (c.change != Change::WallAddedAfter) makeList();
     if (c.change == Change::WallOffAfter) f.Get<PhysicsCollider3D>(wall)->enabled = false;
+    if (c.change == Change::FloorOffAfter) Physics3D::SetStaticColliderEnabled(f, 0, false);
     if (c.change == Change::TriggerMadeSolidAfter) f.Get<PhysicsCollider3D>(wall)->isTrigger = false;
     for (int i = 0; i < 90; ++i) {
       if (list)
