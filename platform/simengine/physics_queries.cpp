@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <type_traits>
 
 #include "platform/simengine/entity_colliders.h"
 #include "platform/simengine/frame.h"
@@ -125,24 +127,40 @@ struct StaticWalks {
   // A few items held in place (a walk or answer that would need more is not
   // kept: it is made again when asked again), so the walks take no heap
   // allocation of their own, neither when the memo is made nor later.
+  //
+  // The room is left unmade until an item is put in it: only the first
+  // size() items are ever read, and a match's memo holds some twenty
+  // thousand rooms, which it would otherwise fill with empty items at its
+  // first cast (about 5M instructions and 2.5 MB written).
   template <class T, size_t N>
   class Room {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
    public:
+    Room() {}
+    Room(const Room& o) : count_(o.count_) { std::uninitialized_copy(o.begin(), o.end(), items_.at); }
+    Room& operator=(const Room& o) {
+      if (this != &o) assign(o.begin(), o.end());
+      return *this;
+    }
     size_t size() const { return count_; }
     static constexpr size_t capacity() { return N; }
-    const T* begin() const { return items_.data(); }
-    const T* end() const { return items_.data() + count_; }
-    const T& operator[](size_t i) const { return items_[i]; }
+    const T* begin() const { return items_.at; }
+    const T* end() const { return items_.at + count_; }
+    const T& operator[](size_t i) const { return items_.at[i]; }
     void clear() { count_ = 0; }
-    void push_back(const T& v) { items_[count_++] = v; }  // below capacity()
+    void push_back(const T& v) { std::construct_at(items_.at + count_++, v); }  // below capacity()
     template <class It>
     void assign(It first, It last) {  // at most capacity() items
       count_ = 0;
-      for (; first != last; ++first) items_[count_++] = *first;
+      for (; first != last; ++first) std::construct_at(items_.at + count_++, *first);
     }
 
    private:
-    std::array<T, N> items_{};
+    union Items {
+      Items() {}
+      T at[N];
+    } items_;
     size_t count_ = 0;
   };
   static constexpr size_t kRoom = 8;
