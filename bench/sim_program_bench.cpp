@@ -2,7 +2,8 @@
 // one run (thread CPU time, start-up excluded):
 // - the program's tick (its input driver, session and event delivery, as
 //   MatchRunner::Step runs them) over a bare tick (Simulation::Advance on the
-//   same confirmed inputs, recorded once by the program's replay), for a
+//   same confirmed inputs, recorded once by the program's replay; the two
+//   play the match in turns of 250 ticks), for a
 //   16-player private match on map 3 with random input and for a solo match
 //   of one idle player and fifteen bots, with how many times real time the
 //   program runs;
@@ -66,6 +67,11 @@ double ProgramSeconds(const sim::SimOptions& o, const sim::GameAdapter& game, in
   return seconds;
 }
 
+// The ticks the program and the bare simulation take in turn: a turn is
+// long beside the time to bring back what the other turn pushed out of the
+// caches, and short beside the swings in the machine's load.
+constexpr int32_t kTurnTicks = 250;
+
 void BM_SimProgramTickOverBareTick(benchmark::State& state) {
   const bool bots = state.range(0) == 1;
   const sim::GameAdapter game = sim::MakeHollowtideAdapter();
@@ -91,20 +97,36 @@ void BM_SimProgramTickOverBareTick(benchmark::State& state) {
   double program = 0, bare = 0;
   int64_t ticks = 0;
   for (auto _ : state) {
-    int32_t played = 0;
-    program += ProgramSeconds(o, game, played);
+    NullBuffer null;
+    std::ostream out(&null);
+    sim::MatchRunner run(o, game, nullptr, out);
     auto simulation = game.createSimulation(o, error);
     Frame frame = simulation->CreateInitialFrame();
     EventCollector events;
     TickInput in;
-    const double start = ThreadSeconds();
-    for (int32_t t = 1; t <= played; ++t) {
-      const auto& players = file.ticks[size_t(t - 1)];
-      in = TickInput{};
-      std::copy(players.begin(), players.end(), in.players.begin());
-      simulation->Advance(frame, in, true, events);
+    // The two take turns, so the machine's load falls alike on both.
+    int32_t played = 0;
+    for (bool running = true; running;) {
+      double start = ThreadSeconds();
+      for (int32_t n = 0; n < kTurnTicks && running; ++n) {
+        running = run.Step();
+        ++played;
+      }
+      program += ThreadSeconds() - start;
+      start = ThreadSeconds();
+      for (int32_t t = frame.Number() + 1; t <= played; ++t) {
+        const auto& players = file.ticks[size_t(t - 1)];
+        in = TickInput{};
+        std::copy(players.begin(), players.end(), in.players.begin());
+        simulation->Advance(frame, in, true, events);
+      }
+      bare += ThreadSeconds() - start;
     }
-    bare += ThreadSeconds() - start;
+    const sim::SimReport report = run.Finish();
+    if (report.ticks != played || report.checksum != frame.Checksum()) {
+      state.SkipWithError("the program and the bare ticks played different matches");
+      return;
+    }
     ticks += played;
   }
   state.counters["program_us_per_tick"] = 1e6 * program / double(ticks);
