@@ -326,10 +326,12 @@ TEST_F(MultiplayerRoad, TheLeaveCommandOfAPlayerTheMatchGivesUpOnReachesTheOther
   for (const auto& line : out["one"])
     if (!seen && line.value("event", "") == "killed" && line["player"] == (*leave)["player"]) seen = &line;
   ASSERT_TRUE(seen) << Lines(out["one"]) << Lines(out["two"]);
-  // Within a few seconds of match time (on a loaded machine the leaver's input runs
-  // behind the relay's fast clock), long before the grace time (the catalogue's 20 s).
+  // Within seconds of match time, long before the grace time (the catalogue's 20 s,
+  // 1,200 ticks) would have let the character go. On a loaded machine, and more so
+  // under the sanitizers, the leaver's input runs well behind the relay's fast clock
+  // (395 ticks were seen), so the bound is half the grace time.
   EXPECT_GE((*seen)["tick"].get<int>(), (*leave)["tick"].get<int>());
-  EXPECT_LT((*seen)["tick"].get<int>(), (*leave)["tick"].get<int>() + 300) << Lines(out["one"]);
+  EXPECT_LT((*seen)["tick"].get<int>(), (*leave)["tick"].get<int>() + 600) << Lines(out["one"]);
 }
 
 // Every verified tick's checksum, by tick, from a client's --checksum-log file.
