@@ -203,14 +203,18 @@ struct StaticWalks {
   // simulates again.
   struct Answer {
     uint64_t walk = 0;  // its Walk::number; 0 for none
+    uint64_t number = 0;  // which filling of an answer this is (answerCount when made)
     Room<Met, kRoom> met;
     Room<Hit3D, kRoom> hits;
   };
   // Room for the casts of the ticks a rollback simulates again (each asks
   // the same lines the first time, but for what the one changed input touched).
+  // A walk or answer may lie in the slot its hash names or the one beside it
+  // (slot ^ 1); a new one takes the older of the two, so two that share a
+  // hash do not keep pushing each other out.
   static constexpr size_t kWalks = 1024, kAnswers = 1024;
   uint64_t generation = 0;  // of the node-layer memo the walks were made under
-  uint64_t walkCount = 0;
+  uint64_t walkCount = 0, answerCount = 0;
   std::array<Walk, kWalks> walks;
   std::array<Answer, kAnswers> answers;
 
@@ -300,11 +304,12 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
   StaticWalks::Walk* slot = nullptr;
   const bool keepsWalks = scene && batch && batch->walks && scene->buildId != 0;
   if (keepsWalks) {
-    slot = &batch->walks->walks[StaticWalks::Slot(firstOnly, start, translation, radius, mask, options)];
-    if (StaticWalks::Same(*slot, firstOnly, start, translation, radius, mask, options)) {
-      walk = slot;
-      slot = nullptr;
-    }
+    const size_t at = StaticWalks::Slot(firstOnly, start, translation, radius, mask, options);
+    StaticWalks::Walk* const pair[2] = {&batch->walks->walks[at], &batch->walks->walks[at ^ 1]};
+    for (StaticWalks::Walk* w : pair)
+      if (!walk && StaticWalks::Same(*w, firstOnly, start, translation, radius, mask, options)) walk = w;
+    // Not kept: made in the older of the two (one never filled first).
+    if (!walk) slot = !pair[1]->known || (pair[0]->known && pair[1]->number < pair[0]->number) ? pair[1] : pair[0];
   }
   // A kept walk holds the cast's length, direction and reach as well (all
   // follow from the cast itself).
@@ -431,16 +436,20 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
         if (e.loose.Overlaps(reach)) met.push_back(&e);
       }
       if (walk && met.size() <= StaticWalks::Room<StaticWalks::Met, StaticWalks::kRoom>::capacity()) {
-        answer = &batch->walks->answers[StaticWalks::AnswerSlot(walk->number, met)];
+        const size_t at = StaticWalks::AnswerSlot(walk->number, met);
+        StaticWalks::Answer* const pair[2] = {&batch->walks->answers[at], &batch->walks->answers[at ^ 1]};
         // A walk made by this cast has no answers yet.
-        if (!walkFresh && answer->walk == walk->number && answer->met.size() == met.size()) {
+        for (const StaticWalks::Answer* kept : pair) {
+          if (walkFresh || kept->walk != walk->number || kept->met.size() != met.size()) continue;
           bool same = true;
-          for (size_t i = 0; same && i < met.size(); ++i) same = answer->met[i].Same(*met[i]->collider);
+          for (size_t i = 0; same && i < met.size(); ++i) same = kept->met[i].Same(*met[i]->collider);
           if (same) {
-            out.assign(answer->hits.begin(), answer->hits.end());
+            out.assign(kept->hits.begin(), kept->hits.end());
             return;
           }
         }
+        // Found here in the older of the two.
+        answer = pair[1]->number < pair[0]->number ? pair[1] : pair[0];
       }
       for (QueryBatch::Entity* e : met) tryEntity(*e->collider, e->loose, e);
       if (answer) {
@@ -474,6 +483,7 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
   if (answer && out.size() <= answer->hits.capacity()) {
     answer->hits.assign(out.begin(), out.end());
     answer->walk = walk->number;
+    answer->number = ++batch->walks->answerCount;
   }
 }
 

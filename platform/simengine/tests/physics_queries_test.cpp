@@ -729,6 +729,53 @@ TEST(PhysicsQueries, InjectedCastsAlongOneLineAnswerEachPlacementOfTheEntities) 
   EXPECT_GT(entityHits, 20);
 }
 
+// Far more lines than the casts' memo has slots, asked again in a shuffled
+// order tick after tick while an entity moves among three places: walks and
+// answers that share a slot or its neighbour push each other out, and every
+// injected answer is still the immediate query's.
+TEST(PhysicsQueries, InjectedCastsAnswerAsImmediateOnesWhicheverTheMemoKept) {
+  World w(Walls());
+  Frame f = w.NewFrame();
+  const EntityRef mover = AddSphereEntity(f, V(1, 0, 0), F(0.4), 2);
+  std::vector<PhysicsQuery> lines;
+  for (int i = 0; i < 1500; ++i) {
+    PhysicsQuery q;
+    q.kind = i % 3 == 0 ? QueryKind::LineCast : QueryKind::LineCastAll;
+    q.start = V(0.3 + 0.001 * i, 0, -6);
+    q.translation = V(0.5, 0, 12);
+    q.layerMask = 0b111;
+    q.options = kHitAll | kStopAtStatic;
+    lines.push_back(q);
+  }
+  std::mt19937 rng(3);
+  int entityHits = 0;
+  for (int tick = 0; tick < 12; ++tick) {
+    f.Get<Transform3D>(mover)->position = V(0.6 + 0.2 * (tick % 3), 0, 0);
+    f.Global().tick.number += 1;
+    std::vector<PhysicsQuery> asked;
+    for (int n = 0; n < 60; ++n) asked.push_back(lines[rng() % (tick < 6 ? 90 : lines.size())]);
+    for (const PhysicsQuery& q : asked)
+      Physics3D::AddLineCast(f, q.start, q.start + q.translation, q.layerMask, q.options,
+                             q.kind == QueryKind::LineCastAll);
+    Physics3D::AnswerInjectedQueries(f);
+    for (size_t q = 0; q < asked.size(); ++q) {
+      std::span<const Hit3D> got;
+      ASSERT_TRUE(Physics3D::TryGetQueryHits(f, int32_t(q), got));
+      const std::vector<Hit3D> want = Physics3D::Run(f, asked[q]);
+      ASSERT_EQ(got.size(), want.size()) << "tick " << tick << " query " << q;
+      for (size_t i = 0; i < want.size(); ++i) {
+        ASSERT_EQ(got[i].entity, want[i].entity) << "tick " << tick << " query " << q;
+        ASSERT_EQ(got[i].staticIndex, want[i].staticIndex);
+        ASSERT_EQ(got[i].castDistance, want[i].castDistance);
+        ASSERT_EQ(got[i].point, want[i].point);
+        ASSERT_EQ(got[i].normal, want[i].normal);
+        entityHits += !want[i].IsStatic();
+      }
+    }
+  }
+  EXPECT_GT(entityHits, 100);
+}
+
 // The kept list of entity colliders must be the one a fresh walk finds after
 // every kind of layout change, or a cast would miss a new collider or read
 // a removed one's freed slot.
