@@ -114,15 +114,45 @@ void GrowMirror(std::vector<Viewed>& mirror, uint32_t entries) {
 }
 }  // namespace
 
+// Each entry as ViewOfSlot makes it, but chunk by chunk: a chunk's slots lie
+// a stride apart from its first word, inside one page, so a slot in the
+// chunk of the entry before takes neither the chunk arithmetic nor the
+// storage's page tables again (every copy or restore drops the mirrors, and
+// a rollback frame makes them all again).
 void Frame::RefreshView(int typeId) const {
   const Pool& p = pools_[size_t(typeId)];
   PoolView& v = views_.Entry(typeId);
   v.mapBase = p.mapBase;
   v.mapLen = p.mapLen;
   GrowMirror(v.components, p.mapLen);
-  const int32_t* map = p.mapLen ? reinterpret_cast<const int32_t*>(Storage().Words(p.map)) : nullptr;
-  for (uint32_t k = 0; k < p.mapLen; ++k)
-    v.components[k] = map[k] ? ViewOfSlot(p, map[k] - 1, p.mapBase + int32_t(k)) : Viewed{};
+  const FrameStorage& s = Storage();
+  const int32_t* map = p.mapLen ? reinterpret_cast<const int32_t*>(s.Words(p.map)) : nullptr;
+  constexpr FrameStorage::Ref kInPage = FrameStorage::kMaxPageWords - 1;
+  constexpr uint32_t kShift = FrameStorage::kStripeShift;
+  int32_t chunkFirst = 0, chunkEnd = 0;  // the slots of the chunk found last
+  uint64_t* page = nullptr;               // its page's first word
+  uint32_t chunkAt = 0;                   // its first word's place in the page
+  uint32_t pageStripe = 0;                // the page's first stripe
+  Viewed* const out = v.components.data();
+  for (uint32_t k = 0; k < p.mapLen; ++k) {
+    if (!map[k]) {
+      out[k] = Viewed{};
+      continue;
+    }
+    const int32_t slot = map[k] - 1;
+    if (slot < chunkFirst || slot >= chunkEnd) {
+      const size_t c = p.ChunkOf(slot);
+      chunkFirst = int32_t(p.ChunkStart(c));
+      chunkEnd = chunkFirst + int32_t(p.ChunkSlots(c));
+      const FrameStorage::Ref pageRef = p.chunks[c] & ~kInPage;
+      page = const_cast<uint64_t*>(s.Words(pageRef));
+      pageStripe = s.SpanOf(pageRef, 1).first;
+      chunkAt = p.chunks[c] & kInPage;
+    }
+    const uint32_t at = chunkAt + uint32_t(slot - chunkFirst) * p.strideWords;
+    const FrameStorage::Span span{pageStripe + (at >> kShift), pageStripe + ((at + p.strideWords - 1) >> kShift)};
+    out[k] = {page + at, HolderOf(p.mapBase + int32_t(k)), span, FrameStorage::BitsInOneWord(span)};
+  }
   v.generation = views_.Generation();
 }
 
