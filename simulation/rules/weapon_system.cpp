@@ -705,7 +705,7 @@ void WeaponSystem::CreateProjectile(Frame& f, EntityRef character, const WeaponG
   if (!projectile) {
     // A set-up without the prototype still flies the shot, as a bare entity.
     projectile = f.Create();
-    if (Transform3D* t = projectile ? Ensure<Transform3D>(f, projectile) : nullptr) t->position = origin;
+    if (Transform3D* placed = projectile ? Ensure<Transform3D>(f, projectile) : nullptr) placed->position = origin;
   }
   ProjectileFields* pf = projectile ? Ensure<ProjectileFields>(f, projectile) : nullptr;
   if (!pf) {
