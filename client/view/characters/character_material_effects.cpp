@@ -47,11 +47,15 @@ void CharacterVFXManager::UpdateBlock() {
     if (model == nullptr || model->skinnedMeshRenderers.empty()) continue;
     MaterialPropertyBlock& b = model == charModelManager->CommonModel ? block : bossBlock;
     // Starting from the renderer's own block keeps the values other effects put there.
-    b = model->skinnedMeshRenderers.front()->GetPropertyBlock();
-    b.SetVector(kCharVfx, {hit, heal, portal, 0});
-    b.SetVector(kVolLightDir, lightDir);
-    b.SetColor(kVolLightCol, lightCol);
-    b.SetFloat(kDontFeelWell, dissolve);
+    // The channels are written there first, so the copy keeps their names in `b` (a
+    // new model's renderer lacks them: copying first dropped them from `b` and setting
+    // them made them again).
+    MaterialPropertyBlock& front = model->skinnedMeshRenderers.front()->EditPropertyBlock();
+    front.SetVector(kCharVfx, {hit, heal, portal, 0});
+    front.SetVector(kVolLightDir, lightDir);
+    front.SetColor(kVolLightCol, lightCol);
+    front.SetFloat(kDontFeelWell, dissolve);
+    b = front;
     for (SkinnedMeshRenderer* r : model->skinnedMeshRenderers)
       if (r != nullptr) r->SetPropertyBlock(b);
   }
