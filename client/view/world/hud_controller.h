@@ -159,6 +159,9 @@ class UIManager : public ViewCallbacks {
   // The full refresh for a character from one frame.
   void UpdateUI(const Frame& frame, EntityRef character);
   void UpdateHealth(const CharacterFields& fields);
+  // The watched horror's own bars: its time (no countdown in the tutorial, whose horrors
+  // have all the time there is), its shock and its skill's cooldown.
+  void SetLocalHorrorDisplayInfo(const CharacterFields& local);
   void UpdatePOC(int32_t poc);
   void UpdatePlayersAlive(const Frame& frame);
   void UpdateActiveWeaponSlots(const Frame& frame, EntityRef character);
@@ -208,7 +211,6 @@ class UIManager : public ViewCallbacks {
   void KillFlash(EntityRef source);
   void StartDamageTrail();
   void HealthFromEvent(EntityRef character);
-  void SetLocalHorrorDisplayInfo(const CharacterFields& local);
   void SetOtherHorrorDisplayInfo(HorrorInfoUI* info, const CharacterFields& horror);
   int32_t PiecesHorror() const;
 

@@ -185,7 +185,11 @@ void UIManager::OnUpdateView(SimulationRunner& game) {
 void UIManager::SetLocalHorrorDisplayInfo(const CharacterFields& local) {
   timeBar->type = Image::Type::Filled;
   timeBar->fillAmount = std::clamp(Ratio(local.currentBossTime, local.damageMelee), 0.0f, 1.0f);
-  timeBarLabel->text = hud::MinutesSeconds(std::max<int64_t>(0, local.currentBossTime.raw >> 16));
+  // The tutorial's horrors are given a time no match lasts, which as a countdown would
+  // read as hundreds of minutes.
+  const bool tutorial = GameManager::instance != nullptr && GameManager::instance->gameState == GameManager::GameState::Tutorial;
+  hud::SetShown(timeBarLabel->gameObject(), !tutorial);
+  if (!tutorial) timeBarLabel->text = hud::MinutesSeconds(std::max<int64_t>(0, local.currentBossTime.raw >> 16));
   const auto& info = MasterData::gameInfoData();
   const auto* horror = info ? info->GetHorror(local.skins.idHorror) : nullptr;
   const float r = std::clamp(horror != nullptr ? Ratio(local.currentShockPoints, horror->maxHealth) : 0.0f, 0.0f, 1.0f);

@@ -1,7 +1,7 @@
 // The match HUD on its real layout file: which map object holds the action and loot
 // buttons, when the loot list hides, the weapon slots' drop and switch commands (only for
-// the local player's own character), the ping colours, the portal clock and escaped
-// nicknames.
+// the local player's own character), the ping colours, the portal clock, the horror's
+// time and escaped nicknames.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -351,6 +351,26 @@ TEST_F(HudTest, ThePortalClockShowsWholeMinutesAndSeconds) {
   portal.currentTimerToEnd = FP(40);  // clamped to the phase's length
   EXPECT_EQ(hud::MinutesSeconds(hudView->GetCurrentPortalTimer(&portal).raw >> 16), "00:20");
   EXPECT_EQ(hudView->timerEye->sprite->name, "EyeRed");
+}
+
+TEST_F(HudTest, TheHorrorsTimeCountsDownInAMatchButNotInTheTutorial) {
+  auto* hudView = hud::Object(panel, "Hud")->AddComponent<UIManager>();
+  hudView->Bind(hud::Object(panel, "Hud"), nullptr);
+  CharacterFields horror{};
+  horror.isBoss = true;
+  horror.damageMelee = FP(50000);  // the tutorial's horror time, halved for its short map
+  horror.currentBossTime = FP(49999);
+  game->gameState = GameManager::GameState::Tutorial;
+  hudView->SetLocalHorrorDisplayInfo(horror);
+  EXPECT_FALSE(hudView->timeBarLabel->gameObject()->activeSelf()) << "no 833:19 countdown";
+  EXPECT_NEAR(hudView->timeBar->fillAmount, 1.0f, 1e-4f) << "the bar itself still shows";
+
+  game->gameState = GameManager::GameState::Game;
+  horror.damageMelee = FP(120);
+  horror.currentBossTime = Fx(75.5);
+  hudView->SetLocalHorrorDisplayInfo(horror);
+  EXPECT_TRUE(hudView->timeBarLabel->gameObject()->activeSelf());
+  EXPECT_EQ(hudView->timeBarLabel->text, "01:15");
 }
 
 TEST_F(HudTest, ANicknameReadsAsTypedInRichText) {
