@@ -143,11 +143,14 @@ class NearbyStatics {
       if (k->bounds[j].Overlaps(region)) fn(k->items[j]);
     return k->number;
   }
-  // The number of the record that would answer a query of `region` now
-  // (as Query returns it), without filling one: 0 when none would.
-  uint64_t NumberFor(const PhysicsSceneData& scene, EntityRef entity, const AABB3D& region) {
+  // Whether the record that answered a query with `number` (non-zero)
+  // still holds, as filled then, for the scene: it would answer that
+  // query's region again, with the same items, under the same number. A
+  // record keeps its region and items until it is filled again, which gives
+  // it a new number, and only a filling makes a record valid again.
+  bool Holds(const PhysicsSceneData& scene, EntityRef entity, uint64_t number) {
     const Kept* k = kept_.Find(entity.index);
-    return k && scene.buildId != 0 && k->scene == scene.buildId && Contains(k->wide, region) ? k->number : 0;
+    return k && scene.buildId != 0 && k->scene == scene.buildId && k->number == number;
   }
 
  private:
@@ -686,7 +689,8 @@ class LastMoves {
       if (!slot.known[d] || slot.positions[d] != key.position) continue;
       const Kept& k = slot.moves[d];
       if (k.nearbyRecord == 0 || !SameBytes(&k.key, &key, sizeof key)) continue;
-      if (nearby.NumberFor(scene, entity, k.region) != k.nearbyRecord) continue;
+      // The record answered the kept move's region when the move was kept.
+      if (!nearby.Holds(scene, entity, k.nearbyRecord)) continue;
       if (!statesRead) {
         states = blockers ? blockers->StaticStates(f) : StaticStates(f);
         statesRead = true;
