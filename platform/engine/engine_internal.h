@@ -111,6 +111,7 @@ class Lifecycle {
   }
   std::vector<GameObject*> batchObjects;
   std::vector<std::shared_ptr<Object>> graveyard;
+  std::vector<const Component*> gone;  // the end of frame's: the components found expired
   int batchDepth = 0;
   // The lists the hooks walk as they were when the walk began (a hook may add, remove or
   // destroy components and children); their storage is kept, so making and ending

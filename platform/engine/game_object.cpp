@@ -115,6 +115,9 @@ GameObject* GameObject::Create(std::string name, Scene& scene) {
 }
 
 bool GameObject::activeInHierarchy() const {
+  // A destroyed object's own flag answers first: destroying one (most frames of a match
+  // end a few) changes no kept answer but those below it, and its children go before it.
+  if (destroyed) return false;
   if (activeStamp == hierarchyStamp) return activeKept;
   // From the parent's kept answer: after any change of activity somewhere (most frames
   // of a match make or end an object), a walk of a whole tree asks each object once

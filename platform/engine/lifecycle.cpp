@@ -120,7 +120,12 @@ void Lifecycle::DestroyObject(GameObject& object) {
   auto children = childCopies.Of(object.transform().children);
   for (const auto& child : children) DestroyObject(*child);
   object.destroyed = true;
-  GameObject::NoteHierarchyChange();
+  // Its own answer is its flag (activeInHierarchy): only those of objects still under it
+  // (made under it while its children went) are no longer kept.
+  if (object.transform().children.empty())
+    GameObject::NoteTreeChange();
+  else
+    GameObject::NoteHierarchyChange();
   GameObject::NoteSubtreeChange(GameObject::TreeRootOfDying(object));
   auto list = componentCopies.Of(object.components);
   for (const auto& c : list) {
@@ -199,13 +204,24 @@ void Lifecycle::ForEachLive(uint8_t passes, const std::function<void(Component&)
 void Lifecycle::EndOfFrame() {
   KeepPassLists();
   graveyard.clear();
-  auto prune = [](std::vector<Entry>& list) {
-    list.erase(std::remove_if(list.begin(), list.end(), [](const Entry& e) { return e.weak.expired(); }), list.end());
-  };
-  prune(components);
-  for (auto& list : byPass) prune(list);
-  unstarted.erase(std::remove_if(unstarted.begin(), unstarted.end(), [](const Entry& e) { return e.weak.expired(); }),
-                  unstarted.end());
+  // Every entry of the other lists has its component's entry in `components` (Register
+  // puts it in all, and only expiry takes one out), so the components that have expired
+  // are found there once and looked up by address in the others: only the first walk
+  // reads each component's block. A block is not reused while an entry's weak reference
+  // holds it, so an address names one component.
+  gone.clear();
+  components.erase(std::remove_if(components.begin(), components.end(),
+                                  [&](const Entry& e) {
+                                    if (!e.weak.expired()) return false;
+                                    gone.push_back(e.component);
+                                    return true;
+                                  }),
+                   components.end());
+  if (gone.empty()) return;
+  std::sort(gone.begin(), gone.end());
+  auto isGone = [&](const Entry& e) { return std::binary_search(gone.begin(), gone.end(), e.component); };
+  for (auto& list : byPass) list.erase(std::remove_if(list.begin(), list.end(), isGone), list.end());
+  unstarted.erase(std::remove_if(unstarted.begin(), unstarted.end(), isGone), unstarted.end());
 }
 
 }  // namespace ht

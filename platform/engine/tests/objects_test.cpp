@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
+#include <utility>
 
 #include "platform/engine/particle_system.h"
 #include "platform/engine/resources.h"
@@ -129,6 +131,88 @@ TEST_F(ObjectsTest, RefsToDestroyedObjectsCompareEqualToNone) {
   Frame();  // memory released
   EXPECT_TRUE(objectRef == nullptr);
   EXPECT_EQ(GameObject::Find("x"), nullptr);
+}
+
+// Random changes to a tree of objects (made under any object, activated, deactivated,
+// moved, destroyed, their components enabled, disabled or destroyed), each followed by
+// reads of every live object's activeInHierarchy and every component's
+// isActiveAndEnabled against a walk up to the root, and every few changes a frame, in
+// which exactly the components that are active and enabled get one Update. The engine
+// keeps these answers up to date instead of walking, and drops gone components from its
+// lists without asking each entry: a stale answer, or a live component dropped, shows.
+TEST_F(ObjectsTest, ActivityAndEachPassFollowEveryChangeOfTheTree) {
+  struct Counted : Component {
+    int updates = 0;
+    void Update() override { ++updates; }
+  };
+  std::mt19937 random(7);
+  auto pick = [&](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(random)); };
+  std::vector<Ref<GameObject>> objects;
+  std::vector<std::pair<Ref<Counted>, int>> counted;  // with the updates seen so far
+  auto live = [&] {
+    std::vector<GameObject*> out;
+    for (const auto& r : objects)
+      if (GameObject* o = r.Get()) out.push_back(o);
+    return out;
+  };
+  auto walkedActive = [](const GameObject* o) {
+    for (const Transform* t = &o->transform(); t != nullptr; t = t->parent())
+      if (!t->gameObject()->activeSelf() || t->gameObject()->IsDestroyed()) return false;
+    return true;
+  };
+  auto check = [&](int step) {
+    for (GameObject* o : live()) ASSERT_EQ(o->activeInHierarchy(), walkedActive(o)) << "step " << step;
+    for (auto& [ref, seen] : counted)
+      if (Counted* c = ref.Get())
+        ASSERT_EQ(c->isActiveAndEnabled(), c->enabled() && walkedActive(c->gameObject())) << "step " << step;
+  };
+  for (int step = 0; step < 4000; ++step) {
+    std::vector<GameObject*> all = live();
+    const size_t what = all.empty() ? 0 : pick(9);
+    GameObject* some = all.empty() ? nullptr : all[pick(all.size())];
+    switch (what) {
+      case 0:
+      case 1: {
+        GameObject* made = some != nullptr && pick(4) != 0 ? GameObject::Create("o", &some->transform())
+                                                            : GameObject::Create("root");
+        objects.emplace_back(made);
+        for (size_t n = pick(3); n > 0; --n) counted.emplace_back(made->AddComponent<Counted>(), 0);
+        break;
+      }
+      case 2:
+      case 3: some->SetActive(!some->activeSelf()); break;
+      case 4: {
+        GameObject* to = all[pick(all.size())];
+        some->transform().SetParent(pick(5) == 0 ? nullptr : &to->transform(), pick(2) == 0);
+        break;
+      }
+      case 5:
+        if (pick(3) == 0) Object::Destroy(some);
+        break;
+      case 6:
+      case 7:
+      case 8: {
+        if (counted.empty()) break;
+        Counted* c = counted[pick(counted.size())].first.Get();
+        if (c == nullptr) break;
+        if (pick(8) == 0)
+          Object::Destroy(c);
+        else
+          c->SetEnabled(!c->enabled());
+        break;
+      }
+    }
+    check(step);
+    if (HasFatalFailure()) return;
+    if (step % 7 == 6) {
+      Frame();
+      for (auto& [ref, seen] : counted)
+        if (Counted* c = ref.Get()) {
+          ASSERT_EQ(c->updates - seen, c->isActiveAndEnabled() ? 1 : 0) << "step " << step;
+          seen = c->updates;
+        }
+    }
+  }
 }
 
 // Objects are made in recycled blocks: an object made after one was released takes its
@@ -457,6 +541,37 @@ TEST_F(ObjectsTest, AComponentCastAnswersAsDynamicCastForEveryClassAskedTwice) {
   EXPECT_EQ(ComponentCast<Base>(nullptr), nullptr);
   EXPECT_EQ(o->GetComponent<Right>(), all[2]);
   EXPECT_EQ(o->GetComponent<Listener>(), dynamic_cast<Listener*>(all[2]));
+}
+
+// More classes than the table has places for two of (most share a place with others),
+// each asked in turn, round after round: whichever place or the map behind answers, the
+// answer is dynamic_cast's.
+template <int N>
+struct Numbered : std::conditional_t<N % 3 == 0, Journal, Component> {
+  template <class... Args>
+  explicit Numbered(Args&&... args) : std::conditional_t<N % 3 == 0, Journal, Component>(std::forward<Args>(args)...) {}
+};
+template <int... N>
+std::vector<Component*> AddNumbered(GameObject& o, Strings& log, std::integer_sequence<int, N...>) {
+  std::vector<Component*> all;
+  auto add = [&]<int K>() {
+    if constexpr (K % 3 == 0)
+      all.push_back(o.AddComponent<Numbered<K>>(log, "j"));
+    else
+      all.push_back(o.AddComponent<Numbered<K>>());
+  };
+  (add.template operator()<N>(), ...);
+  return all;
+}
+
+TEST_F(ObjectsTest, AComponentCastAnswersAsDynamicCastAmongManyClasses) {
+  GameObject* o = GameObject::Create("o");
+  const std::vector<Component*> all = AddNumbered(*o, log, std::make_integer_sequence<int, 600>{});
+  for (int round = 0; round < 3; ++round)
+    for (Component* c : all) {
+      ASSERT_EQ(ComponentCast<Journal>(c), dynamic_cast<Journal*>(c));
+      ASSERT_EQ(ComponentCast<Numbered<7>>(c), dynamic_cast<Numbered<7>*>(c));
+    }
 }
 
 }  // namespace
