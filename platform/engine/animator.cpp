@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/engine/clock.h"
 #include "platform/engine/engine.h"
@@ -28,6 +29,7 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
   current = std::move(controller);
   ikBound = false;
   ik.Reset();
+  parameterIds.clear();
   parameters.clear();
   parameterAt.clear();
   layers.clear();
@@ -35,8 +37,18 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
   outsideClips.clear();
   ++overridesVersion;
   if (!current) return;
-  for (const auto& def : current->parameters) parameters[def.id] = Parameter{&def, def.defaultValue, 0};
-  for (const auto& def : current->parameters) parameterAt.push_back(&parameters.at(def.id));
+  // Of two with one id the later one holds it.
+  for (const auto& def : current->parameters) {
+    const auto at = std::lower_bound(parameterIds.begin(), parameterIds.end(), def.id);
+    const auto place = at - parameterIds.begin();
+    if (at != parameterIds.end() && *at == def.id) {
+      parameters[size_t(place)] = Parameter{&def, def.defaultValue, 0};
+    } else {
+      parameterIds.insert(at, def.id);
+      parameters.insert(parameters.begin() + place, Parameter{&def, def.defaultValue, 0});
+    }
+  }
+  for (const auto& def : current->parameters) parameterAt.push_back(ParameterOf(def.id));
   layers.resize(current->layers.size());
   for (size_t l = 0; l < layers.size(); ++l) {
     const auto& def = current->layers[l];
@@ -150,7 +162,7 @@ bool Animator::Holds(const AnimatorTransitionDef& t, const AnimatorStateInfo& in
 void Animator::Fire(int l, const AnimatorTransitionDef& t) {
   for (const auto& c : t.conditions) {
     const auto& def = current->parameters[c.parameter];
-    if (def.type == AnimatorParameterType::Trigger) parameters[def.id].value = 0;
+    if (def.type == AnimatorParameterType::Trigger) ParameterOf(def.id)->value = 0;
   }
   Call(l, &StateMachineBehaviour::OnStateExit);
   layers[l].state = t.toState;
@@ -224,26 +236,36 @@ void Animator::RunIkPass() {
 
 void Animator::Update() { Advance(static_cast<float>(Engine::Current().time().deltaTime)); }
 
+Animator::Parameter* Animator::ParameterOf(int32_t id) {
+  return const_cast<Parameter*>(std::as_const(*this).ParameterOf(id));
+}
+
+const Animator::Parameter* Animator::ParameterOf(int32_t id) const {
+  const auto at = std::lower_bound(parameterIds.begin(), parameterIds.end(), id);
+  if (at == parameterIds.end() || *at != id) return nullptr;
+  return &parameters[size_t(at - parameterIds.begin())];
+}
+
 Animator::Parameter* Animator::Find(int32_t id, AnimatorParameterType type, bool) {
-  auto it = parameters.find(id);
-  if (it == parameters.end()) {
+  Parameter* p = ParameterOf(id);
+  if (p == nullptr) {
     EngineLog::Warning(fmt::format("Animator: parameter {} does not exist", id));
     return nullptr;
   }
-  if (it->second.def->type != type) {
-    EngineLog::Warning(fmt::format("Animator: parameter \"{}\" is of another type", it->second.def->name));
+  if (p->def->type != type) {
+    EngineLog::Warning(fmt::format("Animator: parameter \"{}\" is of another type", p->def->name));
     return nullptr;
   }
-  return &it->second;
+  return p;
 }
 
 const Animator::Parameter* Animator::Find(int32_t id, AnimatorParameterType type) const {
-  auto it = parameters.find(id);
-  if (it == parameters.end() || it->second.def->type != type) return nullptr;
-  return &it->second;
+  const Parameter* p = ParameterOf(id);
+  if (p == nullptr || p->def->type != type) return nullptr;
+  return p;
 }
 
-bool Animator::HasParameter(int32_t id) const { return parameters.count(id) != 0; }
+bool Animator::HasParameter(int32_t id) const { return ParameterOf(id) != nullptr; }
 
 void Animator::SetFloat(int32_t id, float value) {
   if (auto* p = Find(id, AnimatorParameterType::Float, true)) {

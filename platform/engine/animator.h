@@ -233,7 +233,12 @@ class Animator final : public Component {
   void Call(int layer, void (StateMachineBehaviour::*callback)(Animator&, const AnimatorStateInfo&, int));
 
   std::shared_ptr<const AnimatorController> current;
-  std::map<int32_t, Parameter> parameters;
+  // The parameters by id: the ids sorted, each one's entry at its place in `parameters`
+  // (the views set several by id every frame: a search of one short array).
+  std::vector<int32_t> parameterIds;
+  std::vector<Parameter> parameters;
+  Parameter* ParameterOf(int32_t id);
+  const Parameter* ParameterOf(int32_t id) const;
   // Each of the controller's parameters' entry above, by its place in the controller's
   // list (what a transition's conditions name): the conditions are read every frame.
   std::vector<Parameter*> parameterAt;
