@@ -14,26 +14,52 @@ struct SimulationEvents::Table {
   // list keeps its entries (new ones wait in addedInDelivery, removed ones are only
   // marked dead through their slot's generation) and it is brought up to date when the
   // outermost delivery ends. On the first delivery after a change the positions of the
-  // entries are sorted by event id (ties by position, so each id's handlers keep their
-  // order), so a delivery finds each id's handlers without walking every subscription
-  // for every id of its chain.
+  // entries are put in order of event id (ties by position, so each id's handlers keep
+  // their order), so a delivery finds each id's handlers without walking every
+  // subscription for every id of its chain. The views come and go every frame, so that
+  // order is made again most frames: by counting, as the ids are small numbers.
   std::vector<Entry> entries;
   bool indexed = false;
   std::vector<uint32_t> byId;
+  std::vector<uint32_t> idStart;  // per event id: where its positions start in byId (one past the largest id: the end)
+  static constexpr int kMostCountedId = 4095;
   std::span<const uint32_t> Of(int eventId) {
-    if (!indexed) {
-      byId.resize(entries.size());
+    if (!indexed) Index();
+    if (idStart.empty()) {
+      auto below = [&](uint32_t i, int id) { return entries[i].eventId < id; };
+      auto above = [&](int id, uint32_t i) { return id < entries[i].eventId; };
+      auto from = std::lower_bound(byId.begin(), byId.end(), eventId, below);
+      auto to = std::upper_bound(from, byId.end(), eventId, above);
+      return {from, to};
+    }
+    if (eventId < 0 || size_t(eventId) + 1 >= idStart.size()) return {};
+    return std::span<const uint32_t>(byId).subspan(idStart[size_t(eventId)],
+                                                   idStart[size_t(eventId) + 1] - idStart[size_t(eventId)]);
+  }
+  void Index() {
+    indexed = true;
+    byId.resize(entries.size());
+    int lowest = 0, highest = -1;
+    for (const Entry& e : entries) {
+      lowest = std::min(lowest, e.eventId);
+      highest = std::max(highest, e.eventId);
+    }
+    if (lowest < 0 || highest > kMostCountedId) {
+      idStart.clear();
       for (size_t i = 0; i < byId.size(); ++i) byId[i] = uint32_t(i);
       std::sort(byId.begin(), byId.end(), [&](uint32_t a, uint32_t b) {
         return entries[a].eventId != entries[b].eventId ? entries[a].eventId < entries[b].eventId : a < b;
       });
-      indexed = true;
+      return;
     }
-    auto below = [&](uint32_t i, int id) { return entries[i].eventId < id; };
-    auto above = [&](int id, uint32_t i) { return id < entries[i].eventId; };
-    auto from = std::lower_bound(byId.begin(), byId.end(), eventId, below);
-    auto to = std::upper_bound(from, byId.end(), eventId, above);
-    return {from, to};
+    idStart.assign(size_t(highest) + 2, 0);
+    for (const Entry& e : entries) ++idStart[size_t(e.eventId) + 1];
+    for (size_t id = 1; id < idStart.size(); ++id) idStart[id] += idStart[id - 1];
+    // Filled from each id's start on (idStart's entries move up by one id as they fill, and
+    // are moved back after), in position order.
+    for (size_t i = 0; i < entries.size(); ++i) byId[idStart[size_t(entries[i].eventId)]++] = uint32_t(i);
+    for (size_t id = idStart.size() - 1; id > 0; --id) idStart[id] = idStart[id - 1];
+    idStart[0] = 0;
   }
 
   // The handlers by slot (a deque: a handler being called stays in place while others
