@@ -497,6 +497,17 @@ TEST(PhysicsTriggers, ASystemSwitchedByAHandlerMidStepIsAskedAtItsNextTurn) {
   }
 }
 
+// An entity with a box collider (a trigger or solid) of half extents `half` at `at`.
+EntityRef AddBoxCollider(Frame& f, bool trigger, FPVector3 at, FPVector3 half) {
+  EntityRef e = f.Create();
+  f.Add<Transform3D>(e, {at, {}});
+  PhysicsCollider3D c;
+  c.shape = Shape3D::Box(half);
+  c.isTrigger = trigger;
+  f.Add<PhysicsCollider3D>(e, c);
+  return e;
+}
+
 // A mover creeping a few centimetres a tick, jumping, crowding among more
 // triggers than are listed near one, a trigger switched off while the mover
 // goes away and comes back, a static trigger moved by building the scene
@@ -510,15 +521,7 @@ TEST(PhysicsTriggers, ContactsOfAMoverAreThoseOfTryingEveryTriggerWhereverItGoes
   for (int i = 0; i < 10; ++i) AddBox(*m, V(20 + 0.1 * i, 0, -0.5), V(0.3, 1, 0.3), 0, true);
   World w(m);
   Frame f = w.NewFrame();
-  auto add = [&](bool trigger, FPVector3 at, FPVector3 half) {
-    EntityRef e = f.Create();
-    f.Add<Transform3D>(e, {at, {}});
-    PhysicsCollider3D c;
-    c.shape = Shape3D::Box(half);
-    c.isTrigger = trigger;
-    f.Add<PhysicsCollider3D>(e, c);
-    return e;
-  };
+  auto add = [&](bool trigger, FPVector3 at, FPVector3 half) { return AddBoxCollider(f, trigger, at, half); };
   const EntityRef mover = add(false, V(0, 0, 0), V(0.25, 0.5, 0.25));
   const EntityRef other = add(false, V(-3, 0, 0), V(0.25, 0.5, 0.25));  // keeps still
   std::vector<EntityRef> triggers = {add(true, V(1.5, 0, 0), V(0.3, 0.5, 0.3))};
@@ -612,15 +615,7 @@ TEST(PhysicsTriggers, ContactsOfTicksSimulatedAgainAreThoseOfTryingEveryTrigger)
   const int32_t wall = AddBox(*m, V(2, 0, 0), V(0.5, 1, 20), 0, true);
   World w(m);
   Frame verified = w.NewFrame();
-  auto add = [&](bool trigger, FPVector3 at, FPVector3 half) {
-    EntityRef e = verified.Create();
-    verified.Add<Transform3D>(e, {at, {}});
-    PhysicsCollider3D c;
-    c.shape = Shape3D::Box(half);
-    c.isTrigger = trigger;
-    verified.Add<PhysicsCollider3D>(e, c);
-    return e;
-  };
+  auto add = [&](bool trigger, FPVector3 at, FPVector3 half) { return AddBoxCollider(verified, trigger, at, half); };
   std::vector<EntityRef> movers, triggers;
   for (int i = 0; i < 40; ++i) movers.push_back(add(false, V(0, 0, i), V(0.25, 0.5, 0.25)));
   for (int i = 0; i < 40; i += 3) triggers.push_back(add(true, V(1.2, 0, i), V(0.3, 0.5, 0.3)));
