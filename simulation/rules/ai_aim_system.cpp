@@ -1,9 +1,8 @@
 #include "simulation/rules/ai_aim_system.h"
 
-#include <array>
-#include <cstring>
+#include <cstddef>
+#include <cstdint>
 #include <utility>
-#include <vector>
 
 #include "simulation/model/bot_components.h"
 #include "simulation/model/character_fields.h"
@@ -11,6 +10,7 @@
 #include "simulation/model/kept_selection.h"
 #include "simulation/model/singletons.h"
 #include "simulation/rules/ai_target_system.h"
+#include "simulation/rules/kept_answers.h"
 #include "simulation/rules/movement_system.h"
 
 namespace ht {
@@ -52,50 +52,15 @@ void FaceGoal(Frame& f, const CharacterFields& c, const IABehaviour& b, Transfor
 // next: a bot that has turned to face a standing enemy, or the way ahead of
 // its agent, turns no further, and a rollback turns again as it turned in
 // the ticks it simulates again. The last turns worked out in each entity
-// slot are kept with all of their inputs and given back while they are the
-// same again, bit for bit, so the answer never hangs on what was kept (another
-// frame, a rollback, another entity in the slot). Outside the match state:
-// kept by the match's own aim system.
-template <class Key>
-class LastTurns {
- public:
-  // A kept turn of `slot` for `key`, or null (then Keep it once found).
-  const Transform3D* Find(int32_t slot, const Key& key, FPVector2& fullRotation) {
-    if (slot < 0 || slot >= kMaxSlots || size_t(slot) >= slots_.size()) return nullptr;
-    for (const Kept& k : slots_[size_t(slot)].turns) {
-      if (!k.known || std::memcmp(&k.key, &key, sizeof key) != 0) continue;
-      fullRotation = k.fullRotation;
-      return &k.turned;
-    }
-    return nullptr;
-  }
-  void Keep(int32_t slot, const Key& key, const Transform3D& turned, FPVector2 fullRotation) {
-    if (slot < 0 || slot >= kMaxSlots) return;
-    if (size_t(slot) >= slots_.size()) slots_.resize(size_t(slot) + 1);
-    Slot& s = slots_[size_t(slot)];
-    s.turns[s.next] = {true, key, turned, fullRotation};
-    s.next = uint8_t((s.next + 1) % kDepth);
-  }
-
- private:
-  // Entities past this index (far more than a match's characters) are not kept.
-  static constexpr int32_t kMaxSlots = 4096;
-  struct Kept {
-    bool known = false;
-    Key key;
-    Transform3D turned;
-    FPVector2 fullRotation;
-  };
-  // The last turns of a slot, the oldest written over first: enough for the
-  // ticks a rollback simulates again (each turned the same way the first
-  // time, but for what the one changed input touched) and the tick after.
-  static constexpr size_t kDepth = 10;
-  struct Slot {
-    std::array<Kept, kDepth> turns{};
-    uint8_t next = 0;
-  };
-  std::vector<Slot> slots_;
+// slot are kept with all of their inputs (kept_answers.h): enough for the
+// ticks a rollback simulates again (each turned the same way the first time,
+// but for what the one changed input touched) and the tick after. Outside
+// the match state: kept by the match's own aim system.
+struct KeptTurn {
+  FPQuaternion rotation;
+  FPVector2 fullRotation;
 };
+constexpr size_t kTurnsKept = 10;
 
 // What a turn reads, as raw values with no padding between them, so that
 // equal keys are equal bytes.
@@ -104,6 +69,9 @@ struct AimKey {
 };
 struct LookKey {
   int64_t rotation[4], agent[4], dt;
+};
+struct RotationKey {
+  int64_t rotation[4];
 };
 static_assert(sizeof(AimKey) == 12 * sizeof(int64_t) && sizeof(LookKey) == 9 * sizeof(int64_t));
 
@@ -132,14 +100,20 @@ void TurnToEnemy(Frame& f, CharacterFields& c, const CharacterFields& enemy, FPV
 
 }  // namespace
 
+// The look-around turns on from where the bot looks, every tick: its
+// rotation's Euler angles are kept too, for the three seconds it holds
+// still at the drawn direction (and the ticks a rollback simulates again).
+using KeptEulers = KeptAnswers<RotationKey, FPVector3, kTurnsKept>;
+
 struct KeptAimTurns {
-  LastTurns<AimKey> aims;
-  LastTurns<LookKey> looks;
+  KeptAnswers<AimKey, KeptTurn, kTurnsKept> aims;
+  KeptAnswers<LookKey, KeptTurn, kTurnsKept> looks;
+  KeptEulers eulers;
 };
 
 namespace {
 
-void AimAtEnemy(Frame& f, LastTurns<AimKey>& lastAims, EntityRef self, CharacterFields& c, const CharacterFields& enemy, FPVector3 enemyAt,
+void AimAtEnemy(Frame& f, KeptAnswers<AimKey, KeptTurn, kTurnsKept>& lastAims, EntityRef self, CharacterFields& c, const CharacterFields& enemy, FPVector3 enemyAt,
                 Transform3D& t) {
   AimKey key{};
   RawOf(t.rotation, key.rotation);
@@ -147,12 +121,13 @@ void AimAtEnemy(Frame& f, LastTurns<AimKey>& lastAims, EntityRef self, Character
   RawOf(enemyAt, key.enemy);
   key.crouch = enemy.isCrouch ? 1 : 0;
   key.dt = f.DeltaTime().raw;
-  if (const Transform3D* kept = lastAims.Find(self.index, key, c.fullRotation)) {
+  if (const KeptTurn* kept = lastAims.Find(self.index, key)) {
     t.rotation = kept->rotation;
+    c.fullRotation = kept->fullRotation;
     return;
   }
   TurnToEnemy(f, c, enemy, enemyAt, t);
-  lastAims.Keep(self.index, key, t, c.fullRotation);
+  lastAims.Keep(self.index, key, {t.rotation, c.fullRotation});
 }
 
 void TurnAhead(Frame& f, CharacterFields& c, const Transform3D* agent, Transform3D& t) {
@@ -170,19 +145,20 @@ void TurnAhead(Frame& f, CharacterFields& c, const Transform3D* agent, Transform
   t.rotation = FPQuaternion::Euler(agentEuler.X, turned.EulerYaw(), agentEuler.Z);
 }
 
-void LookForward(Frame& f, LastTurns<LookKey>& lastLooks, EntityRef self, CharacterFields& c, const IABehaviour& b, Transform3D& t) {
+void LookForward(Frame& f, KeptAnswers<LookKey, KeptTurn, kTurnsKept>& lastLooks, EntityRef self, CharacterFields& c, const IABehaviour& b, Transform3D& t) {
   const Transform3D* agent = std::as_const(f).Get<Transform3D>(b.agent);
   if (!agent) return;
   LookKey key{};
   RawOf(t.rotation, key.rotation);
   RawOf(agent->rotation, key.agent);
   key.dt = f.DeltaTime().raw;
-  if (const Transform3D* kept = lastLooks.Find(self.index, key, c.fullRotation)) {
+  if (const KeptTurn* kept = lastLooks.Find(self.index, key)) {
     t.rotation = kept->rotation;
+    c.fullRotation = kept->fullRotation;
     return;
   }
   TurnAhead(f, c, agent, t);
-  lastLooks.Keep(self.index, key, t, c.fullRotation);
+  lastLooks.Keep(self.index, key, {t.rotation, c.fullRotation});
 }
 
 }  // namespace
@@ -190,8 +166,20 @@ void LookForward(Frame& f, LastTurns<LookKey>& lastLooks, EntityRef self, Charac
 AIAimSystem::AIAimSystem() : SystemBase("AIAimSystem"), kept_(std::make_unique<KeptAimTurns>()) {}
 AIAimSystem::~AIAimSystem() = default;
 
-void AIAimSystem::LookTargetBehaviour(Frame& f, EntityRef, CharacterFields& c, IABehaviour& b,
-                                      Transform3D& t) {
+namespace {
+
+FPVector3 EulerOf(KeptEulers* kept, int32_t slot, FPQuaternion q) {
+  if (!kept) return q.ToEuler();
+  RotationKey key;
+  RawOf(q, key.rotation);
+  if (const FPVector3* euler = kept->Find(slot, key)) return *euler;
+  const FPVector3 euler = q.ToEuler();
+  kept->Keep(slot, key, euler);
+  return euler;
+}
+
+void LookAround(Frame& f, KeptEulers* kept, EntityRef self, CharacterFields& c, IABehaviour& b,
+                Transform3D& t) {
   if (!b.hasLookTarget) {
     b.hasLookTarget = true;
     const int32_t x = f.RNG().Next(-1, 1);
@@ -201,7 +189,7 @@ void AIAimSystem::LookTargetBehaviour(Frame& f, EntityRef, CharacterFields& c, I
             .ToEuler();
     b.progressLookAround = fp::Zero;
   }
-  const FPVector3 now = t.rotation.ToEuler();
+  const FPVector3 now = EulerOf(kept, self.index, t.rotation);
   FPVector3 cur = now;
   if (WrapsAround(cur.Y, b.lookTarget.Y)) {
     cur = MovementSystem::SimplifyEulerY(cur);
@@ -212,6 +200,13 @@ void AIAimSystem::LookTargetBehaviour(Frame& f, EntityRef, CharacterFields& c, I
   c.fullRotation = {view.Y, -view.X};
   SetYaw(t, now, view.Y);
   if (b.progressLookAround >= kLookAroundLength) ResetLookAround(b);
+}
+
+}  // namespace
+
+void AIAimSystem::LookTargetBehaviour(Frame& f, EntityRef character, CharacterFields& c, IABehaviour& b,
+                                      Transform3D& t) {
+  LookAround(f, nullptr, character, c, b, t);
 }
 
 void AIAimSystem::Update(Frame& f) {
@@ -235,7 +230,7 @@ void AIAimSystem::Update(Frame& f) {
         AimAtEnemy(f, kept_->aims, e, c, *enemy, PositionOf(f, b.playerTarget), t);
       }
     } else if (b.lookingAround) {
-      LookTargetBehaviour(f, e, c, b, t);
+      LookAround(f, &kept_->eulers, e, c, b, t);
     } else {
       ResetLookAround(b);
       LookForward(f, kept_->looks, e, c, b, t);

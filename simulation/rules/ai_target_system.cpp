@@ -344,7 +344,13 @@ bool AITargetSystem::IsArmed(Frame& f, EntityRef character, const CharacterField
   if (c.selectedItem < 1) return false;
   const Inventory* item = WeaponSystem::ReadCurrentItem(f, c);
   if (!item) return false;
-  const Ammunition* ammo = WeaponSystem::GetAmmo(f, character, item->weapon.weaponGameData.id);
+  // The aim and the think ask every tick: the weapon's entry is read where it
+  // is (the first of its id, as GetAmmo finds it); only a missing one takes
+  // GetAmmo's road, which adds it.
+  const int32_t weaponId = item->weapon.weaponGameData.id;
+  for (const Ammunition& entry : std::as_const(f).ReadList(c.ammunitionInventoryPtr))
+    if (entry.WeaponId == weaponId) return entry.Amount >= 1;
+  const Ammunition* ammo = WeaponSystem::GetAmmo(f, character, weaponId);
   return ammo && ammo->Amount >= 1;
 }
 

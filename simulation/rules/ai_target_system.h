@@ -38,7 +38,8 @@ class AITargetSystem : public SystemBase,
   static void StopAgent(Frame& f, EntityRef agent);
   // The map's bot mesh ("NavMesh"), or null.
   static const NavMesh* BotMesh(const Frame& f);
-  // A ranged slot is selected and its weapon has ammunition left.
+  // A ranged slot is selected and its weapon has ammunition left (`c` is the
+  // character's own fields).
   static bool IsArmed(Frame& f, EntityRef character, const CharacterFields& c);
   // Forgets the friend, the enemy and the goal.
   static void ClearTargets(IABehaviour& b);

@@ -1,0 +1,92 @@
+// KeptAnswers<Key, Answer, Depth>: the last answers a rule worked out in each
+// entity slot, each kept with the whole key it was worked out from, for rules
+// whose answer is a pure function of a few values that often come back: a
+// bot that has turned to face a standing enemy turns no further, and a
+// rollback asks again what the ticks it simulates again asked the first time.
+//
+//   if (const Answer* kept = answers.Find(slot, key)) use(*kept);
+//   else answers.Keep(slot, key, WorkOut(key));
+//
+// An entry answers only a key equal to its own, byte for byte (a hash of the
+// key only picks the older entries worth comparing), so what is kept never
+// changes an answer:
+// not another frame, a rollback or another entity in the slot. The Depth last
+// answers of a slot are kept, the oldest written over first. Not match state.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+namespace ht {
+
+// A key's 64-bit hash, over its bytes as words: a key has no padding, so
+// equal keys are equal bytes and hash alike. It only picks the entries worth
+// comparing in full, so each word is just turned by its own amount and added
+// (no chain from word to word, which the look-up would wait on).
+template <class Key>
+uint64_t HashOfKey(const Key& key) {
+  static_assert(std::has_unique_object_representations_v<Key> && sizeof(Key) % 8 == 0,
+                "a key is whole words with no padding");
+  std::array<uint64_t, sizeof(Key) / 8> words;
+  std::memcpy(words.data(), &key, sizeof key);
+  uint64_t h = 0;
+  for (size_t i = 0; i < words.size(); ++i) h += std::rotl(words[i], int(i * 23 % 64));
+  return h;
+}
+
+template <class Key, class Answer, size_t Depth>
+class KeptAnswers {
+ public:
+  // The kept answer of `slot` for `key`, or null.
+  const Answer* Find(int32_t slot, const Key& key) const {
+    if (slot < 0 || size_t(slot) >= slots_.size()) return nullptr;
+    const Slot& s = slots_[size_t(slot)];
+    if (s.filled == 0) return nullptr;
+    // The newest first, with no hash: a turn that stays the same from tick to
+    // tick is the last one kept.
+    size_t i = Before(s.next);
+    if (Same(s.entries[i].key, key)) return &s.entries[i].answer;
+    const uint64_t hash = HashOfKey(key);
+    for (size_t n = 1; n < s.filled; ++n) {
+      i = Before(i);
+      if (s.hashes[i] == hash && Same(s.entries[i].key, key)) return &s.entries[i].answer;
+    }
+    return nullptr;
+  }
+  void Keep(int32_t slot, const Key& key, const Answer& answer) {
+    if (slot < 0 || slot >= kMaxSlots) return;
+    if (size_t(slot) >= slots_.size()) slots_.resize(size_t(slot) + 1);
+    Slot& s = slots_[size_t(slot)];
+    s.hashes[s.next] = HashOfKey(key);
+    s.entries[s.next] = {key, answer};
+    s.next = uint8_t((s.next + 1) % Depth);
+    if (s.filled < Depth) ++s.filled;
+  }
+
+ private:
+  static_assert(Depth >= 1 && Depth < 256);
+  // Entities past this index (far more than a match's characters) are not kept.
+  static constexpr int32_t kMaxSlots = 4096;
+  static size_t Before(size_t i) { return i == 0 ? Depth - 1 : i - 1; }
+  static bool Same(const Key& a, const Key& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+  struct Entry {
+    Key key;
+    Answer answer;
+  };
+  // The hashes apart from the entries, so a look-up reads one or two cache
+  // lines until a hash matches.
+  struct Slot {
+    std::array<uint64_t, Depth> hashes{};
+    std::array<Entry, Depth> entries{};
+    uint8_t next = 0;
+    uint8_t filled = 0;
+  };
+  std::vector<Slot> slots_;
+};
+
+}  // namespace ht
