@@ -34,11 +34,16 @@ class Transform;
 
 class Component : public Object {
  public:
+  ~Component() override { ++released; }
+  // How many components have been freed so far (on the engine's thread): while it is
+  // unchanged no list of components holds a newly expired one.
+  static uint64_t ReleasedCount() { return released; }
+
   GameObject* gameObject() const { return owner; }
   Transform& transform() const;
   bool enabled() const { return isEnabled; }
   void SetEnabled(bool value);
-  bool isActiveAndEnabled() const;
+  bool isActiveAndEnabled() const { return !destroyed && isEnabled && ownerActive; }
 
   // Lower runs earlier among FixedUpdate/Update/LateUpdate; equal orders run in the
   // order the components were created.
@@ -76,11 +81,17 @@ class Component : public Object {
   friend class Engine;
   friend class Lifecycle;
   friend class SequenceScheduler;
-  GameObject* owner = nullptr;
+  // First, next to Object's destroyed flag: what the passes read of every component.
   bool isEnabled = true;
   bool awoken = false;
   bool started = false;
   bool enableCalled = false;  // OnEnable ran and OnDisable has not yet
+  // owner->activeInHierarchy(), kept by the owner (false while it has none): the passes
+  // ask isActiveAndEnabled of every component they walk, and this saves each a read of
+  // its object.
+  bool ownerActive = false;
+  GameObject* owner = nullptr;
+  static inline uint64_t released = 0;
   std::map<std::string, std::function<void()>, std::less<>> operations;
 };
 
@@ -91,32 +102,41 @@ class Component : public Object {
 // drawing order's graphics) ask it of every component they pass. The answer and the
 // distance depend on the object's dynamic class alone (no component class has a virtual
 // base, whose place could differ while a derived part is being built or destroyed). A
-// small table indexed by the class answers most asks with one compare; a class whose
-// place in it another holds is found in the map behind it.
+// table indexed by the class answers most asks with one or two compares (each class has
+// two places, the one it was last seen in first); a class that finds both taken by
+// others (a walk of the whole tree meets most of the client's few hundred component
+// classes) is found in the map behind it and takes the first.
 template <class T>
 T* ComponentCast(Component* component) {
   if (component == nullptr) return nullptr;
   constexpr ptrdiff_t kNone = PTRDIFF_MIN;
   struct Slot {
-    const std::type_info* type = nullptr;
-    ptrdiff_t offset = kNone;
+    const std::type_info* type;  // null: empty
+    ptrdiff_t offset;
   };
-  thread_local std::array<Slot, 64> slots;
+  thread_local std::array<Slot, 512> slots;  // zero: empty
   thread_local std::unordered_map<const std::type_info*, ptrdiff_t> offsets;
   const std::type_info* type = &typeid(*component);
-  Slot& slot = slots[(reinterpret_cast<uintptr_t>(type) * 0x9E3779B97F4A7C15ull) >> 58];
-  if (slot.type != type) {
-    auto it = offsets.find(type);
-    if (it == offsets.end()) {
-      T* t = dynamic_cast<T*>(component);
-      const ptrdiff_t offset =
-          t == nullptr ? kNone : reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(component);
-      it = offsets.emplace(type, offset).first;
+  const size_t at = size_t((reinterpret_cast<uintptr_t>(type) * 0x9E3779B97F4A7C15ull) >> 55);
+  Slot* slot = &slots[at];
+  if (slot->type != type) {
+    Slot& other = slots[at ^ 1];
+    if (other.type == type) {
+      std::swap(*slot, other);
+    } else {
+      auto it = offsets.find(type);
+      if (it == offsets.end()) {
+        T* t = dynamic_cast<T*>(component);
+        const ptrdiff_t offset =
+            t == nullptr ? kNone : reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(component);
+        it = offsets.emplace(type, offset).first;
+      }
+      other = *slot;
+      *slot = {type, it->second};
     }
-    slot = {type, it->second};
   }
-  if (slot.offset == kNone) return nullptr;
-  return reinterpret_cast<T*>(reinterpret_cast<char*>(component) + slot.offset);
+  if (slot->offset == kNone) return nullptr;
+  return reinterpret_cast<T*>(reinterpret_cast<char*>(component) + slot->offset);
 }
 
 // Which of the per-frame hooks a component class has of its own (or from a base between

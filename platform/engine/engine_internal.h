@@ -67,13 +67,13 @@ class Lifecycle {
   std::vector<Entry> registeredInStart;
   bool inStartPass = false;
   // A component starts once it is awake, enabled and in the active hierarchy: while no
-  // component has been registered, woken or enabled (startableChanges) and no object's
-  // activity has changed (GameObject::hierarchyStamp) since a pass began, none can have
-  // become ready, and the pass (twice a frame, over every component of every pooled or
-  // hidden object) is skipped.
+  // component has been registered, woken or enabled (startableChanges) and no object has
+  // entered the active hierarchy (GameObject::activations) since a pass began, none can
+  // have become ready (deactivating or destroying makes none ready), and the pass (twice
+  // a frame, over every component of every pooled or hidden object) is skipped.
   uint64_t startableChanges = 0;
   struct StartsChecked {
-    uint64_t changes = ~0ull, hierarchy = 0;
+    uint64_t changes = ~0ull, activations = 0;
   } startsChecked;
   void AddUnstarted(Entry entry);
   // Each running pass walks the list as the pass began (components made during a pass
@@ -111,7 +111,18 @@ class Lifecycle {
   }
   std::vector<GameObject*> batchObjects;
   std::vector<std::shared_ptr<Object>> graveyard;
-  std::vector<const Component*> gone;  // the end of frame's: the components found expired
+  // The components destroyed since the last end of frame. When the components freed
+  // since then (Component::ReleasedCount) are exactly those of them that have gone, the
+  // end of frame drops their entries by address; otherwise it asks every entry whether
+  // it has expired (which reads every component).
+  struct Buried {
+    std::weak_ptr<Object> weak;
+    const Component* component;
+  };
+  std::vector<Buried> buried;
+  std::vector<const Component*> gone;
+  uint64_t releasedAtPrune = 0;
+  void NoteBuried(Component& component) { buried.push_back({component.weak_from_this(), &component}); }
   int batchDepth = 0;
   // The lists the hooks walk as they were when the walk began (a hook may add, remove or
   // destroy components and children); their storage is kept, so making and ending

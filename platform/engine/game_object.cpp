@@ -26,10 +26,6 @@ void Object::Destroy(Object* object) {
 
 Transform& Component::transform() const { return owner->transform(); }
 
-bool Component::isActiveAndEnabled() const {
-  return !destroyed && isEnabled && owner != nullptr && owner->activeInHierarchy();
-}
-
 void Component::SetEnabled(bool value) {
   if (destroyed || value == isEnabled) return;
   isEnabled = value;
@@ -93,6 +89,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     object->name = std::move(name);
     object->ownerScene = parent->gameObject()->ownerScene;
     object->ownTransform.parentTransform = parent;
+    object->activeInTree = parent->owner->activeInTree;
     // No other object's activity changes (the new one has no kept answer yet).
     NoteTreeChange(*parent->owner);
     if (parent->children.capacity() == 0) parent->children = RecycledStorage<ChildList>::Take();
@@ -114,25 +111,22 @@ GameObject* GameObject::Create(std::string name, Scene& scene) {
   return object.get();
 }
 
-bool GameObject::activeInHierarchy() const {
-  // A destroyed object's own flag answers first: destroying one (most frames of a match
-  // end a few) changes no kept answer but those below it, and its children go before it.
-  if (destroyed) return false;
-  if (activeStamp == hierarchyStamp) return activeKept;
-  // From the parent's kept answer: after any change of activity somewhere (most frames
-  // of a match make or end an object), a walk of a whole tree asks each object once
-  // instead of walking up from every object to its root.
+void GameObject::RefreshActive() {
   const Transform* parent = ownTransform.parentTransform;
-  const bool active = isActiveSelf && !destroyed && (parent == nullptr || parent->owner->activeInHierarchy());
-  activeKept = active;
-  activeStamp = hierarchyStamp;
-  return active;
+  const bool active = isActiveSelf && !destroyed && (parent == nullptr || parent->owner->activeInTree);
+  // Unchanged here, unchanged below: each object's answer depends only on its parent's.
+  if (active == activeInTree) return;
+  activeInTree = active;
+  if (active) ++activations;
+  for (const auto& c : components) c->ownerActive = active;
+  for (const auto& child : ownTransform.children) child->RefreshActive();
 }
 
 void GameObject::SetActive(bool value) {
   if (destroyed || value == isActiveSelf) return;
   bool wasActive = activeInHierarchy();
   isActiveSelf = value;
+  RefreshActive();
   NoteHierarchyChange(*this);
   bool nowActive = activeInHierarchy();
   auto& lifecycle = Engine::Current().lifecycle();
@@ -145,6 +139,7 @@ void GameObject::SetActive(bool value) {
 
 void GameObject::Attach(std::shared_ptr<Component> component, uint8_t framePasses) {
   component->owner = this;
+  component->ownerActive = activeInTree;
   NoteTreeChange(*this);
   if (components.capacity() == 0) components = RecycledStorage<ComponentList>::Take();
   components.push_back(component);
@@ -292,6 +287,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   GameObject::NoteTreeChange(*owner);  // the tree it leaves
   from.erase(it);
   parentTransform = newParent;
+  owner->RefreshActive();
   GameObject::NoteHierarchyChange(*owner);  // the tree it joins
   Scene* scene = newParent != nullptr ? newParent->owner->ownerScene : owner->ownerScene;
   (newParent != nullptr ? newParent->children : scene->roots).push_back(self);

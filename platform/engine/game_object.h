@@ -36,7 +36,7 @@ class GameObject final : public Object {
   Scene* scene() const { return ownerScene; }
 
   bool activeSelf() const { return isActiveSelf; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const { return activeInTree; }
   void SetActive(bool value);
 
   template <class T, class... Args>
@@ -175,11 +175,15 @@ class GameObject final : public Object {
   Scene* ownerScene = nullptr;
   bool isActiveSelf = true;
   std::vector<std::shared_ptr<Component>> components;
-  // activeInHierarchy as last walked, while no object's activity, parent or life has
-  // changed since (every component pass asks it of every component's object).
-  mutable uint64_t activeStamp = 0;
-  mutable bool activeKept = false;
-  static inline uint64_t hierarchyStamp = 1;
+  // activeInHierarchy: own activity, not destroyed, and the parent's (if any) likewise.
+  // Kept up to date for the object and everything under it wherever one of those
+  // changes (RefreshActive), with its components' copies: every component pass and tree
+  // walk asks it of every object it passes.
+  bool activeInTree = true;
+  void RefreshActive();
+  // Bumped whenever an object enters the active hierarchy (a component may become ready
+  // to start).
+  static inline uint64_t activations = 0;
   // Bumped by every change of what a walk of the loaded scenes' trees finds: the above,
   // and components added or destroyed, objects created or reordered, scenes loaded,
   // unloaded or engines made and ended (ObjectsOfType's lists).
@@ -213,10 +217,7 @@ class GameObject final : public Object {
  public:
   // Called wherever an object's own activity, its parent or its life changes, with the
   // (live) object whose tree changed, or none when only the list of roots changed.
-  static void NoteHierarchyChange() {
-    ++hierarchyStamp;
-    ++treeStamp;
-  }
+  static void NoteHierarchyChange() { ++treeStamp; }
   static void NoteHierarchyChange(GameObject& within) {
     NoteHierarchyChange();
     NoteSubtreeChange(TreeRootOf(within));

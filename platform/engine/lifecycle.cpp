@@ -101,6 +101,7 @@ void Lifecycle::DestroyComponent(Component& component) {
     GameObject::NoteTreeChange();
   if (component.awoken) component.OnDestroy();
   engine.tweens().KillLinkedTo(&component);
+  NoteBuried(component);
   if (GameObject* owner = component.owner) {
     auto& list = owner->components;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == &component; });
@@ -120,18 +121,15 @@ void Lifecycle::DestroyObject(GameObject& object) {
   auto children = childCopies.Of(object.transform().children);
   for (const auto& child : children) DestroyObject(*child);
   object.destroyed = true;
-  // Its own answer is its flag (activeInHierarchy): only those of objects still under it
-  // (made under it while its children went) are no longer kept.
-  if (object.transform().children.empty())
-    GameObject::NoteTreeChange();
-  else
-    GameObject::NoteHierarchyChange();
+  object.RefreshActive();
+  GameObject::NoteHierarchyChange();
   GameObject::NoteSubtreeChange(GameObject::TreeRootOfDying(object));
   auto list = componentCopies.Of(object.components);
   for (const auto& c : list) {
     engine.sequences().StopOwnedBy(c.get());
     engine.sequences().CancelInvoke(c.get(), std::nullopt);
     c->destroyed = true;
+    NoteBuried(*c);
     GameObject::NoteTreeChange();
     GameObject::NoteSubtreeChange(GameObject::TreeRootOfDying(object));
     if (c->awoken) c->OnDestroy();
@@ -151,10 +149,10 @@ void Lifecycle::RunPendingStarts() {
   // Start may create components; those get their Start in a later pass. (The engine
   // runs no pass inside another; were one asked for, it would find nothing new.)
   if (inStartPass) return;
-  if (startsChecked.changes == startableChanges && startsChecked.hierarchy == GameObject::hierarchyStamp) return;
+  if (startsChecked.changes == startableChanges && startsChecked.activations == GameObject::activations) return;
   // What a change during the pass (a Start that wakes, enables or activates something
   // already passed over) leaves different, so the next pass walks again.
-  startsChecked = {startableChanges, GameObject::hierarchyStamp};
+  startsChecked = {startableChanges, GameObject::activations};
   inStartPass = true;
   bool prune = false;
   for (size_t i = 0; i < unstarted.size(); ++i) {
@@ -204,24 +202,32 @@ void Lifecycle::ForEachLive(uint8_t passes, const std::function<void(Component&)
 void Lifecycle::EndOfFrame() {
   KeepPassLists();
   graveyard.clear();
-  // Every entry of the other lists has its component's entry in `components` (Register
-  // puts it in all, and only expiry takes one out), so the components that have expired
-  // are found there once and looked up by address in the others: only the first walk
-  // reads each component's block. A block is not reused while an entry's weak reference
-  // holds it, so an address names one component.
+  const uint64_t released = Component::ReleasedCount();
+  const uint64_t freed = released - releasedAtPrune;
+  releasedAtPrune = released;
+  // Nothing freed: no entry has expired since the last end of frame (each one that had
+  // was dropped then).
+  if (freed == 0) {
+    buried.clear();
+    return;
+  }
   gone.clear();
-  components.erase(std::remove_if(components.begin(), components.end(),
-                                  [&](const Entry& e) {
-                                    if (!e.weak.expired()) return false;
-                                    gone.push_back(e.component);
-                                    return true;
-                                  }),
-                   components.end());
-  if (gone.empty()) return;
+  for (const Buried& b : buried)
+    if (b.weak.expired()) gone.push_back(b.component);
+  buried.clear();
   std::sort(gone.begin(), gone.end());
-  auto isGone = [&](const Entry& e) { return std::binary_search(gone.begin(), gone.end(), e.component); };
-  for (auto& list : byPass) list.erase(std::remove_if(list.begin(), list.end(), isGone), list.end());
-  unstarted.erase(std::remove_if(unstarted.begin(), unstarted.end(), isGone), unstarted.end());
+  gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+  // Every component buried here was alive at its burial, after the last end of frame, so
+  // when as many of them have gone as were freed, they are the freed ones. Their blocks
+  // are not reused while an entry's weak reference holds them, so an address names one.
+  const bool byAddress = gone.size() == freed;
+  auto expired = [&](const Entry& e) {
+    return byAddress ? std::binary_search(gone.begin(), gone.end(), e.component) : e.weak.expired();
+  };
+  auto prune = [&](std::vector<Entry>& list) { list.erase(std::remove_if(list.begin(), list.end(), expired), list.end()); };
+  prune(components);
+  for (auto& list : byPass) prune(list);
+  prune(unstarted);
 }
 
 }  // namespace ht

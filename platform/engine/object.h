@@ -32,10 +32,14 @@ class Object : public std::enable_shared_from_this<Object> {
   friend class Component;
   friend class Lifecycle;
   virtual void DestroyNow() = 0;
-  bool destroyed = false;
 
  private:
   int64_t instanceId;
+
+ protected:
+  // Last, so that a derived class's first flags share its word (the component passes
+  // read them together).
+  bool destroyed = false;
 };
 
 template <class T>
@@ -44,14 +48,18 @@ class Ref {
   Ref() = default;
   Ref(std::nullptr_t) {}
   Ref(T* object) : ptr(object) {
-    if (object != nullptr) weak = object->weak_from_this();
+    if (object != nullptr) {
+      weak = object->weak_from_this();
+      base = object;
+    }
   }
 
-  // The object, or nullptr when it was destroyed (or never set).
+  // The object, or nullptr when it was destroyed (or never set). Objects live on the
+  // engine's one thread, so one that has not expired stays alive while it is read: no
+  // reference is taken (taking one is two atomic operations, and the per-frame code asks
+  // this of its Refs many times a frame).
   T* Get() const {
-    if (ptr == nullptr) return nullptr;
-    auto alive = weak.lock();
-    if (!alive || alive->IsDestroyed()) return nullptr;
+    if (ptr == nullptr || weak.expired() || base->IsDestroyed()) return nullptr;
     return ptr;
   }
   T* operator->() const {
@@ -66,6 +74,7 @@ class Ref {
 
  private:
   std::weak_ptr<Object> weak;
+  const Object* base = nullptr;  // the object as an Object (T may be incomplete where a Ref is read)
   T* ptr = nullptr;
 };
 

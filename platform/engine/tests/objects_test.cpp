@@ -543,9 +543,10 @@ TEST_F(ObjectsTest, AComponentCastAnswersAsDynamicCastForEveryClassAskedTwice) {
   EXPECT_EQ(o->GetComponent<Listener>(), dynamic_cast<Listener*>(all[2]));
 }
 
-// More classes than the table has places for two of (most share a place with others),
-// each asked in turn, round after round: whichever place or the map behind answers, the
-// answer is dynamic_cast's.
+// Many classes, each asked in turn, round after round: spread over the table's pairs of
+// places by their hash, some pairs are wanted by three or more of them (each of those
+// asks finds both places taken and goes to the map behind), others by two (a swap) or one.
+// Whichever place or the map answers, the answer is dynamic_cast's.
 template <int N>
 struct Numbered : std::conditional_t<N % 3 == 0, Journal, Component> {
   template <class... Args>
