@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -164,6 +167,103 @@ std::span<const std::pair<int, I*>> HandlersOf(const Frame& f) {
   return context->systems->template HandlersOf<I>();
 }
 
+// What the walk over the entity colliders read, kept for the next step on
+// the same frame and layout: the bytes of every collider of the list and of
+// each trigger's transform, as runs of components that lie side by side in
+// the frame's storage, and which colliders of the list were triggers and
+// which movers. While every byte is as it was, the walk would find every
+// kept trigger the same again (its entity, flags, layer, shape and
+// transform, hence its placement) and the same movers; the step then
+// compares the runs (a few long compares instead of one short one per
+// trigger, a hundred a tick) and walks its movers alone. A list only holds
+// while the layout does, so the runs' addresses hold too. The runs are found
+// (a sort) at the second step in a row on one frame and layout, so steps
+// taking turns between frames (each of which makes the collider list again
+// anyway) do not pay for it, and kept for any later list of the same
+// components.
+struct WalkedBytes {
+  enum Kind : uint8_t { kSkipped = 0, kTrigger = 1, kMover = 2 };
+  struct Run {
+    const uint8_t* at;
+    size_t size;
+    size_t offset;  // in bytes
+  };
+  const Frame* frame = nullptr;
+  uint64_t layout = 0;  // the last walk's frame layout; 0: none
+  bool ready = false;   // the runs and bytes are the last walk's
+  std::vector<Run> runs;
+  std::vector<uint8_t> bytes;
+  std::vector<Kind> kinds;      // by place in the collider list
+  std::vector<EntityCollider> components;  // the list the runs were found in
+  std::vector<uint32_t> movers;  // places of the movers in the list
+  // Scratch: the kinds this step's walk found, the runs that differ, the
+  // components of one type while its runs are found.
+  std::vector<Kind> found;
+  std::vector<uint32_t> differing;
+  std::vector<const uint8_t*> pieces;
+
+  // Whether every run's bytes are as kept; the runs that are not are listed.
+  bool Unchanged() {
+    differing.clear();
+    for (size_t k = 0; k < runs.size(); ++k)
+      if (std::memcmp(runs[k].at, bytes.data() + runs[k].offset, runs[k].size) != 0) differing.push_back(uint32_t(k));
+    return differing.empty();
+  }
+  // Keeps the bytes the walk of `list` just read, whose kinds it found in
+  // `found`; `compared`: Unchanged() was asked of this list in this step.
+  void Keep(const Frame& f, std::span<const EntityCollider> list, bool compared) {
+    const bool sameLayout = frame == &f && layout == f.Layout();
+    frame = &f;
+    layout = f.Layout();
+    if (sameLayout && ready && compared && found == kinds) {
+      for (uint32_t k : differing) std::memcpy(bytes.data() + runs[k].offset, runs[k].at, runs[k].size);
+      return;
+    }
+    // The runs follow from the components' addresses and kinds alone: a list
+    // like the one they were found for (a frame restored over one of the same
+    // layout, as a rollback does every frame) takes them as they are.
+    static_assert(std::has_unique_object_representations_v<EntityCollider>);  // compared as bytes
+    if (found == kinds && list.size() == components.size() &&
+        std::memcmp(list.data(), components.data(), list.size_bytes()) == 0) {
+      for (const Run& r : runs) std::memcpy(bytes.data() + r.offset, r.at, r.size);
+      ready = true;
+      return;
+    }
+    // Another list at the first walk of this layout: kept from the next one on.
+    if (!sameLayout) {
+      ready = false;
+      return;
+    }
+    components.assign(list.begin(), list.end());
+    kinds.swap(found);
+    movers.clear();
+    runs.clear();
+    size_t total = 0;
+    // Each type's components by address, side by side ones joined.
+    auto addSorted = [&](std::vector<const uint8_t*>& at, size_t size) {
+      std::sort(at.begin(), at.end(), std::less<>());
+      for (const uint8_t* a : at) {
+        if (!runs.empty() && runs.back().at + runs.back().size == a) runs.back().size += size;
+        else runs.push_back({a, size, total});
+        total += size;
+      }
+    };
+    pieces.clear();
+    for (size_t i = 0; i < list.size(); ++i) {
+      pieces.push_back(reinterpret_cast<const uint8_t*>(list[i].collider));
+      if (kinds[i] == kMover) movers.push_back(uint32_t(i));
+    }
+    addSorted(pieces, sizeof(PhysicsCollider3D));
+    pieces.clear();
+    for (size_t i = 0; i < list.size(); ++i)
+      if (kinds[i] == kTrigger) pieces.push_back(reinterpret_cast<const uint8_t*>(list[i].transform));
+    addSorted(pieces, sizeof(Transform3D));
+    bytes.resize(total);
+    for (const Run& r : runs) std::memcpy(bytes.data() + r.offset, r.at, r.size);
+    ready = true;
+  }
+};
+
 // The step's working lists, kept from tick to tick so a warm match does not
 // allocate, and its memos (placements, neighbourhoods), all in the match's
 // memos. Signal handlers may run queries but never a physics step, so one
@@ -184,6 +284,7 @@ struct TriggerMemo {
   std::vector<std::pair<Phase, TriggerContact>> events;
   std::vector<PlacementMemo> placements;  // by entity slot
   uint64_t placementCount = 0;
+  WalkedBytes walked;
 };
 
 // Whether the memo holds this shape and transform's placement. Asked of
@@ -341,47 +442,76 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
   // Triggers [0, sameTriggers) are the kept list's, unchanged.
   size_t sameTriggers = 0;
   bool triggersChanged = false;
-  for (const EntityCollider& ec : Physics3D::EntityColliders(f)) {
-    const PhysicsCollider3D& c = *ec.collider;
-    if (!ec.transform || !c.enabled || c.shape.type == ShapeType3D::None) continue;
-    const bool trigger = bool(c.isTrigger);
-    if (trigger && !triggersChanged) {
-      // The kept list's next trigger: the same entity on the same layer,
-      // placed as it was, stays as it is.
-      if (sameTriggers < keptTriggers) {
-        const Placed& kept = w.triggers[sameTriggers];
-        if (kept.entity == ec.entity && kept.layer == c.layer &&
-            Unmoved(placements[size_t(ec.entity.index)], c.shape, *ec.transform)) {
-          ++sameTriggers;
-          continue;
-        }
-      }
-      triggersChanged = true;
-      w.triggers.resize(sameTriggers);
-    }
-    // Found first: making a record is not inlined, and is done once per slot.
-    MoverHistory* history = nullptr;
-    if (!trigger) {
-      history = w.history.Find(ec.entity.index);
-      if (!history) history = w.history.Make(ec.entity.index, placements.size());
-    }
-    const PlacementMemo& placed = trigger ? PlaceCollider(w, ec.entity.index, c.shape, *ec.transform)
-                                          : PlaceMover(w, history, ec.entity.index, c.shape, *ec.transform, f.Number());
+  // Found first: making a record is not inlined, and is done once per slot.
+  auto addMover = [&](const EntityCollider& ec, const PhysicsCollider3D& c) {
+    MoverHistory* history = w.history.Find(ec.entity.index);
+    if (!history) history = w.history.Make(ec.entity.index, placements.size());
+    const PlacementMemo& placed = PlaceMover(w, history, ec.entity.index, c.shape, *ec.transform, f.Number());
     const bool layerValid = c.layer >= 0 && c.layer < 32;
-    const uint32_t layerRow = layerValid ? layers.layerMatrix[size_t(c.layer)] : 0u;
-    const uint32_t layerBit = layerValid ? uint32_t{1} << c.layer : 0u;
     // Written field by field where it stays: a record made on the stack and
     // copied in is read back in wider loads than its fields were stored
     // with, which the processor cannot forward from its pending stores (a
     // stall for each of a match's hundred colliders every tick).
-    Placed& record = trigger ? w.triggers.emplace_back() : w.movers.emplace_back();
+    Placed& record = w.movers.emplace_back();
     record.entity = ec.entity;
     record.placed = &placed.placed;
     record.placement = placed.number;
-    record.layerRow = layerRow;
-    record.layerBit = layerBit;
+    record.layerRow = layerValid ? layers.layerMatrix[size_t(c.layer)] : 0u;
+    record.layerBit = layerValid ? uint32_t{1} << c.layer : 0u;
     record.layer = c.layer;
     record.history = history;
+  };
+  const std::span<const EntityCollider> colliders = Physics3D::EntityColliders(f);
+  WalkedBytes& walked = w.walked;
+  const bool keepsBytes = !unkept.has_value();
+  // The last walk's bytes, all as they were: its triggers stay, its movers are walked again.
+  bool compared = false;
+  if (keepsBytes && walked.ready && walked.frame == &f && walked.layout == f.Layout() &&
+      keptTriggers == w.triggers.size() && walked.kinds.size() == colliders.size()) {
+    compared = true;
+    if (walked.Unchanged()) {
+      for (uint32_t i : walked.movers) addMover(colliders[i], *colliders[i].collider);
+      sameTriggers = w.triggers.size();
+    }
+  }
+  if (!compared || !walked.differing.empty()) {
+    if (keepsBytes) walked.found.assign(colliders.size(), WalkedBytes::kSkipped);
+    for (size_t i = 0; i < colliders.size(); ++i) {
+      const EntityCollider& ec = colliders[i];
+      const PhysicsCollider3D& c = *ec.collider;
+      if (!ec.transform || !c.enabled || c.shape.type == ShapeType3D::None) continue;
+      const bool trigger = bool(c.isTrigger);
+      if (keepsBytes) walked.found[i] = trigger ? WalkedBytes::kTrigger : WalkedBytes::kMover;
+      if (!trigger) {
+        addMover(ec, c);
+        continue;
+      }
+      if (!triggersChanged) {
+        // The kept list's next trigger: the same entity on the same layer,
+        // placed as it was, stays as it is.
+        if (sameTriggers < keptTriggers) {
+          const Placed& kept = w.triggers[sameTriggers];
+          if (kept.entity == ec.entity && kept.layer == c.layer &&
+              Unmoved(placements[size_t(ec.entity.index)], c.shape, *ec.transform)) {
+            ++sameTriggers;
+            continue;
+          }
+        }
+        triggersChanged = true;
+        w.triggers.resize(sameTriggers);
+      }
+      const PlacementMemo& placed = PlaceCollider(w, ec.entity.index, c.shape, *ec.transform);
+      const bool layerValid = c.layer >= 0 && c.layer < 32;
+      Placed& record = w.triggers.emplace_back();
+      record.entity = ec.entity;
+      record.placed = &placed.placed;
+      record.placement = placed.number;
+      record.layerRow = layerValid ? layers.layerMatrix[size_t(c.layer)] : 0u;
+      record.layerBit = layerValid ? uint32_t{1} << c.layer : 0u;
+      record.layer = c.layer;
+      record.history = nullptr;
+    }
+    if (keepsBytes) walked.Keep(f, colliders, compared);
   }
   if (!triggersChanged && sameTriggers != w.triggers.size()) {
     triggersChanged = true;

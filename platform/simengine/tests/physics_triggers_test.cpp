@@ -302,8 +302,10 @@ TEST(PhysicsTriggers, PlacedShapesOverlapIsShapesOverlap) {
 
 // Triggers that stay as they are keep their place in the step's sorted
 // list; a change to any one of them (moved, turned, reshaped on one side
-// only, put on another layer, switched off and on) or a step of another
-// frame must still give the contacts of every pair tried.
+// only, put on another layer, switched off and on, made solid), to a mover
+// (switched off, made a trigger) or a step of another frame must still give
+// the contacts of every pair tried, also where steps in a row on one frame
+// take the triggers as the last one found them while their bytes are alike.
 TEST(PhysicsTriggers, ContactsFollowEachChangeToOneTrigger) {
   auto m = std::make_shared<MapAsset>();
   m->name = "changes";
@@ -328,11 +330,14 @@ TEST(PhysicsTriggers, ContactsFollowEachChangeToOneTrigger) {
 
   // Each contact of the frame by brute force, as the log would name it.
   auto contacts = [&](Frame& g) {
+    std::vector<EntityRef> all = movers;
+    all.insert(all.end(), triggers.begin(), triggers.end());
     std::set<std::string> pairs;
-    for (EntityRef a : movers)
-      for (EntityRef b : triggers) {
-        const PhysicsCollider3D& ca = *g.Get<PhysicsCollider3D>(a);
-        const PhysicsCollider3D& cb = *g.Get<PhysicsCollider3D>(b);
+    for (EntityRef a : all)
+      for (EntityRef b : all) {
+        const PhysicsCollider3D& ca = *std::as_const(g).Get<PhysicsCollider3D>(a);
+        const PhysicsCollider3D& cb = *std::as_const(g).Get<PhysicsCollider3D>(b);
+        if (ca.isTrigger || !cb.isTrigger) continue;
         if (!ca.enabled || !cb.enabled || !m->physics.LayersInteract(ca.layer, cb.layer)) continue;
         const Transform3D& ta = *g.Get<Transform3D>(a);
         const Transform3D& tb = *g.Get<Transform3D>(b);
@@ -385,6 +390,33 @@ TEST(PhysicsTriggers, ContactsFollowEachChangeToOneTrigger) {
   step(f, inF, "back to the changed frame");
   step(copy, inCopy, "the copy again");
   EXPECT_NE(inF, inCopy);
+
+  // Steps in a row on the frame: each change between two of them is seen,
+  // also one that puts back what the step before the last one saw.
+  auto moverCollider = [&](int i) { return f.Get<PhysicsCollider3D>(movers[size_t(i)]); };
+  step(f, inF, "unchanged, a second step in a row");
+  step(f, inF, "unchanged, a third step in a row");
+  transform(3)->position = V(10, 0, 0);
+  step(f, inF, "moved away again");
+  step(f, inF, "unchanged after the move");
+  transform(3)->position = V(4.2, 0, 0);
+  step(f, inF, "moved back onto the third mover");
+  step(f, inF, "unchanged after the move back");
+  collider(2)->isTrigger = false;
+  step(f, inF, "the sphere made solid");
+  collider(2)->isTrigger = true;
+  step(f, inF, "the sphere a trigger again");
+  moverCollider(1)->enabled = false;
+  step(f, inF, "the second mover switched off");
+  step(f, inF, "unchanged with a mover off");
+  moverCollider(1)->enabled = true;
+  moverCollider(0)->isTrigger = true;
+  step(f, inF, "the second mover back on, the first made a trigger");
+  step(f, inF, "unchanged with the first mover a trigger");
+  moverCollider(0)->isTrigger = false;
+  collider(0)->shape = Shape3D::Box(V(0.6, 1, 0.6));
+  step(f, inF, "the first mover solid again, the first trigger shrunk");
+  step(f, inF, "unchanged at the end");
 }
 
 // The last step's contacts are taken from the frame as they are: a list
