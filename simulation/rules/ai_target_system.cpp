@@ -10,6 +10,7 @@
 #include "simulation/model/game_extra_data.h"
 #include "simulation/model/interactable_helper.h"
 #include "simulation/model/interactables.h"
+#include "simulation/model/kept_selection.h"
 #include "simulation/model/loot_zone_spawn.h"
 #include "simulation/model/singletons.h"
 #include "simulation/model/weapons.h"
@@ -273,10 +274,12 @@ void Think(Frame& f, EntityRef self, IABehaviour& b) {
 void AITargetSystem::Update(Frame& f) {
   const auto* gc = std::as_const(f).GetSingleton<SingletonGameController>();
   if (!gc || !gc->started) return;
-  for (EntityRef e : f.Filter<IABehaviour>()) {
-    IABehaviour* b = f.Get<IABehaviour>(e);
-    if (b && b->handleByIA) Think(f, e, *b);
-  }
+  // The bots' records come from the kept walk: a think that opens a chest
+  // or calls up the horror may add and remove entities, and the walk then
+  // looks the rest up again.
+  ForEachKept<IABehaviour>(f, [&](EntityRef e, IABehaviour& b) {
+    if (b.handleByIA) Think(f, e, b);
+  });
 }
 
 void AITargetSystem::OnInteract(Frame& f, EntityRef character, EntityRef interactable, QBoolean,

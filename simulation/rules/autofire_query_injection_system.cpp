@@ -6,16 +6,43 @@
 #include "simulation/model/character_fields.h"
 #include "simulation/model/game_extra_data.h"
 #include "simulation/model/kept_selection.h"
+#include "simulation/rules/kept_answers.h"
 #include "simulation/rules/weapon_system.h"
 
 namespace ht {
+
+namespace {
+
+// The view rotation's raw values, the whole of what a direction is worked out from.
+struct ViewKey {
+  int64_t view[2];
+};
+
+// Along the camera: the view rotation's pitch and yaw turning the forward axis.
+FPVector3 AimDirection(FPVector2 view) {
+  return (FPQuaternion::Euler(-view.Y, view.X, fp::Zero) * FPVector3::Forward()).Normalized();
+}
+
+}  // namespace
+
+// A character's view rotation stays the same while it holds its aim (a bot
+// facing a standing enemy or the way ahead, a player not turning), and a
+// rollback asks again for the directions of the ticks it simulates again:
+// the last few directions of each slot are kept (kept_answers.h).
+struct KeptAimDirections {
+  KeptAnswers<ViewKey, FPVector3, 10> directions;
+};
+
+AutofireQueryInjectionSystem::AutofireQueryInjectionSystem()
+    : SystemBase("AutofireQueryInjectionSystem"), kept_(std::make_unique<KeptAimDirections>()) {}
+AutofireQueryInjectionSystem::~AutofireQueryInjectionSystem() = default;
 
 void AutofireQueryInjectionSystem::Update(Frame& f) {
   const GameInfoData* info = MasterData::gameInfoData().get();
   if (!info) return;
   const LayerSetup& layers = MasterData::gameExtraData().layerSetup;
   ForEachKept<CharacterFields, const Transform3D, const IABehaviour>(
-      f, [&](EntityRef, CharacterFields& fields, const Transform3D&, const IABehaviour&) {
+      f, [&](EntityRef e, CharacterFields& fields, const Transform3D&, const IABehaviour&) {
     CharacterFields* c = &fields;
     c->autoAimEntity = {};
     c->autoFireEntity = {};
@@ -34,9 +61,10 @@ void AutofireQueryInjectionSystem::Update(Frame& f) {
     const auto& rarities = info->listWeapons[size_t(w.id)].rarities;
     if (w.rarity < 0 || size_t(w.rarity) >= rarities.size()) return;
     const FP distance = rarities[size_t(w.rarity)].bulletDistance;
-    const FPVector3 n =
-        (FPQuaternion::Euler(-c->fullRotation.Y, c->fullRotation.X, fp::Zero) * FPVector3::Forward())
-            .Normalized();
+    const ViewKey key{{c->fullRotation.X.raw, c->fullRotation.Y.raw}};
+    const FPVector3* kept = kept_->directions.Find(e.index, key);
+    const FPVector3 n = kept ? *kept : AimDirection(c->fullRotation);
+    if (!kept) kept_->directions.Keep(e.index, key, n);
     c->rangedImpactPoint = c->aimPosition + n * distance;
     if (c->autoAim)
       c->autoAimQueryIndex = Physics3D::AddSphereCast(f, c->aimPosition, info->gameplay.autoAimRadius,

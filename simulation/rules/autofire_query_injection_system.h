@@ -5,14 +5,25 @@
 // along it. WeaponSystem::RaycastHit reads the answers in the weapon pass.
 #pragma once
 
+#include <memory>
+
 #include "platform/simengine/system.h"
 
 namespace ht {
 
+// The last aim directions worked out per entity slot, each with the view
+// rotation it was worked out from (autofire_query_injection_system.cpp): the
+// match's own, going with it.
+struct KeptAimDirections;
+
 class AutofireQueryInjectionSystem : public SystemBase {
  public:
-  AutofireQueryInjectionSystem() : SystemBase("AutofireQueryInjectionSystem") {}
+  AutofireQueryInjectionSystem();
+  ~AutofireQueryInjectionSystem() override;
   void Update(Frame& f) override;
+
+ private:
+  std::unique_ptr<KeptAimDirections> kept_;
 };
 
 }  // namespace ht
