@@ -9,6 +9,13 @@ auto Lookup(const Map& map, std::string_view key) -> std::optional<typename Map:
   if (it == map.end()) return std::nullopt;
   return it->second;
 }
+// A block's entry: a name it holds may have no value yet.
+template <class Map>
+auto LookupSlot(const Map& map, std::string_view key) -> typename Map::mapped_type {
+  auto it = map.find(key);
+  if (it == map.end()) return std::nullopt;
+  return it->second;
+}
 }  // namespace
 
 std::shared_ptr<Material> Material::Instantiate(const Material& original) {
@@ -39,8 +46,8 @@ void Material::DisableKeyword(std::string_view keyword) {
   if (auto it = keywords.find(keyword); it != keywords.end()) keywords.erase(it);
 }
 
-std::optional<float> MaterialPropertyBlock::GetFloat(std::string_view p) const { return Lookup(floats, p); }
-std::optional<Color> MaterialPropertyBlock::GetColor(std::string_view p) const { return Lookup(colors, p); }
-std::optional<Vector4> MaterialPropertyBlock::GetVector(std::string_view p) const { return Lookup(vectors, p); }
+std::optional<float> MaterialPropertyBlock::GetFloat(std::string_view p) const { return LookupSlot(floats, p); }
+std::optional<Color> MaterialPropertyBlock::GetColor(std::string_view p) const { return LookupSlot(colors, p); }
+std::optional<Vector4> MaterialPropertyBlock::GetVector(std::string_view p) const { return LookupSlot(vectors, p); }
 
 }  // namespace ht

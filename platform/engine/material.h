@@ -3,7 +3,9 @@
 // Materials are shared by value handles (std::shared_ptr); a renderer's own copy is made
 // with Instantiate, so changing it leaves every other user of the original untouched.
 // MaterialPropertyBlock: values one renderer lays over its shared materials without
-// copying them.
+// copying them. A block keeps every name it has held (or had reserved): a value is absent
+// until it is written, and copying a block over it or clearing it only marks its values
+// absent, so writing a name it holds again allocates nothing.
 #pragma once
 
 #include <map>
@@ -27,26 +29,32 @@ void Assign(Map& map, std::string_view name, const Value& value) {
   if (it != map.end()) it->second = value;
   else map.emplace(std::string(name), value);
 }
-// Makes `to` equal to `from` while keeping the entries whose names both have: only their
-// values are written, so copying a block over one with the same names allocates nothing
-// (a map's own assignment makes every key string again).
+// Makes the values of `to` equal to those of `from`. Every name `to` holds stays, its value
+// absent where `from` has none, so copying blocks with the same names (or fewer) over it
+// allocates nothing; only a name `to` never held is made.
 template <class Map>
 void AssignKeepingNames(Map& to, const Map& from) {
   auto t = to.begin();
-  auto f = from.begin();
-  while (f != from.end()) {
-    if (t == to.end() || f->first < t->first) {
-      to.emplace_hint(t, *f);
-      ++f;
-    } else if (t->first < f->first) {
-      t = to.erase(t);
-    } else {
-      t->second = f->second;
+  for (const auto& [name, value] : from) {
+    for (; t != to.end() && t->first < name; ++t) t->second.reset();
+    if (t != to.end() && t->first == name) {
+      t->second = value;
       ++t;
-      ++f;
+    } else {
+      to.emplace_hint(t, name, value);
     }
   }
-  to.erase(t, to.end());
+  for (; t != to.end(); ++t) t->second.reset();
+}
+template <class Map>
+void Reserve(Map& map, std::string_view name) {
+  if (map.find(name) == map.end()) map.emplace(std::string(name), std::nullopt);
+}
+template <class Map>
+bool AnySet(const Map& map) {
+  for (const auto& entry : map)
+    if (entry.second.has_value()) return true;
+  return false;
 }
 }  // namespace material_detail
 
@@ -111,8 +119,8 @@ class MaterialPropertyBlock {
   MaterialPropertyBlock(const MaterialPropertyBlock&) = default;
   MaterialPropertyBlock(MaterialPropertyBlock&&) = default;
   MaterialPropertyBlock& operator=(MaterialPropertyBlock&&) = default;
-  // A renderer's block is written over every frame an effect runs: names both blocks
-  // hold are kept (see AssignKeepingNames).
+  // A renderer's block is written over every frame an effect runs: its names are kept
+  // (see AssignKeepingNames).
   MaterialPropertyBlock& operator=(const MaterialPropertyBlock& other) {
     if (this != &other) {
       material_detail::AssignKeepingNames(floats, other.floats);
@@ -124,20 +132,28 @@ class MaterialPropertyBlock {
   void SetFloat(std::string_view property, float value) { material_detail::Assign(floats, property, value); }
   void SetColor(std::string_view property, Color value) { material_detail::Assign(colors, property, value); }
   void SetVector(std::string_view property, Vector4 value) { material_detail::Assign(vectors, property, value); }
+  // Room for a value that is written later (in the middle of a fight, say), made now: the
+  // value stays absent until then, and writing it allocates nothing. A block copied from
+  // this one holds the room too.
+  void ReserveFloat(std::string_view property) { material_detail::Reserve(floats, property); }
+  void ReserveColor(std::string_view property) { material_detail::Reserve(colors, property); }
+  void ReserveVector(std::string_view property) { material_detail::Reserve(vectors, property); }
   std::optional<float> GetFloat(std::string_view property) const;
   std::optional<Color> GetColor(std::string_view property) const;
   std::optional<Vector4> GetVector(std::string_view property) const;
-  bool isEmpty() const { return floats.empty() && colors.empty() && vectors.empty(); }
+  bool isEmpty() const {
+    return !material_detail::AnySet(floats) && !material_detail::AnySet(colors) && !material_detail::AnySet(vectors);
+  }
   void Clear() {
-    floats.clear();
-    colors.clear();
-    vectors.clear();
+    for (auto& entry : floats) entry.second.reset();
+    for (auto& entry : colors) entry.second.reset();
+    for (auto& entry : vectors) entry.second.reset();
   }
 
  private:
-  std::map<std::string, float, std::less<>> floats;
-  std::map<std::string, Color, std::less<>> colors;
-  std::map<std::string, Vector4, std::less<>> vectors;
+  std::map<std::string, std::optional<float>, std::less<>> floats;
+  std::map<std::string, std::optional<Color>, std::less<>> colors;
+  std::map<std::string, std::optional<Vector4>, std::less<>> vectors;
 };
 
 }  // namespace ht

@@ -45,19 +45,26 @@ void CharacterVFXManager::UpdateBlock() {
   if (charModelManager == nullptr || charModelManager->CommonModel == nullptr) return;
   for (CharacterComponents* model : {charModelManager->CommonModel, charModelManager->BossModel}) {
     if (model == nullptr || model->skinnedMeshRenderers.empty()) continue;
-    MaterialPropertyBlock& b = model == charModelManager->CommonModel ? block : bossBlock;
-    // Starting from the renderer's own block keeps the values other effects put there.
-    // The channels are written there first, so the copy keeps their names in `b` (a
-    // new model's renderer lacks them: copying first dropped them from `b` and setting
-    // them made them again).
+    // The first renderer's own block, the channels written over it, goes to every renderer
+    // of the model: the values other effects put there stay.
     MaterialPropertyBlock& front = model->skinnedMeshRenderers.front()->EditPropertyBlock();
     front.SetVector(kCharVfx, {hit, heal, portal, 0});
     front.SetVector(kVolLightDir, lightDir);
     front.SetColor(kVolLightCol, lightCol);
     front.SetFloat(kDontFeelWell, dissolve);
-    b = front;
     for (SkinnedMeshRenderer* r : model->skinnedMeshRenderers)
-      if (r != nullptr) r->SetPropertyBlock(b);
+      if (r != nullptr && &r->GetPropertyBlock() != &front) r->SetPropertyBlock(front);
+  }
+}
+
+void CharacterVFXManager::MakeRoomForChannels(const CharacterComponents& model) {
+  for (SkinnedMeshRenderer* r : model.skinnedMeshRenderers) {
+    if (r == nullptr) continue;
+    MaterialPropertyBlock& b = r->EditPropertyBlock();
+    b.ReserveVector(kCharVfx);
+    b.ReserveVector(kVolLightDir);
+    b.ReserveColor(kVolLightCol);
+    b.ReserveFloat(kDontFeelWell);
   }
 }
 

@@ -88,7 +88,6 @@ ParticleSystem* CharacterVFXManager::MadeOnFirstUse(Ref<ParticleSystem>& instanc
 
 void CharacterVFXManager::OnEnable() {
   ViewCallbacks::OnEnable();
-  block = MaterialPropertyBlock{};
   DefineOperation("PostDeadFx", [this] { PostDeadFx(); });
   DefineOperation("PostReviveFx", [this] { PostReviveFx(); });
 

@@ -50,6 +50,7 @@
 
 namespace ht {
 
+class CharacterComponents;
 class CharacterModelsManager;
 class EntityView;
 class EventBossHitKill;
@@ -126,9 +127,6 @@ class CharacterVFXManager final : public ViewCallbacks {
   float stunOffset = 2.188f;  // height of the shock particles (the horror model's)
   bool isAlly = false;        // on the watched character's team
   bool isDying = false;       // last dying state heard
-  // The block written to each model's renderers (the common one's, the boss one's): each
-  // keeps its own names, so writing it over every frame of an effect allocates nothing.
-  MaterialPropertyBlock block, bossBlock;
   float hit = 0, heal = 0, portal = 0;
   Color lightCol{0, 0, 0, 0};
   Vector4 lightDir;
@@ -158,6 +156,9 @@ class CharacterVFXManager final : public ViewCallbacks {
 
   // ---- material effects ------------------------------------------------------------------
   void UpdateBlock();  // writes the channels to every skinned renderer of both models
+  // A new model's renderers get room for the channels, still unwritten: the first hit or
+  // light in a fight then allocates nothing.
+  void MakeRoomForChannels(const CharacterComponents& model);
   void GetHit();
   void GetHeal();
   void DisableInnerModels();  // the hand-held weapons and the backpack

@@ -153,6 +153,7 @@ void SkinManager::Init() {
   }
   models->CommonModel = parts;
   WireModel(*parts, *skin, models);
+  if (models->characterVFXManager != nullptr) models->characterVFXManager->MakeRoomForChannels(*parts);
   if (Transform* extra = parts->animationHandler->transform().FindDeep(fmt::format("character_{:03d}_extra_{:04d}", idKid, skinKid)))
     parts->animationHandler->extraAnim = extra->gameObject();
 
@@ -209,6 +210,7 @@ void SkinManager::InstanceBossModel() {
   }
   models->BossModel = parts;
   WireModel(*parts, *skin, models);
+  if (models->characterVFXManager != nullptr) models->characterVFXManager->MakeRoomForChannels(*parts);
   parts->animationHandler->character = AnimationHandler::Characters::Horror;
   parts->animationHandler->Initialize();
   parts->animationView->Initialize();

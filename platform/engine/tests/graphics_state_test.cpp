@@ -81,6 +81,41 @@ TEST_F(GraphicsStateTest, ABlockCopiedOverAnotherHoldsExactlyTheSourcesValues) {
   EXPECT_EQ(self.GetFloat("_A"), 1.0f) << "a block copied over itself keeps its values";
 }
 
+// Room made for a value (a character's effect channels at its model's build) reads as no
+// value, until written, through copies, clears and copies of other blocks over it.
+TEST_F(GraphicsStateTest, AReservedNameReadsAbsentUntilItIsWritten) {
+  MaterialPropertyBlock block;
+  block.SetColor("_Tint", Color{1, 0, 0, 1});
+  block.ReserveColor("_Tint");  // room for a name already written keeps its value
+  block.ReserveVector("_CharVFX");
+  block.ReserveFloat("_Dissolve");
+  EXPECT_EQ(block.GetColor("_Tint"), (Color{1, 0, 0, 1}));
+  EXPECT_FALSE(block.GetVector("_CharVFX").has_value());
+  EXPECT_FALSE(block.GetFloat("_Dissolve").has_value());
+
+  MaterialPropertyBlock reservedOnly;
+  reservedOnly.ReserveVector("_CharVFX");
+  EXPECT_TRUE(reservedOnly.isEmpty());
+  MaterialPropertyBlock copied = reservedOnly;
+  EXPECT_TRUE(copied.isEmpty());
+  copied = block;
+  EXPECT_EQ(copied.GetColor("_Tint"), (Color{1, 0, 0, 1}));
+  EXPECT_FALSE(copied.GetVector("_CharVFX").has_value()) << "room is copied as room, not as a value";
+
+  block.SetVector("_CharVFX", {1, 0, 0, 0});
+  EXPECT_EQ(block.GetVector("_CharVFX"), (Vector4{1, 0, 0, 0}));
+  EXPECT_FALSE(block.GetFloat("_CharVFX").has_value()) << "a vector's room holds no float";
+  block = reservedOnly;  // the other names stay as room only
+  EXPECT_TRUE(block.isEmpty());
+  EXPECT_FALSE(block.GetColor("_Tint").has_value());
+  EXPECT_FALSE(block.GetVector("_CharVFX").has_value());
+  block.SetFloat("_Dissolve", 0.5f);
+  EXPECT_EQ(block.GetFloat("_Dissolve"), 0.5f);
+  block.Clear();
+  EXPECT_TRUE(block.isEmpty());
+  EXPECT_FALSE(block.GetFloat("_Dissolve").has_value());
+}
+
 TEST_F(GraphicsStateTest, GlobalShaderStateIsKeptAndRecorded) {
   Shader::SetGlobalFloat("_Exposure", 1.5f);
   Shader::EnableKeyword("_LOWSPECS_ON");
