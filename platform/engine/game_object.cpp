@@ -70,6 +70,17 @@ GameObject::GameObject() { ownTransform.owner = this; }
 namespace {
 using ComponentList = std::vector<std::shared_ptr<Component>>;
 using ChildList = std::vector<std::shared_ptr<GameObject>>;
+
+// A gone object's child or component list, with room for a few: most objects hold one
+// or two, and a kept list as long as its last object's would be made again by the next
+// object that holds one more.
+template <class List>
+List TakeSmallList() {
+  constexpr size_t kRoom = 4;
+  List list = RecycledStorage<List>::Take();
+  if (list.capacity() < kRoom) list.reserve(kRoom);
+  return list;
+}
 }  // namespace
 
 GameObject::~GameObject() {
@@ -92,7 +103,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     object->activeInTree = parent->owner->activeInTree;
     // No other object's activity changes (the new one has no kept answer yet).
     NoteTreeChange(*parent->owner);
-    if (parent->children.capacity() == 0) parent->children = RecycledStorage<ChildList>::Take();
+    if (parent->children.capacity() == 0) parent->children = TakeSmallList<ChildList>();
     parent->children.push_back(object);
     engine.lifecycle().NoteCreated(object.get());
     return object.get();
@@ -141,7 +152,7 @@ void GameObject::Attach(std::shared_ptr<Component> component, uint8_t framePasse
   component->owner = this;
   component->ownerActive = activeInTree;
   NoteTreeChange(*this);
-  if (components.capacity() == 0) components = RecycledStorage<ComponentList>::Take();
+  if (components.capacity() == 0) components = TakeSmallList<ComponentList>();
   components.push_back(component);
   auto& lifecycle = Engine::Current().lifecycle();
   lifecycle.Register(component.get(), framePasses);

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/game_object.h"
+#include "platform/engine/kept_name.h"
 #include "platform/engine/material.h"
 #include "platform/engine/renderer.h"
-#include "platform/engine/recycled_blocks.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/shader.h"
 
@@ -97,9 +97,7 @@ void Fill(GameObject& object, const NodeDesc& d) {
     r->sharedMaterials = d.materials;
   }
   for (const NodeDesc& c : d.children) {
-    std::string name = RecycledStorage<std::string>::Take();  // a gone object's, for a long name
-    name.assign(c.name);
-    Fill(*GameObject::Create(std::move(name), &t), c);
+    Fill(*GameObject::Create(KeptName(c.name), &t), c);  // a gone object's storage, for a long name
   }
   if (!d.active) object.SetActive(false);
 }

@@ -11,10 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/game_object.h"
+#include "platform/engine/kept_name.h"
 #include "platform/engine/localisation.h"
 #include "platform/engine/math.h"
 #include "platform/engine/rect_transform.h"
-#include "platform/engine/recycled_blocks.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/sprite_atlas.h"
 #include "platform/engine/transform.h"
@@ -387,9 +387,7 @@ void Fill(GameObject& object, const NodeDesc& d) {
   if (d.mask) object.AddComponent<RectMask2D>();
   if (d.button) object.AddComponent<Button>();
   for (const NodeDesc& child : d.children) {
-    std::string name = RecycledStorage<std::string>::Take();  // a gone object's, for a long name
-    name.assign(child.name);
-    Fill(*GameObject::Create(std::move(name), &object.transform()), child);
+    Fill(*GameObject::Create(KeptName(child.name), &object.transform()), child);  // a gone object's storage
   }
   if (!d.active) object.SetActive(false);
 }

@@ -13,16 +13,29 @@
 
 namespace ht {
 
+namespace {
+// Every particle system of `object` and below it, inactive ones too, in the order
+// GetComponentsInChildren lists them (an object's own, then its children's), without
+// collecting them in a list: effects play and stop in most frames of a fight. `each`
+// changes no object or component.
+template <class Each>
+void ForEachSystemBelow(const GameObject& object, const Each& each) {
+  for (const auto& c : object.GetComponents())
+    if (auto* p = ComponentCast<ParticleSystem>(c.get()); p != nullptr && !c->IsDestroyed()) each(*p);
+  const Transform& t = object.transform();
+  for (int i = 0; i < t.childCount(); ++i) ForEachSystemBelow(*t.GetChild(i)->gameObject(), each);
+}
+}  // namespace
+
 void ParticleSystem::Each(bool withChildren, const char* call, void (ParticleSystem::*apply)()) {
-  std::vector<ParticleSystem*> systems;
+  auto run = [call, apply](ParticleSystem& p) {
+    (p.*apply)();
+    Engine::Current().recorder().Record("particles", p.gameObject()->name, call);
+  };
   if (withChildren)
-    systems = gameObject()->GetComponentsInChildren<ParticleSystem>(true);
+    ForEachSystemBelow(*gameObject(), run);
   else
-    systems.push_back(this);
-  for (ParticleSystem* p : systems) {
-    (p->*apply)();
-    Engine::Current().recorder().Record("particles", p->gameObject()->name, call);
-  }
+    run(*this);
 }
 
 void ParticleSystem::StartPlaying() {
@@ -60,7 +73,12 @@ void ParticleSystem::Spawn(int count) {
   // An impact's burst is a few particles at once, an effect short-lived: its room comes
   // from a gone system's when it has none.
   if (live.capacity() == 0 && count > 0) live = RecycledStorage<std::vector<Particle>>::Take();
-  if (live.size() + size_t(count) > live.capacity()) live.reserve(std::max(live.capacity() * 2, live.size() + size_t(count)));
+  if (live.size() + size_t(count) > live.capacity()) {
+    // Room for as many as its emission keeps alive at once: a looping effect's list is
+    // made once instead of doubling through its first second.
+    const float steady = std::clamp(std::ceil(rateOverTime * startLifetime), 0.0f, float(std::max(maxParticles, 0)));
+    live.reserve(std::max({live.capacity() * 2, live.size() + size_t(count), size_t(steady)}));
+  }
   for (int i = 0; i < count; ++i) live.push_back({at, startColor, 0, startLifetime});
 }
 

@@ -1,8 +1,8 @@
 #include "platform/engine/resources.h"
 
 #include "platform/engine/engine_internal.h"
+#include "platform/engine/kept_name.h"
 #include "platform/engine/log.h"
-#include "platform/engine/recycled_blocks.h"
 
 namespace ht {
 
@@ -18,8 +18,7 @@ GameObject* ResourceRegistry::Instantiate(std::string_view path, Transform* pare
   }
   auto slash = path.rfind('/');
   // In a gone object's kept storage: many prefabs' names do not fit a string's own room.
-  std::string name = RecycledStorage<std::string>::Take();
-  name.assign(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  std::string name = KeptName(slash == std::string_view::npos ? path : path.substr(slash + 1));
   auto& lifecycle = Engine::Current().lifecycle();
   lifecycle.BeginBatch();
   GameObject* root = nullptr;
