@@ -103,6 +103,9 @@ void BM_SimProgramTickOverBareTick(benchmark::State& state) {
     auto simulation = game.createSimulation(o, error);
     Frame frame = simulation->CreateInitialFrame();
     EventCollector events;
+    // Kept from tick to tick and filled in place, as the program's session
+    // keeps its input slot: the seats are copied over the last tick's (their
+    // lists keep their room), and those past the recorded ones stay empty.
     TickInput in;
     // The two take turns, so the machine's load falls alike on both.
     int32_t played = 0;
@@ -116,7 +119,6 @@ void BM_SimProgramTickOverBareTick(benchmark::State& state) {
       start = ThreadSeconds();
       for (int32_t t = frame.Number() + 1; t <= played; ++t) {
         const auto& players = file.ticks[size_t(t - 1)];
-        in = TickInput{};
         std::copy(players.begin(), players.end(), in.players.begin());
         simulation->Advance(frame, in, true, events);
       }
