@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -42,13 +43,18 @@ class PlayerTickDraws {
 };
 
 // Produces each tick's confirmed input from the options and the script.
+// What every tick reads of each player (whether it is connected, its
+// encoded controls, its client's state) lies in one small record per seat,
+// side by side: the tick's simulation in between pushes the driver's data
+// out of the caches, and the controls themselves (with their lists of
+// button names) are read only on the ticks they change.
 class InputDriver {
  public:
   InputDriver(const SimOptions& o, const GameAdapter& g, const InputScript* s)
       : options_(o), game_(g), script_(s) {
     controls_.resize(size_t(o.players));
-    wires_.resize(size_t(o.players));
     commands_.resize(size_t(o.players));
+    for (int p = 0; p < o.players; ++p) seats_[size_t(p)].connected = controls_[size_t(p)].connected;
   }
 
   // Puts the held controls where they were after tick `tick` and the
@@ -60,9 +66,9 @@ class InputDriver {
       if (!ApplyScript(t, nullptr, error)) return false;
     }
     for (int p = 0; p < options_.players; ++p) {
-      ClientState& client = clients_[size_t(p)];
-      client.wasConnected = controls_[size_t(p)].connected;
-      client.initSent = game_.clientReady && game_.clientReady(verified, p);
+      Seat& seat = seats_[size_t(p)];
+      seat.wasConnected = seat.connected;
+      seat.initSent = game_.clientReady && game_.clientReady(verified, p);
     }
     return true;
   }
@@ -73,53 +79,63 @@ class InputDriver {
   // them stay empty.
   bool Next(int32_t tick, const Frame& verified, TickInput& in, std::string& error) {
     in.tick = 0;
-    for (auto& command : commands_) command.clear();
+    // Only the lists that may hold a command are emptied (most ticks none).
+    for (uint32_t held = commandsHeld_; held != 0; held &= held - 1)
+      commands_[size_t(std::countr_zero(held))].clear();
+    commandsHeld_ = 0;
     if (options_.input == InputKind::Random) Randomise(tick);
     if (!ApplyScript(tick, &commands_, error)) return false;
     for (int p = 0; p < options_.players; ++p) {
       auto& pi = in.players[size_t(p)];
-      const Controls& c = controls_[size_t(p)];
-      pi.connected = c.connected;
+      Seat& seat = seats_[size_t(p)];
+      const bool connected = seat.connected;
+      pi.connected = connected;
       pi.flags = 0;
       pi.playerData.clear();
       // Controls are encoded again only on the ticks they change: most ticks
       // a player holds what it held, and encoding is a pure function of them.
-      EncodedControls& wire = wires_[size_t(p)];
-      if (!wire.valid) {
+      if (!seat.valid) {
         std::string why;
-        if (!game_.encodeInput(c, wire.bytes, why)) {
+        if (!game_.encodeInput(controls_[size_t(p)], encoded_, why)) {
           error = fmt::format("tick {}: player {}: {}", tick, p, why);
           return false;
         }
-        wire.valid = true;
+        // Kept as the seat sends it: at most a seat's bytes, the rest zero.
+        seat.size = uint8_t(std::min(encoded_.size(), seat.bytes.size()));
+        seat.bytes.fill(0);
+        std::copy_n(encoded_.begin(), seat.size, seat.bytes.begin());
+        seat.valid = true;
       }
-      if (c.connected) {
-        pi.inputSize = uint8_t(std::min(wire.bytes.size(), pi.input.size()));
-        std::copy_n(wire.bytes.begin(), pi.inputSize, pi.input.begin());
-        std::fill(pi.input.begin() + pi.inputSize, pi.input.end(), uint8_t{0});
+      if (connected) {
+        pi.inputSize = seat.size;
+        pi.input = seat.bytes;
       } else {
         // A client that is away sends nothing; the relay stands in for it.
         pi.inputSize = 0;
         pi.input.fill(0);
         pi.flags = kInputReplacedByServer;
       }
-      ClientState& client = clients_[size_t(p)];
-      if (c.connected && !client.wasConnected) {
+      const uint32_t bit = uint32_t{1} << p;
+      if (connected && !seat.wasConnected) {
         // (Re)joining: the record goes out, the view waits for its character.
         if (game_.playerRecord) pi.playerData = game_.playerRecord(p);
-        client.initSent = false;
-      } else if (c.connected && !client.initSent && game_.characterOf && game_.initGameCommand &&
-                 commands_[size_t(p)].empty()) {
+        seat.initSent = false;
+      } else if (connected && !seat.initSent && game_.characterOf && game_.initGameCommand &&
+                 (commandsHeld_ & bit) == 0) {
         EntityRef character = game_.characterOf(verified, p);
         if (character) {
           commands_[size_t(p)] = game_.initGameCommand(character);
-          client.initSent = true;
+          commandsHeld_ |= bit;
+          seat.initSent = true;
         }
       }
-      client.wasConnected = c.connected;
-      // Swapped, so both lists keep their room (this one is cleared first
-      // thing next tick).
-      pi.command.swap(commands_[size_t(p)]);
+      seat.wasConnected = connected;
+      // Swapped, so both lists keep their room (this one is emptied first
+      // thing next tick); two empty lists are left as they are.
+      if (!pi.command.empty() || (commandsHeld_ & bit) != 0) {
+        pi.command.swap(commands_[size_t(p)]);
+        commandsHeld_ |= bit;
+      }
     }
     return true;
   }
@@ -136,12 +152,13 @@ class InputDriver {
         return false;
       }
       Controls& c = controls_[size_t(l.player)];
-      wires_[size_t(l.player)].valid = false;
+      Seat& seat = seats_[size_t(l.player)];
+      seat.valid = false;
       if (l.move) c.move = *l.move;
       if (l.camera) c.camera = *l.camera;
       if (l.slot) c.slot = *l.slot;
       if (l.buttons) c.buttons = *l.buttons;
-      if (l.connected) c.connected = *l.connected;
+      if (l.connected) c.connected = seat.connected = *l.connected;
       if (l.command) {
         std::string why;
         auto bytes = game_.encodeCommand(*l.command, why);
@@ -149,7 +166,10 @@ class InputDriver {
           error = fmt::format("tick {}: bad command: {}", l.tick, why);
           return false;
         }
-        if (commands) (*commands)[size_t(l.player)] = std::move(bytes);
+        if (commands) {
+          (*commands)[size_t(l.player)] = std::move(bytes);
+          commandsHeld_ |= uint32_t{1} << l.player;
+        }
       }
     }
     return true;
@@ -161,17 +181,25 @@ class InputDriver {
   // same seed gives the same match everywhere.
   void Randomise(int32_t tick) {
     for (int p = 0; p < options_.players; ++p) {
-      Controls& c = controls_[size_t(p)];
       PlayerTickDraws draws(options_.seed, tick, p);
       auto next = [&] { return draws.Next(); };
       auto unitRaw = [&] { return int64_t(next() % 131073) - 65536; };
-      bool& valid = wires_[size_t(p)].valid;
-      if (next() % 8 == 0) c.move = {FP::FromRaw(unitRaw()), FP::FromRaw(unitRaw())}, valid = false;
-      if (next() % 4 == 0)
-        c.camera = {FP::FromRaw(unitRaw() * 180), FP::FromRaw(unitRaw() * 30)}, valid = false;
-      if (next() % 16 == 0) c.slot = uint8_t(next() % 5), valid = false;
+      // Looked up only for a change: most ticks change nothing of most players.
+      auto controls = [&]() -> Controls& {
+        seats_[size_t(p)].valid = false;
+        return controls_[size_t(p)];
+      };
+      if (next() % 8 == 0) {
+        const FP x = FP::FromRaw(unitRaw());
+        controls().move = {x, FP::FromRaw(unitRaw())};
+      }
+      if (next() % 4 == 0) {
+        const FP x = FP::FromRaw(unitRaw() * 180);
+        controls().camera = {x, FP::FromRaw(unitRaw() * 30)};
+      }
+      if (next() % 16 == 0) controls().slot = uint8_t(next() % 5);
       if (next() % 6 == 0) {
-        valid = false;
+        Controls& c = controls();
         // Names written over the held ones keep their strings' storage.
         size_t held = 0;
         for (const auto& b : game_.buttonNames) {
@@ -189,18 +217,19 @@ class InputDriver {
   const GameAdapter& game_;
   const InputScript* script_;
   std::vector<Controls> controls_;
-  // Each player's controls as last encoded; not valid once they changed.
-  struct EncodedControls {
-    std::vector<uint8_t> bytes;
-    bool valid = false;
-  };
-  std::vector<EncodedControls> wires_;
-  std::vector<std::vector<uint8_t>> commands_;  // this tick's commands, one list kept across ticks
-  struct ClientState {
+  // What a tick reads of a seat.
+  struct Seat {
+    std::array<uint8_t, PlayerTickInput::kMaxInputBytes> bytes{};  // the encoded controls, zero past size
+    uint8_t size = 0;
+    bool valid = false;  // bytes are the controls' (not since they changed)
+    bool connected = true;  // the controls' own flag
     bool wasConnected = false;
     bool initSent = false;
   };
-  std::array<ClientState, kMaxPlayers> clients_{};
+  std::array<Seat, kMaxPlayers> seats_{};
+  std::vector<uint8_t> encoded_;  // the encoder's output, kept for its room
+  std::vector<std::vector<uint8_t>> commands_;  // this tick's commands, one list kept across ticks
+  uint32_t commandsHeld_ = 0;  // seats whose list in commands_ may not be empty
   size_t next_ = 0;
 };
 
