@@ -202,6 +202,17 @@ struct WalkedBytes {
   std::vector<uint32_t> differing;
   std::vector<const uint8_t*> pieces;
 
+  // Room for a list of `colliders`, so that a match's steps seldom grow the lists.
+  void Reserve(size_t colliders) {
+    runs.reserve(colliders);
+    bytes.reserve(colliders * (sizeof(PhysicsCollider3D) + sizeof(Transform3D)));
+    kinds.reserve(colliders);
+    components.reserve(colliders);
+    movers.reserve(colliders);
+    found.reserve(colliders);
+    differing.reserve(colliders);
+    pieces.reserve(colliders);
+  }
   // Whether every run's bytes are as kept; the runs that are not are listed.
   bool Unchanged() {
     differing.clear();
@@ -406,6 +417,7 @@ void PhysicsSystem::OnInit(Frame& f) {
     w->events.reserve(2 * kContacts);
     w->placements.reserve(std::max(kSlots, size_t(f.EntityCapacity())));
     w->near.reserve(w->placements.capacity());
+    w->walked.Reserve(kColliders);
   }
 }
 
