@@ -15,10 +15,28 @@ namespace ht {
 namespace {
 // 5 units, squared.
 constexpr FP kSightRangeSqr = FP::FromInt(25);
+
+// Most candidates are far from a bot along x or z, and one farther than the
+// sight range along an axis is farther in all: its squared distance is at
+// least that axis's square, above kSightRangeSqr. That holds where the
+// squares cannot wrap, so only for places within 2^20 units of the origin
+// (any map's, by far): a difference then stays under 2^37 raw, its square
+// under 2^74, and the sum of the three, shifted down, under 2^60.
+constexpr int64_t kSightRangeRaw = int64_t{5} << FP::kFractionBits;
+constexpr int64_t kNearOriginRaw = int64_t{1} << (20 + FP::kFractionBits);
+bool NearOrigin(FPVector3 p) {
+  auto near = [](FP v) { return v.raw > -kNearOriginRaw && v.raw < kNearOriginRaw; };
+  return near(p.X) && near(p.Y) && near(p.Z);
+}
+bool OutOfSightAlong(FP a, FP b) {
+  const int64_t d = a.raw - b.raw;
+  return d > kSightRangeRaw || d < -kSightRangeRaw;
+}
 }  // namespace
 
 struct AIQueryInjectionSystem::Candidate {
   int32_t index;
+  bool nearOrigin;
   FPVector3 position;
   const QString24* team;
 };
@@ -43,7 +61,7 @@ void AIQueryInjectionSystem::Update(Frame& f) {
   ForEachKept<const CharacterFields, const Transform3D, const IABehaviour>(
       f, [&](EntityRef o, const CharacterFields& other, const Transform3D& ot, const IABehaviour&) {
         if (other.isKilled || other.isDying || other.isHide) return;
-        candidates.push_back({o.index, ot.position, &other.teamId});
+        candidates.push_back({o.index, NearOrigin(ot.position), ot.position, &other.teamId});
       });
   // The walks read; a bot's query index is taken for writing only when it changes.
   ForEachKept<const CharacterFields, const Transform3D, const IABehaviour>(
@@ -56,8 +74,13 @@ void AIQueryInjectionSystem::Update(Frame& f) {
     bool found = false;
     FP best = kSightRangeSqr;
     FPVector3 at;
+    const bool nearOrigin = NearOrigin(from);
     for (const Candidate& o : candidates) {
-      if (o.index == e.index || *o.team == c.teamId) continue;
+      if (o.index == e.index) continue;
+      if (nearOrigin && o.nearOrigin &&
+          (OutOfSightAlong(o.position.X, from.X) || OutOfSightAlong(o.position.Z, from.Z)))
+        continue;
+      if (*o.team == c.teamId) continue;
       const FP d = FPVector3::SqrDistance(from, o.position);
       if (d > best || (found && d == best)) continue;
       best = d;
