@@ -46,9 +46,10 @@ class Lifecycle {
  private:
   struct Entry {
     std::weak_ptr<Object> weak;
-    Component* component;
+    Component* component;  // null (and weak empty): dropped, awaiting the list's compaction
     int order;
     uint8_t passes;  // FramePass bits
+    int64_t id;      // the component's InstanceId
   };
   std::vector<Entry> components;
   // The entries of each per-frame pass (FixedUpdate, Update, LateUpdate), in the same
@@ -113,16 +114,32 @@ class Lifecycle {
   std::vector<std::shared_ptr<Object>> graveyard;
   // The components destroyed since the last end of frame. When the components freed
   // since then (Component::ReleasedCount) are exactly those of them that have gone, the
-  // end of frame drops their entries by address; otherwise it asks every entry whether
-  // it has expired (which reads every component).
+  // end of frame finds their entries by order and id (each list is in that order: by
+  // order, then by registration, and ids grow with creation) instead of asking every
+  // entry whether it has expired (which reads every component). A found entry lets go
+  // of its component's block at once. The passes' lists are compacted then; in
+  // `components` and `unstarted` the entry stays, dropped (it keeps its order and id, so
+  // the list stays in order, and the walks pass over it as over an expired one), until
+  // an eighth of the list is dropped or the list would need more room.
   struct Buried {
     std::weak_ptr<Object> weak;
     const Component* component;
+    int order;
+    int64_t id;
+    bool started;
   };
   std::vector<Buried> buried;
-  std::vector<const Component*> gone;
+  std::vector<Buried> gone;
   uint64_t releasedAtPrune = 0;
-  void NoteBuried(Component& component) { buried.push_back({component.weak_from_this(), &component}); }
+  void NoteBuried(Component& component) {
+    buried.push_back({component.weak_from_this(), &component, component.ExecutionOrder(), component.InstanceId(),
+                      component.started});
+  }
+  size_t droppedInComponents = 0, droppedInUnstarted = 0;
+  // Drops gone's entry from the list: its place, or none when the list has none.
+  static std::optional<size_t> Drop(std::vector<Entry>& list, const Buried& gone);
+  static void Compact(std::vector<Entry>& list, size_t from);  // the dropped entries from `from` on
+  static void InsertMakingRoom(std::vector<Entry>& list, size_t& dropped, Entry entry);
   int batchDepth = 0;
   // The lists the hooks walk as they were when the walk began (a hook may add, remove or
   // destroy components and children); their storage is kept, so making and ending

@@ -1,6 +1,8 @@
 // Object hooks in the engine's order, the ordered per-frame component list and the
 // deferred release of destroyed objects.
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 
 #include "platform/engine/engine_internal.h"
 #include "platform/engine/tween.h"
@@ -16,7 +18,7 @@ void Lifecycle::InsertInOrder(std::vector<Entry>& list, Entry entry) {
 void Lifecycle::Register(Component* component, uint8_t framePasses) {
   int order = component->ExecutionOrder();
   KeepPassLists();
-  Entry entry{component->weak_from_this(), component, order, framePasses};
+  Entry entry{component->weak_from_this(), component, order, framePasses, component->InstanceId()};
   if (inStartPass)
     registeredInStart.push_back(entry);
   else
@@ -24,12 +26,12 @@ void Lifecycle::Register(Component* component, uint8_t framePasses) {
   const uint8_t passes[] = {kFixedUpdatePass, kUpdatePass, kLateUpdatePass};
   for (size_t i = 0; i < byPass.size(); ++i)
     if ((framePasses & passes[i]) != 0) InsertInOrder(byPass[i], entry);
-  InsertInOrder(components, std::move(entry));
+  InsertMakingRoom(components, droppedInComponents, std::move(entry));
 }
 
 void Lifecycle::AddUnstarted(Entry entry) {
   ++startableChanges;
-  InsertInOrder(unstarted, std::move(entry));
+  InsertMakingRoom(unstarted, droppedInUnstarted, std::move(entry));
 }
 
 void Lifecycle::EndBatch() {
@@ -175,10 +177,12 @@ void Lifecycle::RunPendingStarts() {
     prune = true;
   }
   inStartPass = false;
-  if (prune)
+  if (prune) {
     unstarted.erase(std::remove_if(unstarted.begin(), unstarted.end(),
                                    [](const Entry& e) { return e.weak.expired() || e.component->started; }),
                     unstarted.end());
+    droppedInUnstarted = 0;
+  }
   for (Entry& e : registeredInStart) AddUnstarted(std::move(e));
   registeredInStart.clear();
 }
@@ -199,6 +203,35 @@ void Lifecycle::ForEachLive(uint8_t passes, const std::function<void(Component&)
   }
 }
 
+std::optional<size_t> Lifecycle::Drop(std::vector<Entry>& list, const Buried& g) {
+  auto it = std::lower_bound(list.begin(), list.end(), g, [](const Entry& e, const Buried& b) {
+    return e.order < b.order || (e.order == b.order && e.id < b.id);
+  });
+  // Out of that order (an order that changed, a component made inside another's
+  // construction): found by address instead.
+  if (it == list.end() || it->component != g.component)
+    it = std::find_if(list.begin(), list.end(), [&](const Entry& e) { return e.component == g.component; });
+  if (it == list.end()) return std::nullopt;
+  it->weak.reset();
+  it->component = nullptr;
+  return size_t(it - list.begin());
+}
+
+void Lifecycle::Compact(std::vector<Entry>& list, size_t from) {
+  list.erase(std::remove_if(list.begin() + ptrdiff_t(from), list.end(), [](const Entry& e) { return e.component == nullptr; }),
+             list.end());
+}
+
+void Lifecycle::InsertMakingRoom(std::vector<Entry>& list, size_t& dropped, Entry entry) {
+  // Dropped entries never make the list grow: it is only as long as the old pruning
+  // left it when it would need more room.
+  if (dropped > 0 && list.size() == list.capacity()) {
+    Compact(list, 0);
+    dropped = 0;
+  }
+  InsertInOrder(list, std::move(entry));
+}
+
 void Lifecycle::EndOfFrame() {
   KeepPassLists();
   graveyard.clear();
@@ -212,22 +245,56 @@ void Lifecycle::EndOfFrame() {
     return;
   }
   gone.clear();
-  for (const Buried& b : buried)
-    if (b.weak.expired()) gone.push_back(b.component);
+  for (Buried& b : buried)
+    if (b.weak.expired()) {
+      gone.push_back(std::move(b));
+      gone.back().weak.reset();  // its block is let go with its entries
+    }
   buried.clear();
-  std::sort(gone.begin(), gone.end());
-  gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+  auto byComponent = [](const Buried& a, const Buried& b) { return a.component < b.component; };
+  std::sort(gone.begin(), gone.end(), byComponent);
+  gone.erase(std::unique(gone.begin(), gone.end(), [](const Buried& a, const Buried& b) { return a.component == b.component; }),
+             gone.end());
   // Every component buried here was alive at its burial, after the last end of frame, so
   // when as many of them have gone as were freed, they are the freed ones. Their blocks
   // are not reused while an entry's weak reference holds them, so an address names one.
-  const bool byAddress = gone.size() == freed;
-  auto expired = [&](const Entry& e) {
-    return byAddress ? std::binary_search(gone.begin(), gone.end(), e.component) : e.weak.expired();
-  };
-  auto prune = [&](std::vector<Entry>& list) { list.erase(std::remove_if(list.begin(), list.end(), expired), list.end()); };
-  prune(components);
-  for (auto& list : byPass) prune(list);
-  prune(unstarted);
+  if (gone.size() != freed) {
+    auto prune = [](std::vector<Entry>& list) {
+      list.erase(std::remove_if(list.begin(), list.end(), [](const Entry& e) { return e.weak.expired(); }), list.end());
+    };
+    prune(components);
+    for (auto& list : byPass) prune(list);
+    prune(unstarted);
+    droppedInComponents = droppedInUnstarted = 0;
+    return;
+  }
+  const uint8_t passes[] = {kFixedUpdatePass, kUpdatePass, kLateUpdatePass};
+  std::array<size_t, 3> firstInPass;
+  firstInPass.fill(SIZE_MAX);
+  for (const Buried& g : gone) {
+    // Register puts each component in `components`, and in each pass's list its class
+    // has a hook for (the bits kept there); it stays in `unstarted` until it starts.
+    const std::optional<size_t> at = Drop(components, g);
+    if (!at) continue;  // never registered: in no list
+    ++droppedInComponents;
+    const uint8_t bits = components[*at].passes;
+    for (size_t i = 0; i < byPass.size(); ++i)
+      if ((bits & passes[i]) != 0)
+        if (const std::optional<size_t> in = Drop(byPass[i], g)) firstInPass[i] = std::min(firstInPass[i], *in);
+    if (!g.started && Drop(unstarted, g)) ++droppedInUnstarted;
+  }
+  // The passes' lists (which a pass copies when a component is made during it) are
+  // compacted at once, from their first dropped entry on.
+  for (size_t i = 0; i < byPass.size(); ++i)
+    if (firstInPass[i] != SIZE_MAX) Compact(byPass[i], firstInPass[i]);
+  if (droppedInComponents * 8 > components.size()) {
+    Compact(components, 0);
+    droppedInComponents = 0;
+  }
+  if (droppedInUnstarted * 8 > unstarted.size()) {
+    Compact(unstarted, 0);
+    droppedInUnstarted = 0;
+  }
 }
 
 }  // namespace ht

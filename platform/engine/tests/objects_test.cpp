@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <random>
+#include <type_traits>
 #include <utility>
 
 #include "platform/engine/particle_system.h"
@@ -212,6 +213,119 @@ TEST_F(ObjectsTest, ActivityAndEachPassFollowEveryChangeOfTheTree) {
           seen = c->updates;
         }
     }
+  }
+}
+
+// The end of frame finds a destroyed component's entries by its execution order and
+// instance id: each hook still runs exactly for the live components after many
+// destroys, also for components whose entries are out of that order (one made inside
+// another's constructor registers before it; an order that changed after registration)
+// and for ones that never started (on an inactive object).
+TEST_F(ObjectsTest, EachHookRunsForTheLiveComponentsAfterDestroysWhateverOrderTheyWereMadeIn) {
+  struct Hooked : Component {
+    explicit Hooked(int order) : order(order) {}
+    int order;
+    int fixed = 0, updates = 0, late = 0;
+    int ExecutionOrder() const override { return order; }
+    void FixedUpdate() override { ++fixed; }
+    void Update() override { ++updates; }
+    void LateUpdate() override { ++late; }
+  };
+  struct UpdateOnly : Component {
+    int updates = 0;
+    void Update() override { ++updates; }
+  };
+  // Makes a component of its own in its constructor, which registers first.
+  struct Maker : Component {
+    Maker() { inner = GameObject::Create("inner")->AddComponent<UpdateOnly>(); }
+    UpdateOnly* inner;
+    int updates = 0;
+    void Update() override { ++updates; }
+  };
+  std::mt19937 random(11);
+  auto pick = [&](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(random)); };
+  GameObject* asleep = GameObject::Create("asleep");
+  asleep->SetActive(false);
+  struct Kept {
+    Ref<Component> ref;
+    std::function<int()> fixed, updates, late;
+    bool waiting;  // on the inactive object: no hook may run
+    int seen[3] = {0, 0, 0};
+  };
+  std::vector<Kept> kept;
+  auto keep = [&](auto* c, bool waiting) {
+    using T = std::remove_pointer_t<decltype(c)>;
+    Kept k{Ref<Component>(c), nullptr, [c] { return c->updates; }, nullptr, waiting};
+    if constexpr (std::is_same_v<T, Hooked>) {
+      k.fixed = [c] { return c->fixed; };
+      k.late = [c] { return c->late; };
+    }
+    kept.push_back(std::move(k));
+  };
+  for (int frame = 0; frame < 60; ++frame) {
+    for (size_t n = 3 + pick(6); n > 0; --n) {
+      GameObject* o = pick(5) == 0 ? asleep : GameObject::Create("o");
+      switch (pick(4)) {
+        case 0: keep(o->AddComponent<Hooked>(int(pick(3)) - 1), o == asleep); break;
+        case 1: keep(o->AddComponent<UpdateOnly>(), o == asleep); break;
+        case 2: {
+          Maker* m = o->AddComponent<Maker>();
+          keep(m, o == asleep);
+          keep(m->inner, false);
+          break;
+        }
+        case 3: {
+          Hooked* h = o->AddComponent<Hooked>(0);
+          h->order = 5;  // its entries stay where order 0 put them
+          keep(h, o == asleep);
+          break;
+        }
+      }
+    }
+    for (size_t n = pick(8); n > 0 && !kept.empty(); --n) {
+      Component* c = kept[pick(kept.size())].ref.Get();
+      if (c == nullptr) continue;
+      if (pick(3) == 0 && c->gameObject() != asleep)
+        Object::Destroy(c->gameObject());
+      else
+        Object::Destroy(c);
+    }
+    Frame();
+    for (Kept& k : kept) {
+      if (k.ref.Get() == nullptr) continue;
+      const int now[3] = {k.fixed ? k.fixed() : 0, k.updates(), k.late ? k.late() : 0};
+      for (int pass = 0; pass < 3; ++pass) {
+        const bool has = pass == 1 || k.fixed != nullptr;
+        // Fixed steps run as the frame's time asks: at least none, and none when waiting.
+        const int want = k.waiting || !has ? 0 : 1;
+        if (pass == 0)
+          ASSERT_TRUE(k.waiting || !has ? now[0] == k.seen[0] : now[0] >= k.seen[0]) << "frame " << frame;
+        else
+          ASSERT_EQ(now[pass] - k.seen[pass], want) << "frame " << frame << " pass " << pass;
+        k.seen[pass] = now[pass];
+      }
+    }
+  }
+  // The waiting ones start and run once their object is active.
+  asleep->SetActive(true);
+  Frame();
+  for (Kept& k : kept)
+    if (k.ref.Get() != nullptr) ASSERT_EQ(k.updates() - k.seen[1], 1);
+  // The out-of-order ones' blocks go back at the end of frame like any other's (no entry
+  // keeps a reference to them): the next one made takes the block.
+  for (int kind = 0; kind < 2; ++kind) {
+    auto make = [&]() -> Component* {
+      GameObject* o = GameObject::Create("o");
+      if (kind == 0) return o->AddComponent<Maker>();
+      Hooked* h = o->AddComponent<Hooked>(0);
+      h->order = 5;
+      return h;
+    };
+    Component* c = make();
+    const void* place = c;
+    Object::Destroy(c);
+    Frame();
+    EXPECT_EQ(static_cast<const void*>(make()), place) << "kind " << kind;
   }
 }
 
