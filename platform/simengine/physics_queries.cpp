@@ -249,11 +249,86 @@ struct StaticWalks {
            w.mask == mask && w.options == options;
   }
 };
-// What a match's casts keep: the walks are valid under the node-layer
-// memo's generation, so the two go together.
+// The static tree's corridors (StaticBVH::Corridor) kept for the walks
+// of casts that are not kept themselves: a bot on the move casts from a
+// little farther each tick, towards a target on the move, along much the
+// same line. A corridor is made for the cells (of 4 units) the corners of
+// a cast's reach lie in, and serves every cast whose reach has its corners
+// in the same cells, with the same mask and the same take on triggers (the
+// items it holds are those they select). Like the walks, they hold under
+// the node-layer memo's generation.
+struct Corridors {
+  static constexpr int kCellShift = 18;
+  // Reaches wider than this many cells along an axis are walked in the tree.
+  static constexpr int32_t kMostCells = 16;
+  static constexpr size_t kSlots = 512;
+  struct Key {
+    int32_t lo[3], hi[3];
+    int32_t mask;
+    bool triggers;
+    bool operator==(const Key&) const = default;
+  };
+  struct Slot {
+    bool known = false;
+    Key key{};
+    uint64_t number = 0;  // which filling this is (made), for taking the older of two
+    StaticBVH::Corridor corridor;
+  };
+  std::array<Slot, kSlots> slots;
+  uint64_t made = 0;
+
+  // The cells of a reach's corners; false for a reach too wide or far out to keep one for.
+  static bool KeyOf(const AABB3D& reach, int32_t mask, bool triggers, Key& key) {
+    const int64_t far = int64_t{1} << 40;
+    const FP lo[3] = {reach.min.X, reach.min.Y, reach.min.Z}, hi[3] = {reach.max.X, reach.max.Y, reach.max.Z};
+    for (int a = 0; a < 3; ++a) {
+      if (lo[a].raw <= -far || hi[a].raw >= far || lo[a] > hi[a]) return false;
+      key.lo[a] = int32_t(lo[a].raw >> kCellShift);
+      key.hi[a] = int32_t(hi[a].raw >> kCellShift);
+      if (key.hi[a] - key.lo[a] >= kMostCells) return false;
+    }
+    key.mask = mask;
+    key.triggers = triggers;
+    return true;
+  }
+  static AABB3D BoxOf(const Key& k) {
+    auto low = [](int32_t c) { return FP::FromRaw(int64_t(c) * (int64_t{1} << kCellShift)); };
+    auto high = [](int32_t c) { return FP::FromRaw((int64_t(c) + 1) * (int64_t{1} << kCellShift) - 1); };
+    return {{low(k.lo[0]), low(k.lo[1]), low(k.lo[2])}, {high(k.hi[0]), high(k.hi[1]), high(k.hi[2])}};
+  }
+  static size_t SlotOf(const Key& k) {
+    uint64_t h = (k.triggers ? 1 : 2) * 0x9E3779B97F4A7C15ull;
+    for (int64_t v : {int64_t(k.lo[0]), int64_t(k.lo[1]), int64_t(k.lo[2]), int64_t(k.hi[0]), int64_t(k.hi[1]),
+                      int64_t(k.hi[2]), int64_t(k.mask)})
+      h = (h ^ uint64_t(v)) * 0xBF58476D1CE4E5B9ull;
+    return size_t((h ^ (h >> 31)) % kSlots);
+  }
+  // The corridor for a reach, made in the older of its two slots when none
+  // is kept; null when the reach gets none.
+  template <class Keep>
+  const StaticBVH::Corridor* For(const StaticBVH& tree, const AABB3D& reach, int32_t mask, bool triggers,
+                                 Keep& keep, const uint32_t* nodeBits) {
+    Key key;
+    if (!KeyOf(reach, mask, triggers, key)) return nullptr;
+    const size_t at = SlotOf(key);
+    Slot* const pair[2] = {&slots[at], &slots[at ^ 1]};
+    for (Slot* s : pair)
+      if (s->known && s->key == key) return &s->corridor;
+    Slot* s = !pair[1]->known || (pair[0]->known && pair[1]->number < pair[0]->number) ? pair[1] : pair[0];
+    s->known = true;
+    s->key = key;
+    s->number = ++made;
+    tree.MakeCorridor(BoxOf(key), keep, nodeBits, uint32_t(mask), s->corridor);
+    return &s->corridor;
+  }
+};
+
+// What a match's casts keep: the walks and corridors are valid under the
+// node-layer memo's generation, so they go together.
 struct CastMemo {
   NodeLayerMemo nodeLayers;
   StaticWalks walks;
+  Corridors corridors;
 };
 
 // What the injected queries of one tick share. Nothing writes the frame
@@ -275,6 +350,7 @@ struct QueryBatch {
   std::vector<Entity> entities;
   const NodeLayerMemo* nodeLayers = nullptr;  // null: none of the casts asks
   StaticWalks* walks = nullptr;  // null: the casts walk the tree themselves
+  Corridors* corridors = nullptr;  // with walks
   std::vector<Entity*> met;  // the entities one cast tries (its storage kept)
 };
 
@@ -364,16 +440,20 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
     const uint32_t* nodeLayers = !memo ? nullptr : (options & kHitTriggers) ? memo->all.data() : memo->solid.data();
     StaticWalks::Walk* kept = slot;
     if (kept) kept->known = false;
-    scene->tree.RayWithin(reach, start, dir, radius, limit, selected,
-                          [&](int32_t i, FP) {
-                            const StaticCollider3D& c = scene->colliders[size_t(i)];
-                            CastHit h;
-                            if (!cast(c.world, c.bounds, h)) return;
-                            Hit3D hit;
-                            hit.staticIndex = i;
-                            keep(hit, c.isTrigger, h);
-                          },
-                          nodeLayers, uint32_t(mask));
+    auto found = [&](int32_t i, FP) {
+      const StaticCollider3D& c = scene->colliders[size_t(i)];
+      CastHit h;
+      if (!cast(c.world, c.bounds, h)) return;
+      Hit3D hit;
+      hit.staticIndex = i;
+      keep(hit, c.isTrigger, h);
+    };
+    // A walk not kept takes its reach's corridor when there is one (the same items, in the same order).
+    const StaticBVH::Corridor* corridor =
+        keepsWalks ? batch->corridors->For(scene->tree, reach, mask, (options & kHitTriggers) != 0, selected, nodeLayers)
+                   : nullptr;
+    if (!corridor || !scene->tree.RayAlong(*corridor, reach, start, dir, radius, limit, found))
+      scene->tree.RayWithin(reach, start, dir, radius, limit, selected, found, nodeLayers, uint32_t(mask));
     if (kept && out.size() <= kept->hits.capacity()) {
       kept->hits.assign(out.begin(), out.end());
       kept->firstOnly = firstOnly;
@@ -557,6 +637,7 @@ QueryBatch& PrepareBatch(Frame& f, std::span<const PhysicsQuery> queries) {
   b.entities.clear();
   b.nodeLayers = nullptr;
   b.walks = nullptr;
+  b.corridors = nullptr;
   uint32_t entityMasks = 0;
   bool staticCasts = false;
   for (const PhysicsQuery& q : queries) {
@@ -576,9 +657,11 @@ QueryBatch& PrepareBatch(Frame& f, std::span<const PhysicsQuery> queries) {
       StaticWalks& walks = memo->walks;
       if (walks.generation != b.nodeLayers->generation) {
         for (StaticWalks::Walk& w : walks.walks) w.known = false;
+        for (Corridors::Slot& c : memo->corridors.slots) c.known = false;
         walks.generation = b.nodeLayers->generation;
       }
       b.walks = &walks;
+      b.corridors = &memo->corridors;
     }
   }
   if (entityMasks != 0) {

@@ -57,6 +57,44 @@ class StaticBVH {
   template <class Keep, class Fn, class Len>
   void RayWithin(const AABB3D& reach, FPVector3 origin, FPVector3 dir, FP inflate, Len&& maxLength, Keep&& keep,
                  Fn&& fn, const uint32_t* nodeBits, uint32_t wanted) const;
+  // The part of the tree one box holds, laid out in the order a ray walk
+  // visits it: the items under the box that keep takes (each with whether
+  // its leaf is of sane size, for the line test), and before the items of
+  // a node whose slab test its items' tests do not imply, a step asking
+  // that test (a ray it refuses there is refused for all under it).
+  //
+  // Walked along (RayAlong), it gives exactly what RayWithin gives for any
+  // ray whose reach lies inside the box: every node that walk passes over
+  // by box, layer bits or line holds only items that fail those tests
+  // themselves (an item's box lies inside its node's, and each test is
+  // monotone in the box), and the node tests that do prune stand at the
+  // same place in the order. A cast moved a little from one tick to the
+  // next takes the same few steps instead of the walk down the tree.
+  struct Corridor {
+    static constexpr int32_t kSteps = 96;
+    static constexpr int32_t kItem = -1, kSaneItem = -2;
+    struct Step {
+      int32_t at;    // an item's place in leaf order, or a node
+      int32_t skip;  // kItem or kSaneItem for an item; for a node, the steps under it
+    };
+    AABB3D box;
+    int32_t count = 0;
+    bool complete = false;  // false: the box holds more steps than there is room for
+    Step steps[kSteps];
+  };
+  // keep(index) as for Ray; nodeBits and wanted too (they only spare the
+  // walk down the tree). False when the steps do not fit.
+  template <class Keep>
+  bool MakeCorridor(const AABB3D& box, Keep&& keep, const uint32_t* nodeBits, uint32_t wanted,
+                    Corridor& out) const;
+  // What RayWithin(reach, origin, dir, inflate, maxLength, keep, fn, ...)
+  // reports, with the keep `corridor` was made with, and true; false,
+  // reporting nothing, when the corridor cannot tell: an incomplete one, a
+  // reach not inside its box, or a ray not of sane size
+  // (RayProbe::SaneForImpliedNodes).
+  template <class Fn, class Len>
+  bool RayAlong(const Corridor& corridor, const AABB3D& reach, FPVector3 origin, FPVector3 dir, FP inflate,
+                Len&& maxLength, Fn&& fn) const;
   // out[node] = the or of itemBits[item] over the items under the node.
   void NodeBits(const uint32_t* itemBits, std::vector<uint32_t>& out) const;
   int NodeCount() const { return int(nodes_.size()); }
@@ -69,6 +107,8 @@ class StaticBVH {
     int32_t first = 0, count = 0;   // the items under the node, in order_
   };
   int32_t BuildNode(const std::vector<AABB3D>& boxes, int32_t first, int32_t count);
+  template <class Keep>
+  bool AddToCorridor(int32_t index, Keep& keep, const uint32_t* nodeBits, uint32_t wanted, Corridor& out) const;
   bool ImpliedByItems(const Node& n) const;
   std::vector<Node> nodes_;
   // impliedByItems_[node]: the node's box, as the ray's slab test sees it,
@@ -195,6 +235,71 @@ void StaticBVH::RayWithin(const AABB3D& reach, FPVector3 origin, FPVector3 dir, 
       if (pass(n.left)) stack[top++] = n.left;
     }
   }
+}
+
+template <class Keep>
+bool StaticBVH::MakeCorridor(const AABB3D& box, Keep&& keep, const uint32_t* nodeBits, uint32_t wanted,
+                             Corridor& out) const {
+  out.box = box;
+  out.count = 0;
+  out.complete = nodes_.empty() || AddToCorridor(0, keep, nodeBits, wanted, out);
+  return out.complete;
+}
+
+template <class Keep>
+bool StaticBVH::AddToCorridor(int32_t index, Keep& keep, const uint32_t* nodeBits, uint32_t wanted,
+                              Corridor& out) const {
+  if (nodeBits && !(nodeBits[size_t(index)] & wanted)) return true;
+  const Node& n = nodes_[size_t(index)];
+  if (!n.bounds.Overlaps(out.box)) return true;
+  const int32_t at = out.count;
+  const bool asked = !impliedByItems_[size_t(index)];
+  if (asked) {
+    if (out.count == Corridor::kSteps) return false;
+    out.steps[out.count++] = {index, 0};
+  }
+  if (n.left < 0) {
+    const int32_t kind = saneBoxes_[size_t(index)] ? Corridor::kSaneItem : Corridor::kItem;
+    for (int32_t i = n.first, end = n.first + n.count; i < end; ++i) {
+      if (!leafBoxes_[size_t(i)].Overlaps(out.box) || !keep(order_[size_t(i)])) continue;
+      if (out.count == Corridor::kSteps) return false;
+      out.steps[out.count++] = {i, kind};
+    }
+  } else if (!AddToCorridor(n.left, keep, nodeBits, wanted, out) ||
+             !AddToCorridor(n.right, keep, nodeBits, wanted, out)) {
+    return false;
+  }
+  if (asked) {
+    // A node test with nothing under it asks for nothing.
+    if (out.count == at + 1) --out.count;
+    else out.steps[at].skip = out.count - at - 1;
+  }
+  return true;
+}
+
+template <class Fn, class Len>
+bool StaticBVH::RayAlong(const Corridor& corridor, const AABB3D& reach, FPVector3 origin, FPVector3 dir,
+                         FP inflate, Len&& maxLength, Fn&& fn) const {
+  const AABB3D& box = corridor.box;
+  if (!corridor.complete || reach.min.X < box.min.X || reach.min.Y < box.min.Y || reach.min.Z < box.min.Z ||
+      reach.max.X > box.max.X || reach.max.Y > box.max.Y || reach.max.Z > box.max.Z)
+    return false;
+  const RayProbe probe{origin, dir};
+  // RayWithin's walk for a ray of sane size, the only one it skips implied node tests for.
+  if (!probe.SaneForImpliedNodes(inflate)) return false;
+  const LineGap gap(origin, dir, inflate);
+  FP enter;
+  for (int32_t k = 0; k < corridor.count; ++k) {
+    const Corridor::Step& s = corridor.steps[k];
+    if (s.skip >= 0) {
+      if (!probe.Enters(nodes_[size_t(s.at)].bounds, inflate, maxLength(), enter)) k += s.skip;
+      continue;
+    }
+    const AABB3D& b = leafBoxes_[size_t(s.at)];
+    if (!b.Overlaps(reach) || (s.skip == Corridor::kSaneItem && gap.Misses(b))) continue;
+    if (probe.Enters(b, inflate, maxLength(), enter)) fn(order_[size_t(s.at)], enter);
+  }
+  return true;
 }
 
 }  // namespace ht

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <random>
 #include <tuple>
@@ -470,6 +471,105 @@ TEST(PhysicsQueries, RayWalkReportsWhatTestingEveryNodeReports) {
   }
 }
 
+// A corridor made for a box must walk any ray whose reach lies inside it
+// exactly as the tree does: the same items, in the same order, with the
+// same entries, as the length shrinks on the way (a first-hit cast), for the
+// items keep takes and the layer bits it goes by. Boxes on odd raw values
+// give nodes whose slab test their items' do not imply (the corridor must
+// ask those where the walk does), and rays along faces meet them.
+TEST(PhysicsQueries, RayAlongACorridorReportsWhatTheTreeWalkReports) {
+  std::mt19937_64 rng(5);
+  auto raw = [&](int64_t range) { return FP::FromRaw(int64_t(rng() % (2 * uint64_t(range) + 1)) - range); };
+  std::vector<AABB3D> boxes{{{F(0), FP::FromRaw(1), F(0)}, {F(1), FP::FromRaw(65537), F(1)}},
+                            {{F(0), FP::FromRaw(0), F(2)}, {F(1), FP::FromRaw(10), F(3)}}};
+  for (int i = 0; i < 400; ++i) {
+    const FPVector3 c{raw(30 << 16), raw(4 << 16), raw(30 << 16)};
+    const FPVector3 h{FPMath::Abs(raw(1 << 16)), FPMath::Abs(raw(1 << 16)), FPMath::Abs(raw(1 << 16))};
+    boxes.push_back({c - h, c + h});
+  }
+  const uint32_t wanted = 0b011;
+  std::vector<uint32_t> itemBits;
+  for (size_t i = 0; i < boxes.size(); ++i) itemBits.push_back(uint32_t{1} << (i % 3));
+  // Refuses every item whose bits miss `wanted`, as the walk's layer bits require.
+  auto keep = [&](int32_t i) { return (itemBits[size_t(i)] & wanted) != 0 && i % 5 != 0; };
+  for (int variant = 0; variant < 2; ++variant) {
+    StaticBVH tree;
+    const std::vector<AABB3D> built = variant == 0 ? std::vector<AABB3D>(boxes.begin(), boxes.begin() + 2) : boxes;
+    tree.Build(built);
+    std::vector<uint32_t> nodeBits;
+    tree.NodeBits(itemBits.data(), nodeBits);
+    int compared = 0, reported = 0, grazing = 0;
+    for (int q = 0; q < 4000; ++q) {
+      FPVector3 o{raw(34 << 16), raw(6 << 16), raw(34 << 16)};
+      FPVector3 d = FPVector3{raw(1 << 16), raw(1 << 16), raw(1 << 16)}.Normalized();
+      if (q % 3 == 0) {
+        // Along a box's face, exactly on its plane.
+        const AABB3D& b = built[size_t(q / 3) % built.size()];
+        o = {b.min.X - F(2), q % 2 ? b.max.Y : b.min.Y, (b.min.Z + b.max.Z) * fp::Half};
+        d = {fp::One, fp::Zero, fp::Zero};
+        ++grazing;
+      }
+      const FP inflate = q % 4 == 1 ? FPMath::Abs(raw(1 << 15)) : fp::Zero;
+      const FP length = FPMath::Abs(raw(12 << 16));
+      const AABB3D reach = SegmentBounds(o, d, length, inflate);
+      // The corridor's box: the reach, or more of it on some sides.
+      const FPVector3 below{FPMath::Abs(raw(3 << 16)), FPMath::Abs(raw(1 << 16)), FPMath::Abs(raw(3 << 16))};
+      const FPVector3 above{FPMath::Abs(raw(3 << 16)), FPMath::Abs(raw(1 << 16)), FPMath::Abs(raw(3 << 16))};
+      const AABB3D box = q % 7 == 0 ? reach : AABB3D{reach.min - below, reach.max + above};
+      auto corridor = std::make_unique<StaticBVH::Corridor>();
+      if (!tree.MakeCorridor(box, keep, q % 2 ? nodeBits.data() : nullptr, wanted, *corridor)) continue;
+      // Half the rays shorten as a first-hit cast does at each item entered.
+      auto walk = [&](bool along, std::vector<std::pair<int32_t, int64_t>>& got) {
+        FP len = length;
+        auto limit = [&] { return len; };
+        auto fn = [&](int32_t i, FP enter) {
+          got.push_back({i, enter.raw});
+          if (q % 2 == 0 && enter + F(0.25) < len) len = enter + F(0.25);
+        };
+        if (along) return tree.RayAlong(*corridor, reach, o, d, inflate, limit, fn);
+        tree.RayWithin(reach, o, d, inflate, limit, keep, fn, nodeBits.data(), wanted);
+        return true;
+      };
+      std::vector<std::pair<int32_t, int64_t>> want, got;
+      walk(false, want);
+      ASSERT_TRUE(walk(true, got)) << variant << " " << q;
+      ASSERT_EQ(got, want) << variant << " " << q;
+      ++compared;
+      reported += int(want.size());
+    }
+    EXPECT_GT(compared, 3000);
+    EXPECT_GT(grazing, 1000);
+    if (variant == 1) EXPECT_GT(reported, 500);
+    if (variant == 0) {
+      // The ray along the taller box's top, which the node over the pair refuses.
+      const FPVector3 o{F(-2), boxes[0].max.Y, F(0.5)}, d{fp::One, fp::Zero, fp::Zero};
+      const AABB3D reach = SegmentBounds(o, d, F(10), fp::Zero);
+      StaticBVH::Corridor corridor;
+      ASSERT_TRUE(tree.MakeCorridor(reach.Expanded(F(1)), [](int32_t) { return true; }, nullptr, 0, corridor));
+      int along = 0;
+      EXPECT_TRUE(tree.RayAlong(corridor, reach, o, d, fp::Zero, [] { return F(10); }, [&](int32_t, FP) { ++along; }));
+      EXPECT_EQ(along, 0);
+    }
+  }
+  // A corridor tells nothing for a reach outside its box, for a ray of no
+  // sane size, or when its box holds more than it has room for.
+  StaticBVH tree;
+  tree.Build(boxes);
+  auto corridor = std::make_unique<StaticBVH::Corridor>();
+  const AABB3D small{V(-2, -2, -2), V(2, 2, 2)};
+  ASSERT_TRUE(tree.MakeCorridor(small, keep, nullptr, 0, *corridor));
+  int told = 0;
+  auto count = [&](int32_t, FP) { ++told; };
+  const FPVector3 x{fp::One, fp::Zero, fp::Zero};
+  EXPECT_FALSE(tree.RayAlong(*corridor, SegmentBounds(V(-1, 0, 0), x, F(4), fp::Zero), V(-1, 0, 0), x, fp::Zero,
+                             [] { return F(4); }, count));
+  const FPVector3 wild{FP::FromRaw(int64_t{1} << 40), fp::Zero, fp::Zero};
+  EXPECT_FALSE(tree.RayAlong(*corridor, small, wild, x, fp::Zero, [] { return F(1); }, count));
+  EXPECT_FALSE(tree.MakeCorridor(AABB3D{V(-40, -10, -40), V(40, 10, 40)}, keep, nullptr, 0, *corridor));
+  EXPECT_FALSE(tree.RayAlong(*corridor, small, V(-1, 0, 0), x, fp::Zero, [] { return F(1); }, count));
+  EXPECT_EQ(told, 0);
+}
+
 // Casts pass over tree nodes by the layers of the colliders under them, as
 // a per-thread memo finds them from a frame's collider states. Whichever
 // frame asked last (another map, a copy with doors switched, the same frame
@@ -774,6 +874,77 @@ TEST(PhysicsQueries, InjectedCastsAnswerAsImmediateOnesWhicheverTheMemoKept) {
     }
   }
   EXPECT_GT(entityHits, 100);
+}
+
+// Casts from shooters on the move towards targets on the move: each tick's
+// line is new, so its walk is not kept, and the corridor kept for the cells
+// its reach lies in serves it. Every answer must be the immediate query's as
+// the shooters move across cells, as static colliders are switched off or
+// moved to another layer (the corridors made before hold other items), and
+// on a second frame whose colliders are switched otherwise.
+TEST(PhysicsQueries, InjectedCastsOnTheMoveGetWhatTheyGetRunAlone) {
+  std::mt19937 rng(31);
+  std::uniform_int_distribution<int> pos(-1600, 1600), size(5, 50);
+  auto m = std::make_shared<MapAsset>();
+  m->name = "on-the-move";
+  for (int i = 0; i < 400; ++i)
+    AddBox(*m, V(pos(rng) / 80.0, pos(rng) / 800.0, pos(rng) / 80.0),
+           V(size(rng) / 40.0, size(rng) / 40.0, size(rng) / 40.0), i % 3, i % 7 == 0);
+  World w(m);
+  Frame a = w.NewFrame();
+  Frame b = a;
+  for (int i = 0; i < 400; i += 5) Physics3D::SetStaticColliderEnabled(b, i, false);
+  std::vector<EntityRef> targets;
+  for (int k = 0; k < 6; ++k)
+    for (Frame* f : {&a, &b}) {
+      const EntityRef e = AddSphereEntity(*f, V(pos(rng) / 80.0, 0, pos(rng) / 80.0), F(0.4), k % 2);
+      if (f == &a) targets.push_back(e);
+    }
+  const int32_t masks[] = {-1, 0b011, 0b101};
+  const int32_t options[] = {kHitAll | kStopAtStatic, kHitStatic | kHitKinematic | kHitTriggers};
+  int hits = 0, compared = 0;
+  for (int tick = 0; tick < 120; ++tick) {
+    Frame& f = tick % 10 < 7 ? a : b;
+    if (tick == 40)
+      for (int i = 1; i < 400; i += 4) Physics3D::SetStaticColliderEnabled(a, i, false);
+    if (tick == 80)
+      for (int i = 2; i < 400; i += 3) Physics3D::SetStaticColliderLayer(a, i, 2);
+    for (size_t k = 0; k < targets.size(); ++k)
+      f.Get<Transform3D>(targets[k])->position += V(0.03 * double(k % 3), 0, -0.02);
+    f.Global().tick.number += 1;
+    std::vector<PhysicsQuery> asked;
+    for (int s = 0; s < 24; ++s) {
+      // Each shooter walks its own line, a little farther each tick.
+      const double t = tick * 0.045 * (1 + s % 3);
+      PhysicsQuery q;
+      q.kind = s % 4 == 3 ? QueryKind::LineCast : QueryKind::LineCastAll;
+      q.start = V(-18 + 1.5 * s + t, 0.1 * (s % 5), -15 + t * (s % 2 ? 1 : -0.5));
+      q.translation = s % 2 ? V(4 - 0.01 * tick, 0, 3 + 0.02 * tick) : V(-20, 0.5, 25 - 0.1 * tick);
+      q.layerMask = masks[s % 3];
+      q.options = options[(s / 3) % 2];
+      Physics3D::AddLineCast(f, q.start, q.start + q.translation, q.layerMask, q.options,
+                             q.kind == QueryKind::LineCastAll);
+      asked.push_back(q);
+    }
+    Physics3D::AnswerInjectedQueries(f);
+    for (size_t q = 0; q < asked.size(); ++q) {
+      std::span<const Hit3D> got;
+      ASSERT_TRUE(Physics3D::TryGetQueryHits(f, int32_t(q), got));
+      const std::vector<Hit3D> want = Physics3D::Run(f, asked[q]);
+      ASSERT_EQ(got.size(), want.size()) << "tick " << tick << " query " << q;
+      for (size_t i = 0; i < want.size(); ++i) {
+        ASSERT_EQ(got[i].entity, want[i].entity) << "tick " << tick << " query " << q;
+        ASSERT_EQ(got[i].staticIndex, want[i].staticIndex) << "tick " << tick << " query " << q;
+        ASSERT_EQ(got[i].castDistance, want[i].castDistance);
+        ASSERT_EQ(got[i].point, want[i].point);
+        ASSERT_EQ(got[i].normal, want[i].normal);
+      }
+      hits += int(want.size());
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 120 * 24);
+  EXPECT_GT(hits, 2000);
 }
 
 // The kept list of entity colliders must be the one a fresh walk finds after
