@@ -105,6 +105,7 @@ const NodeLayerMemo& NodeLayers(NodeLayerMemo& m, const PhysicsSceneData& scene,
 struct FrameStates {
   const StaticColliderState* states = nullptr;
   int32_t count = 0;
+  FrameStates(const StaticColliderState* s, int32_t n) : states(s), count(n) {}
   explicit FrameStates(const Frame& f) {
     const Frame& read = f;
     if (const auto* sceneState = read.GetSingleton<PhysicsSceneState>()) {
@@ -352,6 +353,33 @@ struct QueryBatch {
   StaticWalks* walks = nullptr;  // null: the casts walk the tree themselves
   Corridors* corridors = nullptr;  // with walks
   std::vector<Entity*> met;  // the entities one cast tries (its storage kept)
+  // The map and its static colliders' states, found once for the batch.
+  const MapAsset* map = nullptr;
+  const StaticColliderState* states = nullptr;
+  int32_t stateCount = 0;
+  // The entities a mask and a take on triggers select, in the batch's
+  // order: the tick's casts share a few of each (the line-of-sight and
+  // autofire lines one), so a cast tries only the boxes of its own. The
+  // first `groupCount` are this batch's; the lists keep their storage.
+  struct Group {
+    int32_t mask = 0;
+    bool triggers = false;
+    std::vector<Entity*> entities;
+  };
+  std::vector<Group> groups;
+  size_t groupCount = 0;
+  const std::vector<Entity*>& GroupOf(int32_t mask, bool triggers) {
+    for (size_t i = 0; i < groupCount; ++i)
+      if (groups[i].mask == mask && groups[i].triggers == triggers) return groups[i].entities;
+    if (groupCount == groups.size()) groups.emplace_back();
+    Group& g = groups[groupCount++];
+    g.mask = mask;
+    g.triggers = triggers;
+    g.entities.clear();
+    for (Entity& e : entities)
+      if ((e.layerBit & uint32_t(mask)) && (!e.isTrigger || triggers)) g.entities.push_back(&e);
+    return g.entities;
+  }
 };
 
 // Whether a query with this mask and these options tries an entity
@@ -369,7 +397,7 @@ inline bool Takes(const EntityCollider& ec, int32_t mask, int32_t options) {
 // stand in for the frame's walk.
 void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t mask,
           int32_t options, bool firstOnly, std::vector<Hit3D>& out, QueryBatch* batch = nullptr) {
-  const MapAsset* map = CurrentMap(f);
+  const MapAsset* map = batch ? batch->map : CurrentMap(f);
   const PhysicsSceneData* scene = map && (options & kHitStatic) ? &map->physics : nullptr;
   // The walk kept for this cast (fresh: made by it), which may keep its answer too.
   StaticWalks::Walk* walk = nullptr;
@@ -421,7 +449,7 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
     out.insert(out.end(), walk->hits.begin(), walk->hits.end());
     best = walk->best;
   } else if (scene) {
-    const FrameStates frameStates(f);
+    const FrameStates frameStates = batch ? FrameStates(batch->states, batch->stateCount) : FrameStates(f);
     const StaticColliderState* states = frameStates.states;
     const int32_t stateCount = frameStates.count;
     auto selected = [&](int32_t i) {
@@ -510,11 +538,8 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
     if (batch) {
       std::vector<QueryBatch::Entity*>& met = batch->met;
       met.clear();
-      for (QueryBatch::Entity& e : batch->entities) {
-        if (!(e.layerBit & uint32_t(mask))) continue;
-        if (e.isTrigger && !(options & kHitTriggers)) continue;
-        if (e.loose.Overlaps(reach)) met.push_back(&e);
-      }
+      for (QueryBatch::Entity* e : batch->GroupOf(mask, (options & kHitTriggers) != 0))
+        if (e->loose.Overlaps(reach)) met.push_back(e);
       if (walk && met.size() <= StaticWalks::Room<StaticWalks::Met, StaticWalks::kRoom>::capacity()) {
         const size_t at = StaticWalks::AnswerSlot(walk->number, met);
         StaticWalks::Answer* const pair[2] = {&batch->walks->answers[at], &batch->walks->answers[at ^ 1]};
@@ -638,6 +663,7 @@ QueryBatch& PrepareBatch(Frame& f, std::span<const PhysicsQuery> queries) {
   b.nodeLayers = nullptr;
   b.walks = nullptr;
   b.corridors = nullptr;
+  b.groupCount = 0;
   uint32_t entityMasks = 0;
   bool staticCasts = false;
   for (const PhysicsQuery& q : queries) {
@@ -646,13 +672,16 @@ QueryBatch& PrepareBatch(Frame& f, std::span<const PhysicsQuery> queries) {
     staticCasts |= (q.options & kHitStatic) != 0;
   }
   const MapAsset* map = CurrentMap(f);
+  const FrameStates states(f);
+  b.map = map;
+  b.states = states.states;
+  b.stateCount = states.count;
   if (map && staticCasts) {
     // Found for every cast of the static colliders, those of every layer
     // too (which pass it by): its generation tells the kept walks whether
     // the states are still those they were made under.
     // A frame of no match keeps nothing: its casts walk the tree themselves.
     if (CastMemo* memo = Memo<CastMemo>(f)) {
-      const FrameStates states(f);
       b.nodeLayers = &NodeLayers(memo->nodeLayers, map->physics, states.states, states.count);
       StaticWalks& walks = memo->walks;
       if (walks.generation != b.nodeLayers->generation) {
