@@ -235,7 +235,7 @@ struct WalkedBytes {
     // layout, as a rollback does every frame) takes them as they are.
     static_assert(std::has_unique_object_representations_v<EntityCollider>);  // compared as bytes
     if (found == kinds && list.size() == components.size() &&
-        std::memcmp(list.data(), components.data(), list.size_bytes()) == 0) {
+        (list.empty() || std::memcmp(list.data(), components.data(), list.size_bytes()) == 0)) {
       for (const Run& r : runs) std::memcpy(bytes.data() + r.offset, r.at, r.size);
       ready = true;
       return;
