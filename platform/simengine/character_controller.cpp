@@ -664,6 +664,22 @@ class LastMoves {
     k.scene = scene;
     return k;
   }
+  // A move's key told by its parts where they lie, for the early look-up
+  // that most moves end in: comparing the parts in place saves copying the
+  // controller into a key. Equal to a key exactly when KeyOf of the same
+  // parts has the key's bytes (every part is compared by its bits).
+  struct KeyParts {
+    const CharacterController3D& controller;
+    FPVector3 position, direction;
+    int32_t layerMask;
+    FP dt;
+    uint64_t scene;
+    bool Matches(const Key& k) const {
+      return k.scene == scene && k.layerMask == layerMask && k.dt == dt && k.direction == direction &&
+             k.position == position && k._pad == 0 && SameBytes(&k.controller, &controller, sizeof controller);
+    }
+    Key Make() const { return KeyOf(controller, position, direction, layerMask, dt, scene); }
+  };
   // A kept move of `entity` that is this one, asked before the move is
   // worked out at all: one made with the same key is this move when its
   // statics came from a NearbyStatics record that still has its number (the
@@ -672,10 +688,12 @@ class LastMoves {
   // the state it was then (so each is solid, or not, as it was), and it
   // meets the same entity colliders (walk: those of the move's run). Null
   // when none is known to be; Find, once the candidates are found, may
-  // still know one.
-  const Kept* FindEarly(const Frame& f, EntityRef entity, const Key& key, const PhysicsSceneData& scene,
+  // still know one among `sameKeys`, set here to the kept moves made with
+  // the same key (by their places in the slot; nothing is kept in between).
+  const Kept* FindEarly(const Frame& f, EntityRef entity, const KeyParts& key, const PhysicsSceneData& scene,
                         int32_t mask, std::span<const EntityCollider> walk, const MoveBlockers* blockers,
-                        NearbyStatics& nearby) {
+                        NearbyStatics& nearby, uint32_t& sameKeys) {
+    sameKeys = 0;
     const Slot* found = slots_.Find(entity.index);
     if (!found) return nullptr;
     const Slot& slot = *found;
@@ -688,7 +706,9 @@ class LastMoves {
       d = d == 0 ? kDepth - 1 : d - 1;
       if (!slot.known[d] || slot.positions[d] != key.position) continue;
       const Kept& k = slot.moves[d];
-      if (k.nearbyRecord == 0 || !SameBytes(&k.key, &key, sizeof key)) continue;
+      if (!key.Matches(k.key)) continue;
+      sameKeys |= 1u << d;
+      if (k.nearbyRecord == 0) continue;
       // The record answered the kept move's region when the move was kept.
       if (!nearby.Holds(scene, entity, k.nearbyRecord)) continue;
       if (!statesRead) {
@@ -712,19 +732,16 @@ class LastMoves {
     }
     return nullptr;
   }
-  // A kept move of `entity` that is this one, else null.
-  const Kept* Find(EntityRef entity, const Key& key, const Candidates& around) {
+  // A kept move of `entity` that is this one, else null, among those
+  // FindEarly found made with the move's key (`sameKeys`). Any that passes
+  // stands for this one, so the order changes no answer.
+  const Kept* Find(EntityRef entity, uint32_t sameKeys, const Candidates& around) {
+    if (sameKeys == 0) return nullptr;
     const Slot* found = slots_.Find(entity.index);
     if (!found) return nullptr;
-    const Slot& slot = *found;
-    // The feet's places first, side by side: most kept moves start elsewhere,
-    // and each kept move's own record is several cache lines away. The
-    // latest first, as in FindEarly.
-    for (size_t n = 0, d = slot.next; n < kDepth; ++n) {
-      d = d == 0 ? kDepth - 1 : d - 1;
-      if (!slot.known[d] || slot.positions[d] != key.position) continue;
-      const Kept& k = slot.moves[d];
-      if (SameBytes(&k.key, &key, sizeof key) && SameAround(k, around)) return &k;
+    for (uint32_t rest = sameKeys; rest != 0; rest &= rest - 1) {
+      const Kept& k = found->moves[size_t(std::countr_zero(rest))];
+      if (SameAround(k, around)) return &k;
     }
     return nullptr;
   }
@@ -809,22 +826,24 @@ void MoveAmong(Frame& f, EntityRef entity, CharacterController3D& controller, Tr
   if (layerMask == 0) layerMask = c->layerMask;
   FP dt = f.DeltaTime();
   const MapAsset* map = blockers ? blockers->Map(f) : CurrentMap(f);
-  const LastMoves::Key key =
-      LastMoves::KeyOf(*c, t->position, direction, layerMask, dt, map ? map->physics.buildId : 0);
+  const LastMoves::KeyParts key{*c, t->position, direction, layerMask, dt, map ? map->physics.buildId : 0};
   // A frame of no match keeps nothing: its moves are made afresh. An
   // unbuilt scene (build id 0) cannot tell its colliders from another's.
   MoveMemo* memo = map ? Memo<MoveMemo>(f) : nullptr;
   const bool keeps = key.scene != 0 && memo;
   std::span<const EntityCollider> walk;
   if (map) walk = blockers ? blockers->For(f, layerMask) : Physics3D::EntityColliders(f);
+  uint32_t sameKeys = 0;
   if (keeps) {
-    if (const LastMoves::Kept* kept =
-            memo->moves.FindEarly(f, entity, key, map->physics, layerMask, walk, blockers, memo->nearby)) {
+    if (const LastMoves::Kept* kept = memo->moves.FindEarly(f, entity, key, map->physics, layerMask, walk,
+                                                            blockers, memo->nearby, sameKeys)) {
       *c = kept->controller;
       t->position = kept->position;
       return;
     }
   }
+  // The key as it is before the move changes the controller.
+  const LastMoves::Key keyBefore = key.Make();
 
   // 1. Horizontal velocity.
   FPVector3 horizontal{c->velocity.X, fp::Zero, c->velocity.Z};
@@ -872,7 +891,7 @@ void MoveAmong(Frame& f, EntityRef entity, CharacterController3D& controller, Tr
                         blockers ? blockers->StaticStates(f) : StaticStates(f), work.lists);
   candidates.FindStatics(memo ? &memo->nearby : nullptr);
   if (keeps) {
-    if (const LastMoves::Kept* kept = memo->moves.Find(entity, key, candidates)) {
+    if (const LastMoves::Kept* kept = memo->moves.Find(entity, sameKeys, candidates)) {
       *c = kept->controller;
       t->position = kept->position;
       return;
@@ -919,7 +938,7 @@ void MoveAmong(Frame& f, EntityRef entity, CharacterController3D& controller, Tr
   c->grounded = contacts.walkable;
   c->groundNormal = contacts.walkable ? contacts.groundNormal : FPVector3::Up();
   t->position = pos;
-  if (keeps && !candidates.LeftRegion()) memo->moves.Keep(entity, key, candidates, *c, pos, size_t(f.EntityCapacity()));
+  if (keeps && !candidates.LeftRegion()) memo->moves.Keep(entity, keyBefore, candidates, *c, pos, size_t(f.EntityCapacity()));
 }
 
 }  // namespace
