@@ -18,6 +18,14 @@ namespace {
 
 float ToFloat(FP value) { return static_cast<float>(static_cast<double>(value.raw) / 65536.0); }
 
+// The angle GetAngle gives, for a target already placed: the source's position and
+// forward from one walk up its tree (the values position() and Forward give).
+float AngleToward(const Transform& self, Vector3 offset, Vector3 target) {
+  const WorldPlacement placed = self.world();
+  Vector3 toTarget = target - (placed.position + offset);
+  return SignedAngle(toTarget, placed.rotation * Vector3{0, 0, 1}, {1, 0, 0});
+}
+
 }  // namespace
 
 void SetAngleWithTarget::Awake() {
@@ -35,8 +43,7 @@ void SetAngleWithTarget::OnDisable() { EventsManager::OnUpdate.Unsubscribe({this
 float SetAngleWithTarget::GetAngle() const {
   if (playerView == nullptr || playerView->TargetDirection == nullptr) return 0;
   const Transform& self = sourceTransform != nullptr ? *sourceTransform : transform();
-  Vector3 toTarget = playerView->TargetDirection->position() - (self.position() + offset);
-  return SignedAngle(toTarget, Forward(self), {1, 0, 0});
+  return AngleToward(self, offset, playerView->TargetDirection->position());
 }
 
 void SetAngleWithTarget::OnUpdate() {
@@ -47,9 +54,10 @@ void SetAngleWithTarget::OnUpdate() {
   const float c = std::clamp(ToFloat(playerView->currentRotation.Y), -limit, limit);
   targetAngle = -c;
   playerView->CameraDirection->localRotation = Quaternion::Euler(-c, 0, 0);
-  const float a = std::abs(GetAngle());
-  anim->angleValue =
-      playerView->TargetDirection->position().y < playerView->CameraDirection->position().y ? -a : a;
+  // The target placed once: for the angle and for the side.
+  const Vector3 target = playerView->TargetDirection->position();
+  const float a = std::abs(AngleToward(sourceTransform != nullptr ? *sourceTransform : transform(), offset, target));
+  anim->angleValue = target.y < playerView->CameraDirection->position().y ? -a : a;
 }
 
 }  // namespace ht
