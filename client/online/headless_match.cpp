@@ -140,7 +140,12 @@ void HeadlessMatchScreens::ShowWinBanner(const std::string& nicks, bool soloGame
 }
 
 void HeadlessMatchScreens::ShowPlayerDefeated(const std::string& killer, const std::string& victim) {
-  if (!InTutorial()) killFeed.push_back(killer + " > " + victim);
+  if (!InTutorial()) {
+    // Made at its length in place, without the temporaries of a sum of strings.
+    std::string& line = killFeed.emplace_back();
+    line.reserve(killer.size() + 3 + victim.size());
+    line.append(killer).append(" > ").append(victim);
+  }
   if (defeatNotice) defeatNotice(killer, victim, false);
 }
 

@@ -72,9 +72,9 @@ void AnalyticsManager::Report(const char* name, const char* errorPrefix, Build b
 
 void AnalyticsManager::RecordEvent(const std::string& name, AnalyticsParams params) {
   AnalyticsService::Event event{name, params.Take()};
-  std::string body = "\nParams:";
-  for (const auto& [key, value] : event.parameters) body += "\n" + key + ": " + event.Text(key);
-  TarvoskUtils::Log("[ANALYTICS] Event: " + name, body, Color{1, 0.92f, 0.016f, 1});
+  // The log discards what it is given: the event's parameter lines are not built for it
+  // (a kill in a match records one, and each line took a few strings).
+  TarvoskUtils::Log("[ANALYTICS] Event", name, Color{1, 0.92f, 0.016f, 1});
   AnalyticsService::Shared().Send(std::move(event));
 }
 
