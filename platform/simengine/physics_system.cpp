@@ -454,17 +454,13 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
   // Triggers [0, sameTriggers) are the kept list's, unchanged.
   size_t sameTriggers = 0;
   bool triggersChanged = false;
-  // Found first: making a record is not inlined, and is done once per slot.
-  auto addMover = [&](const EntityCollider& ec, const PhysicsCollider3D& c) {
-    MoverHistory* history = w.history.Find(ec.entity.index);
-    if (!history) history = w.history.Make(ec.entity.index, placements.size());
-    const PlacementMemo& placed = PlaceMover(w, history, ec.entity.index, c.shape, *ec.transform, f.Number());
+  // Written field by field where it stays: a record made on the stack and
+  // copied in is read back in wider loads than its fields were stored with,
+  // which the processor cannot forward from its pending stores (a stall for
+  // each of a match's hundred colliders every tick).
+  auto fill = [&](Placed& record, const EntityCollider& ec, const PhysicsCollider3D& c, const PlacementMemo& placed,
+                  MoverHistory* history) {
     const bool layerValid = c.layer >= 0 && c.layer < 32;
-    // Written field by field where it stays: a record made on the stack and
-    // copied in is read back in wider loads than its fields were stored
-    // with, which the processor cannot forward from its pending stores (a
-    // stall for each of a match's hundred colliders every tick).
-    Placed& record = w.movers.emplace_back();
     record.entity = ec.entity;
     record.placed = &placed.placed;
     record.placement = placed.number;
@@ -472,6 +468,13 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
     record.layerBit = layerValid ? uint32_t{1} << c.layer : 0u;
     record.layer = c.layer;
     record.history = history;
+  };
+  // Found first: making a record is not inlined, and is done once per slot.
+  auto addMover = [&](const EntityCollider& ec, const PhysicsCollider3D& c) {
+    MoverHistory* history = w.history.Find(ec.entity.index);
+    if (!history) history = w.history.Make(ec.entity.index, placements.size());
+    const PlacementMemo& placed = PlaceMover(w, history, ec.entity.index, c.shape, *ec.transform, f.Number());
+    fill(w.movers.emplace_back(), ec, c, placed, history);
   };
   const std::span<const EntityCollider> colliders = Physics3D::EntityColliders(f);
   WalkedBytes& walked = w.walked;
@@ -513,15 +516,7 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
         w.triggers.resize(sameTriggers);
       }
       const PlacementMemo& placed = PlaceCollider(w, ec.entity.index, c.shape, *ec.transform);
-      const bool layerValid = c.layer >= 0 && c.layer < 32;
-      Placed& record = w.triggers.emplace_back();
-      record.entity = ec.entity;
-      record.placed = &placed.placed;
-      record.placement = placed.number;
-      record.layerRow = layerValid ? layers.layerMatrix[size_t(c.layer)] : 0u;
-      record.layerBit = layerValid ? uint32_t{1} << c.layer : 0u;
-      record.layer = c.layer;
-      record.history = nullptr;
+      fill(w.triggers.emplace_back(), ec, c, placed, nullptr);
     }
     if (keepsBytes) walked.Keep(f, colliders, compared);
   }
