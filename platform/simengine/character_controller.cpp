@@ -174,12 +174,12 @@ class NearbyStatics {
     Kept* made = kept_.Make(entity.index, capacity);
     if (!made) return nullptr;
     Kept& k = *made;
-    if (k.scene == scene.buildId && Contains(k.wide, region)) return &k;
+    if (k.scene == scene.buildId && k.wide.Contains(region)) return &k;
     k.scene = 0;
     const AABB3D wide{region.min - FPVector3{kMargin, kMargin, kMargin},
                       region.max + FPVector3{kMargin, kMargin, kMargin}};
     // Wrapped past the range of a coordinate: not wider after all.
-    if (!Contains(wide, region)) return nullptr;
+    if (!wide.Contains(region)) return nullptr;
     bool fits = true;
     k.count = 0;
     scene.tree.Query(wide, [&](int32_t i) {
@@ -197,10 +197,6 @@ class NearbyStatics {
     k.number = ++fills_;
     k.wide = wide;
     return &k;
-  }
-  static bool Contains(const AABB3D& outer, const AABB3D& inner) {
-    return outer.min.X <= inner.min.X && outer.min.Y <= inner.min.Y && outer.min.Z <= inner.min.Z &&
-           outer.max.X >= inner.max.X && outer.max.Y >= inner.max.Y && outer.max.Z >= inner.max.Z;
   }
   MoverRecords<Kept> kept_;
   uint64_t fills_ = 0;
@@ -312,7 +308,7 @@ class Candidates {
   // then entity(placed) for each solid entity collider whose bounds do.
   template <class StaticFn, class EntityFn>
   void ForEach(const AABB3D& box, StaticFn&& onStatic, EntityFn&& onEntity) {
-    if (Contains(region_, box)) {
+    if (region_.Contains(box)) {
       for (int32_t i : items_)
         if (scene_.colliders[size_t(i)].bounds.Overlaps(box)) onStatic(i);
       for (const PlacedCollider& p : entities_)
@@ -326,7 +322,7 @@ class Candidates {
       if (Solid(i)) onStatic(i);
     ForEachEntity(box, onEntity);
   }
-  bool Covers(const AABB3D& box) const { return Contains(region_, box); }
+  bool Covers(const AABB3D& box) const { return region_.Contains(box); }
   // Whether the move looked past its region: at colliders the lists above
   // do not hold (then they alone do not say what the move met).
   bool LeftRegion() const { return leftRegion_; }
@@ -338,10 +334,6 @@ class Candidates {
   Frame& frame() { return f_; }
 
  private:
-  static bool Contains(const AABB3D& outer, const AABB3D& inner) {
-    return outer.min.X <= inner.min.X && outer.min.Y <= inner.min.Y && outer.min.Z <= inner.min.Z &&
-           outer.max.X >= inner.max.X && outer.max.Y >= inner.max.Y && outer.max.Z >= inner.max.Z;
-  }
   bool Solid(int32_t i) const {
     const StaticCollider3D& s = scene_.colliders[size_t(i)];
     if (s.isTrigger) return false;

@@ -23,6 +23,11 @@ struct AABB3D {
     return min.X <= o.max.X && max.X >= o.min.X && min.Y <= o.max.Y && max.Y >= o.min.Y &&
            min.Z <= o.max.Z && max.Z >= o.min.Z;
   }
+  // `inner` lies wholly within this box (touching its faces counts).
+  bool Contains(const AABB3D& inner) const {
+    return min.X <= inner.min.X && min.Y <= inner.min.Y && min.Z <= inner.min.Z && max.X >= inner.max.X &&
+           max.Y >= inner.max.Y && max.Z >= inner.max.Z;
+  }
   AABB3D Union(const AABB3D& o) const {
     return {{FPMath::Min(min.X, o.min.X), FPMath::Min(min.Y, o.min.Y), FPMath::Min(min.Z, o.min.Z)},
             {FPMath::Max(max.X, o.max.X), FPMath::Max(max.Y, o.max.Y), FPMath::Max(max.Z, o.max.Z)}};

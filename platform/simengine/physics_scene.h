@@ -280,10 +280,7 @@ bool StaticBVH::AddToCorridor(int32_t index, Keep& keep, const uint32_t* nodeBit
 template <class Fn, class Len>
 bool StaticBVH::RayAlong(const Corridor& corridor, const AABB3D& reach, FPVector3 origin, FPVector3 dir,
                          FP inflate, Len&& maxLength, Fn&& fn) const {
-  const AABB3D& box = corridor.box;
-  if (!corridor.complete || reach.min.X < box.min.X || reach.min.Y < box.min.Y || reach.min.Z < box.min.Z ||
-      reach.max.X > box.max.X || reach.max.Y > box.max.Y || reach.max.Z > box.max.Z)
-    return false;
+  if (!corridor.complete || !corridor.box.Contains(reach)) return false;
   const RayProbe probe{origin, dir};
   // RayWithin's walk for a ray of sane size, the only one it skips implied node tests for.
   if (!probe.SaneForImpliedNodes(inflate)) return false;

@@ -141,11 +141,6 @@ struct MoverHistory {
   uint8_t newestPlacement = 0, newestContacts = 0;
 };
 
-bool Inside(const AABB3D& inner, const AABB3D& outer) {
-  return outer.min.X <= inner.min.X && outer.min.Y <= inner.min.Y && outer.min.Z <= inner.min.Z &&
-         inner.max.X <= outer.max.X && inner.max.Y <= outer.max.Y && inner.max.Z <= outer.max.Z;
-}
-
 // Bounds this far out are never grown into a reach (the sum could wrap);
 // they try everything.
 bool Near(const AABB3D& b) {
@@ -369,7 +364,7 @@ const PlacementMemo& PlaceCollider(TriggerMemo& w, int32_t index, const Shape3D&
 const Neighbourhood* NeighbourhoodOf(Neighbourhood& near, const AABB3D& bounds, uint64_t epoch,
                                      const std::vector<Placed>& triggers, const PhysicsSceneData* scene) {
   const uint64_t build = scene ? scene->buildId : 0;
-  if (near.epoch == epoch && near.build == build && Inside(bounds, near.reach)) return &near;
+  if (near.epoch == epoch && near.build == build && near.reach.Contains(bounds)) return &near;
   if (!Near(bounds)) {
     near.epoch = 0;
     return nullptr;
