@@ -56,14 +56,18 @@ class GameObject final : public Object {
   }
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const {
-    std::vector<T*> found;
-    CollectInChildren<T>(found, includeInactive, true);
-    return found.empty() ? nullptr : found.front();
+    // The first in tree order, found without a list of the rest: views look their parts
+    // up this way as they are made, in the middle of a match too.
+    if (!includeInactive && !activeInHierarchy()) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (const auto& child : ownTransform.children)
+      if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
     std::vector<T*> found;
-    CollectInChildren<T>(found, includeInactive, false);
+    CollectInChildren<T>(found, includeInactive);
     return found;
   }
   template <class T>
@@ -116,7 +120,7 @@ class GameObject final : public Object {
         if (part != nullptr && part->stamp == root->subtreeStamp)
           k.next.insert(k.next.end(), k.found.begin() + ptrdiff_t(part->begin), k.found.begin() + ptrdiff_t(part->end));
         else
-          root->CollectInChildren<T>(k.next, includeInactive, false);
+          root->CollectInChildren<T>(k.next, includeInactive);
         k.nextParts.push_back({root, root->subtreeStamp, begin, k.next.size()});
       }
       std::swap(k.found, k.next);
@@ -158,17 +162,11 @@ class GameObject final : public Object {
     return nullptr;
   }
   template <class T>
-  void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
+  void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy()) return;
     for (const auto& c : components)
-      if (auto* t = ComponentCast<T>(c.get()); t != nullptr && !c->IsDestroyed()) {
-        out.push_back(t);
-        if (firstOnly) return;
-      }
-    for (const auto& child : ownTransform.children) {
-      child->CollectInChildren<T>(out, includeInactive, firstOnly);
-      if (firstOnly && !out.empty()) return;
-    }
+      if (auto* t = ComponentCast<T>(c.get()); t != nullptr && !c->IsDestroyed()) out.push_back(t);
+    for (const auto& child : ownTransform.children) child->CollectInChildren<T>(out, includeInactive);
   }
 
   Transform ownTransform;

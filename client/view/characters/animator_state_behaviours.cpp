@@ -29,18 +29,9 @@ using Setter = void (AnimationHandler::*)(bool);
 
 // The model's handler: among the animator's parents, or on the model's own handler node
 // below the animator.
-AnimationHandler* FirstHandlerBelow(const GameObject& object) {
-  // GetComponentInChildren(true)'s order without its list: a horror model built in the
-  // middle of a match looks its handler up from each of its states.
-  if (auto* h = object.GetComponent<AnimationHandler>()) return h;
-  const Transform& t = object.transform();
-  for (int i = 0; i < t.childCount(); ++i)
-    if (auto* h = FirstHandlerBelow(*t.GetChild(i)->gameObject())) return h;
-  return nullptr;
-}
 AnimationHandler* FindHandler(Animator& animator) {
   if (auto* h = animator.gameObject()->GetComponentInParent<AnimationHandler>()) return h;
-  return FirstHandlerBelow(*animator.gameObject());
+  return animator.gameObject()->GetComponentInChildren<AnimationHandler>(true);
 }
 
 class FlagBehaviour : public StateMachineBehaviour {
