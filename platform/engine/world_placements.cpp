@@ -24,47 +24,17 @@ size_t WorldPlacements::FindSlot(const Transform* t) const {
   return kNone;
 }
 
-// A dropped entry's slot stays taken (its transform null) until Clear, and is taken again
-// only by an entry whose finding passes it: so the slots between an entry's home and its
-// own were all taken when it was kept and stay taken while it is, and finding stops at no
+// A slot is reused only once what it held was dropped, which drops everything kept after
+// it too: so the slots between an entry's home and its own were all in use when it was
+// kept (by entries kept before it) and stay in use while it is, and finding stops at no
 // gap before it.
-void WorldPlacements::Keep(const Transform* t, const WorldPlacement& placement, uint8_t parent) {
+void WorldPlacements::Keep(const Transform* t, const WorldPlacement& placement) {
   size_t i = Home(t);
-  while (Used(i) && At(i).transform != nullptr) i = (i + 1) % kSlots;
-  if (!Used(i)) {
-    slotGeneration[i] = generation;
-    ++taken;
-  }
+  while (Used(i)) i = (i + 1) % kSlots;
   new (storage + i * sizeof(Slot)) Slot{t, placement};
+  slotGeneration[i] = generation;
   slotOrder[i] = kept;
-  parentOrders[kept] = parent;
   keptSlots[kept++] = uint8_t(i);
-}
-
-// Parents are kept before their children, so one pass in the keeping order finds every
-// descendant: an entry whose parent's entry was dropped.
-void WorldPlacements::DropWithDescendants(uint32_t order) {
-  std::array<uint8_t, kMaxKept> moved;  // from `order` on: each entry's new place, or kNoParent if dropped
-  At(keptSlots[order]).transform = nullptr;
-  moved[order] = kNoParent;
-  uint32_t to = order;
-  for (uint32_t k = order + 1; k < kept; ++k) {
-    uint8_t parent = parentOrders[k];
-    if (parent != kNoParent && parent >= order) {
-      parent = moved[parent];
-      if (parent == kNoParent) {
-        At(keptSlots[k]).transform = nullptr;
-        moved[k] = kNoParent;
-        continue;
-      }
-    }
-    moved[k] = uint8_t(to);
-    keptSlots[to] = keptSlots[k];
-    parentOrders[to] = parent;
-    slotOrder[keptSlots[to]] = to;
-    ++to;
-  }
-  kept = to;
 }
 
 void WorldPlacements::Restart(const Transform& anchor) {
@@ -95,7 +65,7 @@ void WorldPlacements::Restart(const Transform& anchor) {
                i == 0 ? WorldPlacement{at.localPosition, at.localRotation, at.localScale} : line[i - 1].placement.Child(at)};
   }
   lineDepth = depth;
-  for (size_t i = 0; i < depth; ++i) Keep(line[i].transform, line[i].placement, i == 0 ? kNoParent : uint8_t(i - 1));
+  for (size_t i = 0; i < depth; ++i) Keep(line[i].transform, line[i].placement);
 }
 
 WorldPlacement WorldPlacements::Of(const Transform& t) {
@@ -104,20 +74,15 @@ WorldPlacement WorldPlacements::Of(const Transform& t) {
   std::array<const Transform*, kMaxDepth> path;
   size_t depth = 0;
   const WorldPlacement* above = nullptr;
-  uint8_t parent = kNoParent;  // above's place in the keeping order
   for (const Transform* a = &t; a != nullptr; a = a->parent()) {
     if (depth == kMaxDepth) return t.world();  // deeper than any rig: walked, not kept
     if (a != &t)
-      if (const size_t i = FindSlot(a); i != kNone) {
-        above = &At(i).placement;
-        parent = uint8_t(slotOrder[i]);
-        break;
-      }
+      if ((above = Find(a)) != nullptr) break;
     path[depth++] = a;
   }
-  // Kept only with all of its ancestors: a read that could overfill the table is composed
+  // Kept only with all of its ancestors: a read that would overfill the table is composed
   // without keeping it, and the next starts afresh.
-  const bool keep = taken + depth <= kMaxKept;
+  const bool keep = kept + depth <= kMaxKept;
   if (!keep) Clear();
   WorldPlacement placement;
   for (size_t i = depth; i-- > 0;) {
@@ -125,10 +90,7 @@ WorldPlacement WorldPlacements::Of(const Transform& t) {
     placement = i + 1 == depth && above == nullptr ? WorldPlacement{at.localPosition, at.localRotation, at.localScale}
                 : i + 1 == depth                  ? above->Child(at)
                                                   : placement.Child(at);
-    if (keep) {
-      Keep(&at, placement, parent);
-      parent = uint8_t(kept - 1);
-    }
+    if (keep) Keep(&at, placement);
   }
   return placement;
 }

@@ -7,9 +7,8 @@
 // parent's), so a kept one is what a fresh read gives, as long as every change to a
 // transform's local placement while the reads go on is made with SetPosition/SetRotation
 // here or reported with Changed. Every kept transform's ancestors are kept with it, and
-// before it: a change to a kept transform drops it and its descendants among the kept
-// ones (an IK pass turns the spine, then each limb in turn: the other limbs, the hips and
-// the targets stay kept), a change to one that is not kept moves nothing kept. Clear()
+// before it: a change to a kept transform drops it and whatever was kept after it (its
+// descendants among them), a change to one that is not kept moves nothing kept. Clear()
 // or Restart() before a new run of reads (the tree may have moved since).
 //
 // Restart(anchor) also keeps the line from the scene's root down to `anchor` (a model's
@@ -41,7 +40,6 @@ class WorldPlacements {
       generation = 1;
     }
     kept = 0;
-    taken = 0;
   }
   // Clear(), then the line from the root down to `anchor` is kept first (see above).
   void Restart(const Transform& anchor);
@@ -50,20 +48,19 @@ class WorldPlacements {
   Quaternion Rotation(const Transform& t) { return Of(t).rotation; }     // t.rotation()
   void SetPosition(Transform& t, Vector3 world);      // t.SetPosition(world)
   void SetRotation(Transform& t, Quaternion world);   // t.SetRotation(world)
-  // t's local placement changed: it and its descendants are placed anew.
+  // t's local placement changed: it and what was kept after it are placed anew.
   void Changed(const Transform& t) {
-    if (const size_t i = FindSlot(&t); i != kNone) DropWithDescendants(slotOrder[i]);
+    if (const size_t i = FindSlot(&t); i != kNone) DropFrom(slotOrder[i]);
   }
 
  private:
   static constexpr size_t kSlots = 128;    // a power of two
-  static constexpr size_t kMaxKept = 96;   // slots taken (dropped ones too) before the table is cleared, so finding stays short
+  static constexpr size_t kMaxKept = 96;   // the table is cleared past this, so finding stays short
   static constexpr size_t kMaxDepth = 64;
   static constexpr size_t kMaxLine = 24;   // a deeper anchor's line is not kept from run to run
   static constexpr size_t kNone = ~size_t(0);
-  static constexpr uint8_t kNoParent = 0xFF;  // a root's entry
   struct Slot {
-    const Transform* transform;  // null: dropped, but finding goes on past it until Clear
+    const Transform* transform;
     WorldPlacement placement;
   };
   // One level of the anchor's line: the transform, the local placement it was composed
@@ -83,20 +80,19 @@ class WorldPlacements {
     const size_t i = FindSlot(t);
     return i == kNone ? nullptr : &At(i).placement;
   }
-  // `parent`: the keeping order of t's parent's entry, or kNoParent for a root.
-  void Keep(const Transform* t, const WorldPlacement& placement, uint8_t parent);
-  // Drops the `order`th entry kept and the entries kept under it, and closes the gaps
-  // they leave in the keeping order.
-  void DropWithDescendants(uint32_t order);
+  void Keep(const Transform* t, const WorldPlacement& placement);
+  // Drops the entries kept from the `order`th on (each is dropped once after it is kept).
+  void DropFrom(uint32_t order) {
+    for (uint32_t k = order; k < kept; ++k) slotGeneration[keptSlots[k]] = 0;
+    kept = order;
+  }
   bool Used(size_t i) const { return slotGeneration[i] == generation; }
   // A slot holds a Slot while its generation is the current one (so Clear costs a store).
   std::array<uint32_t, kSlots> slotGeneration{};
   uint32_t generation = 1;
   std::array<uint32_t, kSlots> slotOrder{};       // the place of each slot's entry in the keeping order
   std::array<uint8_t, kMaxKept> keptSlots{};      // the slots, in the keeping order
-  std::array<uint8_t, kMaxKept> parentOrders{};   // each entry's parent's place in the keeping order
   uint32_t kept = 0;
-  uint32_t taken = 0;  // slots in use, dropped ones among them
   alignas(Slot) unsigned char storage[kSlots * sizeof(Slot)];
   Slot& At(size_t i) { return *std::launder(reinterpret_cast<Slot*>(storage + i * sizeof(Slot))); }
   const Slot& At(size_t i) const { return *std::launder(reinterpret_cast<const Slot*>(storage + i * sizeof(Slot))); }

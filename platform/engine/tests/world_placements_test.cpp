@@ -49,48 +49,21 @@ class WorldPlacementsTest : public test::EngineTest {
     }
     return nodes;
   }
-  // A rig's shape: a model root, hips, a spine with a head and two arms, two legs off the
-  // hips, each limb three bones and a target under its end. A change to one limb or to the
-  // spine leaves the other branches kept, so the drops go through the middle of the
-  // keeping order again and again.
-  std::vector<Transform*> MakeRig(const char* name) {
-    std::vector<Transform*> nodes;
-    auto add = [&](Transform* parent, float x, float turn) {
-      Transform* t = parent == nullptr ? &GameObject::Create(name)->transform()
-                                       : &GameObject::Create("bone", parent)->transform();
-      t->localPosition = {x, 0.4f, 0.05f * float(nodes.size() % 3)};
-      t->localRotation = Quaternion::Euler(turn, float(nodes.size() % 7) * 5, -3);
-      nodes.push_back(t);
-      return t;
-    };
-    Transform* root = add(nullptr, 1, 0);
-    Transform* hips = add(root, 0, 4);
-    Transform* spine = add(hips, 0, -6);
-    add(add(spine, 0, 8), 0.1f, 2);  // neck, head
-    for (Transform* from : {spine, spine, hips, hips}) {
-      Transform* at = from;
-      for (int bone = 0; bone < 3; ++bone) at = add(at, bone == 0 ? 0.3f : 0.5f, float(10 + bone * 7));
-      add(at, 0.1f, 30);
-    }
-    return nodes;
-  }
-  // The same random reads and writes on `kept`, through `placed`, and on `fresh`, by
-  // Transform, compared bit for bit. `shallow`: most picks fall among the first nodes.
-  void ReadAndWriteAsTheTransforms(const std::vector<Transform*>& kept, const std::vector<Transform*>& fresh,
-                                   size_t shallow, int steps);
 };
 
-void WorldPlacementsTest::ReadAndWriteAsTheTransforms(const std::vector<Transform*>& kept,
-                                                      const std::vector<Transform*>& fresh, size_t shallow, int steps) {
+TEST_F(WorldPlacementsTest, KeptPlacementsReadAndWriteAsTheTransformsDo) {
+  const std::vector<Transform*> kept = MakeTree("kept");
+  const std::vector<Transform*> fresh = MakeTree("fresh");
   ASSERT_EQ(kept.size(), fresh.size());
   WorldPlacements placed;
   std::mt19937 draw(7);
   auto pick = [&] {
-    const size_t deep = draw() % 4 == 0 ? kept.size() : shallow;
+    // Mostly the shallow part of the tree, where the reads are kept.
+    const size_t deep = draw() % 4 == 0 ? kept.size() : 30;
     return size_t(draw() % deep);
   };
   size_t anchor = 0;
-  for (int step = 0; step < steps; ++step) {
+  for (int step = 0; step < 6000; ++step) {
     const size_t i = pick();
     const Vector3 p{float(draw() % 100) * 0.1f, 1, -2};
     const Quaternion q = Quaternion::Euler(float(draw() % 90), 20, float(draw() % 30));
@@ -123,16 +96,6 @@ void WorldPlacementsTest::ReadAndWriteAsTheTransforms(const std::vector<Transfor
     ASSERT_TRUE(SameBits(kept[i]->localPosition, fresh[i]->localPosition)) << "step " << step;
     ASSERT_TRUE(SameBits(kept[i]->localRotation, fresh[i]->localRotation)) << "step " << step;
   }
-}
-
-TEST_F(WorldPlacementsTest, KeptPlacementsReadAndWriteAsTheTransformsDo) {
-  // Mostly the shallow part of the tree, where the reads are kept.
-  ReadAndWriteAsTheTransforms(MakeTree("kept"), MakeTree("fresh"), 30, 6000);
-}
-
-TEST_F(WorldPlacementsTest, ARigsBranchesReadAndWriteAsTheTransformsDo) {
-  const std::vector<Transform*> kept = MakeRig("kept");
-  ReadAndWriteAsTheTransforms(kept, MakeRig("fresh"), kept.size(), 20000);
 }
 
 }  // namespace
