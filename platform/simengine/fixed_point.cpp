@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <utility>
 
 namespace ht {
 
@@ -206,11 +207,14 @@ uint64_t ISqrt128(u128 n) {
   // comes down onto the floor from above; it is then one or two steps away.
   const int shift = (BitLength(n) - 61) & ~1;
   u128 x = static_cast<u128>(FPMath::FloorSqrt(static_cast<uint64_t>(n >> shift)) + 1) << (shift / 2);
-  while (true) {
-    const u128 y = (x + n / x) >> 1;
-    if (y >= x) return static_cast<uint64_t>(x);
-    x = y;
-  }
+  // That start is above the root ((r + 1)^2 exceeds the top bits), so at
+  // least one step is due; as in FloorSqrt, each step stays at or above the
+  // floor and falls while above it, so the first x whose square fits is the
+  // floor, found with a product rather than one more division.
+  do {
+    x = (x + n / x) >> 1;
+  } while ((x >> 64) != 0 || x * x > n);
+  return static_cast<uint64_t>(x);
 }
 
 // Shifts with rounding to nearest (halves away from zero), for values of either sign.
@@ -403,31 +407,58 @@ struct SineCosine {
   return {(s ^ sinSign) - sinSign, (c ^ cosSign) - cosSign};
 }
 
-// Angle of (x, y) in Q30 radians, in [-pi, pi].
-constexpr int64_t Atan2Q30(i128 y, i128 x) {
-  if (x == 0 && y == 0) return 0;
-  const u128 largest = UAbs(x) > UAbs(y) ? UAbs(x) : UAbs(y);
-  const int shift = BitLength(largest) - 60;
-  auto X = static_cast<int64_t>(shift > 0 ? x >> shift : x << -shift);
-  auto Y = static_cast<int64_t>(shift > 0 ? y >> shift : y << -shift);
+// One CORDIC step: turn toward the x axis, clockwise while y > 0. Written
+// without a branch, since the direction is as good as random and
+// mispredictions dominate. The step's sign (+1 or -1) multiplies: one
+// product where negating by a mask takes two operations, and the same
+// integers (modulo 2^64, as the two's complement negation is).
+template <int i>
+[[gnu::always_inline]] constexpr void CordicStep(int64_t& X, int64_t& Y, int64_t& angle) {
+  const uint64_t sign = uint64_t(int64_t(Y > 0) * 2 - 1);
+  const auto dx = int64_t(uint64_t(X >> i) * sign);
+  const auto dy = int64_t(uint64_t(Y >> i) * sign);
+  X += dy;
+  Y -= dx;
+  angle += int64_t(uint64_t(kAtanPow2Q30[i]) * sign);
+}
+// The 16 steps written out, so that each shift and angle is a constant.
+template <int... i>
+[[gnu::always_inline]] constexpr void CordicSteps(int64_t& X, int64_t& Y, int64_t& angle,
+                                                 std::integer_sequence<int, i...>) {
+  (CordicStep<i>(X, Y, angle), ...);
+}
+
+// Atan2Q30 on (x, y) scaled so the larger size has 60 bits.
+constexpr int64_t Atan2Scaled(int64_t Y, int64_t X) {
   int64_t angle = 0;
   if (X < 0) {
     angle = Y >= 0 ? kPiQ30 : -kPiQ30;
     X = -X;
     Y = -Y;
   }
-  for (int i = 0; i < 16; ++i) {
-    // Turn toward the x axis: clockwise while y > 0. Written without a branch,
-    // since the direction is as good as random and mispredictions dominate.
-    const int64_t flip = -static_cast<int64_t>(Y <= 0);  // 0 or all ones
-    const int64_t dx = ((X >> i) ^ flip) - flip;
-    const int64_t dy = ((Y >> i) ^ flip) - flip;
-    X += dy;
-    Y -= dx;
-    angle += (kAtanPow2Q30[i] ^ flip) - flip;
-  }
+  CordicSteps(X, Y, angle, std::make_integer_sequence<int, 16>{});
   // The rest is below 2^-15 rad, where atan(y / x) == y / x to within 2^-46.
   return angle + Y / (X >> 30);
+}
+
+// Angle of (x, y) in Q30 radians, in [-pi, pi].
+constexpr int64_t Atan2Q30(i128 y, i128 x) {
+  if (x == 0 && y == 0) return 0;
+  // Both within 64 bits (every caller's common case): the same scaling on
+  // 64-bit magnitudes. A shift right of either sign is the 128-bit one's
+  // floor, and a shift left keeps the size below 2^60.
+  if (x == static_cast<int64_t>(x) && y == static_cast<int64_t>(y)) {
+    const auto nx = static_cast<int64_t>(x), ny = static_cast<int64_t>(y);
+    const uint64_t ax = nx < 0 ? 0 - uint64_t(nx) : uint64_t(nx);
+    const uint64_t ay = ny < 0 ? 0 - uint64_t(ny) : uint64_t(ny);
+    const int shift = int(std::bit_width(ax | ay)) - 60;
+    if (shift > 0) return Atan2Scaled(ny >> shift, nx >> shift);
+    return Atan2Scaled(int64_t(uint64_t(ny) << -shift), int64_t(uint64_t(nx) << -shift));
+  }
+  const u128 largest = UAbs(x) > UAbs(y) ? UAbs(x) : UAbs(y);
+  const int shift = BitLength(largest) - 60;
+  return Atan2Scaled(static_cast<int64_t>(shift > 0 ? y >> shift : y << -shift),
+                     static_cast<int64_t>(shift > 0 ? x >> shift : x << -shift));
 }
 
 // Q30 radians to an FP angle in (-Pi, Pi] as fp::Pi draws the border.
@@ -956,11 +987,18 @@ constexpr FP kXAxisEulerDegrees = EulerDegreesFromQ30(kXAxisAngleQ30);
 
 namespace {
 // What ToEuler and EulerYaw share: the entries of the unit quaternion's
-// rotation matrix in Q60 and the pitch's cosine, from which the yaw follows
-// (yawOnly: a turn about y alone, whose yaw alone needs an arctangent).
+// rotation matrix in Q60, from which the yaw follows (yawOnly: a turn about
+// y alone, whose yaw alone needs an arctangent). The unit components are at
+// most 2^30 + 1 in size and their squares sum to about 2^60, so every entry
+// (two products, doubled) is below 2^62: 64-bit arithmetic gives the exact
+// integers.
 struct EulerMatrix {
   bool yawOnly;
-  i128 m02, m22, m10, m11, m12, m00, m20, cosPitch;
+  // Looking straight up or down (the pitch's cosine, the length of (m10,
+  // m11), below 2^44): yaw and roll turn about the same axis; the yaw takes
+  // it all.
+  bool gimbal;
+  int64_t m02, m22, m10, m11, m12, m00, m20;
 };
 [[gnu::always_inline]] inline EulerMatrix MatrixForEuler(FPQuaternion q) {
   int64_t u[4];
@@ -970,32 +1008,35 @@ struct EulerMatrix {
     // A turn about y alone (a character's facing): m12 and m10 are 0 and m11
     // is 2^60, so pitch and roll are the x axis's angle and only the yaw
     // needs its arctangent, of the same m02 and m22 as below.
-    const i128 y = u[1], w = u[3];
+    const int64_t y = u[1], w = u[3];
     m.yawOnly = true;
     m.m02 = 2 * (w * y);
-    m.m22 = (i128{1} << 60) - 2 * (y * y);
+    m.m22 = (int64_t{1} << 60) - 2 * (y * y);
     return m;
   }
-  const i128 x = u[0], y = u[1], z = u[2], w = u[3];
+  const int64_t x = u[0], y = u[1], z = u[2], w = u[3];
   m.yawOnly = false;
   m.m02 = 2 * (x * z + w * y);
-  m.m22 = (i128{1} << 60) - 2 * (x * x + y * y);
+  m.m22 = (int64_t{1} << 60) - 2 * (x * x + y * y);
   m.m10 = 2 * (x * y + w * z);
-  m.m11 = (i128{1} << 60) - 2 * (x * x + z * z);
+  m.m11 = (int64_t{1} << 60) - 2 * (x * x + z * z);
   m.m12 = 2 * (y * z - w * x);
-  m.m00 = (i128{1} << 60) - 2 * (y * y + z * z);
+  m.m00 = (int64_t{1} << 60) - 2 * (y * y + z * z);
   m.m20 = 2 * (x * z - w * y);
-  const i128 rollSide[2] = {m.m10, m.m11};
-  // With m10 0 the length is m11's size (|m11| <= 2^60, so Hypot's root of
-  // the exact square gives it back); else the root.
-  m.cosPitch = m.m10 == 0 ? (m.m11 < 0 ? -m.m11 : m.m11) : static_cast<i128>(Hypot(rollSide, 2));
+  // The floor of a root is below 2^44 exactly when the number is below
+  // 2^88, and a root is at least the larger side: from 2^44 on, no gimbal.
+  constexpr int64_t kEdge = int64_t{1} << 44;
+  m.gimbal = m.m10 < kEdge && m.m10 > -kEdge && m.m11 < kEdge && m.m11 > -kEdge &&
+             i128{m.m10} * m.m10 + i128{m.m11} * m.m11 < (i128{1} << 88);
   return m;
 }
-// Looking straight up or down: yaw and roll turn about the same axis; the
-// yaw takes it all.
-[[gnu::always_inline]] inline bool Gimbal(const EulerMatrix& m) { return m.cosPitch < (i128{1} << 44); }
+// The pitch's cosine: the length of (m10, m11), the floor of its root.
+[[gnu::always_inline]] inline int64_t CosPitch(const EulerMatrix& m) {
+  if (m.m10 == 0) return m.m11 < 0 ? -m.m11 : m.m11;
+  return int64_t(ISqrt128(static_cast<u128>(i128{m.m10} * m.m10 + i128{m.m11} * m.m11)));
+}
 [[gnu::always_inline]] inline int64_t YawQ30(const EulerMatrix& m) {
-  return !m.yawOnly && Gimbal(m) ? Atan2Q30(-m.m20, m.m00) : Atan2Q30(m.m02, m.m22);
+  return !m.yawOnly && m.gimbal ? Atan2Q30(-m.m20, m.m00) : Atan2Q30(m.m02, m.m22);
 }
 }  // namespace
 
@@ -1003,8 +1044,8 @@ FPVector3 FPQuaternion::ToEuler() const {
   const EulerMatrix m = MatrixForEuler(*this);
   const int64_t yaw = YawQ30(m);
   if (m.yawOnly) return {kXAxisEulerDegrees, EulerDegreesFromQ30(yaw), kXAxisEulerDegrees};
-  const int64_t pitch = Atan2Q30(-m.m12, m.cosPitch);
-  const int64_t roll = Gimbal(m) ? 0 : Atan2Q30(m.m10, m.m11);
+  const int64_t pitch = Atan2Q30(-m.m12, CosPitch(m));
+  const int64_t roll = m.gimbal ? 0 : Atan2Q30(m.m10, m.m11);
   return {EulerDegreesFromQ30(pitch), EulerDegreesFromQ30(yaw), EulerDegreesFromQ30(roll)};
 }
 
@@ -1019,66 +1060,79 @@ FPQuaternion FPQuaternion::AngleAxis(FP degrees, FPVector3 axis) {
           RoundedToFP(CosOfTurn(half), 14)};
 }
 
+// Every integer below is bounded by the unit vectors' size: a component
+// of a Q30 unit vector is at most 2^30 (the length is the floor of a root,
+// at least each component), so each product of two is at most 2^60, the
+// up axis's components (f x r, in Q30) at most 2^31, and every matrix sum
+// below 2^33: all of it, and the quotients' dividends (below 2^63), fits
+// 64 bits, where the 128-bit forms gave the same integers.
 FPQuaternion FPQuaternion::LookRotation(FPVector3 forward, FPVector3 up) {
   int64_t f[3];
   if (!UnitQ30(forward, f)) return Identity();
-  auto cross = [](const i128 a[3], const i128 b[3], i128 out[3]) {
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-  };
-  const i128 fw[3] = {f[0], f[1], f[2]};
-  const i128 upWide[3] = {up.X.raw, up.Y.raw, up.Z.raw};
-  i128 side[3];
-  cross(upWide, fw, side);
   int64_t r[3];
-  if (!NormalizeQ30(side, 3, r)) {
+  bool haveSide;
+  // An up below 2^32 in size (every caller's) keeps up x f below 2^63.
+  constexpr int64_t kNarrowUp = int64_t{1} << 32;
+  auto narrow = [](FP c) { return c.raw < kNarrowUp && c.raw > -kNarrowUp; };
+  if (narrow(up.X) && narrow(up.Y) && narrow(up.Z)) {
+    const int64_t ux = up.X.raw, uy = up.Y.raw, uz = up.Z.raw;
+    const int64_t side[3] = {uy * f[2] - uz * f[1], uz * f[0] - ux * f[2], ux * f[1] - uy * f[0]};
+    haveSide = NormalizeQ30Narrow<3>(side, r);
+  } else {
+    const i128 side[3] = {i128{up.Y.raw} * f[2] - i128{up.Z.raw} * f[1],
+                          i128{up.Z.raw} * f[0] - i128{up.X.raw} * f[2],
+                          i128{up.X.raw} * f[1] - i128{up.Y.raw} * f[0]};
+    haveSide = NormalizeQ30(side, 3, r);
+  }
+  if (!haveSide) {
     // Up is zero or parallel to forward: take the world right made square to
     // forward (a pure pitch when looking straight up or down), else world up.
-    const i128 rightSquare[3] = {(i128{1} << 60) - i128{f[0]} * f[0], -i128{f[1]} * f[0],
-                                 -i128{f[2]} * f[0]};
-    if (!NormalizeQ30(rightSquare, 3, r)) {
-      const i128 worldUp[3] = {0, 1, 0};
-      cross(worldUp, fw, side);
-      NormalizeQ30(side, 3, r);
+    const int64_t rightSquare[3] = {(int64_t{1} << 60) - f[0] * f[0], -f[1] * f[0], -f[2] * f[0]};
+    if (!NormalizeQ30Narrow<3>(rightSquare, r)) {
+      const int64_t worldUpSide[3] = {f[2], 0, -f[0]};  // (0, 1, 0) x f
+      NormalizeQ30Narrow<3>(worldUpSide, r);
     }
   }
-  const i128 rw[3] = {r[0], r[1], r[2]};
-  i128 u[3];
-  cross(fw, rw, u);
-  for (i128& c : u) c >>= 30;
+  // f x r, in Q30 (an arithmetic shift, as the floor of the Q60 values).
+  const int64_t u[3] = {(f[1] * r[2] - f[2] * r[1]) >> 30, (f[2] * r[0] - f[0] * r[2]) >> 30,
+                        (f[0] * r[1] - f[1] * r[0]) >> 30};
   // Columns right, up, forward; m[row][column] in Q30.
-  const i128 m00 = r[0], m01 = u[0], m02 = f[0];
-  const i128 m10 = r[1], m11 = u[1], m12 = f[1];
-  const i128 m20 = r[2], m21 = u[2], m22 = f[2];
-  const i128 trace = m00 + m11 + m22;
-  i128 q[4];  // x, y, z, w in any common scale
+  const int64_t m00 = r[0], m01 = u[0], m02 = f[0];
+  const int64_t m10 = r[1], m11 = u[1], m12 = f[1];
+  const int64_t m20 = r[2], m21 = u[2], m22 = f[2];
+  const int64_t trace = m00 + m11 + m22;
+  // The root's argument is positive on every branch (the branch's diagonal
+  // entry is the largest, and the trace is not), below 2^63.
+  auto twiceRoot = [](int64_t diagonal) {
+    return 2 * static_cast<int64_t>(FPMath::FloorSqrt(static_cast<uint64_t>(kQ30One + diagonal) << 30));
+  };
+  int64_t q[4];  // x, y, z, w in any common scale
   if (trace > 0) {
-    const i128 s = 2 * static_cast<i128>(ISqrt128(static_cast<u128>(kQ30One + trace) << 30));
+    const int64_t s = twiceRoot(trace);
     q[0] = ((m21 - m12) << 30) / s;
     q[1] = ((m02 - m20) << 30) / s;
     q[2] = ((m10 - m01) << 30) / s;
     q[3] = s / 4;
   } else if (m00 > m11 && m00 > m22) {
-    const i128 s = 2 * static_cast<i128>(ISqrt128(static_cast<u128>(kQ30One + m00 - m11 - m22) << 30));
+    const int64_t s = twiceRoot(m00 - m11 - m22);
     q[0] = s / 4;
     q[1] = ((m01 + m10) << 30) / s;
     q[2] = ((m02 + m20) << 30) / s;
     q[3] = ((m21 - m12) << 30) / s;
   } else if (m11 > m22) {
-    const i128 s = 2 * static_cast<i128>(ISqrt128(static_cast<u128>(kQ30One + m11 - m00 - m22) << 30));
+    const int64_t s = twiceRoot(m11 - m00 - m22);
     q[0] = ((m01 + m10) << 30) / s;
     q[1] = s / 4;
     q[2] = ((m12 + m21) << 30) / s;
     q[3] = ((m02 - m20) << 30) / s;
   } else {
-    const i128 s = 2 * static_cast<i128>(ISqrt128(static_cast<u128>(kQ30One + m22 - m00 - m11) << 30));
+    const int64_t s = twiceRoot(m22 - m00 - m11);
     q[0] = ((m02 + m20) << 30) / s;
     q[1] = ((m12 + m21) << 30) / s;
     q[2] = s / 4;
     q[3] = ((m10 - m01) << 30) / s;
   }
-  return QuatFromWide(q);
+  return QuatFromNarrow(q);
 }
 
 FP FPQuaternion::Dot(FPQuaternion a, FPQuaternion b) {

@@ -166,6 +166,106 @@ FPVector3 WideMoveTowards(FPVector3 current, FPVector3 target, FP maxDelta) {
   return WideAddScaledUnit(current, unit, maxDelta);
 }
 
+// Angle of (x, y) in Q30 radians: 16 CORDIC steps on 128-bit inputs
+// scaled to 60 bits, then the rest as y / x.
+int64_t WideAtan2Q30(i128 y, i128 x) {
+  static constexpr int64_t kAtan[16] = {843314857, 497837829, 263043837, 133525159, 67021687, 33543516,
+                                        16775851,  8388437,   4194283,   2097149,   1048576,  524288,
+                                        262144,    131072,    65536,     32768};
+  if (x == 0 && y == 0) return 0;
+  const int shift = BitLength(UAbs(x) > UAbs(y) ? UAbs(x) : UAbs(y)) - 60;
+  auto X = int64_t(shift > 0 ? x >> shift : x << -shift);
+  auto Y = int64_t(shift > 0 ? y >> shift : y << -shift);
+  int64_t angle = 0;
+  if (X < 0) {
+    angle = Y >= 0 ? 3373259426 : -3373259426;
+    X = -X;
+    Y = -Y;
+  }
+  for (int i = 0; i < 16; ++i) {
+    const int64_t dx = X >> i, dy = Y >> i;
+    if (Y > 0) {
+      X += dy, Y -= dx, angle += kAtan[i];
+    } else {
+      X -= dy, Y += dx, angle -= kAtan[i];
+    }
+  }
+  return angle + Y / (X >> 30);
+}
+
+// Q30 radians to degrees in [0, 360).
+FP WideDegrees(int64_t q30) {
+  constexpr int64_t kFull = int64_t{360} << 16;
+  auto d = int64_t(RoundShift(i128{q30} * 246083499208, 46));
+  if (d < 0) d += kFull;
+  if (d >= kFull) d -= kFull;
+  return FP::FromRaw(d);
+}
+
+// Euler angles from the unit quaternion's matrix in Q60; looking straight
+// up or down (the pitch's cosine, the floor root of m10^2 + m11^2, below
+// 2^44) the yaw takes the roll's part.
+FPVector3 WideToEuler(FPQuaternion q) {
+  const i128 c[4] = {q.X.raw, q.Y.raw, q.Z.raw, q.W.raw};
+  int64_t u[4];
+  if (!WideNormalizeQ30(c, 4, u)) u[0] = u[1] = u[2] = 0, u[3] = int64_t{1} << 30;
+  const i128 x = u[0], y = u[1], z = u[2], w = u[3], one = i128{1} << 60;
+  const i128 m02 = 2 * (x * z + w * y), m22 = one - 2 * (x * x + y * y);
+  const i128 m10 = 2 * (x * y + w * z), m11 = one - 2 * (x * x + z * z);
+  const i128 m12 = 2 * (y * z - w * x), m00 = one - 2 * (y * y + z * z), m20 = 2 * (x * z - w * y);
+  const auto cosPitch = i128(FloorSqrt(u128(m10 * m10 + m11 * m11)));
+  const bool gimbal = cosPitch < (i128{1} << 44);
+  return {WideDegrees(WideAtan2Q30(-m12, cosPitch)),
+          WideDegrees(gimbal ? WideAtan2Q30(-m20, m00) : WideAtan2Q30(m02, m22)),
+          WideDegrees(gimbal ? 0 : WideAtan2Q30(m10, m11))};
+}
+
+// The rotation whose forward is `forward` and whose up is nearest `up`,
+// through its matrix's columns in Q30, all in 128 bits.
+FPQuaternion WideLookRotation(FPVector3 forward, FPVector3 up) {
+  int64_t f[3];
+  if (!WideUnit(forward, f)) return FPQuaternion::Identity();
+  auto cross = [](const i128 a[3], const i128 b[3], i128 out[3]) {
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+  };
+  const i128 fw[3] = {f[0], f[1], f[2]}, upWide[3] = {up.X.raw, up.Y.raw, up.Z.raw};
+  i128 side[3];
+  cross(upWide, fw, side);
+  int64_t r[3];
+  if (!WideNormalizeQ30(side, 3, r)) {
+    const i128 rightSquare[3] = {(i128{1} << 60) - fw[0] * fw[0], -fw[1] * fw[0], -fw[2] * fw[0]};
+    if (!WideNormalizeQ30(rightSquare, 3, r)) {
+      const i128 worldUp[3] = {0, 1, 0};
+      cross(worldUp, fw, side);
+      WideNormalizeQ30(side, 3, r);
+    }
+  }
+  const i128 rw[3] = {r[0], r[1], r[2]};
+  i128 u[3];
+  cross(fw, rw, u);
+  for (i128& c : u) c >>= 30;
+  const i128 m00 = r[0], m01 = u[0], m02 = f[0], m10 = r[1], m11 = u[1], m12 = f[1];
+  const i128 m20 = r[2], m21 = u[2], m22 = f[2], one = i128{1} << 30;
+  auto twiceRoot = [](i128 v) { return 2 * i128(FloorSqrt(u128(v) << 30)); };
+  i128 q[4];
+  if (m00 + m11 + m22 > 0) {
+    const i128 s = twiceRoot(one + m00 + m11 + m22);
+    q[0] = ((m21 - m12) << 30) / s, q[1] = ((m02 - m20) << 30) / s, q[2] = ((m10 - m01) << 30) / s, q[3] = s / 4;
+  } else if (m00 > m11 && m00 > m22) {
+    const i128 s = twiceRoot(one + m00 - m11 - m22);
+    q[0] = s / 4, q[1] = ((m01 + m10) << 30) / s, q[2] = ((m02 + m20) << 30) / s, q[3] = ((m21 - m12) << 30) / s;
+  } else if (m11 > m22) {
+    const i128 s = twiceRoot(one + m11 - m00 - m22);
+    q[0] = ((m01 + m10) << 30) / s, q[1] = s / 4, q[2] = ((m12 + m21) << 30) / s, q[3] = ((m02 - m20) << 30) / s;
+  } else {
+    const i128 s = twiceRoot(one + m22 - m00 - m11);
+    q[0] = ((m02 + m20) << 30) / s, q[1] = ((m12 + m21) << 30) / s, q[2] = s / 4, q[3] = ((m10 - m01) << 30) / s;
+  }
+  return WideFromComponents(q);
+}
+
 // ------------------------------------------------------------- operands --
 
 // Raw values of a random size from 1 to 63 bits and either sign, with the
@@ -402,6 +502,47 @@ TEST(FPNarrowRoadsTest, ATurnAboutOneAxisAloneAgreesWithTheAngleAxisRotation) {
     ASSERT_EQ(FPQuaternion::Euler(fp::Zero, fp::Zero, degrees),
               FPQuaternion::AngleAxis(degrees, FPVector3::Forward()))
         << degrees.raw;
+  }
+}
+
+// The Euler angles' roads (64-bit matrix entries, the gimbal told by the
+// squares, the arctangent's steps written out) and the look rotation's
+// (64-bit products for an up below 2^32) against the plain wide forms. The
+// borders that matter: the pitch's cosine on either side of 2^44 (scaled
+// rotations a hair from straight up, found offline on each side of it), an
+// up on either side of 2^32, forwards along up (the fallback frames).
+TEST(FPNarrowRoadsTest, EulerAnglesAndLookRotationsAgreeWithTheWideArithmetic) {
+  auto checkEuler = [](FPQuaternion q) {
+    const FPVector3 wide = WideToEuler(q);
+    ASSERT_EQ(q.ToEuler(), wide) << q.X.raw << " " << q.Y.raw << " " << q.Z.raw << " " << q.W.raw;
+    ASSERT_EQ(q.EulerYaw(), wide.Y) << q.X.raw << " " << q.Y.raw << " " << q.Z.raw << " " << q.W.raw;
+  };
+  auto raw = [](int64_t x, int64_t y, int64_t z, int64_t w) {
+    return FPQuaternion{FP::FromRaw(x), FP::FromRaw(y), FP::FromRaw(z), FP::FromRaw(w)};
+  };
+  checkEuler(raw(1073761473, 1681, -16135, 1073753759));  // the cosine 2^44 - 1.0e8
+  checkEuler(raw(268435682, -2150, 4859, 268438754));     // the cosine 2^44 + 0.9e8
+  checkEuler(raw(46341, 0, 0, 46341));
+  checkEuler(raw(0, 0, 0, 0));
+  Operands ops(0x243f6a8885a308d3u);
+  for (int i = 0; i < kSweep; ++i) {
+    checkEuler(ops.Rotation());
+    // About a quarter turn of pitch, any yaw and roll, nudged.
+    const FPQuaternion nearUp = FPQuaternion::Euler(
+        FP::FromRaw(5902540 * (ops.Next() % 2 ? 1 : 3) + ops.Bits(10).raw), ops.Bits(26), ops.Bits(26));
+    checkEuler(raw(nearUp.X.raw + ops.Bits(2).raw, nearUp.Y.raw, nearUp.Z.raw, nearUp.W.raw + ops.Bits(2).raw));
+
+    const FPVector3 forward = ops.Next() % 8 ? ops.Vector() : FPVector3{fp::Zero, ops.Any(), fp::Zero};
+    FPVector3 up = FPVector3::Up();
+    switch (ops.Next() % 4) {
+      case 0: up = ops.Vector(); break;
+      case 1: up = {ops.Bits(33), ops.Bits(33), ops.Bits(33)}; break;  // both sides of 2^32
+      case 2: up = forward; break;
+      default: break;
+    }
+    ASSERT_EQ(FPQuaternion::LookRotation(forward, up), WideLookRotation(forward, up))
+        << i << ": " << forward.X.raw << " " << forward.Y.raw << " " << forward.Z.raw << " / " << up.X.raw << " "
+        << up.Y.raw << " " << up.Z.raw;
   }
 }
 
