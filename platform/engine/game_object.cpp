@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/engine/engine_internal.h"
 #include "platform/engine/log.h"
@@ -344,10 +349,78 @@ WorldPlacement WorldOf(const Transform& t) {
 Vector3 WorldPlacement::Point(Vector3 local) const {
   return position + rotation::Rotate(rotation, Vector3::Scale(scale, local));
 }
+#if defined(__SSE2__)
+namespace {
+
+// Child in four-float lanes: every bone of every character is composed with it (about a
+// thousand times a frame). Each lane makes the same operations as rotation::Rotate and
+// rotation::Product in the same order, with the same operand first (which a NaN's
+// payload follows), so the values are the same to the bit; the unused fourth lane of a
+// vector is never read back.
+static_assert(offsetof(WorldPlacement, rotation) == 3 * sizeof(float) &&
+              offsetof(WorldPlacement, scale) == 7 * sizeof(float) && sizeof(WorldPlacement) == 10 * sizeof(float));
+
+#define HT_LANES(a, b, c, d) _MM_SHUFFLE(d, c, b, a)
+
+// A placement's three parts, each in a vector's first lanes.
+struct Lanes {
+  __m128 position, rotation, scale;
+};
+Lanes Load(const WorldPlacement& w) {
+  const float* f = &w.position.x;
+  const __m128 rotationWAndScale = _mm_loadu_ps(f + 6);
+  return {_mm_loadu_ps(f), _mm_loadu_ps(f + 3), _mm_shuffle_ps(rotationWAndScale, rotationWAndScale, HT_LANES(1, 2, 3, 3))};
+}
+// A transform's local placement (its fields' layout is not relied on).
+Lanes Load(const Transform& t) {
+  const Vector3 p = t.localPosition, s = t.localScale;
+  return {_mm_setr_ps(p.x, p.y, p.z, 0), _mm_loadu_ps(&t.localRotation.x), _mm_setr_ps(s.x, s.y, s.z, 0)};
+}
+
+// rotation::Rotate(q, v), lane by lane.
+__m128 Rotate(__m128 q, __m128 v) {
+  const __m128 qYzx = _mm_shuffle_ps(q, q, HT_LANES(1, 2, 0, 3)), qZxy = _mm_shuffle_ps(q, q, HT_LANES(2, 0, 1, 3));
+  const __m128 qW = _mm_shuffle_ps(q, q, HT_LANES(3, 3, 3, 3));
+  const __m128 uv = _mm_sub_ps(_mm_mul_ps(qYzx, _mm_shuffle_ps(v, v, HT_LANES(2, 0, 1, 3))),
+                               _mm_mul_ps(_mm_shuffle_ps(v, v, HT_LANES(1, 2, 0, 3)), qZxy));
+  const __m128 uuv = _mm_sub_ps(_mm_mul_ps(qYzx, _mm_shuffle_ps(uv, uv, HT_LANES(2, 0, 1, 3))),
+                                _mm_mul_ps(_mm_shuffle_ps(uv, uv, HT_LANES(1, 2, 0, 3)), qZxy));
+  return _mm_add_ps(v, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(uv, qW), uuv), _mm_set1_ps(2.0f)));
+}
+
+// rotation::Product(p, q), lane by lane: x, y and z add the second and third terms, w
+// takes them away.
+__m128 Product(__m128 p, __m128 q) {
+  const __m128 first = _mm_mul_ps(_mm_shuffle_ps(p, p, HT_LANES(3, 3, 3, 3)), q);
+  const __m128 second = _mm_mul_ps(_mm_shuffle_ps(p, p, HT_LANES(0, 1, 2, 0)), _mm_shuffle_ps(q, q, HT_LANES(3, 3, 3, 0)));
+  const __m128 third = _mm_mul_ps(_mm_shuffle_ps(p, p, HT_LANES(1, 2, 0, 1)), _mm_shuffle_ps(q, q, HT_LANES(2, 0, 1, 1)));
+  const __m128 fourth = _mm_mul_ps(_mm_shuffle_ps(p, p, HT_LANES(2, 0, 1, 2)), _mm_shuffle_ps(q, q, HT_LANES(1, 2, 0, 2)));
+  const __m128 added = _mm_add_ps(_mm_add_ps(first, second), third);
+  const __m128 taken = _mm_sub_ps(_mm_sub_ps(first, second), third);
+  const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+  return _mm_sub_ps(_mm_or_ps(_mm_and_ps(xyz, added), _mm_andnot_ps(xyz, taken)), fourth);
+}
+
+#undef HT_LANES
+
+}  // namespace
+
+WorldPlacement WorldPlacement::Child(const Transform& t) const {
+  const Lanes parent = Load(*this), local = Load(t);
+  alignas(16) float out[12];
+  _mm_store_ps(out, _mm_add_ps(parent.position, Rotate(parent.rotation, _mm_mul_ps(parent.scale, local.position))));
+  _mm_storeu_ps(out + 3, Product(parent.rotation, local.rotation));
+  _mm_storeu_ps(out + 7, _mm_mul_ps(parent.scale, local.scale));
+  WorldPlacement placed;
+  std::memcpy(static_cast<void*>(&placed), out, sizeof placed);
+  return placed;
+}
+#else
 WorldPlacement WorldPlacement::Child(const Transform& t) const {
   return {position + rotation::Rotate(rotation, Vector3::Scale(scale, t.localPosition)),
           rotation::Product(rotation, t.localRotation), Vector3::Scale(scale, t.localScale)};
 }
+#endif
 WorldPlacement Transform::world() const { return WorldOf(*this); }
 WorldPlacement Transform::parentWorld() const {
   if (parentTransform == nullptr) return {Vector3{}, Quaternion::Identity(), Vector3::One()};

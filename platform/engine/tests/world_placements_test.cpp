@@ -4,10 +4,14 @@
 // lines are kept between runs while the tree changes under them.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
+#include "platform/engine/rotation_products.h"
 #include "platform/engine/tests/test_engine.h"
 #include "platform/engine/transform.h"
 #include "platform/engine/world_placements.h"
@@ -95,6 +99,45 @@ TEST_F(WorldPlacementsTest, KeptPlacementsReadAndWriteAsTheTransformsDo) {
     }
     ASSERT_TRUE(SameBits(kept[i]->localPosition, fresh[i]->localPosition)) << "step " << step;
     ASSERT_TRUE(SameBits(kept[i]->localRotation, fresh[i]->localRotation)) << "step " << step;
+  }
+}
+
+// Child composes in vector lanes; each lane must give what the plain composition gives
+// (Rotate and Product term by term), to the bit, for any floats: signed zeros, tiny and
+// huge values and infinities among them. A NaN only has to stay a NaN: which of two NaNs
+// an operation passes on follows the order of its operands, which the compiler may swap
+// in either form.
+TEST_F(WorldPlacementsTest, AChildsPlacementIsThePlainCompositionToTheBit) {
+  std::mt19937 draw(11);
+  const float specials[] = {0.f, -0.f, 1.f, -1.f, 0.5f, 1e-40f, -1e-40f, 3e38f, -3e38f,
+                            std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN(), std::bit_cast<float>(0xFFC01234u)};
+  auto any = [&] {
+    switch (draw() % 4) {
+      case 0: return specials[draw() % std::size(specials)];
+      case 1: return std::bit_cast<float>(uint32_t(draw()));  // any bits
+      default: return std::uniform_real_distribution<float>(-4, 4)(draw);
+    }
+  };
+  auto same = [](const float* a, const float* b, size_t n) {
+    for (size_t k = 0; k < n; ++k)
+      if (std::bit_cast<uint32_t>(a[k]) != std::bit_cast<uint32_t>(b[k]) && !(std::isnan(a[k]) && std::isnan(b[k])))
+        return false;
+    return true;
+  };
+  Transform& child = GameObject::Create("child")->transform();
+  for (int round = 0; round < 200000; ++round) {
+    const WorldPlacement parent{{any(), any(), any()}, {any(), any(), any(), any()}, {any(), any(), any()}};
+    child.localPosition = {any(), any(), any()};
+    child.localRotation = {any(), any(), any(), any()};
+    child.localScale = {any(), any(), any()};
+    const WorldPlacement plain{parent.position + rotation::Rotate(parent.rotation, Vector3::Scale(parent.scale, child.localPosition)),
+                               rotation::Product(parent.rotation, child.localRotation),
+                               Vector3::Scale(parent.scale, child.localScale)};
+    const WorldPlacement composed = parent.Child(child);
+    ASSERT_TRUE(same(&composed.position.x, &plain.position.x, 3)) << "round " << round;
+    ASSERT_TRUE(same(&composed.rotation.x, &plain.rotation.x, 4)) << "round " << round;
+    ASSERT_TRUE(same(&composed.scale.x, &plain.scale.x, 3)) << "round " << round;
   }
 }
 
