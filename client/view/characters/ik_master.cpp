@@ -205,30 +205,34 @@ void IkMaster::OnAnimatorIK(int) {
   if (spine != nullptr) spineRot = placed.Rotation(*spine);
 }
 
-void IkMaster::TurnPivot(Transform* pivot) const {
+void IkMaster::TurnPivot(WorldPlacements& placed, Transform* pivot) {
   if (pivot == nullptr || target == nullptr) return;
-  const Quaternion rotation = pivot->rotation();
-  const Quaternion turn = FromToRotation(rotation * Vector3{0, 1, 0}, target->position() - pivot->position());
-  pivot->SetRotation(Slerp(Quaternion::Identity(), turn, weaponIkWeight * lookIkWeight) * rotation);
+  const Quaternion rotation = placed.Rotation(*pivot);
+  const Quaternion turn =
+      FromToRotation(rotation * Vector3{0, 1, 0}, placed.Position(*target) - placed.Position(*pivot));
+  placed.SetRotation(*pivot, Slerp(Quaternion::Identity(), turn, weaponIkWeight * lookIkWeight) * rotation);
 }
 
 void IkMaster::LateUpdate() {
-  // Each step writes a bone or pivot the next ones read under: kept placements would be
-  // dropped at every step.
-  TurnPivot(weaponPivot);
-  TurnPivot(poleArmsPivot);
+  // Each step writes a bone or pivot the next ones read under: the kept placements drop
+  // what each write moves, and keep the hips, the spine and the rest of the rig they share.
+  WorldPlacements& placed = placements;
+  placed.Restart(transform());
+  TurnPivot(placed, weaponPivot);
+  TurnPivot(placed, poleArmsPivot);
   if (weightFeet > 0) {
-    if (boneLeftFoot != nullptr && leftFootFinalTarget != nullptr) boneLeftFoot->SetRotation(leftFootFinalTarget->rotation());
+    if (boneLeftFoot != nullptr && leftFootFinalTarget != nullptr)
+      placed.SetRotation(*boneLeftFoot, placed.Rotation(*leftFootFinalTarget));
     if (boneRightFoot != nullptr && rightFootFinalTarget != nullptr)
-      boneRightFoot->SetRotation(rightFootFinalTarget->rotation());
+      placed.SetRotation(*boneRightFoot, placed.Rotation(*rightFootFinalTarget));
   }
   if (leftHandFinalTarget != nullptr) {
     if (boneRightHand != nullptr && rightHandFinalTarget != nullptr)
-      boneRightHand->SetRotation(
-          Slerp(lastRightHandRot, rightHandFinalTarget->rotation(), weightHandRight * weightArms * weight));
+      placed.SetRotation(*boneRightHand, Slerp(lastRightHandRot, placed.Rotation(*rightHandFinalTarget),
+                                               weightHandRight * weightArms * weight));
     if (boneLeftHand != nullptr)
-      boneLeftHand->SetRotation(
-          Slerp(lastLeftHandRot, leftHandFinalTarget->rotation(), weightHandLeft * weightArms * weight));
+      placed.SetRotation(*boneLeftHand,
+                         Slerp(lastLeftHandRot, placed.Rotation(*leftHandFinalTarget), weightHandLeft * weightArms * weight));
   }
 }
 
