@@ -205,34 +205,30 @@ void IkMaster::OnAnimatorIK(int) {
   if (spine != nullptr) spineRot = placed.Rotation(*spine);
 }
 
-void IkMaster::TurnPivot(WorldPlacements& placed, Transform* pivot) {
+void IkMaster::TurnPivot(Transform* pivot) const {
   if (pivot == nullptr || target == nullptr) return;
-  const Quaternion rotation = placed.Rotation(*pivot);
-  const Quaternion turn =
-      FromToRotation(rotation * Vector3{0, 1, 0}, placed.Position(*target) - placed.Position(*pivot));
-  placed.SetRotation(*pivot, Slerp(Quaternion::Identity(), turn, weaponIkWeight * lookIkWeight) * rotation);
+  const Quaternion rotation = pivot->rotation();
+  const Quaternion turn = FromToRotation(rotation * Vector3{0, 1, 0}, target->position() - pivot->position());
+  pivot->SetRotation(Slerp(Quaternion::Identity(), turn, weaponIkWeight * lookIkWeight) * rotation);
 }
 
 void IkMaster::LateUpdate() {
-  // Each step writes a bone or pivot the next ones read under: the kept placements drop
-  // what each write moves, and keep the hips, the spine and the rest of the rig they share.
-  WorldPlacements& placed = placements;
-  placed.Restart(transform());
-  TurnPivot(placed, weaponPivot);
-  TurnPivot(placed, poleArmsPivot);
+  // Each step writes a bone or pivot the next ones read under: kept placements would be
+  // dropped at every step.
+  TurnPivot(weaponPivot);
+  TurnPivot(poleArmsPivot);
   if (weightFeet > 0) {
-    if (boneLeftFoot != nullptr && leftFootFinalTarget != nullptr)
-      placed.SetRotation(*boneLeftFoot, placed.Rotation(*leftFootFinalTarget));
+    if (boneLeftFoot != nullptr && leftFootFinalTarget != nullptr) boneLeftFoot->SetRotation(leftFootFinalTarget->rotation());
     if (boneRightFoot != nullptr && rightFootFinalTarget != nullptr)
-      placed.SetRotation(*boneRightFoot, placed.Rotation(*rightFootFinalTarget));
+      boneRightFoot->SetRotation(rightFootFinalTarget->rotation());
   }
   if (leftHandFinalTarget != nullptr) {
     if (boneRightHand != nullptr && rightHandFinalTarget != nullptr)
-      placed.SetRotation(*boneRightHand, Slerp(lastRightHandRot, placed.Rotation(*rightHandFinalTarget),
-                                               weightHandRight * weightArms * weight));
+      boneRightHand->SetRotation(
+          Slerp(lastRightHandRot, rightHandFinalTarget->rotation(), weightHandRight * weightArms * weight));
     if (boneLeftHand != nullptr)
-      placed.SetRotation(*boneLeftHand,
-                         Slerp(lastLeftHandRot, placed.Rotation(*leftHandFinalTarget), weightHandLeft * weightArms * weight));
+      boneLeftHand->SetRotation(
+          Slerp(lastLeftHandRot, leftHandFinalTarget->rotation(), weightHandLeft * weightArms * weight));
   }
 }
 

@@ -102,11 +102,9 @@ class IkMaster final : public Component, public AnimatorIkListener {
   void CheckConditions();
   void SetCrouchLayer(float value);
   void MoveHandsIK(WorldPlacements& placed);
-  // The pivot turned toward the target, read and written through `placed`.
-  void TurnPivot(WorldPlacements& placed, Transform* pivot);
-  // The reads of the rig's placements in Update and LateUpdate, composed once per hook
-  // (what runs between hooks may move any of them; the IK pass reads through the
-  // animator's).
+  void TurnPivot(Transform* pivot) const;
+  // The reads of the rig's placements in Update, composed once per hook (what runs
+  // between hooks may move any of them; the IK pass reads through the animator's).
   WorldPlacements placements;
 };
 
