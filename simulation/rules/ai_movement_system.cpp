@@ -33,14 +33,30 @@ void SendTowardGoal(Frame& f, IABehaviour& b) {
 // rules' fall clock and fall checks run for it only while it really is in
 // the air. (Left alone, the character's controller never touched ground
 // after spawning, and every bot counted as falling for the whole match.)
-// `walker` is the agent's controller (none: nothing to take).
-void TakeGroundOfAgent(Frame& f, EntityRef character, const CharacterController3D* walker) {
-  const CharacterController3D* held = std::as_const(f).Get<CharacterController3D>(character);
+// `held` is the character's controller and `walker` the agent's (none:
+// nothing to take).
+void TakeGroundOfAgent(Frame& f, EntityRef character, const CharacterController3D* held,
+                       const CharacterController3D* walker) {
   if (!walker || !held) return;
   if (held->grounded == walker->grounded && held->groundNormal == walker->groundNormal) return;
   CharacterController3D* own = f.Get<CharacterController3D>(character);
   own->grounded = walker->grounded;
   own->groundNormal = walker->groundNormal;
+}
+
+// Whether every entity with a behaviour also holds the components of its
+// own that a bot's step needs (every character's prototype gives them),
+// found once for each layout: then the step's walk can hand them out with
+// the behaviour instead of looking each up every tick.
+bool EveryBehaviourIsACharacter(const Frame& f) {
+  static thread_local uint64_t layout = 0;  // layout stamps start at 1
+  static thread_local bool whole = false;
+  if (f.Layout() != layout) {
+    whole = true;
+    for (EntityRef e : f.Filter<IABehaviour>()) whole = whole && f.Has<Transform3D>(e) && f.Has<CharacterFields>(e);
+    layout = f.Layout();
+  }
+  return whole;
 }
 
 }  // namespace
@@ -49,23 +65,22 @@ void AIMovementSystem::Update(Frame& f) {
   const auto* gc = std::as_const(f).GetSingleton<SingletonGameController>();
   const bool started = gc && gc->started;
   const FP dt = f.DeltaTime();
-  // Each bot's behaviour comes from the kept walk; the signals a bot's step
-  // may send add or remove nothing it goes on to use.
-  ForEachKept<IABehaviour>(f, [&](EntityRef e, IABehaviour& behaviour) {
-    IABehaviour* b = &behaviour;
+  // One bot's step, with the components of its own it reads (null: it has
+  // none). The signals a step may send add or remove nothing it goes on to
+  // use.
+  auto step = [&](EntityRef e, IABehaviour* b, Transform3D* body, const CharacterFields* c,
+                  const CharacterController3D* held) {
     // Before the match and during its start delay a bot stands where its
     // agent stands: only the ground contact is taken over.
     if (!started || b->waitingTimer > fp::Zero) {
-      if (b->handleByIA) TakeGroundOfAgent(f, e, std::as_const(f).Get<CharacterController3D>(b->agent));
+      if (b->handleByIA) TakeGroundOfAgent(f, e, held, std::as_const(f).Get<CharacterController3D>(b->agent));
       return;
     }
-    Transform3D* body = f.Get<Transform3D>(e);
     Transform3D* agent = f.Get<Transform3D>(b->agent);
-    CharacterFields* c = f.Get<CharacterFields>(e);
     if (!body || !agent || !c) return;
     CharacterController3D* kcc = f.Get<CharacterController3D>(b->agent);
     if (b->handleByIA && b->hasToMove) {
-      TakeGroundOfAgent(f, e, kcc);
+      TakeGroundOfAgent(f, e, held, kcc);
       if (c->isDying) {
         if (kcc) kcc->maxSpeed = fp::Zero;
         return;
@@ -99,6 +114,22 @@ void AIMovementSystem::Update(Frame& f) {
       agent->position = body->position;
       agent->rotation = body->rotation;
     }
+  };
+  // Each bot's behaviour comes from the kept walk, with its character's
+  // transform and fields when every behaviour has them (the same entities,
+  // in the same order); else each is looked up (and may be missing). The
+  // walk is the aim's, which comes next: a layout's selection is taken once
+  // for both.
+  if (EveryBehaviourIsACharacter(f)) {
+    ForEachKept<IABehaviour, CharacterFields, Transform3D>(
+        f, [&](EntityRef e, IABehaviour& b, const CharacterFields& c, Transform3D& body) {
+          step(e, &b, &body, &c, std::as_const(f).Get<CharacterController3D>(e));
+        });
+    return;
+  }
+  ForEachKept<IABehaviour>(f, [&](EntityRef e, IABehaviour& b) {
+    const Frame& read = f;
+    step(e, &b, f.Get<Transform3D>(e), read.Get<CharacterFields>(e), read.Get<CharacterController3D>(e));
   });
 }
 
