@@ -58,13 +58,15 @@ void AIQueryInjectionSystem::Update(Frame& f) {
   // place hang on, so the list holds for the whole walk.
   std::vector<Candidate>& candidates = candidates_;
   candidates.clear();
-  ForEachKept<const CharacterFields, const Transform3D, const IABehaviour>(
+  // The walk is the autofire pass's (the fields written there, only read
+  // here), so a layout's selection is taken once for both.
+  ForEachKept<CharacterFields, const Transform3D, const IABehaviour>(
       f, [&](EntityRef o, const CharacterFields& other, const Transform3D& ot, const IABehaviour&) {
         if (other.isKilled || other.isDying || other.isHide) return;
         candidates.push_back({o.index, NearOrigin(ot.position), ot.position, &other.teamId});
       });
-  // The walks read; a bot's query index is taken for writing only when it changes.
-  ForEachKept<const CharacterFields, const Transform3D, const IABehaviour>(
+  // The walks only read; a bot's query index is taken for writing only when it changes.
+  ForEachKept<CharacterFields, const Transform3D, const IABehaviour>(
       f, [&](EntityRef e, const CharacterFields& c, const Transform3D& t, const IABehaviour& b) {
     if (b.enemyQueryIndex != -1) f.Get<IABehaviour>(e)->enemyQueryIndex = -1;
     if (!b.handleByIA || !b.hasToMove || c.isKilled || c.isDying || c.isHealingToFriend ||

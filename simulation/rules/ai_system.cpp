@@ -46,10 +46,13 @@ void CountDown(FP& timer, FP dt) {
 void AISystem::Update(Frame& f) {
   const GameInfoData::AISetup* profile = Profile();
   const FP dt = f.DeltaTime();
-  // Read first: only the bots' records are written (taken for writing alone).
-  ForEachKept<const IABehaviour>(f, [&](EntityRef e, const IABehaviour& bot) {
+  // The bots' records are written every tick. The walk is the target
+  // pass's and the movement's, which follow (a layout's selection is taken
+  // once for all three), so every record's storage is noted as written
+  // once the match runs in any case.
+  ForEachKept<IABehaviour>(f, [&](EntityRef, IABehaviour& bot) {
     if (!bot.handleByIA) return;
-    IABehaviour* b = f.Get<IABehaviour>(e);
+    IABehaviour* b = &bot;
     if (b->aiWorkTimer > fp::Zero) {
       b->aiWorkTimer -= dt;
     } else {
