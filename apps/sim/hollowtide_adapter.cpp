@@ -373,11 +373,12 @@ GameAdapter MakeHollowtideAdapter() {
     auto count = [&match](const char* what) {
       match[what] = match.contains(what) ? match[what].get<int>() + 1 : 1;
     };
-    if (e.Id() == EventCharacterEnterPortal::kId) count("portalEntries");
-    if (e.Id() == EventCharacterInitTurnIntoBoss::kId) count("summons");
-    if (e.Id() == EventCharacterTurnIntoBoss::kId && static_cast<const EventCharacterTurnIntoBoss&>(e).active)
+    const int id = e.Id();
+    if (id == EventCharacterEnterPortal::kId) count("portalEntries");
+    if (id == EventCharacterInitTurnIntoBoss::kId) count("summons");
+    if (id == EventCharacterTurnIntoBoss::kId && static_cast<const EventCharacterTurnIntoBoss&>(e).active)
       count("transformations");
-    if (e.Id() == EventEndGame::kId) {
+    if (id == EventEndGame::kId) {
       const auto& end = static_cast<const EventEndGame&>(e);
       // Every defeat raises one; the last one is the match's own end.
       match["endType"] = static_cast<int>(end.endGameType);

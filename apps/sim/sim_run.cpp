@@ -51,7 +51,8 @@ class PlayerTickDraws {
 class InputDriver {
  public:
   InputDriver(const SimOptions& o, const GameAdapter& g, const InputScript* s)
-      : options_(o), game_(g), script_(s) {
+      : options_(o), game_(g), script_(s), drawsAhead_(o.input == InputKind::Random && !s) {
+    if (drawsAhead_) ahead_.resize(kAhead);
     controls_.resize(size_t(o.players));
     commands_.resize(size_t(o.players));
     for (int p = 0; p < o.players; ++p) seats_[size_t(p)].connected = controls_[size_t(p)].connected;
@@ -76,15 +77,25 @@ class InputDriver {
   // Fills `in`, an input slot kept from tick to tick (a fresh input each
   // tick would build and free sixteen players' lists), with tick `tick`'s:
   // every part of each playing player is set again, and the seats past
-  // them stay empty.
+  // them stay empty. Ticks come one after another from the first one run.
   bool Next(int32_t tick, const Frame& verified, TickInput& in, std::string& error) {
     in.tick = 0;
     // Only the lists that may hold a command are emptied (most ticks none).
     for (uint32_t held = commandsHeld_; held != 0; held &= held - 1)
       commands_[size_t(std::countr_zero(held))].clear();
     commandsHeld_ = 0;
-    if (options_.input == InputKind::Random) Randomise(tick);
-    if (!ApplyScript(tick, &commands_, error)) return false;
+    const Drawn* drawn = nullptr;
+    if (drawsAhead_) {
+      if (tick > drawnThrough_) DrawAhead(tick);
+      if (tick == failedTick_) {
+        error = failure_;
+        return false;
+      }
+      drawn = ahead_[size_t(tick % kAhead)].data();
+    } else {
+      if (options_.input == InputKind::Random) Randomise(tick);
+      if (!ApplyScript(tick, &commands_, error)) return false;
+    }
     for (int p = 0; p < options_.players; ++p) {
       auto& pi = in.players[size_t(p)];
       Seat& seat = seats_[size_t(p)];
@@ -94,21 +105,15 @@ class InputDriver {
       pi.playerData.clear();
       // Controls are encoded again only on the ticks they change: most ticks
       // a player holds what it held, and encoding is a pure function of them.
-      if (!seat.valid) {
-        std::string why;
-        if (!game_.encodeInput(controls_[size_t(p)], encoded_, why)) {
-          error = fmt::format("tick {}: player {}: {}", tick, p, why);
-          return false;
-        }
-        // Kept as the seat sends it: at most a seat's bytes, the rest zero.
-        seat.size = uint8_t(std::min(encoded_.size(), seat.bytes.size()));
-        seat.bytes.fill(0);
-        std::copy_n(encoded_.begin(), seat.size, seat.bytes.begin());
-        seat.valid = true;
-      }
+      if (!drawn && !seat.valid && !Encode(tick, p, error)) return false;
       if (connected) {
-        pi.inputSize = seat.size;
-        pi.input = seat.bytes;
+        if (drawn) {
+          pi.inputSize = drawn[p].size;
+          pi.input = drawn[p].bytes;
+        } else {
+          pi.inputSize = seat.size;
+          pi.input = seat.bytes;
+        }
       } else {
         // A client that is away sends nothing; the relay stands in for it.
         pi.inputSize = 0;
@@ -141,6 +146,49 @@ class InputDriver {
   }
 
  private:
+  // Encodes player p's controls again into its seat (they changed since the
+  // seat's bytes were made).
+  bool Encode(int32_t tick, int p, std::string& error) {
+    Seat& seat = seats_[size_t(p)];
+    std::string why;
+    if (!game_.encodeInput(controls_[size_t(p)], encoded_, why)) {
+      error = fmt::format("tick {}: player {}: {}", tick, p, why);
+      return false;
+    }
+    // Kept as the seat sends it: at most a seat's bytes, the rest zero.
+    seat.size = uint8_t(std::min(encoded_.size(), seat.bytes.size()));
+    seat.bytes.fill(0);
+    std::copy_n(encoded_.begin(), seat.size, seat.bytes.begin());
+    seat.valid = true;
+    return true;
+  }
+
+  // Draws the random input of the ticks from `first` on (kAhead of them, or
+  // up to the run's last tick) and encodes it. Random input without a script
+  // is a function of the seed and the tick alone, so it can be made ahead of
+  // the ticks that send it: made in one go, the draws and the encoding run
+  // with their code and data in the caches, where one tick's share made
+  // between two simulated ticks found them pushed out each time. An encoding
+  // that fails is reported at its own tick, as if made there.
+  void DrawAhead(int32_t first) {
+    const int32_t last =
+        std::max(first, int32_t(std::min<int64_t>(int64_t(first) + kAhead - 1, options_.ticks)));
+    for (int32_t t = first; t <= last; ++t) {
+      Randomise(t);
+      std::array<Drawn, kMaxPlayers>& row = ahead_[size_t(t % kAhead)];
+      for (int p = 0; p < options_.players; ++p) {
+        Seat& seat = seats_[size_t(p)];
+        if (!seat.valid && !Encode(t, p, failure_)) {
+          failedTick_ = t;
+          drawnThrough_ = t;
+          return;
+        }
+        row[size_t(p)] = {seat.bytes, seat.size};
+      }
+    }
+    drawnThrough_ = last;
+  }
+
   // Applies the script lines of `tick`; their commands go to `commands`
   // (dropped when null: already sent).
   bool ApplyScript(int32_t tick, std::vector<std::vector<uint8_t>>* commands, std::string& error) {
@@ -227,6 +275,18 @@ class InputDriver {
     bool initSent = false;
   };
   std::array<Seat, kMaxPlayers> seats_{};
+  // The encoded controls of the ticks drawn ahead (random input only), by
+  // tick modulo kAhead and seat.
+  static constexpr int32_t kAhead = 32;
+  struct Drawn {
+    std::array<uint8_t, PlayerTickInput::kMaxInputBytes> bytes;
+    uint8_t size;
+  };
+  const bool drawsAhead_;
+  std::vector<std::array<Drawn, kMaxPlayers>> ahead_;
+  int32_t drawnThrough_ = 0;  // the last tick drawn (ticks start at 1)
+  int32_t failedTick_ = -1;  // the tick whose encoding failed, with failure_
+  std::string failure_;
   std::vector<uint8_t> encoded_;  // the encoder's output, kept for its room
   std::vector<std::vector<uint8_t>> commands_;  // this tick's commands, one list kept across ticks
   uint32_t commandsHeld_ = 0;  // seats whose list in commands_ may not be empty
@@ -329,6 +389,7 @@ struct MatchRunner::State {
   ReplayWriter recorder;
   int32_t ahead = 0;
   int32_t next = 1;  // the tick the next Step runs
+  bool recording = false;  // the recorder is open (asked once, not at each tick)
   bool saved = false;
   bool failed = false;
   bool ended = false;
@@ -446,6 +507,7 @@ MatchRunner::MatchRunner(const SimOptions& options, const GameAdapter& game,
       s.failed = true;
       return;
     }
+    s.recording = s.recorder.IsOpen();
   }
   s.Ended();
   if (s.options.saveStateAt >= 0 && s.options.saveStateAt < s.session->Verified().Number()) {
@@ -471,7 +533,7 @@ bool MatchRunner::Step() {
     s.failed = true;
     return false;
   }
-  s.recorder.AddTick(in);
+  if (s.recording) s.recorder.AddTick(in);
   s.session->AddFilledInput();
   s.session->Update(t + s.ahead);
   if (s.session->Failed()) {
@@ -479,7 +541,7 @@ bool MatchRunner::Step() {
     return false;
   }
   if (s.onVerified) s.onVerified(s.session->Verified());
-  if (!s.MaybeSave()) return false;
+  if (s.options.saveStateAt >= 0 && !s.MaybeSave()) return false;
   return !s.Ended() && s.next <= s.options.ticks;
 }
 

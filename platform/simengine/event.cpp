@@ -111,12 +111,23 @@ int EventDispatcher::Deliver(const std::vector<std::unique_ptr<EventBase>>& even
     delivered_.insert(at, key);
     ev.game = game;
     ++delivered;
+    const int id = key.id;
     Invoke(-1, ev);
+    const int parent = ev.ParentId();
+    // With listeners of every event alone (a headless run), nobody listens
+    // to a type: the walk up the ancestors and the type's own turn would call
+    // nobody. Asked after the first turn, whose listeners may subscribe.
+    const bool typed = std::any_of(listeners_.begin(), listeners_.end(),
+                                   [](const Entry& l) { return l.eventId != -1; });
+    if (!typed) {
+      parentOf_[id] = parent;
+      continue;
+    }
     // The ancestors from the root down (chains are short: a few in place).
     int inPlace[16];
     std::vector<int> longer;
     size_t depth = 0;
-    for (int p = ev.ParentId(); p >= 0;) {
+    for (int p = parent; p >= 0;) {
       if (depth < 16) inPlace[depth] = p;
       else longer.push_back(p);
       ++depth;
@@ -124,8 +135,8 @@ int EventDispatcher::Deliver(const std::vector<std::unique_ptr<EventBase>>& even
       p = it == parentOf_.end() ? -1 : it->second;
     }
     for (size_t k = depth; k-- > 0;) Invoke(k < 16 ? inPlace[k] : longer[k - 16], ev);
-    parentOf_[ev.Id()] = ev.ParentId();
-    Invoke(ev.Id(), ev);
+    parentOf_[id] = parent;
+    Invoke(id, ev);
   }
   return delivered;
 }

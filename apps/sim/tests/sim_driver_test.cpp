@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 
 #include "apps/sim/hollowtide_adapter.h"
@@ -133,6 +134,41 @@ TEST(SimRun, ScriptedCommandsAndButtonsAreChecked) {
   ASSERT_TRUE(absent);
   r = RunSim({"--ticks", "5", "--input", "script", "--players", "2"}, &*absent);
   EXPECT_EQ(r.error, "script names player 3 but only 2 play");
+}
+
+// Random input is drawn and encoded a few ticks ahead of the ticks that send
+// it. That gives each tick the input drawing it in its turn gives (a script
+// beside random input, even an empty one, has the driver draw tick by tick),
+// and controls that cannot be encoded fail the run at their own tick, not at
+// the earlier tick that drew them: a run that stops before them ends well.
+TEST(SimRun, RandomInputDrawnAheadIsEachTicksInputInItsTurn) {
+  const InputScript none{};
+  GameAdapter game = MakeHollowtideAdapter();
+  std::ostringstream out;
+  const std::vector<std::string> sixteen = {"--ticks", "150", "--players", "16", "--input", "random",
+                                            "--seed", "4"};
+  const SimReport ahead = RunMatch(Options(sixteen), game, nullptr, out);
+  const SimReport inTurn = RunMatch(Options(sixteen), game, &none, out);
+  EXPECT_EQ(ahead.error, "");
+  EXPECT_EQ(ahead.ticks, 150);
+  EXPECT_EQ(ahead.checksum, inTurn.checksum);
+
+  game.buttonNames.push_back("ButtonJump");
+  const std::vector<std::string> one = {"--ticks", "150", "--input", "random", "--seed", "4"};
+  const SimReport failed = RunMatch(Options(one), game, nullptr, out);
+  const SimReport failedInTurn = RunMatch(Options(one), game, &none, out);
+  int tick = 0;
+  ASSERT_EQ(std::sscanf(failed.error.c_str(), "tick %d: player 0: unknown button \"ButtonJump\"", &tick), 1)
+      << failed.error;
+  EXPECT_EQ(failed.error, failedInTurn.error);
+  EXPECT_EQ(failed.ticks, tick - 1);
+  EXPECT_EQ(failed.checksum, failedInTurn.checksum);
+  ASSERT_GT(tick, 2);
+  std::vector<std::string> shorter = one;
+  shorter[1] = std::to_string(tick - 1);
+  const SimReport before = RunMatch(Options(shorter), game, nullptr, out);
+  EXPECT_EQ(before.error, "");
+  EXPECT_EQ(before.ticks, tick - 1);
 }
 
 }  // namespace

@@ -102,6 +102,12 @@ struct EvChild : EvPlain {
   int Id() const override { return kId; }
   int ParentId() const override { return EvParent::kId; }
 };
+struct EvGrandChild : EvPlain {
+  static constexpr int kId = 14;
+  using EvPlain::EvPlain;
+  int Id() const override { return kId; }
+  int ParentId() const override { return EvChild::kId; }
+};
 
 TEST(Events, SyncedEventsAreNotRaisedOnPredictedTicks) {
   EventCollector c;
@@ -171,6 +177,27 @@ TEST(Events, AllListenersThenAncestorsThenOwnType) {
   c.Raise<EvChild>(1);
   d.Deliver(c.Events(), nullptr);
   EXPECT_EQ(order, (std::vector<std::string>{"all", "parent", "own"}));
+}
+
+// An event names its parent type only: the ancestors past it are known from
+// events of those types delivered earlier, also while nobody listened to a
+// type. A listener of a type subscribed in the turn of every event's
+// listeners hears the same event in its type's turn.
+TEST(Events, AncestorsLearnedWhileNobodyListensToATypeAndTypedListenersAddedMidEvent) {
+  EventDispatcher d;
+  std::vector<std::string> order;
+  d.SubscribeAll([&](const EventBase& e) {
+    order.push_back("all" + std::to_string(e.Id()));
+    if (e.Id() != EvGrandChild::kId) return;
+    d.Subscribe(EvParent::kId, [&](const EventBase&) { order.push_back("parent"); });
+    d.Subscribe(EvGrandChild::kId, [&](const EventBase&) { order.push_back("own"); });
+  });
+  EventCollector c;
+  c.Begin(1, true);
+  c.Raise<EvChild>(1);
+  c.Raise<EvGrandChild>(2);
+  d.Deliver(c.Events(), nullptr);
+  EXPECT_EQ(order, (std::vector<std::string>{"all13", "all14", "parent", "own"}));
 }
 
 TEST(Events, ListenersMayUnsubscribeDuringDelivery) {
