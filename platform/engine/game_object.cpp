@@ -1,6 +1,7 @@
 #include "platform/engine/game_object.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -346,9 +347,6 @@ WorldPlacement WorldOf(const Transform& t) {
 
 }  // namespace
 
-Vector3 WorldPlacement::Point(Vector3 local) const {
-  return position + rotation::Rotate(rotation, Vector3::Scale(scale, local));
-}
 #if defined(__SSE2__)
 namespace {
 
@@ -366,19 +364,19 @@ static_assert(offsetof(WorldPlacement, rotation) == 3 * sizeof(float) &&
 struct Lanes {
   __m128 position, rotation, scale;
 };
-Lanes Load(const WorldPlacement& w) {
+[[gnu::always_inline]] inline Lanes Load(const WorldPlacement& w) {
   const float* f = &w.position.x;
   const __m128 rotationWAndScale = _mm_loadu_ps(f + 6);
   return {_mm_loadu_ps(f), _mm_loadu_ps(f + 3), _mm_shuffle_ps(rotationWAndScale, rotationWAndScale, HT_LANES(1, 2, 3, 3))};
 }
 // A transform's local placement (its fields' layout is not relied on).
-Lanes Load(const Transform& t) {
+[[gnu::always_inline]] inline Lanes Load(const Transform& t) {
   const Vector3 p = t.localPosition, s = t.localScale;
   return {_mm_setr_ps(p.x, p.y, p.z, 0), _mm_loadu_ps(&t.localRotation.x), _mm_setr_ps(s.x, s.y, s.z, 0)};
 }
 
 // rotation::Rotate(q, v), lane by lane.
-__m128 Rotate(__m128 q, __m128 v) {
+[[gnu::always_inline]] inline __m128 Rotate(__m128 q, __m128 v) {
   const __m128 qYzx = _mm_shuffle_ps(q, q, HT_LANES(1, 2, 0, 3)), qZxy = _mm_shuffle_ps(q, q, HT_LANES(2, 0, 1, 3));
   const __m128 qW = _mm_shuffle_ps(q, q, HT_LANES(3, 3, 3, 3));
   const __m128 uv = _mm_sub_ps(_mm_mul_ps(qYzx, _mm_shuffle_ps(v, v, HT_LANES(2, 0, 1, 3))),
@@ -390,7 +388,7 @@ __m128 Rotate(__m128 q, __m128 v) {
 
 // rotation::Product(p, q), lane by lane: x, y and z add the second and third terms, w
 // takes them away.
-__m128 Product(__m128 p, __m128 q) {
+[[gnu::always_inline]] inline __m128 Product(__m128 p, __m128 q) {
   const __m128 first = _mm_mul_ps(_mm_shuffle_ps(p, p, HT_LANES(3, 3, 3, 3)), q);
   const __m128 second = _mm_mul_ps(_mm_shuffle_ps(p, p, HT_LANES(0, 1, 2, 0)), _mm_shuffle_ps(q, q, HT_LANES(3, 3, 3, 0)));
   const __m128 third = _mm_mul_ps(_mm_shuffle_ps(p, p, HT_LANES(1, 2, 0, 1)), _mm_shuffle_ps(q, q, HT_LANES(2, 0, 1, 1)));
@@ -405,6 +403,35 @@ __m128 Product(__m128 p, __m128 q) {
 
 }  // namespace
 
+Vector3 WorldPlacement::Point(Vector3 local) const {
+  const Lanes placed = Load(*this);
+  alignas(16) float out[4];
+  _mm_store_ps(out, _mm_add_ps(placed.position, Rotate(placed.rotation, _mm_mul_ps(placed.scale, _mm_setr_ps(local.x, local.y, local.z, 0)))));
+  return {out[0], out[1], out[2]};
+}
+
+namespace {
+
+// The product of the rotations from the root down to `t`, in one walk: Transform::rotation().
+Quaternion RotationDownTo(const Transform& t) {
+  constexpr size_t kDepth = 64;
+  std::array<const Transform*, kDepth> path;
+  size_t depth = 0;
+  const Transform* top = &t;
+  for (; top->parent() != nullptr && depth < kDepth; top = top->parent()) path[depth++] = top;
+  // Deeper than any rig: the levels above are the rotation of the topmost one kept.
+  __m128 r = top->parent() == nullptr ? _mm_loadu_ps(&top->localRotation.x) : [&] {
+    const Quaternion above = top->rotation();
+    return _mm_loadu_ps(&above.x);
+  }();
+  while (depth > 0) r = Product(r, _mm_loadu_ps(&path[--depth]->localRotation.x));
+  Quaternion q;
+  _mm_storeu_ps(&q.x, r);
+  return q;
+}
+
+}  // namespace
+
 WorldPlacement WorldPlacement::Child(const Transform& t) const {
   const Lanes parent = Load(*this), local = Load(t);
   alignas(16) float out[12];
@@ -416,10 +443,19 @@ WorldPlacement WorldPlacement::Child(const Transform& t) const {
   return placed;
 }
 #else
+Vector3 WorldPlacement::Point(Vector3 local) const {
+  return position + rotation::Rotate(rotation, Vector3::Scale(scale, local));
+}
 WorldPlacement WorldPlacement::Child(const Transform& t) const {
   return {position + rotation::Rotate(rotation, Vector3::Scale(scale, t.localPosition)),
           rotation::Product(rotation, t.localRotation), Vector3::Scale(scale, t.localScale)};
 }
+namespace {
+Quaternion RotationDownTo(const Transform& t) {
+  if (t.parent() == nullptr) return t.localRotation;
+  return rotation::Product(t.parent()->rotation(), t.localRotation);
+}
+}  // namespace
 #endif
 WorldPlacement Transform::world() const { return WorldOf(*this); }
 WorldPlacement Transform::parentWorld() const {
@@ -442,7 +478,7 @@ void Transform::SetPosition(Vector3 world) {
 }
 Quaternion Transform::rotation() const {
   if (parentTransform == nullptr) return localRotation;
-  return rotation::Product(parentTransform->rotation(), localRotation);
+  return RotationDownTo(*this);
 }
 void Transform::SetRotation(Quaternion world) {
   localRotation = parentTransform == nullptr ? world : rotation::Product(parentTransform->rotation().Inverse(), world);

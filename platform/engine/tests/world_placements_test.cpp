@@ -102,12 +102,12 @@ TEST_F(WorldPlacementsTest, KeptPlacementsReadAndWriteAsTheTransformsDo) {
   }
 }
 
-// Child composes in vector lanes; each lane must give what the plain composition gives
-// (Rotate and Product term by term), to the bit, for any floats: signed zeros, tiny and
-// huge values and infinities among them. A NaN only has to stay a NaN: which of two NaNs
-// an operation passes on follows the order of its operands, which the compiler may swap
-// in either form.
-TEST_F(WorldPlacementsTest, AChildsPlacementIsThePlainCompositionToTheBit) {
+// Child, Point and Transform::rotation() compose in vector lanes; each lane must give
+// what the plain composition gives (Rotate and Product term by term), to the bit, for any
+// floats: signed zeros, tiny and huge values and infinities among them. A NaN only has to
+// stay a NaN: which of two NaNs an operation passes on follows the order of its operands,
+// which the compiler may swap in either form.
+TEST_F(WorldPlacementsTest, PlacementsPointsAndRotationsAreThePlainCompositionToTheBit) {
   std::mt19937 draw(11);
   const float specials[] = {0.f, -0.f, 1.f, -1.f, 0.5f, 1e-40f, -1e-40f, 3e38f, -3e38f,
                             std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
@@ -126,6 +126,9 @@ TEST_F(WorldPlacementsTest, AChildsPlacementIsThePlainCompositionToTheBit) {
     return true;
   };
   Transform& child = GameObject::Create("child")->transform();
+  // A chain of three under a root, for rotation(): the plain form multiplies down it.
+  Transform* chain[4] = {&GameObject::Create("c0")->transform()};
+  for (int i = 1; i < 4; ++i) chain[i] = &GameObject::Create("c", chain[i - 1])->transform();
   for (int round = 0; round < 200000; ++round) {
     const WorldPlacement parent{{any(), any(), any()}, {any(), any(), any(), any()}, {any(), any(), any()}};
     child.localPosition = {any(), any(), any()};
@@ -138,6 +141,16 @@ TEST_F(WorldPlacementsTest, AChildsPlacementIsThePlainCompositionToTheBit) {
     ASSERT_TRUE(same(&composed.position.x, &plain.position.x, 3)) << "round " << round;
     ASSERT_TRUE(same(&composed.rotation.x, &plain.rotation.x, 4)) << "round " << round;
     ASSERT_TRUE(same(&composed.scale.x, &plain.scale.x, 3)) << "round " << round;
+    const Vector3 point = parent.Point(child.localScale);
+    const Vector3 plainPoint = parent.position + rotation::Rotate(parent.rotation, Vector3::Scale(parent.scale, child.localScale));
+    ASSERT_TRUE(same(&point.x, &plainPoint.x, 3)) << "round " << round;
+    Quaternion down;
+    for (int i = 0; i < 4; ++i) {
+      chain[i]->localRotation = {any(), any(), any(), any()};
+      down = i == 0 ? chain[0]->localRotation : rotation::Product(down, chain[i]->localRotation);
+    }
+    const Quaternion turned = chain[3]->rotation();
+    ASSERT_TRUE(same(&turned.x, &down.x, 4)) << "round " << round;
   }
 }
 
