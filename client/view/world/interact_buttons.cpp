@@ -219,11 +219,12 @@ void InteractButtonManager::ButtonLoot() {
 // ---- the offers ----
 
 namespace {
+// Whether `e` can be offered at all, before the local character's reach is asked.
+bool OpenToOffer(const InteractableFields* i, EntityRef local, bool watchingLocal) {
+  return i != nullptr && i->CanInteract && !(i->IsUsed && !i->IsReusable) && local.IsValid() && watchingLocal;
+}
 bool OfferStands(const Frame& f, EntityRef local, bool watchingLocal, EntityRef e) {
-  const InteractableFields* i = f.Get<InteractableFields>(e);
-  if (i == nullptr || !i->CanInteract || (i->IsUsed && !i->IsReusable)) return false;
-  if (!local.IsValid() || !watchingLocal) return false;
-  return InteractableHelper::ActivateCondition(f, local, e);
+  return OpenToOffer(f.Get<InteractableFields>(e), local, watchingLocal) && InteractableHelper::ActivateCondition(f, local, e);
 }
 bool HiddenHere(const Frame& f, EntityRef local, EntityRef e) {
   const InteractableHideoutFields* h = f.Get<InteractableHideoutFields>(e);
@@ -277,6 +278,19 @@ void InteractButtonManager::OfferLoot(const Frame& f, EntityRef local, bool watc
 
 void InteractButtonManager::Offers(const Frame& f, EntityRef local, bool watchingLocal) {
   for (EntityRef e : f.Filter<InteractableFields>()) {
+    if (!OpenToOffer(f.Get<InteractableFields>(e), local, watchingLocal)) {
+      // No offer stands (most of them, most frames): only a target on it is released, as
+      // OfferAction and OfferLoot release it, without asking its kinds first.
+      if (actionTarget == e && IsActionKind(f, e)) {
+        SetAction({}, &f);
+        currentActionDistance = -1;
+      }
+      if (lootTarget == e && IsLootKind(f, e)) {
+        SetLoot({}, &f);
+        currentLootDistance = -1;
+      }
+      continue;
+    }
     if (IsActionKind(f, e)) OfferAction(f, local, watchingLocal, e);
     if (IsLootKind(f, e)) OfferLoot(f, local, watchingLocal, e);
   }
