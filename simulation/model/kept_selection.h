@@ -20,11 +20,17 @@
 // frame's layout stamp they were taken at. A stamp names one layout of one
 // frame in the process (a copy, move or restore gets a new one), and while it
 // holds no component was added or removed and no entity destroyed, so every
-// kept address is still the component's own. Not state: a walk on any other
-// stamp (another frame, a rollback, a copy) takes the selection afresh, and
+// kept address is still the component's own. Not state: a walk on a stamp
+// neither of its two kept selections holds (a rollback's copy, a changed
+// layout) takes the selection afresh in place of the one last taken on the
+// same frame (whose layout is gone), else of the one used less lately, and
 // one whose callback changed the layout looks the rest of its entities up.
-// A walk nested in another's callback never retakes the entries the outer
-// one is reading: on another stamp it walks a Filter of its own.
+// Two are kept because a predicted session takes turns between two frames
+// each frame (the verified tick, then the prediction): with one, the
+// verified frame's walks retook their selections every tick though its
+// layout seldom changes from one tick to the next. A walk nested in
+// another's callback never retakes the entries an outer one is reading: when
+// both selections are being read, it walks a Filter of its own.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +52,9 @@ struct Kept {
     std::tuple<C*...> components;
   };
   uint64_t layout = 0;  // layout stamps start at 1
+  // The frame it was taken on: only to choose which selection to take
+  // afresh (the stamp alone says whether one serves a walk).
+  const Frame* frame = nullptr;
   int readers = 0;      // walks reading `entries` now
   std::vector<Entry> entries;
   // Where the writable components lie in the frame's storage: noted as
@@ -55,10 +64,17 @@ struct Kept {
   FrameStorage::StripeSet written;
 };
 
+// The two selections of one kind of walk; `last` is the one a walk used last.
 template <class... C>
-Kept<C...>& KeptOf() {
-  static thread_local Kept<C...> kept;
-  return kept;
+struct KeptPair {
+  Kept<C...> kept[2];
+  int last = 0;
+};
+
+template <class... C>
+KeptPair<C...>& KeptOf() {
+  static thread_local KeptPair<C...> pair;
+  return pair;
 }
 
 // A component looked up for the walk: a const one is only read.
@@ -95,19 +111,32 @@ void VisitLooked(Frame& f, EntityRef e, Fn& fn) {
 template <class... C, class Fn>
 void ForEachKept(Frame& f, Fn&& fn) {
   using Kept = kept_selection_detail::Kept<C...>;
-  Kept& kept = kept_selection_detail::KeptOf<C...>();
+  kept_selection_detail::KeptPair<C...>& pair = kept_selection_detail::KeptOf<C...>();
   const uint64_t layout = f.Layout();
-  if (kept.layout != layout) {
-    if (kept.readers > 0) {
+  int at = pair.kept[0].layout == layout ? 0 : pair.kept[1].layout == layout ? 1 : -1;
+  if (at < 0) {
+    // Taken in place of one kept for this frame (a layout it no longer
+    // has), else of the one used less lately; never of one a walk reads.
+    auto free = [&](int i) { return pair.kept[i].readers == 0; };
+    const int older = pair.last ^ 1;
+    if (pair.kept[older].frame == &f && free(older)) at = older;
+    else if (pair.kept[pair.last].frame == &f && free(pair.last)) at = pair.last;
+    else at = free(older) ? older : free(pair.last) ? pair.last : -1;
+    if (at < 0) {
       for (EntityRef e : f.Filter<std::remove_const_t<C>...>()) kept_selection_detail::VisitLooked<C...>(f, e, fn);
       return;
     }
+  }
+  pair.last = at;
+  Kept& kept = pair.kept[at];
+  if (kept.layout != layout) {
     kept.entries.clear();
     kept.written.Clear();
     kept.layout = 0;  // until the entries are complete
     for (EntityRef e : f.Filter<std::remove_const_t<C>...>())
       kept.entries.push_back({e, {kept_selection_detail::Keep<C>(f, e, kept.written)...}});
     kept.layout = layout;
+    kept.frame = &f;
   }
   f.NoteWritten(kept.written);
   struct Reading {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/simengine/engine_components.h"
@@ -108,6 +109,19 @@ std::vector<Change> Changes() {
          f.Remove<CharacterFields>(At(f, 4));
          NestedWalk(f, log, false);
        }},
+      {"a loss, then a nested walk that loses one more and nests again", 0,
+       [](Frame& f, Log& log) {
+         f.Remove<CharacterFields>(At(f, 4));
+         log.push_back("{");
+         bool first = true;
+         ForEachKept<CharacterFields>(f, [&](EntityRef e, CharacterFields& c) {
+           log.push_back(std::to_string(e.index) + "~" + std::to_string(c.stat_Kills));
+           if (!std::exchange(first, false)) return;
+           f.Remove<CharacterFields>(At(f, 7));
+           NestedWalk(f, log, false);
+         });
+         log.push_back("}");
+       }},
   };
 }
 
@@ -117,22 +131,34 @@ class KeptSelectionTest : public ::testing::Test {
 };
 
 // Each change with the kept entries cold (a frame never walked), warm (the
-// same frame walked just before) and stale (another frame walked between):
-// the same log and the same frame, byte for byte, as the walk of record.
+// same frame walked just before), kept beside another frame's (another frame
+// walked between, as a rollback takes turns), pushed out (two other frames
+// walked between) and stale (the frame's layout changed while another was
+// walked): the same log and the same frame, byte for byte, as the walk of
+// record.
 TEST_F(KeptSelectionTest, WalksAsFilterAndLookUpDoWhateverTheCallbackChanges) {
   for (const Change& change : Changes()) {
-    for (const char* cache : {"cold", "warm", "stale"}) {
-      Frame reference, walked, other;
+    for (const std::string cache : {"cold", "warm", "beside another", "pushed out", "stale"}) {
+      Frame reference, walked, other, third;
       Populate(reference);
       Populate(walked);
       Populate(other);
+      Populate(third);
       Log warmUp;
       const Change none{"", -1, [](Frame&, Log&) {}};
-      if (std::string(cache) != "cold") {
+      if (cache != "cold") {
         WalkCharacters(reference, false, none, warmUp);
         WalkCharacters(walked, true, none, warmUp);
       }
-      if (std::string(cache) == "stale") WalkCharacters(other, true, none, warmUp);
+      if (cache != "cold" && cache != "warm") WalkCharacters(other, true, none, warmUp);
+      if (cache == "pushed out") WalkCharacters(third, true, none, warmUp);
+      if (cache == "stale") {
+        // Entity 3 becomes a character and entity 2 stops being one.
+        for (Frame* f : {&reference, &walked}) {
+          f->Add<CharacterFields>(At(*f, 3));
+          f->Remove<CharacterFields>(At(*f, 2));
+        }
+      }
       Log want, got;
       WalkCharacters(reference, false, change, want);
       WalkCharacters(walked, true, change, got);
@@ -158,10 +184,44 @@ TEST_F(KeptSelectionTest, ACopyWalksItsOwnComponents) {
   ForEachKept<CharacterFields>(copy, [](EntityRef, CharacterFields& c) { c.stat_Kills = 99; });
   EXPECT_EQ(source.Checksum(), before);
   for (EntityRef e : copy.Filter<CharacterFields>()) EXPECT_EQ(copy.Get<CharacterFields>(e)->stat_Kills, 99);
-  // Back on the source (the kept entries are the copy's now).
+  // Back on the source (its kept entries lie beside the copy's now).
   std::vector<int32_t> kills;
   ForEachKept<CharacterFields>(source, [&](EntityRef, CharacterFields& c) { kills.push_back(c.stat_Kills); });
   EXPECT_EQ(kills, (std::vector<int32_t>{10, 20, 40, 50, 70}));
+}
+
+// Walks nested across three frames (so that both kept selections are being
+// read when the innermost one starts): each reaches its own frame's
+// components, as often as the walk of record does.
+TEST_F(KeptSelectionTest, WalksNestedAcrossThreeFramesReachTheirOwnFrames) {
+  auto run = [](bool kept) {
+    Frame a, b, c;
+    Populate(a);
+    Populate(b);
+    Populate(c);
+    Log log;
+    auto walk = [&](Frame& f, const std::function<void(EntityRef, CharacterFields&)>& fn) {
+      if (kept)
+        ForEachKept<CharacterFields>(f, fn);
+      else
+        ReferenceWalk<CharacterFields>(f, fn);
+    };
+    walk(a, [&](EntityRef ea, CharacterFields& ca) {
+      ca.stat_Kills += 1;
+      walk(b, [&](EntityRef eb, CharacterFields& cb) {
+        cb.stat_Kills += 2;
+        walk(c, [&](EntityRef ec, CharacterFields& cc) {
+          cc.stat_Kills += 3;
+          log.push_back(std::to_string(ea.index) + std::to_string(eb.index) + std::to_string(ec.index));
+        });
+      });
+    });
+    // And once more each, the kept selections warm.
+    for (Frame* f : {&a, &b, &c})
+      walk(*f, [&](EntityRef e, CharacterFields& ch) { log.push_back(std::to_string(e.index) + ":" + std::to_string(ch.stat_Kills)); });
+    return std::make_pair(log, std::vector<uint64_t>{a.Checksum(), b.Checksum(), c.Checksum()});
+  };
+  EXPECT_EQ(run(true), run(false));
 }
 
 // With several components an entity is visited only while it holds all of
