@@ -33,6 +33,7 @@
 // both selections are being read, it walks a Filter of its own.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <tuple>
 #include <type_traits>
@@ -50,6 +51,10 @@ struct Kept {
   struct Entry {
     EntityRef entity;
     std::tuple<C*...> components;
+    // The stripes each writable one lies in (none for a const one): a copy
+    // into the frame may put a component at its old address in a page
+    // whose stripes are counted otherwise.
+    std::array<FrameStorage::Span, sizeof...(C)> spans;
   };
   uint64_t layout = 0;  // layout stamps start at 1
   // The frame it was taken on: only to choose which selection to take
@@ -86,15 +91,56 @@ T* Find(Frame& f, EntityRef e) {
 
 // A component kept for later walks, with the stripes a writable one lies in.
 template <class T>
-T* Keep(Frame& f, EntityRef e, FrameStorage::StripeSet& written) {
+T* Keep(Frame& f, EntityRef e, FrameStorage::StripeSet& written, FrameStorage::Span& span) {
   if constexpr (std::is_const_v<T>) {
     return std::as_const(f).template Get<std::remove_const_t<T>>(e);
   } else {
-    FrameStorage::Span span;
     T* p = f.GetKeepingSpan<T>(e, span);
     written.Add(span);
     return p;
   }
+}
+
+// Whether e holds a T at `kept`, in the stripes `span` (a writable one).
+template <class T>
+bool HeldAt(Frame& f, EntityRef e, const T* kept, const FrameStorage::Span& span) {
+  if constexpr (std::is_const_v<T>) {
+    return std::as_const(f).template Get<std::remove_const_t<T>>(e) == kept;
+  } else {
+    FrameStorage::Span now;
+    return f.GetKeepingSpan<T>(e, now) == kept && now.first == span.first && now.last == span.last;
+  }
+}
+
+// Whether the selection Filter<C...> would take now is `kept`'s, each
+// component where it was kept. It is when each kept entity still holds
+// every C at its kept address and some C has no holder beside them (its
+// count, which counts every entry of its map, is the number kept): then no
+// other entity holds all of C, and the order by index is the one kept. A
+// layout often changes by what the walk does not look at (a projectile
+// made or spent), and a rollback's copy puts the same layout in the same
+// storage: the walk then keeps its selection instead of taking it afresh.
+template <class... C>
+bool StillHeld(Frame& f, const Kept<C...>& kept) {
+  const size_t n = kept.entries.size();
+  if (!((size_t(f.ComponentCount<std::remove_const_t<C>>()) == n) || ...)) return false;
+  for (const typename Kept<C...>::Entry& entry : kept.entries) {
+    const bool same = [&]<size_t... I>(std::index_sequence<I...>) {
+      return (HeldAt<C>(f, entry.entity, std::get<I>(entry.components), entry.spans[I]) && ...);
+    }(std::index_sequence_for<C...>{});
+    if (!same) return false;
+  }
+  return true;
+}
+
+// The entry of e as kept now, its writable components' stripes noted in `written`.
+template <class... C>
+typename Kept<C...>::Entry Take(Frame& f, EntityRef e, FrameStorage::StripeSet& written) {
+  typename Kept<C...>::Entry entry{e, {}, {}};
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    entry.components = std::tuple<C*...>{Keep<C>(f, e, written, entry.spans[I])...};
+  }(std::index_sequence_for<C...>{});
+  return entry;
 }
 
 // Calls fn(e, C&...) when e still holds every C.
@@ -130,11 +176,13 @@ void ForEachKept(Frame& f, Fn&& fn) {
   pair.last = at;
   Kept& kept = pair.kept[at];
   if (kept.layout != layout) {
-    kept.entries.clear();
-    kept.written.Clear();
     kept.layout = 0;  // until the entries are complete
-    for (EntityRef e : f.Filter<std::remove_const_t<C>...>())
-      kept.entries.push_back({e, {kept_selection_detail::Keep<C>(f, e, kept.written)...}});
+    if (!kept_selection_detail::StillHeld(f, kept)) {
+      kept.entries.clear();
+      kept.written.Clear();
+      for (EntityRef e : f.Filter<std::remove_const_t<C>...>())
+        kept.entries.push_back(kept_selection_detail::Take<C...>(f, e, kept.written));
+    }
     kept.layout = layout;
     kept.frame = &f;
   }

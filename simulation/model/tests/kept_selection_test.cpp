@@ -190,6 +190,44 @@ TEST_F(KeptSelectionTest, ACopyWalksItsOwnComponents) {
   EXPECT_EQ(kills, (std::vector<int32_t>{10, 20, 40, 50, 70}));
 }
 
+// A rollback copies the verified frame into the prediction again and again:
+// the same layout in the same storage. The prediction's walk reads what the
+// copy brought and notes what it writes (the next copy of it misses none),
+// also when the copy brought another layout.
+TEST_F(KeptSelectionTest, ACopyIntoAWalkedFrameWalksWhatItBrought) {
+  Frame verified, predicted;
+  Populate(verified);
+  predicted = verified;
+  auto walk = [](Frame& f) {
+    std::vector<int32_t> kills;
+    ForEachKept<CharacterFields>(f, [&](EntityRef, CharacterFields& c) {
+      kills.push_back(c.stat_Kills);
+      c.stat_Kills += 100;
+    });
+    return kills;
+  };
+  walk(predicted);
+  const uint64_t misses = FrameStorage::CheckedCopyMisses();
+  FrameStorage::CheckedCopies checked;
+  Frame kept;
+  for (int round = 0; round < 3; ++round) {
+    // The verified frame moves on (its own walk, one entity more or less).
+    walk(verified);
+    if (round == 1) verified.Add<CharacterFields>(At(verified, 3));
+    if (round == 2) verified.Remove<CharacterFields>(At(verified, 1));
+    predicted = verified;
+    const std::vector<int32_t> want = [&] {
+      std::vector<int32_t> k;
+      for (EntityRef e : verified.Filter<CharacterFields>()) k.push_back(verified.Get<CharacterFields>(e)->stat_Kills);
+      return k;
+    }();
+    EXPECT_EQ(walk(predicted), want) << round;
+    kept = predicted;
+    EXPECT_EQ(kept.Checksum(), predicted.Checksum()) << round;
+    EXPECT_EQ(FrameStorage::CheckedCopyMisses(), misses) << round;
+  }
+}
+
 // Walks nested across three frames (so that both kept selections are being
 // read when the innermost one starts): each reaches its own frame's
 // components, as often as the walk of record does.
