@@ -150,9 +150,8 @@ class InputDriver {
   // seat's bytes were made).
   bool Encode(int32_t tick, int p, std::string& error) {
     Seat& seat = seats_[size_t(p)];
-    std::string why;
-    if (!game_.encodeInput(controls_[size_t(p)], encoded_, why)) {
-      error = fmt::format("tick {}: player {}: {}", tick, p, why);
+    if (!game_.encodeInput(controls_[size_t(p)], encoded_, why_)) {
+      error = fmt::format("tick {}: player {}: {}", tick, p, why_);
       return false;
     }
     // Kept as the seat sends it: at most a seat's bytes, the rest zero.
@@ -288,6 +287,7 @@ class InputDriver {
   int32_t failedTick_ = -1;  // the tick whose encoding failed, with failure_
   std::string failure_;
   std::vector<uint8_t> encoded_;  // the encoder's output, kept for its room
+  std::string why_;  // the encoder's reason for a failure
   std::vector<std::vector<uint8_t>> commands_;  // this tick's commands, one list kept across ticks
   uint32_t commandsHeld_ = 0;  // seats whose list in commands_ may not be empty
   size_t next_ = 0;
