@@ -1,5 +1,6 @@
 #include "platform/simengine/simulation.h"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace ht {
@@ -38,6 +39,18 @@ bool Simulation::SetUpMatch() const {
   if (!matchSetup_ && matchSetupError_.empty()) matchSetupError_ = "the game built no match set-up";
   return matchSetup_ != nullptr;
 }
+
+namespace {
+
+// Where the virtual table of `system` keeps its Update entry (for a prefetch
+// only: the bytes of the object are read, nothing is called through them).
+const void* UpdateEntryOf(const SystemBase& system) {
+  const unsigned char* table = nullptr;
+  std::memcpy(&table, reinterpret_cast<const unsigned char*>(&system), sizeof table);
+  return table + 3 * sizeof(void*);
+}
+
+}  // namespace
 
 void Simulation::Advance(Frame& f, TickInput& input, bool verified, EventCollector& events) const {
   if (f.Context() != &context_) f.SetContext(&context_);
@@ -86,7 +99,16 @@ void Simulation::Advance(Frame& f, TickInput& input, bool verified, EventCollect
   if (firstTick) {
     for (int i = 0; i < systems_->Count(); ++i) systems_->At(i).OnInit(f);
   }
-  for (int i = 0; i < systems_->Count(); ++i) {
+  // Each update is a virtual call through the system's object and its
+  // class's table, both pushed out of the caches by the systems before it:
+  // the next system's table and the one after's object are asked for while
+  // this one runs. (The table's address is the object's first word and
+  // Update is its fourth entry, as both compilers lay them out; a prefetch
+  // of a wrong address costs a little and changes nothing.)
+  const int count = systems_->Count();
+  for (int i = 0; i < count; ++i) {
+    if (i + 2 < count) __builtin_prefetch(&systems_->At(i + 2));
+    if (i + 1 < count) __builtin_prefetch(UpdateEntryOf(systems_->At(i + 1)));
     if (f.SystemIsEnabled(i)) systems_->At(i).Update(f);
   }
   f.EndTick();
