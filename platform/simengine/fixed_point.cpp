@@ -799,6 +799,23 @@ FPQuaternion QuatFromNarrow(const int64_t c[4]) {
 
 // Half the rotation angle from a to b in Q30, in [0, pi/2], whatever the lengths.
 int64_t HalfAngleQ30(FPQuaternion a, FPQuaternion b) {
+  // Components below 2^30 (any rotation of sane size): each part of the
+  // product is four products below 2^60, so it fits 64 bits, and the
+  // length's squares (below 2^124) sum without the scaling Hypot takes
+  // from 2^62 on: the same floor root.
+  constexpr int64_t kSmall = int64_t{1} << 30;
+  auto small = [](FPQuaternion q) {
+    return q.X.raw < kSmall && q.X.raw > -kSmall && q.Y.raw < kSmall && q.Y.raw > -kSmall &&
+           q.Z.raw < kSmall && q.Z.raw > -kSmall && q.W.raw < kSmall && q.W.raw > -kSmall;
+  };
+  if (small(a) && small(b)) {
+    const int64_t ax = -a.X.raw, ay = -a.Y.raw, az = -a.Z.raw, aw = a.W.raw;  // the conjugate
+    const int64_t bx = b.X.raw, by = b.Y.raw, bz = b.Z.raw, bw = b.W.raw;
+    const int64_t x = aw * bx + ax * bw + ay * bz - az * by, y = aw * by - ax * bz + ay * bw + az * bx;
+    const int64_t z = aw * bz + ax * by - ay * bx + az * bw, w = aw * bw - ax * bx - ay * by - az * bz;
+    const u128 sum = static_cast<u128>(i128{x} * x) + static_cast<u128>(i128{y} * y) + static_cast<u128>(i128{z} * z);
+    return Atan2Q30(static_cast<i128>(ISqrt128(sum)), w < 0 ? -w : w);
+  }
   const WideQuat r = Product(a.Conjugate(), b);
   const i128 v[3] = {r.x, r.y, r.z};
   return Atan2Q30(static_cast<i128>(Hypot(v, 3)), r.w < 0 ? -r.w : r.w);
@@ -821,8 +838,18 @@ FPQuaternion SlerpQ30(FPQuaternion a, FPQuaternion b, int64_t tQ30, int64_t thet
   } else {
     const auto angleA = static_cast<int64_t>((i128{kQ30One - tQ30} * theta) >> 30);
     const auto angleB = static_cast<int64_t>((i128{tQ30} * theta) >> 30);
-    wa = (i128{SinOfTurn(TurnOf(angleA, 30))} << 30) / sinTheta;
-    wb = (i128{SinOfTurn(TurnOf(angleB, 30))} << 30) / sinTheta;
+    // A sine in Q30 is at most 2^30, so the dividends fit 64 bits.
+    wa = (SinOfTurn(TurnOf(angleA, 30)) << 30) / sinTheta;
+    wb = (SinOfTurn(TurnOf(angleB, 30)) << 30) / sinTheta;
+  }
+  // Weights up to 2^31 (t within [0, 1] keeps them near 2^30) times unit
+  // components up to 2^30 + 1: each sum of two fits 64 bits.
+  constexpr i128 kNarrowWeight = i128{1} << 31;
+  if (wa <= kNarrowWeight && wa >= -kNarrowWeight && wb <= kNarrowWeight && wb >= -kNarrowWeight) {
+    const auto na = static_cast<int64_t>(wa), nb = static_cast<int64_t>(wb);
+    const int64_t c[4] = {na * ua[0] + nb * ub[0], na * ua[1] + nb * ub[1], na * ua[2] + nb * ub[2],
+                          na * ua[3] + nb * ub[3]};
+    return QuatFromNarrow(c);
   }
   const i128 c[4] = {wa * ua[0] + wb * ub[0], wa * ua[1] + wb * ub[1], wa * ua[2] + wb * ub[2],
                      wa * ua[3] + wb * ub[3]};
@@ -1151,7 +1178,11 @@ FPQuaternion FPQuaternion::RotateTowards(FPQuaternion from, FPQuaternion to, FP 
   const int64_t half = HalfAngleQ30(from, to);
   const FP angle = FPMath::Clamp(FP::FromRaw(DegreesRawFromQ30(2 * half)), fp::Zero, FP::FromInt(180));
   if (angle == fp::Zero) return to;
-  const i128 t = (i128{maxDegreesDelta.raw} << 30) / angle.raw;
+  // A limit below 2^33 in size keeps the scaled dividend in 64 bits.
+  constexpr int64_t kNarrow = int64_t{1} << 33;
+  const int64_t limit = maxDegreesDelta.raw;
+  const i128 t = limit < kNarrow && limit > -kNarrow ? i128{(limit << 30) / angle.raw}
+                                                    : (i128{limit} << 30) / angle.raw;
   return SlerpQ30(from, to, t > kQ30One ? kQ30One : SaturateToInt64(t), half);
 }
 

@@ -727,6 +727,35 @@ TEST(FPQuaternionTest, AnglesRotateTowardsAndInterpolation) {
   ExpectSameRotation(FPQuaternion::Slerp(from, negated, fp::Half), half, 3);
 }
 
+// RotateTowards takes 64-bit roads for rotations below 2^30, limits below
+// 2^33 and weights up to 2^31; these turns sit on both sides of each border
+// (a turn back by the whole angle weighs the start by about 2, a near-equal
+// pair takes the normalised lerp), pinned to the bits the plain 128-bit
+// arithmetic gives.
+TEST(FPQuaternionTest, RotateTowardsOnEitherSideOfItsNarrowRoads) {
+  auto q = [](int64_t x, int64_t y, int64_t z, int64_t w) { return FPQuaternion{R(x), R(y), R(z), R(w)}; };
+  const FPQuaternion a = q(0, 38521, 0, 53020), b = q(9000, -30000, 2000, 56000);
+  struct Case {
+    FPQuaternion from, to;
+    int64_t limit;
+    FPQuaternion turned;
+  };
+  const Case cases[] = {
+      {a, b, (int64_t{1} << 33) - 1, q(9188, -30627, 2042, 57170)},
+      {a, b, int64_t{1} << 33, q(9188, -30627, 2042, 57170)},
+      {a, b, -(int64_t{1} << 33), q(-2807, 51458, -624, 40482)},
+      {a, b, 393216, q(533, 35729, 118, 54938)},
+      {a, b, -393216, q(-533, 41208, -118, 50957)},
+      {a, b, -11796480, q(-10183, 52344, -2263, -38030)},
+      {q(12000, 40000, -3000, 50000), q(12001, 40000, -3000, 50000), 655, q(12060, 40197, -3015, 50246)},
+      {q(1 << 29, 0, 0, 1 << 29), q(0, 1 << 29, 0, 1 << 29), 65536, q(46106, 467, 0, 46573)},
+      {q(1 << 30, 0, 0, 1 << 30), q(0, 1 << 30, 0, 1 << 30), 65536, q(46106, 467, 0, 46573)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FPQuaternion::RotateTowards(c.from, c.to, R(c.limit)), c.turned) << c.limit;
+  }
+}
+
 TEST(FPQuaternionTest, CompositionInverseAndNormalisation) {
   const FPQuaternion a = FPQuaternion::EulerRadians(Dec("0.3"), Dec("-1.2"), Dec("2.5"));
   const FPQuaternion b = FPQuaternion::EulerRadians(Dec("-0.7"), Dec("0.4"), Dec("0.1"));
