@@ -1,6 +1,8 @@
 #include "platform/simengine/navigation_system.h"
 
+#include <new>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "platform/simengine/character_controller.h"
@@ -107,7 +109,13 @@ void NavigationSystem::Update(Frame& f) {
   // transforms, except through the signals it raises, whose handlers may
   // write anything: the list is dropped at each signal and sorted out again
   // at the next move, and again for a move whose mask it does not cover.
-  std::optional<CharacterController::MoveBlockers> blockers;
+  // Made in room of its own rather than in a std::optional, whose empty
+  // construction this compiler zeroes whole (the list's 1.2 KB, each tick);
+  // the list holds no resource, so a new one is made over an old one.
+  using Blockers = CharacterController::MoveBlockers;
+  static_assert(std::is_trivially_destructible_v<Blockers>);
+  alignas(Blockers) unsigned char blockersRoom[sizeof(Blockers)];
+  Blockers* blockers = nullptr;
   int32_t blockerMask = 0;
   for (EntityRef e : f.Filter<NavMeshPathfinder, Transform3D>()) {
     auto* p = f.Get<NavMeshPathfinder>(e);
@@ -131,7 +139,7 @@ void NavigationSystem::Update(Frame& f) {
         p->waypointCount = 0;
         p->waypointIndex = 0;
         bool reset = false;
-        blockers.reset();
+        blockers = nullptr;
         signalled = true;
         f.Signal(&ISignalOnNavMeshSearchFailed::OnNavMeshSearchFailed, e, reset);
         if (reset) Navigation::Reset(f, e);
@@ -154,7 +162,7 @@ void NavigationSystem::Update(Frame& f) {
       if (d.SqrMagnitude() <= p->waypointRadius * p->waypointRadius) {
         const int32_t index = p->waypointIndex;
         bool reset = false;
-        blockers.reset();
+        blockers = nullptr;
         signalled = true;
         f.Signal(&ISignalOnNavMeshWaypointReached::OnNavMeshWaypointReached, e, w.position,
                  uint8_t(w.flags), reset);
@@ -189,7 +197,7 @@ void NavigationSystem::Update(Frame& f) {
     const int32_t mask = p->layerMask != 0 ? p->layerMask : controller->layerMask;
     if (!blockers || (uint32_t(mask) & ~uint32_t(blockerMask)) != 0) {
       blockerMask = blockers ? (blockerMask | mask) : mask;
-      blockers.emplace(f, blockerMask);
+      blockers = new (blockersRoom) Blockers(f, blockerMask);
     }
     // A move raises no signal: the addresses still hold after it.
     CharacterController::Move(f, e, *controller, *transform, direction, p->layerMask, *blockers);
