@@ -591,9 +591,12 @@ void ClientApp::Frame() {
   } else if (networked) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   } else if (HttpClient::Shared().activeCount() > 0) {
-    // Replies come on the wall clock: while they are awaited the loop gives them real
-    // time instead of spinning through the request time-outs.
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    // Replies come on the wall clock and the requests' limits are counted in game time
+    // (a device's game clock is its wall's): while a reply is awaited the frame lasts up
+    // to its step of real time, less when the transfers end sooner, so game time never
+    // runs ahead of the wall and a loaded backend's late reply is no time-out. Each frame's
+    // step of game time stays 1/60 s whatever the wall did.
+    HttpClient::Shared().WaitForTransfers(before + step - RealSeconds());
   }
 }
 

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <stdexcept>
 
@@ -140,6 +141,21 @@ void HttpClient::Poll() {
     } else {
       request->status = HttpRequest::Result::Success;
     }
+  }
+}
+
+void HttpClient::WaitForTransfers(double seconds) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point until =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  for (;;) {
+    Poll();
+    const Clock::time_point now = Clock::now();
+    if (active.empty() || now >= until) return;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+    // Wakes on the transfers' sockets or curl's own timers, whichever comes first.
+    curl_multi_poll(static_cast<CURLM*>(multi), nullptr, 0, static_cast<int>(std::clamp<long long>(left, 1, 1000)),
+                    nullptr);
   }
 }
 

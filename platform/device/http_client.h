@@ -72,6 +72,11 @@ class HttpClient {
                                    double stallSeconds, size_t maxBytes);
   void Poll();
   size_t activeCount() const { return active.size(); }
+  // Moves the open transfers (Poll) until none is left or `seconds` of real time have
+  // passed, sleeping on their sockets in between: a frame loop whose own clock runs
+  // ahead of the wall gives replies their real time this way, and a reply that comes
+  // at once costs no wait. Returns at once when none is open.
+  void WaitForTransfers(double seconds);
 
  private:
   friend class HttpRequest;

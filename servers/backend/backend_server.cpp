@@ -193,6 +193,11 @@ void BackendServer::InjectFault(BackendFault fault, int count, int delayMillisec
   impl->faultDelay = delayMilliseconds;
 }
 
+int BackendServer::faultsLeft() const {
+  std::lock_guard lock(impl->mutex);
+  return impl->faultCount;
+}
+
 bool BackendServer::SetRights(const std::string& guid, const std::string& rights) {
   return impl->profiles.SetRights(guid, rights);
 }

@@ -113,6 +113,9 @@ class BackendServer {
   const std::string& lastError() const { return error; }
 
   void InjectFault(BackendFault fault, int count = 1, int delayMilliseconds = 0);
+  // The requests the injected fault is still to take: a request takes it once its body
+  // is read, so a test sees when one in flight has.
+  int faultsLeft() const;
   int requestCount() const { return requests.load(); }
   // Changes the feed for later "version" replies (the port, database and data folder stay).
   void UpdateSettings(const BackendSettings& settings);

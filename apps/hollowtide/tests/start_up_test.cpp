@@ -9,6 +9,8 @@
 #include "client/online/game_version_manager.h"
 #include "client/online/network_director.h"
 #include "client/profile/player_manager.h"
+#include "platform/device/http_client.h"
+#include "platform/engine/clock.h"
 #include "platform/engine/event_system.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/localisation.h"
@@ -126,17 +128,42 @@ TEST_F(ClientTest, BackendDownAtStartUpShowsTheConnectionBoxWhoseRestartReachesT
 
 TEST_F(ClientTest, AProfileLoadGivenUpWithoutABoxGetsTheBoxFromStartUp) {
   StartBackend();
+  // The version feed and the catalogue answer, each held back a moment; while the
+  // catalogue's reply is held, the backend starts dropping every request, so the
+  // profile's are the first it drops (a request sent and answered within one frame
+  // leaves no frame between them to take the backend away in).
+  backend->InjectFault(BackendFault::Delay, 2, 300);
   ClientOptions o;
   o.autoplay = true;  // takes the terms and, after a moment, the box's restart
   Launch(o);
-  // The version feed and the catalogue answer; then the backend goes before the profile.
-  ASSERT_TRUE(RunUntil([] { return SplashDirector::instance != nullptr && SplashDirector::instance->stepReached() >= 5; }));
-  const int port = backend->port();
-  backend.reset();
+  ASSERT_TRUE(RunUntil([&] { return backend->requestCount() == 2 && backend->faultsLeft() == 0; }));
+  backend->InjectFault(BackendFault::Drop, 1000);
   ASSERT_TRUE(RunUntilScreen("message"));
-  EXPECT_LT(SplashDirector::instance->stepReached(), 7) << "the profile never loaded";
-  StartBackend(port);
+  EXPECT_EQ(SplashDirector::instance->stepReached(), 6) << "the catalogue loaded, the profile never did";
+  backend->InjectFault(BackendFault::None, 0);
   ASSERT_TRUE(RunUntil([] { return GameManager::instance->gameState == GameManager::GameState::Tutorial; }));
+}
+
+// A backend that answers late (a loaded machine's) still answers in time: the requests'
+// limits are counted in game time, and while a reply is awaited the headless client's
+// frames last up to their step of real time, so its game clock does not run ahead of the
+// wall (with a short sleep alone, 30 s of game time passed in a few seconds of the wall's).
+TEST_F(ClientTest, WhileAReplyIsAwaitedTheGameClockRunsNoFasterThanTheWall) {
+  StartBackend();
+  backend->InjectFault(BackendFault::Delay, 1, 1000);  // the version feed, the first request
+  ClientOptions o;
+  o.autoplay = true;  // takes the terms
+  Launch(o);
+  ASSERT_TRUE(RunUntil([] { return HttpClient::Shared().activeCount() > 0; }));
+  const auto wallStart = std::chrono::steady_clock::now();
+  const double gameStart = Time::UnscaledTime();
+  ASSERT_TRUE(RunUntil([] { return GameVersionManager::instance->IsVersionLoaded; }));
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  const double game = Time::UnscaledTime() - gameStart;
+  EXPECT_GE(wall, 0.9) << "the reply was held back";
+  // The frame that sent the request and the one that read the reply run at their own pace.
+  EXPECT_LE(game, wall + 2.0 / 60.0);
+  EXPECT_EQ(backend->requestCount(), 1) << "neither timed out nor sent again";
 }
 
 // The fixture's backend starts from any working directory (a debugger's or profiler's run
