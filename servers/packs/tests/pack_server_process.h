@@ -3,7 +3,9 @@
 // (SIGTERM, then waited for) when the object goes. It dies with the test's process too:
 // a test that crashes would otherwise leave it running, holding the test runner's output
 // pipe, and the runner would wait for it and report a time-out instead of the crash. Its
-// output goes to its log file, never to the test's.
+// output goes to a log file that has no name on disk (made and unlinked at once, read
+// through the descriptor this object keeps), never to the test's: nothing is left behind
+// however the test's process ends.
 //
 //   PackServerProcess packs({"--faults", "item:503"});
 //   ASSERT_TRUE(packs.ok()) << packs.log();
@@ -17,10 +19,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,8 +31,11 @@ namespace ht::test {
 class PackServerProcess {
  public:
   explicit PackServerProcess(std::vector<std::string> extra = {}, std::string dataDir = HT_SOURCE_DIR "/data") {
-    logFile = std::filesystem::temp_directory_path() /
-              ("ht-packs-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++) + ".log");
+    std::string name =
+        (std::filesystem::temp_directory_path() / ("ht-packs-" + std::to_string(::getpid()) + "-XXXXXX")).string();
+    logFd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (logFd < 0) return;
+    ::unlink(name.c_str());
     std::vector<std::string> args = {HT_PACKS_PROGRAM, "--port", "0", "--data", dataDir};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
@@ -43,8 +47,7 @@ class PackServerProcess {
       // Only calls that are safe between fork and exec in a process with threads.
       ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (::getppid() != parent) ::_exit(127);  // the test died before the line above
-      const int logFd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (logFd < 0) ::_exit(127);
+      // The copies dup2 makes stay open across exec (the descriptor itself does not).
       ::dup2(logFd, STDOUT_FILENO);
       ::dup2(logFd, STDERR_FILENO);
       ::execv(argv[0], argv.data());
@@ -67,8 +70,7 @@ class PackServerProcess {
       int status = 0;
       ::waitpid(pid, &status, 0);
     }
-    std::error_code ec;
-    std::filesystem::remove(logFile, ec);
+    if (logFd >= 0) ::close(logFd);
   }
   PackServerProcess(const PackServerProcess&) = delete;
   PackServerProcess& operator=(const PackServerProcess&) = delete;
@@ -77,21 +79,25 @@ class PackServerProcess {
   int port() const { return port_; }
   pid_t processId() const { return pid; }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  // What the service has written so far (read from the start, the service's own write
+  // position untouched).
   std::string log() const {
-    std::ifstream in(logFile);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string text;
+    if (logFd < 0) return text;
+    char buffer[4096];
+    for (off_t at = 0;;) {
+      const ssize_t n = ::pread(logFd, buffer, sizeof buffer, at);
+      if (n <= 0) break;
+      text.append(buffer, static_cast<size_t>(n));
+      at += n;
+    }
+    return text;
   }
 
  private:
-  static int& counter() {
-    static int n = 0;
-    return n;
-  }
   pid_t pid = -1;
   int port_ = 0;
-  std::filesystem::path logFile;
+  int logFd = -1;
 };
 
 }  // namespace ht::test

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -101,8 +102,9 @@ TEST(PackServer, FaultScriptsAreReadOrRefusedWithTheReason) {
 // A test that crashes with its pack service running: the service dies with it (it would
 // otherwise serve on, an orphan), and it never held the test's output (here a pipe, as the
 // test runner's is), so that output reaches its end at once and the runner reports the
-// crash rather than waiting for the pipe to its time-out.
-TEST(PackServer, ItsProcessDiesWithATestThatCrashes) {
+// crash rather than waiting for the pipe to its time-out. Nor does its log file stay behind
+// in the temporary folder.
+TEST(PackServer, ItsProcessDiesWithATestThatCrashesAndLeavesNoLogFile) {
   int output[2];
   ASSERT_EQ(::pipe(output), 0);
   const pid_t test = ::fork();
@@ -146,6 +148,9 @@ TEST(PackServer, ItsProcessDiesWithATestThatCrashes) {
   EXPECT_TRUE(ended) << "a pack service holds the test's output";
   EXPECT_TRUE(gone()) << "the pack service outlived its test";
   if (!gone()) ::kill(service, SIGKILL);
+  const std::string leftBehind = "ht-packs-" + std::to_string(test) + "-";
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(leftBehind)) << entry.path();
 }
 
 TEST(PackArchive, ReadsWhatItWritesAndRefusesPathsThatLeaveTheFolderAndSizesThatLie) {
