@@ -66,8 +66,9 @@ class AllocationSites {
       Stack s{};
       void* frames[kDepth + 2];
       const int n = backtrace(frames, kDepth + 2);
-      // Frames 0 and 1 are this and the hook; 2 is operator new.
-      for (int i = 3; i < n && i - 3 < kDepth; ++i) s[i - 3] = frames[i];
+      // Frame 0 is this; the hook leaves no frame of its own (it is inlined into
+      // operator new), so frame 1 is operator new and 2 what called it: from 1 on.
+      for (int i = 1; i < n && i - 1 < kDepth; ++i) s[i - 1] = frames[i];
       stacks_.push_back(s);
     } else {
       dropped_ = true;

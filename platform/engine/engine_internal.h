@@ -105,6 +105,9 @@ class Lifecycle {
       const std::vector<Entry>* list = passLists[d];
       const bool live = list == &components || list == &byPass[0] || list == &byPass[1] || list == &byPass[2];
       if (live) {
+        // Room for as many as the list itself has room for: a copy grows only when the
+        // list has (a match's views make the lists longer as its fights grow).
+        if (passCopies[d].capacity() < list->size()) passCopies[d].reserve(list->capacity());
         passCopies[d].assign(list->begin(), list->end());
         passLists[d] = &passCopies[d];
       }

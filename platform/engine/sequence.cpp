@@ -282,7 +282,11 @@ bool SequenceScheduler::IsInvoking(const Component* owner, std::string_view name
 
 void SequenceScheduler::RunDueInvokes() {
   double now = Engine::Current().time().time;
-  std::vector<PendingInvoke> due;
+  // The due calls go into storage kept from one run to the next (a match invokes every
+  // few frames); a call that runs this again meanwhile finds it taken and uses its own.
+  static std::vector<PendingInvoke> kept;
+  std::vector<PendingInvoke> due = std::move(kept);
+  due.clear();
   for (auto it = invokes.begin(); it != invokes.end();) {
     if (it->serial <= phaseStartSerial && now >= it->due) {
       due.push_back(std::move(*it));
@@ -297,6 +301,8 @@ void SequenceScheduler::RunDueInvokes() {
     auto op = owner->operations.find(call.name);
     if (op != owner->operations.end()) op->second();
   }
+  due.clear();
+  if (due.capacity() > kept.capacity()) kept = std::move(due);
 }
 
 }  // namespace ht

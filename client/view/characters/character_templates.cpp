@@ -2,7 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "client/online/entity_view.h"
+#include "client/online/simulation_runner.h"
 #include "client/view/characters/character_effect_templates.h"
 #include "client/view/characters/character_force_update_listener.h"
 #include "client/view/characters/character_models_manager.h"
@@ -18,13 +23,45 @@
 #include "platform/engine/animator_controller.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
+#include "platform/engine/kept_name.h"
 #include "platform/engine/model_library.h"
 #include "platform/engine/particle_system.h"
+#include "platform/engine/recycled_room.h"
 #include "platform/engine/resources.h"
+#include "platform/simengine/frame.h"
 #include "simulation/model/character_fields.h"
 
 namespace ht {
 namespace {
+
+// Room in the recycled lists for the shots' and impacts' views (BuildBullet, BuildImpact)
+// of a full match: its fights grow through the match, and each new most of them alive
+// at once would otherwise take the heap in its middle. Made at a match's first shot,
+// once its map and characters are built (those take thousands of objects' blocks from
+// the same lists, and what waits there after them is what the match goes on with);
+// a later match finds most of it back in the lists. A bullet view is three objects
+// (with a name, a component and a child list) and a ProjectileFake; an impact's is two
+// objects, two particle systems (with their particles' lists) and a ProjectileImpactArea
+// (with its effects' list).
+void KeepRoomForShots() {
+  const SimulationRunner* runner = SimulationRunner::running;
+  static const SimulationRunner* madeFor = nullptr;
+  static int madeForSession = -1;
+  if (runner == nullptr || (runner == madeFor && runner->Generation() == madeForSession)) return;
+  madeFor = runner;
+  madeForSession = runner->Generation();
+  constexpr size_t kShots = 2 * kMaxPlayers, kImpacts = 2 * kMaxPlayers;
+  constexpr size_t kSmallList = 4;  // as an object's own lists are taken (game_object.cpp)
+  KeepRoomFor<GameObject>(3 * kShots + 2 * kImpacts);
+  KeepRoomFor<ProjectileFake>(kShots);
+  KeepRoomFor<ProjectileImpactArea>(kImpacts);
+  KeepRoomFor<ParticleSystem>(2 * kImpacts);
+  KeepStorageFor<std::string>(kShots + kImpacts, kKeptNameRoom);
+  KeepStorageFor<std::vector<std::shared_ptr<Component>>>(kShots + 2 * kImpacts, kSmallList);
+  KeepStorageFor<std::vector<std::shared_ptr<GameObject>>>(kShots + kImpacts, kSmallList);
+  KeepStorageFor<std::vector<ParticleSystem::Particle>>(2 * kImpacts, 8);  // an impact's burst is six
+  KeepStorageFor<std::vector<ParticleSystem*>>(kImpacts, 1);
+}
 
 void BuildCharacter(GameObject& root) {
   auto* binding = root.AddComponent<EntityView>();
@@ -83,6 +120,7 @@ void BuildCharacter(GameObject& root) {
 }
 
 void BuildBullet(GameObject& root) {
+  KeepRoomForShots();
   auto* bullet = root.AddComponent<ProjectileFake>();
   bullet->model = GameObject::Create("Model", &root.transform());
   GameObject::Create("Trail", &root.transform());

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/engine/particle_system.h"
+#include "platform/engine/recycled_room.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/tests/test_engine.h"
@@ -380,6 +381,29 @@ TEST_F(ObjectsTest, AReleasedObjectsComponentsAndStorageGoToTheNextOne) {
   ASSERT_EQ(second->transform().childCount(), 1);
   EXPECT_EQ(second->transform().GetChild(0)->gameObject()->name, "Trail");
   EXPECT_EQ(second->transform().GetChild(0)->gameObject()->GetComponents().size(), 0u);
+}
+
+// Room made ahead (recycled_room.h) is the blocks the next objects of that type take:
+// it names the list MakeRecycled takes from, not one nothing reads.
+struct RoomProbe final : Component {};
+TEST_F(ObjectsTest, RoomMadeAheadIsWhatTheNextComponentsTake) {
+  if (RoomFor<RoomProbe>() == 0) KeepRoomFor<RoomProbe>(3);
+  if (RoomFor<RoomProbe>() == 0) GTEST_SKIP() << "this standard library's shared blocks are not known";
+  EXPECT_EQ(RoomFor<RoomProbe>(), 3u);
+  KeepRoomFor<RoomProbe>(2);
+  EXPECT_EQ(RoomFor<RoomProbe>(), 3u) << "a list holding enough is left as it is";
+  GameObject* holder = GameObject::Create("holder");
+  std::vector<const void*> made;
+  for (int i = 0; i < 3; ++i) made.push_back(holder->AddComponent<RoomProbe>());
+  EXPECT_EQ(RoomFor<RoomProbe>(), 0u) << "each took a block made ahead";
+  Object::Destroy(holder);
+  Frame();  // memory released
+  EXPECT_EQ(RoomFor<RoomProbe>(), 3u) << "and gave it back";
+
+  using Probes = std::vector<RoomProbe*>;
+  KeepStorageFor<Probes>(2, 5);
+  EXPECT_GE(RecycledStorage<Probes>::KeptCount(), 2u);
+  EXPECT_GE(RecycledStorage<Probes>::Take().capacity(), 5u);
 }
 
 TEST_F(ObjectsTest, DestroyingAComponentLeavesTheObject) {
