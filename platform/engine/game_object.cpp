@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -364,16 +363,20 @@ static_assert(offsetof(WorldPlacement, rotation) == 3 * sizeof(float) &&
 struct Lanes {
   __m128 position, rotation, scale;
 };
-[[gnu::always_inline]] inline Lanes Load(const WorldPlacement& w) {
-  const float* f = &w.position.x;
+// From ten floats laid out as a placement (position, rotation, scale), none read past
+// the tenth.
+[[gnu::always_inline]] inline Lanes Load(const float* f) {
   const __m128 rotationWAndScale = _mm_loadu_ps(f + 6);
   return {_mm_loadu_ps(f), _mm_loadu_ps(f + 3), _mm_shuffle_ps(rotationWAndScale, rotationWAndScale, HT_LANES(1, 2, 3, 3))};
 }
-// A transform's local placement (its fields' layout is not relied on).
-[[gnu::always_inline]] inline Lanes Load(const Transform& t) {
-  const Vector3 p = t.localPosition, s = t.localScale;
-  return {_mm_setr_ps(p.x, p.y, p.z, 0), _mm_loadu_ps(&t.localRotation.x), _mm_setr_ps(s.x, s.y, s.z, 0)};
-}
+[[gnu::always_inline]] inline Lanes Load(const WorldPlacement& w) { return Load(&w.position.x); }
+// A transform's local placement: its three fields lie as a placement's do.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(Transform, localRotation) == offsetof(Transform, localPosition) + 3 * sizeof(float) &&
+              offsetof(Transform, localScale) == offsetof(Transform, localPosition) + 7 * sizeof(float));
+#pragma GCC diagnostic pop
+[[gnu::always_inline]] inline Lanes Load(const Transform& t) { return Load(&t.localPosition.x); }
 
 // rotation::Rotate(q, v), lane by lane.
 [[gnu::always_inline]] inline __m128 Rotate(__m128 q, __m128 v) {
@@ -434,12 +437,13 @@ Quaternion RotationDownTo(const Transform& t) {
 
 WorldPlacement WorldPlacement::Child(const Transform& t) const {
   const Lanes parent = Load(*this), local = Load(t);
-  alignas(16) float out[12];
-  _mm_store_ps(out, _mm_add_ps(parent.position, Rotate(parent.rotation, _mm_mul_ps(parent.scale, local.position))));
-  _mm_storeu_ps(out + 3, Product(parent.rotation, local.rotation));
-  _mm_storeu_ps(out + 7, _mm_mul_ps(parent.scale, local.scale));
   WorldPlacement placed;
-  std::memcpy(static_cast<void*>(&placed), out, sizeof placed);
+  float* out = &placed.position.x;
+  _mm_storeu_ps(out, _mm_add_ps(parent.position, Rotate(parent.rotation, _mm_mul_ps(parent.scale, local.position))));
+  _mm_storeu_ps(out + 3, Product(parent.rotation, local.rotation));  // over the fourth lane above
+  const __m128 scaled = _mm_mul_ps(parent.scale, local.scale);
+  _mm_storel_pi(reinterpret_cast<__m64*>(out + 7), scaled);
+  _mm_store_ss(out + 9, _mm_shuffle_ps(scaled, scaled, _MM_SHUFFLE(2, 2, 2, 2)));
   return placed;
 }
 #else
