@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 
 #include "client/foundation/atlas_manager.h"
@@ -38,25 +39,46 @@ void SetShown(GameObject* o, bool shown) {
   if (o != nullptr && o->activeSelf() != shown) o->SetActive(shown);
 }
 
-std::string EscapeRich(std::string_view typed) {
+namespace {
+void AppendEscaped(std::string& out, std::string_view typed) {
   // Inside <noparse> nothing but its own end is a tag; a '<' that starts it is taken
   // as it is, so each '<' goes alone into one.
-  std::string out;
-  out.reserve(typed.size());
   for (char c : typed) {
     if (c == '<') out += "<noparse><</noparse>";
     else out += c;
   }
+}
+void AppendColourHex(std::string& out, Color c) {
+  auto byte = [](float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  fmt::format_to(std::back_inserter(out), "{:02X}{:02X}{:02X}{:02X}", byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+}
+}  // namespace
+
+std::string EscapeRich(std::string_view typed) {
+  std::string out;
+  out.reserve(typed.size());
+  AppendEscaped(out, typed);
   return out;
 }
 
 std::string ColourHex(Color c) {
-  auto byte = [](float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
-  return fmt::format("{:02X}{:02X}{:02X}{:02X}", byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+  std::string out;
+  AppendColourHex(out, c);
+  return out;
 }
 
 std::string BoldColoured(std::string_view typed, Color colour) {
-  return "<b><color=#" + ColourHex(colour) + ">" + EscapeRich(typed) + "</color></b>";
+  std::string out;
+  AppendBoldColoured(out, typed, colour);
+  return out;
+}
+
+void AppendBoldColoured(std::string& out, std::string_view typed, Color colour) {
+  out += "<b><color=#";
+  AppendColourHex(out, colour);
+  out += '>';
+  AppendEscaped(out, typed);
+  out += "</color></b>";
 }
 
 std::string ReplaceAll(std::string text, std::string_view what, std::string_view with) {

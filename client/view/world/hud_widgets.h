@@ -44,8 +44,10 @@ inline bool Shown(const GameObject* o) { return o != nullptr && o->activeSelf();
 
 // The text as typed, inside rich text: every '<' is kept from opening a tag.
 std::string EscapeRich(std::string_view typed);
-// "<b><color=#RRGGBBAA>text</color></b>" with the text escaped.
+// "<b><color=#RRGGBBAA>text</color></b>" with the text escaped; the second writes it at
+// the end of `out` (in its storage: no string of its own).
 std::string BoldColoured(std::string_view typed, Color colour);
+void AppendBoldColoured(std::string& out, std::string_view typed, Color colour);
 std::string ColourHex(Color colour);  // eight hex digits RRGGBBAA
 // Every `what` in `text` replaced by `with`.
 std::string ReplaceAll(std::string text, std::string_view what, std::string_view with);

@@ -24,6 +24,17 @@ namespace ht {
 
 namespace {
 constexpr float kEntryHeight = 54, kEntryWidth = 600;
+// An entry's names written over a queue place's in place: its strings keep their storage.
+void Fill(PanelNotifications::PushNotificationInfo& into, std::initializer_list<std::pair<std::string_view, Color>> names) {
+  into.strings.resize(names.size());
+  into.colors.resize(names.size());
+  size_t i = 0;
+  for (const auto& [name, colour] : names) {
+    into.strings[i].assign(name);
+    into.colors[i] = colour;
+    ++i;
+  }
+}
 const Color kBannerColour{1, 0x25 / 255.0f, 0x7f / 255.0f, 1};
 CanvasGroup* GroupOf(GameObject* o) {
   auto* g = o->GetComponent<CanvasGroup>();
@@ -97,10 +108,7 @@ void PanelNotifications::ShowPlayerDefeated(const std::string& killer, const std
     notification->alpha = 0;
     hud::SetShown(youKilled, false);
   }
-  PushNotificationInfo info;
-  info.AddNotificationInfo(killer, userColor);
-  info.AddNotificationInfo(victim, enemyColor);
-  ShowPushNotification(PushNotificationType::Kill, std::move(info));
+  if (PushNotificationInfo* info = Enqueue(PushNotificationType::Kill)) Fill(*info, {{killer, userColor}, {victim, enemyColor}});
 }
 
 void PanelNotifications::ShowYouDefeatedPlayer(const std::string& killer, const std::string& victim) {
@@ -120,9 +128,7 @@ void PanelNotifications::ShowYouDefeatedPlayer(const std::string& killer, const 
 }
 
 void PanelNotifications::ShowDisconnection(const std::string& playerName) {
-  PushNotificationInfo info;
-  info.AddNotificationInfo(playerName, enemyColor);
-  ShowPushNotification(PushNotificationType::Disconnect, std::move(info));
+  if (PushNotificationInfo* info = Enqueue(PushNotificationType::Disconnect)) Fill(*info, {{playerName, enemyColor}});
 }
 
 void PanelNotifications::ShowTakeItem(const std::string& item, PickItemType type, int32_t rarity, EntityRef character) {
@@ -134,18 +140,26 @@ void PanelNotifications::ShowTakeItem(const std::string& item, PickItemType type
   if (type == PickItemType::Weapon && rarity >= 0 && rarity <= 3) c = rarityColors[rarity];
   else if (type == PickItemType::Apple || type == PickItemType::HealKit) c = greenColor;
   else return;
-  PushNotificationInfo info;
-  info.AddNotificationInfo(item, c);
-  ShowPushNotification(PushNotificationType::PickUpItem, std::move(info));
+  if (PushNotificationInfo* info = Enqueue(PushNotificationType::PickUpItem)) Fill(*info, {{item, c}});
 }
 
 void PanelNotifications::ShowPushNotification(PushNotificationType type, PushNotificationInfo info) {
-  if (InTutorial()) return;
+  if (PushNotificationInfo* place = Enqueue(type)) *place = std::move(info);
+}
+
+PanelNotifications::PushNotificationInfo* PanelNotifications::Enqueue(PushNotificationType type) {
+  if (InTutorial()) return nullptr;
   // Entries wait only while a match runs, and never more than a screenful of them:
   // the oldest waiting one gives way.
-  if (!MatchRunning()) return;
-  if (_queue.size() >= kMaxQueued) _queue.pop_front();
-  _queue.emplace_back(type, std::move(info));
+  if (!MatchRunning()) return nullptr;
+  if (queuedCount == kMaxQueued) {
+    queuedFirst = (queuedFirst + 1) % kMaxQueued;
+    --queuedCount;
+  }
+  Waiting& place = _queue[(queuedFirst + queuedCount) % kMaxQueued];
+  ++queuedCount;
+  place.type = type;
+  return &place.info;
 }
 
 void PanelNotifications::SetupPushNotification(PushNotificationType type, const PushNotificationInfo& info) {
@@ -157,27 +171,23 @@ void PanelNotifications::SetupPushNotification(PushNotificationType type, const 
   Entry e;
   e.object = o;
   e.text = hud::Find<Text>(o, "Text");
+  // The text is built in kept storage: each '#' (and for a kill each '*') of the term
+  // stands for a name; the names go in at once, so a '*' in the first stays a character.
   auto name = [&](size_t i) {
-    return i < info.strings.size() ? hud::BoldColoured(info.strings[i], i < info.colors.size() ? info.colors[i] : Color::White())
-                                   : std::string();
+    if (i < info.strings.size()) hud::AppendBoldColoured(line, info.strings[i], i < info.colors.size() ? info.colors[i] : Color::White());
   };
   Localisation& l = Localisation::Current();
-  switch (type) {
-    case PushNotificationType::PickUpItem: e.text->text = hud::ReplaceAll(l.GetTerm("GameMessagePickupItem"), "#", name(0)); break;
-    case PushNotificationType::Disconnect: e.text->text = hud::ReplaceAll(l.GetTerm("PlayerLeftGame"), "#", name(0)); break;
-    case PushNotificationType::Kill: {
-      // Both names go in at once, so a '*' in the first name stays a character.
-      const std::string format = l.GetTerm("GameMessageHeKill");
-      std::string text;
-      for (char c : format) {
-        if (c == '#') text += name(0);
-        else if (c == '*') text += name(1);
-        else text += c;
-      }
-      e.text->text = text;
-      break;
-    }
+  const char* term = type == PushNotificationType::PickUpItem   ? "GameMessagePickupItem"
+                     : type == PushNotificationType::Disconnect ? "PlayerLeftGame"
+                                                                : "GameMessageHeKill";
+  const std::string format = l.GetTerm(term);
+  line.clear();
+  for (char c : format) {
+    if (c == '#') name(0);
+    else if (c == '*' && type == PushNotificationType::Kill) name(1);
+    else line += c;
   }
+  e.text->text = line;
   e.x = -kEntryWidth;
   e.targetX = 0;
   // The ones on screen move down to make room; the feed's box holds kMaxShown, so the
@@ -317,11 +327,16 @@ void PanelNotifications::Update() {
   }
 
   // The feed: one entry starts once the one before has arrived.
-  if (running && _canShowPushNotification && !_queue.empty()) {
+  if (running && _canShowPushNotification && queuedCount > 0) {
     _canShowPushNotification = false;
-    auto [type, info] = std::move(_queue.front());
-    _queue.pop_front();
-    SetupPushNotification(type, info);
+    Waiting& first = _queue[queuedFirst];
+    queuedFirst = (queuedFirst + 1) % kMaxQueued;
+    --queuedCount;
+    // Taken out of its place (the storage is swapped, not made), which a notification
+    // queued while the entry is built may take again.
+    const PushNotificationType type = first.type;
+    std::swap(shownInfo, first.info);
+    SetupPushNotification(type, shownInfo);
   }
   for (size_t i = 0; i < _onScreen.size();) {
     Entry& e = _onScreen[i];

@@ -15,6 +15,7 @@
 // with the layer.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <string>
 #include <vector>
@@ -81,7 +82,7 @@ class PanelNotifications final : public Component {
   std::string ToastText() const;
   bool ToastActive() const { return _notificationActive; }
   std::string CountdownText() const;
-  size_t Queued() const { return _queue.size(); }
+  size_t Queued() const { return queuedCount; }
 
  private:
   struct Entry {
@@ -98,6 +99,9 @@ class PanelNotifications final : public Component {
     float t = -1;  // -1: idle
   };
   void SetupPushNotification(PushNotificationType type, const PushNotificationInfo& info);
+  // The next place in the queue, emptied (its storage kept), or null when nothing waits
+  // now (the tutorial, no match running); the oldest waiting one gives way to it.
+  PushNotificationInfo* Enqueue(PushNotificationType type);
   void Toast(const std::string& text, float hold, bool overridePrevious, float y, bool rises);
   void StepNotice(Notice& n, float dt);
   bool InTutorial() const;
@@ -117,7 +121,16 @@ class PanelNotifications final : public Component {
   std::vector<Text*> availableExpTexts, availableNoAmmoTexts;
   std::deque<std::string> expQueue;
   std::vector<std::pair<Text*, float>> expRunning, noAmmoRunning;
-  std::deque<std::pair<PushNotificationType, PushNotificationInfo>> _queue;
+  // The waiting entries, a ring of kMaxQueued from queuedFirst on: each place keeps its
+  // lists' and names' storage for the entries after it (a fight kills every few seconds).
+  struct Waiting {
+    PushNotificationType type = PushNotificationType::Kill;
+    PushNotificationInfo info;
+  };
+  std::array<Waiting, kMaxQueued> _queue;
+  size_t queuedFirst = 0, queuedCount = 0;
+  PushNotificationInfo shownInfo;  // the entry being put on screen
+  std::string line;  // the entry's text as it is built, in storage kept between entries
   std::vector<Entry> _onScreen;  // oldest first
   bool _canShowPushNotification = true;
   bool _notificationActive = false;
