@@ -9,11 +9,31 @@ namespace ht::Physics3D {
 namespace {
 
 struct ColliderList {
-  const Frame* frame = nullptr;
+  const Frame* frame = nullptr;  // only to choose which list to make again
   uint64_t layout = 0;
   std::vector<EntityCollider> items;
 };
-thread_local ColliderList list;
+// Two lists, as a predicted session takes turns between two frames (the
+// verified tick, then the prediction); `last` is the one asked for last.
+struct ColliderLists {
+  ColliderList lists[2];
+  int last = 0;
+};
+thread_local ColliderLists kept;
+
+// Whether the walk would find `list` on f now: each listed entity still
+// holds its collider and transform (or none) where listed, and no other
+// entity holds a collider (the type's count, which counts every entry of
+// its map, is the number listed), so the order by index is the listed one.
+// A layout often changes by what the list does not hold (a projectile made
+// or spent), and a rollback's copy puts the same layout in the same storage.
+bool StillListed(const Frame& f, const ColliderList& list) {
+  if (size_t(f.ComponentCount<PhysicsCollider3D>()) != list.items.size()) return false;
+  for (const EntityCollider& ec : list.items)
+    if (f.Get<PhysicsCollider3D>(ec.entity) != ec.collider || f.Get<Transform3D>(ec.entity) != ec.transform)
+      return false;
+  return true;
+}
 
 }  // namespace
 
@@ -21,19 +41,28 @@ std::span<const EntityCollider> EntityColliders(const Frame& cf) {
   // A walk over const components alone notes nothing and changes nothing: the frame's
   // walk is only declared on a writable frame.
   Frame& f = const_cast<Frame&>(cf);
-  // The layout number alone names one layout of one frame; the frame is kept
-  // too so a number from another frame can never be taken for this one's.
-  if (list.frame != &f || list.layout != f.Layout()) {
-    list.items.clear();
-    // Read only: the list is kept from tick to tick, so it holds no
-    // address a write could go through unnoted.
-    f.ForEach<const PhysicsCollider3D>([&](EntityRef e, const PhysicsCollider3D& c) {
-      list.items.push_back({e, &c, std::as_const(f).Get<Transform3D>(e)});
-    });
+  // The layout number alone names one layout of one frame in the process.
+  const uint64_t layout = f.Layout();
+  int at = kept.lists[0].layout == layout ? 0 : kept.lists[1].layout == layout ? 1 : -1;
+  if (at < 0) {
+    // In place of the list last made for this frame (a layout it no longer
+    // has), else of the one asked for less lately.
+    const int older = kept.last ^ 1;
+    at = kept.lists[kept.last].frame == &f && kept.lists[older].frame != &f ? kept.last : older;
+    ColliderList& list = kept.lists[at];
+    if (!StillListed(f, list)) {
+      list.items.clear();
+      // Read only: the list is kept from tick to tick, so it holds no
+      // address a write could go through unnoted.
+      f.ForEach<const PhysicsCollider3D>([&](EntityRef e, const PhysicsCollider3D& c) {
+        list.items.push_back({e, &c, std::as_const(f).Get<Transform3D>(e)});
+      });
+    }
     list.frame = &f;
-    list.layout = f.Layout();
+    list.layout = layout;
   }
-  return list.items;
+  kept.last = at;
+  return kept.lists[at].items;
 }
 
 }  // namespace ht::Physics3D

@@ -5,13 +5,15 @@
 // The list holds where the components are, not their values: a walk reads
 // a collider's enabled flag, layer, shape and the transform live, so a door
 // switched off or a character moved between two walks is seen. Which
-// entities hold a collider changes far less often; the list is made again
-// only when the frame's component layout changed (Frame::Layout), and is
-// otherwise the one a walk over every entity would find, in the same order.
+// entities hold a collider changes far less often; the list is looked at
+// again only when the frame's component layout changed (Frame::Layout), made
+// again only when some collider or transform is no longer where it lists
+// it, and is otherwise the one a walk over every entity would find, in the
+// same order.
 //
-// One list is kept per thread, for the frame last asked about. The span
-// stays valid while the caller changes no component layout and asks about no
-// other frame.
+// Two lists are kept per thread, for the two frames last asked about (a
+// predicted session takes turns between two). The span stays valid while
+// the caller changes no component layout and asks about no other frame.
 #pragma once
 
 #include <span>

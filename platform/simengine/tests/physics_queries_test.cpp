@@ -976,6 +976,29 @@ TEST(PhysicsQueries, EntityColliderListFollowsEveryLayoutChange) {
       {"transform added", [&](Frame& fr) { fr.Add<Transform3D>(b, {V(6, 0, 0), {}}); }},
       {"entity destroyed", [&](Frame& fr) { fr.Destroy(b); }},
       {"slot reused", [&](Frame& fr) { AddSphereEntity(fr, V(3, 0, 0), F(0.25)); }},
+      {"another component comes and goes", [&](Frame& fr) {
+         const EntityRef e = fr.Create();
+         fr.Add<Transform3D>(e);
+         fr.Destroy(e);
+       }},
+      {"another frame's list asked for", [&](Frame& fr) {
+         Frame other = w.NewFrame();
+         AddSphereEntity(other, V(1, 0, 0), F(0.5));
+         EXPECT_EQ(kept(other), fresh(other));
+         AddSphereEntity(fr, V(10, 0, 0), F(0.5));
+         EXPECT_EQ(kept(other), fresh(other));
+       }},
+      {"frame assigned its own earlier copy", [&](Frame& fr) {
+         const Frame earlier = fr;
+         AddSphereEntity(fr, V(11, 0, 0), F(0.5));
+         EXPECT_EQ(kept(fr), fresh(fr));
+         fr = earlier;
+       }},
+      {"frame assigned a copy of the same layout", [&](Frame& fr) {
+         Frame same = fr;
+         EXPECT_EQ(kept(same), fresh(same));
+         fr = same;
+       }},
       {"frame moved into", [&](Frame& fr) { fr = Frame(fr); }},
       {"frame assigned another's state", [&](Frame& fr) {
          Frame other = w.NewFrame();
