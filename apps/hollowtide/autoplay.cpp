@@ -203,11 +203,11 @@ bool Autoplay::MissionPageToTurn() const {
   return std::sscanf(list->PageLabel().c_str(), "%d/%d", &page, &pages) == 2 && page < pages;
 }
 
-void Autoplay::TakeOffer(const std::string& panel, bool& pressed, double& pressedAt) {
+void Autoplay::TakeOffer(const std::string& panel, bool& pressed, double& offerPressedAt) {
   if (!pressed && Press(panel + "/Window/ButtonVideo")) {
     pressed = true;
-    pressedAt = Time::UnscaledTime();
-  } else if (pressed && Time::UnscaledTime() - pressedAt > kAdPatienceSeconds) {
+    offerPressedAt = Time::UnscaledTime();
+  } else if (pressed && Time::UnscaledTime() - offerPressedAt > kAdPatienceSeconds) {
     Press(panel + "/Window/ButtonClose");  // an ad that never paid
   }
 }

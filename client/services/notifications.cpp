@@ -13,7 +13,7 @@ namespace ht {
 
 std::vector<Notifications::NotificationData> Notifications::DefaultSlots() {
   std::vector<NotificationData> slots;
-  for (int32_t i = 0; i < 8; ++i) slots.push_back({fmt::format("NOTIFICATION_SLOT_{}", i), true, "PushNotificationTitle"});
+  for (int32_t i = 0; i < 8; ++i) slots.push_back({fmt::format("NOTIFICATION_SLOT_{}", i), true, "PushNotificationTitle", ""});
   return slots;
 }
 

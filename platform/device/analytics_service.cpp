@@ -89,8 +89,8 @@ AnalyticsService& AnalyticsService::Shared() {
 AnalyticsService::~AnalyticsService() { CloseSink(); }
 
 const AnalyticsValue* AnalyticsService::Event::Find(std::string_view parameter) const {
-  for (const auto& [name, value] : parameters)
-    if (name == parameter) return &value;
+  for (const auto& [key, value] : parameters)
+    if (key == parameter) return &value;
   return nullptr;
 }
 

@@ -34,7 +34,6 @@ float Vector3::Distance(Vector3 a, Vector3 b) {
 
 // Rotation maths goes through glm; our value types stay plain structs so headers need no glm.
 namespace {
-glm::quat ToGlm(Quaternion q) { return glm::quat(q.w, q.x, q.y, q.z); }
 Quaternion FromGlm(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
 }  // namespace
 

@@ -61,7 +61,7 @@ void GridLayoutGroup::SetLayout() {
   int i = 0;
   for (RectTransform* r : ActiveChildren(*this)) {
     int col = i % columns, row = i / columns;
-    PlaceTopLeft(*r, padding.left + col * (cellSize.x + spacing.x), padding.top + row * (cellSize.y + spacing.y),
+    PlaceTopLeft(*r, padding.left + float(col) * (cellSize.x + spacing.x), padding.top + float(row) * (cellSize.y + spacing.y),
                  cellSize);
     ++i;
   }

@@ -359,7 +359,7 @@ int BackendServer::Answer(bool versionService, const std::string& body, std::str
 bool BackendServer::Bind() {
   if (!Open()) return false;
   auto handle = [this](bool versionService) {
-    return [this, versionService](const httplib::Request& req, httplib::Response& res,
+    return [this, versionService](const httplib::Request&, httplib::Response& res,
                                   const httplib::ContentReader& content) {
       ++requests;
       // Read no more than the limit, whatever the body's form (a sized body above it never

@@ -30,7 +30,7 @@ struct Process {
 
 Process Spawn(const std::vector<std::string>& args) {
   const PipedChild child = SpawnPiped(args);
-  return {child.pid, child.out};
+  return {child.pid, child.out, {}};
 }
 
 // Every JSON line until the process ends, and its exit status.

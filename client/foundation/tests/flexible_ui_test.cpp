@@ -141,12 +141,12 @@ TEST_F(WidgetKitTest, TheBackKeyClicksTheLatestEnabledBackButton) {
 }
 
 TEST_F(WidgetKitTest, SkinsApplyOnlyWhereAStyleAndAnEntryMatch) {
-  auto round = std::make_shared<Sprite>(Sprite{"ButtonRound"});
+  auto round = std::make_shared<Sprite>(Sprite{.name = "ButtonRound", .texture = nullptr});
   FlexibleUIData skin;
   skin.flexibleUIButtons = {{"round", FlexibleUIData::BUTTON_TYPES::Round, false,
                              {{UITools::ButtonMode::Cancel, round, Image::Type::Sliced}}}};
-  skin.flexibleUIText = {{"body", FlexibleUIData::TEXT_TYPES::Body, "Lato", FontStyle::Bold, 20, 0, {1, 0, 0, 1}},
-                         {"body2", FlexibleUIData::TEXT_TYPES::Body, "Lato", FontStyle::Normal, 24, 0, {0, 1, 0, 1}}};
+  skin.flexibleUIText = {{"body", FlexibleUIData::TEXT_TYPES::Body, "Lato", FontStyle::Bold, 20, 0, {1, 0, 0, 1}, false, false, nullptr},
+                         {"body2", FlexibleUIData::TEXT_TYPES::Body, "Lato", FontStyle::Normal, 24, 0, {0, 1, 0, 1}, false, false, nullptr}};
   Engine::Current().resources().RegisterData("FlexibleUIData", skin);
 
   struct Case {
@@ -216,7 +216,7 @@ class ToggleTest : public WidgetKitTest {
     tabs.name = "Tabs";
     tabs.toggleSelectedColor = {1, 0, 0, 1};
     tabs.toggleUnSelectedColor = {0, 0, 1, 1};
-    tabs.toggleSprite = std::make_shared<Sprite>(Sprite{"Tab"});
+    tabs.toggleSprite = std::make_shared<Sprite>(Sprite{.name = "Tab", .texture = nullptr});
     FlexibleUIData::FlexibleToggleData opaque = tabs;
     opaque.name = "Opaque";
     opaque.alphaAlwaysActive = true;

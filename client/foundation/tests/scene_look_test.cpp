@@ -266,7 +266,7 @@ TEST_F(SceneLookTest, CanvasAndEffectLayering) {
 
 TEST_F(SceneLookTest, SpritesLightmapSlotsAndSorting) {
   auto atlas = std::make_shared<SpriteAtlas>("UI");
-  atlas->Add(std::make_shared<Sprite>(Sprite{"IconCoin"}));
+  atlas->Add(std::make_shared<Sprite>(Sprite{.name = "IconCoin", .texture = nullptr}));
   auto* atlasManager = GameObject::Create("Atlas")->AddComponent<AtlasManager>();
   atlasManager->uiAtlas = atlas;
   ASSERT_NE(atlasManager->GetSprite(Structs::AtlasTypes::UI, "IconCoin"), nullptr);

@@ -129,7 +129,7 @@ void SplashDirector::BuildSplash() {
   RectTransform* logoBox = Box(panelSplash, "Logo", {0.5f, 0.6f}, {0.5f, 0.6f}, {640, 240});
   auto* logoImage = logoBox->gameObject()->AddComponent<Image>();
   logoImage->color = {0.55f, 0.2f, 0.65f, 1};
-  logoImage->sprite = std::make_shared<Sprite>(Sprite{"Logo"});
+  logoImage->sprite = std::make_shared<Sprite>(Sprite{.name = "Logo", .texture = nullptr});
   logo = &logoBox->gameObject()->transform();
 
   RectTransform* barBack = Box(panelSplash, "LoadingBack", {0.5f, 0.25f}, {0.5f, 0.25f}, {900, 36});

@@ -247,10 +247,10 @@ void CharacterPickupEffects::OnPickItem(const EventCharacterPickItem& e) {
 
 void CharacterPickupEffects::OnGetWeapon(const EventCharacterGetWeapon& e) {
   if (e.character != Entity()) return;
-  const GameInfoData& catalogue = Catalogue();
-  auto make = [&] { return WeaponPickupShowOf(catalogue, e.weaponId); };
+  const GameInfoData& info = Catalogue();
+  auto make = [&] { return WeaponPickupShowOf(info, e.weaponId); };
   // The row names the weapon and its default item, the catalogue's part of it.
-  if (const PickupShow* row = ShownRowOf(kWeaponRow, e.weaponId, catalogue.GetItemIdWeaponDefault(e.weaponId), make))
+  if (const PickupShow* row = ShownRowOf(kWeaponRow, e.weaponId, info.GetItemIdWeaponDefault(e.weaponId), make))
     ShowPickup(*row, PickItemType::Weapon, e.rarity);
   else
     ShowPickup(make(), PickItemType::Weapon, e.rarity);

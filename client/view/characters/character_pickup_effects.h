@@ -43,7 +43,7 @@ class EventCharacterGetWeapon;
 class EventCharacterPickItem;
 class EventSprayRay;
 class Frame;
-class GameInfoData;
+struct GameInfoData;
 class GameObject;
 class PlayerView;
 class ResourceRegistry;

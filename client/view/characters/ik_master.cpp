@@ -143,11 +143,11 @@ void IkMaster::MoveHandsIK() {
 
 void IkMaster::MoveHandsIK(WorldPlacements& placed) {
   if (anim == nullptr) return;
-  auto reach = [this, &placed](AvatarIKGoal goal, const Transform* target, AvatarIKHint hint, const Transform* elbow,
+  auto reach = [this, &placed](AvatarIKGoal goal, const Transform* handTarget, AvatarIKHint hint, const Transform* elbow,
                                float handWeight) {
     const float w = weight * weightArms * handWeight;
-    if (target != nullptr) {
-      anim->SetIKPosition(goal, placed.Position(*target));
+    if (handTarget != nullptr) {
+      anim->SetIKPosition(goal, placed.Position(*handTarget));
       anim->SetIKPositionWeight(goal, w);
     }
     if (elbow != nullptr) {

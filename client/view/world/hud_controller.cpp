@@ -428,7 +428,7 @@ void UIManager::HealthFromEvent(EntityRef character) {
   const Frame* f = Predicted();
   const CharacterFields* c = f != nullptr ? f->Get<CharacterFields>(character) : nullptr;
   if (c == nullptr) return;
-  currentDamage = float(c->currentHealthPoints.raw / 65536.0);
+  currentDamage = float(double(c->currentHealthPoints.raw) / 65536.0);
   trailClock = -1;
   UpdateHealth(*c);
   FlashHealth();
@@ -444,7 +444,7 @@ void UIManager::StartDamageTrail() {
   const CharacterFields* c = f != nullptr ? f->Get<CharacterFields>(Watched()) : nullptr;
   if (c == nullptr) return;
   trailFrom = currentDamage;
-  trailTarget = float(c->currentHealthPoints.raw / 65536.0);
+  trailTarget = float(double(c->currentHealthPoints.raw) / 65536.0);
   trailClock = 0;
 }
 
@@ -460,7 +460,7 @@ void UIManager::UpdateUI(const Frame& frame, EntityRef character) {
   killsLabel->text = std::to_string(c->stat_Kills);
   UpdatePlayersAlive(frame);
   ChangeCrouch(c->isCrouch);
-  currentDamage = float(c->currentHealthPoints.raw / 65536.0);
+  currentDamage = float(double(c->currentHealthPoints.raw) / 65536.0);
   UpdateHealth(*c);
   ChangeAim(c->isAim);
   UpdatePOC(c->pieceOfCostumeCount);
@@ -518,9 +518,9 @@ void UIManager::UpdateActiveWeaponSlots(const Frame& frame, EntityRef character)
 void UIManager::UpdateHealth(const CharacterFields& c) {
   healthFlashing = false;
   healthFlash->color.a = 0;
-  const float max = float(c.maxHealthPoints.raw / 65536.0);
+  const float max = float(double(c.maxHealthPoints.raw) / 65536.0);
   // A character without maximum health shows an empty bar (nothing to divide by).
-  const float health = max > 0 ? float(c.currentHealthPoints.raw / 65536.0) / max : 0.0f;
+  const float health = max > 0 ? float(double(c.currentHealthPoints.raw) / 65536.0) / max : 0.0f;
   const float trail = max > 0 ? currentDamage / max : 0.0f;
   healthBar->type = healthTrail->type = Image::Type::Filled;
   healthBar->fillAmount = std::clamp(health, 0.0f, 1.0f);
@@ -529,8 +529,8 @@ void UIManager::UpdateHealth(const CharacterFields& c) {
   shown.healthFraction = health;
   shown.trailFraction = trail;
   shown.healthColour = {health, trail, 0, 1};
-  healthBarLabel->text = fmt::format("{}", int(std::ceil(std::max(0.0, c.currentHealthPoints.raw / 65536.0))));
-  hud::SetShown(lowHealth, max > 0 && float(c.currentHealthPoints.raw / 65536.0) < max * 0.25f);
+  healthBarLabel->text = fmt::format("{}", int(std::ceil(std::max(0.0, double(c.currentHealthPoints.raw) / 65536.0))));
+  hud::SetShown(lowHealth, max > 0 && float(double(c.currentHealthPoints.raw) / 65536.0) < max * 0.25f);
 }
 
 int32_t UIManager::PiecesHorror() const {
@@ -632,7 +632,7 @@ void UIManager::OnLocalPlayerInstantiated(PlayerView* view) {
   const EntityRef e = view->Entity();
   const CharacterFields* c = v->Get<CharacterFields>(e);
   if (c == nullptr) return;
-  currentDamage = float(c->currentHealthPoints.raw / 65536.0);
+  currentDamage = float(double(c->currentHealthPoints.raw) / 65536.0);
   UpdateHealth(*c);
   killsLabel->text = "0";
   UpdatePlayersAlive(*v);

@@ -311,7 +311,7 @@ void PanelNotifications::Update() {
       lastCount = s;
       countDownGroup->alpha = 1;
       countdownText->text = std::to_string(s);
-      countdownText->color = Color::Lerp({1, 1, 1, 1}, {1, 0.15f, 0.2f, 1}, 1 - s / 10.0f);
+      countdownText->color = Color::Lerp({1, 1, 1, 1}, {1, 0.15f, 0.2f, 1}, 1 - float(s) / 10.0f);
       countClock = 0;
     } else if (timerValue.raw <= 0) {
       countDownGroup->alpha = 0;

@@ -68,7 +68,7 @@ void VorlithPortalVFX::OnEnable() {
     StartSequence(BreakGround());
     DoStageFire(true);
   });
-  SimulationEvents::Subscribe<EventPortalAppear>(this, [this](const EventPortalAppear&) {
+  SimulationEvents::Subscribe<EventPortalAppear>(this, [](const EventPortalAppear&) {
     auto& hooks = WorldViewHooks::Current();
     if (hooks.showFinalTimeNotification) hooks.showFinalTimeNotification(Term("GameMessageVorlithOpened"));
     if (hooks.portalReadyAnalytics) hooks.portalReadyAnalytics();

@@ -505,7 +505,7 @@ void DrawClosetCamera(const WorldSketch& s) {
     return;
   const float slat = float(s.height) / 14;
   for (int k = 0; k < 14; ++k) {
-    cairo_rectangle(s.cr, 0, k * slat, s.width, slat * 0.62f);
+    cairo_rectangle(s.cr, 0, float(k) * slat, s.width, slat * 0.62f);
   }
   cairo_set_source_rgba(s.cr, 0.12f, 0.08f, 0.05f, 0.88f);
   cairo_fill(s.cr);
@@ -668,7 +668,7 @@ void DrawStatus(const WorldSketch& s) {
 }  // namespace
 
 Vector2 WorldSketch::ToScreen(Vector3 w) const {
-  return {width * 0.5f + (w.x - centre.x) * pixelsPerMetre, height * 0.5f - (w.z - centre.z) * pixelsPerMetre};
+  return {float(width) * 0.5f + (w.x - centre.x) * pixelsPerMetre, float(height) * 0.5f - (w.z - centre.z) * pixelsPerMetre};
 }
 
 void WorldSketch::Box(Vector3 c, float hx, float hz, FPQuaternion rotation, Color fill, Color line, float lineWidth) const {

@@ -224,7 +224,7 @@ TEST_F(ObjectsTest, ActivityAndEachPassFollowEveryChangeOfTheTree) {
 // and for ones that never started (on an inactive object).
 TEST_F(ObjectsTest, EachHookRunsForTheLiveComponentsAfterDestroysWhateverOrderTheyWereMadeIn) {
   struct Hooked : Component {
-    explicit Hooked(int order) : order(order) {}
+    explicit Hooked(int executionOrder) : order(executionOrder) {}
     int order;
     int fixed = 0, updates = 0, late = 0;
     int ExecutionOrder() const override { return order; }
@@ -489,7 +489,7 @@ TEST_F(ObjectsTest, UpdatesFollowExecutionOrder) {
 // keeps the order of all components.
 TEST_F(ObjectsTest, EachPassWalksItsComponentsInOrderAsThePassBegan) {
   struct UpdateOnly : Component {
-    UpdateOnly(Strings& s, std::string n, int o, bool spawns = false) : out(s), name(std::move(n)), order(o), spawns(spawns) {}
+    UpdateOnly(Strings& s, std::string n, int o, bool spawnsOne = false) : out(s), name(std::move(n)), order(o), spawns(spawnsOne) {}
     int ExecutionOrder() const override { return order; }
     void Update() override {
       out.push_back(name + ".Update");

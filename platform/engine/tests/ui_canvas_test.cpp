@@ -346,7 +346,7 @@ TEST_F(UICanvasTest, ACanvasDrawnToAPng) {
   GameObject* root = canvas->gameObject();
   Widget(root, "Background", {0, 0, 600, 400}, {0.1f, 0.1f, 0.1f, 1});
   Image* button = Widget(root, "Play", {300, 150, 200, 100}, {0, 0.8f, 0, 1});
-  button->sprite = std::make_shared<Sprite>(Sprite{"ButtonGreen"});
+  button->sprite = std::make_shared<Sprite>(Sprite{.name = "ButtonGreen", .texture = nullptr});
   Text* caption = Widget<Text>(button->gameObject(), "Caption", {0, 0, 200, 100}, {1, 1, 1, 1});
   caption->text = "<b>PLAY</b>";
   caption->fontSize = 30;

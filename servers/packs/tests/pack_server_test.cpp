@@ -160,7 +160,7 @@ TEST(PackArchive, ReadsWhatItWritesAndRefusesPathsThatLeaveTheFolderAndSizesThat
   ASSERT_TRUE(ReadPackArchive(WritePackArchive(files), read, error)) << error;
   ASSERT_EQ(read.size(), 2u);
   EXPECT_EQ(read[1].bytes, std::string(3, '\0'));
-  for (const std::string bad : {std::string("HTPACK 1\n1\n../x\t1\nx"), std::string("HTPACK 1\n1\n/etc/x\t1\nx"),
+  for (const std::string& bad : {std::string("HTPACK 1\n1\n../x\t1\nx"), std::string("HTPACK 1\n1\n/etc/x\t1\nx"),
                                 std::string("HTPACK 1\n1\na\t2\nx"), std::string("HTPACK 1\n1\na\t1\nxy"),
                                 std::string("HTPACK 1\n2\na\t1\na\t1\nxy"), std::string("HTPACK 2\n0\n"),
                                 std::string("HTPACK 1\n01\na\t1\nx")})

@@ -31,7 +31,7 @@ class AutoInteractionTest : public testing::SystemRig {
     probe_ = System<InteractProbe>(1);
   }
   EntityRef AddKid(bool autoDoor, bool autoEquip) {
-    return AddRigCharacter({.player = 0, .slots = 3}, [&](CharacterFields& c) {
+    return AddRigCharacter({.player = 0, .slots = 3, .shape = std::nullopt}, [&](CharacterFields& c) {
       c.autoDoor = autoDoor;
       c.autoEquip = autoEquip;
     });

@@ -427,7 +427,11 @@ TEST(BotRulesTest, ALinkStartBecomesAJumpACrouchedCrossingOrADrop) {
     m.RunInTick([&](Frame& f) {
       IABehaviour* b = f.Get<IABehaviour>(bot);
       CharacterFields* ch = f.Get<CharacterFields>(bot);
-      *b = IABehaviour{.handleByIA = b->handleByIA, .hasToMove = QBoolean(true), .agent = b->agent};
+      IABehaviour fresh{};  // every other field as a new bot's
+      fresh.handleByIA = b->handleByIA;
+      fresh.hasToMove = QBoolean(true);
+      fresh.agent = b->agent;
+      *b = fresh;
       b->enemyQueryIndex = -1;
       EntityRef obstacle;
       if (c.obstacle) {

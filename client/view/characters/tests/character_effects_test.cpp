@@ -241,7 +241,7 @@ TEST_F(CharacterEffectsTest, EachFootTouchingTheGroundPostsItsStepAndFromItsSeco
   EXPECT_FALSE(points->footRTrigger->gameObject()->GetComponent<FootTrigger>()->leftFoot);
   // The right foot's trigger well apart from the left one, whatever the model's rest pose.
   points->footRTrigger->localPosition = {0.6f, 0, 0};
-  auto steps = [this] {
+  auto stepSounds = [this] {
     int n = 0;
     for (const std::string& s : Sounds()) n += s == "bot:Character_Step";
     return n;
@@ -258,11 +258,11 @@ TEST_F(CharacterEffectsTest, EachFootTouchingTheGroundPostsItsStepAndFromItsSeco
   // Each foot's first step finds the manager: a sound, no footprint.
   touch(points->footLTrigger);
   touch(points->footRTrigger);
-  EXPECT_EQ(steps(), 2);
+  EXPECT_EQ(stepSounds(), 2);
   EXPECT_EQ(fx->stepsVFX->particleCount(), 0);
   touch(points->footLTrigger);
   touch(points->footRTrigger);
-  EXPECT_EQ(steps(), 4);
+  EXPECT_EQ(stepSounds(), 4);
   ASSERT_EQ(fx->stepsVFX->particleCount(), 2);
   EXPECT_EQ(fx->stepsVFX->particles()[0].color, (Color{0, 1, 1, 1}));
   EXPECT_EQ(fx->stepsVFX->particles()[1].color, Color::White());
@@ -270,7 +270,7 @@ TEST_F(CharacterEffectsTest, EachFootTouchingTheGroundPostsItsStepAndFromItsSeco
   // Feet crossing each other are no step.
   points->footRTrigger->SetPosition(points->footLTrigger->position());
   RunFor(0.1);
-  EXPECT_EQ(steps(), 4);
+  EXPECT_EQ(stepSounds(), 4);
 }
 
 TEST_F(CharacterEffectsTest, TheManagerAndThePickupEffectsShareTheCharactersOnePickupPoint) {

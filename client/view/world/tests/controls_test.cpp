@@ -16,7 +16,7 @@ namespace {
 
 using Key = InputManager::ButtonType;
 using Record = MyLocalInput::Record;
-constexpr auto kAim = MyLocalInput::kAim, kCrouch = MyLocalInput::kCrouch, kHealFriend = MyLocalInput::kHealFriend,
+constexpr auto kCrouch = MyLocalInput::kCrouch, kHealFriend = MyLocalInput::kHealFriend,
                kMelee = MyLocalInput::kMelee, kRanged = MyLocalInput::kRanged, kWeapon = MyLocalInput::kWeapon;
 
 class ControlsTest : public EngineTest {

@@ -38,7 +38,6 @@ struct TouchEvent {
   int32_t finger;
   enum Kind { Down, Move, Up } kind;
   Vector2 at;
-  friend bool operator==(const TouchEvent&, const TouchEvent&) = default;
 };
 
 struct MatchEnd {

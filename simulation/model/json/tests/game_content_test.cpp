@@ -372,7 +372,7 @@ class BrokenContentTest : public ::testing::Test {
 
  public:
   std::string Path(const std::string& rel) const { return (root_ / rel).string(); }
-  nlohmann::json Setup() const { return nlohmann::json::parse(ReadText(Path(kMatchSetupFile))); }
+  nlohmann::json MatchSetup() const { return nlohmann::json::parse(ReadText(Path(kMatchSetupFile))); }
   void WriteSetup(const nlohmann::json& j) const { WriteText(Path(kMatchSetupFile), j.dump(2)); }
 
   fs::path root_;
@@ -397,42 +397,42 @@ TEST_F(BrokenContentTest, EachProblemNamesItsFileAndElement) {
        {"prototypes/apple.json", "cannot read"}},
       {"unknown layer in a mask",
        [](BrokenContentTest& t) {
-         auto j = t.Setup();
+         auto j = t.MatchSetup();
          j["layerMasks"]["bulletLayermask"].push_back("Water");
          t.WriteSetup(j);
        },
        {"match_setup.json", "layerMasks.bulletLayermask", "Water"}},
       {"two layers share a number",
        [](BrokenContentTest& t) {
-         auto j = t.Setup();
+         auto j = t.MatchSetup();
          j["layers"]["Extra"] = 4;
          t.WriteSetup(j);
        },
        {"match_setup.json", "layers.Extra", "already"}},
       {"weapon list shorter than the catalogue",
        [](BrokenContentTest& t) {
-         auto j = t.Setup();
+         auto j = t.MatchSetup();
          j["prototypes"]["weapons"].erase(j["prototypes"]["weapons"].size() - 1);
          t.WriteSetup(j);
        },
        {"match_setup.json", "prototypes.weapons", "catalogue"}},
       {"controller too thin",
        [](BrokenContentTest& t) {
-         auto j = t.Setup();
+         auto j = t.MatchSetup();
          j["controllers"]["horror"]["radius"] = 0;
          t.WriteSetup(j);
        },
        {"match_setup.json", "controllers.horror", "radius"}},
       {"prototype path leaves the data folder",
        [](BrokenContentTest& t) {
-         auto j = t.Setup();
+         auto j = t.MatchSetup();
          j["prototypes"]["portal"] = "../outside/portal.json";
          t.WriteSetup(j);
        },
        {"match_setup.json", "prototypes.portal", "inside the data folder"}},
       {"jump keys out of order",
        [](BrokenContentTest& t) {
-         auto j = t.Setup();
+         auto j = t.MatchSetup();
          j["jump"]["curve"][2]["time"] = 0.25;
          t.WriteSetup(j);
        },
@@ -459,7 +459,7 @@ TEST_F(BrokenContentTest, EachProblemNamesItsFileAndElement) {
 }
 
 TEST_F(BrokenContentTest, MapsNotWrittenYetAreNotedNotFailed) {
-  auto j = Setup();
+  auto j = MatchSetup();
   j["maps"][1] = "maps/not_yet/not_yet.map.json";
   WriteSetup(j);
   GameContent content = LoadGameContent(root_.string());
