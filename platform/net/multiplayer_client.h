@@ -195,7 +195,6 @@ class MultiplayerClient final : public InputRelay {
   DisconnectCause askedCause_ = DisconnectCause::None;
   DisconnectCause lastCause_ = DisconnectCause::None;
   std::vector<MultiplayerCallbacks*> targets_;
-  uint8_t pendingOp_ = 0;  // the matchmaking request in flight, for failure routing
   std::optional<RelayDesync> desync_;
 
   struct Relay {
