@@ -31,7 +31,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <span>
+#include <type_traits>
 
 #include "platform/simengine/asset_database.h"
 #include "platform/simengine/engine_components.h"
@@ -90,6 +92,23 @@ class MoveBlockers {
   AssetRef mapRef_;
   const MapAsset* map_;
   std::span<const StaticColliderState> states_;
+};
+
+// Room for the blocker list of a run, made again over the old one when the
+// run's list no longer serves (a std::optional would do, but gcc zeroes its
+// empty construction whole: the list's 1.2 KB, every run). The list holds
+// no resource, so nothing is destroyed.
+class MoveBlockersRoom {
+ public:
+  MoveBlockersRoom() {}
+  MoveBlockers* Make(Frame& f, int32_t masks) { return held_ = new (room_) MoveBlockers(f, masks); }
+  void Drop() { held_ = nullptr; }
+  MoveBlockers* Held() const { return held_; }
+
+ private:
+  static_assert(std::is_trivially_destructible_v<MoveBlockers>);
+  alignas(MoveBlockers) unsigned char room_[sizeof(MoveBlockers)];
+  MoveBlockers* held_ = nullptr;
 };
 
 // The component initialised from a configuration (velocity zero, not grounded).

@@ -1,8 +1,6 @@
 #include "platform/simengine/navigation_system.h"
 
-#include <new>
 #include <optional>
-#include <type_traits>
 #include <vector>
 
 #include "platform/simengine/character_controller.h"
@@ -109,13 +107,7 @@ void NavigationSystem::Update(Frame& f) {
   // transforms, except through the signals it raises, whose handlers may
   // write anything: the list is dropped at each signal and sorted out again
   // at the next move, and again for a move whose mask it does not cover.
-  // Made in room of its own rather than in a std::optional, whose empty
-  // construction this compiler zeroes whole (the list's 1.2 KB, each tick);
-  // the list holds no resource, so a new one is made over an old one.
-  using Blockers = CharacterController::MoveBlockers;
-  static_assert(std::is_trivially_destructible_v<Blockers>);
-  alignas(Blockers) unsigned char blockersRoom[sizeof(Blockers)];
-  Blockers* blockers = nullptr;
+  CharacterController::MoveBlockersRoom blockers;
   int32_t blockerMask = 0;
   for (EntityRef e : f.Filter<NavMeshPathfinder, Transform3D>()) {
     auto* p = f.Get<NavMeshPathfinder>(e);
@@ -139,7 +131,7 @@ void NavigationSystem::Update(Frame& f) {
         p->waypointCount = 0;
         p->waypointIndex = 0;
         bool reset = false;
-        blockers = nullptr;
+        blockers.Drop();
         signalled = true;
         f.Signal(&ISignalOnNavMeshSearchFailed::OnNavMeshSearchFailed, e, reset);
         if (reset) Navigation::Reset(f, e);
@@ -162,7 +154,7 @@ void NavigationSystem::Update(Frame& f) {
       if (d.SqrMagnitude() <= p->waypointRadius * p->waypointRadius) {
         const int32_t index = p->waypointIndex;
         bool reset = false;
-        blockers = nullptr;
+        blockers.Drop();
         signalled = true;
         f.Signal(&ISignalOnNavMeshWaypointReached::OnNavMeshWaypointReached, e, w.position,
                  uint8_t(w.flags), reset);
@@ -195,12 +187,12 @@ void NavigationSystem::Update(Frame& f) {
       direction = {next.position.X - at.X, fp::Zero, next.position.Z - at.Z};
     // The mask the move takes: the agent's, or else the controller's own.
     const int32_t mask = p->layerMask != 0 ? p->layerMask : controller->layerMask;
-    if (!blockers || (uint32_t(mask) & ~uint32_t(blockerMask)) != 0) {
-      blockerMask = blockers ? (blockerMask | mask) : mask;
-      blockers = new (blockersRoom) Blockers(f, blockerMask);
+    if (!blockers.Held() || (uint32_t(mask) & ~uint32_t(blockerMask)) != 0) {
+      blockerMask = blockers.Held() ? (blockerMask | mask) : mask;
+      blockers.Make(f, blockerMask);
     }
     // A move raises no signal: the addresses still hold after it.
-    CharacterController::Move(f, e, *controller, *transform, direction, p->layerMask, *blockers);
+    CharacterController::Move(f, e, *controller, *transform, direction, p->layerMask, *blockers.Held());
     const FP step = controller->maxSpeed * f.DeltaTime() * kStallShare;
     if (direction.SqrMagnitude() > fp::Zero && step > fp::Zero) {
       const FPVector3 now = transform->position;

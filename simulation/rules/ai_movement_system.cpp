@@ -48,15 +48,22 @@ void TakeGroundOfAgent(Frame& f, EntityRef character, const CharacterController3
 // own that a bot's step needs (every character's prototype gives them),
 // found once for each layout: then the step's walk can hand them out with
 // the behaviour instead of looking each up every tick.
+// The answer for the layout it was found on, kept by the match.
+struct BehavioursOfLayout {
+  uint64_t layout = 0;  // layout stamps start at 1
+  bool whole = false;
+};
 bool EveryBehaviourIsACharacter(const Frame& f) {
-  static thread_local uint64_t layout = 0;  // layout stamps start at 1
-  static thread_local bool whole = false;
-  if (f.Layout() != layout) {
-    whole = true;
+  BehavioursOfLayout afresh;  // a frame of no match
+  BehavioursOfLayout* kept = Memo<BehavioursOfLayout>(f);
+  if (kept == nullptr) kept = &afresh;
+  if (f.Layout() != kept->layout) {
+    bool whole = true;
     for (EntityRef e : f.Filter<IABehaviour>()) whole = whole && f.Has<Transform3D>(e) && f.Has<CharacterFields>(e);
-    layout = f.Layout();
+    kept->whole = whole;
+    kept->layout = f.Layout();
   }
-  return whole;
+  return kept->whole;
 }
 
 }  // namespace

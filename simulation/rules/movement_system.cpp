@@ -1,8 +1,6 @@
 #include "simulation/rules/movement_system.h"
 
 #include <array>
-#include <new>
-#include <type_traits>
 #include <utility>
 
 #include "platform/simengine/character_controller.h"
@@ -334,13 +332,7 @@ void MovementSystem::Update(Frame& f) {
   // character's own fields, transform and controller, and cast rays; only a
   // scripted step sends signals, whose handlers may write anything, so the
   // list is dropped after one and sorted out again at the next move.
-  // Made in room of its own rather than in a std::optional, whose empty
-  // construction this compiler zeroes whole (the list's 1.2 KB, each tick);
-  // the list holds no resource, so a new one is made over an old one.
-  using Blockers = CharacterController::MoveBlockers;
-  static_assert(std::is_trivially_destructible_v<Blockers>);
-  alignas(Blockers) unsigned char blockersRoom[sizeof(Blockers)];
-  Blockers* blockers = nullptr;
+  CharacterController::MoveBlockersRoom blockers;
   // The characters' components come from the kept walk; a step that changed
   // the layout (a scripted step's signals) has the rest looked up again.
   ForEachKept<Transform3D, CharacterFields, CharacterController3D, const PhysicsCollider3D, const Parkour>(
@@ -360,12 +352,13 @@ void MovementSystem::Update(Frame& f) {
         if (p.jumping || p.hiding || p.looting || c->isHide || c->isHidingBlock || c->isTransforming) {
           if (!c->isHide && !c->isHidingBlock && !c->isTransforming) {
             ScriptedStep(f, e);
-            blockers = nullptr;
+            blockers.Drop();
           }
           return;
         }
-        if (!blockers) blockers = new (blockersRoom) Blockers(f, MovesMask());
-        MoveCharacter(f, e, parts, *blockers);
+        const CharacterController::MoveBlockers* kept = blockers.Held();
+        if (!kept) kept = blockers.Make(f, MovesMask());
+        MoveCharacter(f, e, parts, *kept);
       });
 }
 
