@@ -242,6 +242,8 @@ class SequenceScheduler {
   // compaction destroys, in storage kept from frame to frame.
   KeptCopies<std::shared_ptr<SequenceRun>> runCopies;
   std::vector<PendingInvoke> invokes;
+  // The due calls a run of RunDueInvokes takes out of `invokes`, in storage kept.
+  KeptCopies<PendingInvoke> dueCopies;
   int64_t serial = 0;
   int64_t phaseStartSerial = 0;
 };

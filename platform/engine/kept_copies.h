@@ -38,6 +38,7 @@ class KeptCopies {
       owner_.spare_.push_back(std::move(items_));
     }
     void push_back(const T& item) { items_.push_back(item); }
+    void push_back(T&& item) { items_.push_back(std::move(item)); }
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
     size_t size() const { return items_.size(); }

@@ -283,10 +283,8 @@ bool SequenceScheduler::IsInvoking(const Component* owner, std::string_view name
 void SequenceScheduler::RunDueInvokes() {
   double now = Engine::Current().time().time;
   // The due calls go into storage kept from one run to the next (a match invokes every
-  // few frames); a call that runs this again meanwhile finds it taken and uses its own.
-  static std::vector<PendingInvoke> kept;
-  std::vector<PendingInvoke> due = std::move(kept);
-  due.clear();
+  // few frames); a call that runs this again meanwhile takes storage of its own.
+  auto due = dueCopies.Empty();
   for (auto it = invokes.begin(); it != invokes.end();) {
     if (it->serial <= phaseStartSerial && now >= it->due) {
       due.push_back(std::move(*it));
@@ -295,14 +293,12 @@ void SequenceScheduler::RunDueInvokes() {
       ++it;
     }
   }
-  for (auto& call : due) {
+  for (const auto& call : due) {
     Component* owner = call.owner.Get();
     if (owner == nullptr) continue;
     auto op = owner->operations.find(call.name);
     if (op != owner->operations.end()) op->second();
   }
-  due.clear();
-  if (due.capacity() > kept.capacity()) kept = std::move(due);
 }
 
 }  // namespace ht
