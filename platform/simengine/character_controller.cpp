@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <optional>
 #include <vector>
 
 #include "platform/simengine/character_ground_contact.h"
@@ -866,71 +865,81 @@ void MoveAmong(Frame& f, EntityRef entity, CharacterController3D& controller, Tr
     return;
   }
   const PhysicsSceneData& scene = map->physics;
-  std::optional<MoveMemo> unkept;
-  MoveMemo& work = memo ? *memo : unkept.emplace();
-  FP cosMaxSlope = work.capsules.CosOfSlope(c->maxSlope);
-  const SphereHeights& ys = work.capsules.HeightsOf(*c);
+  // The rest of the move, in the match's memo or, for a frame of no match,
+  // in one of its own (not a std::optional beside the match's: gcc zeroes
+  // an empty one whole, at every move worked out).
+  auto workOut = [&](MoveMemo& work) {
+    FP cosMaxSlope = work.capsules.CosOfSlope(c->maxSlope);
+    const SphereHeights& ys = work.capsules.HeightsOf(*c);
 
-  // Everything the move can touch: the capsule at its start and end, the
-  // ground snap below, and a radius of slack for the pushes.
-  FPVector3 travel = c->velocity * dt;
-  FP reach = c->radius + c->radius + kSkin;
-  FP top = ys[ys.size() - 1];
-  AABB3D region{pos - FPVector3{reach, reach + c->groundSnap, reach},
-                pos + FPVector3{reach, top + reach, reach}};
-  region = region.Union({region.min + travel, region.max + travel});
-  Candidates candidates(f, scene, entity, layerMask, region, walk,
-                        blockers ? blockers->StaticStates(f) : StaticStates(f), work.lists);
-  candidates.FindStatics(memo ? &memo->nearby : nullptr);
-  if (keeps) {
-    if (const LastMoves::Kept* kept = memo->moves.Find(entity, sameKeys, candidates)) {
-      *c = kept->controller;
-      t->position = kept->position;
-      return;
+    // Everything the move can touch: the capsule at its start and end, the
+    // ground snap below, and a radius of slack for the pushes.
+    FPVector3 travel = c->velocity * dt;
+    FP reach = c->radius + c->radius + kSkin;
+    FP top = ys[ys.size() - 1];
+    AABB3D region{pos - FPVector3{reach, reach + c->groundSnap, reach},
+                  pos + FPVector3{reach, top + reach, reach}};
+    region = region.Union({region.min + travel, region.max + travel});
+    Candidates candidates(f, scene, entity, layerMask, region, walk,
+                          blockers ? blockers->StaticStates(f) : StaticStates(f), work.lists);
+    candidates.FindStatics(memo ? &memo->nearby : nullptr);
+    if (keeps) {
+      if (const LastMoves::Kept* kept = memo->moves.Find(entity, sameKeys, candidates)) {
+        *c = kept->controller;
+        t->position = kept->position;
+        return;
+      }
     }
-  }
 
-  // 3. Move in steps no longer than half the radius.
-  FP maxStep = FPMath::Max(c->radius * fp::Half, FP::FromRaw(FP::kOneRaw / 20));
-  int n = 1;
-  // A walk's travel is far below a step; only a longer one needs its length.
-  if (!ShorterThan(travel, maxStep)) {
-    FP length = travel.Magnitude();
-    if (length > maxStep) n = std::min(kMaxSubsteps, int((length / maxStep).AsInt()) + 1);
-  }
-  Contacts contacts;
-  for (int i = 0; i < n; ++i) {
-    pos += (c->velocity * dt) / FP(n);
-    Contacts k = Resolve(candidates, scene, *c, pos, cosMaxSlope, ys);
-    contacts.walkable |= k.walkable;
-    if (k.walkable) contacts.groundNormal = k.groundNormal;
-    if (k.steep) {
-      contacts.steep = true;
-      contacts.steepNormal = k.steepNormal;
+    // 3. Move in steps no longer than half the radius.
+    FP maxStep = FPMath::Max(c->radius * fp::Half, FP::FromRaw(FP::kOneRaw / 20));
+    int n = 1;
+    // A walk's travel is far below a step; only a longer one needs its length.
+    if (!ShorterThan(travel, maxStep)) {
+      FP length = travel.Magnitude();
+      if (length > maxStep) n = std::min(kMaxSubsteps, int((length / maxStep).AsInt()) + 1);
     }
-  }
-
-  // 4. Follow the ground down.
-  if (!contacts.walkable && wasGrounded && c->velocity.Y <= fp::Zero && c->groundSnap > fp::Zero) {
-    FPVector3 centre = pos + FPVector3{fp::Zero, c->radius, fp::Zero};
-    Hit3D h;
-    if (FindGroundBelow(candidates, scene, centre, c->radius, {fp::Zero, -c->groundSnap, fp::Zero},
-                        cosMaxSlope, h)) {
-      pos.Y -= h.castDistance;
-      contacts.walkable = true;
-      contacts.groundNormal = h.normal;
-      c->velocity.Y = fp::Zero;
+    Contacts contacts;
+    for (int i = 0; i < n; ++i) {
+      pos += (c->velocity * dt) / FP(n);
+      Contacts k = Resolve(candidates, scene, *c, pos, cosMaxSlope, ys);
+      contacts.walkable |= k.walkable;
+      if (k.walkable) contacts.groundNormal = k.groundNormal;
+      if (k.steep) {
+        contacts.steep = true;
+        contacts.steepNormal = k.steepNormal;
+      }
     }
+
+    // 4. Follow the ground down.
+    if (!contacts.walkable && wasGrounded && c->velocity.Y <= fp::Zero && c->groundSnap > fp::Zero) {
+      FPVector3 centre = pos + FPVector3{fp::Zero, c->radius, fp::Zero};
+      Hit3D h;
+      if (FindGroundBelow(candidates, scene, centre, c->radius, {fp::Zero, -c->groundSnap, fp::Zero},
+                          cosMaxSlope, h)) {
+        pos.Y -= h.castDistance;
+        contacts.walkable = true;
+        contacts.groundNormal = h.normal;
+        c->velocity.Y = fp::Zero;
+      }
+    }
+
+    // 5. Slide down steep ground.
+    if (!contacts.walkable && contacts.steep && c->velocity.Y < -c->maxSlopeSpeed)
+      c->velocity.Y = -c->maxSlopeSpeed;
+
+    c->grounded = contacts.walkable;
+    c->groundNormal = contacts.walkable ? contacts.groundNormal : FPVector3::Up();
+    t->position = pos;
+    if (keeps && !candidates.LeftRegion())
+      memo->moves.Keep(entity, keyBefore, candidates, *c, pos, size_t(f.EntityCapacity()));
+  };
+  if (memo) {
+    workOut(*memo);
+  } else {
+    MoveMemo unkept;
+    workOut(unkept);
   }
-
-  // 5. Slide down steep ground.
-  if (!contacts.walkable && contacts.steep && c->velocity.Y < -c->maxSlopeSpeed)
-    c->velocity.Y = -c->maxSlopeSpeed;
-
-  c->grounded = contacts.walkable;
-  c->groundNormal = contacts.walkable ? contacts.groundNormal : FPVector3::Up();
-  t->position = pos;
-  if (keeps && !candidates.LeftRegion()) memo->moves.Keep(entity, keyBefore, candidates, *c, pos, size_t(f.EntityCapacity()));
 }
 
 }  // namespace

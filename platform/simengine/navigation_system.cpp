@@ -149,7 +149,8 @@ void NavigationSystem::Update(Frame& f) {
     // 2. Waypoint reached.
     if (signalled) p = f.Get<NavMeshPathfinder>(e);
     NavWaypoint w{};
-    if (p && p->isMoving && WaypointAt(f, *p, p->waypointIndex, w)) {
+    const bool toWaypoint = p && p->isMoving && WaypointAt(f, *p, p->waypointIndex, w);
+    if (toWaypoint) {
       FPVector3 d{w.position.X - pos.X, fp::Zero, w.position.Z - pos.Z};
       if (d.SqrMagnitude() <= p->waypointRadius * p->waypointRadius) {
         const int32_t index = p->waypointIndex;
@@ -181,9 +182,10 @@ void NavigationSystem::Update(Frame& f) {
     auto* controller = f.Get<CharacterController3D>(e);
     if (!p || !controller || !transform) continue;
     FPVector3 direction;
-    NavWaypoint next{};
     const FPVector3 at = transform->position;
-    if (p->isMoving && WaypointAt(f, *p, p->waypointIndex, next))
+    // Without a signal since, the pathfinder is as step 2 found it, and so is its waypoint.
+    NavWaypoint next = w;
+    if (signalled ? p->isMoving && WaypointAt(f, *p, p->waypointIndex, next) : toWaypoint)
       direction = {next.position.X - at.X, fp::Zero, next.position.Z - at.Z};
     // The mask the move takes: the agent's, or else the controller's own.
     const int32_t mask = p->layerMask != 0 ? p->layerMask : controller->layerMask;

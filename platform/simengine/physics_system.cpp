@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <optional>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -148,6 +147,29 @@ bool Near(const AABB3D& b) {
   auto in = [](FP v) { return v.raw > -kFar && v.raw < kFar; };
   return in(b.min.X) && in(b.min.Y) && in(b.min.Z) && in(b.max.X) && in(b.max.Y) && in(b.max.Z);
 }
+
+// The static colliders' states as the step reads them: each listed one's
+// layer while it is enabled, -1 while it is not (Physics3D's
+// StaticColliderStates, read in place: a step asks it a few hundred times).
+// The frame's list stands for the map's values where it has an entry.
+class StaticLayers {
+ public:
+  StaticLayers(const Frame& f, const PhysicsSceneState* state, const PhysicsSceneData* scene)
+      : list_(state ? f.ReadList(state->staticColliders) : std::span<const StaticColliderState>{}), scene_(scene) {}
+  // i must be a collider index of the scene.
+  int32_t LayerIfEnabled(int32_t i) const {
+    if (i >= 0 && size_t(i) < list_.size()) {
+      const StaticColliderState& s = list_[size_t(i)];
+      return s.enabled ? s.layer : -1;
+    }
+    const StaticCollider3D& c = scene_->colliders[size_t(i)];
+    return c.enabled ? c.layer : -1;
+  }
+
+ private:
+  std::span<const StaticColliderState> list_;
+  const PhysicsSceneData* scene_;
+};
 
 enum class Phase { Enter, Stay, Exit };
 
@@ -421,18 +443,14 @@ void PhysicsSystem::Update(Frame& f) {
   Physics3D::AnswerInjectedQueries(f);
 }
 
-void PhysicsSystem::UpdateTriggers(Frame& f) {
+// The step with its lists and memos in w (the match's, when keepsBytes).
+static void StepTriggers(Frame& f, TriggerMemo& w, const bool keepsBytes) {
   Physics3D::EnsureSceneState(f);
   const MapAsset* map = CurrentMap(f);
   const PhysicsSceneData* scene = map ? &map->physics : nullptr;
   static const PhysicsSceneData defaults;
   const PhysicsSceneData& layers = scene ? *scene : defaults;
 
-  // A frame of no match works with lists of its own, kept for this step alone.
-  std::optional<TriggerMemo> unkept;
-  TriggerMemo* memo = Memo<TriggerMemo>(f);
-  if (!memo) memo = &unkept.emplace();
-  TriggerMemo& w = *memo;
   std::vector<PlacementMemo>& placements = w.placements;
   w.movers.clear();
   // The kept trigger list names placements by address: a grown memo list
@@ -473,7 +491,6 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
   };
   const std::span<const EntityCollider> colliders = Physics3D::EntityColliders(f);
   WalkedBytes& walked = w.walked;
-  const bool keepsBytes = !unkept.has_value();
   // The last walk's bytes, all as they were: its triggers stay, its movers are walked again.
   bool compared = false;
   if (keepsBytes && walked.ready && walked.frame == &f && walked.layout == f.Layout() &&
@@ -532,7 +549,8 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
   // Each mover in entity order meets its entity triggers in entity order,
   // then its static triggers by index: the contacts come out in their
   // order (physics_signals.h).
-  Physics3D::StaticColliderStates states(f);
+  auto& state = *f.GetSingleton<PhysicsSceneState>();
+  const StaticLayers states(f, &state, scene);
   const bool statics = scene && !scene->triggerIndex.empty();
   std::vector<TriggerContact>& now = w.now;
   now.clear();
@@ -548,8 +566,8 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
     // The static tree's answer for a trigger whose bounds meet the mover's.
     auto touch = [&](int32_t i) {
       const StaticCollider3D& s = scene->colliders[size_t(i)];
-      if (!s.isTrigger || !states.Enabled(i)) return;
-      const int32_t layer = states.Layer(i);
+      if (!s.isTrigger) return;
+      const int32_t layer = states.LayerIfEnabled(i);
       if (layer < 0 || layer >= 32 || !((m.layerRow >> layer) & 1u)) return;
       if (PlacedShapesOverlap(mp.world, mp.axes, s.world, s.axes)) now.push_back({m.entity, EntityRef{}, i, 0});
     };
@@ -572,7 +590,7 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
       bool same = true;
       for (int32_t n = 0; same && n < last.staticCount; ++n) {
         const int32_t i = last.statics[size_t(n)];
-        same = last.staticLayers[size_t(n)] == (states.Enabled(i) ? states.Layer(i) : -1);
+        same = last.staticLayers[size_t(n)] == states.LayerIfEnabled(i);
       }
       if (same) kept = &last;
     }
@@ -595,7 +613,7 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
       for (int32_t n = 0; n < last->staticCount; ++n) {
         const int32_t i = near->statics[size_t(n)];
         last->statics[size_t(n)] = i;
-        last->staticLayers[size_t(n)] = states.Enabled(i) ? states.Layer(i) : -1;
+        last->staticLayers[size_t(n)] = states.LayerIfEnabled(i);
       }
       std::copy(now.begin() + std::ptrdiff_t(first), now.end(), last->contacts.begin());
       last->count = uint32_t(count);
@@ -625,7 +643,6 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
 
   // This step's contacts against the last step's, as the frame keeps them
   // (sorted when this step wrote them; a restored list is taken as it is).
-  auto& state = *f.GetSingleton<PhysicsSceneState>();
   auto kept = f.ResolveList(state.contacts);
   const TriggerContact* before = kept.begin();
   const size_t beforeCount = size_t(kept.Count());
@@ -682,6 +699,18 @@ void PhysicsSystem::UpdateTriggers(Frame& f) {
         break;
     }
   }
+}
+
+void PhysicsSystem::UpdateTriggers(Frame& f) {
+  if (TriggerMemo* memo = Memo<TriggerMemo>(f)) {
+    StepTriggers(f, *memo, true);
+    return;
+  }
+  // A frame of no match works with lists of its own, kept for this step
+  // alone (not in a std::optional beside the match's: gcc zeroes an empty
+  // one whole, at every step).
+  TriggerMemo unkept;
+  StepTriggers(f, unkept, false);
 }
 
 }  // namespace ht
