@@ -32,6 +32,30 @@ bool OutOfSightAlong(FP a, FP b) {
   const int64_t d = a.raw - b.raw;
   return d > kSightRangeRaw || d < -kSightRangeRaw;
 }
+
+// Whether the target pass may read the bot's line of sight this tick. It
+// reads it only in a think (ai_target_system.cpp), and a bot thinks only
+// with leave to (aiCanWorkTarget), which the bot pass gives later in the
+// tick to a bot whose work clock has run out; the think takes it back.
+// Nothing else writes either between here and there, but for the start of a
+// bot not yet connected (the match start sets its work clock afresh).
+bool MayThinkThisTick(const CharacterFields& c, const IABehaviour& b) {
+  return b.aiCanWorkTarget || b.aiWorkTimer <= fp::Zero || !c.connected;
+}
+
+// Whether no query was injected yet this tick, so the next one takes index
+// 0: a behaviour added later in the tick starts with index 0, so that one is
+// always cast in full.
+bool FirstQueryOfTick(const Frame& f) {
+  const PhysicsSceneState* s = f.GetSingleton<PhysicsSceneState>();
+  return !s || s->queryTick != f.Number() || s->queryCount == 0;
+}
+
+// The line of sight of a bot that does not think this tick: nobody reads its
+// answer, but it holds its index (the tick's query count and every later
+// index are the match's state), so it is injected as a cast that looks at
+// nothing and costs the physics step next to nothing.
+int32_t HoldSightIndex(Frame& f, FPVector3 from) { return Physics3D::AddLineCast(f, from, from, 0, 0); }
 }  // namespace
 
 struct AIQueryInjectionSystem::Candidate {
@@ -73,6 +97,9 @@ void AIQueryInjectionSystem::Update(Frame& f) {
         c.selectedItem == 0)
       return;
     const FPVector3 from = t.position;
+    // A bot that does not think needs only whether it has an enemy in range
+    // (whether it casts at all), not the nearest.
+    const bool read = MayThinkThisTick(c, b) || FirstQueryOfTick(f);
     bool found = false;
     FP best = kSightRangeSqr;
     FPVector3 at;
@@ -88,8 +115,13 @@ void AIQueryInjectionSystem::Update(Frame& f) {
       best = d;
       found = true;
       at = o.position;
+      if (!read) break;
     }
     if (!found) return;
+    if (!read) {
+      f.Get<IABehaviour>(e)->enemyQueryIndex = HoldSightIndex(f, from);
+      return;
+    }
     // Its reader stops at the first wall, so the cast does too.
     const int32_t query = Physics3D::AddLineCast(f, from + FPVector3::Up(), at + FPVector3::Up(), mask,
                                                  kHitAll | kStopAtStatic, true);

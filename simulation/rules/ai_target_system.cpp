@@ -37,7 +37,10 @@ void SendAgent(Frame& f, const IABehaviour& b, FPVector3 to) {
 }
 
 // The enemy on the line of sight that the query injection cast this tick:
-// the squared distance to its hit point, or MaxValue for none.
+// the squared distance to its hit point, or MaxValue for none. Read only in
+// a think: the injection casts in full only for a bot that may think this
+// tick (ai_query_injection_system.cpp), so a read anywhere else needs that
+// rule changed with it.
 FP EnemyInSight(Frame& f, EntityRef self, IABehaviour& b) {
   if (b.enemyQueryIndex < 0) return fp::MaxValue;
   std::span<const Hit3D> found;
