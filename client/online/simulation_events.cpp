@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/kept_state.h"
 
 namespace ht {
 
@@ -111,7 +112,8 @@ struct SimulationEvents::Table {
   SimulationRunner* delivering = nullptr;
 };
 
-SimulationEvents::Table& SimulationEvents::Current() { return Engine::Current().State<Table>(); }
+// Asked for at every event and every subscription.
+SimulationEvents::Table& SimulationEvents::Current() { return KeptState<Table>::Current(); }
 
 void SimulationEvents::Subscribe(const void* listener, int eventId, Handler handler) {
   Table& t = Current();

@@ -15,6 +15,7 @@
 #include "platform/engine/clock.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/kept_state.h"
 #include "platform/engine/particle_system.h"
 #include "platform/engine/recorder.h"
 #include "platform/simengine/engine_components.h"
@@ -45,7 +46,7 @@ float ToFloat(FP value) { return float(value.raw) / 65536.f; }
 
 }  // namespace
 
-CharacterAnimationHooks& CharacterAnimationHooks::Current() { return Engine::Current().State<CharacterAnimationHooks>(); }
+CharacterAnimationHooks& CharacterAnimationHooks::Current() { return KeptState<CharacterAnimationHooks>::Current(); }
 
 void MyCharacterAnimationView::Initialize() {
   entityView = gameObject()->GetComponentInParent<EntityView>();

@@ -1,9 +1,9 @@
 #include "client/view/characters/match_view_hooks.h"
 
-#include "platform/engine/engine.h"
+#include "platform/engine/kept_state.h"
 
 namespace ht {
 
-MatchViewHooks& MatchViewHooks::Current() { return Engine::Current().State<MatchViewHooks>(); }
+MatchViewHooks& MatchViewHooks::Current() { return KeptState<MatchViewHooks>::Current(); }
 
 }  // namespace ht

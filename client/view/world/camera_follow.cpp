@@ -186,10 +186,17 @@ void CameraFollow::Search(const Frame& verified, EntityRef watched) {
   auto cameraAt = [&] { return CameraObj != nullptr ? CameraObj->position() : transform().position(); };
   bool atRig = false;
   pulledIn = false;
+  // Whether the camera's place was found free (and not at the rig) by the pull-in's last
+  // look and has not moved since: the push-out then starts one step out without looking
+  // there again (the same casts against the same frame give the same answer).
+  bool freeHere = false;
   // 1. Pull in while blocked (or at the rig).
   while (finalDistance > minDistance) {
     const bool blocked = BlockedAt(verified, cameraAt(), atRig);
-    if (!blocked && !atRig) break;
+    if (!blocked && !atRig) {
+      freeHere = true;
+      break;
+    }
     finalDistance -= stepRay;
     RecomputeRadius();
     PlaceCamera(finalDistance);
@@ -206,7 +213,8 @@ void CameraFollow::Search(const Frame& verified, EntityRef watched) {
   const float limit = maxDisZoomCombo();
   if (!pulledIn && finalDistance < limit) {
     do {
-      if (BlockedAt(verified, cameraAt(), atRig) && !atRig) break;
+      if (!freeHere && BlockedAt(verified, cameraAt(), atRig) && !atRig) break;
+      freeHere = false;
       finalDistance += stepRay;
       RecomputeRadius();
       PlaceCamera(finalDistance);
