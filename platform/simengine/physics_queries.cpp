@@ -132,7 +132,8 @@ struct StaticWalks {
   // The room is left unmade until an item is put in it: only the first
   // size() items are ever read, and a match's memo holds some twenty
   // thousand rooms, which it would otherwise fill with empty items at its
-  // first cast (about 5M instructions and 2.5 MB written).
+  // first cast (about 5M instructions and 2.5 MB written). The count comes
+  // first, beside the items a reader takes next.
   template <class T, size_t N>
   class Room {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
@@ -158,11 +159,11 @@ struct StaticWalks {
     }
 
    private:
+    size_t count_ = 0;
     union Items {
       Items() {}
       T at[N];
     } items_;
-    size_t count_ = 0;
   };
   static constexpr size_t kRoom = 8;
   // What a cast reads of an entity collider it tries.
@@ -178,21 +179,19 @@ struct StaticWalks {
              transform.rotation == ec.transform->rotation && isTrigger == bool(ec.collider->isTrigger);
     }
   };
+  // A walk: the cast it was made for, then what a cast taking it reads, in
+  // that order.
   struct Walk {
-    bool known = false;
-    bool firstOnly = false;
     FPVector3 start, translation;
     FP radius;
     int32_t mask = 0, options = 0;
-    FP best;
-    Room<Hit3D, kRoom> hits;
+    bool firstOnly = false;
     // The cast's length, direction and the box around it, as the cast works them out.
     FP length;
     FPVector3 dir;
     AABB3D reach;
-    // Which filling of a walk this is (walkCount when it was made): the
-    // answers below name the walk they were found on by it.
-    uint64_t number = 0;
+    FP best;
+    Room<Hit3D, kRoom> hits;
   };
   // A cast's whole answer, for the walk it was found on and the entity
   // colliders it met (those of its mask and options whose loose boxes meet
@@ -203,11 +202,27 @@ struct StaticWalks {
   // among other placements) are all kept for the ticks a rollback
   // simulates again.
   struct Answer {
-    uint64_t walk = 0;  // its Walk::number; 0 for none
-    uint64_t number = 0;  // which filling of an answer this is (answerCount when made)
+    uint64_t walk = 0;  // the number of the walk's filling (walkCount when it was made)
     Room<Met, kRoom> met;
     Room<Hit3D, kRoom> hits;
   };
+  // What a probe reads of a slot, side by side with its neighbours' in an
+  // array of its own: a cast asks its two slots' tags (in one cache line)
+  // and reads a slot only when the tag is its own hash's, so the misses of
+  // probing a table of megabytes are paid only for what is taken.
+  struct Tag {
+    uint64_t hash = 0;    // the slot's hash, with bit 0 set; 0 for none
+    uint64_t number = 0;  // which filling the slot holds (walkCount or answerCount when made)
+  };
+  // The slot a new entry takes of the pair at `at` and at ^ 1: one never
+  // filled, else the older of the two.
+  static size_t Older(const Tag* tags, size_t at) {
+    const Tag &a = tags[at], &b = tags[at ^ 1];
+    return b.hash == 0 || (a.hash != 0 && b.number < a.number) ? at ^ 1 : at;
+  }
+  // A slot's index and tag from its hash.
+  static constexpr uint64_t TagOf(uint64_t h) { return h | 1; }
+
   // Room for the casts of the ticks a rollback simulates again (each asks
   // the same lines the first time, but for what the one changed input touched).
   // A walk or answer may lie in the slot its hash names or the one beside it
@@ -216,12 +231,14 @@ struct StaticWalks {
   static constexpr size_t kWalks = 1024, kAnswers = 1024;
   uint64_t generation = 0;  // of the node-layer memo the walks were made under
   uint64_t walkCount = 0, answerCount = 0;
+  alignas(64) std::array<Tag, kWalks> walkTags{};
+  alignas(64) std::array<Tag, kAnswers> answerTags{};
   std::array<Walk, kWalks> walks;
   std::array<Answer, kAnswers> answers;
 
-  // The answer slot of a walk and the colliders a cast met on it.
+  // The answer hash of a walk and the colliders a cast met on it.
   template <class Entities>
-  static size_t AnswerSlot(uint64_t walk, const Entities& met) {
+  static uint64_t AnswerHash(uint64_t walk, const Entities& met) {
     uint64_t h = walk * 0x9E3779B97F4A7C15ull;
     for (const auto* e : met) {
       const EntityCollider& ec = *e->collider;
@@ -233,22 +250,23 @@ struct StaticWalks {
                          uint64_t(t.rotation.Z.raw) * 0xD3A2646Dull + uint64_t(t.rotation.W.raw) * 0xFD7046C5ull;
       h = (h ^ v) * 0xBF58476D1CE4E5B9ull;
     }
-    return size_t((h ^ (h >> 31)) % kAnswers);
+    return h ^ (h >> 31);
   }
 
-  static size_t Slot(bool firstOnly, FPVector3 start, FPVector3 translation, FP radius, int32_t mask,
-                     int32_t options) {
+  static uint64_t WalkHash(bool firstOnly, FPVector3 start, FPVector3 translation, FP radius, int32_t mask,
+                           int32_t options) {
     uint64_t h = (firstOnly ? 1 : 2) * 0x9E3779B97F4A7C15ull;
     for (int64_t v : {start.X.raw, start.Y.raw, start.Z.raw, translation.X.raw, translation.Y.raw,
                       translation.Z.raw, radius.raw, int64_t(mask), int64_t(options)})
       h = (h ^ uint64_t(v)) * 0xBF58476D1CE4E5B9ull;
-    return size_t((h ^ (h >> 31)) % kWalks);
+    return h ^ (h >> 31);
   }
   static bool Same(const Walk& w, bool firstOnly, FPVector3 start, FPVector3 translation, FP radius,
                    int32_t mask, int32_t options) {
-    return w.known && w.firstOnly == firstOnly && w.start == start && w.translation == translation && w.radius == radius &&
+    return w.firstOnly == firstOnly && w.start == start && w.translation == translation && w.radius == radius &&
            w.mask == mask && w.options == options;
   }
+  void ForgetWalks() { walkTags.fill({}); }
 };
 // The static tree's corridors (StaticBVH::Corridor) kept for the walks
 // of casts that are not kept themselves: a bot on the move casts from a
@@ -270,11 +288,11 @@ struct Corridors {
     bool operator==(const Key&) const = default;
   };
   struct Slot {
-    bool known = false;
     Key key{};
-    uint64_t number = 0;  // which filling this is (made), for taking the older of two
     StaticBVH::Corridor corridor;
   };
+  // Probed as the walks' tags are (StaticWalks::Tag).
+  alignas(64) std::array<StaticWalks::Tag, kSlots> tags{};
   std::array<Slot, kSlots> slots;
   uint64_t made = 0;
 
@@ -297,12 +315,12 @@ struct Corridors {
     auto high = [](int32_t c) { return FP::FromRaw((int64_t(c) + 1) * (int64_t{1} << kCellShift) - 1); };
     return {{low(k.lo[0]), low(k.lo[1]), low(k.lo[2])}, {high(k.hi[0]), high(k.hi[1]), high(k.hi[2])}};
   }
-  static size_t SlotOf(const Key& k) {
+  static uint64_t HashOf(const Key& k) {
     uint64_t h = (k.triggers ? 1 : 2) * 0x9E3779B97F4A7C15ull;
     for (int64_t v : {int64_t(k.lo[0]), int64_t(k.lo[1]), int64_t(k.lo[2]), int64_t(k.hi[0]), int64_t(k.hi[1]),
                       int64_t(k.hi[2]), int64_t(k.mask)})
       h = (h ^ uint64_t(v)) * 0xBF58476D1CE4E5B9ull;
-    return size_t((h ^ (h >> 31)) % kSlots);
+    return h ^ (h >> 31);
   }
   // The corridor for a reach, made in the older of its two slots when none
   // is kept; null when the reach gets none.
@@ -311,17 +329,17 @@ struct Corridors {
                                  Keep& keep, const uint32_t* nodeBits) {
     Key key;
     if (!KeyOf(reach, mask, triggers, key)) return nullptr;
-    const size_t at = SlotOf(key);
-    Slot* const pair[2] = {&slots[at], &slots[at ^ 1]};
-    for (Slot* s : pair)
-      if (s->known && s->key == key) return &s->corridor;
-    Slot* s = !pair[1]->known || (pair[0]->known && pair[1]->number < pair[0]->number) ? pair[1] : pair[0];
-    s->known = true;
-    s->key = key;
-    s->number = ++made;
-    tree.MakeCorridor(BoxOf(key), keep, nodeBits, uint32_t(mask), s->corridor);
-    return &s->corridor;
+    const uint64_t h = HashOf(key), tag = StaticWalks::TagOf(h);
+    const size_t at = size_t(h % kSlots);
+    for (const size_t i : {at, at ^ 1})
+      if (tags[i].hash == tag && slots[i].key == key) return &slots[i].corridor;
+    const size_t i = StaticWalks::Older(tags.data(), at);
+    tags[i] = {tag, ++made};
+    slots[i].key = key;
+    tree.MakeCorridor(BoxOf(key), keep, nodeBits, uint32_t(mask), slots[i].corridor);
+    return &slots[i].corridor;
   }
+  void Forget() { tags.fill({}); }
 };
 
 // What a match's casts keep: the walks and corridors are valid under the
@@ -399,21 +417,32 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
           int32_t options, bool firstOnly, std::vector<Hit3D>& out, QueryBatch* batch = nullptr) {
   const MapAsset* map = batch ? batch->map : CurrentMap(f);
   const PhysicsSceneData* scene = map && (options & kHitStatic) ? &map->physics : nullptr;
-  // The walk kept for this cast (fresh: made by it), which may keep its answer too.
+  // The walk kept for this cast (fresh: made by it) and the number of its
+  // filling, which may keep its answer too.
   StaticWalks::Walk* walk = nullptr;
+  uint64_t walkNumber = 0;
   bool walkFresh = false;
-  // Where this cast's whole answer is kept, once the walk is known.
+  // Where this cast's whole answer is kept, once the walk is known, and its tag.
   StaticWalks::Answer* answer = nullptr;
+  StaticWalks::Tag* answerTag = nullptr;
+  uint64_t answerHash = 0;
   // The slot this cast's walk is to be kept in, when no walk is kept for it.
-  StaticWalks::Walk* slot = nullptr;
+  size_t slot = 0;
+  uint64_t walkHash = 0;
   const bool keepsWalks = scene && batch && batch->walks && scene->buildId != 0;
   if (keepsWalks) {
-    const size_t at = StaticWalks::Slot(firstOnly, start, translation, radius, mask, options);
-    StaticWalks::Walk* const pair[2] = {&batch->walks->walks[at], &batch->walks->walks[at ^ 1]};
-    for (StaticWalks::Walk* w : pair)
-      if (!walk && StaticWalks::Same(*w, firstOnly, start, translation, radius, mask, options)) walk = w;
+    StaticWalks& walks = *batch->walks;
+    const uint64_t h = StaticWalks::WalkHash(firstOnly, start, translation, radius, mask, options);
+    walkHash = StaticWalks::TagOf(h);
+    const size_t at = size_t(h % StaticWalks::kWalks);
+    for (const size_t i : {at, at ^ 1})
+      if (!walk && walks.walkTags[i].hash == walkHash &&
+          StaticWalks::Same(walks.walks[i], firstOnly, start, translation, radius, mask, options)) {
+        walk = &walks.walks[i];
+        walkNumber = walks.walkTags[i].number;
+      }
     // Not kept: made in the older of the two (one never filled first).
-    if (!walk) slot = !pair[1]->known || (pair[0]->known && pair[1]->number < pair[0]->number) ? pair[1] : pair[0];
+    if (!walk) slot = StaticWalks::Older(walks.walkTags.data(), at);
   }
   // A kept walk holds the cast's length, direction and reach as well (all
   // follow from the cast itself).
@@ -466,8 +495,12 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
       else if (CastMemo* kept = Memo<CastMemo>(f)) memo = &NodeLayers(kept->nodeLayers, *scene, states, stateCount);
     }
     const uint32_t* nodeLayers = !memo ? nullptr : (options & kHitTriggers) ? memo->all.data() : memo->solid.data();
-    StaticWalks::Walk* kept = slot;
-    if (kept) kept->known = false;
+    StaticWalks::Walk* kept = nullptr;
+    if (keepsWalks) {
+      // Dropped now, kept again below once its walk is known.
+      batch->walks->walkTags[slot] = {};
+      kept = &batch->walks->walks[slot];
+    }
     auto found = [&](int32_t i, FP) {
       const StaticCollider3D& c = scene->colliders[size_t(i)];
       CastHit h;
@@ -494,8 +527,8 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
       kept->length = length;
       kept->dir = dir;
       kept->reach = reach;
-      kept->number = ++batch->walks->walkCount;
-      kept->known = true;
+      walkNumber = ++batch->walks->walkCount;
+      batch->walks->walkTags[slot] = {walkHash, walkNumber};
       walk = kept;
       walkFresh = true;
     }
@@ -519,21 +552,25 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
       const Transform3D& t = *ec.transform;
       FP enter;
       if (!probe.Enters(loose, radius, limit(), enter)) return;
-      WorldShape placed;
-      AABB3D placedBounds;
-      if (batched && !batched->placed) {
-        place(c, t, batched->shape, batched->bounds);
-        batched->placed = true;
-      } else if (!batched) {
+      auto tryShape = [&](const WorldShape& s, const AABB3D& bounds) {
+        CastHit h;
+        if (!cast(s, bounds, h)) return;
+        Hit3D hit;
+        hit.entity = ec.entity;
+        keep(hit, c.isTrigger, h);
+      };
+      if (batched) {
+        if (!batched->placed) {
+          place(c, t, batched->shape, batched->bounds);
+          batched->placed = true;
+        }
+        tryShape(batched->shape, batched->bounds);
+      } else {
+        WorldShape placed;
+        AABB3D placedBounds;
         place(c, t, placed, placedBounds);
+        tryShape(placed, placedBounds);
       }
-      const WorldShape& s = batched ? batched->shape : placed;
-      const AABB3D& bounds = batched ? batched->bounds : placedBounds;
-      CastHit h;
-      if (!cast(s, bounds, h)) return;
-      Hit3D hit;
-      hit.entity = ec.entity;
-      keep(hit, c.isTrigger, h);
     };
     if (batch) {
       std::vector<QueryBatch::Entity*>& met = batch->met;
@@ -541,25 +578,31 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
       for (QueryBatch::Entity* e : batch->GroupOf(mask, (options & kHitTriggers) != 0))
         if (e->loose.Overlaps(reach)) met.push_back(e);
       if (walk && met.size() <= StaticWalks::Room<StaticWalks::Met, StaticWalks::kRoom>::capacity()) {
-        const size_t at = StaticWalks::AnswerSlot(walk->number, met);
-        StaticWalks::Answer* const pair[2] = {&batch->walks->answers[at], &batch->walks->answers[at ^ 1]};
+        StaticWalks& walks = *batch->walks;
+        const uint64_t h = StaticWalks::AnswerHash(walkNumber, met);
+        answerHash = StaticWalks::TagOf(h);
+        const size_t at = size_t(h % StaticWalks::kAnswers);
         // A walk made by this cast has no answers yet.
-        for (const StaticWalks::Answer* kept : pair) {
-          if (walkFresh || kept->walk != walk->number || kept->met.size() != met.size()) continue;
+        for (const size_t k : {at, at ^ 1}) {
+          if (walkFresh || walks.answerTags[k].hash != answerHash) continue;
+          const StaticWalks::Answer& kept = walks.answers[k];
+          if (kept.walk != walkNumber || kept.met.size() != met.size()) continue;
           bool same = true;
-          for (size_t i = 0; same && i < met.size(); ++i) same = kept->met[i].Same(*met[i]->collider);
+          for (size_t i = 0; same && i < met.size(); ++i) same = kept.met[i].Same(*met[i]->collider);
           if (same) {
-            out.assign(kept->hits.begin(), kept->hits.end());
+            out.assign(kept.hits.begin(), kept.hits.end());
             return;
           }
         }
-        // Found here in the older of the two.
-        answer = pair[1]->number < pair[0]->number ? pair[1] : pair[0];
+        // Found here in the older of the two (dropped until it is).
+        const size_t k = StaticWalks::Older(walks.answerTags.data(), at);
+        answerTag = &walks.answerTags[k];
+        *answerTag = {};
+        answer = &walks.answers[k];
       }
       for (QueryBatch::Entity* e : met) tryEntity(*e->collider, e->loose, e);
       if (answer) {
         // Kept once the answer is known, below.
-        answer->walk = 0;
         answer->met.clear();
         for (const QueryBatch::Entity* e : met) {
           const EntityCollider& ec = *e->collider;
@@ -587,8 +630,8 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
   }
   if (answer && out.size() <= answer->hits.capacity()) {
     answer->hits.assign(out.begin(), out.end());
-    answer->walk = walk->number;
-    answer->number = ++batch->walks->answerCount;
+    answer->walk = walkNumber;
+    *answerTag = {answerHash, ++batch->walks->answerCount};
   }
 }
 
@@ -685,8 +728,8 @@ QueryBatch& PrepareBatch(Frame& f, std::span<const PhysicsQuery> queries) {
       b.nodeLayers = &NodeLayers(memo->nodeLayers, map->physics, states.states, states.count);
       StaticWalks& walks = memo->walks;
       if (walks.generation != b.nodeLayers->generation) {
-        for (StaticWalks::Walk& w : walks.walks) w.known = false;
-        for (Corridors::Slot& c : memo->corridors.slots) c.known = false;
+        walks.ForgetWalks();
+        memo->corridors.Forget();
         walks.generation = b.nodeLayers->generation;
       }
       b.walks = &walks;
