@@ -1,6 +1,7 @@
 #include "platform/simengine/navigation_system.h"
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/simengine/character_controller.h"
@@ -17,11 +18,12 @@ const FP kStallShare = FP::FromRaw(FP::kOneRaw / 4);
 const FP kStallTime = fp::Half;
 
 // The path's waypoint at `index`, if the path has one there. The count and the list
-// come apart in a restored state that is not whole, so both are checked.
-bool WaypointAt(Frame& f, const NavMeshPathfinder& p, int32_t index, NavWaypoint& out) {
-  auto list = f.ResolveList(p.waypoints);
-  if (!list.InRange(index) || index >= p.waypointCount) return false;
-  out = list[index];
+// come apart in a restored state that is not whole, so both are checked. Read in
+// place: nothing is noted as written.
+bool WaypointAt(const Frame& f, const NavMeshPathfinder& p, int32_t index, NavWaypoint& out) {
+  const std::span<const NavWaypoint> list = f.ReadList(p.waypoints);
+  if (index < 0 || size_t(index) >= list.size() || index >= p.waypointCount) return false;
+  out = list[size_t(index)];
   return true;
 }
 

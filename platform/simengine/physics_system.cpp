@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -549,7 +550,8 @@ static void StepTriggers(Frame& f, TriggerMemo& w, const bool keepsBytes) {
   // Each mover in entity order meets its entity triggers in entity order,
   // then its static triggers by index: the contacts come out in their
   // order (physics_signals.h).
-  auto& state = *f.GetSingleton<PhysicsSceneState>();
+  // Read only: the contacts are written below only when they changed.
+  const PhysicsSceneState& state = *std::as_const(f).GetSingleton<PhysicsSceneState>();
   const StaticLayers states(f, &state, scene);
   const bool statics = scene && !scene->triggerIndex.empty();
   std::vector<TriggerContact>& now = w.now;
@@ -643,9 +645,9 @@ static void StepTriggers(Frame& f, TriggerMemo& w, const bool keepsBytes) {
 
   // This step's contacts against the last step's, as the frame keeps them
   // (sorted when this step wrote them; a restored list is taken as it is).
-  auto kept = f.ResolveList(state.contacts);
-  const TriggerContact* before = kept.begin();
-  const size_t beforeCount = size_t(kept.Count());
+  const std::span<const TriggerContact> keptContacts = f.ReadList(state.contacts);
+  const TriggerContact* before = keptContacts.data();
+  const size_t beforeCount = keptContacts.size();
   std::vector<std::pair<Phase, TriggerContact>>& events = w.events;
   events.clear();
   // The same contacts as the last step's, byte for byte (the common case):
@@ -670,6 +672,7 @@ static void StepTriggers(Frame& f, TriggerMemo& w, const bool keepsBytes) {
         ++j;
       }
     }
+    auto kept = f.ResolveList(state.contacts);
     kept.Clear();
     for (const auto& c : now) kept.Add(c);
   }

@@ -1,5 +1,6 @@
 #include "simulation/rules/interact_command_system.h"
 
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -46,34 +47,37 @@ void RemoveCurrentInteractable(Frame& f, EntityRef character, EntityRef interact
   }
 }
 
-bool HorrorMayUse(Frame& f, EntityRef touched) {
+bool HorrorMayUse(const Frame& f, EntityRef touched) {
   return f.Has<InteractableDoorFields>(touched) || f.Has<InteractableDoubleDoorFields>(touched) ||
          f.Has<InteractableHideoutFields>(touched) || f.Has<InteractablePX>(touched) ||
          f.Has<InteractableKey>(touched);
 }
 
 // A contact of a character with an interactable (or with its loot area),
-// as stay and exit see it.
+// as stay and exit see it: read only. A character stays in a trigger for
+// many ticks and the contact then changes nothing, so what is written is
+// looked up for writing where it is written, and a stay that writes nothing
+// notes nothing as written (which a rollback's copy would move again).
 struct Contact {
   EntityRef character;
   EntityRef touched;
   EntityRef interactable;
-  CharacterFields* characterFields = nullptr;
-  InteractableFields* touchedFields = nullptr;  // none when a loot area was touched
-  InteractableFields* fields = nullptr;         // the interactable's
+  const CharacterFields* characterFields = nullptr;
+  const InteractableFields* touchedFields = nullptr;  // none when a loot area was touched
+  const InteractableFields* fields = nullptr;         // the interactable's
 };
 
 // What a contact's touched entity holds of the two components that make it
 // this system's, when the caller has looked them up already.
 struct Touched {
   bool known = false;
-  InteractableFields* fields = nullptr;
+  const InteractableFields* fields = nullptr;
   const LootArea* area = nullptr;
 };
 
 // Contact steps shared by stay and exit: false when the contact is none of
 // this system's.
-bool ResolveContact(Frame& f, const TriggerInfo3D& info, Contact& k, Touched touched = {}) {
+bool ResolveContact(const Frame& f, const TriggerInfo3D& info, Contact& k, Touched touched = {}) {
   k.character = info.entity;
   // An entity trigger's own entity is the one touched (the table names a
   // static trigger's); a touched entity that is gone has neither component.
@@ -99,26 +103,51 @@ bool ResolveContact(Frame& f, const TriggerInfo3D& info, Contact& k, Touched tou
   return k.fields != nullptr;
 }
 
+// The character's entry for an interactable in its currentInteractables, read
+// in place (nothing noted as written): whether it is listed, its value, and
+// how many are listed. A dictionary of another kind lists nothing.
+struct Listed {
+  bool found = false;
+  bool usable = false;
+  int32_t count = 0;
+};
+Listed FindListed(Frame& f, DictHandle<EntityRef, QBoolean> h, EntityRef interactable) {
+  const TickHeap& heap = std::as_const(f.Heap());
+  const TickHeap::Collection* c = heap.Get(h.handle);
+  Listed out;
+  if (!c || c->keySize != sizeof(EntityRef) || c->valueSize != sizeof(QBoolean)) return out;
+  out.count = int32_t(c->count);
+  const uint8_t* keys = heap.Keys(*c);
+  for (uint32_t i = 0; i < c->count; ++i) {
+    if (std::memcmp(keys + size_t(i) * sizeof(EntityRef), &interactable, sizeof interactable) != 0) continue;
+    out.found = true;
+    out.usable = bool(*detail::At<QBoolean>(heap.Values(*c), i));
+    break;
+  }
+  return out;
+}
+
 void ContactUpdate(Frame& f, const TriggerInfo3D& info, Touched touched = {}) {
   Contact k;
   if (!ResolveContact(f, info, k, touched)) return;
   if (k.touchedFields && k.touchedFields->IsUsed && f.Has<InteractableChest>(k.touched) &&
       !f.Has<InteractableHideoutFields>(k.touched)) {
-    k.touchedFields->CanInteract = false;
+    f.Get<InteractableFields>(k.touched)->CanInteract = false;
     return;
   }
-  auto list = f.ResolveDictionary(k.characterFields->currentInteractables());
-  QBoolean* entry = list.TryGet(k.interactable);
+  const DictHandle<EntityRef, QBoolean> handle = k.characterFields->currentInteractables();
+  const Listed entry = FindListed(f, handle, k.interactable);
   // A character stays in a trigger for many ticks: once the interactable is
   // usable and listed as such (or the list is full), the line cast's answer
   // would change nothing, so it is not cast.
-  const bool settled = entry ? bool(*entry)
-                             : list.Count() >= InteractCommandSystem::kMaxCurrentInteractables;
+  const bool settled = entry.found ? entry.usable : entry.count >= InteractCommandSystem::kMaxCurrentInteractables;
   if (k.fields->CanInteract && settled) return;
+  // The cast writes nothing: the entry and the fields are as found.
   if (!InteractableHelper::CheckRay(f, k.character, k.interactable)) return;
-  k.fields->CanInteract = true;
-  if (entry) {
-    *entry = true;
+  f.Get<InteractableFields>(k.interactable)->CanInteract = true;
+  auto list = f.ResolveDictionary(handle);
+  if (QBoolean* listed = list.TryGet(k.interactable)) {
+    *listed = true;
   } else if (list.Count() < InteractCommandSystem::kMaxCurrentInteractables) {
     list.Add(k.interactable, true);
   }
@@ -255,7 +284,7 @@ void InteractCommandSystem::OnTriggerStay3D(Frame& f, TriggerInfo3D info) {
     ContactUpdate(f, info);
     return;
   }
-  Touched touched{true, f.Get<InteractableFields>(info.other), nullptr};
+  Touched touched{true, std::as_const(f).Get<InteractableFields>(info.other), nullptr};
   if (!touched.fields && !(touched.area = std::as_const(f).Get<LootArea>(info.other))) return;
   ContactUpdate(f, info, touched);
 }
@@ -264,7 +293,8 @@ void InteractCommandSystem::OnTriggerExit3D(Frame& f, TriggerInfo3D info) {
   Contact k;
   if (!ResolveContact(f, info, k)) return;
   // Counted while the leaving character's own entry is still listed.
-  k.fields->CanInteract = CheckCanInteract(f, k.interactable);
+  const bool usable = CheckCanInteract(f, k.interactable);
+  f.Get<InteractableFields>(k.interactable)->CanInteract = usable;
   RemoveCurrentInteractable(f, k.character, k.interactable);
 }
 
