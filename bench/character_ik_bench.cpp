@@ -55,13 +55,13 @@ struct Scene {
 
     for (int i = 0; i < kModels; ++i) {
       GameObject* model = Resources::Instantiate("item/Kid0002");
-      model->transform().localPosition = {float(i) * 2, 0, 0};
+      model->transform().SetLocalPosition({float(i) * 2, 0, 0});
       CharacterComponents* parts = CharacterComponents::Attach(*model);
       IkMaster& ik = *parts->ikMaster;
       ik.target = &GameObject::Create("Target", &model->transform())->transform();
-      ik.target->localPosition = {0, 1.5f, 5};
+      ik.target->SetLocalPosition({0, 1.5f, 5});
       Transform* grip = &GameObject::Create("Grip", &model->transform())->transform();
-      grip->localPosition = {-0.05f, 1.3f, 0.35f};
+      grip->SetLocalPosition({-0.05f, 1.3f, 0.35f});
       ik.leftHandFinalTarget = grip;
       AnimationHandler& handler = *parts->animationHandler;
       handler.Initialize();

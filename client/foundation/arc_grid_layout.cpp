@@ -109,7 +109,7 @@ void ArcGridLayoutGroup::SetLayout() {
     RectTransform* r = children[i];
     if (n >= 2) {
       const float angle = (static_cast<float>(i) / static_cast<float>(n - 1)) * total - total / 2;
-      r->gameObject()->transform().localRotation = Quaternion::Euler(0, 0, -angle);
+      r->gameObject()->transform().SetLocalRotation(Quaternion::Euler(0, 0, -angle));
       const double rad = angle * 0.017453292;
       shiftX = static_cast<float>(std::sin(rad) * (cw + sx) * (k * 0.5));
       shiftY = static_cast<float>((1 - std::cos(rad)) * (ch + sy) * (std::cos(rad) + 1) * (k * 0.5));

@@ -155,7 +155,7 @@ void ResizeUI::OnDisable() { EventsManager::OnChangeResolution.Unsubscribe({this
 void ResizeUI::ChangeSize() {
   const float factor = GameSettings::Resolution() == 0 ? targetSizeMultiplier : 1.0f;
   for (size_t i = 0; i < targets.size() && i < originalSize.size(); ++i)
-    if (GameObject* target = targets[i].Get()) target->transform().localScale = originalSize[i] * factor;
+    if (GameObject* target = targets[i].Get()) target->transform().SetLocalScale(originalSize[i] * factor);
 }
 
 }  // namespace ht

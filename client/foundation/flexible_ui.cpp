@@ -66,7 +66,7 @@ void FlexibleUIButton::Awake() {
   rectTransform = self->GetComponent<RectTransform>();
   canvasGroup = self->GetComponent<CanvasGroup>();
   image = self->GetComponent<Image>();
-  initScale = transform().localScale;
+  initScale = transform().localScale();
 }
 
 void FlexibleUIButton::OnEnable() {
@@ -113,7 +113,7 @@ void FlexibleUIButton::OnPointerDown(PointerEventData&) {
   if (!interactable) return;
   if (hasPressTween) {
     Tweens::Kill(kButtonTween);
-    transform().localScale = initScale;
+    transform().SetLocalScale(initScale);
     twButton = Tweens::Scale(transform(), pressed, duration);
     twButton->SetEase(Ease::OutSine)->SetId(kButtonTween);
   }
@@ -124,7 +124,7 @@ void FlexibleUIButton::OnPointerUp(PointerEventData&) {
   if (!interactable) return;
   if (hasPressTween) {
     Tweens::Kill(kButtonTween);
-    transform().localScale = pressed;
+    transform().SetLocalScale(pressed);
     twButton = Tweens::Scale(transform(), initScale, duration);
     twButton->SetEase(Ease::InSine)->SetId(kButtonTween);
   }

@@ -74,13 +74,13 @@ void UIDragRotation::DoUpdate() {
 void UIDragRotation::RotateGeo() {
   if (GameObject* geo = geoRotation.Get()) {
     Transform& t = geo->transform();
-    t.localRotation = t.localRotation * Quaternion::Euler(0, -lastDeltaX * factorRotation, 0);
+    t.SetLocalRotation(t.localRotation() * Quaternion::Euler(0, -lastDeltaX * factorRotation, 0));
   }
 }
 
 void UIDragRotation::ResetRotation() {
   lastDeltaX = 0;
-  if (GameObject* geo = geoRotation.Get()) geo->transform().localRotation = Quaternion::Identity();
+  if (GameObject* geo = geoRotation.Get()) geo->transform().SetLocalRotation(Quaternion::Identity());
 }
 
 // ---- SwipeListener ----

@@ -193,7 +193,7 @@ void TestUIShapes::Update() {
   auto* renderer = gameObject()->GetComponent<CanvasRenderer>();
   if (renderer == nullptr) return;
   auto mesh = std::make_shared<Mesh>();
-  for (Transform* corner : corners) mesh->vertices.push_back(corner != nullptr ? corner->localPosition : Vector3{});
+  for (Transform* corner : corners) mesh->vertices.push_back(corner != nullptr ? corner->localPosition() : Vector3{});
   mesh->colors.assign(4, Color::White());
   mesh->uv = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
   mesh->triangles = newTriangles;

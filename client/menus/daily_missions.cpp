@@ -132,7 +132,7 @@ void ChallengeSetter::PreviousChallenge() {
 void ChallengeSetter::DoPunch() {
   Tweens::Kill(kPunchId);
   Transform& widget = transform();
-  widget.localScale = Vector3::One();
+  widget.SetLocalScale(Vector3::One());
   Tweens::PunchScale(widget, {0.1f, 0.1f, 0.1f}, 0.2f, 4, 1)->SetId(kPunchId);
 }
 

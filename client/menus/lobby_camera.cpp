@@ -33,7 +33,7 @@ void Slide(Transform* model, const Transform* from, const Transform* to, float c
 Transform* Point(Transform& parent, const char* name, Vector3 at) {
   GameObject* o = GameObject::Create(name);
   o->transform().SetParent(&parent, false);
-  o->transform().localPosition = at;
+  o->transform().SetLocalPosition(at);
   return &o->transform();
 }
 
@@ -63,7 +63,7 @@ LobbyCameraRig* LobbyCameraRig::Build(Transform& parent) {
   rig->geoKidFriend = Point(root, "GeoKidFriend", {-1.2f, 0, 0.4f});
   rig->geoHorrorFriend = Point(root, "GeoHorrorFriend", {-2.2f, 0, 1.4f});
   rig->posHorrorHide = Point(root, "PosHorrorHide", {3.5f, 0, 4.0f});
-  rig->modelHorror = Point(root, "ModelHorror", rig->geoHorror->localPosition);
+  rig->modelHorror = Point(root, "ModelHorror", rig->geoHorror->localPosition());
   return rig;
 }
 

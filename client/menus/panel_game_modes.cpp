@@ -36,7 +36,7 @@ void PanelGameModes::Bind() {
 }
 
 void PanelGameModes::Setup() {
-  bubbleInfo->localScale = Vector3{0, 0, 0};
+  bubbleInfo->SetLocalScale(Vector3{0, 0, 0});
   bubbleInfoShowing = false;
   Show(0);
 }
@@ -146,8 +146,12 @@ namespace {
 
 // A tween of one axis of the pop-up's scale.
 TweenHandle ScaleAxis(Transform* t, int axis, float to, float seconds) {
-  return Tweens::To([t, axis] { return axis == 0 ? t->localScale.x : t->localScale.y; },
-                    [t, axis](float v) { (axis == 0 ? t->localScale.x : t->localScale.y) = v; }, to, seconds);
+  return Tweens::To([t, axis] { return axis == 0 ? t->localScale().x : t->localScale().y; },
+                    [t, axis](float v) {
+                      Vector3 s = t->localScale();
+                      (axis == 0 ? s.x : s.y) = v;
+                      t->SetLocalScale(s);
+                    }, to, seconds);
 }
 
 }  // namespace
@@ -159,7 +163,7 @@ void PanelMapSelector::Show(float delay) {
   Transform* t = &group->gameObject()->transform();
   GameObject* target = group->gameObject();
   group->alpha = 0;
-  t->localScale = Vector3{0.2f, 0, 1};
+  t->SetLocalScale(Vector3{0.2f, 0, 1});
   SetButtons(false, true);
   tweenlist.push_back(Tweens::To([group] { return group->alpha; }, [group](float a) { group->alpha = a; }, 1, 0.1f)
                           ->SetEase(Ease::InOutSine)->SetTarget(target)->shared_from_this());
@@ -182,7 +186,7 @@ void PanelMapSelector::Hide() {
   Transform* t = &group->gameObject()->transform();
   GameObject* target = group->gameObject();
   group->alpha = 1;
-  t->localScale = Vector3{1, 1, 1};
+  t->SetLocalScale(Vector3{1, 1, 1});
   SetButtons(false, false);
   tweenlist.push_back(Tweens::To([group] { return group->alpha; }, [group](float a) { group->alpha = a; }, 0, 0.2f)
                           ->SetDelay(0.2f)->SetTarget(target)->shared_from_this());

@@ -112,7 +112,7 @@ void PlayerMatchMakingPrivate::Init(bool publicMatch) {
 void PlayerMatchMakingPrivate::Punch(float amount) {
   Tweens::Kill("PunchIcon" + std::to_string(_id));
   Transform* t = &icon->gameObject()->transform();
-  t->localScale = Vector3{1, 1, 1};
+  t->SetLocalScale(Vector3{1, 1, 1});
   Tweens::PunchScale(*t, Vector3{amount, amount, amount}, 0.8f, 10, 1)->SetId("PunchIcon" + std::to_string(_id));
 }
 

@@ -56,9 +56,9 @@ Sequence PanelPortraitLevelUp::LevelUp(PanelPortraitLevelUp* self) {
   Transform& text = self->levelText->gameObject()->transform();
   Transform& container = self->levelUpContainer->transform();
   Transform& portrait = self->portrait->transform();
-  text.localScale = {0.2f, 0, 1};
-  container.localScale = {0.2f, 0, 1};
-  portrait.localScale = Vector3::Zero();
+  text.SetLocalScale({0.2f, 0, 1});
+  container.SetLocalScale({0.2f, 0, 1});
+  portrait.SetLocalScale(Vector3::Zero());
   self->levelTextGroup->alpha = 0;
   self->sparkVFX->SetActive(false);
   self->glowVFX->SetActive(false);

@@ -45,7 +45,7 @@ void PanelTracker::DrawTrack(Vector3 horrorPosition, Vector3 horrorForward, cons
     mark->SetActive(used);
     if (!used) continue;
     const TrackPlayer& kid = trackList[size_t(i)];
-    mark->transform().localRotation = Quaternion::Euler(0, 0, GetAngle(horrorPosition, horrorForward, kid.position));
+    mark->transform().SetLocalRotation(Quaternion::Euler(0, 0, GetAngle(horrorPosition, horrorForward, kid.position)));
     const float f = Fade(trackMinDistance, trackMaxDistance, kid.distanceHorror);
     Color clear = closeColor;
     clear.a = 0;

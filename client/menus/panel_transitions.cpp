@@ -115,7 +115,7 @@ void PanelTransitions::ShowCommon(bool fromShow, float delay, float time) {
   else
     gameObject()->SetActive(true);
   isShowing = true;
-  transform().localScale = Vector3::One();
+  transform().SetLocalScale(Vector3::One());
   KillTweens();
   const float d = fromShow ? delay : 0;
   CanvasGroup* fade = panelFade.Get();
@@ -128,7 +128,7 @@ void PanelTransitions::ShowCommon(bool fromShow, float delay, float time) {
         Keep(Fade(back, 1, time)->SetDelay(d)->shared_from_this());
       }
       if (punch != nullptr) {
-        punch->transform().localScale = Vector3::One();
+        punch->transform().SetLocalScale(Vector3::One());
         Keep(Tweens::PunchScale(punch->transform(), {0.1f, 0.1f, 0.1f}, time, 4, 1)->SetDelay(d)->shared_from_this());
       }
       break;
@@ -163,7 +163,7 @@ void PanelTransitions::Hide(bool obligue, float delay, std::function<void()> onH
   callback = std::move(onHidden);
   CancelTimedSteps();
   KillTweens();
-  transform().localScale = Vector3::One();
+  transform().SetLocalScale(Vector3::One());
   CanvasGroup* fade = panelFade.Get();
   GameObject* punch = panelPunch.Get();
   auto later = [this](const char* step, float seconds) {

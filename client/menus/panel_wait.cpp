@@ -63,7 +63,7 @@ void PanelWait::Show(float delay) {
   stoneTween = Tweens::To([angle] { return *angle; },
                           [t, angle](float a) {
                             *angle = a;
-                            t->localRotation = Quaternion::Euler(0, 0, -a);
+                            t->SetLocalRotation(Quaternion::Euler(0, 0, -a));
                           },
                           360.0f, kStoneTurn);
   stoneTween->SetEase(Ease::Linear)->SetLoops(-1)->SetTarget(t->gameObject());

@@ -115,8 +115,8 @@ void BuildMapScene(const std::vector<PropGroup>& groups, bool tutorial) {
     for (const Prop& p : g.props) {
       GameObject* prop = GameObject::Create(p.name, &group->transform());
       prop->layer = 2;
-      prop->transform().localPosition = p.position;
-      prop->transform().localRotation = Quaternion::Euler(p.eulerDegrees.x, p.eulerDegrees.y, p.eulerDegrees.z);
+      prop->transform().SetLocalPosition(p.position);
+      prop->transform().SetLocalRotation(Quaternion::Euler(p.eulerDegrees.x, p.eulerDegrees.y, p.eulerDegrees.z));
     }
   }
   GameObject* stager = GameObject::Create("SceneLoadProps");

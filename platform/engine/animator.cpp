@@ -209,7 +209,7 @@ void Animator::BindIkBones() {
 void Animator::SetAnimatedPose() {
   if (!ikBound) BindIkBones();
   for (int i = 0; i < kIkBoneCount; ++i)
-    if (posedBones[i] != nullptr) animatedPose[i] = posedBones[i]->localRotation;
+    if (posedBones[i] != nullptr) animatedPose[i] = posedBones[i]->localRotation();
 }
 
 void Animator::RunIkPass() {
@@ -218,11 +218,10 @@ void Animator::RunIkPass() {
   if (!any || gameObject() == nullptr) return;
   if (!ikBound) SetAnimatedPose();
   for (int i = 0; i < kIkBoneCount; ++i)
-    if (posedBones[i] != nullptr) posedBones[i]->localRotation = animatedPose[i];
+    if (posedBones[i] != nullptr) posedBones[i]->SetLocalRotation(animatedPose[i]);
   for (int l = 0; l < layerCount(); ++l) {
     if (!current->layers[l].ikPass) continue;
     ik.Reset();
-    placements.Restart(transform());
     // Indexed: a listener may add components while it runs.
     const auto& components = gameObject()->GetComponents();
     for (size_t i = 0; i < components.size(); ++i) {
@@ -230,7 +229,7 @@ void Animator::RunIkPass() {
       auto* listener = ComponentCast<AnimatorIkListener>(c);
       if (listener != nullptr && !c->IsDestroyed() && c->isActiveAndEnabled()) listener->OnAnimatorIK(l);
     }
-    ik.Apply(ikBones, placements);
+    ik.Apply(ikBones);
   }
 }
 

@@ -24,10 +24,7 @@
 // IK pass: after the state update, for each layer marked "ikPass" in order, the goals
 // start empty (all weights 0), every active AnimatorIkListener component on the
 // animator's own object gets OnAnimatorIK(layer) to set them through SetIK*/SetLookAt*,
-// and the goals are solved on the humanoid bones. The listeners read and move the rig
-// through ikPlacements(), which the solve then reads too (its kept placements start each
-// layer's pass afresh but for the line from the scene's root down to the animator's
-// object, kept while that line does not move). Before the first layer's pass the IK
+// and the goals are solved on the humanoid bones. Before the first layer's pass the IK
 // bones go back to the animated pose, which for this headless animator (it samples no
 // clips) is the pose the bones had when the first pass ran, or when SetAnimatedPose last
 // took it: so an IK weight below 1 gives the same partial bend every frame instead of
@@ -50,7 +47,6 @@
 #include "platform/engine/animator_controller.h"
 #include "platform/engine/component.h"
 #include "platform/engine/inverse_kinematics.h"
-#include "platform/engine/world_placements.h"
 
 namespace ht {
 
@@ -173,10 +169,6 @@ class Animator final : public Component {
     ik.SetLookAtWeight(weight, bodyWeight, headWeight, clamp);
   }
   const HumanIk& ikGoals() const { return ik; }
-  // The world placements of the IK pass, for OnAnimatorIK: what a listener reads there
-  // serves the solve after it, and a listener that moves a transform of the model does
-  // it there (or reports it with Changed).
-  WorldPlacements& ikPlacements() { return placements; }
   // The IK bones' current local rotations become the animated pose each IK pass starts
   // from, as a sampled clip would pose them.
   void SetAnimatedPose();
@@ -256,7 +248,6 @@ class Animator final : public Component {
   std::array<Transform*, kIkBoneCount> posedBones{};
   std::array<Quaternion, kIkBoneCount> animatedPose{};
   HumanIk ik;
-  WorldPlacements placements;
 };
 
 }  // namespace ht

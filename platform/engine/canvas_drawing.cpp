@@ -39,7 +39,7 @@ void SetColor(cairo_t* cr, Color c, float alpha) { cairo_set_source_rgba(cr, c.r
 
 // The turn about the view axis of a UI object's own rotation, in radians.
 double RollOf(const Transform& t) {
-  const Quaternion q = t.localRotation;
+  const Quaternion q = t.localRotation();
   return 2 * std::atan2(static_cast<double>(q.z), static_cast<double>(q.w));
 }
 

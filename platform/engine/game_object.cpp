@@ -303,6 +303,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   GameObject::NoteTreeChange(*owner);  // the tree it leaves
   from.erase(it);
   parentTransform = newParent;
+  MarkStale();  // composed under the old parent, which need not be stale
   owner->RefreshActive();
   GameObject::NoteHierarchyChange(*owner);  // the tree it joins
   Scene* scene = newParent != nullptr ? newParent->owner->ownerScene : owner->ownerScene;
@@ -318,8 +319,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     SetPosition(worldPos);
     Vector3 parentScale = newParent != nullptr ? newParent->lossyScale() : Vector3::One();
     auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
-    localScale = {div(worldScale.x, parentScale.x), div(worldScale.y, parentScale.y),
-                  div(worldScale.z, parentScale.z)};
+    SetLocalScale({div(worldScale.x, parentScale.x), div(worldScale.y, parentScale.y),
+                   div(worldScale.z, parentScale.z)});
   }
   bool nowActive = owner->activeInHierarchy();
   auto& lifecycle = Engine::Current().lifecycle();
@@ -330,21 +331,6 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
       lifecycle.Deactivate(*owner);
   }
 }
-
-namespace {
-
-// A transform's world position, rotation and scale from one walk up the tree. Each level
-// composes exactly as position(), rotation() and lossyScale() are defined, so the values
-// are the same as asking for each on its own; asking the parent for each separately
-// instead walks the tree again at every level, which costs the square of the depth on
-// the deep bone chains of character models.
-WorldPlacement WorldOf(const Transform& t) {
-  const Transform* parent = t.parent();
-  if (parent == nullptr) return {t.localPosition, t.localRotation, t.localScale};
-  return WorldOf(*parent).Child(t);
-}
-
-}  // namespace
 
 #if defined(__SSE2__)
 namespace {
@@ -370,13 +356,6 @@ struct Lanes {
   return {_mm_loadu_ps(f), _mm_loadu_ps(f + 3), _mm_shuffle_ps(rotationWAndScale, rotationWAndScale, HT_LANES(1, 2, 3, 3))};
 }
 [[gnu::always_inline]] inline Lanes Load(const WorldPlacement& w) { return Load(&w.position.x); }
-// A transform's local placement: its three fields lie as a placement's do.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-static_assert(offsetof(Transform, localRotation) == offsetof(Transform, localPosition) + 3 * sizeof(float) &&
-              offsetof(Transform, localScale) == offsetof(Transform, localPosition) + 7 * sizeof(float));
-#pragma GCC diagnostic pop
-[[gnu::always_inline]] inline Lanes Load(const Transform& t) { return Load(&t.localPosition.x); }
 
 // rotation::Rotate(q, v), lane by lane.
 [[gnu::always_inline]] inline __m128 Rotate(__m128 q, __m128 v) {
@@ -413,30 +392,14 @@ Vector3 WorldPlacement::Point(Vector3 local) const {
   return {out[0], out[1], out[2]};
 }
 
-namespace {
-
-// The product of the rotations from the root down to `t`, in one walk: Transform::rotation().
-Quaternion RotationDownTo(const Transform& t) {
-  constexpr size_t kDepth = 64;
-  std::array<const Transform*, kDepth> path;
-  size_t depth = 0;
-  const Transform* top = &t;
-  for (; top->parent() != nullptr && depth < kDepth; top = top->parent()) path[depth++] = top;
-  // Deeper than any rig: the levels above are the rotation of the topmost one kept.
-  __m128 r = top->parent() == nullptr ? _mm_loadu_ps(&top->localRotation.x) : [&] {
-    const Quaternion above = top->rotation();
-    return _mm_loadu_ps(&above.x);
-  }();
-  while (depth > 0) r = Product(r, _mm_loadu_ps(&path[--depth]->localRotation.x));
-  Quaternion q;
-  _mm_storeu_ps(&q.x, r);
-  return q;
-}
-
-}  // namespace
-
 WorldPlacement WorldPlacement::Child(const Transform& t) const {
-  const Lanes parent = Load(*this), local = Load(t);
+  // The transform's local placement: its three fields lie as a placement's do.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+  static_assert(offsetof(Transform, ownRotation) == offsetof(Transform, ownPosition) + 3 * sizeof(float) &&
+                offsetof(Transform, ownScale) == offsetof(Transform, ownPosition) + 7 * sizeof(float));
+#pragma GCC diagnostic pop
+  const Lanes parent = Load(*this), local = Load(&t.ownPosition.x);
   WorldPlacement placed;
   float* out = &placed.position.x;
   _mm_storeu_ps(out, _mm_add_ps(parent.position, Rotate(parent.rotation, _mm_mul_ps(parent.scale, local.position))));
@@ -451,52 +414,52 @@ Vector3 WorldPlacement::Point(Vector3 local) const {
   return position + rotation::Rotate(rotation, Vector3::Scale(scale, local));
 }
 WorldPlacement WorldPlacement::Child(const Transform& t) const {
-  return {position + rotation::Rotate(rotation, Vector3::Scale(scale, t.localPosition)),
-          rotation::Product(rotation, t.localRotation), Vector3::Scale(scale, t.localScale)};
+  return {position + rotation::Rotate(rotation, Vector3::Scale(scale, t.ownPosition)),
+          rotation::Product(rotation, t.ownRotation), Vector3::Scale(scale, t.ownScale)};
 }
-namespace {
-Quaternion RotationDownTo(const Transform& t) {
-  if (t.parent() == nullptr) return t.localRotation;
-  return rotation::Product(t.parent()->rotation(), t.localRotation);
-}
-}  // namespace
 #endif
-WorldPlacement Transform::world() const { return WorldOf(*this); }
-WorldPlacement Transform::parentWorld() const {
-  if (parentTransform == nullptr) return {Vector3{}, Quaternion::Identity(), Vector3::One()};
-  return WorldOf(*parentTransform);
-}
-void Transform::SetRotationUnder(const WorldPlacement& parentPlacement, Quaternion world) {
-  localRotation = parentTransform == nullptr ? world : rotation::Product(parentPlacement.rotation.Inverse(), world);
-}
-void Transform::SetPositionUnder(const WorldPlacement& parentPlacement, Vector3 world) {
-  localPosition = parentTransform == nullptr ? world : parentPlacement.InversePoint(world);
+
+// Every world read composes each level from its parent's placement with Child, the
+// same operations in the same order whichever value is asked for (position(), as its
+// parent's Point of the local position, gives the same bits as Child's position), so a
+// kept placement is what a walk from the root composes afresh.
+const WorldPlacement& Transform::ComposeWorld() const {
+  worldKept = parentTransform == nullptr ? WorldPlacement{ownPosition, ownRotation, ownScale}
+                                         : parentTransform->placement().Child(*this);
+  // A destroyed object has left its parent's children, so a move above it would not mark
+  // it: its reads compose afresh every time.
+  worldStale = owner->IsDestroyed();
+  return worldKept;
 }
 
-Vector3 Transform::position() const {
-  if (parentTransform == nullptr) return localPosition;
-  return WorldOf(*parentTransform).Point(localPosition);
+void Transform::MarkStale() {
+  worldStale = true;
+  for (const auto& child : children)
+    if (!child->ownTransform.worldStale) child->ownTransform.MarkStale();
 }
+
+WorldPlacement Transform::parentWorld() const {
+  if (parentTransform == nullptr) return {Vector3{}, Quaternion::Identity(), Vector3::One()};
+  return parentTransform->placement();
+}
+void Transform::SetRotationUnder(const WorldPlacement& parentPlacement, Quaternion world) {
+  SetLocalRotation(parentTransform == nullptr ? world : rotation::Product(parentPlacement.rotation.Inverse(), world));
+}
+void Transform::SetPositionUnder(const WorldPlacement& parentPlacement, Vector3 world) {
+  SetLocalPosition(parentTransform == nullptr ? world : parentPlacement.InversePoint(world));
+}
+
 void Transform::SetPosition(Vector3 world) {
-  localPosition = parentTransform == nullptr ? world : parentTransform->InverseTransformPoint(world);
-}
-Quaternion Transform::rotation() const {
-  if (parentTransform == nullptr) return localRotation;
-  return RotationDownTo(*this);
+  SetLocalPosition(parentTransform == nullptr ? world : parentTransform->placement().InversePoint(world));
 }
 void Transform::SetRotation(Quaternion world) {
-  localRotation = parentTransform == nullptr ? world : rotation::Product(parentTransform->rotation().Inverse(), world);
+  SetLocalRotation(parentTransform == nullptr ? world
+                                              : rotation::Product(parentTransform->rotation().Inverse(), world));
 }
 void Transform::LookAt(Vector3 worldPosition, Vector3 worldUp) {
   SetRotation(Quaternion::LookRotation(worldPosition - position(), worldUp));
 }
 
-Vector3 Transform::lossyScale() const {
-  if (parentTransform == nullptr) return localScale;
-  return Vector3::Scale(parentTransform->lossyScale(), localScale);
-}
-Vector3 Transform::TransformPoint(Vector3 local) const { return WorldOf(*this).Point(local); }
-Vector3 Transform::InverseTransformPoint(Vector3 world) const { return WorldOf(*this).InversePoint(world); }
 Vector3 WorldPlacement::InversePoint(Vector3 world) const {
   Vector3 v = rotation::Rotate(rotation.Inverse(), world - position);
   auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };

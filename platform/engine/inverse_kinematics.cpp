@@ -6,7 +6,6 @@
 #include <array>
 
 #include "platform/engine/transform.h"
-#include "platform/engine/world_placements.h"
 
 namespace ht {
 
@@ -43,45 +42,20 @@ void TurnBone(Transform& bone, const WorldPlacement& parent, const WorldPlacemen
   bone.SetRotationUnder(parent, turn * placed.rotation);
 }
 
-// The world placements a solve reads: through the pass's kept placements when it has
-// them (an animator's IK pass solves every limb under the same spine and hips, which its
-// listeners have read too), else walked afresh (a lone solve reads too few to gain from
-// keeping them). Every change the solve makes to a bone's local placement is reported.
-class PlacementMemo {
- public:
-  explicit PlacementMemo(WorldPlacements* placements) : kept(placements) {}
-  WorldPlacement Of(const Transform& t) { return kept != nullptr ? kept->Of(t) : t.world(); }
-  WorldPlacement ParentOf(const Transform& t) {
-    const Transform* parent = t.parent();
-    return parent == nullptr ? WorldPlacement{Vector3{}, Quaternion::Identity(), Vector3::One()} : Of(*parent);
-  }
-  void Changed(const Transform& bone) {
-    if (kept != nullptr) kept->Changed(bone);
-  }
-
- private:
-  WorldPlacements* kept;
-};
-
-// The world placements of a chain's three bones and of their parents, composed down
-// from the root's parent: the values each bone's own position() and rotation() give,
-// in one walk when each bone is the next one's parent (a bone between is walked to).
+// The world placements of a chain's three bones and of their parents: each bone's kept
+// placement, composed again after a turn only from the turned bone down.
 struct ChainPlacement {
   WorldPlacement root, midParent, mid, tipParent, tip;
 };
-ChainPlacement PlaceChain(const WorldPlacement& rootParent, const Transform& root, const Transform& mid,
-                          const Transform& tip, PlacementMemo& memo) {
+ChainPlacement PlaceChain(const Transform& root, const Transform& mid, const Transform& tip) {
   ChainPlacement c;
-  c.root = rootParent.Child(root);
-  c.midParent = mid.parent() == &root ? c.root : memo.ParentOf(mid);
-  c.mid = c.midParent.Child(mid);
-  c.tipParent = tip.parent() == &mid ? c.mid : memo.ParentOf(tip);
-  c.tip = c.tipParent.Child(tip);
+  c.root = root.world();
+  c.midParent = mid.parent() == &root ? c.root : mid.parentWorld();
+  c.mid = mid.world();
+  c.tipParent = tip.parent() == &mid ? c.mid : tip.parentWorld();
+  c.tip = tip.world();
   return c;
 }
-
-void SolveTwoBone(Transform& root, Transform& mid, Transform& tip, const TwoBoneGoal& goal, PlacementMemo& memo);
-void AimBone(Transform& bone, Vector3 aimAxis, Vector3 target, float weight, float maxDegrees, PlacementMemo& memo);
 
 }  // namespace
 
@@ -108,35 +82,12 @@ Quaternion Slerp(Quaternion a, Quaternion b, float t) {
 }
 
 void SolveTwoBone(Transform& root, Transform& mid, Transform& tip, const TwoBoneGoal& goal) {
-  PlacementMemo memo(nullptr);
-  SolveTwoBone(root, mid, tip, goal, memo);
-}
-
-void AimBone(Transform& bone, Vector3 aimAxis, Vector3 target, float weight, float maxDegrees) {
-  PlacementMemo memo(nullptr);
-  AimBone(bone, aimAxis, target, weight, maxDegrees, memo);
-}
-
-namespace {
-
-void SolveTwoBone(Transform& root, Transform& mid, Transform& tip, const TwoBoneGoal& goal, PlacementMemo& memo) {
-  // The chain is placed from the root's parent down once per change, instead of walking
-  // up the model's tree on every read. Only the chain's own bones change here, all of
-  // them under its root.
-  const WorldPlacement rootParent = memo.ParentOf(root);
-  struct ReportChanges {  // the tip's rotation, at the end
-    PlacementMemo& memo;
-    const Transform &root, &mid, &tip;
-    ~ReportChanges() {
-      memo.Changed(root);
-      memo.Changed(mid);
-      memo.Changed(tip);
-    }
-  } report{memo, root, mid, tip};
+  // Only the chain's own bones change here, all of them under its root.
+  const WorldPlacement rootParent = root.parentWorld();
   float weight = Clamp01(goal.positionWeight);
-  Quaternion rootBefore = root.localRotation, midBefore = mid.localRotation;
+  Quaternion rootBefore = root.localRotation(), midBefore = mid.localRotation();
   if (weight > 0) {
-    const ChainPlacement placed = PlaceChain(rootParent, root, mid, tip, memo);
+    const ChainPlacement placed = PlaceChain(root, mid, tip);
     glm::vec3 a = ToGlm(placed.root.position), b = ToGlm(placed.mid.position), c = ToGlm(placed.tip.position);
     glm::vec3 t = ToGlm(goal.target);
     float upper = glm::length(b - a), lower = glm::length(c - b);
@@ -166,33 +117,29 @@ void SolveTwoBone(Transform& root, Transform& mid, Transform& tip, const TwoBone
       glm::vec3 tipGoal = a + dir * reach;
 
       TurnBone(root, rootParent, placed.root, b - a, midGoal - a);
-      memo.Changed(root);
-      const ChainPlacement turned = PlaceChain(rootParent, root, mid, tip, memo);
+      const ChainPlacement turned = PlaceChain(root, mid, tip);
       glm::vec3 b2 = ToGlm(turned.mid.position), c2 = ToGlm(turned.tip.position);
       TurnBone(mid, turned.midParent, turned.mid, c2 - b2, tipGoal - b2);
-      memo.Changed(mid);
     }
     if (weight < 1) {
-      root.localRotation = Slerp(rootBefore, root.localRotation, weight);
-      mid.localRotation = Slerp(midBefore, mid.localRotation, weight);
-      memo.Changed(root);
-      memo.Changed(mid);
+      root.SetLocalRotation(Slerp(rootBefore, root.localRotation(), weight));
+      mid.SetLocalRotation(Slerp(midBefore, mid.localRotation(), weight));
     }
   }
   if (goal.tipRotation) {
     float rw = Clamp01(goal.rotationWeight);
     if (rw > 0) {
-      const ChainPlacement now = PlaceChain(rootParent, root, mid, tip, memo);
+      const ChainPlacement now = PlaceChain(root, mid, tip);
       tip.SetRotationUnder(now.tipParent, Slerp(now.tip.rotation, *goal.tipRotation, rw));
     }
   }
 }
 
-void AimBone(Transform& bone, Vector3 aimAxis, Vector3 target, float weight, float maxDegrees, PlacementMemo& memo) {
+void AimBone(Transform& bone, Vector3 aimAxis, Vector3 target, float weight, float maxDegrees) {
   weight = Clamp01(weight);
   if (weight <= 0) return;
-  const WorldPlacement parent = memo.ParentOf(bone);
-  const WorldPlacement placed = parent.Child(bone);
+  const WorldPlacement parent = bone.parentWorld();
+  const WorldPlacement placed = bone.world();
   Quaternion world = placed.rotation;
   Vector3 aim = world * aimAxis;
   Vector3 wanted = target - placed.position;
@@ -202,10 +149,7 @@ void AimBone(Transform& bone, Vector3 aimAxis, Vector3 target, float weight, flo
   if (angle > limit && angle > kTiny) turn = glm::angleAxis(limit, glm::axis(turn));
   Quaternion limited = FromGlm(turn);
   bone.SetRotationUnder(parent, Slerp(Quaternion::Identity(), limited, weight) * world);
-  memo.Changed(bone);
 }
-
-}  // namespace
 
 void HumanIk::SetIKPosition(AvatarIKGoal goal, Vector3 position) { goals[static_cast<int>(goal)].position = position; }
 void HumanIk::SetIKPositionWeight(AvatarIKGoal goal, float weight) {
@@ -235,16 +179,10 @@ Vector3 HumanIk::GetIKHintPosition(AvatarIKHint hint) const { return goals[stati
 float HumanIk::GetIKHintPositionWeight(AvatarIKHint hint) const { return goals[static_cast<int>(hint)].hintWeight; }
 
 void HumanIk::Apply(const HumanIkBones& bones) const {
-  WorldPlacements placements;
-  Apply(bones, placements);
-}
-
-void HumanIk::Apply(const HumanIkBones& bones, WorldPlacements& placements) const {
-  PlacementMemo memo(&placements);
   if (lookWeight > 0) {
     float maxDegrees = 180 * (1 - lookClamp);
-    if (bones.spine != nullptr) AimBone(*bones.spine, {0, 0, 1}, lookAt, lookWeight * lookBody, maxDegrees, memo);
-    if (bones.head != nullptr) AimBone(*bones.head, {0, 0, 1}, lookAt, lookWeight * lookHead, maxDegrees, memo);
+    if (bones.spine != nullptr) AimBone(*bones.spine, {0, 0, 1}, lookAt, lookWeight * lookBody, maxDegrees);
+    if (bones.head != nullptr) AimBone(*bones.head, {0, 0, 1}, lookAt, lookWeight * lookHead, maxDegrees);
   }
   for (size_t i = 0; i < goals.size(); ++i) {
     const Goal& g = goals[i];
@@ -258,7 +196,7 @@ void HumanIk::Apply(const HumanIkBones& bones, WorldPlacements& placements) cons
     solve.rotationWeight = g.rotationWeight;
     solve.hint = g.hint;
     solve.hintWeight = g.hintWeight;
-    SolveTwoBone(*limb.upper, *limb.lower, *limb.end, solve, memo);
+    SolveTwoBone(*limb.upper, *limb.lower, *limb.end, solve);
   }
 }
 

@@ -15,7 +15,6 @@
 namespace ht {
 
 class Transform;
-class WorldPlacements;
 
 // The smallest rotation turning direction `from` into `to` (identity for a zero vector;
 // a half turn about some axis perpendicular to `from` for opposite directions).
@@ -83,9 +82,6 @@ class HumanIk {
   // Solves look-at first (the body turn moves the arms), then the four limbs. Bones' local
   // forward is +z for the look-at.
   void Apply(const HumanIkBones& bones) const;
-  // The same, reading the bones' world placements through `placements` (what is kept
-  // there from the pass's reads serves the solve) and reporting each change it makes.
-  void Apply(const HumanIkBones& bones, WorldPlacements& placements) const;
   // Back to no goals (all weights 0), as at the start of each IK pass.
   void Reset();
 

@@ -80,9 +80,9 @@ NodeDesc ReadNode(const json& node, const std::map<std::string, MaterialRef, std
 void Fill(GameObject& object, const NodeDesc& d) {
   object.layer = d.layer;
   Transform& t = object.transform();
-  t.localPosition = d.position;
-  t.localRotation = Quaternion::Euler(d.euler.x, d.euler.y, d.euler.z);
-  t.localScale = d.scale;
+  t.SetLocalPosition(d.position);
+  t.SetLocalRotation(Quaternion::Euler(d.euler.x, d.euler.y, d.euler.z));
+  t.SetLocalScale(d.scale);
   if (d.hasRenderer) {
     Renderer* r = nullptr;
     if (d.skinned) {

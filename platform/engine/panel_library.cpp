@@ -328,8 +328,8 @@ void Fill(GameObject& object, const NodeDesc& d) {
   rect->pivot = d.pivot;
   rect->anchoredPosition = d.position;
   rect->sizeDelta = d.size;
-  object.transform().localScale = {d.scale.x, d.scale.y, 1};
-  if (d.rotation != 0) object.transform().localRotation = Quaternion::Euler(0, 0, d.rotation);
+  object.transform().SetLocalScale({d.scale.x, d.scale.y, 1});
+  if (d.rotation != 0) object.transform().SetLocalRotation(Quaternion::Euler(0, 0, d.rotation));
   if (d.image) {
     auto* image = object.AddComponent<Image>();
     image->color = d.image->color;

@@ -61,7 +61,7 @@ Rect RectTransform::WorldRect() const {
   for (const Transform* t = &gameObject()->transform(); t != nullptr; t = t->parent()) {
     const auto* rect = t->gameObject()->GetComponent<RectTransform>();
     if (rect == nullptr) continue;
-    const Vector3 s = t->localScale;
+    const Vector3 s = t->localScale();
     if (s.x == 1 && s.y == 1) continue;
     const Rect u = rect->UnscaledRect();
     const float cx = u.x + u.width * rect->pivot.x, cy = u.y + u.height * rect->pivot.y;

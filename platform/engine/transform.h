@@ -1,6 +1,8 @@
 // Transform: an object's place in the tree and in space. Every GameObject has exactly one.
 // Placement is kept local to the parent; world values are derived (scale composes per
-// axis, which is exact for the uniform scales the client uses).
+// axis, which is exact for the uniform scales the client uses) and kept: each transform
+// keeps its world placement from its first read after a change to it or to one above
+// it, so a read walks up only as far as the first transform that did not move.
 #pragma once
 
 #include <memory>
@@ -49,22 +51,39 @@ class Transform {
   // worldPositionStays the world placement is kept, otherwise the local one.
   void SetParent(Transform* newParent, bool worldPositionStays = true);
 
-  Vector3 localPosition;
-  Quaternion localRotation;
-  Vector3 localScale = Vector3::One();
+  // The placement relative to the parent. A change marks the world placement of this
+  // transform and of its descendants to be composed anew at their next read.
+  Vector3 localPosition() const { return ownPosition; }
+  Quaternion localRotation() const { return ownRotation; }
+  Vector3 localScale() const { return ownScale; }
+  void SetLocalPosition(Vector3 value) {
+    ownPosition = value;
+    Moved();
+  }
+  void SetLocalRotation(Quaternion value) {
+    ownRotation = value;
+    Moved();
+  }
+  void SetLocalScale(Vector3 value) {
+    ownScale = value;
+    Moved();
+  }
 
-  Vector3 position() const;
+  Vector3 position() const { return placement().position; }
   void SetPosition(Vector3 world);
-  Quaternion rotation() const;
+  Quaternion rotation() const { return placement().rotation; }
   void SetRotation(Quaternion world);
-  Vector3 lossyScale() const;
+  Vector3 lossyScale() const { return placement().scale; }
   // Turns the object so its forward (+z) points at a world position, its up as near
   // `worldUp` as that allows.
   void LookAt(Vector3 worldPosition, Vector3 worldUp = {0, 1, 0});
-  Vector3 TransformPoint(Vector3 local) const;
-  Vector3 InverseTransformPoint(Vector3 world) const;
-  // Position, rotation and scale in the world from one walk up the tree.
-  WorldPlacement world() const;
+  Vector3 TransformPoint(Vector3 local) const { return placement().Point(local); }
+  Vector3 InverseTransformPoint(Vector3 world) const { return placement().InversePoint(world); }
+  // Position, rotation and scale in the world.
+  WorldPlacement world() const { return placement(); }
+  // The world placement as kept: composed from the parent's (WorldPlacement::Child) at
+  // the first read after this transform or one above it moved, then read as it is.
+  const WorldPlacement& placement() const { return worldStale ? ComposeWorld() : worldKept; }
   // The parent's world placement (the world's origin for a root).
   WorldPlacement parentWorld() const;
   // SetRotation and SetPosition for a caller that holds the parent's world placement.
@@ -74,9 +93,25 @@ class Transform {
  private:
   friend class GameObject;
   friend class Lifecycle;
+  friend struct WorldPlacement;  // composes from the local fields as one
+  void Moved() {
+    if (!worldStale) MarkStale();
+  }
+  // This transform's kept world placement and its descendants' are stale. A stale
+  // transform's descendants are all stale (one is composed only from its parent's fresh
+  // placement), so the walk stops at the first stale one on each branch.
+  void MarkStale();
+  const WorldPlacement& ComposeWorld() const;
+
   GameObject* owner = nullptr;
   Transform* parentTransform = nullptr;
   std::vector<std::shared_ptr<GameObject>> children;
+  // Laid out as a WorldPlacement's fields are.
+  Vector3 ownPosition;
+  Quaternion ownRotation;
+  Vector3 ownScale = Vector3::One();
+  mutable bool worldStale = true;
+  mutable WorldPlacement worldKept;
 };
 
 }  // namespace ht

@@ -311,14 +311,14 @@ class JumpTween final : public Tween {
  protected:
   void Apply(float p, bool starting) override {
     if (starting) {
-      startValue = transform.localPosition;
+      startValue = transform.localPosition();
       return;
     }
     Vector3 v = Vector3::Lerp(startValue, endValue, p);
     float hop = std::fmod(p * static_cast<float>(numJumps), 1.0f);
     if (p >= 1) hop = 0;
     v.y += jumpPower * 4 * hop * (1 - hop);
-    transform.localPosition = v;
+    transform.SetLocalPosition(v);
   }
 
  private:
@@ -402,12 +402,12 @@ TweenHandle Tweens::Move(Transform& t, Vector3 end, float duration) {
   return tween;
 }
 TweenHandle Tweens::LocalMove(Transform& t, Vector3 end, float duration) {
-  auto tween = To([&t] { return t.localPosition; }, [&t](Vector3 v) { t.localPosition = v; }, end, duration);
+  auto tween = To([&t] { return t.localPosition(); }, [&t](Vector3 v) { t.SetLocalPosition(v); }, end, duration);
   tween->SetTarget(t.gameObject());
   return tween;
 }
 TweenHandle Tweens::Scale(Transform& t, Vector3 end, float duration) {
-  auto tween = To([&t] { return t.localScale; }, [&t](Vector3 v) { t.localScale = v; }, end, duration);
+  auto tween = To([&t] { return t.localScale(); }, [&t](Vector3 v) { t.SetLocalScale(v); }, end, duration);
   tween->SetTarget(t.gameObject());
   return tween;
 }
@@ -418,10 +418,10 @@ TweenHandle Tweens::LocalJump(Transform& t, Vector3 end, float power, int jumps,
 }
 namespace {
 TweenHandle Vibrate(Transform& t, bool scale, VibrateTween::Offset offset, float duration) {
-  std::function<Vector3()> get = scale ? std::function<Vector3()>([&t] { return t.localScale; })
-                                       : std::function<Vector3()>([&t] { return t.localPosition; });
-  std::function<void(Vector3)> set = scale ? std::function<void(Vector3)>([&t](Vector3 v) { t.localScale = v; })
-                                           : std::function<void(Vector3)>([&t](Vector3 v) { t.localPosition = v; });
+  std::function<Vector3()> get = scale ? std::function<Vector3()>([&t] { return t.localScale(); })
+                                       : std::function<Vector3()>([&t] { return t.localPosition(); });
+  std::function<void(Vector3)> set = scale ? std::function<void(Vector3)>([&t](Vector3 v) { t.SetLocalScale(v); })
+                                           : std::function<void(Vector3)>([&t](Vector3 v) { t.SetLocalPosition(v); });
   auto tween = Register(MakeRecycled<VibrateTween>(std::move(get), std::move(set), std::move(offset), duration));
   tween->SetTarget(t.gameObject());
   return tween;

@@ -129,11 +129,11 @@ TEST_F(DeviceManagerTest, ResizeUIFollowsTheLowestResolutionTier) {
   resize->originalSize = {{1, 1, 1}, {2, 2, 2}};
   Object::Destroy(gone);
   holder->SetActive(true);
-  EXPECT_EQ(kept->transform().localScale, (Vector3{3, 3, 3}));
+  EXPECT_EQ(kept->transform().localScale(), (Vector3{3, 3, 3}));
 
   GameSettings::SetTier(ToggleUIMod::ToggleUIType::Resolution, 1);
   GameSettings::UpdateResolution();
-  EXPECT_EQ(kept->transform().localScale, (Vector3{2, 2, 2}));
+  EXPECT_EQ(kept->transform().localScale(), (Vector3{2, 2, 2}));
   holder->SetActive(false);
   EXPECT_FALSE(EventsManager::OnChangeResolution.HasHandlers());
 }

@@ -78,15 +78,15 @@ TEST_F(WidgetKitTest, PressScalesToNinetyPercentAndBackInATenthOfASecond) {
     EventSystem::Current().PointerDown({200, 200});
     Frame(0.05);
     if (c.interactable) {
-      EXPECT_LT(b->transform().localScale.x, 1.0f);
-      EXPECT_GT(b->transform().localScale.x, 0.9f);
+      EXPECT_LT(b->transform().localScale().x, 1.0f);
+      EXPECT_GT(b->transform().localScale().x, 0.9f);
     }
     Frame(0.06);
-    EXPECT_FLOAT_EQ(b->transform().localScale.x, c.afterDown);
-    EXPECT_FLOAT_EQ(b->transform().localScale.z, 1.0f);
+    EXPECT_FLOAT_EQ(b->transform().localScale().x, c.afterDown);
+    EXPECT_FLOAT_EQ(b->transform().localScale().z, 1.0f);
     EventSystem::Current().PointerUp({200, 200});
     Frame(0.11);
-    EXPECT_FLOAT_EQ(b->transform().localScale.x, c.afterUp);
+    EXPECT_FLOAT_EQ(b->transform().localScale().x, c.afterUp);
     EXPECT_EQ(static_cast<int>(seen.size()), c.events);
     if (c.events == 3) EXPECT_EQ(seen, (std::vector<std::string>{"down", "up", "click"}));
     EXPECT_EQ(Engine::Current().recorder().Count("sound", "PostEvent", "UI_ButtonMain"), c.sounds);
@@ -104,7 +104,7 @@ TEST_F(WidgetKitTest, APressOnADestroyedButtonIsDroppedAndAnotherPressStopsTheFi
   EventSystem::Current().PointerUp({500, 500});  // released elsewhere: animates back
   EventSystem::Current().PointerDown({300, 100});
   Frame(0.05);
-  EXPECT_FLOAT_EQ(a->transform().localScale.x, 0.9f) << "B's press stopped A's animation where it was set";
+  EXPECT_FLOAT_EQ(a->transform().localScale().x, 0.9f) << "B's press stopped A's animation where it was set";
   Object::Destroy(b->gameObject());
   Frame(0.2);  // B's pending tween is gone with it, nothing touches the destroyed object
   EXPECT_FALSE(Tweens::IsTweening("buttonTween"));

@@ -127,7 +127,7 @@ TEST_F(MasksAndArcsTest, ArcAnglesAndShifts) {
   };
   auto card = [](ArcGridLayoutGroup* arc, int i) { return arc->transform().GetChild(i)->gameObject(); };
   auto zAngle = [](GameObject* o) {  // degrees about z from the rotation
-    const Quaternion q = o->transform().localRotation;
+    const Quaternion q = o->transform().localRotation();
     return 2 * std::atan2(q.z, q.w) * 57.29578f;
   };
 
@@ -154,7 +154,7 @@ TEST_F(MasksAndArcsTest, ArcAnglesAndShifts) {
   EXPECT_EQ(card(widened, 4)->GetComponent<RectTransform>()->anchoredPosition, (Vector2{0, 0})) << "not placed";
 
   ArcGridLayoutGroup* single = make(1, 0);
-  card(single, 0)->transform().localRotation = Quaternion::Euler(0, 0, 30);
+  card(single, 0)->transform().SetLocalRotation(Quaternion::Euler(0, 0, 30));
   single->SetLayout();
   EXPECT_NEAR(zAngle(card(single, 0)), 30, 1e-3) << "a single child keeps its rotation";
 

@@ -94,9 +94,9 @@ TEST_F(SmallBehavioursTest, SwipesAndDragRotation) {
   }
   EXPECT_EQ(rotation->lastDeltaX, 0) << "stops once below 0.1";
   EXPECT_GT(frames, 10);
-  EXPECT_NE(preview->transform().localRotation, Quaternion::Identity());
+  EXPECT_NE(preview->transform().localRotation(), Quaternion::Identity());
   rotation->ResetRotation();
-  EXPECT_EQ(preview->transform().localRotation, Quaternion::Identity());
+  EXPECT_EQ(preview->transform().localRotation(), Quaternion::Identity());
 }
 
 TEST_F(SmallBehavioursTest, SingleCopiesUnparentingLayersAndThePalette) {

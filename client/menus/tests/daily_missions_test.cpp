@@ -135,7 +135,7 @@ TEST_F(DailyMissionsTest, TheCarouselOffersTheOpenMissionsAndItsArrowsWrapAround
   }
   for (int i = 0; i < 20; ++i) Frame();
   EXPECT_FALSE(Tweens::IsTweening(ChallengeSetter::kPunchId));
-  EXPECT_FLOAT_EQ(carousel->transform().localScale.x, 1.0f) << "the punch ends where it started";
+  EXPECT_FLOAT_EQ(carousel->transform().localScale().x, 1.0f) << "the punch ends where it started";
 
   // The pass-only mission: its badge, its glow once finished, the bar full past the target.
   registry.FindButton(std::string(ChallengeSetter::kPanel) + "/ButtonNext")->onClick.Invoke();

@@ -133,12 +133,12 @@ TEST_F(PanelTest, ThePunchesAndTheFadeFollowTheirTimes) {
   PanelTransitions* panel = Make(Style::Punch, Style::Punch, 0.4f);
   panel->Show(0);
   Seconds(0.05);
-  EXPECT_GT(panel->panelPunch->transform().localScale.x, 1) << "it punches";
+  EXPECT_GT(panel->panelPunch->transform().localScale().x, 1) << "it punches";
   Seconds(0.4);
-  EXPECT_FLOAT_EQ(panel->panelPunch->transform().localScale.x, 1) << "and settles";
+  EXPECT_FLOAT_EQ(panel->panelPunch->transform().localScale().x, 1) << "and settles";
   panel->Hide();
   Seconds(0.17);
-  EXPECT_LT(panel->panelPunch->transform().localScale.x, 1) << "it shrinks";
+  EXPECT_LT(panel->panelPunch->transform().localScale().x, 1) << "it shrinks";
   Seconds(0.1);
   EXPECT_FALSE(panel->gameObject()->activeSelf()) << "gone after fadeTime / 2";
 

@@ -222,8 +222,8 @@ void MenuDirector::FadeModels(float time) {
 GameObject* MenuDirector::InstanceBagPack(int32_t idBagpack, Transform* parent) {
   GameObject* bag = Resources::Instantiate("item/Item" + std::to_string(idBagpack), parent);
   if (bag == nullptr) return nullptr;
-  bag->transform().localRotation = Quaternion::Euler(90, 0, 180);
-  bag->transform().localScale = Vector3::One();
+  bag->transform().SetLocalRotation(Quaternion::Euler(90, 0, 180));
+  bag->transform().SetLocalScale(Vector3::One());
   return bag;
 }
 
@@ -232,9 +232,9 @@ GameObject* MenuDirector::InstanceWeapon(int32_t idWeapon, Transform* parent) {
   if (weapon == nullptr) return nullptr;
   if (weapon->transform().childCount() > 0) {
     Transform& first = *weapon->transform().GetChild(0);
-    first.localRotation = Quaternion::Identity();
-    first.localPosition = Vector3::Zero();
-    first.localScale = Vector3::One();
+    first.SetLocalRotation(Quaternion::Identity());
+    first.SetLocalPosition(Vector3::Zero());
+    first.SetLocalScale(Vector3::One());
   }
   return weapon;
 }

@@ -173,7 +173,7 @@ void SplashDirector::Start() {
     loading->text.clear();
     loading->color.a = 0;
   }
-  if (logo != nullptr) logo->localScale = Vector3::Zero();
+  if (logo != nullptr) logo->SetLocalScale(Vector3::Zero());
   if (canvasScaler != nullptr && DeviceManager::instance != nullptr)
     if (auto* scaler = canvasScaler->GetComponent<CanvasScaler>())
       scaler->matchWidthOrHeight = DeviceManager::instance->GetCanvasScaler();

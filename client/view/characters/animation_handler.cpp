@@ -56,7 +56,7 @@ void AnimationHandler::SetJumping(bool value) {
   jumping = value;
   if (!value) {
     currentJumpDif = 0;
-    if (anim != nullptr) anim->transform().localPosition = Vector3{};
+    if (anim != nullptr) anim->transform().SetLocalPosition(Vector3{});
   }
 }
 
@@ -266,7 +266,7 @@ void AnimationHandler::DoUpdate() {
   if (!ready) return;
   if (currentJumpDif != 0 && anim != nullptr) {
     const float w = Kid() ? std::clamp(anim->GetFloat(id.jumpingWeight), 0.f, 1.f) : 0.f;
-    anim->transform().localPosition = Vector3{0, currentJumpDif * w, 0};
+    anim->transform().SetLocalPosition(Vector3{0, currentJumpDif * w, 0});
   }
   UpdateAnimParams(Time::DeltaTime());
   if (Horror() && isKillChecking && lastBossAttackTime > 0.1 &&
@@ -405,7 +405,7 @@ void AnimationHandler::EndRecover() {
 }
 
 void AnimationHandler::CharacterReduceSize() {
-  ModelObject()->transform().localScale = Vector3{kHiddenScale, kHiddenScale, kHiddenScale};
+  ModelObject()->transform().SetLocalScale(Vector3{kHiddenScale, kHiddenScale, kHiddenScale});
   shrunk = true;
   SendHideCommand(true);
 }
@@ -416,7 +416,7 @@ void AnimationHandler::DoReduceSize(float seconds) {
 
 void AnimationHandler::CharacterRecoverSize() {
   StopAllSequences();
-  ModelObject()->transform().localScale = Vector3::One();
+  ModelObject()->transform().SetLocalScale(Vector3::One());
   shrunk = false;
 }
 

@@ -56,7 +56,7 @@ void AddCharacterEffects(GameObject& root, CharacterVFXManager& vfx) {
   vfx.HealVFX = Child(root, "HealVFX", Shape::OneShot);
   vfx.PickExperienceVFX = Child(root, "PickExperienceVFX", Shape::OneShot);
   vfx.pickedObjectTrans = &GameObject::Create("PickedObject", &root.transform())->transform();
-  vfx.pickedObjectTrans->localPosition = {0, 1.1f, 0.3f};  // before the chest
+  vfx.pickedObjectTrans->SetLocalPosition({0, 1.1f, 0.3f});  // before the chest
   vfx.SpawnVFX = Child(root, "SpawnVFX", Shape::OneShot);
   vfx.deathVFX = Child(root, "DeathVFX", Shape::OneShot);
   vfx.stepsVFX = Child(root, "StepsVFX", Shape::Single);

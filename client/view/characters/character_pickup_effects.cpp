@@ -104,8 +104,8 @@ PickupShow WeaponPickupShowOf(const GameInfoData& catalogue, int32_t weaponId) {
 void CharacterPickupEffects::TweenObjectToCharacter(GameObject& object, float hold) {
   Transform& t = object.transform();
   const Vector3 offset = Random::InsideUnitSphere();
-  t.localPosition = t.localPosition + Vector3{offset.x, 0, offset.z};
-  t.localScale = Vector3::One() * 0.1f;
+  t.SetLocalPosition(t.localPosition() + Vector3{offset.x, 0, offset.z});
+  t.SetLocalScale(Vector3::One() * 0.1f);
   Tweens::Scale(t, Vector3::One() * 0.8f, 0.35f)->SetEase(Ease::InOutSine);
   Tweens::LocalJump(t, {0, 2, 0}, 0.1f, 1, 0.35f)->SetDelay(0.1f)->SetEase(Ease::InOutSine);
   Tweens::LocalMove(t, {0, 1.5f, 0}, 0.35f)->SetDelay(hold + 0.5f)->SetEase(Ease::OutSine);
@@ -123,25 +123,25 @@ Sequence CharacterPickupEffects::MoveObjectToCharacter(Ref<GameObject> object, f
   if (object == nullptr) co_return;
   Transform* t = &object->transform();
   const Vector3 offset = Random::InsideUnitSphere();
-  t->localPosition = t->localPosition + Vector3{offset.x, 0, offset.z};
+  t->SetLocalPosition(t->localPosition() + Vector3{offset.x, 0, offset.z});
   co_await WaitSeconds(hold / 2);
   if (object == nullptr) co_return;
-  Vector3 from = t->localPosition;
+  Vector3 from = t->localPosition();
   for (float progress = 0; progress < 1;) {
     co_await WaitFrame();
     if (object == nullptr) co_return;
     progress = std::min(1.0f, progress + 7 * float(Time::DeltaTime()));
-    t->localPosition = Vector3::Lerp(from, {0, 2.5f, 0}, progress);
+    t->SetLocalPosition(Vector3::Lerp(from, {0, 2.5f, 0}, progress));
   }
   co_await WaitSeconds(hold / 2);
   if (object == nullptr) co_return;
-  from = t->localPosition;
+  from = t->localPosition();
   for (float progress = 0; progress < 1;) {
     co_await WaitFrame();
     if (object == nullptr) co_return;
     progress = std::min(1.0f, progress + 5 * float(Time::DeltaTime()));
-    t->localPosition = Vector3::Lerp(from, {0, 1.5f, 0}, progress);
-    t->localScale = Vector3::One() * (1 - progress);
+    t->SetLocalPosition(Vector3::Lerp(from, {0, 1.5f, 0}, progress));
+    t->SetLocalScale(Vector3::One() * (1 - progress));
   }
   Object::Destroy(object.Get());
 }
@@ -277,7 +277,7 @@ void CharacterPickupEffects::OnGetKey(bool isLocal) {
   key = model;
   Transform& t = model->transform();
   t.SetRotation(Quaternion::Identity());
-  t.localPosition = {0, kKeyHeight, 0};
+  t.SetLocalPosition({0, kKeyHeight, 0});
   SoundEngine::PostEvent("Scene_PickVorlikStone", gameObject());
   Tweens::Scale(t, Vector3::One(), kKeyGrowSeconds)->SetEase(Ease::OutBack);
   if (isLocal) {
@@ -305,7 +305,7 @@ void CharacterPickupEffects::ToggleKeyVisible(bool forceActive, bool forceDisabl
     model->SetActive(local.IsValid() && local != Entity());
   }
   Tweens::KillTarget(model);
-  model->transform().localScale = Vector3::One();
+  model->transform().SetLocalScale(Vector3::One());
 }
 
 void CharacterPickupEffects::DestroyKey() {
@@ -401,7 +401,7 @@ CharacterPickupEffects* AddPickupEffects(GameObject& root, Transform* pickedObje
   GameObject* decal = GameObject::Create("Graffiti", &root.transform());
   GameObject* projector = GameObject::Create("Projector", &decal->transform());
   // The projector's box reaches from just in front of the surface to just behind it.
-  projector->transform().localPosition = {0, 0, -0.5f};
+  projector->transform().SetLocalPosition({0, 0, -0.5f});
   auto* p = projector->AddComponent<DecalProjector>();
   p->orthographicSize = 0.5f;
   p->nearClipPlane = 0.1f;
@@ -414,7 +414,7 @@ namespace {
 
 PrefabFactory MeshModel(std::string mesh, Vector3 startScale = Vector3::One()) {
   return [mesh = std::move(mesh), startScale](GameObject& root) {
-    root.transform().localScale = startScale;
+    root.transform().SetLocalScale(startScale);
     GameObject::Create("Mesh", &root.transform())->AddComponent<MeshRenderer>()->meshName = mesh;
   };
 }

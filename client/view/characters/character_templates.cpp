@@ -74,7 +74,7 @@ void BuildCharacter(GameObject& root) {
   auto* forced = root.AddComponent<CharacterForceUpdateListener>();
   // The damage numbers over the character: a pool of three texts above its head.
   GameObject* numbers = GameObject::Create("DamageNumbers", &root.transform());
-  numbers->transform().localPosition = {0, 2.0f, 0};
+  numbers->transform().SetLocalPosition({0, 2.0f, 0});
   numbers->SetActive(false);
   auto* damage = numbers->AddComponent<DamageCharacter>();
   damage->entityView = binding;
@@ -86,7 +86,7 @@ void BuildCharacter(GameObject& root) {
   numbers->SetActive(true);
   GameObject* pivot = GameObject::Create("CameraDirection", &root.transform());
   GameObject* aim = GameObject::Create("TargetDirection", &pivot->transform());
-  aim->transform().localPosition = {0, 0, 10};
+  aim->transform().SetLocalPosition({0, 0, 10});
   GameObject* look = GameObject::Create("TargetPoint", &root.transform());
   GameObject* holder = GameObject::Create("Models", &root.transform());
   auto* skins = holder->AddComponent<SkinManager>();

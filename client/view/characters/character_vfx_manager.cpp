@@ -77,7 +77,7 @@ ParticleSystem* CharacterVFXManager::MadeOnFirstUse(Ref<ParticleSystem>& instanc
   if (instance == nullptr && !prefab.empty()) {
     GameObject* made = Resources::Instantiate(prefab, &transform());
     if (made == nullptr) return nullptr;
-    made->transform().localPosition = Vector3::Zero();
+    made->transform().SetLocalPosition(Vector3::Zero());
     made->transform().SetRotation(Quaternion::Identity());
     instance = made->GetComponentInChildren<ParticleSystem>(true);
   }
@@ -175,8 +175,8 @@ void CharacterVFXManager::TavrinBreath() {
   if (fresh) {
     // The breath comes from the horror's mouth, whatever the template's placement.
     Transform& t = breath->transform();
-    t.localPosition = {0, 1.647f, 0.654f};
-    t.localRotation = Quaternion::Identity();
+    t.SetLocalPosition({0, 1.647f, 0.654f});
+    t.SetLocalRotation(Quaternion::Identity());
   }
   breath->Play();
 }
@@ -190,8 +190,8 @@ Sequence CharacterVFXManager::WillBreakIce(float time, float wait) {
   }
   if (!iceBlock.empty()) {
     if (GameObject* ice = Resources::Instantiate(iceBlock, &transform())) {
-      ice->transform().localPosition = Vector3::Zero();
-      ice->transform().localRotation = Quaternion::Identity();
+      ice->transform().SetLocalPosition(Vector3::Zero());
+      ice->transform().SetLocalRotation(Quaternion::Identity());
       ice->transform().SetParent(nullptr, true);  // stays where the character stood
       if (GameObject* old = iceBlockInstance.Get()) Object::Destroy(old);
       iceBlockInstance = ice;
@@ -250,7 +250,7 @@ void CharacterVFXManager::OnTurnIntoBoss(const EventCharacterTurnIntoBoss& e) {
 
 void CharacterVFXManager::OnBossInShock(const EventBossInShock& e) {
   if (e.character != Entity() || HorrorShockedVFX == nullptr) return;
-  HorrorShockedVFX->transform().localPosition = {0, stunOffset, 0};
+  HorrorShockedVFX->transform().SetLocalPosition({0, stunOffset, 0});
   if (e.active)
     HorrorShockedVFX->Play();
   else
@@ -282,7 +282,7 @@ void CharacterVFXManager::OnInitVfxEndWorld() {
   if (endWorldParticles.empty()) return;
   if (GameObject* old = endWorldVFX.Get()) Object::Destroy(old);
   GameObject* made = Resources::Instantiate(endWorldParticles, &transform());
-  if (made != nullptr) made->transform().localPosition = Vector3::Zero();
+  if (made != nullptr) made->transform().SetLocalPosition(Vector3::Zero());
   endWorldVFX = made;
 }
 
@@ -359,7 +359,7 @@ void CharacterVFXManager::StepVFX(bool isLeft) {
   const CharacterComponents* horror = charModelManager->BossModel;
   if (horror != nullptr && horror->gameObject()->activeSelf()) return;
   stepsVFX->startColor = isLeft ? Color{0, 1, 1, 1} : Color::White();
-  stepsVFX->transform().localPosition = {isLeft ? 0.2f : -0.2f, 0.05f, 0};
+  stepsVFX->transform().SetLocalPosition({isLeft ? 0.2f : -0.2f, 0.05f, 0});
   stepsVFX->Emit(1);
 }
 

@@ -98,16 +98,16 @@ Vector3 DamageCharacter::NumberPosition(int slot, float r, float u, float damage
 
 Sequence DamageCharacter::NumberVFX(DamageNumber* number, int, float damage, bool headShot) {
   Transform& t = number->transform();
-  t.localPosition = Vector3::Zero();
-  t.localRotation = Quaternion::Identity();
+  t.SetLocalPosition(Vector3::Zero());
+  t.SetLocalRotation(Quaternion::Identity());
   number->color.a = 1;
   const float r = Random::Range(-0.1f, 0.05f);
   const int id = availableSlot();
   if (number->headShotMark != nullptr) number->headShotMark->SetActive(headShot);
-  t.localScale = Vector3::One() * (headShot ? 1.2f : 1.0f);
+  t.SetLocalScale(Vector3::One() * (headShot ? 1.2f : 1.0f));
   for (float time = 0; time < animTime;) {
     const float u = animTime > 0 ? time / animTime : 1;
-    t.localPosition = NumberPosition(id, r, u, damage, headShot);
+    t.SetLocalPosition(NumberPosition(id, r, u, damage, headShot));
     number->color.a = alphaCurve.Evaluate(u);
     time += Time::DeltaTime();
     co_await WaitEndOfFrame();

@@ -132,10 +132,10 @@ void EmojiListener::ShowSticker(const EmojiInfo& info) {
   sticker->SetActive(true);
   isShowEmote = true;
   Transform& t = sticker->transform();
-  if (origPos == Vector3::Zero()) origPos = t.localPosition;
-  t.localPosition = origPos;
+  if (origPos == Vector3::Zero()) origPos = t.localPosition();
+  t.SetLocalPosition(origPos);
   Tweens::LocalMove(t, origPos + kStickerDriftBy, kStickerDrift)->SetEase(Ease::InOutSine)->SetTarget(sticker);
-  t.localScale = Vector3::Zero();
+  t.SetLocalScale(Vector3::Zero());
   Ref<EmojiListener> self(this);
   Ref<GameObject> shown(sticker);
   Tweens::Scale(t, Vector3::One() * sizeEmoji, kStickerGrow)
@@ -149,7 +149,7 @@ void EmojiListener::ShowSticker(const EmojiInfo& info) {
             ->SetTarget(shown.Get())
             ->OnComplete([self, shown] {
               if (!self || !shown) return;
-              shown->transform().localPosition = self->origPos;
+              shown->transform().SetLocalPosition(self->origPos);
               self->isShowEmote = false;
             });
       });
@@ -245,9 +245,9 @@ SpriteRenderer* EmojiListener::CreateEmoteSpriteRenderer(Vector3 localPosition) 
   GameObject* sticker = GameObject::Create("Emote", &transform());
   sticker->layer = kStickerLayer;
   Transform& t = sticker->transform();
-  t.localPosition = localPosition;
-  t.localRotation = Quaternion::Identity();
-  t.localScale = Vector3::One() * sizeEmoji;
+  t.SetLocalPosition(localPosition);
+  t.SetLocalRotation(Quaternion::Identity());
+  t.SetLocalScale(Vector3::One() * sizeEmoji);
   auto* renderer = sticker->AddComponent<SpriteRenderer>();
   if (auto sample = EmojiInfo::GetEmojiInfoByEmojiId("0010"); sample && AtlasManager::instance != nullptr)
     if (auto sprite = AtlasManager::instance->GetSprite(Structs::AtlasTypes::UI, StickerSprite(*sample)))

@@ -16,9 +16,6 @@ void IkController::Start() {
 
 void IkController::OnAnimatorIK(int) {
   if (anim == nullptr) return;
-  // The pass running is this object's animator's: the goals it moves are reported to its
-  // placements, which its solve reads next.
-  WorldPlacements* placed = anim->gameObject() == gameObject() ? &anim->ikPlacements() : nullptr;
   if (target != nullptr) {
     anim->SetLookAtWeight(lookIkWeight, bodyIkWeight, headWeight);
     anim->SetLookAtPosition(target->position());
@@ -44,7 +41,6 @@ void IkController::OnAnimatorIK(int) {
       const Vector3 at = f.bone->position();
       f.goal->SetPosition({at.x, 0, at.z});
       f.goal->SetRotation(f.bone->rotation() * f.base.Inverse());
-      if (placed != nullptr) placed->Changed(*f.goal);
     }
     anim->SetIKPosition(f.ikGoal, f.goal->position() + Vector3{0, offsetY, 0});
     anim->SetIKPositionWeight(f.ikGoal, f.weight);

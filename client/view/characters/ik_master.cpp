@@ -67,12 +67,10 @@ void IkMaster::Wire() {
 void IkMaster::Update() {
   // The handler makes the model's animator when it initialises, which may come after Start.
   if (anim == nullptr && animHandler != nullptr && animHandler->anim != nullptr) Wire();
-  WorldPlacements& placed = placements;
-  placed.Restart(transform());
   if (targetLeftHand != nullptr && leftHandFinalTarget != nullptr)
-    placed.SetPosition(*targetLeftHand, placed.Position(*leftHandFinalTarget));
+    targetLeftHand->SetPosition(leftHandFinalTarget->position());
   if (targetRightHand != nullptr && rightHandFinalTarget != nullptr)
-    placed.SetPosition(*targetRightHand, placed.Position(*rightHandFinalTarget));
+    targetRightHand->SetPosition(rightHandFinalTarget->position());
   CheckConditions();
 }
 
@@ -137,21 +135,16 @@ void IkMaster::CheckConditions() {
 }
 
 void IkMaster::MoveHandsIK() {
-  placements.Clear();
-  MoveHandsIK(placements);
-}
-
-void IkMaster::MoveHandsIK(WorldPlacements& placed) {
   if (anim == nullptr) return;
-  auto reach = [this, &placed](AvatarIKGoal goal, const Transform* handTarget, AvatarIKHint hint, const Transform* elbow,
+  auto reach = [this](AvatarIKGoal goal, const Transform* handTarget, AvatarIKHint hint, const Transform* elbow,
                                float handWeight) {
     const float w = weight * weightArms * handWeight;
     if (handTarget != nullptr) {
-      anim->SetIKPosition(goal, placed.Position(*handTarget));
+      anim->SetIKPosition(goal, handTarget->position());
       anim->SetIKPositionWeight(goal, w);
     }
     if (elbow != nullptr) {
-      anim->SetIKHintPosition(hint, placed.Position(*elbow));
+      anim->SetIKHintPosition(hint, elbow->position());
       anim->SetIKHintPositionWeight(hint, w);
     }
   };
@@ -165,17 +158,15 @@ void IkMaster::OnAnimatorIK(int) {
   // for a frame.
   const float step = crouchDuration > 0 ? Time::DeltaTime() / crouchDuration : 1.f;
   currentCrouchStep = std::clamp(currentCrouchStep + (isCrouch ? step : -step), 0.f, 1.f);
-  // The animator's placements for its pass: what is read here serves its solve too.
-  WorldPlacements& placed = anim->ikPlacements();
   if (targetRightFoot != nullptr && rightFootFinalTarget != nullptr)
-    placed.SetPosition(*targetRightFoot, placed.Position(*rightFootFinalTarget));
+    targetRightFoot->SetPosition(rightFootFinalTarget->position());
   if (targetLeftFoot != nullptr && leftFootFinalTarget != nullptr)
-    placed.SetPosition(*targetLeftFoot, placed.Position(*leftFootFinalTarget));
+    targetLeftFoot->SetPosition(leftFootFinalTarget->position());
   SetCrouchLayer(currentCrouchStep);
 
-  if (boneRightHand != nullptr) lastRightHandRot = placed.Rotation(*boneRightHand);
-  if (boneLeftHand != nullptr) lastLeftHandRot = placed.Rotation(*boneLeftHand);
-  MoveHandsIK(placed);
+  if (boneRightHand != nullptr) lastRightHandRot = boneRightHand->rotation();
+  if (boneLeftHand != nullptr) lastLeftHandRot = boneLeftHand->rotation();
+  MoveHandsIK();
 
   struct Foot {
     AvatarIKGoal goal;
@@ -189,20 +180,20 @@ void IkMaster::OnAnimatorIK(int) {
       {AvatarIKGoal::LeftFoot, AvatarIKHint::LeftKnee, targetLeftFoot, kneeLeft, weight * weightFeet * weightFootLeft}};
   for (const Foot& f : feet) {
     if (f.target != nullptr) {
-      anim->SetIKPosition(f.goal, placed.Position(*f.target));
+      anim->SetIKPosition(f.goal, f.target->position());
       anim->SetIKPositionWeight(f.goal, f.weight);
     }
     if (f.knee != nullptr) {
-      anim->SetIKHintPosition(f.hint, placed.Position(*f.knee));
+      anim->SetIKHintPosition(f.hint, f.knee->position());
       anim->SetIKHintPositionWeight(f.hint, f.weight);
     }
   }
 
   if (target != nullptr) {
     anim->SetLookAtWeight(lookIkWeight, weaponIkWeight * bodyIkWeight, headWeight);
-    anim->SetLookAtPosition(placed.Position(*target));
+    anim->SetLookAtPosition(target->position());
   }
-  if (spine != nullptr) spineRot = placed.Rotation(*spine);
+  if (spine != nullptr) spineRot = spine->rotation();
 }
 
 void IkMaster::TurnPivot(Transform* pivot) const {
@@ -213,8 +204,6 @@ void IkMaster::TurnPivot(Transform* pivot) const {
 }
 
 void IkMaster::LateUpdate() {
-  // Each step writes a bone or pivot the next ones read under: kept placements would be
-  // dropped at every step.
   TurnPivot(weaponPivot);
   TurnPivot(poleArmsPivot);
   if (weightFeet > 0) {

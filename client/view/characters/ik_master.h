@@ -16,7 +16,6 @@
 #include "platform/engine/animator.h"
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
-#include "platform/engine/world_placements.h"
 
 namespace ht {
 
@@ -101,11 +100,7 @@ class IkMaster final : public Component, public AnimatorIkListener {
  private:
   void CheckConditions();
   void SetCrouchLayer(float value);
-  void MoveHandsIK(WorldPlacements& placed);
   void TurnPivot(Transform* pivot) const;
-  // The reads of the rig's placements in Update, composed once per hook (what runs
-  // between hooks may move any of them; the IK pass reads through the animator's).
-  WorldPlacements placements;
 };
 
 }  // namespace ht

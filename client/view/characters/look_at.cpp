@@ -36,7 +36,7 @@ bool NameSaysHorror(const GameObject* object) {
 }
 
 void ClampLocal(Transform& pivot, Vector3 limits) {
-  pivot.localRotation = TarvoskUtils::ClampRotation(EulerAngles(pivot.localRotation), limits);
+  pivot.SetLocalRotation(TarvoskUtils::ClampRotation(EulerAngles(pivot.localRotation()), limits));
 }
 
 // The pivot turned toward the target by damping x frame time (a factor of 1 or more
@@ -73,7 +73,7 @@ void LookAtHead::LateUpdate() {
     if (anim->character == AnimationHandler::Characters::Horror) return;
     if (anim->isJumping() || anim->isNoAmmunitioning || anim->isHiding() || anim->isDead || anim->isTransforming() ||
         anim->isGesturing() || anim->isSpawning) {
-      sourceHeadAxis->localRotation = sourceTransform->localRotation;
+      sourceHeadAxis->SetLocalRotation(sourceTransform->localRotation());
       ClampLocal(*sourceHeadAxis, kHeadClamp);
       return;
     }
@@ -89,7 +89,7 @@ void LookAtSpine::LateUpdate() {
   if (!work || sourceTransform == nullptr || sourceSpineAxis == nullptr) return;
   if (anim != nullptr && (anim->isJumping() || anim->isNoAmmunitioning || anim->isHiding() || anim->isDead ||
                           anim->isTransforming())) {
-    sourceSpineAxis->localRotation = sourceTransform->localRotation;
+    sourceSpineAxis->SetLocalRotation(sourceTransform->localRotation());
     ClampLocal(*sourceSpineAxis, defaultClamp);
     return;
   }

@@ -36,9 +36,9 @@ Transform* ModelPoints::CreateTrigger(const char* name, Transform* parent) {
   GameObject* object = GameObject::Create(name, parent);
   object->layer = FootTrigger::kLayer;
   Transform& t = object->transform();
-  t.localPosition = Vector3::Zero();
-  t.localRotation = Quaternion::Identity();
-  t.localScale = Vector3::One();
+  t.SetLocalPosition(Vector3::Zero());
+  t.SetLocalRotation(Quaternion::Identity());
+  t.SetLocalScale(Vector3::One());
   auto* sphere = object->AddComponent<SphereCollider>();
   sphere->isTrigger = true;
   sphere->radius = FootTrigger::kRadius;

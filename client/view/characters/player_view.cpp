@@ -190,8 +190,8 @@ void PlayerView::OnUpdateView(SimulationRunner& game) {
   const CharacterFields* c = frame->Get<CharacterFields>(entity);
   if (c == nullptr) return;
   currentRotation = c->fullRotation;
-  CameraDirection->localPosition = {ToFloat(c->aimUIPosition.X), ToFloat(c->aimUIPosition.Y), 0};
-  CameraDirection->localRotation = Quaternion::Euler(-ToFloat(currentRotation.Y), 0, 0);
+  CameraDirection->SetLocalPosition({ToFloat(c->aimUIPosition.X), ToFloat(c->aimUIPosition.Y), 0});
+  CameraDirection->SetLocalRotation(Quaternion::Euler(-ToFloat(currentRotation.Y), 0, 0));
 }
 
 // ---- shots and sounds -------------------------------------------------------------------------

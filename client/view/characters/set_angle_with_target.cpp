@@ -53,7 +53,7 @@ void SetAngleWithTarget::OnUpdate() {
   const float limit = std::abs(clampAngle);
   const float c = std::clamp(ToFloat(playerView->currentRotation.Y), -limit, limit);
   targetAngle = -c;
-  playerView->CameraDirection->localRotation = Quaternion::Euler(-c, 0, 0);
+  playerView->CameraDirection->SetLocalRotation(Quaternion::Euler(-c, 0, 0));
   // The target placed once: for the angle and for the side.
   const Vector3 target = playerView->TargetDirection->position();
   const float a = std::abs(AngleToward(sourceTransform != nullptr ? *sourceTransform : transform(), offset, target));

@@ -177,8 +177,8 @@ void SkinManager::Init() {
   // Backpack on the spine.
   backpack = Build(fmt::format("item/Backpack{:04d}", skinBackpack), parts->modelPoints->spineBackpack);
   if (backpack != nullptr) {
-    backpack->transform().localRotation = Quaternion::Euler(90, 0, 180);
-    backpack->transform().localScale = Vector3::One();
+    backpack->transform().SetLocalRotation(Quaternion::Euler(90, 0, 180));
+    backpack->transform().SetLocalScale(Vector3::One());
   }
 
   float factor = 1;

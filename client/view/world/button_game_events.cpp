@@ -13,7 +13,7 @@ InputManager* Store() { return InputManager::instance; }
 
 void ButtonGameEvents::OnEnable() {
   if (clickeable) {
-    transform().localScale = Vector3{scaleNormal, scaleNormal, scaleNormal};
+    transform().SetLocalScale(Vector3{scaleNormal, scaleNormal, scaleNormal});
     if (icon != nullptr) icon->color = colorNormal;
   }
   isDown = false;

@@ -108,7 +108,7 @@ float CameraFollow::RadiusFor(float distance) const {
 }
 
 void CameraFollow::PlaceCamera(float distance) {
-  if (CameraObj != nullptr) CameraObj->localPosition = Vector3{0, 0, -distance};
+  if (CameraObj != nullptr) CameraObj->SetLocalPosition(Vector3{0, 0, -distance});
 }
 
 void CameraFollow::ChangePlayerView() {

@@ -266,7 +266,7 @@ void ChestAnimHandler::Reconcile(const Frame& verified) {
   const InteractableFields* i = verified.Get<InteractableFields>(Entity());
   if (i != nullptr && !i->IsUsed) {
     SetOpen(false);
-    if (LODLid != nullptr) LODLid->localRotation = Quaternion::Identity();
+    if (LODLid != nullptr) LODLid->SetLocalRotation(Quaternion::Identity());
     if (chestGlowVFX != nullptr) chestGlowVFX->Play();
   }
 }
@@ -287,7 +287,7 @@ void ChestAnimHandler::SetOpen(bool open) {
 void ChestAnimHandler::OnChestOpenVFXAction() {
   if (chestGlowVFX != nullptr) chestGlowVFX->Stop();
   if (handVFX != nullptr) handVFX->Emit(1);
-  if (LODLid != nullptr) LODLid->localRotation = Quaternion::Euler(-35, 0, 0);
+  if (LODLid != nullptr) LODLid->SetLocalRotation(Quaternion::Euler(-35, 0, 0));
 }
 
 }  // namespace ht

@@ -188,7 +188,7 @@ Sequence DamageMarker::DoShowDamage() {
   for (float t = 0; t < 1;) {
     if (GameObject* w = watched.Get()) {
       rotation_ = GetAngle(w->transform(), hitPosition);
-      transform().localRotation = Quaternion::Euler(0, 0, rotation_);
+      transform().SetLocalRotation(Quaternion::Euler(0, 0, rotation_));
     }
     if (damageMark != nullptr) damageMark->color = Color::Lerp(start, {start.r, start.g, start.b, 0}, t);
     co_await WaitFrame();

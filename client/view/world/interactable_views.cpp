@@ -59,12 +59,12 @@ void InteractablePositionController::CreateItemByChestListener(const EventCreate
   if (SimulationRunner* game = SimulationRunner::running)
     if (const Frame* f = game->PredictedFrame() != nullptr ? game->PredictedFrame() : game->VerifiedFrame())
       if (const Transform3D* t = f->Get<Transform3D>(e.item)) gameObject()->transform().SetPosition(ToVector(t->position));
-  const Vector3 restLocal = mesh->localPosition;
-  const Vector3 restScale = mesh->localScale;
+  const Vector3 restLocal = mesh->localPosition();
+  const Vector3 restScale = mesh->localScale();
   if (twScale) twScale->Kill();
   if (twJump) twJump->Kill();
   mesh->SetPosition(chest);
-  mesh->localScale = Vector3::Zero();
+  mesh->SetLocalScale(Vector3::Zero());
   jumpedFrom = chest;
   jumped = true;
   twScale = Tweens::Scale(*mesh, restScale, kScaleSeconds)->SetEase(Ease::OutElastic)->SetTarget(mesh->gameObject())
@@ -89,9 +89,9 @@ void InteractableMeshInstantiate::Instantiate() {
                                    ModelName(resourceName, idItem)));
     model = GameObject::Create("Placeholder", parent);
   }
-  model->transform().localScale = Vector3::One();
-  model->transform().localRotation = Quaternion::Identity();
-  model->transform().localPosition = Vector3::Zero();
+  model->transform().SetLocalScale(Vector3::One());
+  model->transform().SetLocalRotation(Quaternion::Identity());
+  model->transform().SetLocalPosition(Vector3::Zero());
 }
 
 // --- the experience pick-up ---

@@ -123,7 +123,7 @@ void PanelNotifications::ShowYouDefeatedPlayer(const std::string& killer, const 
   if (notificationRect != nullptr) notificationRect->anchoredPosition.y = toastBaseY;
   hud::SetShown(youKilled, true);
   if (auto* image = youKilled->GetComponent<Image>()) image->color.a = 0.8f;
-  youKilled->transform().localScale = {1, 1, 1};
+  youKilled->transform().SetLocalScale({1, 1, 1});
   bannerClock = 0;
 }
 
@@ -255,7 +255,7 @@ void PanelNotifications::StepNotice(Notice& n, float dt) {
   const float in = std::clamp(n.t / 0.5f, 0.0f, 1.0f), out = std::clamp((n.t - 5.5f) / 0.5f, 0.0f, 1.0f);
   n.group->alpha = in * (1 - out);
   const float scale = 0.3f + 0.7f * in - 0.7f * out;
-  n.group->transform().localScale = {scale, scale, 1};
+  n.group->transform().SetLocalScale({scale, scale, 1});
   n.text->text = hud::ReplaceAll(n.format, "#", timer != nullptr ? timer->text : std::string());
   if (n.t >= 6) {
     n.t = -1;
@@ -323,7 +323,7 @@ void PanelNotifications::Update() {
     const float grow = OutBack(std::clamp(countClock / 0.2f, 0.0f, 1.0f));
     const float shrink = std::clamp((countClock - 0.6f) / 0.2f, 0.0f, 1.0f);
     const float scale = std::max(0.0f, grow * (1 - shrink));
-    countdownText->transform().localScale = {scale, scale, 1};
+    countdownText->transform().SetLocalScale({scale, scale, 1});
   }
 
   // The feed: one entry starts once the one before has arrived.
@@ -391,7 +391,7 @@ void PanelNotifications::Update() {
     bannerClock += dt;
     const float t = bannerClock;
     const float grow = OutBack(std::clamp(t / 1.0f, 0.0f, 1.0f));
-    youKilled->transform().localScale = {1 + grow, 1 + grow, 1};
+    youKilled->transform().SetLocalScale({1 + grow, 1 + grow, 1});
     if (auto* image = youKilled->GetComponent<Image>()) image->color.a = 0.8f * (1 - std::clamp((t - 0.5f) / 0.8f, 0.0f, 1.0f));
     if (t >= 1.0f) hud::SetShown(youKilled, false);
     const float textIn = std::clamp((t - 0.5f) / 0.1f, 0.0f, 1.0f), textOut = std::clamp((t - 3.0f) / 0.5f, 0.0f, 1.0f);

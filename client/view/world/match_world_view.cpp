@@ -50,7 +50,7 @@ MatchWorldView* AddMatchWorld(GameObject* root) {
   GameObject* cameraObj = GameObject::Create("CameraObj", &rig->transform());
   auto* follow = rig->AddComponent<CameraFollow>();
   follow->CameraObj = &cameraObj->transform();
-  cameraObj->transform().localPosition = {0, 0, -follow->currentDistance};
+  cameraObj->transform().SetLocalPosition({0, 0, -follow->currentDistance});
 
   GameObject* path = GameObject::Create("CameraMapPath", parent);
   GameObject* move = GameObject::Create("CameraMapPathMove", &path->transform());

@@ -98,7 +98,7 @@ void VorlithPortalVFX::Stop() {
   Shader::SetGlobalFloat("AltarGlow", 0);
   for (Transform* t : {beacon, ground}) {
     if (t == nullptr) continue;
-    t->localScale = Vector3::Zero();
+    t->SetLocalScale(Vector3::Zero());
     t->gameObject()->SetActive(false);
   }
   Activate(altar, false);
@@ -189,11 +189,11 @@ Sequence VorlithPortalVFX::DoBeacon(float time) {
   // A beam time of zero or less (a rejoin at the very moment it opened) shows the beam whole.
   while (time < beaconTime) {
     const float u = beaconTime > 0 ? time / beaconTime : 1;
-    if (beacon != nullptr) beacon->localScale = {beaconWidth.Evaluate(u), beaconHeight.Evaluate(u), beaconWidth.Evaluate(u)};
+    if (beacon != nullptr) beacon->SetLocalScale({beaconWidth.Evaluate(u), beaconHeight.Evaluate(u), beaconWidth.Evaluate(u)});
     co_await WaitEndOfFrame();
     time += Time::DeltaTime();
   }
-  if (beacon != nullptr) beacon->localScale = {beaconWidth.Evaluate(1), beaconHeight.Evaluate(1), beaconWidth.Evaluate(1)};
+  if (beacon != nullptr) beacon->SetLocalScale({beaconWidth.Evaluate(1), beaconHeight.Evaluate(1), beaconWidth.Evaluate(1)});
   Activate(altar, true);
   if (stage == Stage::Beam) stage = Stage::AltarRising;
   const float end = beaconTime + altarTime;
@@ -201,13 +201,13 @@ Sequence VorlithPortalVFX::DoBeacon(float time) {
     const float u = altarTime > 0 ? std::clamp((time - std::max(beaconTime, 0.0f)) / altarTime, 0.0f, 1.0f) : 1;
     if (altar != nullptr) {
       const Vector3 shake = Random::InsideUnitSphere() * ((1 - u) * 0.1f);
-      altar->localPosition = Vector3{0, altarHeight.Evaluate(u), 0} + shake;
+      altar->SetLocalPosition(Vector3{0, altarHeight.Evaluate(u), 0} + shake);
       if (beacon != nullptr) beacon->SetPosition(altar->position() + Vector3{0, 1.25f, 0});
     }
     co_await WaitEndOfFrame();
     time += Time::DeltaTime();
   }
-  if (altar != nullptr) altar->localPosition = {0, altarHeight.Evaluate(1), 0};
+  if (altar != nullptr) altar->SetLocalPosition({0, altarHeight.Evaluate(1), 0});
 }
 
 Sequence VorlithPortalVFX::MoveFarBeacon() {
@@ -229,9 +229,9 @@ Sequence VorlithPortalVFX::MoveFarBeacon() {
 Sequence VorlithPortalVFX::DoExplosion() {
   stage = Stage::Explosion;
   Activate(beacon, true);
-  if (beacon != nullptr) beacon->localScale = {beaconWidth.Evaluate(1), beaconHeight.Evaluate(1), beaconWidth.Evaluate(1)};
+  if (beacon != nullptr) beacon->SetLocalScale({beaconWidth.Evaluate(1), beaconHeight.Evaluate(1), beaconWidth.Evaluate(1)});
   Activate(altar, true);
-  if (altar != nullptr) altar->localPosition = {0, altarHeight.Evaluate(1), 0};
+  if (altar != nullptr) altar->SetLocalPosition({0, altarHeight.Evaluate(1), 0});
   for (float t = 0; t < altarGlowTime; t += Time::DeltaTime()) {
     Shader::SetGlobalFloat("AltarGlow", altarGlow.Evaluate(altarGlowTime > 0 ? t / altarGlowTime : 1));
     co_await WaitFrame();
@@ -248,10 +248,10 @@ Sequence VorlithPortalVFX::DoExplosion() {
 Sequence VorlithPortalVFX::GroundTween() {
   Activate(altar, false);
   for (float t = 0; t < 1; t += Time::DeltaTime()) {
-    if (ground != nullptr) ground->localScale = Vector3::One() * (groundRadius * t);
+    if (ground != nullptr) ground->SetLocalScale(Vector3::One() * (groundRadius * t));
     co_await WaitFrame();
   }
-  if (ground != nullptr) ground->localScale = Vector3::One() * groundRadius;
+  if (ground != nullptr) ground->SetLocalScale(Vector3::One() * groundRadius);
   PlayFx(fireLoop);
   Activate(beacon, false);
   stage = Stage::Open;

@@ -180,7 +180,7 @@ void HudTrackerMarks::DrawTrack(const Frame& frame, EntityRef horror, TrackerMan
     const float angle = PortalCompass::GetAngle(at, {0, 0, 1}, WorldSketch::PositionOf(frame, t.character));
     const float rad = angle * float(M_PI) / 180.0f;
     marks[i]->anchoredPosition = {std::sin(rad) * radius, std::cos(rad) * radius};
-    marks[i]->transform().localRotation = Quaternion::Euler(0, 0, -angle);
+    marks[i]->transform().SetLocalRotation(Quaternion::Euler(0, 0, -angle));
     const float fraction = maxD > minD ? std::clamp((t.distanceHorror - minD) / (maxD - minD), 0.0f, 1.0f) : 0.0f;
     icons[i]->color = Color::Lerp(closeColor, {0, 0, 0, 0}, fraction);
   }
@@ -226,7 +226,7 @@ void PortalCompass::Update() {
     const float angle = GetAngle(p, {0, 0, 1}, portalPosition);
     const float rad = angle * float(M_PI) / 180.0f;
     marker->anchoredPosition = {std::sin(rad) * radius, std::cos(rad) * radius};
-    marker->transform().localRotation = Quaternion::Euler(0, 0, -angle);
+    marker->transform().SetLocalRotation(Quaternion::Euler(0, 0, -angle));
   } else {
     group->alpha = std::max(0.0f, group->alpha - step);
   }

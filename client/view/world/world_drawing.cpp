@@ -165,19 +165,19 @@ const char* StageName(VorlithPortalVFX::Stage stage) {
 
 // The portal's stages as seen from above: the broken ground, the beam, the altar, the glow.
 void DrawPortalStages(const WorldSketch& s, const VorlithPortalVFX& vfx, Vector3 p) {
-  if (vfx.ground != nullptr && vfx.ground->gameObject()->activeInHierarchy() && vfx.ground->localScale.x > 0)
-    s.Circle(p, vfx.ground->localScale.x, {0.35f, 0.05f, 0.02f, 0.75f}, {1, 0.4f, 0.1f, 1}, 3);
+  if (vfx.ground != nullptr && vfx.ground->gameObject()->activeInHierarchy() && vfx.ground->localScale().x > 0)
+    s.Circle(p, vfx.ground->localScale().x, {0.35f, 0.05f, 0.02f, 0.75f}, {1, 0.4f, 0.1f, 1}, 3);
   if (vfx.fireLoop != nullptr && vfx.fireLoop->isPlaying())
     for (int k = 0; k < 12; ++k) {
       const float a = float(k) * 3.14159265f / 6;
-      const float r = vfx.ground != nullptr ? vfx.ground->localScale.x : 2;
+      const float r = vfx.ground != nullptr ? vfx.ground->localScale().x : 2;
       s.Circle({p.x + std::sin(a) * r, p.y, p.z + std::cos(a) * r}, 0.25f, {1, 0.55f, 0.1f, 0.9f}, {1, 0.9f, 0.3f, 1});
     }
   if (vfx.glow != nullptr && vfx.glow->isPlaying()) s.Circle(p, 2.0f, {0.7f, 0.4f, 1, 0.18f}, {0.8f, 0.6f, 1, 0.5f}, 1);
   if (vfx.beacon != nullptr && vfx.beacon->gameObject()->activeInHierarchy()) {
-    const float w = std::max(0.05f, vfx.beacon->localScale.x);
+    const float w = std::max(0.05f, vfx.beacon->localScale().x);
     s.Circle(vfx.beacon->position(), 0.15f + 0.6f * w, {1, 1, 0.85f, 0.85f}, {1, 1, 1, 1}, 2);
-    s.Label(vfx.beacon->position(), fmt::format("beam {:.0f}%", std::clamp(vfx.beacon->localScale.y, 0.0f, 1.0f) * 100),
+    s.Label(vfx.beacon->position(), fmt::format("beam {:.0f}%", std::clamp(vfx.beacon->localScale().y, 0.0f, 1.0f) * 100),
             {1, 1, 0.8f, 1}, 11, 26);
   }
   if (vfx.altar != nullptr && vfx.altar->gameObject()->activeInHierarchy())
@@ -201,7 +201,7 @@ void DrawJump(const WorldSketch& s, const InteractablePositionController& jump, 
   cairo_stroke(s.cr);
   cairo_set_dash(s.cr, nullptr, 0, 0);
   s.Circle(landing, 0.3f, {0, 0, 0, 0}, {gold.r, gold.g, gold.b, 0.8f}, 2);
-  const float size = 0.3f * std::max(0.2f, jump.mesh->localScale.x) * (1 + std::max(0.0f, at.y - landing.y) * 0.4f);
+  const float size = 0.3f * std::max(0.2f, jump.mesh->localScale().x) * (1 + std::max(0.0f, at.y - landing.y) * 0.4f);
   s.Box(at, size, size, FPQuaternion{}, gold, {0.1f, 0.1f, 0.1f, 1}, 1.5f);
   s.Label(at, what + " - jumping out of the chest", gold, 15, -22);
 }

@@ -99,7 +99,7 @@ void BuildHideout(GameObject& root) {
   closet->maskCloset = GameObject::Create("MaskCloset", &root.transform());
   closet->maskCloset->SetActive(false);
   closet->camPoint = Child(root.transform(), "CamPoint");
-  closet->camPoint->localPosition = {0, 1.4f, 0};
+  closet->camPoint->SetLocalPosition({0, 1.4f, 0});
   closet->closetGlowVFX = Effect(root.transform(), "GlowVFX", true);
   closet->closetGlowVFX->Play();
   closet->handVFX = Effect(root.transform(), "HandVFX");

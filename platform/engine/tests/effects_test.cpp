@@ -23,10 +23,10 @@ TEST_F(EffectsTest, EmittedParticlesCarryStartValuesAndDieAfterTheirLifetime) {
   auto* fx = steps->AddComponent<ParticleSystem>();
   fx->startLifetime = 1.5f;
   fx->startColor = {0, 1, 1, 1};
-  steps->transform().localPosition = {0.2f, 0, 0};
+  steps->transform().SetLocalPosition({0.2f, 0, 0});
   fx->Emit(1);
   fx->startColor = {1, 0, 1, 1};
-  steps->transform().localPosition = {-0.2f, 0, 0};
+  steps->transform().SetLocalPosition({-0.2f, 0, 0});
   fx->Emit(2);
   EXPECT_FALSE(fx->isPlaying()) << "emitting does not start the system";
   ASSERT_EQ(fx->particleCount(), 3);
@@ -35,7 +35,7 @@ TEST_F(EffectsTest, EmittedParticlesCarryStartValuesAndDieAfterTheirLifetime) {
   EXPECT_EQ(fx->particles()[2].color, (Color{1, 0, 1, 1}));
 
   // Particles stay where they were born when the system moves on.
-  steps->transform().localPosition = {5, 0, 0};
+  steps->transform().SetLocalPosition({5, 0, 0});
   Frame(1.0);
   ASSERT_EQ(fx->particleCount(), 3);
   EXPECT_EQ(fx->particles()[1].position, (Vector3{-0.2f, 0, 0}));
@@ -109,8 +109,8 @@ TEST_F(EffectsTest, AOneShotEffectEndsAfterItsDurationAndLastParticle) {
 TEST_F(EffectsTest, DecalCoversTheBoxInFrontOfTheProjector) {
   GameObject* graffiti = GameObject::Create("Graffiti");
   auto* projector = GameObject::Create("Projector", &graffiti->transform())->AddComponent<DecalProjector>();
-  graffiti->transform().localPosition = {10, 1, 0};
-  graffiti->transform().localRotation = Quaternion::Euler(90, 0, 0);  // facing down
+  graffiti->transform().SetLocalPosition({10, 1, 0});
+  graffiti->transform().SetLocalRotation(Quaternion::Euler(90, 0, 0));  // facing down
   projector->orthographicSize = 0.5f;
   projector->aspectRatio = 2;
   EXPECT_FALSE(projector->Covers({10, 0, 0})) << "no material yet";
@@ -130,31 +130,31 @@ TEST_F(EffectsTest, DecalCoversTheBoxInFrontOfTheProjector) {
 TEST_F(EffectsTest, TriggerEnterIsCalledOncePerContact) {
   GameObject* ground = GameObject::Create("Ground");
   ground->AddComponent<BoxCollider>()->size = {10, 1, 10};
-  ground->transform().localPosition = {0, -0.5f, 0};
+  ground->transform().SetLocalPosition({0, -0.5f, 0});
   GameObject* foot = GameObject::Create("FootL");
   auto* trigger = foot->AddComponent<SphereCollider>();
   trigger->isTrigger = true;
   trigger->radius = 0.05f;
-  foot->transform().localPosition = {0, 0.5f, 0};
+  foot->transform().SetLocalPosition({0, 0.5f, 0});
   std::vector<std::string> touched;
   trigger->onTriggerEnter.Add([&](Collider& other) { touched.push_back(other.gameObject()->name); });
 
   Frame(0.1);
   EXPECT_TRUE(touched.empty());
-  foot->transform().localPosition = {0, 0.04f, 0};
+  foot->transform().SetLocalPosition({0, 0.04f, 0});
   Frame(0.1);
   Frame(0.1);
   EXPECT_EQ(touched, (std::vector<std::string>{"Ground"}));
-  foot->transform().localPosition = {0, 0.3f, 0};
+  foot->transform().SetLocalPosition({0, 0.3f, 0});
   Frame(0.1);
-  foot->transform().localPosition = {0, 0.01f, 0};
+  foot->transform().SetLocalPosition({0, 0.01f, 0});
   Frame(0.1);
   EXPECT_EQ(touched.size(), 2u);
 
   // Two solid colliders make no contact; a sphere trigger touching a sphere does, and
   // the other side hears of it too.
   auto* other = GameObject::Create("Pebble")->AddComponent<SphereCollider>();
-  other->transform().localPosition = {0.08f, 0.01f, 0};
+  other->transform().SetLocalPosition({0.08f, 0.01f, 0});
   int pebbleHeard = 0;
   other->onTriggerEnter.Add([&](Collider& c) { pebbleHeard += c.gameObject() == foot ? 1 : 0; });
   Frame(0.1);
@@ -197,15 +197,15 @@ TEST_F(EffectsTest, TriggerContactsBeginAsATestOfEveryPairFindsThem) {
     }
     c->isTrigger = i % 2 == 0;
     c->center = {place(random) * 0.1f, 0, 0};
-    o->transform().localScale = {size(random), size(random), size(random)};
+    o->transform().SetLocalScale({size(random), size(random), size(random)});
     c->onTriggerEnter.Add([&heard, o](Collider& other) { heard.emplace_back(o->name, other.gameObject()->name); });
     colliders.push_back(c);
   }
   std::set<std::pair<uint64_t, uint64_t>> touching;
   for (int step = 0; step < 12; ++step) {
     for (Collider* c : colliders) {
-      c->transform().localPosition = {place(random), place(random), place(random)};
-      c->transform().localRotation = Quaternion::Euler(turn(random), turn(random), turn(random));
+      c->transform().SetLocalPosition({place(random), place(random), place(random)});
+      c->transform().SetLocalRotation(Quaternion::Euler(turn(random), turn(random), turn(random)));
     }
     // Every pair, in the colliders' order, as the contacts are to be reported.
     std::vector<std::pair<std::string, std::string>> expected;

@@ -24,8 +24,8 @@ class IkTest : public test::EngineTest {
     shoulder = &GameObject::Create("shoulder")->transform();
     elbow = &GameObject::Create("elbow", shoulder)->transform();
     hand = &GameObject::Create("hand", elbow)->transform();
-    elbow->localPosition = {1, 0, 0};
-    hand->localPosition = {1, 0, 0};
+    elbow->SetLocalPosition({1, 0, 0});
+    hand->SetLocalPosition({1, 0, 0});
   }
   float UpperLength() const { return Vector3::Distance(shoulder->position(), elbow->position()); }
   float LowerLength() const { return Vector3::Distance(elbow->position(), hand->position()); }
@@ -38,7 +38,7 @@ class IkTest : public test::EngineTest {
 
 TEST_F(IkTest, TwoBoneReachesAReachableTargetAndKeepsBoneLengths) {
   // A slightly bent start so the bend plane is defined by the pose.
-  elbow->localRotation = Quaternion::Euler(0, 0, 10);
+  elbow->SetLocalRotation(Quaternion::Euler(0, 0, 10));
   const Vector3 targets[] = {{1, 1, 0}, {0.5f, -0.3f, 1.2f}, {-1, 0.5f, 0.5f}, {0, 0, 1.9f}};
   for (Vector3 target : targets) {
     TwoBoneGoal goal;
@@ -51,7 +51,7 @@ TEST_F(IkTest, TwoBoneReachesAReachableTargetAndKeepsBoneLengths) {
 }
 
 TEST_F(IkTest, AnUnreachableTargetStretchesTheChainTowardIt) {
-  elbow->localRotation = Quaternion::Euler(0, 0, 40);
+  elbow->SetLocalRotation(Quaternion::Euler(0, 0, 40));
   TwoBoneGoal goal;
   goal.target = {0, 5, 0};
   Solve(goal);
@@ -90,8 +90,8 @@ TEST_F(IkTest, WeightsBlendFromThePoseToTheSolve) {
 TEST_F(IkTest, TheElbowBendsTowardTheHint) {
   // Straight arm, target along it: only the hint decides which way the elbow goes.
   for (Vector3 hint : {Vector3{1, 0, 1}, Vector3{1, 0, -1}, Vector3{1, -1, 0}}) {
-    shoulder->localRotation = Quaternion::Identity();
-    elbow->localRotation = Quaternion::Identity();
+    shoulder->SetLocalRotation(Quaternion::Identity());
+    elbow->SetLocalRotation(Quaternion::Identity());
     TwoBoneGoal goal;
     goal.target = {1.2f, 0, 0};
     goal.hint = hint;
@@ -116,7 +116,7 @@ TEST_F(IkTest, RotationGoalTurnsTheTipByItsWeight) {
 
 TEST_F(IkTest, HumanIkSolvesItsGoalsAndLooksAt) {
   Transform* head = &GameObject::Create("head")->transform();
-  head->localPosition = {0, 2, 0};
+  head->SetLocalPosition({0, 2, 0});
   HumanIkBones bones;
   bones.limbs[static_cast<int>(AvatarIKGoal::RightHand)] = {shoulder, elbow, hand};
   bones.head = head;
@@ -136,7 +136,7 @@ TEST_F(IkTest, HumanIkSolvesItsGoalsAndLooksAt) {
   EXPECT_TRUE(ApproxEqual(head->rotation() * Vector3{0, 0, 1}, {1, 0, 0}, 1e-4f));
 
   // A fully clamped look-at does not turn the head; Reset drops every goal.
-  head->localRotation = Quaternion::Identity();
+  head->SetLocalRotation(Quaternion::Identity());
   ik.SetLookAtWeight(1, 0, 1, 1);
   ik.Apply(bones);
   EXPECT_TRUE(ApproxEqual(head->rotation() * Vector3{0, 0, 1}, {0, 0, 1}, 1e-4f));
@@ -151,12 +151,12 @@ struct HumanoidRig {
   explicit HumanoidRig(const char* name) {
     auto bone = [](const char* n, Transform* parent, Vector3 at, Quaternion turn) {
       Transform* t = &GameObject::Create(n, parent)->transform();
-      t->localPosition = at;
-      t->localRotation = turn;
+      t->SetLocalPosition(at);
+      t->SetLocalRotation(turn);
       return t;
     };
     root = bone(name, nullptr, {3, 0.5f, -2}, Quaternion::Euler(0, 37, 0));
-    root->localScale = {1.3f, 1.3f, 1.3f};
+    root->SetLocalScale({1.3f, 1.3f, 1.3f});
     Transform* hips = bone("hips", bone("armature", root, {0, 0.1f, 0}, Quaternion::Euler(-90, 0, 0)), {0, 0, 1},
                            Quaternion::Euler(90, 0, 0));
     spine = bone("spine", hips, {0, 0.3f, 0}, Quaternion::Euler(4, 0, 1));
@@ -186,9 +186,9 @@ struct HumanoidRig {
   std::vector<Quaternion> Pose() const {
     std::vector<Quaternion> pose;
     for (const auto& limb : Bones().limbs)
-      for (const Transform* t : {limb.upper, limb.lower, limb.end}) pose.push_back(t->localRotation);
-    pose.push_back(spine->localRotation);
-    pose.push_back(head->localRotation);
+      for (const Transform* t : {limb.upper, limb.lower, limb.end}) pose.push_back(t->localRotation());
+    pose.push_back(spine->localRotation());
+    pose.push_back(head->localRotation());
     return pose;
   }
   Transform* root;
@@ -263,7 +263,7 @@ TEST_F(IkTest, RigBuilderEvaluatesConstraintsAfterUpdate) {
   shoulder->SetParent(&model->transform());
   model->AddComponent<RigBuilder>();
   GameObject* goalObject = GameObject::Create("hand goal", &model->transform());
-  goalObject->transform().localPosition = {0, 1.5f, 0};
+  goalObject->transform().SetLocalPosition({0, 1.5f, 0});
   auto* ik = GameObject::Create("left hand ik", &model->transform())->AddComponent<TwoBoneIKConstraint>();
   ik->data.root = shoulder;
   ik->data.mid = elbow;
@@ -273,8 +273,8 @@ TEST_F(IkTest, RigBuilderEvaluatesConstraintsAfterUpdate) {
   Transform* weapon = &GameObject::Create("weapon", &model->transform())->transform();
   Transform* a = &GameObject::Create("a")->transform();
   Transform* b = &GameObject::Create("b")->transform();
-  a->localPosition = {2, 0, 0};
-  b->localPosition = {0, 0, -2};
+  a->SetLocalPosition({2, 0, 0});
+  b->SetLocalPosition({0, 0, -2});
   auto* aim = weapon->gameObject()->AddComponent<MultiAimConstraint>();
   aim->data.constrainedObject = weapon;
   aim->data.sources = {{a, 1}, {b, 0}};
@@ -288,15 +288,15 @@ TEST_F(IkTest, RigBuilderEvaluatesConstraintsAfterUpdate) {
   EXPECT_TRUE(ApproxEqual(weapon->rotation() * Vector3{0, 0, 1}, {1, 0, 0}, 1e-4f));
 
   // Equal source weights aim between them; a disabled constraint leaves the pose.
-  weapon->localRotation = Quaternion::Identity();
+  weapon->SetLocalRotation(Quaternion::Identity());
   aim->data.sources[1].weight = 1;
   Frame();
   float s = std::sqrt(0.5f);
   EXPECT_TRUE(ApproxEqual(weapon->rotation() * Vector3{0, 0, 1}, {s, 0, -s}, 1e-4f));
-  weapon->localRotation = Quaternion::Identity();
+  weapon->SetLocalRotation(Quaternion::Identity());
   aim->SetEnabled(false);
   Frame();
-  EXPECT_EQ(weapon->localRotation, Quaternion::Identity());
+  EXPECT_EQ(weapon->localRotation(), Quaternion::Identity());
   ik->SetWeight(-3);
   EXPECT_EQ(ik->weight(), 0);
 }

@@ -33,8 +33,8 @@ class LookAtTest : public EngineTest {};
 
 TEST_F(LookAtTest, AChildLooksAtAWorldPointWhateverItsParentsTurn) {
   GameObject* parent = GameObject::Create("Parent");
-  parent->transform().localRotation = Quaternion::Euler(0, 90, 0);
-  parent->transform().localPosition = {1, 0, 0};
+  parent->transform().SetLocalRotation(Quaternion::Euler(0, 90, 0));
+  parent->transform().SetLocalPosition({1, 0, 0});
   GameObject* child = GameObject::Create("Child", &parent->transform());
   child->transform().LookAt({1, 0, 5});
   EXPECT_TRUE(ApproxEqual(child->transform().rotation() * Vector3{0, 0, 1}, {0, 0, 1}, 1e-5f));

@@ -36,9 +36,9 @@ TEST_F(ModelLibraryTest, InstancesRebuildTheTreeAndShareTheMaterials) {
   EXPECT_EQ(a->layer, 3);
   Transform* spine = a->transform().Find("Spine");
   ASSERT_NE(spine, nullptr);
-  EXPECT_EQ(spine->localPosition, (Vector3{0, 1, 0}));
-  EXPECT_EQ(spine->localRotation, Quaternion::Euler(90, 0, 180));
-  EXPECT_EQ(spine->localScale, (Vector3{2, 2, 2}));
+  EXPECT_EQ(spine->localPosition(), (Vector3{0, 1, 0}));
+  EXPECT_EQ(spine->localRotation(), Quaternion::Euler(90, 0, 180));
+  EXPECT_EQ(spine->localScale(), (Vector3{2, 2, 2}));
   GameObject* bag = spine->Find("Backpack")->gameObject();
   EXPECT_FALSE(bag->activeSelf());
   ASSERT_NE(bag->GetComponent<MeshRenderer>(), nullptr);

@@ -431,20 +431,20 @@ TEST_F(ObjectsTest, FindsByNameAndPathButOnlyActiveObjectsGlobally) {
 
 TEST_F(ObjectsTest, ReparentingKeepsWorldOrLocalPlacement) {
   GameObject* parent = GameObject::Create("parent");
-  parent->transform().localPosition = {10, 0, 0};
-  parent->transform().localRotation = Quaternion::Euler(0, 90, 0);
-  parent->transform().localScale = {2, 2, 2};
+  parent->transform().SetLocalPosition({10, 0, 0});
+  parent->transform().SetLocalRotation(Quaternion::Euler(0, 90, 0));
+  parent->transform().SetLocalScale({2, 2, 2});
 
   GameObject* keepsWorld = GameObject::Create("a");
-  keepsWorld->transform().localPosition = {1, 2, 3};
+  keepsWorld->transform().SetLocalPosition({1, 2, 3});
   keepsWorld->transform().SetParent(&parent->transform(), true);
   EXPECT_TRUE(ApproxEqual(keepsWorld->transform().position(), {1, 2, 3}));
   EXPECT_TRUE(ApproxEqual(keepsWorld->transform().lossyScale(), {1, 1, 1}));
 
   GameObject* keepsLocal = GameObject::Create("b");
-  keepsLocal->transform().localPosition = {1, 0, 0};
+  keepsLocal->transform().SetLocalPosition({1, 0, 0});
   keepsLocal->transform().SetParent(&parent->transform(), false);
-  EXPECT_TRUE(ApproxEqual(keepsLocal->transform().localPosition, {1, 0, 0}));
+  EXPECT_TRUE(ApproxEqual(keepsLocal->transform().localPosition(), {1, 0, 0}));
   // yaw 90 turns +x into -z; scale 2 doubles it.
   EXPECT_TRUE(ApproxEqual(keepsLocal->transform().position(), {10, 0, -2}));
 

@@ -52,7 +52,7 @@ TEST_F(PanelLibraryTest, AFileBecomesAPanelItsSettingsAndItsTemplates) {
   EXPECT_NE(ok->GetComponent<Button>(), nullptr);
   EXPECT_EQ(ok->GetComponent<Image>()->sprite->name, "ButtonGreen");
   EXPECT_FLOAT_EQ(ok->GetComponent<RectTransform>()->sizeDelta.x, 300);
-  EXPECT_NE(panel->transform().Find("Window")->localRotation.z, 0);
+  EXPECT_NE(panel->transform().Find("Window")->localRotation().z, 0);
   // Each instantiation is a fresh tree from the file.
   GameObject* second = resources.Instantiate("UI/Panels/PanelSample");
   EXPECT_NE(second, panel);

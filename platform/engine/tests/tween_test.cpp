@@ -116,7 +116,7 @@ TEST_F(TweenTest, ATweenOnADestroyedTargetStops) {
   EXPECT_EQ(Tweens::KillTarget(o), 2);
   auto jump = Tweens::LocalJump(o->transform(), {0, 0, 4}, 1, 2, 1);
   Frame(0.25);
-  EXPECT_NEAR(o->transform().localPosition.y, 1.0f, 1e-4) << "top of the first hop";
+  EXPECT_NEAR(o->transform().localPosition().y, 1.0f, 1e-4) << "top of the first hop";
   Object::Destroy(o);
   Frame(0.25);
   EXPECT_FALSE(jump->IsActive());
@@ -145,23 +145,23 @@ class TweenMotionTest : public EngineTest {};
 
 TEST_F(TweenMotionTest, PunchAndShakeMoveAndEndWhereTheyStarted) {
   GameObject* o = GameObject::Create("Box");
-  o->transform().localScale = {2, 2, 2};
-  o->transform().localPosition = {5, 5, 0};
+  o->transform().SetLocalScale({2, 2, 2});
+  o->transform().SetLocalPosition({5, 5, 0});
   Tweens::PunchScale(o->transform(), {0.5f, 0.5f, 0.5f}, 1.0f, 4, 1);
   Tweens::ShakePosition(o->transform(), 1.0f, 3, 8);
   float largest = 0, farthest = 0;
   for (int i = 0; i < 20; ++i) {
     Frame(0.05);
-    largest = std::max(largest, std::abs(o->transform().localScale.x - 2));
-    farthest = std::max(farthest, std::abs(o->transform().localPosition.x - 5) + std::abs(o->transform().localPosition.y - 5));
+    largest = std::max(largest, std::abs(o->transform().localScale().x - 2));
+    farthest = std::max(farthest, std::abs(o->transform().localPosition().x - 5) + std::abs(o->transform().localPosition().y - 5));
   }
   EXPECT_GT(largest, 0.1f);
   EXPECT_LE(largest, 0.5f);
   EXPECT_GT(farthest, 0.5f);
   Frame(0.05);
-  EXPECT_EQ(o->transform().localScale.x, 2);
-  EXPECT_EQ(o->transform().localPosition.x, 5);
-  EXPECT_EQ(o->transform().localPosition.y, 5);
+  EXPECT_EQ(o->transform().localScale().x, 2);
+  EXPECT_EQ(o->transform().localPosition().x, 5);
+  EXPECT_EQ(o->transform().localPosition().y, 5);
 }
 
 TEST_F(TweenMotionTest, LoopsRestartOrGoBackAndCompleteAfterTheLast) {

@@ -89,10 +89,10 @@ TEST_F(UICanvasTest, RectanglesResolveAgainstTheirParents) {
   EXPECT_EQ(child->ScreenRect(), (Rect{110, 110, 50, 20}));
   panel->pivot = {0.5f, 0.5f};
   panel->anchoredPosition = {200, 150};
-  panel->gameObject()->transform().localScale = {0.5f, 0.5f, 1};
+  panel->gameObject()->transform().SetLocalScale({0.5f, 0.5f, 1});
   EXPECT_EQ(panel->ScreenRect(), (Rect{150, 125, 100, 50}));
   EXPECT_EQ(child->ScreenRect(), (Rect{155, 130, 25, 10}));
-  panel->gameObject()->transform().localScale = {1, 1, 1};
+  panel->gameObject()->transform().SetLocalScale({1, 1, 1});
   auto* scaler = canvas->gameObject()->AddComponent<CanvasScaler>();
   scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
   scaler->referenceResolution = {1600, 800};

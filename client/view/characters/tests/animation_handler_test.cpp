@@ -134,13 +134,13 @@ TEST_F(AnimationHandlerTest, HidingShrinksAfterItsDelayAndOnlyThenLetsTheKidLeav
   handler->HideIn();
   Run(0.5f);
   EXPECT_EQ(sent, std::vector<std::string>{"Hide true false"});
-  EXPECT_FLOAT_EQ(model->transform().localScale.x, 1.f);
+  EXPECT_FLOAT_EQ(model->transform().localScale().x, 1.f);
   Run(0.35f);
   EXPECT_EQ(sent, (std::vector<std::string>{"Hide true false", "Hide true true"}));
-  EXPECT_FLOAT_EQ(model->transform().localScale.x, AnimationHandler::kHiddenScale);
+  EXPECT_FLOAT_EQ(model->transform().localScale().x, AnimationHandler::kHiddenScale);
   handler->HideOut();
   Run(0.1f);
-  EXPECT_FLOAT_EQ(model->transform().localScale.x, 1.f);
+  EXPECT_FLOAT_EQ(model->transform().localScale().x, 1.f);
   EXPECT_EQ(sent.back(), "Hide false false");
   Run(1.f);
 
@@ -150,7 +150,7 @@ TEST_F(AnimationHandlerTest, HidingShrinksAfterItsDelayAndOnlyThenLetsTheKidLeav
   Run(0.4f);
   handler->HideOut();
   Run(1.f);
-  EXPECT_FLOAT_EQ(model->transform().localScale.x, 1.f);
+  EXPECT_FLOAT_EQ(model->transform().localScale().x, 1.f);
   EXPECT_EQ(std::count(sent.begin(), sent.end(), "Hide true true"), 0);
 }
 
@@ -220,7 +220,7 @@ TEST_F(AnimationHandlerTest, ActionsOfOneModelKindLeaveTheOtherKindsAnimatorAlon
     EXPECT_EQ(Parameters(), before) << c.action;
     EXPECT_EQ(EngineLog::warningCount(), warnings) << c.action;
     EXPECT_TRUE(sent.empty()) << c.action;
-    EXPECT_FLOAT_EQ(handler->gameObject()->transform().localScale.x, 1.f) << c.action;
+    EXPECT_FLOAT_EQ(handler->gameObject()->transform().localScale().x, 1.f) << c.action;
   }
 }
 

@@ -249,7 +249,7 @@ TEST_F(StateBehavioursTest, KidStatesSetTheHandlersFlags) {
   Run(1.f);
   EXPECT_FALSE(handler->isJumping());
   EXPECT_EQ(handler->currentJumpDif, 0.f);
-  EXPECT_EQ(animator->transform().localPosition, Vector3{});
+  EXPECT_EQ(animator->transform().localPosition(), Vector3{});
   EXPECT_EQ(cleared, 1);
 
   animator->SetFloat("attackModeF", 1);

@@ -199,15 +199,15 @@ TEST_F(CharacterAnimationViewTest, ActionWindowsAndFlagsPerSimulationState) {
       {"hiding in a closet", [this](Frame_& f) { f.Events().Raise<EventCharacterHideInClosetAction>(kid, EntityRef{}); }, 30,
        [](AnimationHandler& h, Animator& a) {
          return h.isHiding() && a.GetCurrentAnimatorStateInfo(0).name == "HideIn" &&
-                h.ModelObject()->transform().localScale.x == 1.f && a.GetLayerWeight(1) == 0.f;
+                h.ModelObject()->transform().localScale().x == 1.f && a.GetLayerWeight(1) == 0.f;
        }},
       {"shrunk in the closet", nullptr, 30,
        [](AnimationHandler& h, Animator& a) {
          return h.isHiding() && a.GetCurrentAnimatorStateInfo(0).name == "Hiding" &&
-                h.ModelObject()->transform().localScale.x == AnimationHandler::kHiddenScale;
+                h.ModelObject()->transform().localScale().x == AnimationHandler::kHiddenScale;
        }},
       {"out of the closet", [this](Frame_& f) { f.Events().Raise<EventCharacterHideOutClosetAction>(kid, EntityRef{}); }, 5,
-       [](AnimationHandler& h, Animator&) { return !h.isHiding() && h.ModelObject()->transform().localScale.x == 1.f; }},
+       [](AnimationHandler& h, Animator&) { return !h.isHiding() && h.ModelObject()->transform().localScale().x == 1.f; }},
   };
   for (const Case& c : cases) {
     if (c.event) Raise(c.event);
@@ -253,7 +253,7 @@ TEST_F(CharacterAnimationViewTest, AResyncShowsAHiddenKidShrunkInItsHidingPose) 
   auto* view = Handler()->gameObject()->GetComponent<MyCharacterAnimationView>();
   view->OnGameResync(runner);
   Ticks(1);
-  EXPECT_FLOAT_EQ(Handler()->ModelObject()->transform().localScale.x, AnimationHandler::kHiddenScale);
+  EXPECT_FLOAT_EQ(Handler()->ModelObject()->transform().localScale().x, AnimationHandler::kHiddenScale);
   Ticks(2);
   EXPECT_EQ(Anim()->GetCurrentAnimatorStateInfo(0).name, "HideIn");
   // The hiding state began on a model already shrunk: the way out stays open.

@@ -110,7 +110,7 @@ TEST_F(CharacterEffectsTest, EachEventShowsItsParticlesAndSoundsOnItsOwnCharacte
   }
   // Only the player's own hit reached the damage panel; the stun effect sat at the horror's height.
   EXPECT_EQ(damagePanelHits, (std::vector<EntityRef>{player}));
-  EXPECT_EQ(Fx(player)->HorrorShockedVFX->transform().localPosition.y, Fx(player)->stunOffset);
+  EXPECT_EQ(Fx(player)->HorrorShockedVFX->transform().localPosition().y, Fx(player)->stunOffset);
 }
 
 TEST_F(CharacterEffectsTest, TheIceHorrorsKillBreathesFreezesDissolvesAndBreaks) {
@@ -122,7 +122,7 @@ TEST_F(CharacterEffectsTest, TheIceHorrorsKillBreathesFreezesDissolvesAndBreaks)
   CharacterVFXManager* horror = Fx(bot);
   ASSERT_NE(horror->tavrinBreathVFX, nullptr);  // at once, on the killer
   EXPECT_TRUE(horror->tavrinBreathVFX->isPlaying());
-  EXPECT_TRUE(ApproxEqual(horror->tavrinBreathVFX->transform().localPosition, {0, 1.647f, 0.654f}));
+  EXPECT_TRUE(ApproxEqual(horror->tavrinBreathVFX->transform().localPosition(), {0, 1.647f, 0.654f}));
   EXPECT_EQ(victim->tavrinBreathVFX, nullptr);
   EXPECT_EQ(horror->iceBlockInstance, nullptr);
 
@@ -240,7 +240,7 @@ TEST_F(CharacterEffectsTest, EachFootTouchingTheGroundPostsItsStepAndFromItsSeco
   EXPECT_TRUE(points->footLTrigger->gameObject()->GetComponent<FootTrigger>()->leftFoot);
   EXPECT_FALSE(points->footRTrigger->gameObject()->GetComponent<FootTrigger>()->leftFoot);
   // The right foot's trigger well apart from the left one, whatever the model's rest pose.
-  points->footRTrigger->localPosition = {0.6f, 0, 0};
+  points->footRTrigger->SetLocalPosition({0.6f, 0, 0});
   auto stepSounds = [this] {
     int n = 0;
     for (const std::string& s : Sounds()) n += s == "bot:Character_Step";
@@ -335,7 +335,7 @@ TEST_F(CharacterEffectsTest, TheEndOfTheWorldReachesEveryCharacterAndGoesWithThe
   for (EntityRef e : {player, bot}) {
     ASSERT_NE(Fx(e)->endWorldVFX, nullptr);
     EXPECT_EQ(Fx(e)->endWorldVFX->transform().parent(), &Fx(e)->transform());
-    EXPECT_EQ(Fx(e)->endWorldVFX->transform().localPosition, Vector3::Zero());
+    EXPECT_EQ(Fx(e)->endWorldVFX->transform().localPosition(), Vector3::Zero());
   }
   Ref<GameObject> made = Fx(player)->endWorldVFX;
   Fx(player)->SetEnabled(false);

@@ -29,7 +29,7 @@ class CharacterRigIkTest : public test::CharacterTest {
     view = c.root->AddComponent<PlayerView>();
     view->CameraDirection = &GameObject::Create("CameraDirection", &c.root->transform())->transform();
     view->TargetDirection = &GameObject::Create("TargetDirection", view->CameraDirection)->transform();
-    view->TargetDirection->localPosition = {0, 0, 10};
+    view->TargetDirection->SetLocalPosition({0, 0, 10});
     c.skins->SetSkin(Skins(2, 16));
     kid = c.models->CommonModel;
     weapons = c.weapons;

@@ -131,11 +131,11 @@ TEST_F(CharacterViewMatchTest, EveryCharacterHasItsViewTheLocalOneIsFlaggedAndIt
     if (mine.IsValid()) {
       const CharacterFields* c = predicted.Get<CharacterFields>(mine);
       const Transform* pivot = ViewOf(mine)->CameraDirection;
-      ASSERT_TRUE(ApproxEqual(pivot->localPosition,
+      ASSERT_TRUE(ApproxEqual(pivot->localPosition(),
                               {float(c->aimUIPosition.X.raw) / 65536, float(c->aimUIPosition.Y.raw) / 65536, 0}))
           << "frame " << frame;
       const Quaternion expected = Quaternion::Euler(-float(c->fullRotation.Y.raw) / 65536, 0, 0);
-      ASSERT_NEAR(pivot->localRotation.x, expected.x, 1e-5f);
+      ASSERT_NEAR(pivot->localRotation().x, expected.x, 1e-5f);
     }
     if (const auto* gc = verified.GetSingleton<SingletonGameController>(); gc != nullptr && gc->started) ++started;
   }

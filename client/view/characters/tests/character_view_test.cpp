@@ -120,14 +120,14 @@ TEST_F(CharacterViewTest, TheCameraPivotFollowsThePredictedFrameDuringPlayOnly) 
   Start();
   RunTo(5);
   Transform* pivot = ViewOf(player)->CameraDirection;
-  EXPECT_TRUE(ApproxEqual(pivot->localPosition, {0.25f, 5, 0}));
+  EXPECT_TRUE(ApproxEqual(pivot->localPosition(), {0.25f, 5, 0}));
   const Quaternion pitched = Quaternion::Euler(-2.5f, 0, 0);
-  EXPECT_NEAR(pivot->localRotation.x, pitched.x, 1e-5f);
-  EXPECT_NEAR(pivot->localRotation.w, pitched.w, 1e-5f);
+  EXPECT_NEAR(pivot->localRotation().x, pitched.x, 1e-5f);
+  EXPECT_NEAR(pivot->localRotation().w, pitched.w, 1e-5f);
   EXPECT_EQ(ViewOf(player)->currentRotation.X, FP::FromInt(50));
   phase = AppPhase::Menu;
   RunTo(8);
-  EXPECT_TRUE(ApproxEqual(pivot->localPosition, {0.25f, 5, 0}));
+  EXPECT_TRUE(ApproxEqual(pivot->localPosition(), {0.25f, 5, 0}));
 }
 
 TEST_F(CharacterViewTest, EachShotShowsItsBulletFromTheShotUntilItsTrailFades) {

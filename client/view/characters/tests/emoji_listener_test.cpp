@@ -116,7 +116,7 @@ TEST_F(EmojiListenerTest, StickerPopsUpOverTheHeadFacesTheCameraAndGoes) {
   EXPECT_TRUE(listener->emote->gameObject()->activeSelf());
   EXPECT_EQ(listener->emote->spriteName, "item0029");
   EXPECT_EQ(listener->origPos, rest);
-  EXPECT_EQ(Sticker().localScale, Vector3::Zero());
+  EXPECT_EQ(Sticker().localScale(), Vector3::Zero());
 
   // Seconds since the emote began: scale, place, still showing.
   struct Moment {
@@ -136,12 +136,12 @@ TEST_F(EmojiListenerTest, StickerPopsUpOverTheHeadFacesTheCameraAndGoes) {
   for (const Moment& m : moments) {
     Run(m.at - now);
     now = m.at;
-    const float s = Sticker().localScale.x;
+    const float s = Sticker().localScale().x;
     if (m.scale < 0)
       EXPECT_TRUE(s > 0.01f && s < 0.19f) << "at " << m.at << ": " << s;
     else
       EXPECT_NEAR(s, m.scale, 1e-3f) << "at " << m.at;
-    if (m.drifted) EXPECT_TRUE(Near(Sticker().localPosition, drifted)) << "at " << m.at;
+    if (m.drifted) EXPECT_TRUE(Near(Sticker().localPosition(), drifted)) << "at " << m.at;
     EXPECT_EQ(listener->isShowEmote, m.showing) << "at " << m.at;
     if (m.showing) {
       // Facing: the sticker's forward points at the follow camera.
@@ -150,21 +150,21 @@ TEST_F(EmojiListenerTest, StickerPopsUpOverTheHeadFacesTheCameraAndGoes) {
       EXPECT_TRUE(Near(Sticker().rotation() * Vector3{0, 0, 1}, toCamera, 1e-3f)) << "at " << m.at;
     }
   }
-  EXPECT_TRUE(Near(Sticker().localPosition, rest));
+  EXPECT_TRUE(Near(Sticker().localPosition(), rest));
 
   // A second sticker mid-way through a third starts from the remembered rest place, not
   // from where the running one drifted to; both run to their ends.
   listener->PlayEmoji(Item(30));
   Run(1.0f);
-  EXPECT_FALSE(Near(Sticker().localPosition, rest));
+  EXPECT_FALSE(Near(Sticker().localPosition(), rest));
   listener->PlayEmoji(Item(29));
   EXPECT_EQ(listener->origPos, rest);
-  EXPECT_TRUE(Near(Sticker().localPosition, rest));
-  EXPECT_EQ(Sticker().localScale, Vector3::Zero());
+  EXPECT_TRUE(Near(Sticker().localPosition(), rest));
+  EXPECT_EQ(Sticker().localScale(), Vector3::Zero());
   Run(4.0f);
   EXPECT_FALSE(listener->isShowEmote);
-  EXPECT_TRUE(Near(Sticker().localPosition, rest));
-  EXPECT_NEAR(Sticker().localScale.x, 0, 1e-3f);
+  EXPECT_TRUE(Near(Sticker().localPosition(), rest));
+  EXPECT_NEAR(Sticker().localScale().x, 0, 1e-3f);
   EXPECT_TRUE(sent.empty()) << "a sticker tells the match nothing";
 }
 

@@ -38,8 +38,8 @@ class IkComponentsTest : public test::EngineTest {
     constraint = GameObject::Create("LeftHandIK", &model->transform())->AddComponent<TwoBoneIKConstraint>();
     goal = GameObject::Create("goal", &model->transform());
     point = &GameObject::Create("WeaponLeftHand", &GameObject::Create("weapon", &model->transform())->transform())->transform();
-    point->localPosition = {0.3f, 1.2f, 0.4f};
-    point->localRotation = Quaternion::Euler(0, 30, 0);
+    point->SetLocalPosition({0.3f, 1.2f, 0.4f});
+    point->SetLocalRotation(Quaternion::Euler(0, 30, 0));
   }
   bool GoalOnPoint() const {
     return ApproxEqual(goal->transform().position(), point->position()) &&
@@ -88,10 +88,10 @@ TEST_F(IkComponentsTest, TheFollowerHoldsTheWeaponUnlessTheStateNeedsTheHand) {
     auto* h = fresh->AddComponent<AnimationHandler>();
     c.set(*h);
     follower->anim = h;
-    goal->transform().localPosition = {};
+    goal->transform().SetLocalPosition({});
     EventsManager::CastUpdate();
     EXPECT_EQ(constraint->weight(), 0) << c.what;
-    EXPECT_TRUE(ApproxEqual(goal->transform().localPosition, {})) << c.what;  // not moved
+    EXPECT_TRUE(ApproxEqual(goal->transform().localPosition(), {})) << c.what;  // not moved
   }
 
   // Disabled: weight 0 and no longer ticked; enabled without a handler: 1 at once.
@@ -158,16 +158,16 @@ TEST_F(IkComponentsTest, TheControllerPlantsTheFeetOnTheGroundUnderTheirBones) {
                                  R"({ "LeftFoot": "FootL", "RightFoot": "FootR" })"));
   Transform* footL = &GameObject::Create("FootL", &m->transform())->transform();
   Transform* footR = &GameObject::Create("FootR", &m->transform())->transform();
-  footL->localPosition = {-0.1f, 2.3f, 0.2f};  // on a floor well above 0
-  footR->localPosition = {0.1f, 2.3f, -0.2f};
-  footR->localRotation = Quaternion::Euler(0, 10, 0);
+  footL->SetLocalPosition({-0.1f, 2.3f, 0.2f});  // on a floor well above 0
+  footR->SetLocalPosition({0.1f, 2.3f, -0.2f});
+  footR->SetLocalRotation(Quaternion::Euler(0, 10, 0));
   auto* controller = m->AddComponent<IkController>();
   controller->targetLeftFoot = &GameObject::Create("goalL")->transform();
   controller->targetRightFoot = &GameObject::Create("goalR")->transform();
   controller->offsetY = 0.05f;
   Frame();  // Start remembers the rest rotations
   ASSERT_EQ(controller->leftFootRef, footL);
-  footR->localRotation = Quaternion::Euler(0, 40, 0);  // as the animation turns it
+  footR->SetLocalRotation(Quaternion::Euler(0, 40, 0));  // as the animation turns it
   anim->SetAnimatedPose();
   anim->SetFloat("RightFoot", 0.75f);  // the animation lifts the right foot
   Frame();

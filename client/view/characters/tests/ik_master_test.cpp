@@ -159,7 +159,7 @@ TEST_F(IkMasterTest, TheCrouchLayerBlendsOverTheCrouchDuration) {
 TEST_F(IkMasterTest, TheIkPassSetsHandFootAndLookGoalsWithTheirWeights) {
   auto point = [&](const char* name, Vector3 at) {
     Transform* t = &GameObject::Create(name, &model->transform())->transform();
-    t->localPosition = at;
+    t->SetLocalPosition(at);
     return t;
   };
   ik->targetLeftHand = point("goal hand L", {});
@@ -169,7 +169,7 @@ TEST_F(IkMasterTest, TheIkPassSetsHandFootAndLookGoalsWithTheirWeights) {
   ik->elbowRight = point("elbow hint", {0.4f, 1, -0.3f});
   ik->targetLeftFoot = point("goal foot L", {});
   ik->leftFootFinalTarget = point("foot point", {-0.1f, 0.05f, 0.1f});
-  ik->target->localPosition = {0, 1.5f, 5};
+  ik->target->SetLocalPosition({0, 1.5f, 5});
   handler->attackMode = AttackMode::Rifle;
   handler->verticalValue = 1;  // running: the right hand at 0.8
   ik->weight = 0.5f;
@@ -187,7 +187,7 @@ TEST_F(IkMasterTest, TheIkPassSetsHandFootAndLookGoalsWithTheirWeights) {
 
   // A weapon without a left-hand grip: the left goal stays where it was.
   ik->leftHandFinalTarget = nullptr;
-  ik->targetLeftHand->localPosition = {9, 9, 9};
+  ik->targetLeftHand->SetLocalPosition({9, 9, 9});
   Frame(kStep);
   EXPECT_TRUE(ApproxEqual(ik->targetLeftHand->position(), {9, 9, 9}));
 }
@@ -196,11 +196,11 @@ TEST_F(IkMasterTest, AfterAnimationPivotsTurnTowardTheTargetAndFeetTakeTheirTarg
   Transform* pivot = &GameObject::Create("WeaponPivot", &model->transform())->transform();
   Transform* foot = &GameObject::Create("FootL", &model->transform())->transform();
   Transform* footTarget = &GameObject::Create("LeftIkFootPoint", &model->transform())->transform();
-  footTarget->localRotation = Quaternion::Euler(0, 40, 0);
+  footTarget->SetLocalRotation(Quaternion::Euler(0, 40, 0));
   ik->weaponPivot = pivot;
   ik->boneLeftFoot = foot;
   ik->leftFootFinalTarget = footTarget;
-  ik->target->localPosition = {0, 0, 10};  // straight ahead of the pivot's up axis
+  ik->target->SetLocalPosition({0, 0, 10});  // straight ahead of the pivot's up axis
   handler->attackMode = AttackMode::Rifle;
   handler->isAim = true;
   Seconds(1);

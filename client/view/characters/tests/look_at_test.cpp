@@ -18,8 +18,8 @@ constexpr double kStep = 0.05;
 
 // Local pitch and yaw of a rotation, degrees within -180..180.
 float Folded(float degrees) { return degrees > 180 ? degrees - 360 : degrees; }
-float Pitch(const Transform& t) { return Folded(EulerAngles(t.localRotation).x); }
-float Yaw(const Transform& t) { return Folded(EulerAngles(t.localRotation).y); }
+float Pitch(const Transform& t) { return Folded(EulerAngles(t.localRotation()).x); }
+float Yaw(const Transform& t) { return Folded(EulerAngles(t.localRotation()).y); }
 
 class LookAtTest : public test::EngineTest {
  protected:
@@ -30,7 +30,7 @@ class LookAtTest : public test::EngineTest {
     handler = model->AddComponent<AnimationHandler>();
     auto node = [](const char* n, Transform* parent, Vector3 at) {
       Transform* t = &GameObject::Create(n, parent)->transform();
-      t->localPosition = at;
+      t->SetLocalPosition(at);
       return t;
     };
     Transform* armature = node("Armature", &model->transform(), {});
@@ -63,7 +63,7 @@ TEST_F(LookAtTest, HeadAndSpineTurnTowardTheTargetWithDampingAndLimits) {
   Model("Kid0000");
   ASSERT_EQ(lookHead->anim, handler);
   ASSERT_NE(lookSpine->sourceTransform, nullptr);  // found when it was created
-  target->localPosition = {3, 1.6f, 10};
+  target->SetLocalPosition({3, 1.6f, 10});
   const float wantedYaw = 16.70f;  // atan(3 / 10)
   Frame(kStep);
   // Damping 8 over 0.05 s: part of the way in one frame.
@@ -78,7 +78,7 @@ TEST_F(LookAtTest, HeadAndSpineTurnTowardTheTargetWithDampingAndLimits) {
   EXPECT_LT(Angle(Forward(*spine), Forward(*spinePivot)), 0.1f);
 
   // Beyond the limits: yaw at most 70, pitch at most 50.
-  target->localPosition = {10, -20, 0.5f};
+  target->SetLocalPosition({10, -20, 0.5f});
   Seconds(3);
   EXPECT_NEAR(Yaw(*pivot), 70, 0.5f);
   EXPECT_NEAR(Pitch(*pivot), 50, 0.5f);
@@ -86,8 +86,8 @@ TEST_F(LookAtTest, HeadAndSpineTurnTowardTheTargetWithDampingAndLimits) {
 
 TEST_F(LookAtTest, StatesThatOwnTheBoneMakeThePivotFollowIt) {
   Model("Kid0000");
-  target->localPosition = {0, 1.6f, 10};
-  head->localRotation = Quaternion::Euler(20, 30, 0);  // the animated pose
+  target->SetLocalPosition({0, 1.6f, 10});
+  head->SetLocalRotation(Quaternion::Euler(20, 30, 0));  // the animated pose
   handler->SetJumping(true);
   Frame(kStep);
   EXPECT_NEAR(Pitch(*pivot), 20, 0.01f);
@@ -99,8 +99,8 @@ TEST_F(LookAtTest, StatesThatOwnTheBoneMakeThePivotFollowIt) {
 TEST_F(LookAtTest, AHorrorModelsHeadNeverMoves) {
   Model("Horror1000");
   handler->character = AnimationHandler::Characters::Horror;
-  head->localRotation = Quaternion::Euler(0, 10, 0);
-  target->localPosition = {10, 1.6f, 0};
+  head->SetLocalRotation(Quaternion::Euler(0, 10, 0));
+  target->SetLocalPosition({10, 1.6f, 0});
   Seconds(1);
   EXPECT_NEAR(Yaw(*head), 10, 0.01f);
   EXPECT_NEAR(Yaw(*pivot), 0, 0.01f);
@@ -109,7 +109,7 @@ TEST_F(LookAtTest, AHorrorModelsHeadNeverMoves) {
 
 TEST_F(LookAtTest, WhileChangingWeaponTheHeadSnapsToTheTarget) {
   Model("Kid0000");
-  target->localPosition = {3, 1.6f, 10};
+  target->SetLocalPosition({3, 1.6f, 10});
   handler->isChangingWeapon = true;
   Frame(kStep);
   EXPECT_NEAR(Yaw(*pivot), 16.70f, 0.1f);
@@ -125,7 +125,7 @@ TEST_F(LookAtTest, ACrouchingHorrorNamedModelPitchesAtMostFifteenDegrees) {
   for (const Case& c : cases) {
     Model(c.name);
     handler->crouchValue = c.crouch;
-    target->localPosition = {0, -20, 10};
+    target->SetLocalPosition({0, -20, 10});
     Seconds(2);
     EXPECT_NEAR(Pitch(*pivot), c.pitch, 0.5f) << c.name;
     EXPECT_NEAR(Pitch(*spinePivot), c.pitch, 0.5f) << c.name;
@@ -134,10 +134,10 @@ TEST_F(LookAtTest, ACrouchingHorrorNamedModelPitchesAtMostFifteenDegrees) {
 
 TEST_F(LookAtTest, SimpleLookAtFacesItsTargetAndAimHeadFollowsItsOwn) {
   Transform* t = &GameObject::Create("target")->transform();
-  t->localPosition = {5, 0, 5};
+  t->SetLocalPosition({5, 0, 5});
   auto* look = GameObject::Create("look")->AddComponent<SimpleLookAt>();
   auto* aim = GameObject::Create("aim")->AddComponent<AimHead>();
-  aim->transform().localPosition = {1, 2, 3};
+  aim->transform().SetLocalPosition({1, 2, 3});
   look->target = t;
   Frame(kStep);
   EventsManager::CastUpdate();
@@ -149,7 +149,7 @@ TEST_F(LookAtTest, SimpleLookAtFacesItsTargetAndAimHeadFollowsItsOwn) {
   EXPECT_TRUE(ApproxEqual(aim->transform().position(), {5, 0, 5}));
   // Disabled: no longer ticked.
   aim->SetEnabled(false);
-  t->localPosition = {0, 0, 0};
+  t->SetLocalPosition({0, 0, 0});
   EventsManager::CastUpdate();
   EXPECT_TRUE(ApproxEqual(aim->transform().position(), {5, 0, 5}));
 }
@@ -162,9 +162,9 @@ class AimAngleTest : public test::EngineTest {
     GameObject* root = GameObject::Create("Character");
     view = root->AddComponent<PlayerView>();
     view->CameraDirection = &GameObject::Create("CameraDirection", &root->transform())->transform();
-    view->CameraDirection->localPosition = {0, 1.5f, 0};
+    view->CameraDirection->SetLocalPosition({0, 1.5f, 0});
     view->TargetDirection = &GameObject::Create("TargetDirection", view->CameraDirection)->transform();
-    view->TargetDirection->localPosition = {0, 0, 10};
+    view->TargetDirection->SetLocalPosition({0, 0, 10});
     GameObject* models = GameObject::Create("Models", &root->transform());
     GameObject* model = GameObject::Create("Kid0000", &models->transform());
     handler = model->AddComponent<AnimationHandler>();
@@ -191,7 +191,7 @@ TEST_F(AimAngleTest, TheAimAngleFollowsTheCameraPitch) {
   // Looking up tilts the pivot up and gives a positive angle, looking down a negative
   // one, growing with the pitch.
   Pitch(20);
-  EXPECT_NEAR(Folded(EulerAngles(view->CameraDirection->localRotation).x), -20, 0.01f);
+  EXPECT_NEAR(Folded(EulerAngles(view->CameraDirection->localRotation()).x), -20, 0.01f);
   EXPECT_EQ(aim->targetAngle, -20);
   const float up = handler->angleValue;
   EXPECT_GT(up, 10);
@@ -203,7 +203,7 @@ TEST_F(AimAngleTest, TheAimAngleFollowsTheCameraPitch) {
 
   // Beyond the catalogue's clamp angle the pitch is held at the limit.
   Pitch(85);
-  EXPECT_NEAR(Folded(EulerAngles(view->CameraDirection->localRotation).x), -60, 0.01f);
+  EXPECT_NEAR(Folded(EulerAngles(view->CameraDirection->localRotation()).x), -60, 0.01f);
   const float atLimit = handler->angleValue;
   Pitch(60);
   EXPECT_NEAR(handler->angleValue, atLimit, 1e-4f);

@@ -72,7 +72,7 @@ TEST_F(ModelAssemblyTest, KidModelCarriesItsWeaponsAndBackpackAtTheAnchors) {
   ASSERT_NE(c.skins->backpack, nullptr);
   EXPECT_EQ(c.skins->backpack->name, "Backpack0020");
   EXPECT_EQ(c.skins->backpack->transform().parent(), kid->modelPoints->spineBackpack);
-  EXPECT_EQ(c.skins->backpack->transform().localRotation, Quaternion::Euler(90, 0, 180));
+  EXPECT_EQ(c.skins->backpack->transform().localRotation(), Quaternion::Euler(90, 0, 180));
   EXPECT_EQ(kid->animationHandler->backpackAnim, c.skins->backpack);
   // The catalogue's factorSpeedMelee of 1 gives an attack speed of 1.
   EXPECT_FLOAT_EQ(kid->animationHandler->attackSpeed, 1.0f);

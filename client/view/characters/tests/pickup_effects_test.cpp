@@ -180,7 +180,7 @@ TEST_F(PickupEffectsTest, AnAppleFliesUpHoldsThenShrinksFromOneSecondAndIsGoneAt
   // It pops out at the pick-up point, moved sideways only, at a tenth of its size.
   EXPECT_FLOAT_EQ(t.position().y, point->position().y);
   EXPECT_LE(std::hypot(t.position().x - point->position().x, t.position().z - point->position().z), 1.0f);
-  EXPECT_NEAR(t.localScale.x, 0.1f, 0.05f);
+  EXPECT_NEAR(t.localScale().x, 0.1f, 0.05f);
   float peak = 0, smallestBeforeFade = 1;
   double goneAt = -1;
   while (Time::GameTime() - pickedAt < 2) {
@@ -190,11 +190,11 @@ TEST_F(PickupEffectsTest, AnAppleFliesUpHoldsThenShrinksFromOneSecondAndIsGoneAt
       if (goneAt < 0) goneAt = age;
       continue;
     }
-    peak = std::max(peak, t.localPosition.y);
-    if (age > 0.4 && age < 0.98) smallestBeforeFade = std::min(smallestBeforeFade, t.localScale.x);
-    if (age > 0.5 && age < 1.08) EXPECT_NEAR(t.localPosition.y, 2.0f, 1e-4f) << age;  // up, holding
-    if (age > 1.2) EXPECT_LT(t.localPosition.y, 2.0f) << age;                         // dropping back
-    if (age > 1.05) EXPECT_LT(t.localScale.x, 0.8f) << age;                           // fading
+    peak = std::max(peak, t.localPosition().y);
+    if (age > 0.4 && age < 0.98) smallestBeforeFade = std::min(smallestBeforeFade, t.localScale().x);
+    if (age > 0.5 && age < 1.08) EXPECT_NEAR(t.localPosition().y, 2.0f, 1e-4f) << age;  // up, holding
+    if (age > 1.2) EXPECT_LT(t.localPosition().y, 2.0f) << age;                         // dropping back
+    if (age > 1.05) EXPECT_LT(t.localScale().x, 0.8f) << age;                           // fading
   }
   EXPECT_NEAR(peak, 2.0f, 0.11f);  // a hop just over its resting height
   EXPECT_NEAR(smallestBeforeFade, 0.8f, 1e-4f);
@@ -215,7 +215,7 @@ TEST_F(PickupEffectsTest, TheFrameSteppedFlightRisesWaitsDropsShrinkingAndEnds) 
       if (goneAt < 0) goneAt = age;
       continue;
     }
-    if (risenAt < 0 && std::abs(model->transform().localPosition.y - 2.5f) < 1e-4f) risenAt = age;
+    if (risenAt < 0 && std::abs(model->transform().localPosition().y - 2.5f) < 1e-4f) risenAt = age;
   }
   EXPECT_NEAR(risenAt, 0.5 + 1.0 / 7, 2.5 / 60);                  // half the hold, then 1/7 s up
   EXPECT_NEAR(goneAt, 0.5 + 1.0 / 7 + 0.5 + 1.0 / 5, 4.5 / 60);  // half again, then 1/5 s down
@@ -249,7 +249,7 @@ TEST_F(PickupEffectsTest, TheKeyIsPinkOnTheFirstTwoMapsAndBlueAfter) {
     GameObject* key = Effects(other)->key.Get();
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(key->name, map > 1 ? "KeyBlue" : "KeyPink") << map;
-    EXPECT_TRUE(ApproxEqual(key->transform().localPosition, {0, 1.6f, 0}));
+    EXPECT_TRUE(ApproxEqual(key->transform().localPosition(), {0, 1.6f, 0}));
   }
   EXPECT_EQ(ChildNamed(other, "KeyPink"), nullptr) << "a new key replaces the old one";
 }
@@ -273,7 +273,7 @@ TEST_F(PickupEffectsTest, TheLocalCarriersKeyGrowsThenShrinksAwayWhileAnotherCar
   while (Time::GameTime() - pickedAt < 2) {
     engine->RunFrame(1.0 / 60.0);
     const double age = Time::GameTime() - pickedAt;
-    const float s = mine->transform().localScale.x;
+    const float s = mine->transform().localScale().x;
     if (grownAt < 0 && age > 0.25 && std::abs(s - 1) < 1e-4f) grownAt = age;  // past its overshoot
     if (shrinkFrom < 0 && age > 0.3 && std::abs(s - 1) > 1e-4f) shrinkFrom = age;  // backs up first
     if (hiddenAt < 0 && !mine->activeSelf()) hiddenAt = age;
@@ -283,7 +283,7 @@ TEST_F(PickupEffectsTest, TheLocalCarriersKeyGrowsThenShrinksAwayWhileAnotherCar
   EXPECT_NEAR(hiddenAt, 1.1, 1.5 / 60);
   EXPECT_NE(mine, nullptr) << "hidden, not destroyed";
   EXPECT_TRUE(theirs->activeSelf());
-  EXPECT_TRUE(ApproxEqual(theirs->transform().localScale, Vector3::One()));
+  EXPECT_TRUE(ApproxEqual(theirs->transform().localScale(), Vector3::One()));
 }
 
 TEST_F(PickupEffectsTest, TheKeyIsDestroyedOnUseDeathDefeatAndDyingOfItsCarrierOnly) {
@@ -336,7 +336,7 @@ TEST_F(PickupEffectsTest, KeysHideForTheWatchedCarrierAndInHorrorForm) {
   EXPECT_FALSE(key->activeSelf());
   EventsManager::CastChangePlayerView(ViewOf(kid));
   EXPECT_TRUE(key->activeSelf());
-  EXPECT_TRUE(ApproxEqual(key->transform().localScale, Vector3::One()));
+  EXPECT_TRUE(ApproxEqual(key->transform().localScale(), Vector3::One()));
   RunTo(40);
   EXPECT_FALSE(key->activeSelf());  // a horror carries no key in sight
   RunTo(50);

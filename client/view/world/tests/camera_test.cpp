@@ -62,7 +62,7 @@ TEST_F(CameraTest, AWallOfTheTestMapBehindTheCharacterPullsTheCameraInUntilItIsF
   const Vector3 rig = ToFloat(start) + Vector3{3.0f, 1.0f, 3.0f * rowStep};
   follow->transform().SetPosition(rig);
   follow->transform().SetRotation(Quaternion::Euler(0, 90, 0));
-  cameraObj->transform().localPosition = {0, 0, -follow->currentDistance};
+  cameraObj->transform().SetLocalPosition({0, 0, -follow->currentDistance});
   follow->initialized = true;  // no character: no weapon zoom to read
 
   follow->Search(frame, EntityRef::None());
@@ -88,7 +88,7 @@ TEST_F(CameraTest, AWallOfTheTestMapBehindTheCharacterPullsTheCameraInUntilItIsF
   // Turned to look back toward the room's first row, the way behind runs down the room
   // and is free: out to the maximum within the same search.
   follow->transform().SetRotation(Quaternion::Euler(0, rowStep > 0 ? 180.0f : 0.0f, 0));
-  cameraObj->transform().localPosition = {0, 0, -follow->finalDistance};
+  cameraObj->transform().SetLocalPosition({0, 0, -follow->finalDistance});
   follow->Search(frame, EntityRef::None());
   EXPECT_FALSE(follow->pulledIn);
   EXPECT_FLOAT_EQ(follow->finalDistance, follow->maxDisZoomCombo());
@@ -146,7 +146,7 @@ TEST_F(CameraTest, TheFlyOverEndsWhereTheFollowCameraWaitsAndFliesTheSamePathAro
     character->transform().SetPosition(origin);
     character->transform().SetRotation(Quaternion::Euler(0, 90, 0));
     follow->transform().SetPosition(origin + Vector3{0, 1.4f, 0});
-    cameraObj->transform().localPosition = {0, 0, -3.5f};
+    cameraObj->transform().SetLocalPosition({0, 0, -3.5f});
     const Vector3 waiting = cameraObj->transform().position();
     manager->ActiveMapCam(character->transform());
     EXPECT_TRUE(manager->pathIsMoving);

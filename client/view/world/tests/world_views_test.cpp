@@ -246,7 +246,7 @@ TEST_F(WorldViewsTest, AnItemDroppedByAChestJumpsOutOfItAndOthersStay) {
   RunTo(70);
   EXPECT_FALSE(jumping->Jumping());
   EXPECT_TRUE(ApproxEqual(jumping->mesh->position(), {3, 0, 0}, 1e-3f));
-  EXPECT_TRUE(ApproxEqual(jumping->mesh->localScale, Vector3::One(), 1e-3f));
+  EXPECT_TRUE(ApproxEqual(jumping->mesh->localScale(), Vector3::One(), 1e-3f));
   EXPECT_TRUE(ApproxEqual(staying->mesh->position(), {6, 0, 0}));
 }
 
@@ -340,7 +340,7 @@ TEST_F(PortalViewTest, TheStagesRunFromTheAnnouncementAndEndWithTheViewLeavingTh
   RunTo(3 + 60 * 5 + 30);  // past the 5-second wait: the beam grows
   EXPECT_EQ(Vfx()->stage, VorlithPortalVFX::Stage::Beam);
   EXPECT_TRUE(Vfx()->compassOn);
-  EXPECT_GT(Vfx()->beacon->localScale.y, 0);
+  EXPECT_GT(Vfx()->beacon->localScale().y, 0);
   RunTo(3 + 60 * 8 + 10);
   EXPECT_EQ(Vfx()->stage, VorlithPortalVFX::Stage::Explosion);
   EXPECT_TRUE(Shader::IsKeywordEnabled("_WORLDSEND"));
@@ -388,12 +388,12 @@ TEST_F(PortalViewTest, ARejoinWithThePortalOpenShowsTheBeamAtOnceAndAThreeSecond
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].substr(messages[0].size() - 2), " 3");
   RunTo(8);
-  EXPECT_GE(Vfx()->beacon->localScale.y, 1.0f - 1e-4f);  // full size at once
+  EXPECT_GE(Vfx()->beacon->localScale().y, 1.0f - 1e-4f);  // full size at once
   EXPECT_TRUE(Shader::IsKeywordEnabled("_WORLDSEND"));
   Vfx()->beaconTime = 0;
   Vfx()->DoStageAltar(0);
   RunTo(12);
-  EXPECT_TRUE(std::isfinite(Vfx()->beacon->localScale.x));
+  EXPECT_TRUE(std::isfinite(Vfx()->beacon->localScale().x));
 }
 
 // ---- bullets against the test map ----
