@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "platform/engine/clock.h"
@@ -217,8 +218,13 @@ void Animator::RunIkPass() {
   for (const auto& def : current->layers) any = any || def.ikPass;
   if (!any || gameObject() == nullptr) return;
   if (!ikBound) SetAnimatedPose();
+  // A bone already in the pose (no IK or LateUpdate turned it since) is left as it is,
+  // so the placements kept below it stay.
   for (int i = 0; i < kIkBoneCount; ++i)
-    if (posedBones[i] != nullptr) posedBones[i]->SetLocalRotation(animatedPose[i]);
+    if (Transform* bone = posedBones[i]; bone != nullptr) {
+      const Quaternion now = bone->localRotation();
+      if (std::memcmp(&now, &animatedPose[i], sizeof now) != 0) bone->SetLocalRotation(animatedPose[i]);
+    }
   for (int l = 0; l < layerCount(); ++l) {
     if (!current->layers[l].ikPass) continue;
     ik.Reset();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -442,19 +443,33 @@ WorldPlacement Transform::parentWorld() const {
   if (parentTransform == nullptr) return {Vector3{}, Quaternion::Identity(), Vector3::One()};
   return parentTransform->placement();
 }
+namespace {
+
+// Bit for bit: a world setter that lands on the local value held (a view placed where it
+// stands, every frame) leaves the kept placements below it as they are; -0 and +0, or
+// two NaNs, are different values to keep.
+bool SameBits(Vector3 a, Vector3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(Quaternion a, Quaternion b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
 void Transform::SetRotationUnder(const WorldPlacement& parentPlacement, Quaternion world) {
-  SetLocalRotation(parentTransform == nullptr ? world : rotation::Product(parentPlacement.rotation.Inverse(), world));
+  const Quaternion local = parentTransform == nullptr ? world : rotation::Product(parentPlacement.rotation.Inverse(), world);
+  if (!SameBits(local, ownRotation)) SetLocalRotation(local);
 }
 void Transform::SetPositionUnder(const WorldPlacement& parentPlacement, Vector3 world) {
-  SetLocalPosition(parentTransform == nullptr ? world : parentPlacement.InversePoint(world));
+  const Vector3 local = parentTransform == nullptr ? world : parentPlacement.InversePoint(world);
+  if (!SameBits(local, ownPosition)) SetLocalPosition(local);
 }
 
 void Transform::SetPosition(Vector3 world) {
-  SetLocalPosition(parentTransform == nullptr ? world : parentTransform->placement().InversePoint(world));
+  const Vector3 local = parentTransform == nullptr ? world : parentTransform->placement().InversePoint(world);
+  if (!SameBits(local, ownPosition)) SetLocalPosition(local);
 }
 void Transform::SetRotation(Quaternion world) {
-  SetLocalRotation(parentTransform == nullptr ? world
-                                              : rotation::Product(parentTransform->rotation().Inverse(), world));
+  const Quaternion local =
+      parentTransform == nullptr ? world : rotation::Product(parentTransform->rotation().Inverse(), world);
+  if (!SameBits(local, ownRotation)) SetLocalRotation(local);
 }
 void Transform::LookAt(Vector3 worldPosition, Vector3 worldUp) {
   SetRotation(Quaternion::LookRotation(worldPosition - position(), worldUp));

@@ -115,9 +115,10 @@ TEST_F(TransformPlacementTest, KeptPlacementsFollowEveryChangeAboveThem) {
          t.child->SetParent(nullptr, false);
          t.parent->SetLocalPosition({8, 8, 8});
        }},
-      {"the child destroyed, then its parent moved",
+      {"the child destroyed and read, then its parent moved",
        [](const Tree& t) {
          Object::Destroy(t.child->gameObject());
+         (void)t.grandchild->position();
          t.parent->SetLocalPosition({1, -6, 0});
        }},
   };
