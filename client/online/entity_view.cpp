@@ -63,8 +63,14 @@ void EntityViewBinding::CreateMissing() {
   const bool predictedAdvanced = predicted != nullptr && predicted != verified &&
                                  (predicted != seenPredicted_ || predicted->Number() != seenPredictedTick_);
   if (!verifiedAdvanced && !predictedAdvanced) return;
-  // A view destroyed from outside is made again by the walk of its entity's frame.
-  const bool viewLost = std::any_of(views_.begin(), views_.end(), [](const auto& v) { return v.second.Get() == nullptr; });
+  // A view destroyed from outside is made again by the walk of its entity's frame. That is
+  // asked only when a frame's walk would be left out otherwise (its layout is the one its
+  // last walk saw): a walk made anyway finds every such view.
+  auto sameLayout = [](const Frame& f, const Walked& w) { return w.frame == &f && w.layout == f.Layout(); };
+  const bool lostMatters = !templates_.empty() && ((verifiedAdvanced && sameLayout(*verified, walkedVerified_)) ||
+                                                   (predictedAdvanced && sameLayout(*predicted, walkedPredicted_)));
+  const bool viewLost =
+      lostMatters && std::any_of(views_.begin(), views_.end(), [](const auto& v) { return v.second.Get() == nullptr; });
   if (verifiedAdvanced) {
     seenVerified_ = verified;
     seenVerifiedTick_ = verified->Number();
@@ -84,14 +90,21 @@ void EntityViewBinding::CreateMissing(const Frame& frame, Walked& walked, bool v
   // unless a view was destroyed since.
   if (!viewLost && walked.frame == &frame && walked.layout == frame.Layout()) return;
   walked = {&frame, frame.Layout()};
+  // The slots are walked in index order, as the views are kept: one pass along the views
+  // beside the walk finds each entity's view (or its absence) without a look-up.
+  auto view = views_.begin();
   for (int i = 0, n = frame.EntityCapacity(); i < n; ++i) {
     const EntityRef e = frame.EntityAt(i);
     if (!e.IsValid()) continue;
-    if (auto it = views_.find(e); it != views_.end() && it->second.Get() != nullptr) continue;
+    while (view != views_.end() && view->first < e) ++view;
+    if (view != views_.end() && view->first == e && view->second.Get() != nullptr) continue;
     if (failed_.contains(e)) continue;
     for (const Template& t : templates_) {
       if (!t.Selects(frame, e)) continue;
       Bind(t, e);
+      // Binding wakes the view's components: the place beside the walk is found again
+      // rather than trusted.
+      view = views_.upper_bound(e);
       break;
     }
   }

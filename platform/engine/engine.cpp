@@ -92,19 +92,12 @@ void Engine::RemovePhaseHook(ListenerId id) { hooks[id % 8].Remove(id / 8); }
 void Engine::RunHooks(FramePhase hookPhase) { hooks[static_cast<int>(hookPhase)].Invoke(); }
 
 void Engine::RunComponents(FramePhase componentPhase) {
-  const uint8_t pass = componentPhase == FramePhase::FixedUpdate ? kFixedUpdatePass
-                       : componentPhase == FramePhase::Update    ? kUpdatePass
-                       : componentPhase == FramePhase::LateUpdate ? kLateUpdatePass
-                                                                   : 0;
-  if (pass == 0) return;
-  objectLifecycle->ForEachLive(pass, [&](Component& c) {
-    switch (componentPhase) {
-      case FramePhase::FixedUpdate: c.FixedUpdate(); break;
-      case FramePhase::Update: c.Update(); break;
-      case FramePhase::LateUpdate: c.LateUpdate(); break;
-      default: break;
-    }
-  });
+  switch (componentPhase) {
+    case FramePhase::FixedUpdate: objectLifecycle->ForEachLive(kFixedUpdatePass, [](Component& c) { c.FixedUpdate(); }); break;
+    case FramePhase::Update: objectLifecycle->ForEachLive(kUpdatePass, [](Component& c) { c.Update(); }); break;
+    case FramePhase::LateUpdate: objectLifecycle->ForEachLive(kLateUpdatePass, [](Component& c) { c.LateUpdate(); }); break;
+    default: break;
+  }
 }
 
 void Engine::RunFrame(double unscaledDeltaSeconds) {

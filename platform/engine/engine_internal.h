@@ -39,8 +39,11 @@ class Lifecycle {
   void RunPendingStarts();
   // A component was enabled: it may start at the next pass (see startsChecked).
   void NoteEnabled() { ++startableChanges; }
-  // Active, enabled and started components whose class has one of the passes' hooks.
-  void ForEachLive(uint8_t passes, const std::function<void(Component&)>& call);
+  // Active, enabled and started components whose class has one of the passes' hooks:
+  // call(component) for each (any callable: the per-frame passes call hundreds of
+  // components a frame, each without a call through a std::function).
+  template <class Call>
+  void ForEachLive(uint8_t passes, const Call& call);
   void EndOfFrame();
 
  private:
@@ -151,6 +154,25 @@ class Lifecycle {
   KeptCopies<std::shared_ptr<GameObject>> childCopies;
   KeptCopies<GameObject*> batchCopies;
 };
+
+template <class Call>
+void Lifecycle::ForEachLive(uint8_t passes, const Call& call) {
+  const int one = PassIndex(passes);
+  Snapshot snapshot(*this, one >= 0 ? byPass[size_t(one)] : components);
+  for (size_t i = 0; i < snapshot.entries().size(); ++i) {
+    const Entry& entry = snapshot.entries()[i];
+    if (passes != kEveryPass && (entry.passes & passes) == 0) continue;
+    // One thread: an entry that has not expired is alive while it is read. No reference
+    // is taken for the call either (two atomic operations per component): a component
+    // destroyed during the pass, by its own call or another's, is kept in the graveyard
+    // until the frame ends (every destruction, scene unloads too, buries what it lets
+    // go), so it stays alive through its call.
+    if (entry.weak.expired()) continue;
+    Component& c = *entry.component;
+    if (!c.started || !c.isActiveAndEnabled()) continue;
+    call(c);
+  }
+}
 
 class SceneSystem {
  public:

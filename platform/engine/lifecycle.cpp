@@ -188,22 +188,6 @@ void Lifecycle::RunPendingStarts() {
   registeredInStart.clear();
 }
 
-void Lifecycle::ForEachLive(uint8_t passes, const std::function<void(Component&)>& call) {
-  const int one = PassIndex(passes);
-  Snapshot snapshot(*this, one >= 0 ? byPass[size_t(one)] : components);
-  for (size_t i = 0; i < snapshot.entries().size(); ++i) {
-    const Entry& entry = snapshot.entries()[i];
-    if (passes != kEveryPass && (entry.passes & passes) == 0) continue;
-    // A reference is taken only for a component the pass calls (one thread: an entry
-    // that has not expired is alive while it is read).
-    if (entry.weak.expired()) continue;
-    Component& c = *entry.component;
-    if (!c.started || !c.isActiveAndEnabled()) continue;
-    auto alive = entry.weak.lock();
-    call(c);
-  }
-}
-
 std::optional<size_t> Lifecycle::Drop(std::vector<Entry>& list, const Buried& g) {
   auto it = std::lower_bound(list.begin(), list.end(), g, [](const Entry& e, const Buried& b) {
     return e.order < b.order || (e.order == b.order && e.id < b.id);

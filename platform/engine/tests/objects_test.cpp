@@ -415,6 +415,44 @@ TEST_F(ObjectsTest, DestroyingAComponentLeavesTheObject) {
   EXPECT_FALSE(Ref<GameObject>(object) == nullptr);
 }
 
+// The passes call each component without taking a reference to it: whatever a call
+// destroys (its own component, its own object, another object) stays alive until the frame
+// ends, so the call itself and the rest of the frame may still read it.
+TEST_F(ObjectsTest, WhatACallDestroysStaysAliveUntilTheFrameEnds) {
+  struct Destroyer : Component {
+    enum class What { Itself, ItsObject, Other };
+    Destroyer(What w, GameObject* o, std::vector<bool>& a) : what(w), other(o), answers(a) {}
+    void Update() override {
+      std::weak_ptr<Object> self = weak_from_this();
+      Object::Destroy(what == What::Itself ? static_cast<Object*>(this) : what == What::ItsObject ? gameObject() : other);
+      answers.push_back(!self.expired() && marker == 12345);  // the call still reads its own fields
+    }
+    What what;
+    GameObject* other;
+    std::vector<bool>& answers;
+    int marker = 12345;
+  };
+  struct Watcher : Component {
+    explicit Watcher(std::vector<std::weak_ptr<Object>>& w) : watched(w) {}
+    void LateUpdate() override {
+      for (const auto& w : watched) allAlive = allAlive && !w.expired();
+    }
+    std::vector<std::weak_ptr<Object>>& watched;
+    bool allAlive = true;
+  };
+  std::vector<bool> answers;
+  GameObject* victim = GameObject::Create("victim");
+  std::vector<std::weak_ptr<Object>> destroyed{victim->weak_from_this()};
+  for (auto what : {Destroyer::What::Itself, Destroyer::What::ItsObject})
+    destroyed.push_back(GameObject::Create("d")->AddComponent<Destroyer>(what, victim, answers)->weak_from_this());
+  GameObject::Create("d")->AddComponent<Destroyer>(Destroyer::What::Other, victim, answers);
+  auto* watcher = GameObject::Create("watcher")->AddComponent<Watcher>(destroyed);
+  Frame();
+  EXPECT_EQ(answers, (std::vector<bool>{true, true, true}));
+  EXPECT_TRUE(watcher->allAlive) << "destroyed in Update, still alive in the frame's LateUpdate";
+  for (const auto& w : destroyed) EXPECT_TRUE(w.expired()) << "let go at the frame's end";
+}
+
 TEST_F(ObjectsTest, FindsByNameAndPathButOnlyActiveObjectsGlobally) {
   GameObject* canvas = GameObject::Create("Canvas");
   GameObject* panel = GameObject::Create("Panel", &canvas->transform());
