@@ -67,7 +67,12 @@ using StaticStates = StaticColliderStates;
 struct NodeLayerMemo {
   uint64_t sceneBuild = 0;
   std::vector<StaticColliderState> states;
-  std::vector<uint32_t> itemBits, solid, all;
+  // Per collider, its layer's bit when it is enabled (the solid ones': and
+  // not a trigger), else 0: a cast's per-collider test reads them side by
+  // side instead of each collider's own record and state.
+  std::vector<uint32_t> allItems, solidItems;
+  // Per node of the tree.
+  std::vector<uint32_t> solid, all;
   // Goes up each time the memo is found anew: equal generations mean the
   // same scene build and the same collider states.
   uint64_t generation = 0;
@@ -84,17 +89,17 @@ const NodeLayerMemo& NodeLayers(NodeLayerMemo& m, const PhysicsSceneData& scene,
     m.sceneBuild = scene.buildId;
     m.states.assign(states, states + count);
     const size_t n = scene.colliders.size();
-    m.itemBits.resize(n);
+    m.allItems.resize(n);
+    m.solidItems.resize(n);
     for (size_t i = 0; i < n; ++i) {
       const StaticCollider3D& c = scene.colliders[i];
       const bool enabled = i < count ? bool(states[i].enabled) : c.enabled;
       const int32_t layer = i < count ? states[i].layer : c.layer;
-      m.itemBits[i] = enabled && layer >= 0 && layer < 32 ? uint32_t{1} << layer : 0;
+      m.allItems[i] = enabled && layer >= 0 && layer < 32 ? uint32_t{1} << layer : 0;
+      m.solidItems[i] = c.isTrigger ? 0 : m.allItems[i];
     }
-    scene.tree.NodeBits(m.itemBits.data(), m.all);
-    for (size_t i = 0; i < n; ++i)
-      if (scene.colliders[i].isTrigger) m.itemBits[i] = 0;
-    scene.tree.NodeBits(m.itemBits.data(), m.solid);
+    scene.tree.NodeBits(m.allItems.data(), m.all);
+    scene.tree.NodeBits(m.solidItems.data(), m.solid);
   }
   return m;
 }
@@ -236,30 +241,38 @@ struct StaticWalks {
   std::array<Walk, kWalks> walks;
   std::array<Answer, kAnswers> answers;
 
-  // The answer hash of a walk and the colliders a cast met on it.
-  template <class Entities>
-  static uint64_t AnswerHash(uint64_t walk, const Entities& met) {
+  // Hashes are sums of each value times its own odd number, mixed once at
+  // the end: the products do not wait on one another. A hash only finds a
+  // slot and tells most others apart (a slot is compared in full).
+  static uint64_t Mixed(uint64_t h) {
+    h = (h ^ (h >> 32)) * 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 29);
+  }
+  // An entity collider's placement, as an answer hash takes it.
+  static uint64_t PlacementHash(const EntityCollider& ec) {
+    const Transform3D& t = *ec.transform;
+    return uint64_t(ec.entity.index) + uint64_t(t.position.X.raw) * 0x9E3779B1ull +
+           uint64_t(t.position.Y.raw) * 0x85EBCA77ull + uint64_t(t.position.Z.raw) * 0xC2B2AE3Dull +
+           uint64_t(t.rotation.X.raw) * 0x27D4EB2Full + uint64_t(t.rotation.Y.raw) * 0x165667B1ull +
+           uint64_t(t.rotation.Z.raw) * 0xD3A2646Dull + uint64_t(t.rotation.W.raw) * 0xFD7046C5ull;
+  }
+  // The answer hash of a walk and the placement hashes of the colliders a
+  // cast met on it, in order.
+  template <class Entities, class PlacementOf>
+  static uint64_t AnswerHash(uint64_t walk, const Entities& met, PlacementOf&& placementOf) {
     uint64_t h = walk * 0x9E3779B97F4A7C15ull;
-    for (const auto* e : met) {
-      const EntityCollider& ec = *e->collider;
-      const Transform3D& t = *ec.transform;
-      // Each value times its own odd number, summed: the products do not wait on one another.
-      const uint64_t v = uint64_t(ec.entity.index) + uint64_t(t.position.X.raw) * 0x9E3779B1ull +
-                         uint64_t(t.position.Y.raw) * 0x85EBCA77ull + uint64_t(t.position.Z.raw) * 0xC2B2AE3Dull +
-                         uint64_t(t.rotation.X.raw) * 0x27D4EB2Full + uint64_t(t.rotation.Y.raw) * 0x165667B1ull +
-                         uint64_t(t.rotation.Z.raw) * 0xD3A2646Dull + uint64_t(t.rotation.W.raw) * 0xFD7046C5ull;
-      h = (h ^ v) * 0xBF58476D1CE4E5B9ull;
-    }
+    for (auto* e : met) h = (h ^ placementOf(e)) * 0xBF58476D1CE4E5B9ull;
     return h ^ (h >> 31);
   }
 
   static uint64_t WalkHash(bool firstOnly, FPVector3 start, FPVector3 translation, FP radius, int32_t mask,
                            int32_t options) {
-    uint64_t h = (firstOnly ? 1 : 2) * 0x9E3779B97F4A7C15ull;
-    for (int64_t v : {start.X.raw, start.Y.raw, start.Z.raw, translation.X.raw, translation.Y.raw,
-                      translation.Z.raw, radius.raw, int64_t(mask), int64_t(options)})
-      h = (h ^ uint64_t(v)) * 0xBF58476D1CE4E5B9ull;
-    return h ^ (h >> 31);
+    return Mixed(uint64_t(start.X.raw) * 0x9E3779B97F4A7C15ull + uint64_t(start.Y.raw) * 0xC2B2AE3D27D4EB4Full +
+                 uint64_t(start.Z.raw) * 0x165667B19E3779F9ull + uint64_t(translation.X.raw) * 0xD6E8FEB86659FD93ull +
+                 uint64_t(translation.Y.raw) * 0xFF51AFD7ED558CCDull +
+                 uint64_t(translation.Z.raw) * 0xC4CEB9FE1A85EC53ull + uint64_t(radius.raw) * 0x94D049BB133111EBull +
+                 (uint64_t(uint32_t(mask)) << 32 | uint64_t(uint32_t(options)) << 1 | uint64_t(firstOnly)) *
+                     0x2545F4914F6CDD1Dull);
   }
   static bool Same(const Walk& w, bool firstOnly, FPVector3 start, FPVector3 translation, FP radius,
                    int32_t mask, int32_t options) {
@@ -316,11 +329,11 @@ struct Corridors {
     return {{low(k.lo[0]), low(k.lo[1]), low(k.lo[2])}, {high(k.hi[0]), high(k.hi[1]), high(k.hi[2])}};
   }
   static uint64_t HashOf(const Key& k) {
-    uint64_t h = (k.triggers ? 1 : 2) * 0x9E3779B97F4A7C15ull;
-    for (int64_t v : {int64_t(k.lo[0]), int64_t(k.lo[1]), int64_t(k.lo[2]), int64_t(k.hi[0]), int64_t(k.hi[1]),
-                      int64_t(k.hi[2]), int64_t(k.mask)})
-      h = (h ^ uint64_t(v)) * 0xBF58476D1CE4E5B9ull;
-    return h ^ (h >> 31);
+    auto v = [](int32_t c) { return uint64_t(uint32_t(c)); };
+    return StaticWalks::Mixed(v(k.lo[0]) * 0x9E3779B97F4A7C15ull + v(k.lo[1]) * 0xC2B2AE3D27D4EB4Full +
+                              v(k.lo[2]) * 0x165667B19E3779F9ull + v(k.hi[0]) * 0xD6E8FEB86659FD93ull +
+                              v(k.hi[1]) * 0xFF51AFD7ED558CCDull + v(k.hi[2]) * 0xC4CEB9FE1A85EC53ull +
+                              (v(k.mask) << 1 | uint64_t(k.triggers)) * 0x94D049BB133111EBull);
   }
   // The corridor for a reach, made in the older of its two slots when none
   // is kept; null when the reach gets none.
@@ -356,13 +369,26 @@ struct CastMemo {
 // and the static tree's layer bits are found once for them all.
 struct QueryBatch {
   struct Entity {
-    uint32_t layerBit;
+    Entity() {}  // the rest filled by the batch, the room left unmade
+    uint32_t layerBit = 0;
     bool isTrigger;
     AABB3D loose;
     const EntityCollider* collider;
+    // Its placement's hash (StaticWalks::PlacementHash), found at the first
+    // cast whose answer asks for it.
+    bool hashed = false;
+    uint64_t placement = 0;
+    // Its placed shape and bounds, made at the first cast that tries it
+    // (`placed`) and left unmade until then: most casts try few entities.
+    struct Placed {
+      WorldShape shape;
+      AABB3D bounds;
+    };
     bool placed = false;
-    WorldShape shape;
-    AABB3D bounds;
+    union Room {
+      Room() {}
+      Placed at;
+    } room;
   };
   // The enabled colliders with a transform on a layer of some query's mask,
   // in the entity colliders' order.
@@ -481,20 +507,25 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
     const FrameStates frameStates = batch ? FrameStates(batch->states, batch->stateCount) : FrameStates(f);
     const StaticColliderState* states = frameStates.states;
     const int32_t stateCount = frameStates.count;
+    const bool triggers = (options & kHitTriggers) != 0;
+    // The batch's memo is found for its states; alone, a mask of every
+    // layer passes over only nodes of disabled colliders: not worth the
+    // memo's check.
+    const NodeLayerMemo* memo = nullptr;
+    if (batch && batch->nodeLayers) memo = batch->nodeLayers;
+    else if (uint32_t(mask) != ~uint32_t{0})
+      if (CastMemo* kept = Memo<CastMemo>(f)) memo = &NodeLayers(kept->nodeLayers, *scene, states, stateCount);
+    const uint32_t* items = !memo ? nullptr : triggers ? memo->allItems.data() : memo->solidItems.data();
     auto selected = [&](int32_t i) {
+      if (items) return (items[size_t(i)] & uint32_t(mask)) != 0;
       const StaticCollider3D& c = scene->colliders[size_t(i)];
-      if (c.isTrigger && !(options & kHitTriggers)) return false;
+      if (c.isTrigger && !triggers) return false;
       if (i < stateCount) return states[i].enabled && InMask(mask, states[i].layer);
       return c.enabled && InMask(mask, c.layer);
     };
-    // A mask of every layer passes over only nodes of disabled colliders:
-    // not worth the memo's check.
-    const NodeLayerMemo* memo = nullptr;
-    if (uint32_t(mask) != ~uint32_t{0}) {
-      if (batch && batch->nodeLayers) memo = batch->nodeLayers;
-      else if (CastMemo* kept = Memo<CastMemo>(f)) memo = &NodeLayers(kept->nodeLayers, *scene, states, stateCount);
-    }
-    const uint32_t* nodeLayers = !memo ? nullptr : (options & kHitTriggers) ? memo->all.data() : memo->solid.data();
+    const uint32_t* nodeLayers = !memo || uint32_t(mask) == ~uint32_t{0} ? nullptr
+                                 : triggers                          ? memo->all.data()
+                                                                     : memo->solid.data();
     StaticWalks::Walk* kept = nullptr;
     if (keepsWalks) {
       // Dropped now, kept again below once its walk is known.
@@ -560,11 +591,13 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
         keep(hit, c.isTrigger, h);
       };
       if (batched) {
+        QueryBatch::Entity::Placed& p = batched->room.at;
         if (!batched->placed) {
-          place(c, t, batched->shape, batched->bounds);
+          std::construct_at(&p);
+          place(c, t, p.shape, p.bounds);
           batched->placed = true;
         }
-        tryShape(batched->shape, batched->bounds);
+        tryShape(p.shape, p.bounds);
       } else {
         WorldShape placed;
         AABB3D placedBounds;
@@ -579,7 +612,13 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
         if (e->loose.Overlaps(reach)) met.push_back(e);
       if (walk && met.size() <= StaticWalks::Room<StaticWalks::Met, StaticWalks::kRoom>::capacity()) {
         StaticWalks& walks = *batch->walks;
-        const uint64_t h = StaticWalks::AnswerHash(walkNumber, met);
+        const uint64_t h = StaticWalks::AnswerHash(walkNumber, met, [](QueryBatch::Entity* e) {
+          if (!e->hashed) {
+            e->placement = StaticWalks::PlacementHash(*e->collider);
+            e->hashed = true;
+          }
+          return e->placement;
+        });
         answerHash = StaticWalks::TagOf(h);
         const size_t at = size_t(h % StaticWalks::kAnswers);
         // A walk made by this cast has no answers yet.
@@ -743,8 +782,11 @@ QueryBatch& PrepareBatch(Frame& f, std::span<const PhysicsQuery> queries) {
       const PhysicsCollider3D& c = *ec.collider;
       if (!c.enabled || !InMask(int32_t(entityMasks), c.layer) || !ec.transform) continue;
       const Transform3D& t = *ec.transform;
-      b.entities.push_back(
-          {uint32_t{1} << c.layer, bool(c.isTrigger), LooseBounds(c.shape, t.position, t.rotation), &ec, false, {}, {}});
+      QueryBatch::Entity& e = b.entities.emplace_back();
+      e.layerBit = uint32_t{1} << c.layer;
+      e.isTrigger = bool(c.isTrigger);
+      e.loose = LooseBounds(c.shape, t.position, t.rotation);
+      e.collider = &ec;
     }
   }
   return b;
