@@ -101,6 +101,15 @@ int EventDispatcher::Deliver(const std::vector<std::unique_ptr<EventBase>>& even
       if (sorted[k].first == sorted[k - 1].first)
         keyOf[sorted[k].second].occurrence = keyOf[sorted[k - 1].second].occurrence + 1;
   }
+  // The ids of a game's events are small and dense: each of the first ones
+  // has its entry from the first delivery on, as unknown (-1, what the walk
+  // up the ancestors reads for an id never seen), so learning a type's
+  // parent mid-match writes in place instead of allocating a node.
+  constexpr int kIdsKnownAhead = 128;
+  if (parentOf_.empty()) {
+    parentOf_.reserve(kIdsKnownAhead);
+    for (int id = 0; id < kIdsKnownAhead; ++id) parentOf_.emplace(id, -1);
+  }
   int delivered = 0;
   for (size_t i = 0; i < events.size(); ++i) {
     EventBase& ev = *events[i];
