@@ -13,6 +13,10 @@
 
 namespace ht {
 
+namespace {
+constexpr size_t kSpareViewNodesMadeAhead = 256;
+}  // namespace
+
 EntityView* EntityView::Of(const GameObject* object) {
   return object != nullptr ? object->GetComponentInParent<EntityView>() : nullptr;
 }
@@ -46,6 +50,13 @@ void EntityViewBinding::Attach(SimulationRunner& game) {
 void EntityViewBinding::Started(bool resync) {
   if (game_ == nullptr) return;
   CreateMissing();
+  // Map nodes for the views the match makes later (pick-ups come and go all match long,
+  // and their most at once grows with the fights), made now rather than in its middle.
+  spareViewNodes_.reserve(kSpareViewNodes);
+  for (ViewMap made; spareViewNodes_.size() < kSpareViewNodesMadeAhead;) {
+    made.emplace(EntityRef{}, nullptr);
+    spareViewNodes_.push_back(made.extract(made.begin()));
+  }
   ViewCallbacks::CallAll(resync ? ViewCallbacks::Kind::GameResync : ViewCallbacks::Kind::GameStart, *game_);
 }
 

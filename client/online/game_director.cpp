@@ -1,5 +1,7 @@
 #include "client/online/game_director.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "client/foundation/character_view_signals.h"
@@ -34,9 +36,28 @@ using GameMode = GameExtraData::GameMode;
 // out its frames read-only.
 Frame& Query(const Frame& frame) { return const_cast<Frame&>(frame); }
 
-std::string NickOf(const Frame& frame, EntityRef character) {
+// A character's nickname as UTF-8. Converted once per nickname: a conversion makes two
+// heap strings (the UTF-16 copy, then the text), at every kill of a match, and a match
+// has few nicknames. The texts stay in place until their slot is taken again by another
+// nickname, the oldest first, so the two of one kill stand side by side.
+const std::string& NickOf(const Frame& frame, EntityRef character) {
+  static const std::string kNoNick;
   const CharacterFields* c = character ? frame.Get<CharacterFields>(character) : nullptr;
-  return c ? c->nickName.ToString() : std::string();
+  if (c == nullptr) return kNoNick;
+  struct Converted {
+    QString32 nick;
+    std::string text;
+  };
+  thread_local std::array<Converted, 2 * kMaxPlayers> converted;
+  thread_local size_t used = 0, next = 0;
+  for (size_t i = 0; i < used; ++i)
+    if (converted[i].nick == c->nickName) return converted[i].text;
+  Converted& slot = converted[next];
+  next = (next + 1) % converted.size();
+  used = std::max(used, next == 0 ? converted.size() : next);
+  slot.nick = c->nickName;
+  slot.text = c->nickName.ToString();
+  return slot.text;
 }
 
 GameMode SelectedMode() {
@@ -332,7 +353,7 @@ void GameDirector::DefeatNotice(EntityRef source, EntityRef target) {
   SimulationRunner* r = Runner();
   const Frame* verified = r ? r->VerifiedFrame() : nullptr;
   if (!verified) return;
-  const std::string sourceNick = NickOf(*verified, source), targetNick = NickOf(*verified, target);
+  const std::string &sourceNick = NickOf(*verified, source), &targetNick = NickOf(*verified, target);
   const EntityRef watched = EntityOf(currentPlayerView), local = EntityOf(localPlayerView);
   MatchScreens& screens = MatchScreens::Get();
   if (source && source == watched) {

@@ -116,7 +116,20 @@ void Animator::FillInfo(int l, AnimatorStateInfo& info) const {
 
 Animator::KeptInfo& Animator::KeptInfoFor(Animator& animator, int layer) {
   const size_t at = animator.infoDepth * animator.layers.size() + size_t(layer);
-  while (animator.keptInfos.size() <= at) animator.keptInfos.emplace_back();
+  while (animator.keptInfos.size() <= at) {
+    // Room for the longest state and clip names it may be filled with: a state entered
+    // later in the match (a fight's, a death's) then fills it without a heap block.
+    AnimatorStateInfo& made = animator.keptInfos.emplace_back().info;
+    size_t longestName = 0, longestClip = 0;
+    for (const auto& def : animator.current->layers)
+      for (const auto& state : def.states) {
+        longestName = std::max(longestName, state.name.size());
+        longestClip = std::max(longestClip, state.clip.size());
+      }
+    for (const auto& [original, clip] : animator.overrides) longestClip = std::max(longestClip, clip.size());
+    made.name.reserve(longestName);
+    made.clip.reserve(longestClip);
+  }
   KeptInfo& kept = animator.keptInfos[at];
   const LayerState& state = animator.layers[layer];
   if (kept.state == state.state && kept.clipVersion == animator.overridesVersion) {

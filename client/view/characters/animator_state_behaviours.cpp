@@ -329,9 +329,11 @@ float AttackLayerValue(const AnimationHandler* h, float melee, float ranged) {
 bool Busy(const AnimationHandler* h) { return h != nullptr && (h->isTransforming() || h->isJumping() || h->isSpawning); }
 
 // A timed blend of weights, one step a frame, run on the handler so that it ends with it.
-// `apply` gets the step 0..1; `done` runs after the step that reaches 1.
-Sequence Blend(Ref<Animator> animator, float duration, float startStep, std::function<void(Animator&, float)> apply,
-               std::function<void()> done) {
+// `apply` gets the step 0..1; `done` runs after the step that reaches 1. `apply` is held
+// as it is, in the sequence's own (recycled) frame: a std::function would take a heap
+// block for captures past its own room, at every transition of a fight.
+template <class Apply>
+Sequence Blend(Ref<Animator> animator, float duration, float startStep, Apply apply, std::function<void()> done) {
   float step = startStep;
   float elapsed = step * duration;
   while (step < 1) {

@@ -84,7 +84,7 @@ void CharacterModelsManager::EnableAllModels() {
 
 void CharacterModelsManager::OnInitTurnIntoBoss(EntityRef character) {
   if (character != entity || skinManager == nullptr) return;
-  auto skin = SkinSetupInfo::Load(skinManager->skinBoss);
+  const std::shared_ptr<const SkinSetupInfo> skin = skinManager->BossSkin();
   if (!skin) return;
   auto created = SkinSetupInfo::CreateVFX(&transform(), skin->OnSummonVFX);
   if (!created) {

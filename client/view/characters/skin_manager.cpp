@@ -121,6 +121,7 @@ void SkinManager::SetSkin(const SkinInfo& skins) {
   skinWeapons[0] = ResolveSkin(catalogue, Slot::Melee, skins.skinWeapons[0], idKid);
   for (int k = 1; k < 6; ++k) skinWeapons[size_t(k)] = ResolveSkin(catalogue, Slot::Ranged, skins.skinWeapons[size_t(k)], idKid, k);
   skinBackpack = ResolveSkin(catalogue, Slot::Backpack, skins.skinBackpack, idKid);
+  BossSkin();
   Init();
 }
 
@@ -193,9 +194,19 @@ void SkinManager::Init() {
   inited = true;
 }
 
+std::shared_ptr<const SkinSetupInfo> SkinManager::BossSkin() {
+  if (!bossSkinKnown_ || bossSkinRead_ != skinBoss) {
+    auto read = SkinSetupInfo::Load(skinBoss);
+    bossSkin_ = read ? std::make_shared<const SkinSetupInfo>(std::move(*read)) : nullptr;
+    bossSkinRead_ = skinBoss;
+    bossSkinKnown_ = true;
+  }
+  return bossSkin_;
+}
+
 void SkinManager::InstanceBossModel() {
   CharacterModelsManager* models = characterModelManager;
-  auto skin = SkinSetupInfo::Load(skinBoss);
+  const std::shared_ptr<const SkinSetupInfo> skin = BossSkin();
   if (!skin || models == nullptr) {
     EngineLog::Error(fmt::format("SkinManager: cannot build horror skin {}", skinBoss));
     return;

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "platform/engine/component.h"
 #include "platform/engine/signal.h"
@@ -46,6 +47,10 @@ class SkinManager final : public Component {
   void OnDisable() override;
   void Init();
   void InstanceBossModel();
+  // The horror skin's setup: read with the skins (SetSkin), as the transformation comes in
+  // the middle of a match and reading it then takes the heap; read again when skinBoss
+  // changed since. Null when the pack has none.
+  std::shared_ptr<const SkinSetupInfo> BossSkin();
 
   // Slots a skin id fills, for the fallback.
   enum class Slot { Kid, Horror, Backpack, Melee, Ranged };
@@ -58,6 +63,9 @@ class SkinManager final : public Component {
   // entity, aim target, effects and model manager.
   void WireModel(CharacterComponents& parts, const SkinSetupInfo& skin, CharacterModelsManager* models);
   ListenerId localListener_ = 0, otherListener_ = 0;
+  std::shared_ptr<const SkinSetupInfo> bossSkin_;
+  int bossSkinRead_ = 0;  // the skinBoss bossSkin_ was read for
+  bool bossSkinKnown_ = false;
 };
 
 }  // namespace ht

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <iterator>
+#include <string_view>
+
 #include "client/foundation/tarvosk_utils.h"
 #include "client/online/entity_view.h"
 #include "client/online/simulation_events.h"
@@ -81,7 +84,11 @@ std::string InteractableMeshInstantiate::ModelName(const std::string& prefix, in
 
 void InteractableMeshInstantiate::Instantiate() {
   Transform* parent = meshParent != nullptr ? meshParent : &transform();
-  GameObject* model = Resources::Instantiate(ModelName(resourceName, idItem), parent);
+  // ModelName's text, made in room of its own: the pick-ups of a match come and go all
+  // along, and most of their names are too long for a string's own room.
+  fmt::basic_memory_buffer<char, 64> name;
+  fmt::format_to(std::back_inserter(name), "item/{}{:04d}", resourceName, idItem);
+  GameObject* model = Resources::Instantiate(std::string_view(name.data(), name.size()), parent);
   placeholder = model == nullptr;
   if (placeholder) {
     // Shown as a plain box so the item can still be seen and taken.

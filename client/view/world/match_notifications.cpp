@@ -35,6 +35,17 @@ void Fill(PanelNotifications::PushNotificationInfo& into, std::initializer_list<
     ++i;
   }
 }
+// Room made in a queue place (or the entry shown) when the panel is bound, for the
+// names of a kill (the most an entry has): the first kills of a match then fill it
+// without heap blocks. A nickname is at most 15 UTF-16 units, 45 bytes of UTF-8.
+void KeepRoomForNames(PanelNotifications::PushNotificationInfo& info) {
+  constexpr size_t kNames = 2, kNameRoom = 45;
+  info.strings.reserve(kNames);
+  info.colors.reserve(kNames);
+  info.strings.resize(kNames);
+  info.colors.resize(kNames);
+  for (std::string& name : info.strings) name.reserve(kNameRoom);
+}
 const Color kBannerColour{1, 0x25 / 255.0f, 0x7f / 255.0f, 1};
 CanvasGroup* GroupOf(GameObject* o) {
   auto* g = o->GetComponent<CanvasGroup>();
@@ -82,6 +93,9 @@ void PanelNotifications::Bind(GameObject* o, Text* timerLabel) {
   countDownGroup->alpha = 0;
   timeNotice.group->alpha = finalNotice.group->alpha = 0;
   hud::SetShown(youKilled, false);
+  for (Waiting& place : _queue) KeepRoomForNames(place.info);
+  KeepRoomForNames(shownInfo);
+  _onScreen.reserve(4 * kMaxShown);  // those staying, and those still sliding in or out
   bound = true;
 }
 

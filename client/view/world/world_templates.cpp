@@ -1,5 +1,7 @@
 #include "client/view/world/world_templates.h"
 
+#include <vector>
+
 #include "client/online/entity_view.h"
 #include "client/online/simulation_runner.h"
 #include "client/view/world/closet_chest_views.h"
@@ -9,6 +11,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/lighting.h"
 #include "platform/engine/particle_system.h"
+#include "platform/engine/recycled_room.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/transform.h"
 #include "platform/simengine/engine_components.h"
@@ -110,7 +113,31 @@ void BuildHideout(GameObject& root) {
   });
 }
 
+// Room in the recycled lists for the pick-ups' views of a match (BuildPickup): items
+// come out of chests and are taken all match long, and each new most of them lying at
+// once would otherwise take the heap in the middle of the match. Made at a match's first
+// pick-up, once its map's views are built (they take the same lists' blocks). A pick-up
+// is an EntityView with its onBound list, an InteractablePositionController and, for a
+// weapon, an InteractableMeshInstantiate; its objects come from the lists the shots'
+// room fills.
+void KeepRoomForPickups() {
+  const SimulationRunner* runner = SimulationRunner::running;
+  static const SimulationRunner* madeFor = nullptr;
+  static int madeForSession = -1;
+  if (runner == nullptr || (runner == madeFor && runner->Generation() == madeForSession)) return;
+  madeFor = runner;
+  madeForSession = runner->Generation();
+  constexpr size_t kPickups = 64;
+  KeepRoomFor<EntityView>(kPickups);
+  KeepRoomFor<InteractablePositionController>(kPickups);
+  KeepRoomFor<InteractableMeshInstantiate>(kPickups);
+  // The onBound lists' blocks and storage, kept back in their recycled lists as these go.
+  std::vector<Signal<EntityView&>> lists(kPickups);
+  for (auto& list : lists) list.Add([](EntityView&) {});
+}
+
 void BuildPickup(GameObject& root) {
+  KeepRoomForPickups();
   auto* binding = root.AddComponent<EntityView>();
   auto* jump = root.AddComponent<InteractablePositionController>();
   jump->entityView = binding;

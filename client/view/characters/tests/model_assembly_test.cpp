@@ -150,6 +150,31 @@ TEST_F(ModelAssemblyTest, ARepeatedAnnouncementRebuildsInsteadOfStacking) {
   EXPECT_EQ(c.models->CommonModel->gameObject()->name, "Kid0001");
 }
 
+// The horror's skin is read with the skins, so the transformation in the middle of a match
+// does not read it; a later change of skin is read again, and the model is built with it.
+TEST_F(ModelAssemblyTest, TheHorrorSkinIsReadWithTheSkinsAndAgainWhenItChanges) {
+  auto c = MakeCharacter({2, 1});
+  c.skins->SetSkin(Skins(0, 0, 1000, 12));
+  const auto first = c.skins->BossSkin();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->id, "0012");
+  EXPECT_EQ(c.skins->BossSkin(), first);  // kept, not read again
+
+  c.skins->SetSkin(Skins(0, 0, 1001, 13));
+  const auto second = c.skins->BossSkin();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->id, "0013");
+  c.skins->InstanceBossModel();
+  ASSERT_NE(c.models->BossModel, nullptr);
+  EXPECT_EQ(c.models->BossModel->gameObject()->name, "Horror1001");
+
+  c.skins->skinBoss = 12;  // set without an announcement
+  ASSERT_NE(c.skins->BossSkin(), nullptr);
+  EXPECT_EQ(c.skins->BossSkin()->id, "0012");
+  c.skins->skinBoss = 4242;  // not in the pack
+  EXPECT_EQ(c.skins->BossSkin(), nullptr);
+}
+
 TEST_F(ModelAssemblyTest, AttackSpeedFollowsTheKidsMeleeFactor) {
   catalogue.listCharacters[0].factorSpeedMelee = FP::FromRaw(52429);  // 0.8
   auto c = MakeCharacter({1, 1});
