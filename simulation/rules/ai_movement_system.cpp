@@ -53,14 +53,19 @@ struct BehavioursOfLayout {
   uint64_t layout = 0;  // layout stamps start at 1
   bool whole = false;
 };
-bool EveryBehaviourIsACharacter(const Frame& f) {
+// The layout changes most ticks of a fight (shots and pickups come and go):
+// the answer is then counted off the step's own kept walk, which the step
+// and the aim take next on the same layout anyway: every behaviour is a
+// character's when that walk holds as many entities as hold a behaviour.
+bool EveryBehaviourIsACharacter(Frame& f) {
   BehavioursOfLayout afresh;  // a frame of no match
   BehavioursOfLayout* kept = Memo<BehavioursOfLayout>(f);
   if (kept == nullptr) kept = &afresh;
   if (f.Layout() != kept->layout) {
-    bool whole = true;
-    for (EntityRef e : f.Filter<IABehaviour>()) whole = whole && f.Has<Transform3D>(e) && f.Has<CharacterFields>(e);
-    kept->whole = whole;
+    int characters = 0;
+    ForEachKept<IABehaviour, CharacterFields, Transform3D>(
+        f, [&](EntityRef, IABehaviour&, const CharacterFields&, Transform3D&) { ++characters; });
+    kept->whole = characters == f.ComponentCount<IABehaviour>();
     kept->layout = f.Layout();
   }
   return kept->whole;

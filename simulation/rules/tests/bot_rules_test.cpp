@@ -321,6 +321,50 @@ TEST(BotRulesTest, ACharacterOnTheFloorIsGroundedWhetherAPlayerOrABotDrivesIt) {
   EXPECT_GT(m.Get<IABehaviour>(bots[1])->waitingTimer, fp::Zero);
 }
 
+// The movement pass walks the bots with their own transform and fields when
+// every behaviour has them, else looks each up: a behaviour on an entity
+// without fields (no character of a player) must still be stepped, and
+// taking the behaviours' layout anew must tell the two cases apart on each
+// layout, also when one changes back.
+TEST(BotRulesTest, TheMovementPassStepsEveryBehaviourWhetherOrNotAllAreCharacters) {
+  MatchFixture m(BotMatch());
+  const std::vector<EntityRef> bots = StartAndListBots(m);
+  ASSERT_FALSE(bots.empty());
+  AIMovementSystem movement;
+  EntityRef odd;
+  // In the start delay a bot only takes its agent's ground contact: set
+  // the agent grounded and the bot not, then see who took it.
+  auto step = [&](bool withOdd) {
+    m.RunInTick([&](Frame& f) {
+      if (withOdd && !odd) {
+        odd = f.Create();
+        f.Add<Transform3D>(odd);
+        f.Add<CharacterController3D>(odd);
+        IABehaviour b{};
+        b.handleByIA = true;
+        b.agent = f.Get<IABehaviour>(bots[0])->agent;
+        f.Add<IABehaviour>(odd, b);
+      } else if (!withOdd && odd) {
+        f.Destroy(odd);
+        odd = {};
+      }
+      std::vector<EntityRef> all = bots;
+      if (odd) all.push_back(odd);
+      for (EntityRef e : all) {
+        IABehaviour* b = f.Get<IABehaviour>(e);
+        b->waitingTimer = fp::One;
+        f.Get<CharacterController3D>(b->agent)->grounded = true;
+        f.Get<CharacterController3D>(e)->grounded = false;
+      }
+      movement.Update(f);
+      for (EntityRef e : all)
+        EXPECT_TRUE(f.Get<CharacterController3D>(e)->grounded)
+            << (e == odd ? "behaviour without fields" : "bot") << " with odd " << withOdd;
+    });
+  };
+  for (const bool withOdd : {false, true, false, true}) step(withOdd);
+}
+
 TEST(BotRulesTest, TutorialTriggersReportOnceOrAtEveryEntryByTheirNumber) {
   struct Case {
     int32_t number;
