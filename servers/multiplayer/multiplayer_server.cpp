@@ -145,7 +145,6 @@ struct Client {
   int refusalsLogged = 0;      // refused operations logged, up to kLoggedRefusals
   std::string lastRefusal;     // and the last one, with how often it came in a row
   int64_t lastRefusalRepeats = 0;
-  bool dropping = false;       // asked to disconnect
 };
 
 }  // namespace
@@ -758,13 +757,15 @@ struct MultiplayerServer::Impl {
 
   void Expire(Clock::time_point now) {
     // Connections that do not authenticate in time give their slot back.
+    std::vector<ENetPeer*> late;
     for (auto& [peer, client] : clients)
-      if (!client->authenticated && !client->dropping && client->peer != nullptr &&
-          now - client->connectedAt > settings.authTimeout && peer->state == ENET_PEER_STATE_CONNECTED) {
-        client->dropping = true;
-        Log("connection dropped: not authenticated within " + std::to_string(settings.authTimeout.count()) + " ms");
-        enet_peer_disconnect(peer, 0);
-      }
+      if (!client->authenticated && client->peer != nullptr && now - client->connectedAt > settings.authTimeout &&
+          peer->state == ENET_PEER_STATE_CONNECTED)
+        late.push_back(peer);
+    for (ENetPeer* peer : late) {
+      Log("connection dropped: not authenticated within " + std::to_string(settings.authTimeout.count()) + " ms");
+      LetGoUnauthenticated(peer);
+    }
     for (auto it = rooms.begin(); it != rooms.end();) {
       RoomData& r = *it->second;
       // A seat kept for an expected user lasts the room's player time-to-live.
@@ -823,14 +824,24 @@ struct MultiplayerServer::Impl {
     size_t pending = 0;
     Clock::time_point oldestAt = Clock::time_point::max();
     for (auto& [peer, c] : clients)
-      if (c->address == from && !c->authenticated && !c->dropping) {
+      if (c->address == from && !c->authenticated) {
         ++pending;
         if (c->connectedAt < oldestAt) oldestAt = c->connectedAt, oldest = peer;
       }
     if (pending < settings.maxPendingPerAddress || oldest == nullptr) return;
     Log("connection dropped: " + std::to_string(pending) + " unauthenticated connections from its address");
-    clients[oldest]->dropping = true;
-    enet_peer_disconnect(oldest, 0);
+    LetGoUnauthenticated(oldest);
+  }
+
+  // A connection dropped before it signed in has nothing in flight worth finishing, so it
+  // is let go at once (ENet sends its disconnect once, unacknowledged). Waiting for the
+  // acknowledgement, as a graceful disconnect does, kept each dropped one in its address's
+  // count and in an ENet slot until it came, or until ENet's timeout when it came late or
+  // not at all: a flood pushed out still held its address at the cap of connections, and a
+  // newcomer of that address was refused.
+  void LetGoUnauthenticated(ENetPeer* peer) {
+    OnDisconnect(peer);
+    enet_peer_disconnect_now(peer, 0);
   }
 
   // A peer that stops reading would make the service hold all it is sent: past its
