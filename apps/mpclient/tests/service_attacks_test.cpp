@@ -288,6 +288,52 @@ TEST_F(ServiceAttacks, EveryAttackIsRefusedAndLoggedWhileTheMatchPlaysOn) {
   ExpectOneFinishedMatch({&one, &two}, seen);
 }
 
+// Connections the service pushed out before they signed in are gone at once, answered or
+// not: a flood whose connections never acknowledge their disconnect (a host too loaded to
+// read, or one that does not care) does not hold its address at its cap of connections,
+// and a newcomer of that address still gets in.
+TEST_F(ServiceAttacks, PushedOutConnectionsThatNeverAnswerDoNotKeepANewcomerOfTheirAddressOut) {
+  // Eight hosts of 32 connections, as many as the address may hold; each is read only until
+  // its connections are made, so those the next one's push out never answer.
+  constexpr int kHosts = 8, kPeers = 32;
+  const std::string pushedOut = "unauthenticated connections from its address";
+  auto count = [&](const std::string& text) {
+    const std::string all = Log();
+    int n = 0;
+    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+    return n;
+  };
+  ENetAddress target{};
+  enet_address_set_host_ip(&target, "127.0.0.1");
+  target.port = port;
+  std::vector<std::unique_ptr<ENetHost, void (*)(ENetHost*)>> hosts;
+  for (int h = 0; h < kHosts; ++h) {
+    hosts.emplace_back(enet_host_create(nullptr, kPeers, 2, 0, 0), enet_host_destroy);
+    ENetHost* host = hosts.back().get();
+    ASSERT_NE(host, nullptr);
+    for (int i = 0; i < kPeers; ++i) enet_host_connect(host, &target, 2, 0);
+    int connected = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (connected < kPeers && std::chrono::steady_clock::now() < until) {
+      ENetEvent ev;
+      while (enet_host_service(host, &ev, 1) > 0) {
+        if (ev.type == ENET_EVENT_TYPE_CONNECT) ++connected;
+        if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+      }
+    }
+    ASSERT_EQ(connected, kPeers) << "host " << h;
+    enet_host_flush(host);  // the last acknowledgements, which make the connections the service's
+    const auto logged = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (count(pushedOut) < h * kPeers && std::chrono::steady_clock::now() < logged)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(count(pushedOut), h * kPeers) << "host " << h << "\n" << Log();
+  }
+  auto newcomer = Connect("newcomer", TicketOf("newcomer"));
+  ASSERT_TRUE(Pump(*newcomer, [&] { return newcomer->atMaster || newcomer->disconnected; }));
+  EXPECT_TRUE(newcomer->atMaster) << Log();
+  EXPECT_EQ(count("connections from its address already"), 0) << Log();
+}
+
 // More of what an attacker tries with accounts of its own while two players play: a
 // member that stops reading while its room is flooded with events, a ninth connection of
 // one user, and a room holding a seat for a user who never comes. Each is refused or
