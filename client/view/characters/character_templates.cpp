@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "client/online/entity_view.h"
-#include "client/online/simulation_runner.h"
+#include "client/online/once_per_simulation.h"
 #include "client/view/characters/character_effect_templates.h"
 #include "client/view/characters/character_force_update_listener.h"
 #include "client/view/characters/character_models_manager.h"
@@ -44,12 +44,8 @@ namespace {
 // objects, two particle systems (with their particles' lists) and a ProjectileImpactArea
 // (with its effects' list).
 void KeepRoomForShots() {
-  const SimulationRunner* runner = SimulationRunner::running;
-  static const SimulationRunner* madeFor = nullptr;
-  static int madeForSession = -1;
-  if (runner == nullptr || (runner == madeFor && runner->Generation() == madeForSession)) return;
-  madeFor = runner;
-  madeForSession = runner->Generation();
+  static OncePerSimulation made;
+  if (!made.FirstAsk()) return;
   constexpr size_t kShots = 2 * kMaxPlayers, kImpacts = 2 * kMaxPlayers;
   constexpr size_t kSmallList = 4;  // as an object's own lists are taken (game_object.cpp)
   KeepRoomFor<GameObject>(3 * kShots + 2 * kImpacts);

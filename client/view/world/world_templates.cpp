@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "client/online/entity_view.h"
+#include "client/online/once_per_simulation.h"
 #include "client/online/simulation_runner.h"
 #include "client/view/world/closet_chest_views.h"
 #include "client/view/world/door_views.h"
@@ -121,12 +122,8 @@ void BuildHideout(GameObject& root) {
 // weapon, an InteractableMeshInstantiate; its objects come from the lists the shots'
 // room fills.
 void KeepRoomForPickups() {
-  const SimulationRunner* runner = SimulationRunner::running;
-  static const SimulationRunner* madeFor = nullptr;
-  static int madeForSession = -1;
-  if (runner == nullptr || (runner == madeFor && runner->Generation() == madeForSession)) return;
-  madeFor = runner;
-  madeForSession = runner->Generation();
+  static OncePerSimulation made;
+  if (!made.FirstAsk()) return;
   constexpr size_t kPickups = 64;
   KeepRoomFor<EntityView>(kPickups);
   KeepRoomFor<InteractablePositionController>(kPickups);

@@ -23,8 +23,8 @@ class BotSightTest : public testing::SystemRig {
     Start(testing::RigMap("sight", false), testing::Systems<AIQueryInjectionSystem>());
     f_.GetOrAddSingleton<SingletonGameController>().started = true;
   }
-  EntityRef Character(FPVector3 at, const char* team, bool bot) {
-    const EntityRef e = AddRigCharacter({.player = bot ? -1 : 0, .at = at, .slots = 4, .shape = {}, .controller = false},
+  EntityRef Character(FPVector3 at, const char* team, bool bot, Shape3D shape = {}) {
+    const EntityRef e = AddRigCharacter({.player = bot ? -1 : 0, .at = at, .slots = 4, .shape = shape, .controller = false},
                                         [&](CharacterFields& c) {
                                           c.selectedItem = 1;
                                           c.teamId = QString24(team);
@@ -80,7 +80,7 @@ TEST_F(BotSightTest, AnEnemyIsTakenUpToFiveUnitsAwayAlongAnyAxisAndNoFurther) {
 }
 
 // With the physics step: the bots and the enemy have colliders the sight mask takes.
-class BotSightAnswerTest : public testing::SystemRig {
+class BotSightAnswerTest : public BotSightTest {
  protected:
   void SetUp() override { MasterData::gameExtraData().layerSetup.seePlayerLayermask = 1 << testing::kRigCharacterLayer; }
   // A fresh match: its entities take indexes in the order they are made.
@@ -92,17 +92,7 @@ class BotSightAnswerTest : public testing::SystemRig {
     Shape3D box;
     box.type = ShapeType3D::Box;
     box.extents = {FP::FromRaw(32768), fp::One, FP::FromRaw(32768)};
-    const EntityRef e = AddRigCharacter({.player = bot ? -1 : 0, .at = at, .slots = 4, .shape = box, .controller = false},
-                                        [&](CharacterFields& c) {
-                                          c.selectedItem = 1;
-                                          c.teamId = QString24(team);
-                                        });
-    IABehaviour b{};
-    b.handleByIA = bot;
-    b.hasToMove = bot;
-    b.enemyQueryIndex = -1;
-    f_.Add(e, b);
-    return e;
+    return BotSightTest::Character(at, team, bot, box);
   }
   // The enemy's hit on the bot's line of sight this tick.
   bool SeesInAnswer(EntityRef bot, EntityRef enemy) {

@@ -1,0 +1,30 @@
+// OncePerSimulation: a place that does its work once for each simulation the client runs.
+// FirstAsk() is true at the first ask while a simulation runs (SimulationRunner::running)
+// and false at every later ask during that same simulation; a new runner, or the same
+// runner's next simulation (its Generation()), makes the next ask a first one again. With
+// no simulation running it is false and nothing is noted.
+//
+//   static OncePerSimulation roomMade;
+//   if (roomMade.FirstAsk()) KeepRoomFor<EntityView>(64);
+#pragma once
+
+#include "client/online/simulation_runner.h"
+
+namespace ht {
+
+class OncePerSimulation {
+ public:
+  bool FirstAsk() {
+    const SimulationRunner* runner = SimulationRunner::running;
+    if (runner == nullptr || (runner == runner_ && runner->Generation() == generation_)) return false;
+    runner_ = runner;
+    generation_ = runner->Generation();
+    return true;
+  }
+
+ private:
+  const SimulationRunner* runner_ = nullptr;
+  int generation_ = -1;
+};
+
+}  // namespace ht
