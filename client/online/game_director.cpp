@@ -1,7 +1,6 @@
 #include "client/online/game_director.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 
 #include "client/foundation/character_view_signals.h"
@@ -35,30 +34,6 @@ using GameMode = GameExtraData::GameMode;
 // The team queries of the rules read a frame without changing it; the runner hands
 // out its frames read-only.
 Frame& Query(const Frame& frame) { return const_cast<Frame&>(frame); }
-
-// A character's nickname as UTF-8. Converted once per nickname: a conversion makes two
-// heap strings (the UTF-16 copy, then the text), at every kill of a match, and a match
-// has few nicknames. The texts stay in place until their slot is taken again by another
-// nickname, the oldest first, so the two of one kill stand side by side.
-const std::string& NickOf(const Frame& frame, EntityRef character) {
-  static const std::string kNoNick;
-  const CharacterFields* c = character ? frame.Get<CharacterFields>(character) : nullptr;
-  if (c == nullptr) return kNoNick;
-  struct Converted {
-    QString32 nick;
-    std::string text;
-  };
-  thread_local std::array<Converted, 2 * kMaxPlayers> converted;
-  thread_local size_t used = 0, next = 0;
-  for (size_t i = 0; i < used; ++i)
-    if (converted[i].nick == c->nickName) return converted[i].text;
-  Converted& slot = converted[next];
-  next = (next + 1) % converted.size();
-  used = std::max(used, next == 0 ? converted.size() : next);
-  slot.nick = c->nickName;
-  slot.text = c->nickName.ToString();
-  return slot.text;
-}
 
 GameMode SelectedMode() {
   // Without a profile nothing of the match is counted or reported.
@@ -346,6 +321,20 @@ void GameDirector::PlayerDefeatedListener(EntityRef source, EntityRef target, bo
 
 void GameDirector::CharacterDyingStateListener(EntityRef source, EntityRef target, bool active, bool countKillStat) {
   if (active && countKillStat) DefeatNotice(source, target);
+}
+
+const std::string& GameDirector::NickOf(const Frame& frame, EntityRef character) {
+  static const std::string kNoNick;
+  const CharacterFields* c = character ? frame.Get<CharacterFields>(character) : nullptr;
+  if (c == nullptr) return kNoNick;
+  for (size_t i = 0; i < convertedNicksUsed_; ++i)
+    if (convertedNicks_[i].nick == c->nickName) return convertedNicks_[i].text;
+  ConvertedNick& slot = convertedNicks_[convertedNicksNext_];
+  convertedNicksNext_ = (convertedNicksNext_ + 1) % convertedNicks_.size();
+  convertedNicksUsed_ = std::min(convertedNicksUsed_ + 1, convertedNicks_.size());
+  slot.nick = c->nickName;
+  slot.text = c->nickName.ToString();
+  return slot.text;
 }
 
 void GameDirector::DefeatNotice(EntityRef source, EntityRef target) {

@@ -26,6 +26,7 @@
 // ShowInitCamPlayerReconnect after a rejoin (`reconnecting`).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -121,6 +122,10 @@ class GameDirector : public Component {
   void Subscribe();
   void Unsubscribe();
   void DefeatNotice(EntityRef source, EntityRef target);
+  // A character's nickname as UTF-8 (empty for none), converted once per nickname: a
+  // conversion makes two heap strings, at every kill. The texts stay in place until their
+  // slot goes to another nickname, the oldest first, so the two of one kill stand side by side.
+  const std::string& NickOf(const Frame& frame, EntityRef character);
   // The looks of the winner team's first member when no winner record is known.
   const CharacterFields& FirstMemberOr(const Frame& frame, const Team& team, const CharacterFields& fallback);
   void SendCommand(std::vector<uint8_t> bytes);
@@ -133,6 +138,12 @@ class GameDirector : public Component {
   SequenceHandle readyWait_;
   SimulationRunner* subscribedTo_ = nullptr;
   int subscribedGeneration_ = 0;
+  struct ConvertedNick {
+    QString32 nick;
+    std::string text;
+  };
+  std::array<ConvertedNick, 32> convertedNicks_;
+  size_t convertedNicksUsed_ = 0, convertedNicksNext_ = 0;
   Team winnerTeam_;
   CharacterFields looksCopy_;
   // One level end a match. A local defeat's is held while the player watches, so that

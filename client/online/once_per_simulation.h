@@ -1,8 +1,8 @@
 // OncePerSimulation: a place that does its work once for each simulation the client runs.
 // FirstAsk() is true at the first ask while a simulation runs (SimulationRunner::running)
-// and false at every later ask during that same simulation; a new runner, or the same
-// runner's next simulation (its Generation()), makes the next ask a first one again. With
-// no simulation running it is false and nothing is noted.
+// and false at every later ask during that same simulation; the next simulation (another
+// Generation(), which no runner repeats) makes the next ask a first one again. With no
+// simulation running it is false and nothing is noted.
 //
 //   static OncePerSimulation roomMade;
 //   if (roomMade.FirstAsk()) KeepRoomFor<EntityView>(64);
@@ -16,14 +16,12 @@ class OncePerSimulation {
  public:
   bool FirstAsk() {
     const SimulationRunner* runner = SimulationRunner::running;
-    if (runner == nullptr || (runner == runner_ && runner->Generation() == generation_)) return false;
-    runner_ = runner;
+    if (runner == nullptr || runner->Generation() == generation_) return false;
     generation_ = runner->Generation();
     return true;
   }
 
  private:
-  const SimulationRunner* runner_ = nullptr;
   int generation_ = -1;
 };
 

@@ -9,6 +9,12 @@
 
 namespace ht {
 
+namespace {
+// The generations are numbered across every runner of the process, so a runner made where
+// an earlier one stood never repeats one of its generations.
+int lastGeneration = 0;
+}  // namespace
+
 SimulationRunner::~SimulationRunner() { Shutdown(); }
 
 Signal<SimulationRunner&>& SimulationRunner::SimulationBuilt() {
@@ -91,7 +97,7 @@ bool SimulationRunner::Build(uint64_t seed) {
     if (restored) local_->Restore(*restored);
   }
   state_ = State::Running;
-  ++generation_;
+  generation_ = ++lastGeneration;
   views.Attach(*this);
   SimulationBuilt().Invoke(*this);
   if (restored) {

@@ -15,7 +15,8 @@
 // `onGameResync` instead when it was started from a frame (a rejoin).
 // `SimulationBuilt()` tells every listener (event relays, views) of each new
 // simulation before those hooks run, so they can subscribe to its events
-// before its first tick; `Generation()` tells one simulation from the next.
+// before its first tick; `Generation()` tells one simulation from any other of the
+// process (of this runner or another).
 // Polled from the client's per-frame tick; no threads.
 //
 // Input: once a source subscribes to the per-tick input poll, the runner asks it for the

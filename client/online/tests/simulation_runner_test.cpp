@@ -2,10 +2,13 @@
 // together reach the simulation one per tick, in the order sent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/online/simulation_runner.h"
@@ -89,6 +92,27 @@ TEST_F(SimulationRunnerTest, CommandsSentInOneFrameReachTheSimulationOnePerTickI
   EXPECT_EQ(log, (std::vector<std::string>{std::to_string(first) + ": hide 10", std::to_string(first + 1) + ": hide 11",
                                            std::to_string(first + 2) + ": hide 00"}));
   EXPECT_EQ(runner.PendingCommands(), 0u);
+}
+
+// A runner and its generation name one simulation of the process: a runner made where an
+// earlier one stood (a director made again) must not number its simulations afresh, or
+// whoever kept the earlier one's pair would take the new simulation for the old one.
+TEST_F(SimulationRunnerTest, ARunnerMadeWhereAnotherStoodNeverRepeatsItsGenerations) {
+  std::optional<SimulationRunner> place;
+  std::vector<std::pair<const SimulationRunner*, int>> seen;
+  for (int made = 0; made < 2; ++made) {
+    place.emplace();
+    place->factory = runner.factory;
+    for (int match = 0; match < 2; ++match) {
+      ASSERT_TRUE(place->Start(SimStartDescription{}, "Game", nullptr)) << place->Error();
+      const std::pair<const SimulationRunner*, int> named{&*place, place->Generation()};
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), named), 0) << "runner " << made << ", match " << match;
+      seen.push_back(named);
+      place->Shutdown();
+    }
+    place.reset();
+  }
+  EXPECT_EQ(seen.front().first, seen.back().first) << "the second runner stands where the first stood";
 }
 
 TEST_F(SimulationRunnerTest, ANewMatchStartsWithoutTheLastMatchsUnsentCommands) {
