@@ -5,31 +5,59 @@
 
 namespace ht {
 
+EventCollector::~EventCollector() {
+  for (EventBase* first : spares_) {
+    while (first != nullptr) {
+      EventBase* next = first->nextSpare_;
+      delete first;
+      first = next;
+    }
+  }
+}
+
+void EventCollector::GrowSpares(size_t id) {
+  // A game's ids are dense from 0: room for a hundred or so is made at the
+  // first event, and only a larger id makes more.
+  spares_.resize(std::max<size_t>({id + 1, 2 * spares_.size(), 128}), nullptr);
+}
+
+void EventCollector::Swap(EventCollector& other) noexcept {
+  std::swap(tick_, other.tick_);
+  std::swap(verified_, other.verified_);
+  std::swap(holdsSynced_, other.holdsSynced_);
+  std::swap(holdSyncedNext_, other.holdSyncedNext_);
+  events_.swap(other.events_);
+  spares_.swap(other.spares_);
+}
+
 int EventDispatcher::Subscribe(int eventId, Listener listener) {
-  int id = nextId_++;
-  listeners_.push_back({id, eventId, std::make_shared<const Listener>(std::move(listener))});
+  const int id = nextId_++;
+  // An id below -1 names no event: such a listener is never called.
+  if (eventId < -1) return id;
+  const size_t i = size_t(eventId + 1);
+  if (i >= byEvent_.size()) byEvent_.resize(std::max<size_t>(i + 1, 128));
+  byEvent_[i].push_back({id, std::make_shared<const Listener>(std::move(listener))});
+  if (eventId != -1) ++typedListeners_;
   return id;
 }
 
 void EventDispatcher::Unsubscribe(int subscription) {
-  for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
-    if (it->id == subscription) {
-      listeners_.erase(it);
-      return;
+  for (size_t i = 0; i < byEvent_.size(); ++i) {
+    std::vector<Entry>& list = byEvent_[i];
+    for (auto it = list.begin(); it != list.end(); ++it) {
+      if (it->id == subscription) {
+        list.erase(it);
+        if (i != 0) --typedListeners_;
+        return;
+      }
     }
   }
 }
 
 void EventDispatcher::Invoke(int eventId, const EventBase& e) {
   // Most ids have no listener of their own: nothing to call, nothing to copy.
-  const Entry* first = nullptr;
-  size_t matching = 0;
-  for (const Entry& l : listeners_) {
-    if (l.eventId != eventId) continue;
-    if (!first) first = &l;
-    ++matching;
-  }
-  if (matching == 0) return;
+  const std::vector<Entry>* listeners = ListenersOf(eventId);
+  if (listeners == nullptr) return;
   struct Level {
     size_t& depth;
     std::vector<std::shared_ptr<const Listener>>* targets;
@@ -38,11 +66,11 @@ void EventDispatcher::Invoke(int eventId, const EventBase& e) {
       if (targets) targets->clear();
     }
   };
-  if (matching == 1) {
+  if (listeners->size() == 1) {
     // The only listener needs no list: a pointer of its own keeps it alive
     // should it unsubscribe (itself or through a nested delivery) while it
     // runs, as the snapshot below does for several.
-    const std::shared_ptr<const Listener> only = first->listener;
+    const std::shared_ptr<const Listener> only = listeners->front().listener;
     Level level{++depth_, nullptr};
     (*only)(e);
     return;
@@ -52,8 +80,7 @@ void EventDispatcher::Invoke(int eventId, const EventBase& e) {
   if (snapshots_.size() <= depth_) snapshots_.emplace_back();
   std::vector<std::shared_ptr<const Listener>>& targets = snapshots_[depth_];
   targets.clear();
-  for (const auto& l : listeners_)
-    if (l.eventId == eventId) targets.push_back(l.listener);
+  for (const Entry& l : *listeners) targets.push_back(l.listener);
   Level level{++depth_, &targets};
   for (const auto& l : targets) (*l)(e);
 }
@@ -101,15 +128,6 @@ int EventDispatcher::Deliver(const std::vector<std::unique_ptr<EventBase>>& even
       if (sorted[k].first == sorted[k - 1].first)
         keyOf[sorted[k].second].occurrence = keyOf[sorted[k - 1].second].occurrence + 1;
   }
-  // The ids of a game's events are small and dense: each of the first ones
-  // has its entry from the first delivery on, as unknown (-1, what the walk
-  // up the ancestors reads for an id never seen), so learning a type's
-  // parent mid-match writes in place instead of allocating a node.
-  constexpr int kIdsKnownAhead = 128;
-  if (parentOf_.empty()) {
-    parentOf_.reserve(kIdsKnownAhead);
-    for (int id = 0; id < kIdsKnownAhead; ++id) parentOf_.emplace(id, -1);
-  }
   int delivered = 0;
   for (size_t i = 0; i < events.size(); ++i) {
     EventBase& ev = *events[i];
@@ -126,10 +144,8 @@ int EventDispatcher::Deliver(const std::vector<std::unique_ptr<EventBase>>& even
     // With listeners of every event alone (a headless run), nobody listens
     // to a type: the walk up the ancestors and the type's own turn would call
     // nobody. Asked after the first turn, whose listeners may subscribe.
-    const bool typed = std::any_of(listeners_.begin(), listeners_.end(),
-                                   [](const Entry& l) { return l.eventId != -1; });
-    if (!typed) {
-      parentOf_[id] = parent;
+    if (typedListeners_ == 0) {
+      NoteParent(id, parent);
       continue;
     }
     // The ancestors from the root down (chains are short: a few in place).
@@ -140,14 +156,20 @@ int EventDispatcher::Deliver(const std::vector<std::unique_ptr<EventBase>>& even
       if (depth < 16) inPlace[depth] = p;
       else longer.push_back(p);
       ++depth;
-      auto it = parentOf_.find(p);
-      p = it == parentOf_.end() ? -1 : it->second;
+      p = size_t(p) < parentOf_.size() ? parentOf_[size_t(p)] : -1;
     }
     for (size_t k = depth; k-- > 0;) Invoke(k < 16 ? inPlace[k] : longer[k - 16], ev);
-    parentOf_[id] = parent;
+    NoteParent(id, parent);
     Invoke(id, ev);
   }
   return delivered;
+}
+
+void EventDispatcher::NoteParent(int id, int parent) {
+  if (id < 0) return;  // no event has such an id, and none names it its parent
+  const size_t i = size_t(id);
+  if (i >= parentOf_.size()) parentOf_.resize(std::max<size_t>(i + 1, 128), -1);
+  parentOf_[i] = parent;
 }
 
 void EventDispatcher::ForgetBefore(int32_t tick) {

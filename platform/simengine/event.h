@@ -21,7 +21,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace ht {
@@ -40,19 +39,40 @@ class EventBase {
 
   int32_t tick = 0;           // set when raised
   const void* game = nullptr; // the running game instance, set on delivery
+
+ private:
+  friend class EventCollector;
+  // While the event waits in a collector's spares: the next spare of its type.
+  EventBase* nextSpare_ = nullptr;
 };
 
 // Per-tick collector. Owns the events raised in the tick being simulated.
 // Event objects are recycled: the events of the previous tick go back to a
-// pool by type when the next tick begins, so raising allocates nothing once
-// every type has been seen.
+// list of spares by type when the next tick begins (linked through the
+// events themselves, so giving them back allocates nothing), and raising
+// allocates only for more events of a type at once than ever before.
 class EventCollector {
  public:
+  EventCollector() = default;
+  EventCollector(EventCollector&& other) noexcept { Swap(other); }
+  EventCollector& operator=(EventCollector&& other) noexcept {
+    if (this != &other) {
+      EventCollector gone(std::move(other));
+      Swap(gone);
+    }
+    return *this;
+  }
+  ~EventCollector();
+
   void Begin(int32_t tick, bool verified) {
     tick_ = tick;
     verified_ = verified;
     holdsSynced_ = holdSyncedNext_;
-    for (auto& e : events_) PoolOf(e->Id()).push_back(std::move(e));
+    for (auto& e : events_) {
+      EventBase*& first = SparesOf(e->Id());
+      e->nextSpare_ = first;
+      first = e.release();
+    }
     events_.clear();
   }
   // Raises an event of type T built from args; null for a synced type on a
@@ -61,16 +81,18 @@ class EventCollector {
   T* Raise(A&&... args) {
     if (T::kSynced && !verified_ && !holdsSynced_) return nullptr;
     std::unique_ptr<EventBase> e;
-    auto& free = PoolOf(T::kId);
-    if (!free.empty()) {
-      e = std::move(free.back());
-      free.pop_back();
-      *static_cast<T*>(e.get()) = T(std::forward<A>(args)...);
+    EventBase*& first = SparesOf(T::kId);
+    if (first != nullptr) {
+      EventBase* spare = first;
+      first = spare->nextSpare_;
+      e.reset(spare);
+      *static_cast<T*>(spare) = T(std::forward<A>(args)...);
     } else {
       e = std::make_unique<T>(std::forward<A>(args)...);
     }
     e->tick = tick_;
     e->game = nullptr;
+    e->nextSpare_ = nullptr;
     T* raw = static_cast<T*>(e.get());
     events_.push_back(std::move(e));
     return raw;
@@ -84,18 +106,22 @@ class EventCollector {
   void HoldSyncedEvents(bool hold) { holdSyncedNext_ = hold; }
 
  private:
+  // The first spare event of type `id` (ids are small and dense: a list per
+  // id, the room for them made once for all of a game's ids).
+  EventBase*& SparesOf(int id) {
+    const size_t i = size_t(id);
+    if (i >= spares_.size()) GrowSpares(i);
+    return spares_[i];
+  }
+  void GrowSpares(size_t id);
+  void Swap(EventCollector& other) noexcept;
+
   int32_t tick_ = 0;
   bool verified_ = false;
   bool holdsSynced_ = false;
   bool holdSyncedNext_ = false;
-  // The spare events of type `id` (ids are small and dense: a list per id).
-  std::vector<std::unique_ptr<EventBase>>& PoolOf(int id) {
-    const size_t i = size_t(id);
-    if (i >= pool_.size()) pool_.resize(i + 1);
-    return pool_[i];
-  }
   std::vector<std::unique_ptr<EventBase>> events_;
-  std::vector<std::vector<std::unique_ptr<EventBase>>> pool_;
+  std::vector<EventBase*> spares_;  // owned: the first of each id's list, or null
 };
 
 class EventDispatcher {
@@ -125,7 +151,6 @@ class EventDispatcher {
   // unsubscribed while an event is delivered still hears that event.
   struct Entry {
     int id;
-    int eventId;
     std::shared_ptr<const Listener> listener;
   };
   // Delivery key of an event: (tick, id, identity hash, occurrence).
@@ -136,13 +161,23 @@ class EventDispatcher {
     int occurrence;
     auto operator<=>(const Key&) const = default;
   };
+  // The listeners of event id `eventId` (-1: of every event), in the order
+  // they subscribed; null for an id nobody listens to.
+  const std::vector<Entry>* ListenersOf(int eventId) const {
+    const size_t i = size_t(eventId + 1);
+    return i < byEvent_.size() && !byEvent_[i].empty() ? &byEvent_[i] : nullptr;
+  }
   void Invoke(int eventId, const EventBase& e);
-  std::vector<Entry> listeners_;
+  void NoteParent(int id, int parent);
+  // By event id + 1 (entry 0 listens to every event).
+  std::vector<std::vector<Entry>> byEvent_;
+  size_t typedListeners_ = 0;  // listeners of one type (not of every event)
   int nextId_ = 1;
   // Sorted; a tick's keys go in near the end, the forgotten ones leave from
   // the front, and no key costs an allocation of its own.
   std::vector<Key> delivered_;
-  std::unordered_map<int, int> parentOf_;
+  // The parent id of each event id delivered so far (-1: none or not seen).
+  std::vector<int> parentOf_;
   // Working storage kept from call to call: the keys of one Deliver call,
   // and a snapshot of listeners per nesting level (a listener may deliver).
   std::vector<std::pair<Key, size_t>> sorted_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <utility>
 
 #include "platform/simengine/simulation.h"
@@ -350,6 +351,26 @@ TEST(Events, ObjectsAreRecycledFromTickToTickWithFreshFields) {
   EXPECT_EQ(second->game, nullptr);
   EvPlain* third = c.Raise<EvPlain>(7);  // none free in this tick: a new one
   EXPECT_NE(third, second);
+}
+
+// Each type has its own spares, all of them taken before a new object is
+// made, and a collector moved elsewhere keeps them.
+TEST(Events, SparesAreKeptByTypeAndFollowAMovedCollector) {
+  EventCollector c;
+  c.Begin(1, true);
+  const std::set<EventBase*> plain = {c.Raise<EvPlain>(1), c.Raise<EvPlain>(2), c.Raise<EvPlain>(3)};
+  EventBase* synced = c.Raise<EvSynced>(4);
+  EventCollector moved(std::move(c));
+  moved.Begin(2, true);
+  EXPECT_EQ(moved.Raise<EvSynced>(5), synced) << "a type takes its own spare";
+  std::set<EventBase*> again;
+  for (int i = 0; i < 3; ++i) again.insert(moved.Raise<EvPlain>(i));
+  EXPECT_EQ(again, plain);
+  EventCollector assigned;
+  assigned = std::move(moved);
+  assigned.Begin(3, true);
+  EXPECT_EQ(assigned.Raise<EvSynced>(6), synced);
+  EXPECT_EQ(assigned.Raise<EvSynced>(7) == synced, false) << "one spare of that type, taken";
 }
 
 }  // namespace
