@@ -8,6 +8,7 @@
 
 #include "platform/engine/canvas.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/engine_internal.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/rect_transform.h"
 #include "platform/engine/renderer.h"
@@ -255,11 +256,56 @@ int EventSystem::LastDrawnHolder(const std::vector<GameObject*>& holders) {
   return best.holder;
 }
 
+namespace {
+
+// Whether the object holds an enabled root canvas: the walks of the drawn graphics start
+// at each one (WalkDrawnGraphics), and everything active below it is drawn.
+bool HoldsDrawnRootCanvas(const GameObject& o) {
+  for (const auto& c : o.GetComponents())
+    if (auto* canvas = ComponentCast<Canvas>(c.get());
+        canvas != nullptr && !c->IsDestroyed() && canvas->enabled() && canvas->isRootCanvas())
+      return true;
+  return false;
+}
+
+// Whether an enabled graphic is drawn at or below o, whose path from above is under an
+// enabled root canvas when `drawnAbove`.
+bool AnyDrawnAtOrBelow(const GameObject& o, bool drawnAbove) {
+  if (!o.activeInHierarchy()) return false;
+  const bool drawn = drawnAbove || HoldsDrawnRootCanvas(o);
+  if (drawn)
+    for (const auto& c : o.GetComponents())
+      if (auto* g = ComponentCast<Graphic>(c.get()); g != nullptr && !g->IsDestroyed() && g->enabled()) return true;
+  const Transform& t = o.transform();
+  for (int i = 0; i < t.childCount(); ++i)
+    if (AnyDrawnAtOrBelow(*t.GetChild(i)->gameObject(), drawn)) return true;
+  return false;
+}
+
+// Whether the object's tree is in a loaded scene (the drawing walks only those).
+bool InALoadedScene(const GameObject& o) {
+  const Transform* root = &o.transform();
+  while (root->parent() != nullptr) root = root->parent();
+  const Scene* scene = root->gameObject()->scene();
+  const SceneSystem& scenes = Engine::Current().scenes();
+  if (scene == scenes.persistent.get()) return true;
+  return std::any_of(scenes.loaded.begin(), scenes.loaded.end(), [&](const auto& s) { return s.get() == scene; });
+}
+
+}  // namespace
+
 bool EventSystem::AnyDrawnUnder(const std::vector<GameObject*>& holders) {
-  bool found = false;
-  WalkHeldGraphics(
-      holders, [&](Graphic&, const Sorting&, int holder) { found = found || holder >= 0; }, [&] { return found; });
-  return found;
+  // A graphic is drawn when it is enabled, its object active, and an enabled root canvas
+  // is on its path from the top: each holder's tree is walked down from what lies above
+  // it, without the walk of every canvas the drawing order makes (asked every frame).
+  for (const GameObject* h : holders) {
+    if (!h->activeInHierarchy() || !InALoadedScene(*h)) continue;
+    bool drawnAbove = false;
+    for (const Transform* t = h->transform().parent(); t != nullptr && !drawnAbove; t = t->parent())
+      drawnAbove = HoldsDrawnRootCanvas(*t->gameObject());
+    if (AnyDrawnAtOrBelow(*h, drawnAbove)) return true;
+  }
+  return false;
 }
 
 Graphic* EventSystem::Raycast(Vector2 p) const {

@@ -83,9 +83,30 @@ void ParticleSystem::Spawn(int count) {
 }
 
 void ParticleSystem::Update() {
-  float dt = Time::DeltaTime();
-  for (Particle& p : live) p.age += dt;
-  std::erase_if(live, [](const Particle& p) { return p.age >= p.lifetime; });
+  // Most of a match's systems sit idle on their pooled effects, asked every frame.
+  if (!emitting && live.empty()) {
+    playing = false;
+    return;
+  }
+  const float dt = Time::DeltaTime();
+  // Aged and the spent ones dropped in one pass, the others keeping their order: nothing
+  // moves before the first spent one.
+  const size_t n = live.size();
+  size_t i = 0;
+  for (; i < n; ++i) {
+    Particle& p = live[i];
+    p.age += dt;
+    if (p.age >= p.lifetime) break;
+  }
+  if (i < n) {
+    size_t kept = i;
+    for (++i; i < n; ++i) {
+      Particle& p = live[i];
+      p.age += dt;
+      if (!(p.age >= p.lifetime)) live[kept++] = p;
+    }
+    live.resize(kept);
+  }
 
   if (emitting) {
     float active = dt;

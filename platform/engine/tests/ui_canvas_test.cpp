@@ -240,10 +240,15 @@ TEST_F(UICanvasTest, TheLastDrawnHolderAndWhetherAnyDrawsAreFoundAsTheDrawingOrd
   nested->sortingOrder = 1;
   GameObject* d = Widget(nested->gameObject(), "D", {0, 0, 10, 10})->gameObject();
   GameObject* bare = Box(low, "Bare", {0, 0, 10, 10})->gameObject();  // holds no graphic
+  // A graphic under no canvas, and one under a canvas that is itself below a canvas
+  // (drawn only while the one above is enabled).
+  GameObject* loose = GameObject::Create("Loose");
+  loose->AddComponent<Image>();
+  GameObject* e = Widget(nested->gameObject(), "E", {0, 0, 5, 5})->gameObject();
 
   const std::vector<std::vector<GameObject*>> holderLists = {
       {}, {bare}, {a}, {a, aInner}, {aInner, a}, {b, a}, {a, d}, {d, a, b}, {holderAbove, a}, {c, holderAbove, bare},
-      {low, a}, {a, low}, {a, a}};
+      {low, a}, {a, low}, {a, a}, {loose}, {loose, e}, {e, loose}, {nested->gameObject()}};
   std::vector<std::function<void()>> changes = {
       [] {},
       [&] { high->sortingOrder = -2; },        // the high canvas now draws first
