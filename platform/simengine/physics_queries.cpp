@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <limits>
+#include <optional>
 #include <type_traits>
 
 #include "platform/simengine/entity_colliders.h"
@@ -355,13 +357,8 @@ struct Corridors {
   void Forget() { tags.fill({}); }
 };
 
-// What a match's casts keep: the walks and corridors are valid under the
-// node-layer memo's generation, so they go together.
-struct CastMemo {
-  NodeLayerMemo nodeLayers;
-  StaticWalks walks;
-  Corridors corridors;
-};
+struct CastMemo;
+
 
 // What the injected queries of one tick share. Nothing writes the frame
 // between them, so the entity colliders their masks can take, each with its
@@ -396,6 +393,7 @@ struct QueryBatch {
   const NodeLayerMemo* nodeLayers = nullptr;  // null: none of the casts asks
   StaticWalks* walks = nullptr;  // null: the casts walk the tree themselves
   Corridors* corridors = nullptr;  // with walks
+  CastMemo* memo = nullptr;  // with walks
   std::vector<Entity*> met;  // the entities one cast tries (its storage kept)
   // The map and its static colliders' states, found once for the batch.
   const MapAsset* map = nullptr;
@@ -426,6 +424,114 @@ struct QueryBatch {
   }
 };
 
+// The injected queries of a tick, kept whole with their answers and the
+// entity colliders they were answered among, for the next time the same
+// tick is answered: a rollback simulates each tick again several times, and
+// most of its queries are those of the time before (it changes only what
+// the one changed input reaches). A query equal to one kept, answered
+// under the same static colliders' states (the node-layer memo's
+// generation) among the same entity colliders in the same order, gets the
+// same answer: the kept one is taken when each collider whose placement
+// changed since lies, both as it was and as it is, outside what the query
+// tries (its mask, its take on triggers, or its reach). Else it is cast as
+// ever.
+struct KeptTicks {
+  static constexpr size_t kTicks = 16, kEntities = 64, kQueries = 64, kHits = 256, kTable = 128;
+  // Room for items left unmade until one is put in (only those put in are
+  // read): most matches never answer a tick again.
+  template <class T, size_t N>
+  struct Unmade {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    Unmade() {}
+    const T& operator[](size_t i) const { return items.at[i]; }
+    void Put(size_t i, const T& v) { std::construct_at(items.at + i, v); }
+    const T* data() const { return items.at; }
+    union Items {
+      Items() {}
+      T at[N];
+    } items;
+  };
+  // An entity collider of a batch, as a cast reads it.
+  struct Entity {
+    EntityRef entity;
+    uint32_t layerBit;
+    bool isTrigger;
+    Shape3D shape;
+    Transform3D transform;
+    AABB3D loose;
+    static Entity Of(const QueryBatch::Entity& e);
+    bool Same(const QueryBatch::Entity& e) const;
+    // Whether a query tried it, its cast trying the entities within `reach`.
+    bool Tried(const PhysicsQuery& q, const AABB3D& reach) const {
+      return (layerBit & uint32_t(q.layerMask)) && (!isTrigger || (q.options & kHitTriggers)) && loose.Overlaps(reach);
+    }
+  };
+  struct Query {
+    PhysicsQuery q;
+    size_t hash;
+    // Whether its cast tried the entity colliders, and within what.
+    bool entities;
+    AABB3D reach;
+    uint16_t first, count;  // its hits in `hits`
+  };
+  // A tick's queries in order (but those of no length, which need no
+  // keeping) and their hits; a query's place + 1 by hash in `table`, probed
+  // in turn from the hash's, 0 for none.
+  struct Queries {
+    size_t queryCount = 0, hitCount = 0;
+    Unmade<Query, kQueries> queries;
+    Unmade<Hit3D, kHits> hits;
+    std::array<uint8_t, kTable> table{};
+    const Query* Find(const PhysicsQuery& q, size_t hash) const {
+      for (size_t i = hash % kTable;; i = (i + 1) % kTable) {
+        if (table[i] == 0) return nullptr;
+        const Query& k = queries[table[i] - 1u];
+        if (SameQuery(k.q, q)) return &k;
+      }
+    }
+  };
+  struct Tick {
+    int32_t tick = -1;  // -1: holds nothing
+    const MapAsset* map = nullptr;
+    uint64_t generation = 0;
+    size_t entityCount = 0;
+    Unmade<Entity, kEntities> entities;
+    uint8_t queries = 0;  // its place in `queryStores`
+  };
+  std::array<Tick, kTicks> ticks;
+  // The one store no tick names is filled while a tick's own is read, then
+  // the two change places.
+  std::array<Queries, kTicks + 1> queryStores;
+  uint8_t spare = kTicks;
+  KeptTicks() {
+    for (size_t i = 0; i < kTicks; ++i) ticks[i].queries = uint8_t(i);
+  }
+
+  static bool SameQuery(const PhysicsQuery& a, const PhysicsQuery& b) {
+    return a.kind == b.kind && a.start == b.start && a.translation == b.translation && a.radius == b.radius &&
+           a.layerMask == b.layerMask && a.options == b.options;
+  }
+  static size_t HashOf(const PhysicsQuery& q) {
+    return size_t(StaticWalks::WalkHash(q.kind == QueryKind::LineCast, q.start, q.translation, q.radius, q.layerMask,
+                                        q.options ^ (int32_t(q.kind) << 20)));
+  }
+};
+
+// What a match's casts keep: the walks and corridors are valid under the
+// node-layer memo's generation, so they go together.
+struct CastMemo {
+  NodeLayerMemo nodeLayers;
+  StaticWalks walks;
+  Corridors corridors;
+  // The latest tick answered, and whether a tick was ever answered again
+  // (a rollback or a check simulates it anew): only then are the ticks'
+  // answers kept whole. Made with the rest (a warm match allocates
+  // nothing), but left unwritten until then.
+  int32_t latestTick = std::numeric_limits<int32_t>::min();
+  bool ticksAgain = false;
+  KeptTicks ticks;
+};
+
 // Whether a query with this mask and these options tries an entity
 // collider: enabled, on a layer of the mask, a trigger only when asked for,
 // and placed (it has a transform).
@@ -439,8 +545,11 @@ inline bool Takes(const EntityCollider& ec, int32_t mask, int32_t options) {
 // Line casts (radius 0) and sphere casts.
 // With a batch (the tick's injected queries), its entities and layer bits
 // stand in for the frame's walk.
+// `tried`, when given, is set to the box within which the cast tried the
+// entity colliders, or left as it is when it tried none.
 void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t mask,
-          int32_t options, bool firstOnly, std::vector<Hit3D>& out, QueryBatch* batch = nullptr) {
+          int32_t options, bool firstOnly, std::vector<Hit3D>& out, QueryBatch* batch = nullptr,
+          std::optional<AABB3D>* tried = nullptr) {
   const MapAsset* map = batch ? batch->map : CurrentMap(f);
   const PhysicsSceneData* scene = map && (options & kHitStatic) ? &map->physics : nullptr;
   // The walk kept for this cast (fresh: made by it) and the number of its
@@ -565,6 +674,7 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
     }
   }
   if (HitsEntities(options)) {
+    if (tried) *tried = reach;
     const RayProbe probe{start, dir};
     // One rotation matrix for a box's centre and bounds.
     auto place = [](const PhysicsCollider3D& c, const Transform3D& t, WorldShape& s, AABB3D& bounds) {
@@ -718,17 +828,20 @@ void Overlap(const Frame& f, FPVector3 center, FP radius, int32_t mask, int32_t 
   std::sort(out.begin(), out.end(), Before);
 }
 
-void RunQuery(const Frame& f, const PhysicsQuery& q, std::vector<Hit3D>& out, QueryBatch* batch) {
+void RunQuery(const Frame& f, const PhysicsQuery& q, std::vector<Hit3D>& out, QueryBatch* batch,
+              std::optional<AABB3D>* tried = nullptr) {
   out.clear();
+  // A cast of no length meets nothing (the bots' lines of sight held only for their index).
+  if (q.kind != QueryKind::OverlapSphere && q.translation == FPVector3{}) return;
   switch (q.kind) {
     case QueryKind::LineCast:
-      Cast(f, q.start, q.translation, fp::Zero, q.layerMask, q.options, true, out, batch);
+      Cast(f, q.start, q.translation, fp::Zero, q.layerMask, q.options, true, out, batch, tried);
       break;
     case QueryKind::LineCastAll:
-      Cast(f, q.start, q.translation, fp::Zero, q.layerMask, q.options, false, out, batch);
+      Cast(f, q.start, q.translation, fp::Zero, q.layerMask, q.options, false, out, batch, tried);
       break;
     case QueryKind::SphereCast:
-      Cast(f, q.start, q.translation, q.radius, q.layerMask, q.options, false, out, batch);
+      Cast(f, q.start, q.translation, q.radius, q.layerMask, q.options, false, out, batch, tried);
       break;
     case QueryKind::OverlapSphere:
       Overlap(f, q.start, q.radius, q.layerMask, q.options, out);
@@ -745,6 +858,7 @@ QueryBatch& PrepareBatch(Frame& f, std::span<const PhysicsQuery> queries) {
   b.nodeLayers = nullptr;
   b.walks = nullptr;
   b.corridors = nullptr;
+  b.memo = nullptr;
   b.groupCount = 0;
   uint32_t entityMasks = 0;
   bool staticCasts = false;
@@ -773,6 +887,7 @@ QueryBatch& PrepareBatch(Frame& f, std::span<const PhysicsQuery> queries) {
       }
       b.walks = &walks;
       b.corridors = &memo->corridors;
+      b.memo = memo;
     }
   }
   if (entityMasks != 0) {
@@ -790,6 +905,124 @@ QueryBatch& PrepareBatch(Frame& f, std::span<const PhysicsQuery> queries) {
     }
   }
   return b;
+}
+
+KeptTicks::Entity KeptTicks::Entity::Of(const QueryBatch::Entity& e) {
+  const EntityCollider& ec = *e.collider;
+  return {ec.entity, e.layerBit, e.isTrigger, ec.collider->shape, *ec.transform, e.loose};
+}
+
+bool KeptTicks::Entity::Same(const QueryBatch::Entity& e) const {
+  const EntityCollider& ec = *e.collider;
+  const Shape3D& s = ec.collider->shape;
+  const Transform3D& t = *ec.transform;
+  return entity == ec.entity && layerBit == e.layerBit && isTrigger == e.isTrigger && shape.type == s.type &&
+         shape.center == s.center && shape.extents == s.extents && shape.radius == s.radius &&
+         transform.position == t.position && transform.rotation == t.rotation;
+}
+
+// Answers a tick's first batch of queries (all of `queries`, into
+// results[0...]), taking what the kept batch of the same tick answered
+// where it holds (KeptTicks); once ticks are answered again, keeps this
+// batch's answers for the next time the tick is answered.
+void AnswerAgain(Frame& f, QueryBatch& batch, std::span<const PhysicsQuery> queries,
+                 std::vector<std::vector<Hit3D>>& results) {
+  CastMemo* memo = batch.memo;
+  KeptTicks* kept = nullptr;
+  const int32_t tick = f.Number();
+  if (memo && batch.nodeLayers) {
+    if (tick <= memo->latestTick) memo->ticksAgain = true;
+    else memo->latestTick = tick;
+    if (memo->ticksAgain) kept = &memo->ticks;
+  }
+  if (!kept) {
+    for (size_t i = 0; i < queries.size(); ++i) RunQuery(f, queries[i], results[i], &batch);
+    return;
+  }
+  KeptTicks::Tick& slot = kept->ticks[size_t(uint32_t(tick)) % KeptTicks::kTicks];
+  const KeptTicks::Queries& was = kept->queryStores[slot.queries];
+  KeptTicks::Queries& now = kept->queryStores[kept->spare];
+  const uint64_t generation = batch.nodeLayers->generation;
+  const size_t entityCount = batch.entities.size();
+  bool keeps = entityCount <= KeptTicks::kEntities && queries.size() <= KeptTicks::kQueries;
+  // The colliders whose placement changed since the kept batch (by place in
+  // the lists), as they were; the slot takes them as they are.
+  std::array<KeptTicks::Entity, 8> changedWas;
+  std::array<uint8_t, 8> changed;
+  size_t changedCount = 0;
+  bool usable = keeps && slot.tick == tick && slot.map == batch.map && slot.generation == generation &&
+                slot.entityCount == entityCount;
+  for (size_t i = 0; usable && i < entityCount; ++i) {
+    const KeptTicks::Entity& k = slot.entities[i];
+    if (k.Same(batch.entities[i])) continue;
+    // Another collider in its place counts as one changed (both are asked).
+    if (changedCount == changed.size()) {
+      usable = false;
+    } else {
+      changedWas[changedCount] = k;
+      changed[changedCount++] = uint8_t(i);
+      slot.entities.Put(i, KeptTicks::Entity::Of(batch.entities[i]));
+    }
+  }
+  slot.tick = -1;
+  if (keeps && !usable) {
+    slot.entityCount = entityCount;
+    for (size_t i = 0; i < entityCount; ++i) slot.entities.Put(i, KeptTicks::Entity::Of(batch.entities[i]));
+  }
+  now.queryCount = 0;
+  now.hitCount = 0;
+  now.table.fill(0);
+  size_t next = 0;  // where the kept queries are likely to go on
+  for (size_t i = 0; i < queries.size(); ++i) {
+    const PhysicsQuery& q = queries[i];
+    std::vector<Hit3D>& out = results[i];
+    if (q.kind == QueryKind::OverlapSphere) {
+      keeps = false;  // its walk is the frame's, not the batch's
+    } else if (q.translation == FPVector3{}) {
+      out.clear();  // a cast of no length meets nothing
+      continue;
+    }
+    const KeptTicks::Query* k = nullptr;
+    size_t hash = 0;
+    if (usable && q.kind != QueryKind::OverlapSphere) {
+      if (next < was.queryCount && KeptTicks::SameQuery(was.queries[next].q, q)) k = &was.queries[next];
+      else k = was.Find(q, hash = KeptTicks::HashOf(q));
+      if (k) {
+        next = size_t(k - was.queries.data()) + 1;
+        hash = k->hash;
+      }
+      if (k && k->entities)
+        for (size_t c = 0; k && c < changedCount; ++c)
+          if (changedWas[c].Tried(q, k->reach) || slot.entities[changed[c]].Tried(q, k->reach)) k = nullptr;
+    }
+    std::optional<AABB3D> tried;
+    if (k) {
+      out.assign(was.hits.data() + k->first, was.hits.data() + k->first + k->count);
+      if (k->entities) tried = k->reach;
+    } else {
+      RunQuery(f, q, out, &batch, &tried);
+      if (hash == 0) hash = KeptTicks::HashOf(q);
+    }
+    if (!keeps) continue;
+    if (now.hitCount + out.size() > KeptTicks::kHits) {
+      keeps = false;
+      continue;
+    }
+    KeptTicks::Query made{q, hash, tried.has_value(), tried.value_or(AABB3D{}), uint16_t(now.hitCount),
+                          uint16_t(out.size())};
+    now.queries.Put(now.queryCount, made);
+    for (size_t h = 0; h < out.size(); ++h) now.hits.Put(now.hitCount + h, out[h]);
+    now.hitCount += out.size();
+    ++now.queryCount;
+    size_t t = hash % KeptTicks::kTable;
+    while (now.table[t] != 0) t = (t + 1) % KeptTicks::kTable;
+    now.table[t] = uint8_t(now.queryCount);
+  }
+  if (!keeps) return;
+  slot.tick = tick;
+  slot.map = batch.map;
+  slot.generation = generation;
+  std::swap(slot.queries, kept->spare);
 }
 
 PhysicsQueryBuffer* Buffer(const Frame& f) {
@@ -942,8 +1175,10 @@ void AnswerInjectedQueries(Frame& f) {
   const std::span<const PhysicsQuery> queries(buffer->queries.data() + s->answeredCount,
                                               size_t(std::max(s->queryCount - s->answeredCount, 0)));
   QueryBatch& batch = PrepareBatch(f, queries);
-  for (int32_t i = s->answeredCount; i < s->queryCount; ++i)
-    RunQuery(f, buffer->queries[size_t(i)], buffer->results[size_t(i)], &batch);
+  if (s->answeredCount == 0) AnswerAgain(f, batch, queries, buffer->results);
+  else
+    for (int32_t i = s->answeredCount; i < s->queryCount; ++i)
+      RunQuery(f, buffer->queries[size_t(i)], buffer->results[size_t(i)], &batch);
   s = f.GetSingleton<PhysicsSceneState>();
   s->answeredCount = s->queryCount;
 }

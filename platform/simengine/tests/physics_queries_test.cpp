@@ -764,6 +764,118 @@ TEST(PhysicsQueries, InjectedCastsAskedAgainEachTickGetWhatTheyGetRunAlone) {
   EXPECT_GT(entityHits, 40);
 }
 
+// A rollback answers a tick again: its queries, mostly the same ones, among
+// entity colliders of which a few moved (into some lines, out of others,
+// or far from all), changed layer, became triggers, were switched off or
+// are new, and static colliders switched. Each answer must be what the
+// query gets run alone on that frame, whatever the tick's kept answers say.
+TEST(PhysicsQueries, InjectedCastsAnsweredAgainForATickGetWhatTheyGetRunAlone) {
+  std::mt19937 rng(41);
+  std::uniform_int_distribution<int> pos(-800, 800), size(5, 60);
+  auto draw = [&](std::uniform_int_distribution<int>& d, double x, double y, double z) {
+    const int c = d(rng), b = d(rng), a = d(rng);
+    return V(a / x, b / y, c / z);
+  };
+  auto m = std::make_shared<MapAsset>();
+  m->name = "again";
+  for (int i = 0; i < 150; ++i) {
+    const FPVector3 extent = draw(size, 40.0, 40.0, 40.0);
+    const FPVector3 at = draw(pos, 40.0, 400.0, 40.0);
+    AddBox(*m, at, extent, i % 4, i % 6 == 0);
+  }
+  World w(m);
+  Frame f = w.NewFrame();
+  struct Cast {
+    FPVector3 from, to;
+    FP radius;
+    int32_t mask, options;
+    bool all;
+  };
+  std::vector<Cast> casts;
+  const int32_t masks[] = {-1, 0b1, 0b110, 0b1011};
+  const int32_t options[] = {kHitAll | kStopAtStatic, kHitStatic | kHitKinematic, kHitAll | kHitTriggers, kHitStatic};
+  for (int q = 0; q < 40; ++q) {
+    const FPVector3 from = draw(pos, 40.0, 400.0, 40.0), to = draw(pos, 40.0, 400.0, 40.0);
+    const bool none = q % 9 == 8;  // a line of sight held for its index alone
+    casts.push_back({from, none ? from : to, q % 5 == 4 ? F(0.3) : fp::Zero, none ? 0 : masks[q % 4],
+                     none ? 0 : options[(q / 4) % 4], q % 3 != 0});
+  }
+  auto midpoint = [&](size_t q) { return casts[q].from + (casts[q].to - casts[q].from) * F(0.5); };
+  // An entity collider across every other line, on layers 0 and 1.
+  std::vector<EntityRef> across;
+  for (size_t q = 0; q < casts.size(); q += 2)
+    across.push_back(AddSphereEntity(f, midpoint(q), F(0.5), int32_t(q % 4 == 0)));
+  const EntityRef aside = AddSphereEntity(f, V(900, 900, 900), F(0.5));
+  auto same = [](const Hit3D& x, const Hit3D& y) {
+    return x.entity == y.entity && x.staticIndex == y.staticIndex && bool(x.isTrigger) == bool(y.isTrigger) &&
+           x.point == y.point && x.normal == y.normal && x.castDistance == y.castDistance;
+  };
+  int hits = 0, entityHits = 0;
+  // Answers tick `tick` on f, its casts from `first` on, and checks each.
+  auto answer = [&](int32_t tick, size_t first, const char* what) {
+    f.Global().tick.number = tick;
+    std::vector<PhysicsQuery> asked;
+    for (size_t k = first; k < casts.size(); ++k) {
+      const Cast& c = casts[k];
+      PhysicsQuery q;
+      q.kind = c.radius.raw != 0 ? QueryKind::SphereCast : c.all ? QueryKind::LineCastAll : QueryKind::LineCast;
+      q.start = c.from;
+      q.translation = c.to - c.from;
+      q.radius = c.radius;
+      q.layerMask = c.mask;
+      q.options = c.options;
+      if (q.kind == QueryKind::SphereCast)
+        Physics3D::AddSphereCast(f, q.start, q.radius, q.translation, q.layerMask, q.options);
+      else
+        Physics3D::AddLineCast(f, c.from, c.to, c.mask, c.options, c.all);
+      asked.push_back(q);
+    }
+    Physics3D::AnswerInjectedQueries(f);
+    for (size_t q = 0; q < asked.size(); ++q) {
+      std::span<const Hit3D> got;
+      ASSERT_TRUE(Physics3D::TryGetQueryHits(f, int32_t(q), got));
+      const std::vector<Hit3D> want = Physics3D::Run(f, asked[q]);
+      ASSERT_EQ(got.size(), want.size()) << what << ", tick " << tick << ", query " << q + first;
+      for (size_t i = 0; i < want.size(); ++i) {
+        ASSERT_TRUE(same(got[i], want[i])) << what << ", tick " << tick << ", query " << q + first;
+        entityHits += !want[i].IsStatic();
+      }
+      hits += int(want.size());
+    }
+  };
+  // The changes, each made before the ticks are answered again.
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"nothing changed", [] {}},
+      {"one moved off its line", [&] { f.Get<Transform3D>(across[1])->position.Y += F(3); }},
+      {"one moved onto another line", [&] { f.Get<Transform3D>(across[2])->position = midpoint(7); }},
+      {"one moved far from every line", [&] { f.Get<Transform3D>(across[3])->position = V(950, 950, 950); }},
+      {"one far off moved onto a line", [&] { f.Get<Transform3D>(aside)->position = midpoint(9); }},
+      {"one turned and grown", [&] {
+         f.Get<Transform3D>(across[4])->rotation = FPQuaternion::Euler(fp::Zero, F(30), fp::Zero);
+         f.Get<PhysicsCollider3D>(across[4])->shape.radius = F(0.9);
+       }},
+      {"one on another layer", [&] { f.Get<PhysicsCollider3D>(across[5])->layer = 2; }},
+      {"one made a trigger", [&] { f.Get<PhysicsCollider3D>(across[6])->isTrigger = true; }},
+      {"one switched off", [&] { f.Get<PhysicsCollider3D>(across[7])->enabled = false; }},
+      {"one added", [&] { AddSphereEntity(f, midpoint(11), F(0.4)); }},
+      {"nine moved at once", [&] {
+         for (size_t k = 8; k < 17; ++k) f.Get<Transform3D>(across[k])->position.X += F(0.25);
+       }},
+      {"static colliders switched", [&] {
+         for (int i = 0; i < 150; i += 5) Physics3D::SetStaticColliderEnabled(f, i, false);
+       }},
+  };
+  for (int32_t tick = 1; tick <= 3; ++tick) answer(tick, 0, "first time");
+  for (const auto& [what, change] : changes) {
+    change();
+    for (int32_t tick = 1; tick <= 3; ++tick) answer(tick, 0, what);
+  }
+  // The first queries of a tick left out: every later one at another index.
+  for (int32_t tick = 1; tick <= 3; ++tick) answer(tick, 3, "fewer queries");
+  EXPECT_GT(hits, 1200);
+  EXPECT_GT(entityHits, 100);
+}
+
 // A cast asked tick after tick along the same line meets the entity
 // colliders in one placement after another, and a rollback brings earlier
 // ones back: each placement's answer is its own (a kept answer is taken
