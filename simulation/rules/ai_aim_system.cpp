@@ -121,13 +121,13 @@ void AimAtEnemy(Frame& f, KeptAnswers<AimKey, KeptTurn, kTurnsKept>& lastAims, E
   RawOf(enemyAt, key.enemy);
   key.crouch = enemy.isCrouch ? 1 : 0;
   key.dt = f.DeltaTime().raw;
-  if (const KeptTurn* kept = lastAims.Find(self.index, key)) {
+  if (const KeptTurn* kept = lastAims.FindAt(self.index, f.Number(), key)) {
     t.rotation = kept->rotation;
     c.fullRotation = kept->fullRotation;
     return;
   }
   TurnToEnemy(f, c, enemy, enemyAt, t);
-  lastAims.Keep(self.index, key, {t.rotation, c.fullRotation});
+  lastAims.KeepAt(self.index, f.Number(), key, {t.rotation, c.fullRotation});
 }
 
 void TurnAhead(Frame& f, CharacterFields& c, const Transform3D* agent, Transform3D& t) {
@@ -152,13 +152,13 @@ void LookForward(Frame& f, KeptAnswers<LookKey, KeptTurn, kTurnsKept>& lastLooks
   RawOf(t.rotation, key.rotation);
   RawOf(agent->rotation, key.agent);
   key.dt = f.DeltaTime().raw;
-  if (const KeptTurn* kept = lastLooks.Find(self.index, key)) {
+  if (const KeptTurn* kept = lastLooks.FindAt(self.index, f.Number(), key)) {
     t.rotation = kept->rotation;
     c.fullRotation = kept->fullRotation;
     return;
   }
   TurnAhead(f, c, agent, t);
-  lastLooks.Keep(self.index, key, {t.rotation, c.fullRotation});
+  lastLooks.KeepAt(self.index, f.Number(), key, {t.rotation, c.fullRotation});
 }
 
 }  // namespace

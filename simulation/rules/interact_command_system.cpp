@@ -82,6 +82,9 @@ bool ResolveContact(const Frame& f, const TriggerInfo3D& info, Contact& k, Touch
   // An entity trigger's own entity is the one touched (the table names a
   // static trigger's); a touched entity that is gone has neither component.
   k.touched = info.IsStatic() ? MasterData::TouchedEntity(info) : info.other;
+  // A static trigger no interactable owns touches none (a reference of
+  // version 0 holds no component).
+  if (!k.touched) return false;
   // Most contacts are with zones that are neither: those two look-ups first.
   if (!touched.known) {
     touched.fields = f.Get<InteractableFields>(k.touched);

@@ -7,6 +7,9 @@
 //   if (const Answer* kept = answers.Find(slot, key)) use(*kept);
 //   else answers.Keep(slot, key, WorkOut(key));
 //
+// (or FindAt and KeepAt with the tick, for a rule that asks each slot once a
+// tick: a rollback's ticks then find theirs first.)
+//
 // An entry answers only a key equal to its own, byte for byte (a hash of the
 // key only picks the older entries worth comparing), so what is kept never
 // changes an answer:
@@ -46,29 +49,56 @@ class KeptAnswers {
   const Answer* Find(int32_t slot, const Key& key) const {
     if (slot < 0 || size_t(slot) >= slots_.size()) return nullptr;
     const Slot& s = slots_[size_t(slot)];
-    if (s.filled == 0) return nullptr;
+    const int i = IndexOf(s, key);
+    return i < 0 ? nullptr : &s.entries[size_t(i)].answer;
+  }
+  void Keep(int32_t slot, const Key& key, const Answer& answer) { KeepIn(slot, key, answer); }
+
+  // The same for a rule that asks each slot once a tick, at tick `tick`: a
+  // rollback asks again, tick by tick, what the ticks it simulates again
+  // asked the first time, which is seldom the newest entry. The entry that
+  // answered or was kept at the same tick (modulo Depth) is compared first,
+  // then the others as Find does.
+  const Answer* FindAt(int32_t slot, int32_t tick, const Key& key) {
+    if (slot < 0 || size_t(slot) >= slots_.size()) return nullptr;
+    Slot& s = slots_[size_t(slot)];
+    uint8_t& hint = s.byTick[uint32_t(tick) % Depth];
+    if (hint < s.filled && Same(s.entries[hint].key, key)) return &s.entries[hint].answer;
+    const int i = IndexOf(s, key);
+    if (i < 0) return nullptr;
+    hint = uint8_t(i);
+    return &s.entries[size_t(i)].answer;
+  }
+  void KeepAt(int32_t slot, int32_t tick, const Key& key, const Answer& answer) {
+    if (Slot* s = KeepIn(slot, key, answer)) s->byTick[uint32_t(tick) % Depth] = uint8_t(Before(s->next));
+  }
+
+ private:
+  struct Slot;
+  // The entry of `s` whose key is `key`, or -1.
+  static int IndexOf(const Slot& s, const Key& key) {
+    if (s.filled == 0) return -1;
     // The newest first, with no hash: a turn that stays the same from tick to
     // tick is the last one kept.
     size_t i = Before(s.next);
-    if (Same(s.entries[i].key, key)) return &s.entries[i].answer;
+    if (Same(s.entries[i].key, key)) return int(i);
     const uint64_t hash = HashOfKey(key);
     for (size_t n = 1; n < s.filled; ++n) {
       i = Before(i);
-      if (s.hashes[i] == hash && Same(s.entries[i].key, key)) return &s.entries[i].answer;
+      if (s.hashes[i] == hash && Same(s.entries[i].key, key)) return int(i);
     }
-    return nullptr;
+    return -1;
   }
-  void Keep(int32_t slot, const Key& key, const Answer& answer) {
-    if (slot < 0 || slot >= kMaxSlots) return;
+  Slot* KeepIn(int32_t slot, const Key& key, const Answer& answer) {
+    if (slot < 0 || slot >= kMaxSlots) return nullptr;
     if (size_t(slot) >= slots_.size()) slots_.resize(size_t(slot) + 1);
     Slot& s = slots_[size_t(slot)];
     s.hashes[s.next] = HashOfKey(key);
     s.entries[s.next] = {key, answer};
     s.next = uint8_t((s.next + 1) % Depth);
     if (s.filled < Depth) ++s.filled;
+    return &s;
   }
-
- private:
   static_assert(Depth >= 1 && Depth < 256);
   // Entities past this index (far more than a match's characters) are not kept.
   static constexpr int32_t kMaxSlots = 4096;
@@ -78,6 +108,11 @@ class KeptAnswers {
     Key key;
     Answer answer;
   };
+  static constexpr std::array<uint8_t, Depth> FilledWith(uint8_t v) {
+    std::array<uint8_t, Depth> a{};
+    a.fill(v);
+    return a;
+  }
   // The hashes apart from the entries, so a look-up reads one or two cache
   // lines until a hash matches.
   struct Slot {
@@ -85,6 +120,9 @@ class KeptAnswers {
     std::array<Entry, Depth> entries{};
     uint8_t next = 0;
     uint8_t filled = 0;
+    // FindAt's and KeepAt's: by tick modulo Depth, the entry last found or
+    // kept at such a tick (Depth: none yet).
+    std::array<uint8_t, Depth> byTick = FilledWith(uint8_t(Depth));
   };
   std::vector<Slot> slots_;
 };

@@ -48,9 +48,10 @@ bool Inside(const Frame& f, EntityRef e) {
 
 // The portal's contacts count only for a character touching the portal's
 // trigger while the portal is open for escape. Most contacts are with other
-// triggers: the trigger is asked about first.
+// triggers: the trigger is asked about first, and a static one (which has no
+// entity, so no portal) is passed over before any look-up.
 [[gnu::always_inline]] inline PortalHunter* HunterInContact(Frame& f, const TriggerInfo3D& info) {
-  if (!f.Has<InteractablePortalFields>(info.other)) return nullptr;
+  if (info.IsStatic() || !f.Has<InteractablePortalFields>(info.other)) return nullptr;
   const SingletonPortal* portal = std::as_const(f).GetSingleton<SingletonPortal>();
   if (!portal || !portal->portalActive) return nullptr;
   return f.Get<PortalHunter>(info.entity);
