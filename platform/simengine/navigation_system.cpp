@@ -1,6 +1,7 @@
 #include "platform/simengine/navigation_system.h"
 
-#include <optional>
+#include <algorithm>
+#include <array>
 #include <span>
 #include <vector>
 
@@ -27,12 +28,82 @@ bool WaypointAt(const Frame& f, const NavMeshPathfinder& p, int32_t index, NavWa
   return true;
 }
 
+// The searches of the last ticks, each kept with all it was made from. A
+// search is a pure function of its mesh, its two ends and its reach, and a
+// rollback makes again the searches of the ticks it simulates again (a
+// search costs thousands of times what a look-up here does), so one asked
+// again takes the kept path: the same waypoints, or the same failure. The
+// mesh is told by its map and its place there, both of which hold while the
+// match (whose memos these are) lasts.
+class KeptSearches {
+ public:
+  // Whether a kept search answers this one; if so, its outcome (and path).
+  bool Find(const MapAsset* map, int32_t mesh, FPVector3 from, FPVector3 to, FP reach, bool& found,
+            std::vector<NavWaypoint>& path) const {
+    // The start first: it tells searches apart most often.
+    for (const Search& k : kept_) {
+      if (k.from.X != from.X || k.from.Z != from.Z || k.from.Y != from.Y || k.to != to || k.map != map ||
+          k.mesh != mesh || k.reach != reach)
+        continue;
+      found = k.found;
+      path.assign(k.waypoints.begin(), k.waypoints.begin() + k.count);
+      return true;
+    }
+    return false;
+  }
+  void Keep(const MapAsset* map, int32_t mesh, FPVector3 from, FPVector3 to, FP reach, bool found,
+            const std::vector<NavWaypoint>& path) {
+    if (path.size() > size_t(NavMesh::kMaxWaypoints)) return;
+    Search& k = kept_[next_];
+    next_ = (next_ + 1) % kKept;
+    k.map = map;
+    k.mesh = mesh;
+    k.from = from;
+    k.to = to;
+    k.reach = reach;
+    k.found = found;
+    k.count = uint32_t(path.size());
+    std::copy(path.begin(), path.end(), k.waypoints.begin());
+  }
+
+ private:
+  // Enough for the searches of the ticks a rollback simulates again (a
+  // match's bots search a few times a second between them).
+  static constexpr size_t kKept = 32;
+  struct Search {
+    const MapAsset* map = nullptr;  // none: nothing kept
+    int32_t mesh = -1;
+    FPVector3 from, to;
+    FP reach;
+    bool found = false;
+    uint32_t count = 0;
+    std::array<NavWaypoint, NavMesh::kMaxWaypoints> waypoints;
+  };
+  std::array<Search, kKept> kept_{};
+  size_t next_ = 0;
+};
+
 // The pass's working storage, kept from tick to tick in the match's memos
-// for its room alone (FindPath clears the path), so a warm match searches
-// without a heap allocation.
+// (for its room: the search and its copy clear the path), so a warm match
+// searches without a heap allocation, and its kept searches.
 struct NavigationMemo {
   std::vector<NavWaypoint> path;
+  KeptSearches searches;
 };
+
+// NavMesh::FindPath(from, to, kMaxDistanceToMesh, path) for mesh `index` of
+// `map`, or the kept search that answers it (memo: the match's, else none).
+// Out of line: the pass's loop over its agents runs every tick, a search
+// seldom.
+[[gnu::noinline]] bool Search(NavigationMemo* memo, const MapAsset* map, int32_t index, const NavMesh& mesh,
+                              FPVector3 from, FPVector3 to, std::vector<NavWaypoint>& path) {
+  const FP reach = Navigation::kMaxDistanceToMesh;
+  bool found = false;
+  if (memo && memo->searches.Find(map, index, from, to, reach, found, path)) return found;
+  found = mesh.FindPath(from, to, reach, path);
+  if (memo) memo->searches.Keep(map, index, from, to, reach, found, path);
+  return found;
+}
 
 }  // namespace
 
@@ -97,10 +168,12 @@ NavWaypoint Waypoint(Frame& f, EntityRef agent, int32_t index) {
 
 void NavigationSystem::Update(Frame& f) {
   const MapAsset* map = CurrentMap(f);
-  // A frame of no match searches in a list of its own.
-  std::optional<NavigationMemo> unkept;
+  // A frame of no match searches in a list of its own (not in a
+  // std::optional<NavigationMemo>: gcc zeroes an empty one whole, kept
+  // searches and all, at every pass).
+  std::vector<NavWaypoint> unkept;
   NavigationMemo* memo = Memo<NavigationMemo>(f);
-  std::vector<NavWaypoint>& path = (memo ? *memo : unkept.emplace()).path;
+  std::vector<NavWaypoint>& path = memo ? memo->path : unkept;
   // Room for a long path from the first search on, not grown a few waypoints at a time.
   if (memo && path.capacity() == 0) path.reserve(64);
   // The entity colliders that can block the agents' moves, sorted out at the
@@ -128,7 +201,7 @@ void NavigationSystem::Update(Frame& f) {
       const NavMesh* mesh = map && p->navMeshIndex >= 0 && size_t(p->navMeshIndex) < map->navMeshes.size()
                                 ? &map->navMeshes[size_t(p->navMeshIndex)]
                                 : nullptr;
-      if (!mesh || !mesh->FindPath(pos, p->target, Navigation::kMaxDistanceToMesh, path)) {
+      if (!mesh || !Search(memo, map, p->navMeshIndex, *mesh, pos, p->target, path)) {
         p->isMoving = false;
         p->waypointCount = 0;
         p->waypointIndex = 0;
