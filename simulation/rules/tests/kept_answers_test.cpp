@@ -19,6 +19,11 @@ int64_t Find(const Kept& kept, int32_t slot, TwoWords key) {
   return answer ? *answer : -1;
 }
 
+int64_t FindAt(Kept& kept, int32_t slot, int32_t tick, TwoWords key) {
+  const int64_t* answer = kept.FindAt(slot, tick, key);
+  return answer ? *answer : -1;
+}
+
 // Two different keys that hash alike: the second word is turned by 23 bits
 // before it is added, so {1, 0} and {0, 1 turned back by 23} share a hash.
 TEST(KeptAnswersTest, AKeyIsAnsweredOnlyByAnEntryOfEqualKeyNotOfEqualHash) {
@@ -53,6 +58,28 @@ TEST(KeptAnswersTest, EachSlotKeepsItsLastAnswersTheOldestWrittenOverFirst) {
     kept.Keep(slot, {1, 1}, 9);
     EXPECT_EQ(Find(kept, slot, {1, 1}), -1) << slot;
   }
+}
+
+// FindAt compares first the entry its tick found or kept last: that entry
+// may since hold another key, and the key asked may lie in another entry.
+TEST(KeptAnswersTest, AskedByTickAnEntryAnswersOnlyItsOwnKeyWhereverItLies) {
+  Kept kept;
+  EXPECT_EQ(FindAt(kept, 5, 0, {1, 1}), -1);
+  kept.KeepAt(5, 0, {1, 1}, 11);
+  kept.KeepAt(5, 1, {2, 2}, 22);
+  EXPECT_EQ(FindAt(kept, 5, 0, {1, 1}), 11);
+  EXPECT_EQ(FindAt(kept, 5, 1, {1, 1}), 11) << "not tick 1's entry";
+  EXPECT_EQ(FindAt(kept, 5, 1, {2, 2}), 22);
+  EXPECT_EQ(FindAt(kept, 5, 9, {2, 2}), 22) << "a tick that found nothing yet";
+  // Four more written over the first two: tick 0's entry now holds {5, 5}.
+  for (int32_t tick = 2; tick < 6; ++tick) kept.KeepAt(5, tick, {tick + 1, tick + 1}, 11 * (tick + 1));
+  EXPECT_EQ(FindAt(kept, 5, 0, {1, 1}), -1);
+  EXPECT_EQ(FindAt(kept, 5, 0, {5, 5}), 55);
+  EXPECT_EQ(FindAt(kept, 5, 2, {6, 6}), 66);
+  EXPECT_EQ(FindAt(kept, 5, 2, {3, 3}), 33);
+  EXPECT_EQ(Find(kept, 5, {4, 4}), 44);
+  EXPECT_EQ(FindAt(kept, 6, 0, {5, 5}), -1) << "another slot";
+  EXPECT_EQ(FindAt(kept, -1, 0, {5, 5}), -1);
 }
 
 }  // namespace

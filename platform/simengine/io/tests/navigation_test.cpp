@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/simengine/character_controller.h"
 #include "platform/simengine/io/tests/test_map.h"
 #include "platform/simengine/navigation_system.h"
@@ -228,4 +234,40 @@ TEST_F(AgentTest, AFrameCopiedMidPathWalksOnIdentically) {
 }
 
 }  // namespace
+// The pass keeps its searches (a rollback makes them again): one asked
+// again, from the same place to the same end, must find what a fresh search
+// finds, and one with either end changed must not take a kept path.
+TEST_F(AgentTest, ASearchAskedAgainFindsWhatAFreshSearchFinds) {
+  Frame f = world.NewFrame();
+  EntityRef a = Agent(f, V(7, 0, 1.5));
+  const NavMesh* mesh = Navigation::FindNavMesh(f, "NavMesh");
+  ASSERT_NE(mesh, nullptr);
+  const FPVector3 here = V(7, 0, 1.5), there = V(8, 0, 2);
+  const FPVector3 near = V(12, 0, 8), far = V(21, 0, 4), unreachable = V(21.5, 0, 7.5);
+  const std::pair<FPVector3, FPVector3> searches[] = {
+      {here, near}, {here, far}, {here, near}, {here, unreachable}, {here, far},
+      {there, near}, {here, unreachable}, {there, far}, {here, near},
+  };
+  for (size_t n = 0; n < std::size(searches); ++n) {
+    const auto [from, to] = searches[n];
+    Navigation::Reset(f, a);
+    f.Get<Transform3D>(a)->position = from;
+    Navigation::SetTarget(f, a, to, mesh);
+    world.Rec().log.clear();
+    world.Step(f);
+    std::vector<NavWaypoint> expected;
+    const bool found = mesh->FindPath(from, to, Navigation::kMaxDistanceToMesh, expected);
+    const auto& log = world.Rec().log;
+    const bool failed = std::find(log.begin(), log.end(), "failed e" + std::to_string(a.index)) != log.end();
+    EXPECT_EQ(failed, !found) << n;
+    if (!found) expected.clear();
+    ASSERT_EQ(Navigation::WaypointCount(f, a), int32_t(expected.size())) << n;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const NavWaypoint w = Navigation::Waypoint(f, a, int32_t(i));
+      EXPECT_EQ(w.position, expected[i].position) << n << " " << i;
+      EXPECT_EQ(w.flags, expected[i].flags) << n << " " << i;
+    }
+  }
+}
+
 }  // namespace ht
