@@ -85,6 +85,132 @@ void Frame::swap(Frame& o) noexcept {
   std::swap(watchedChanges_, o.watchedChanges_);
 }
 
+namespace {
+// Entity slots a copy may change before their holders are looked at one by
+// one; past that every pool with holders counts as changed.
+constexpr size_t kMaxChangedSlots = 64;
+}  // namespace
+
+// A rollback restores the verified frame over the prediction every frame,
+// and the two mostly hold the same layout: shots and pick-ups come and go,
+// the characters' components stay where they were. Making every mirror, kept
+// selection and kept list again after each restore costs more than finding,
+// before the copy, what it brings back as it was: a pool whose record, map
+// and holders are alike keeps its mirror (its entries follow from those and
+// from the pages its chunks lie in, which must stay where they were), and
+// when every pool is alike the layout is the one this frame had, so it keeps
+// its stamp.
+Frame& Frame::operator=(const Frame& o) {
+  if (this == &o) return *this;
+  static thread_local std::vector<int32_t> keep;  // in-use mirrors that come back alike
+  keep.clear();
+  const bool comparable = pools_.size() == o.pools_.size() && views_.Count() == pools_.size() &&
+                          o.views_.Count() == o.pools_.size();
+  // A frame none has looked into since its last change of layout (a kept
+  // copy waiting for its tick to be confirmed) holds nothing made for its
+  // layout: it is not worth the comparing.
+  bool lookedInto = false;
+  for (uint32_t t = 0; comparable && t < views_.Count() && !lookedInto; ++t)
+    lookedInto = views_.InUse(views_.Entry(int(t)));
+  bool same = comparable && lookedInto;
+  constexpr uint32_t kPages = FrameStorage::kMaxPages;
+  uint64_t pageSeen[kPages / 64] = {};
+  const uint64_t* pageAt[kPages];
+  uint32_t pageStripe[kPages];
+  if (same) {
+    int32_t changed[kMaxChangedSlots];
+    size_t changedCount = 0;
+    bool manyChanged = false;
+    // A slot held by a pool alike on both sides is alive on both, so below
+    // both tables' ends.
+    const size_t n = std::min(entities_.size(), o.entities_.size());
+    const EntitySlot* const a = entities_.data();
+    const EntitySlot* const b = o.entities_.data();
+    for (size_t i = 0; i < n && !manyChanged; i += 32) {
+      const size_t m = std::min<size_t>(32, n - i);
+      if (std::memcmp(a + i, b + i, m * sizeof(EntitySlot)) == 0) continue;
+      for (size_t k = i; k < i + m; ++k) {
+        if (std::bit_cast<uint64_t>(a[k]) == std::bit_cast<uint64_t>(b[k])) continue;
+        if (changedCount == kMaxChangedSlots) {
+          manyChanged = true;
+          break;
+        }
+        changed[changedCount++] = int32_t(k);
+      }
+    }
+    const FrameStorage& mine = Storage();
+    const FrameStorage& theirs = o.Storage();
+    for (size_t t = 0; t < pools_.size(); ++t) {
+      const bool inUse = views_.InUse(views_.Entry(int(t)));
+      if (!same && !inUse) continue;
+      const Pool& p = pools_[t];
+      bool alike = std::memcmp(&p, &o.pools_[t], sizeof(Pool)) == 0;
+      if (alike && p.mapLen != 0) {
+        const int32_t* map = reinterpret_cast<const int32_t*>(mine.Words(p.map));
+        alike = std::memcmp(map, theirs.Words(p.map), size_t(p.mapLen) * 4) == 0;
+        if (alike && manyChanged) alike = false;
+        for (size_t c = 0; alike && c < changedCount; ++c) {
+          const uint32_t k = uint32_t(changed[c] - p.mapBase);
+          if (k < p.mapLen && map[k] != 0) alike = false;
+        }
+      }
+      if (!alike) {
+        same = false;
+        continue;
+      }
+      for (uint32_t c = 0; c < p.chunkCount; ++c) {
+        const uint32_t page = p.chunks[c] >> FrameStorage::kPageShift;
+        if (pageSeen[page / 64] >> (page % 64) & 1) continue;
+        pageSeen[page / 64] |= uint64_t{1} << (page % 64);
+        const FrameStorage::Ref first = FrameStorage::Ref(page) << FrameStorage::kPageShift;
+        pageAt[page] = mine.Words(first);
+        pageStripe[page] = mine.SpanOf(first, 1).first;
+      }
+      if (inUse) keep.push_back(int32_t(t));
+    }
+  }
+
+  context_ = o.context_;
+  global_ = o.global_;
+  gameGlobals_ = o.gameGlobals_;
+  gameGlobalsSize_ = o.gameGlobalsSize_;
+  entities_ = o.entities_;
+  freeEntities_ = o.freeEntities_;
+  aliveCount_ = o.aliveCount_;
+  pools_ = o.pools_;
+  heap_ = o.heap_;
+  players_ = o.players_;
+  input_ = o.input_;
+  events_ = o.events_;
+  watchedChanges_ = o.watchedChanges_;
+
+  // A copy keeps the pages it finds of the same size, but may make others.
+  bool pagesStay = true;
+  for (uint32_t w = 0; w < kPages / 64 && pagesStay; ++w) {
+    for (uint64_t bits = pageSeen[w]; bits != 0 && pagesStay; bits &= bits - 1) {
+      const uint32_t page = w * 64 + uint32_t(std::countr_zero(bits));
+      const FrameStorage::Ref first = FrameStorage::Ref(page) << FrameStorage::kPageShift;
+      pagesStay = Storage().Words(first) == pageAt[page] && Storage().SpanOf(first, 1).first == pageStripe[page];
+    }
+  }
+  views_.Resize(o.views_.Count());
+  views_.DropAll();
+  if (pagesStay)
+    for (int32_t t : keep) views_.Entry(t).generation = views_.Generation();
+  if (!same || !pagesStay) layout_.Renew();
+  return *this;
+}
+
+bool Frame::PoolUnwritten(int typeId, FrameStorage::WritePoint since) const {
+  const FrameStorage& s = Storage();
+  if (!s.Unwritten(since, FrameStorage::Span{})) return false;
+  if (typeId < 0 || size_t(typeId) >= pools_.size()) return true;
+  const Pool& p = pools_[size_t(typeId)];
+  for (uint32_t c = 0; c < p.chunkCount; ++c)
+    if (!s.Unwritten(since, s.SpanOf(p.chunks[c], uint64_t(p.ChunkSlots(c)) * p.strideWords))) return false;
+  return true;
+}
+
 void Frame::SetContext(const SimulationContext* c) {
   context_ = c;
   uint32_t size = c ? c->gameGlobalsSize : 0;

@@ -154,7 +154,9 @@ class EntitySelection {
 // whole frame replaced (copied, moved, restored). Lists derived from that
 // layout (the physics' entity colliders) are kept while it holds; they still
 // read the components' values live. Never part of the state: a copy gets a
-// number of its own, and no two layouts share one in a process.
+// number of its own (but for a copy assignment that brings back the very
+// layout its target had, which keeps the target's: see Frame::operator=),
+// and no two layouts share one in a process.
 class LayoutStamp {
  public:
   LayoutStamp() : value_(Next()) {}
@@ -180,6 +182,16 @@ class LayoutStamp {
 class Frame {
  public:
   explicit Frame(const SimulationContext* context = nullptr);
+  Frame(const Frame&) = default;
+  Frame(Frame&&) = default;
+  Frame& operator=(Frame&&) = default;
+  // Takes o's whole state. When the copy brings back the layout this frame
+  // already had (every pool record, entity-to-slot map and holder alike, in
+  // pages that stay where they were, as a rollback's restore over the
+  // prediction usually does), the layout stamp is kept, and with it every
+  // list kept for it; each pool's mirror is kept when that pool's record,
+  // map and holders are alike, so only the others are made again.
+  Frame& operator=(const Frame& o);
 
   // Trades the whole state with o, and with it what each side's storage
   // and records noted (so a frame that held an earlier copy of a source
@@ -304,6 +316,20 @@ class Frame {
     return static_cast<T*>(v.component);
   }
   void NoteWritten(const FrameStorage::StripeSet& set) { Storage().Note(set); }
+  // The storage's write notes, read (frame_storage.h), for a reader that
+  // keeps what it read from one look to the next: a point now, and whether
+  // no stripe of a span (GetKeepingSpan, ListSpan), or of any component of
+  // a type, can have been written since one. Adding or removing a
+  // component changes the layout instead (Layout()).
+  FrameStorage::WritePoint WritePoint() const { return Storage().Point(); }
+  bool Unwritten(FrameStorage::WritePoint since, FrameStorage::Span s) const {
+    return Storage().Unwritten(since, s);
+  }
+  template <class T>
+  bool ComponentsUnwritten(FrameStorage::WritePoint since) const {
+    return PoolUnwritten(ComponentTypeId<T>::value, since);
+  }
+  bool PoolUnwritten(int typeId, FrameStorage::WritePoint since) const;
   AddResult RawAdd(int typeId, EntityRef e, const void* bytes);
   bool RawRemove(int typeId, EntityRef e);
 
@@ -360,6 +386,15 @@ class Frame {
     const TickHeap::Collection* c = heap_.Get(h.handle);
     if (!c || c->valueSize != sizeof(T) || c->keySize != 0 || c->count == 0) return {};
     return {reinterpret_cast<const T*>(heap_.Values(*c)), c->count};
+  }
+
+  // The stripes of a list's block (none for an invalid handle), for
+  // Unwritten.
+  template <class T>
+  FrameStorage::Span ListSpan(ListHandle<T> h) const {
+    const TickHeap::Collection* c = heap_.Get(h.handle);
+    if (!c || c->block == FrameStorage::kNoBlock) return {};
+    return Storage().SpanOf(c->block, FrameStorage::ClassWords(c->blockClass));
   }
 
   // A dictionary's entries in their order, only to read; empty for an invalid handle.
@@ -646,8 +681,8 @@ class Frame {
   // made in: while no component was added or removed and no entity
   // destroyed, the same Filter finds the same entities, so it copies them
   // instead of walking the maps again. Not state: a copy of the frame gets
-  // a layout stamp no entry holds, so it starts afresh; its entries keep
-  // their room.
+  // a layout stamp no entry holds (unless it keeps its own layout), so it
+  // starts afresh; its entries keep their room.
   struct CachedSelection {
     uint64_t layout = 0;  // stamps start at 1
     std::vector<EntityRef> items;

@@ -95,6 +95,27 @@ bool FrameStorage::OrWrittenSince(uint32_t mark, uint64_t* out) const {
   return true;
 }
 
+bool FrameStorage::Unwritten(WritePoint since, Span s) const {
+  if (since.lineage != lineage_ || since.mark < historyFrom_ || since.mark > writeMark_) return false;
+  if (s.first > s.last) return true;
+  const size_t words = written_.size();
+  const uint32_t firstWord = s.first >> 6, lastWord = s.last >> 6;
+  if (lastWord >= words) return false;
+  const uint64_t head = ~uint64_t{0} << (s.first & 63);
+  const uint64_t tail = ~uint64_t{0} >> (63 - (s.last & 63));
+  auto clear = [&](const uint64_t* bits) {
+    if (firstWord == lastWord) return (bits[firstWord] & head & tail) == 0;
+    if (bits[firstWord] & head || bits[lastWord] & tail) return false;
+    for (uint32_t w = firstWord + 1; w < lastWord; ++w)
+      if (bits[w]) return false;
+    return true;
+  };
+  if (!clear(written_.data())) return false;
+  for (uint32_t m = since.mark; m < writeMark_; ++m)
+    if (!clear(history_.data() + size_t(m % kMarksKept) * words)) return false;
+  return true;
+}
+
 bool FrameStorage::HoldsEarlierCopyOf(const FrameStorage& o) const {
   if (copiedFrom_ != o.lineage_ || pageCount_ != o.pageCount_) return false;
   for (int p = 0; p < pageCount_; ++p)

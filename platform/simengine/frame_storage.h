@@ -152,6 +152,22 @@ class FrameStorage {
   }
   void NoteBits(uint32_t word, uint64_t bits) { written_.data()[word] |= bits; }
 
+  // ---- reading the write notes ----------------------------------------------
+  // A point in this storage's writes, for a reader that keeps what it read
+  // in some words from one look to the next: Unwritten(point, span) is true
+  // only when no stripe of the span can have been written since the point.
+  // The notes count by mark (a copy from or into the storage starts the
+  // next), so a write under the mark the point was taken in counts even when
+  // it came before the point; content replaced as a whole (a copy into the
+  // storage, a restore, a move of other content into it) and a point older
+  // than the notes reach back count as written.
+  struct WritePoint {
+    uint64_t lineage = 0;
+    uint32_t mark = 0;
+  };
+  WritePoint Point() const { return {lineage_, writeMark_}; }
+  bool Unwritten(WritePoint since, Span s) const;
+
   // Notes the stripes as written (an address kept by its owner is being
   // handed out for writing): a few bit operations, whatever the span.
   void Note(Span s) {

@@ -436,4 +436,87 @@ TEST_F(FrameStorageOfFrames, ComponentWritesAreNotedWhereverTheirSlotsLie) {
   }
 }
 
+// A reader keeps a point and the spans it read: Unwritten holds while no
+// stripe of a span was written since (a write under the point's own mark
+// counts), across the marks later copies from the storage start, and fails
+// once the point is older than the notes or the content was replaced.
+TEST(FrameStorageNotes, UnwrittenHoldsUntilTheSpanOrTheContentChanges) {
+  FrameStorage s;
+  const FrameStorage::Ref a = s.AllocateExact(64), b = s.AllocateExact(64);
+  const FrameStorage::Ref big = s.AllocateExact(8192);  // a page of its own: stripes in four bitmap words
+  const FrameStorage::Span spanA = s.SpanOf(a, 64), spanB = s.SpanOf(b, 64), spanBig = s.SpanOf(big, 8192);
+  ASSERT_LT(spanA.last, spanB.first);
+  ASSERT_EQ(spanBig.last / 64 - spanBig.first / 64, 3u);
+  FrameStorage copy = s;
+  const FrameStorage::WritePoint p = s.Point();
+  EXPECT_TRUE(s.Unwritten(p, spanA) && s.Unwritten(p, spanB) && s.Unwritten(p, spanBig));
+  EXPECT_TRUE(s.Unwritten(p, FrameStorage::Span{}));
+  s.Write(a + 40, 1)[0] = 1;       // a's second stripe
+  s.Write(big + 4100, 1)[0] = 2;   // a middle bitmap word of big's stripes
+  EXPECT_FALSE(s.Unwritten(p, spanA));
+  EXPECT_FALSE(s.Unwritten(p, s.SpanOf(a + 40, 1)));
+  EXPECT_TRUE(s.Unwritten(p, s.SpanOf(a, 8)));
+  EXPECT_TRUE(s.Unwritten(p, spanB));
+  EXPECT_FALSE(s.Unwritten(p, spanBig));
+  EXPECT_TRUE(s.Unwritten(p, s.SpanOf(big, 4000)));
+  for (int i = 0; i < 5; ++i) copy = s;  // marks go by: the writes stay seen
+  EXPECT_FALSE(s.Unwritten(p, spanA));
+  EXPECT_TRUE(s.Unwritten(p, spanB));
+  const FrameStorage::WritePoint later = s.Point();
+  EXPECT_TRUE(s.Unwritten(later, spanA));
+  s.Write(b, 1)[0] = 3;
+  copy = s;
+  EXPECT_FALSE(s.Unwritten(later, spanB));
+  EXPECT_FALSE(s.Unwritten(p, spanB));
+  // Past the marks the notes keep, nothing is known.
+  const FrameStorage::WritePoint old = s.Point();
+  for (int i = 0; i < 40; ++i) copy = s;
+  EXPECT_FALSE(s.Unwritten(old, spanA));
+  // Content replaced as a whole: by a copy into the storage, or a move.
+  const FrameStorage::WritePoint before = s.Point();
+  ASSERT_TRUE(s.Unwritten(before, spanA));
+  s = copy;
+  EXPECT_FALSE(s.Unwritten(before, spanA));
+  const FrameStorage::WritePoint beforeMove = s.Point();
+  FrameStorage other = copy;
+  s = std::move(other);
+  EXPECT_FALSE(s.Unwritten(beforeMove, spanA));
+  // A point of another storage names other content.
+  EXPECT_FALSE(copy.Unwritten(s.Point(), spanA));
+}
+
+// The frame's readers of the notes: a type's components (all its chunks)
+// and a list's block count as written once a writable look-up or a list
+// write touched them, and not when they were only read.
+TEST_F(FrameStorageOfFrames, AFrameTellsWhatWasWrittenSinceAPoint) {
+  Frame f;
+  std::vector<EntityRef> es;
+  for (int i = 0; i < 300; ++i) {
+    es.push_back(f.Create());
+    f.Add(es.back(), toy::Walker{});
+  }
+  const ListHandle<int64_t> list = f.AllocateList<int64_t>(8);
+  f.ResolveList(list).Add(1);
+  Frame copy = f;
+  FrameStorage::WritePoint p = f.WritePoint();
+  EXPECT_TRUE(f.ComponentsUnwritten<toy::Walker>(p));
+  EXPECT_TRUE(f.Unwritten(p, f.ListSpan(list)));
+  EXPECT_EQ(std::as_const(f).Get<toy::Walker>(es[250])->steps, 0);
+  EXPECT_EQ(f.ReadList(list).size(), 1u);
+  EXPECT_TRUE(f.ComponentsUnwritten<toy::Walker>(p));
+  EXPECT_TRUE(f.Unwritten(p, f.ListSpan(list)));
+  f.Get<toy::Walker>(es[250])->steps = 1;  // in a later chunk than the first
+  EXPECT_FALSE(f.ComponentsUnwritten<toy::Walker>(p));
+  EXPECT_TRUE(f.ComponentsUnwritten<toy::Crumb>(p));  // no pool of its own yet
+  copy = f;
+  p = f.WritePoint();
+  EXPECT_TRUE(f.ComponentsUnwritten<toy::Walker>(p));
+  f.ResolveList(list).Add(2);
+  EXPECT_FALSE(f.Unwritten(p, f.ListSpan(list)));
+  EXPECT_TRUE(f.Unwritten(p, FrameStorage::Span{}));
+  f = copy;
+  EXPECT_FALSE(f.ComponentsUnwritten<toy::Walker>(p));
+  EXPECT_FALSE(f.Unwritten(p, FrameStorage::Span{}));
+}
+
 }  // namespace

@@ -461,6 +461,90 @@ TEST_F(FrameTest, LookUpsAndSelectionsFollowEveryChange) {
   EXPECT_NE(f.Get<Crumb>(EntityRef{2, 1}), other.Get<Crumb>(EntityRef{2, 1}));
 }
 
+// A copy assigned over a frame keeps the target's layout stamp exactly when
+// it brings back the layout the target had (every holder of every slot
+// alike), as a rollback's restore over the prediction mostly does; and the
+// target answers as a fresh frame either way, through the mirrors and
+// selections it kept or made again.
+TEST_F(FrameTest, ACopyKeepsTheLayoutStampOnlyWhenItBringsTheSameLayoutBack) {
+  Frame base;
+  std::vector<EntityRef> es;
+  for (int i = 0; i < 12; ++i) es.push_back(base.Create());
+  for (int i = 0; i < 8; ++i) {
+    base.Add(es[size_t(i)], Crumb{FP::FromInt(i), {}});
+    if (i % 2) base.Add(es[size_t(i)], Walker{{}, 0, i, {}, 0});
+  }
+  base.GetOrAddSingleton<Score>().total = 1;
+  // Both types' free-slot stacks made, so a slot freed and taken again
+  // leaves their records as they were.
+  base.Remove<Crumb>(es[7]);
+  base.Remove<Walker>(es[7]);
+  base.Add(es[7], Crumb{FP::FromInt(7), {}});
+  base.Add(es[7], Walker{{}, 0, 7, {}, 0});
+  const struct Case {
+    const char* name;
+    std::function<void(Frame&)> change;
+    bool kept;
+  } cases[] = {
+      {"nothing changed", [](Frame&) {}, true},
+      {"values changed",
+       [&](Frame& s) {
+         s.Get<Crumb>(es[3])->life = FP::FromInt(-3);
+         s.GetSingleton<Score>()->total = 9;
+       },
+       true},
+      {"an entity of no component made", [](Frame& s) { s.Create(); }, true},
+      {"an entity of no component destroyed", [&](Frame& s) { s.Destroy(es[9]); }, true},
+      {"a component removed and put back in its slot",
+       [&](Frame& s) {
+         s.Remove<Walker>(es[5]);
+         s.Add(es[5], Walker{{}, 0, 55, {}, 0});
+       },
+       true},
+      {"a component moved to another entity",
+       [&](Frame& s) {
+         s.Remove<Crumb>(es[2]);
+         s.Add(es[10], Crumb{FP::FromInt(10), {}});
+       },
+       false},
+      {"a holder destroyed and its slot taken alike by a new entity",
+       [&](Frame& s) {
+         s.Destroy(es[3]);
+         const EntityRef e = s.Create();
+         ASSERT_EQ(e.index, es[3].index);
+         s.Add(e, Crumb{FP::FromInt(30), {}});
+         s.Add(e, Walker{{}, 0, 33, {}, 0});
+       },
+       false},
+      {"a component added", [&](Frame& s) { s.Add(es[0], Walker{{}, 0, 100, {}, 0}); }, false},
+      {"a component removed", [&](Frame& s) { s.Remove<Walker>(es[1]); }, false},
+      {"a type emptied", [](Frame& s) { s.ForEach<Walker>([&](EntityRef e, Walker&) { s.Remove<Walker>(e); }); }, false},
+      {"the storage grown by a new page",
+       [](Frame& s) { s.AllocateList<int64_t>(FrameStorage::kFirstPageWords * 4); },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Frame target = base, source = base;
+    ExpectSameAsFresh(target, "the first copy");  // the mirrors and selections in use
+    const uint64_t stamp = target.Layout();
+    c.change(source);
+    target = source;
+    EXPECT_EQ(target.Layout() == stamp, c.kept);
+    EXPECT_EQ(target.Serialize(), source.Serialize());
+    ExpectSameAsFresh(target, "the copy");
+    // Later changes reach the kept mirrors as they reach made ones.
+    target.Add(es[11], Crumb{FP::FromInt(11), {}});
+    target.Get<Crumb>(es[11])->life = FP::FromInt(111);
+    ExpectSameAsFresh(target, "an add after the copy");
+    EXPECT_EQ(source.Checksum(), [&] {
+      Frame again = base;
+      c.change(again);
+      return again.Checksum();
+    }());  // the copy read its own storage throughout
+  }
+}
+
 TEST_F(FrameTest, CorruptSnapshotsAreRejectedAndLeaveTheFrameAlone) {
   for (int i = 0; i < 10; ++i) f.Add(f.Create(), Crumb{FP::FromInt(i), {}});
   auto bytes = f.Serialize();
