@@ -85,122 +85,6 @@ void Frame::swap(Frame& o) noexcept {
   std::swap(watchedChanges_, o.watchedChanges_);
 }
 
-namespace {
-// Entity slots a copy may change before their holders are looked at one by
-// one; past that every pool with holders counts as changed.
-constexpr size_t kMaxChangedSlots = 64;
-}  // namespace
-
-// A rollback restores the verified frame over the prediction every frame,
-// and the two mostly hold the same layout: shots and pick-ups come and go,
-// the characters' components stay where they were. Making every mirror, kept
-// selection and kept list again after each restore costs more than finding,
-// before the copy, what it brings back as it was: a pool whose record, map
-// and holders are alike keeps its mirror (its entries follow from those and
-// from the pages its chunks lie in, which must stay where they were), and
-// when every pool is alike the layout is the one this frame had, so it keeps
-// its stamp.
-Frame& Frame::operator=(const Frame& o) {
-  if (this == &o) return *this;
-  static thread_local std::vector<int32_t> keep;  // in-use mirrors that come back alike
-  keep.clear();
-  const bool comparable = pools_.size() == o.pools_.size() && views_.Count() == pools_.size() &&
-                          o.views_.Count() == o.pools_.size();
-  // A frame none has looked into since its last change of layout (a kept
-  // copy waiting for its tick to be confirmed) holds nothing made for its
-  // layout: it is not worth the comparing.
-  bool lookedInto = false;
-  for (uint32_t t = 0; comparable && t < views_.Count() && !lookedInto; ++t)
-    lookedInto = views_.InUse(views_.Entry(int(t)));
-  bool same = comparable && lookedInto;
-  constexpr uint32_t kPages = FrameStorage::kMaxPages;
-  uint64_t pageSeen[kPages / 64] = {};
-  const uint64_t* pageAt[kPages];
-  uint32_t pageStripe[kPages];
-  if (same) {
-    int32_t changed[kMaxChangedSlots];
-    size_t changedCount = 0;
-    bool manyChanged = false;
-    // A slot held by a pool alike on both sides is alive on both, so below
-    // both tables' ends.
-    const size_t n = std::min(entities_.size(), o.entities_.size());
-    const EntitySlot* const a = entities_.data();
-    const EntitySlot* const b = o.entities_.data();
-    for (size_t i = 0; i < n && !manyChanged; i += 32) {
-      const size_t m = std::min<size_t>(32, n - i);
-      if (std::memcmp(a + i, b + i, m * sizeof(EntitySlot)) == 0) continue;
-      for (size_t k = i; k < i + m; ++k) {
-        if (std::bit_cast<uint64_t>(a[k]) == std::bit_cast<uint64_t>(b[k])) continue;
-        if (changedCount == kMaxChangedSlots) {
-          manyChanged = true;
-          break;
-        }
-        changed[changedCount++] = int32_t(k);
-      }
-    }
-    const FrameStorage& mine = Storage();
-    const FrameStorage& theirs = o.Storage();
-    for (size_t t = 0; t < pools_.size(); ++t) {
-      const bool inUse = views_.InUse(views_.Entry(int(t)));
-      if (!same && !inUse) continue;
-      const Pool& p = pools_[t];
-      bool alike = std::memcmp(&p, &o.pools_[t], sizeof(Pool)) == 0;
-      if (alike && p.mapLen != 0) {
-        const int32_t* map = reinterpret_cast<const int32_t*>(mine.Words(p.map));
-        alike = std::memcmp(map, theirs.Words(p.map), size_t(p.mapLen) * 4) == 0;
-        if (alike && manyChanged) alike = false;
-        for (size_t c = 0; alike && c < changedCount; ++c) {
-          const uint32_t k = uint32_t(changed[c] - p.mapBase);
-          if (k < p.mapLen && map[k] != 0) alike = false;
-        }
-      }
-      if (!alike) {
-        same = false;
-        continue;
-      }
-      for (uint32_t c = 0; c < p.chunkCount; ++c) {
-        const uint32_t page = p.chunks[c] >> FrameStorage::kPageShift;
-        if (pageSeen[page / 64] >> (page % 64) & 1) continue;
-        pageSeen[page / 64] |= uint64_t{1} << (page % 64);
-        const FrameStorage::Ref first = FrameStorage::Ref(page) << FrameStorage::kPageShift;
-        pageAt[page] = mine.Words(first);
-        pageStripe[page] = mine.SpanOf(first, 1).first;
-      }
-      if (inUse) keep.push_back(int32_t(t));
-    }
-  }
-
-  context_ = o.context_;
-  global_ = o.global_;
-  gameGlobals_ = o.gameGlobals_;
-  gameGlobalsSize_ = o.gameGlobalsSize_;
-  entities_ = o.entities_;
-  freeEntities_ = o.freeEntities_;
-  aliveCount_ = o.aliveCount_;
-  pools_ = o.pools_;
-  heap_ = o.heap_;
-  players_ = o.players_;
-  input_ = o.input_;
-  events_ = o.events_;
-  watchedChanges_ = o.watchedChanges_;
-
-  // A copy keeps the pages it finds of the same size, but may make others.
-  bool pagesStay = true;
-  for (uint32_t w = 0; w < kPages / 64 && pagesStay; ++w) {
-    for (uint64_t bits = pageSeen[w]; bits != 0 && pagesStay; bits &= bits - 1) {
-      const uint32_t page = w * 64 + uint32_t(std::countr_zero(bits));
-      const FrameStorage::Ref first = FrameStorage::Ref(page) << FrameStorage::kPageShift;
-      pagesStay = Storage().Words(first) == pageAt[page] && Storage().SpanOf(first, 1).first == pageStripe[page];
-    }
-  }
-  views_.Resize(o.views_.Count());
-  views_.DropAll();
-  if (pagesStay)
-    for (int32_t t : keep) views_.Entry(t).generation = views_.Generation();
-  if (!same || !pagesStay) layout_.Renew();
-  return *this;
-}
-
 bool Frame::PoolUnwritten(int typeId, FrameStorage::WritePoint since) const {
   const FrameStorage& s = Storage();
   if (!s.Unwritten(since, FrameStorage::Span{})) return false;
@@ -306,6 +190,191 @@ void Frame::RemirrorHolder(int32_t index) {
   }
 }
 
+
+namespace {
+// Entity slots a copy may change before their holders are looked at one by
+// one; past that every mirror is made again.
+constexpr size_t kMaxChangedSlots = 64;
+}  // namespace
+
+// A rollback restores the verified frame over the prediction every frame,
+// and the two mostly hold the same layout: shots and pick-ups come and go,
+// the characters' components stay where they were. Making every mirror, kept
+// selection and kept list again after each restore costs more than finding,
+// before the copy, what it brings back as it was. A mirror's entries follow
+// from its pool's map, the holders' slot records, the pool's chunks and the
+// pages they lie in; so when the pages stay where they were:
+// - a pool whose record, map and holders are alike keeps its mirror;
+// - a pool whose map starts at the same entity and whose chunks the copy
+//   keeps (it may bring more) keeps its mirror but for the entries whose map
+//   entry or holder differs and those past the old end, made again (a shot
+//   made or spent changes a few entries of the transforms' mirror);
+// - when every pool is alike the layout is the one this frame had, so the
+//   frame keeps its stamp, and with it every list kept for the layout.
+Frame& Frame::operator=(const Frame& o) {
+  if (this == &o) return *this;
+  struct Mend {
+    int32_t type;
+    uint32_t from, to;  // its entries to make again, in `redo`
+  };
+  static thread_local std::vector<Mend> mends;
+  static thread_local std::vector<uint32_t> redo;
+  mends.clear();
+  redo.clear();
+  const bool comparable = pools_.size() == o.pools_.size() && views_.Count() == pools_.size() &&
+                          o.views_.Count() == o.pools_.size();
+  // A frame none has looked into since its last change of layout (a kept
+  // copy of a predicted tick) holds nothing made for its layout: it is not
+  // worth the comparing.
+  bool lookedInto = false;
+  for (uint32_t t = 0; comparable && t < views_.Count() && !lookedInto; ++t)
+    lookedInto = views_.InUse(views_.Entry(int(t)));
+  bool same = comparable && lookedInto;
+  // The pages this frame's storage uses, where they are and their first
+  // stripes: every address a mirror keeps lies in one of them.
+  constexpr uint32_t kPages = FrameStorage::kMaxPages;
+  const uint64_t* pageAt[kPages];
+  uint32_t pageStripe[kPages];
+  uint32_t pagesBefore = 0;
+  if (same) {
+    const FrameStorage& mine = Storage();
+    const FrameStorage& theirs = o.Storage();
+    for (; pagesBefore < kPages && mine.Holds(FrameStorage::Ref(pagesBefore) << FrameStorage::kPageShift, 0);
+         ++pagesBefore) {
+      const FrameStorage::Ref first = FrameStorage::Ref(pagesBefore) << FrameStorage::kPageShift;
+      pageAt[pagesBefore] = mine.Words(first);
+      pageStripe[pagesBefore] = mine.SpanOf(first, 1).first;
+    }
+    int32_t changed[kMaxChangedSlots];
+    size_t changedCount = 0;
+    bool manyChanged = false;
+    int32_t changedLow = INT32_MAX, changedHigh = -1;
+    // A slot held on either side lies below that side's table's end: past
+    // the other's, the two maps differ there.
+    const size_t n = std::min(entities_.size(), o.entities_.size());
+    const EntitySlot* const a = entities_.data();
+    const EntitySlot* const b = o.entities_.data();
+    for (size_t i = 0; i < n && !manyChanged; i += 32) {
+      const size_t m = std::min<size_t>(32, n - i);
+      if (std::memcmp(a + i, b + i, m * sizeof(EntitySlot)) == 0) continue;
+      for (size_t k = i; k < i + m; ++k) {
+        if (std::bit_cast<uint64_t>(a[k]) == std::bit_cast<uint64_t>(b[k])) continue;
+        if (changedCount == kMaxChangedSlots) {
+          manyChanged = true;
+          break;
+        }
+        changed[changedCount++] = int32_t(k);
+        changedLow = std::min(changedLow, int32_t(k));
+        changedHigh = int32_t(k);
+      }
+    }
+    if (manyChanged) changedHigh = INT32_MAX;  // the slots past the ones listed were not looked at
+    const bool recordsAlike = std::memcmp(pools_.data(), o.pools_.data(), pools_.size() * sizeof(Pool)) == 0;
+    for (size_t t = 0; t < pools_.size(); ++t) {
+      const bool inUse = views_.InUse(views_.Entry(int(t)));
+      if (!same && !inUse) continue;
+      const Pool& p = pools_[t];
+      const Pool& q = o.pools_[t];
+      const bool recordAlike = recordsAlike || std::memcmp(&p, &q, sizeof(Pool)) == 0;
+      if (!recordAlike) {
+        same = false;
+        if (!inUse) continue;
+        // Mendable: the map starts where it did, and every chunk this side
+        // has is the other's (the slots both maps name lie in those).
+        if (p.mapLen == 0 || q.mapLen == 0 || p.mapBase != q.mapBase) continue;
+        bool chunksKept = true;
+        for (uint32_t c = 0; c < std::min(p.chunkCount, q.chunkCount) && chunksKept; ++c)
+          chunksKept = p.chunks[c] == q.chunks[c];
+        if (!chunksKept) continue;
+      }
+      const uint32_t from = uint32_t(redo.size());
+      bool mendable = true;
+      const uint32_t len = std::min(p.mapLen, q.mapLen);
+      const int32_t* const mapA = p.mapLen ? reinterpret_cast<const int32_t*>(mine.Words(p.map)) : nullptr;
+      const int32_t* const mapB = q.mapLen ? reinterpret_cast<const int32_t*>(theirs.Words(q.map)) : nullptr;
+      if (len != 0 && std::memcmp(mapA, mapB, size_t(len) * 4) != 0) {
+        same = false;
+        if (!inUse) continue;
+        // Two entries at a time: a copy changes few.
+        uint32_t k = 0;
+        for (; k + 2 <= len; k += 2) {
+          uint64_t x, y;
+          std::memcpy(&x, mapA + k, 8);
+          std::memcpy(&y, mapB + k, 8);
+          if (x == y) continue;
+          if (mapA[k] != mapB[k]) redo.push_back(k);
+          if (mapA[k + 1] != mapB[k + 1]) redo.push_back(k + 1);
+        }
+        if (k < len && mapA[k] != mapB[k]) redo.push_back(k);
+      }
+      // The holders that changed: of what either map holds.
+      if (mendable && (p.mapLen != 0 || q.mapLen != 0) && changedHigh >= q.mapBase &&
+          changedLow < q.mapBase + int32_t(std::max(p.mapLen, q.mapLen))) {
+        if (manyChanged) {
+          same = false;
+          mendable = false;
+        }
+        for (size_t c = 0; c < changedCount && mendable; ++c) {
+          const uint32_t k = uint32_t(changed[c] - q.mapBase);
+          const bool heldA = k < p.mapLen && mapA[k] != 0;
+          const bool heldB = k < q.mapLen && mapB[k] != 0;
+          if (!heldA && !heldB) continue;
+          same = false;
+          if (!inUse) mendable = false;
+          else if (k < len) redo.push_back(k);
+        }
+      }
+      if (!inUse) continue;
+      // Past a quarter of the entries, making the mirror afresh costs less.
+      if (!mendable || redo.size() - from > std::max<size_t>(q.mapLen / 4, 4)) {
+        redo.resize(from);
+        continue;
+      }
+      mends.push_back({int32_t(t), from, uint32_t(redo.size())});
+    }
+  }
+
+  context_ = o.context_;
+  global_ = o.global_;
+  gameGlobals_ = o.gameGlobals_;
+  gameGlobalsSize_ = o.gameGlobalsSize_;
+  entities_ = o.entities_;
+  freeEntities_ = o.freeEntities_;
+  aliveCount_ = o.aliveCount_;
+  pools_ = o.pools_;
+  heap_ = o.heap_;
+  players_ = o.players_;
+  input_ = o.input_;
+  events_ = o.events_;
+  watchedChanges_ = o.watchedChanges_;
+
+  // A copy keeps the pages it finds of the same size, but may make others.
+  bool pagesStay = true;
+  for (uint32_t page = 0; page < pagesBefore && pagesStay; ++page) {
+    const FrameStorage::Ref first = FrameStorage::Ref(page) << FrameStorage::kPageShift;
+    if (!Storage().Holds(first, 0)) break;  // no mirror can name a page the copy does not use
+    pagesStay = Storage().Words(first) == pageAt[page] && Storage().SpanOf(first, 1).first == pageStripe[page];
+  }
+  views_.Resize(o.views_.Count());
+  views_.DropAll();
+  if (pagesStay) {
+    for (const Mend& m : mends) {
+      PoolView& v = views_.Entry(m.type);
+      const Pool& p = pools_[size_t(m.type)];
+      const int32_t* map = reinterpret_cast<const int32_t*>(Storage().Words(p.map));
+      auto make = [&](uint32_t k) {
+        v.components[k] = map[k] ? ViewOfSlot(p, map[k] - 1, p.mapBase + int32_t(k)) : Viewed{};
+      };
+      if (v.components.size() < p.mapLen) GrowMirror(v.components, p.mapLen);
+      for (uint32_t i = m.from; i < m.to; ++i) make(redo[i]);
+      for (uint32_t k = v.mapLen; k < p.mapLen; ++k) make(k);
+      v.mapLen = p.mapLen;
+      v.generation = views_.Generation();
+    }
+  }
+  if (!same || !pagesStay) layout_.Renew();
+  return *this;
+}
 
 bool Frame::EnsureSlot(Pool& p, int32_t slot) {
   while (p.chunkCount <= p.ChunkOf(slot)) {

@@ -485,6 +485,7 @@ TEST_F(FrameTest, ACopyKeepsTheLayoutStampOnlyWhenItBringsTheSameLayoutBack) {
     const char* name;
     std::function<void(Frame&)> change;
     bool kept;
+    std::function<void(Frame&)> changeTarget = {};  // before the copy, as a prediction runs ahead
   } cases[] = {
       {"nothing changed", [](Frame&) {}, true},
       {"values changed",
@@ -522,10 +523,27 @@ TEST_F(FrameTest, ACopyKeepsTheLayoutStampOnlyWhenItBringsTheSameLayoutBack) {
       {"the storage grown by a new page",
        [](Frame& s) { s.AllocateList<int64_t>(FrameStorage::kFirstPageWords * 4); },
        true},
+      {"entities made with components above the others'",
+       [](Frame& s) {
+         for (int i = 0; i < 5; ++i) s.Add(s.Create(), Crumb{FP::FromInt(200 + i), {}});
+       },
+       false},
+      {"the target's own entities made with components, none in the source",
+       [](Frame&) {}, false,
+       [](Frame& t) {
+         for (int i = 0; i < 3; ++i) {
+           const EntityRef e = t.Create();
+           t.Add(e, Crumb{FP::FromInt(300 + i), {}});
+           t.Add(e, Walker{{}, 0, 300 + i, {}, 0});
+         }
+       }},
+      {"a holder the target destroyed, still in the source", [](Frame&) {}, false,
+       [&](Frame& t) { t.Destroy(es[2]); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Frame target = base, source = base;
+    if (c.changeTarget) c.changeTarget(target);
     ExpectSameAsFresh(target, "the first copy");  // the mirrors and selections in use
     const uint64_t stamp = target.Layout();
     c.change(source);
