@@ -25,6 +25,17 @@ std::string_view HumanBoneName(HumanBodyBones bone) {
   return kNames[static_cast<int>(bone)];
 }
 
+namespace {
+
+// Where the search for a parameter id starts in a table of `slots` (a power of two): the
+// top bits of a multiplicative hash, as the ids (name hashes) may share their low bits.
+size_t FirstSlot(int32_t id, size_t slots) {
+  const uint32_t spread = uint32_t(id) * 0x9E3779B1u;
+  return size_t((uint64_t(spread) * slots) >> 32);
+}
+
+}  // namespace
+
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller,
                              const StateBehaviourFactory& factory) {
   current = std::move(controller);
@@ -38,16 +49,17 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
   outsideClips.clear();
   ++overridesVersion;
   if (!current) return;
-  // Of two with one id the later one holds it.
+  // At most half the slots used, so a search ends within a few probes. Of two with one id
+  // the later one holds it.
+  size_t slots = 8;
+  while (slots < 2 * current->parameters.size()) slots *= 2;
+  parameterIds.assign(slots, 0);
+  parameters.assign(slots, Parameter{nullptr});
   for (const auto& def : current->parameters) {
-    const auto at = std::lower_bound(parameterIds.begin(), parameterIds.end(), def.id);
-    const auto place = at - parameterIds.begin();
-    if (at != parameterIds.end() && *at == def.id) {
-      parameters[size_t(place)] = Parameter{&def, def.defaultValue, 0};
-    } else {
-      parameterIds.insert(at, def.id);
-      parameters.insert(parameters.begin() + place, Parameter{&def, def.defaultValue, 0});
-    }
+    size_t at = FirstSlot(def.id, slots);
+    while (parameters[at].def != nullptr && parameterIds[at] != def.id) at = (at + 1) & (slots - 1);
+    parameterIds[at] = def.id;
+    parameters[at] = Parameter{&def, def.defaultValue, 0};
   }
   for (const auto& def : current->parameters) parameterAt.push_back(ParameterOf(def.id));
   layers.resize(current->layers.size());
@@ -259,9 +271,13 @@ Animator::Parameter* Animator::ParameterOf(int32_t id) {
 }
 
 const Animator::Parameter* Animator::ParameterOf(int32_t id) const {
-  const auto at = std::lower_bound(parameterIds.begin(), parameterIds.end(), id);
-  if (at == parameterIds.end() || *at != id) return nullptr;
-  return &parameters[size_t(at - parameterIds.begin())];
+  if (parameters.empty()) return nullptr;
+  const size_t mask = parameters.size() - 1;
+  for (size_t at = FirstSlot(id, parameters.size());; at = (at + 1) & mask) {
+    const Parameter& slot = parameters[at];
+    if (slot.def == nullptr) return nullptr;
+    if (parameterIds[at] == id) return &slot;
+  }
 }
 
 Animator::Parameter* Animator::Find(int32_t id, AnimatorParameterType type, bool) {

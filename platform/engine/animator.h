@@ -225,8 +225,8 @@ class Animator final : public Component {
   void Call(int layer, void (StateMachineBehaviour::*callback)(Animator&, const AnimatorStateInfo&, int));
 
   std::shared_ptr<const AnimatorController> current;
-  // The parameters by id: the ids sorted, each one's entry at its place in `parameters`
-  // (the views set several by id every frame: a search of one short array).
+  // The parameters by id (the views use about ten a character a frame), open-addressed: an
+  // id in a slot of `parameterIds`, its entry in that slot of `parameters` (empty: def null).
   std::vector<int32_t> parameterIds;
   std::vector<Parameter> parameters;
   Parameter* ParameterOf(int32_t id);

@@ -42,21 +42,6 @@ void TurnBone(Transform& bone, const WorldPlacement& parent, const WorldPlacemen
   bone.SetRotationUnder(parent, turn * placed.rotation);
 }
 
-// The world placements of a chain's three bones and of their parents: each bone's kept
-// placement, composed again after a turn only from the turned bone down.
-struct ChainPlacement {
-  WorldPlacement root, midParent, mid, tipParent, tip;
-};
-ChainPlacement PlaceChain(const Transform& root, const Transform& mid, const Transform& tip) {
-  ChainPlacement c;
-  c.root = root.world();
-  c.midParent = mid.parent() == &root ? c.root : mid.parentWorld();
-  c.mid = mid.world();
-  c.tipParent = tip.parent() == &mid ? c.mid : tip.parentWorld();
-  c.tip = tip.world();
-  return c;
-}
-
 }  // namespace
 
 Quaternion FromToRotation(Vector3 from, Vector3 to) {
@@ -82,13 +67,15 @@ Quaternion Slerp(Quaternion a, Quaternion b, float t) {
 }
 
 void SolveTwoBone(Transform& root, Transform& mid, Transform& tip, const TwoBoneGoal& goal) {
-  // Only the chain's own bones change here, all of them under its root.
+  // Only the chain's own bones change here, all of them under its root. The placements
+  // are read as the bones keep them; a turn marks the bones below it, so a read after it
+  // composes them afresh.
   const WorldPlacement rootParent = root.parentWorld();
   float weight = Clamp01(goal.positionWeight);
   Quaternion rootBefore = root.localRotation(), midBefore = mid.localRotation();
   if (weight > 0) {
-    const ChainPlacement placed = PlaceChain(root, mid, tip);
-    glm::vec3 a = ToGlm(placed.root.position), b = ToGlm(placed.mid.position), c = ToGlm(placed.tip.position);
+    const WorldPlacement& rootPlaced = root.placement();
+    glm::vec3 a = ToGlm(rootPlaced.position), b = ToGlm(mid.position()), c = ToGlm(tip.position());
     glm::vec3 t = ToGlm(goal.target);
     float upper = glm::length(b - a), lower = glm::length(c - b);
     if (upper > kTiny && lower > kTiny) {
@@ -116,10 +103,15 @@ void SolveTwoBone(Transform& root, Transform& mid, Transform& tip, const TwoBone
       glm::vec3 midGoal = a + dir * (upper * cosRoot) + pole * (upper * sinRoot);
       glm::vec3 tipGoal = a + dir * reach;
 
-      TurnBone(root, rootParent, placed.root, b - a, midGoal - a);
-      const ChainPlacement turned = PlaceChain(root, mid, tip);
-      glm::vec3 b2 = ToGlm(turned.mid.position), c2 = ToGlm(turned.tip.position);
-      TurnBone(mid, turned.midParent, turned.mid, c2 - b2, tipGoal - b2);
+      TurnBone(root, rootParent, rootPlaced, b - a, midGoal - a);
+      // The tip's position from the turned mid's placement: the same bits its own read
+      // composes (WorldPlacement::Child's position is its parent's Point), without keeping a
+      // placement the mid's turn below marks stale at once.
+      const WorldPlacement& midTurned = mid.placement();
+      const WorldPlacement midParent = mid.parentWorld();
+      glm::vec3 b2 = ToGlm(midTurned.position);
+      glm::vec3 c2 = ToGlm(tip.parent() == &mid ? midTurned.Point(tip.localPosition()) : tip.position());
+      TurnBone(mid, midParent, midTurned, c2 - b2, tipGoal - b2);
     }
     if (weight < 1) {
       root.SetLocalRotation(Slerp(rootBefore, root.localRotation(), weight));
@@ -129,8 +121,8 @@ void SolveTwoBone(Transform& root, Transform& mid, Transform& tip, const TwoBone
   if (goal.tipRotation) {
     float rw = Clamp01(goal.rotationWeight);
     if (rw > 0) {
-      const ChainPlacement now = PlaceChain(root, mid, tip);
-      tip.SetRotationUnder(now.tipParent, Slerp(now.tip.rotation, *goal.tipRotation, rw));
+      const Quaternion tipNow = tip.rotation();
+      tip.SetRotationUnder(tip.parentWorld(), Slerp(tipNow, *goal.tipRotation, rw));
     }
   }
 }
@@ -139,7 +131,7 @@ void AimBone(Transform& bone, Vector3 aimAxis, Vector3 target, float weight, flo
   weight = Clamp01(weight);
   if (weight <= 0) return;
   const WorldPlacement parent = bone.parentWorld();
-  const WorldPlacement placed = bone.world();
+  const WorldPlacement& placed = bone.placement();
   Quaternion world = placed.rotation;
   Vector3 aim = world * aimAxis;
   Vector3 wanted = target - placed.position;

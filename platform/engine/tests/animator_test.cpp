@@ -216,6 +216,20 @@ TEST_F(AnimatorTest, ParametersByIdOrNameDampingAndLayerWeights) {
   EXPECT_EQ(animator->GetLayerIndex("Head Layer"), -1);
 }
 
+TEST_F(AnimatorTest, ManyParametersEachKeepTheirOwnValue) {
+  // Enough parameters that their ids share table slots: each write and read by id lands
+  // on its own parameter, and a name never declared is missing however full the table.
+  json description = kController;
+  constexpr int kCount = 150;
+  for (int i = 0; i < kCount; ++i)
+    description["parameters"].push_back({{"name", "p" + std::to_string(i)}, {"type", "int"}, {"default", i}});
+  Make(description);
+  for (int i = 0; i < kCount; ++i) EXPECT_EQ(animator->GetInteger(StringToHash("p" + std::to_string(i))), i);
+  for (int i = 0; i < kCount; ++i) animator->SetInteger(StringToHash("p" + std::to_string(i)), 1000 + 7 * i);
+  for (int i = 0; i < kCount; ++i) EXPECT_EQ(animator->GetInteger("p" + std::to_string(i)), 1000 + 7 * i) << i;
+  for (int i = kCount; i < 4 * kCount; ++i) EXPECT_FALSE(animator->HasParameter(StringToHash("p" + std::to_string(i)))) << i;
+}
+
 TEST_F(AnimatorTest, HumanoidBonesAndBlendShapes) {
   Make();
   auto* hips = GameObject::Create("Hips", &animator->transform());
