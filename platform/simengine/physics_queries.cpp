@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include "platform/simengine/entity_colliders.h"
 #include "platform/simengine/frame.h"
@@ -526,10 +527,11 @@ struct CastMemo {
   // The latest tick answered, and whether a tick was ever answered again
   // (a rollback or a check simulates it anew): only then are the ticks'
   // answers kept whole. Made with the rest (a warm match allocates
-  // nothing), but left unwritten until then.
+  // nothing), apart (made, not zeroed whole as the memo is: most of its
+  // room is left unmade) and left unwritten until then.
   int32_t latestTick = std::numeric_limits<int32_t>::min();
   bool ticksAgain = false;
-  KeptTicks ticks;
+  std::unique_ptr<KeptTicks> ticks = std::make_unique<KeptTicks>();
 };
 
 // Whether a query with this mask and these options tries an entity
@@ -933,7 +935,7 @@ void AnswerAgain(Frame& f, QueryBatch& batch, std::span<const PhysicsQuery> quer
   if (memo && batch.nodeLayers) {
     if (tick <= memo->latestTick) memo->ticksAgain = true;
     else memo->latestTick = tick;
-    if (memo->ticksAgain) kept = &memo->ticks;
+    if (memo->ticksAgain) kept = memo->ticks.get();
   }
   if (!kept) {
     for (size_t i = 0; i < queries.size(); ++i) RunQuery(f, queries[i], results[i], &batch);
@@ -1145,7 +1147,8 @@ int32_t AddOverlapSphere(Frame& f, FPVector3 center, FP radius, int32_t layerMas
 }
 
 int32_t AnsweredQueryCount(Frame& f) {
-  auto* s = f.GetSingleton<PhysicsSceneState>();
+  // Read through const: taking it for writing would note its words as written.
+  const auto* s = std::as_const(f).GetSingleton<PhysicsSceneState>();
   if (!s || s->queryTick != f.Number()) return 0;
   return s->answeredCount;
 }
