@@ -88,23 +88,31 @@ void AIMovementSystem::Update(Frame& f) {
       if (b->handleByIA) TakeGroundOfAgent(f, e, held, std::as_const(f).Get<CharacterController3D>(b->agent));
       return;
     }
-    Transform3D* agent = f.Get<Transform3D>(b->agent);
+    // The agent's transform and controller are read in place and looked up
+    // for writing only where they are written: most ticks the bot's agent
+    // keeps its speed and nothing here moves it (navigation moves it), and a
+    // write looked up for nothing is copied again by every rollback.
+    const Frame& read = f;
+    const Transform3D* agent = read.Get<Transform3D>(b->agent);
     if (!body || !agent || !c) return;
-    CharacterController3D* kcc = f.Get<CharacterController3D>(b->agent);
+    const CharacterController3D* kcc = read.Get<CharacterController3D>(b->agent);
+    auto setMaxSpeed = [&](FP speed) {
+      if (kcc && kcc->maxSpeed != speed) f.Get<CharacterController3D>(b->agent)->maxSpeed = speed;
+    };
     if (b->handleByIA && b->hasToMove) {
       TakeGroundOfAgent(f, e, held, kcc);
       if (c->isDying) {
-        if (kcc) kcc->maxSpeed = fp::Zero;
+        setMaxSpeed(fp::Zero);
         return;
       }
-      if (kcc) kcc->maxSpeed = b->lookingAround ? c->maxSpeed * kLookAroundSpeed : c->maxSpeed;
+      setMaxSpeed(b->lookingAround ? c->maxSpeed * kLookAroundSpeed : c->maxSpeed);
       if (b->isCrouching) {
         b->lerpValue += dt;
         if (b->lerpValue >= fp::One) {
           b->lerpValue = fp::One;
           b->isCrouching = false;
         }
-        agent->position = FPVector3::Lerp(b->lerpOrigin, b->lerpDestiny, b->lerpValue);
+        f.Get<Transform3D>(b->agent)->position = FPVector3::Lerp(b->lerpOrigin, b->lerpDestiny, b->lerpValue);
         if (!b->isCrouching) {
           if (c->isCrouch) f.Signal(&ISignalOnInputPressCrouch::OnInputPressCrouch, e);
           if (b->currentTarget) SendTowardGoal(f, *b);
@@ -115,16 +123,17 @@ void AIMovementSystem::Update(Frame& f) {
         if (!b->isFalling && !grounded) {
           b->isFalling = true;
         } else if (b->isFalling && grounded && b->currentTarget) {
-          agent->position = b->fallPosition;
+          f.Get<Transform3D>(b->agent)->position = b->fallPosition;
           SendTowardGoal(f, *b);
           b->prepareFalling = false;
           b->isFalling = false;
         }
       }
       body->position = agent->position;
-    } else {
-      agent->position = body->position;
-      agent->rotation = body->rotation;
+    } else if (agent->position != body->position || agent->rotation != body->rotation) {
+      Transform3D* moved = f.Get<Transform3D>(b->agent);
+      moved->position = body->position;
+      moved->rotation = body->rotation;
     }
   };
   // Each bot's behaviour comes from the kept walk, with its character's
