@@ -189,30 +189,10 @@ bool NextRun(const uint64_t* bits, uint32_t from, uint32_t end, uint32_t& first,
 // copies are streamed: fencing non-temporal stores run by run costs more
 // than the cache space the few lines take.
 bool FrameStorage::CopyNotedStripes(const FrameStorage& o) {
-  // The copy below looks at no stripe past the used words of the two, so
-  // the bitmaps' words past the last of those (a last page mostly unused)
-  // are not gathered.
-  uint32_t usedStripes = 0;
-  for (int p = 0; p < pageCount_; ++p) {
-    const uint32_t used = std::max(heads_[size_t(p)].used, o.heads_[size_t(p)].used);
-    if (used > 0) usedStripes = stripeBase_[size_t(p)] + ((used + kStripeWords - 1) >> kStripeShift);
-  }
-  const size_t bitmapWords = std::min<size_t>(written_.size(), (usedStripes + 63) / 64);
   static thread_local std::vector<uint64_t> changed;
   changed.assign(written_.size(), 0);
-  // The stripes `s` noted under marks `mark` and later; false when its
-  // history no longer reaches back that far.
-  auto orWrittenSince = [&](const FrameStorage& s, uint32_t mark) {
-    if (mark < s.historyFrom_ || mark > s.writeMark_) return false;
-    uint64_t* const out = changed.data();
-    for (size_t w = 0; w < bitmapWords; ++w) out[w] |= s.written_[w];
-    for (uint32_t m = mark; m < s.writeMark_; ++m) {
-      const uint64_t* h = s.history_.data() + size_t(m % kMarksKept) * s.written_.size();
-      for (size_t w = 0; w < bitmapWords; ++w) out[w] |= h[w];
-    }
-    return true;
-  };
-  if (!orWrittenSince(o, copiedAtMark_ + 1) || !orWrittenSince(*this, ownMarkAfterCopy_)) return false;
+  if (!o.OrWrittenSince(copiedAtMark_ + 1, changed.data()) || !OrWrittenSince(ownMarkAfterCopy_, changed.data()))
+    return false;
   for (int p = 0; p < pageCount_; ++p) {
     const uint32_t capacity = heads_[size_t(p)].words;
     const uint32_t used = std::max(heads_[size_t(p)].used, o.heads_[size_t(p)].used);
