@@ -55,6 +55,9 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
   while (slots < 2 * current->parameters.size()) slots *= 2;
   parameterIds.assign(slots, 0);
   parameters.assign(slots, Parameter{nullptr});
+  // Room for all at once: a model built in the middle of a match (the horror's) would
+  // otherwise grow it one parameter at a time.
+  parameterAt.reserve(current->parameters.size());
   for (const auto& def : current->parameters) {
     size_t at = FirstSlot(def.id, slots);
     while (parameters[at].def != nullptr && parameterIds[at] != def.id) at = (at + 1) & (slots - 1);

@@ -1,5 +1,7 @@
 #include "client/view/world/world_templates.h"
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "client/online/entity_view.h"
@@ -10,9 +12,11 @@
 #include "client/view/world/interactable_views.h"
 #include "client/view/world/portal_view.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/kept_name.h"
 #include "platform/engine/lighting.h"
 #include "platform/engine/particle_system.h"
 #include "platform/engine/recycled_room.h"
+#include "platform/engine/renderer.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/transform.h"
 #include "platform/simengine/engine_components.h"
@@ -131,6 +135,14 @@ void KeepRoomForPickups() {
   // The onBound lists' blocks and storage, kept back in their recycled lists as these go.
   std::vector<Signal<EntityView&>> lists(kPickups);
   for (auto& list : lists) list.Add([](EntityView&) {});
+  // Their objects: the pick-up and its mesh, a weapon's model (five nodes) and the model
+  // that flies to the character who takes it, each with a name and lists.
+  constexpr size_t kObjects = 8 * kPickups, kSmallList = 4;  // as an object's own lists are taken
+  KeepRoomFor<GameObject>(kObjects);
+  KeepRoomFor<MeshRenderer>(2 * kPickups);
+  KeepStorageFor<std::string>(kObjects, kKeptNameRoom);
+  KeepStorageFor<std::vector<std::shared_ptr<Component>>>(kObjects, kSmallList);
+  KeepStorageFor<std::vector<std::shared_ptr<GameObject>>>(kObjects / 2, kSmallList);
 }
 
 void BuildPickup(GameObject& root) {
