@@ -1,6 +1,7 @@
 #include "client/online/game_director.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "client/foundation/character_view_signals.h"
@@ -333,7 +334,13 @@ const std::string& GameDirector::NickOf(const Frame& frame, EntityRef character)
   convertedNicksNext_ = (convertedNicksNext_ + 1) % convertedNicks_.size();
   convertedNicksUsed_ = std::min(convertedNicksUsed_ + 1, convertedNicks_.size());
   slot.nick = c->nickName;
-  slot.text = c->nickName.ToString();
+  // Its units through a copy on the stack: a UTF-16 string of more than seven units would
+  // take a heap block at each new nickname (the UTF-8 text of most fits the string itself).
+  std::array<char16_t, QString32::kUnitCapacity> units;
+  const size_t count = std::min(size_t(c->nickName.Length()), units.size());
+  for (size_t i = 0; i < count; ++i)
+    units[i] = char16_t(c->nickName.Bytes[2 * i] | (c->nickName.Bytes[2 * i + 1] << 8));
+  slot.text = Utf16ToUtf8(std::u16string_view(units.data(), count));
   return slot.text;
 }
 

@@ -104,6 +104,31 @@ void HeadlessMatchWorld::FinishCinematics() {
 
 // ---- screens ------------------------------------------------------------------------------
 
+namespace {
+// The kill feed's lines take their storage from strings made as a match's intro starts
+// (SetMenuCanvasesActive), not from the heap at each kill in the middle of the match:
+// room for as many as a full match of kills shows, each for two nicknames of 45 bytes.
+constexpr size_t kFeedLinesAMatch = 64, kFeedLineRoom = 96;
+std::vector<std::string>& SpareFeedLines() {
+  static std::vector<std::string> spare;
+  return spare;
+}
+std::string& NewFeedLine(std::vector<std::string>& feed) {
+  std::vector<std::string>& spare = SpareFeedLines();
+  if (spare.empty()) return feed.emplace_back();
+  feed.push_back(std::move(spare.back()));
+  spare.pop_back();
+  return feed.back();
+}
+void AppendFeedLine(std::vector<std::string>& feed, bool youDefeated, const std::string& killer,
+                    const std::string& victim) {
+  std::string& line = NewFeedLine(feed);
+  line.reserve(size_t(youDefeated) + killer.size() + 3 + victim.size());
+  if (youDefeated) line += '!';
+  line.append(killer).append(" > ").append(victim);
+}
+}  // namespace
+
 HeadlessMatchScreens& HeadlessMatchScreens::Instance() {
   static HeadlessMatchScreens screens;
   return screens;
@@ -112,6 +137,12 @@ HeadlessMatchScreens& HeadlessMatchScreens::Instance() {
 void HeadlessMatchScreens::SetMenuCanvasesActive(bool active) {
   menuCanvasesActive = active;
   calls.push_back(active ? "MenuCanvasesOn" : "MenuCanvasesOff");
+  if (active) return;
+  // A match's intro: its kill feed's room.
+  killFeed.reserve(killFeed.size() + kFeedLinesAMatch);
+  std::vector<std::string>& spare = SpareFeedLines();
+  spare.reserve(kFeedLinesAMatch);
+  while (spare.size() < kFeedLinesAMatch) spare.emplace_back().reserve(kFeedLineRoom);
 }
 
 void HeadlessMatchScreens::SetupGameOver(EndGameType type, const CharacterFields* winner, const CharacterFields& you) {
@@ -140,17 +171,12 @@ void HeadlessMatchScreens::ShowWinBanner(const std::string& nicks, bool soloGame
 }
 
 void HeadlessMatchScreens::ShowPlayerDefeated(const std::string& killer, const std::string& victim) {
-  if (!InTutorial()) {
-    // Made at its length in place, without the temporaries of a sum of strings.
-    std::string& line = killFeed.emplace_back();
-    line.reserve(killer.size() + 3 + victim.size());
-    line.append(killer).append(" > ").append(victim);
-  }
+  if (!InTutorial()) AppendFeedLine(killFeed, false, killer, victim);
   if (defeatNotice) defeatNotice(killer, victim, false);
 }
 
 void HeadlessMatchScreens::ShowYouDefeatedPlayer(const std::string& killer, const std::string& victim) {
-  if (!InTutorial()) killFeed.push_back("!" + killer + " > " + victim);
+  if (!InTutorial()) AppendFeedLine(killFeed, true, killer, victim);
   if (defeatNotice) defeatNotice(killer, victim, true);
 }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,23 @@ namespace {
 // (with a name, a component and a child list) and a ProjectileFake; an impact's is two
 // objects, two particle systems (with their particles' lists) and a ProjectileImpactArea
 // (with its effects' list).
+//
+// The characters' effects (AddCharacterEffects) take their particles' lists from the same
+// kept lists at their first emission, each with room for what it keeps alive at once: every
+// kept list gets that room here, so an effect first played in the middle of the match (a
+// stun, a revive) finds one ready instead of growing the list it took.
+constexpr size_t kEffectParticles = 24;  // 30 a second that live 0.8 s (character_effect_templates.cpp)
+void KeepRoomForParticles(size_t lists) {
+  using Particles = std::vector<ParticleSystem::Particle>;
+  using Kept = RecycledStorage<Particles>;
+  std::vector<Particles> taken;
+  taken.reserve(std::max(lists, Kept::KeptCount()));
+  for (size_t i = Kept::KeptCount(); i > 0; --i) taken.push_back(Kept::Take());
+  for (Particles& list : taken) list.reserve(kEffectParticles);
+  while (taken.size() < lists) taken.emplace_back().reserve(kEffectParticles);
+  for (Particles& list : taken) Kept::Keep(std::move(list));
+}
+
 void KeepRoomForShots() {
   static OncePerSimulation made;
   if (!made.FirstAsk()) return;
@@ -55,7 +73,8 @@ void KeepRoomForShots() {
   KeepStorageFor<std::string>(kShots + kImpacts, kKeptNameRoom);
   KeepStorageFor<std::vector<std::shared_ptr<Component>>>(kShots + 2 * kImpacts, kSmallList);
   KeepStorageFor<std::vector<std::shared_ptr<GameObject>>>(kShots + kImpacts, kSmallList);
-  KeepStorageFor<std::vector<ParticleSystem::Particle>>(2 * kImpacts, 8);  // an impact's burst is six
+  // An impact's burst (six) and area, and the effects of each seat not yet played.
+  KeepRoomForParticles(2 * kImpacts + 8 * kMaxPlayers);
   KeepStorageFor<std::vector<ParticleSystem*>>(kImpacts, 1);
 }
 

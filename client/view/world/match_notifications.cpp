@@ -7,6 +7,7 @@
 
 #include "client/online/game_director.h"
 #include "client/online/game_manager.h"
+#include "client/online/once_per_simulation.h"
 #include "client/online/simulation_runner.h"
 #include "client/view/characters/player_view.h"
 #include "client/view/world/hud_controller.h"
@@ -14,6 +15,7 @@
 #include "platform/engine/clock.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/localisation.h"
+#include "platform/engine/recycled_room.h"
 #include "platform/engine/rect_transform.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/ui_graphics.h"
@@ -24,6 +26,8 @@ namespace ht {
 
 namespace {
 constexpr float kEntryHeight = 54, kEntryWidth = 600;
+// The most entries on screen at once: those staying, and those still sliding in or out.
+constexpr size_t kMostOnScreen = 4 * PanelNotifications::kMaxShown;
 // An entry's names written over a queue place's in place: its strings keep their storage.
 void Fill(PanelNotifications::PushNotificationInfo& into, std::initializer_list<std::pair<std::string_view, Color>> names) {
   into.strings.resize(names.size());
@@ -95,7 +99,8 @@ void PanelNotifications::Bind(GameObject* o, Text* timerLabel) {
   hud::SetShown(youKilled, false);
   for (Waiting& place : _queue) KeepRoomForNames(place.info);
   KeepRoomForNames(shownInfo);
-  _onScreen.reserve(4 * kMaxShown);  // those staying, and those still sliding in or out
+  _onScreen.reserve(kMostOnScreen);
+  spareTexts.reserve(kMostOnScreen);
   bound = true;
 }
 
@@ -115,6 +120,18 @@ bool PanelNotifications::MatchRunning() const {
 }
 
 // ---- the feed ----
+
+// Room for the most entries on screen at once, made once a match runs (the first kills
+// come in the middle of it): the template's component blocks (three objects with a
+// RectTransform each, an Image and a Text; the objects, names and lists come with the
+// shots' room) and storage for the entries' texts, which are longer than a string's own.
+void PanelNotifications::KeepRoomForEntries() {
+  constexpr size_t kTextRoom = 192;  // two coloured, bold names of 45 bytes and the term
+  KeepRoomFor<RectTransform>(3 * kMostOnScreen);
+  KeepRoomFor<Image>(kMostOnScreen);
+  KeepRoomFor<Text>(kMostOnScreen);
+  while (spareTexts.size() < kMostOnScreen) spareTexts.emplace_back().reserve(kTextRoom);
+}
 
 void PanelNotifications::ShowPlayerDefeated(const std::string& killer, const std::string& victim) {
   if (bannerClock >= 0) {
@@ -201,7 +218,15 @@ void PanelNotifications::SetupPushNotification(PushNotificationType type, const 
     else if (c == '*' && type == PushNotificationType::Kill) name(1);
     else line += c;
   }
-  e.text->text = line;
+  // In a gone entry's storage: the new Text's own string would take the heap.
+  if (!spareTexts.empty()) {
+    std::string kept = std::move(spareTexts.back());
+    spareTexts.pop_back();
+    kept.assign(line);
+    e.text->text = std::move(kept);
+  } else {
+    e.text->text = line;
+  }
   e.x = -kEntryWidth;
   e.targetX = 0;
   // The ones on screen move down to make room; the feed's box holds kMaxShown, so the
@@ -310,6 +335,8 @@ void PanelNotifications::Update() {
   if (!bound) return;
   const float dt = Time::DeltaTime();
   const bool running = MatchRunning();
+  static OncePerSimulation entriesRoom;
+  if (running && entriesRoom.FirstAsk()) KeepRoomForEntries();
 
   // The last ten seconds.
   UIManager* hudView = UIManager::instance;
@@ -375,6 +402,7 @@ void PanelNotifications::Update() {
       const float t = std::clamp(e.age / 0.4f, 0.0f, 1.0f);
       e.x = -kEntryWidth * InBack(t);
       if (t >= 1) {
+        if (spareTexts.size() < spareTexts.capacity()) spareTexts.push_back(std::move(e.text->text));
         GameObject::Destroy(e.object);
         _onScreen.erase(_onScreen.begin() + long(i));
         continue;

@@ -99,6 +99,7 @@ class PanelNotifications final : public Component {
     float t = -1;  // -1: idle
   };
   void SetupPushNotification(PushNotificationType type, const PushNotificationInfo& info);
+  void KeepRoomForEntries();
   // The next place in the queue, emptied (its storage kept), or null when nothing waits
   // now (the tutorial, no match running); the oldest waiting one gives way to it.
   PushNotificationInfo* Enqueue(PushNotificationType type);
@@ -132,6 +133,7 @@ class PanelNotifications final : public Component {
   PushNotificationInfo shownInfo;  // the entry being put on screen
   std::string line;  // the entry's text as it is built, in storage kept between entries
   std::vector<Entry> _onScreen;  // oldest first
+  std::vector<std::string> spareTexts;  // gone entries' text storage, for the next entries' texts
   bool _canShowPushNotification = true;
   bool _notificationActive = false;
   float toastClock = -1, toastHold = 0, toastBaseY = 0;
