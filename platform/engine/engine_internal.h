@@ -37,8 +37,11 @@ class Lifecycle {
   void Bury(std::shared_ptr<Object> object) { graveyard.push_back(std::move(object)); }
 
   void RunPendingStarts();
-  // A component was enabled: it may start at the next pass (see startsChecked).
-  void NoteEnabled() { ++startableChanges; }
+  // A component was enabled, or its object entered the active hierarchy: it may start at
+  // the next pass (see mayStart).
+  void NoteMayStart(Component& component) {
+    if (!component.started && !component.IsDestroyed()) mayStart.push_back(&component);
+  }
   // Active, enabled and started components whose class has one of the passes' hooks:
   // call(component) for each (any callable: the per-frame passes call hundreds of
   // components a frame, each without a call through a std::function).
@@ -70,15 +73,20 @@ class Lifecycle {
   std::vector<Entry> unstarted;
   std::vector<Entry> registeredInStart;
   bool inStartPass = false;
-  // A component starts once it is awake, enabled and in the active hierarchy: while no
-  // component has been registered, woken or enabled (startableChanges) and no object has
-  // entered the active hierarchy (GameObject::activations) since a pass began, none can
-  // have become ready (deactivating or destroying makes none ready), and the pass (twice
-  // a frame, over every component of every pooled or hidden object) is skipped.
-  uint64_t startableChanges = 0;
-  struct StartsChecked {
-    uint64_t changes = ~0ull, activations = 0;
-  } startsChecked;
+  // A component starts once it is awake, enabled and in the active hierarchy, and only
+  // becoming registered, woken, enabled or active makes one so (deactivating or destroying
+  // makes none ready). Each of those notes the component here, so a pass (twice a frame)
+  // looks only at the noted ones, in the list's order, instead of at every component of
+  // every pooled or hidden object: every unstarted component that is ready was noted
+  // since the last pass looked at it. What a Start makes ready further along the list is
+  // started in the same pass, as a walk of the whole list would reach it; what it makes
+  // ready before its own place waits for the next pass.
+  std::vector<Component*> mayStart;
+  std::vector<Component*> mayStartTaken;  // the pass's own, kept storage
+  std::vector<size_t> startPlaces;        // a min-heap of places in `unstarted`
+  // The component's place in `unstarted`: looked for by order and id, then by address
+  // (an order that changed, a component made inside another's construction).
+  std::optional<size_t> UnstartedPlace(const Component& component) const;
   void AddUnstarted(Entry entry);
   // Each running pass walks the list as the pass began (components made during a pass
   // wait for the next one): the list itself while nothing is added, or a copy made by

@@ -35,7 +35,7 @@ Transform& Component::transform() const { return owner->transform(); }
 void Component::SetEnabled(bool value) {
   if (destroyed || value == isEnabled) return;
   isEnabled = value;
-  if (value && Engine::Exists()) Engine::Current().lifecycle().NoteEnabled();
+  if (value && Engine::Exists()) Engine::Current().lifecycle().NoteMayStart(*this);
   if (owner == nullptr || !owner->activeInHierarchy() || Engine::Current().lifecycle().inBatch()) return;
   if (value)
     Engine::Current().lifecycle().AwakenAndEnable(*this);
@@ -136,6 +136,10 @@ void GameObject::RefreshActive() {
   activeInTree = active;
   if (active) ++activations;
   for (const auto& c : components) c->ownerActive = active;
+  if (active && Engine::Exists()) {
+    Lifecycle& lifecycle = Engine::Current().lifecycle();
+    for (const auto& c : components) lifecycle.NoteMayStart(*c);
+  }
   for (const auto& child : ownTransform.children) child->RefreshActive();
 }
 

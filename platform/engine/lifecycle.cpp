@@ -30,8 +30,9 @@ void Lifecycle::Register(Component* component, uint8_t framePasses) {
 }
 
 void Lifecycle::AddUnstarted(Entry entry) {
-  ++startableChanges;
+  Component* component = entry.component;
   InsertMakingRoom(unstarted, droppedInUnstarted, std::move(entry));
+  if (component != nullptr) NoteMayStart(*component);
 }
 
 void Lifecycle::EndBatch() {
@@ -50,7 +51,7 @@ void Lifecycle::AwakenAndEnable(Component& component) {
   std::shared_ptr<Object> keep = component.shared_from_this();
   if (!component.awoken) {
     component.awoken = true;
-    ++startableChanges;
+    NoteMayStart(component);
     component.Awake();
   }
   if (component.IsDestroyed() || !component.isActiveAndEnabled() || component.enableCalled) return;
@@ -148,40 +149,69 @@ void Lifecycle::DestroyObject(GameObject& object) {
   Bury(keep);
 }
 
+std::optional<size_t> Lifecycle::UnstartedPlace(const Component& component) const {
+  const int order = component.ExecutionOrder();
+  const int64_t id = component.InstanceId();
+  auto it = std::lower_bound(unstarted.begin(), unstarted.end(), std::pair{order, id}, [](const Entry& e, const auto& key) {
+    return e.order < key.first || (e.order == key.first && e.id < key.second);
+  });
+  if (it == unstarted.end() || it->component != &component)
+    it = std::find_if(unstarted.begin(), unstarted.end(), [&](const Entry& e) { return e.component == &component; });
+  if (it == unstarted.end() || it->weak.expired()) return std::nullopt;
+  return size_t(it - unstarted.begin());
+}
+
 void Lifecycle::RunPendingStarts() {
   // Start may create components; those get their Start in a later pass. (The engine
   // runs no pass inside another; were one asked for, it would find nothing new.)
-  if (inStartPass) return;
-  if (startsChecked.changes == startableChanges && startsChecked.activations == GameObject::activations) return;
-  // What a change during the pass (a Start that wakes, enables or activates something
-  // already passed over) leaves different, so the next pass walks again.
-  startsChecked = {startableChanges, GameObject::activations};
+  if (inStartPass || mayStart.empty()) return;
   inStartPass = true;
-  bool prune = false;
-  for (size_t i = 0; i < unstarted.size(); ++i) {
-    const Entry& entry = unstarted[i];
-    // An entry that has not expired is alive (one thread): it is read without taking
-    // a reference, and one is taken only for its Start.
-    if (entry.weak.expired()) {
-      prune = true;
-      continue;
+  // What is noted from here on (by the Starts) is for the next pass, and for this one
+  // where it lies further along the list than the Start that made it ready.
+  std::swap(mayStart, mayStartTaken);
+  mayStart.clear();
+  const auto later = [](size_t a, size_t b) { return a > b; };
+  startPlaces.clear();
+  for (const Component* c : mayStartTaken)
+    if (!c->started)
+      if (const std::optional<size_t> at = UnstartedPlace(*c)) startPlaces.push_back(*at);
+  mayStartTaken.clear();
+  std::make_heap(startPlaces.begin(), startPlaces.end(), later);
+  bool anyStarted = false;
+  size_t last = SIZE_MAX;
+  while (!startPlaces.empty()) {
+    std::pop_heap(startPlaces.begin(), startPlaces.end(), later);
+    const size_t at = startPlaces.back();
+    startPlaces.pop_back();
+    if (at == last) continue;
+    last = at;
+    // One thread: an entry that has not expired is alive; a reference is taken only for
+    // its Start.
+    if (unstarted[at].weak.expired()) continue;
+    Component& c = *unstarted[at].component;
+    if (c.started || !c.awoken || !c.isActiveAndEnabled()) continue;
+    const size_t notedBefore = mayStart.size();
+    {
+      auto alive = unstarted[at].weak.lock();
+      c.started = true;
+      c.Start();
     }
-    Component& c = *entry.component;
-    if (c.started) {
-      prune = true;
-      continue;
-    }
-    if (!c.awoken || !c.isActiveAndEnabled()) continue;
-    auto alive = entry.weak.lock();
-    c.started = true;
-    c.Start();
-    prune = true;
+    anyStarted = true;
+    // A started component's entry is dropped at once (its weak reference would keep
+    // the component's block from reuse); the list is compacted after the pass.
+    unstarted[at].weak.reset();
+    unstarted[at].component = nullptr;
+    ++droppedInUnstarted;
+    for (size_t k = notedBefore; k < mayStart.size(); ++k)
+      if (!mayStart[k]->started)
+        if (const std::optional<size_t> place = UnstartedPlace(*mayStart[k]); place && *place > at) {
+          startPlaces.push_back(*place);
+          std::push_heap(startPlaces.begin(), startPlaces.end(), later);
+        }
   }
   inStartPass = false;
-  if (prune) {
-    unstarted.erase(std::remove_if(unstarted.begin(), unstarted.end(),
-                                   [](const Entry& e) { return e.weak.expired() || e.component->started; }),
-                    unstarted.end());
+  if (anyStarted && droppedInUnstarted * 8 > unstarted.size()) {
+    Compact(unstarted, 0);
     droppedInUnstarted = 0;
   }
   for (Entry& e : registeredInStart) AddUnstarted(std::move(e));
@@ -219,6 +249,8 @@ void Lifecycle::InsertMakingRoom(std::vector<Entry>& list, size_t& dropped, Entr
 
 void Lifecycle::EndOfFrame() {
   KeepPassLists();
+  // A destroyed component never starts, and its block may be freed now.
+  std::erase_if(mayStart, [](const Component* c) { return c->IsDestroyed(); });
   graveyard.clear();
   const uint64_t released = Component::ReleasedCount();
   const uint64_t freed = released - releasedAtPrune;

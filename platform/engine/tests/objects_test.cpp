@@ -107,6 +107,50 @@ TEST_F(ObjectsTest, AWaitingComponentStartsAtTheFirstPassAfterItBecomesReady) {
   EXPECT_EQ(starts(), Strings{});
 }
 
+// The start passes run before the fixed steps and again before Update. A Start that
+// makes components ready starts those further along the list in its own pass and those
+// before it in the next; a component made ready and destroyed before a pass never starts.
+TEST_F(ObjectsTest, WhatAStartMakesReadyStartsInItsPassWhenFurtherAlongElseInTheNext) {
+  struct Steps : Component {
+    Strings* out = nullptr;
+    void FixedUpdate() override { out->push_back("fixed"); }
+  };
+  struct Enabler : Component {
+    std::vector<Component*> others;
+    Strings* out = nullptr;
+    void Start() override {
+      out->push_back("enabler.Start");
+      for (Component* c : others) c->SetEnabled(true);
+    }
+  };
+  GameObject::Create("steps")->AddComponent<Steps>()->out = &log;
+  auto* before = GameObject::Create("a")->AddComponent<Journal>(log, "before");
+  before->SetEnabled(false);
+  GameObject* waiting = GameObject::Create("b");
+  waiting->SetActive(false);
+  auto* enabler = waiting->AddComponent<Enabler>();
+  auto* after = GameObject::Create("c")->AddComponent<Journal>(log, "after");
+  after->SetEnabled(false);
+  auto* gone = GameObject::Create("d")->AddComponent<Journal>(log, "gone");
+  gone->SetEnabled(false);
+  enabler->others = {after, before};
+  enabler->out = &log;
+  Frame();  // the others wait, looked at once
+  waiting->SetActive(true);
+  log.clear();
+  Frame();
+  Strings seen;
+  for (const std::string& l : log)
+    if (l.ends_with(".Start") || (l == "fixed" && (seen.empty() || seen.back() != l))) seen.push_back(l);
+  EXPECT_EQ(seen, (Strings{"enabler.Start", "after.Start", "fixed", "before.Start"}));
+  log.clear();
+  gone->SetEnabled(true);
+  Object::Destroy(gone->gameObject());
+  Frame();
+  Frame();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "gone.Start"), 0);
+}
+
 TEST_F(ObjectsTest, InactiveObjectsDelayAwakeUntilActivated) {
   GameObject* parent = GameObject::Create("parent");
   parent->SetActive(false);
