@@ -4,6 +4,7 @@
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 #include <array>
+#include <cstring>
 
 #include "platform/engine/transform.h"
 
@@ -143,41 +144,55 @@ void AimBone(Transform& bone, Vector3 aimAxis, Vector3 target, float weight, flo
   bone.SetRotationUnder(parent, Slerp(Quaternion::Identity(), limited, weight) * world);
 }
 
-void HumanIk::SetIKPosition(AvatarIKGoal goal, Vector3 position) { goals[static_cast<int>(goal)].position = position; }
+void HumanIk::SetIKPosition(AvatarIKGoal goal, Vector3 position) { set.limbs[static_cast<int>(goal)].position = position; }
 void HumanIk::SetIKPositionWeight(AvatarIKGoal goal, float weight) {
-  goals[static_cast<int>(goal)].positionWeight = Clamp01(weight);
+  set.limbs[static_cast<int>(goal)].positionWeight = Clamp01(weight);
 }
-void HumanIk::SetIKRotation(AvatarIKGoal goal, Quaternion rotation) { goals[static_cast<int>(goal)].rotation = rotation; }
+void HumanIk::SetIKRotation(AvatarIKGoal goal, Quaternion rotation) { set.limbs[static_cast<int>(goal)].rotation = rotation; }
 void HumanIk::SetIKRotationWeight(AvatarIKGoal goal, float weight) {
-  goals[static_cast<int>(goal)].rotationWeight = Clamp01(weight);
+  set.limbs[static_cast<int>(goal)].rotationWeight = Clamp01(weight);
 }
-void HumanIk::SetIKHintPosition(AvatarIKHint hint, Vector3 position) { goals[static_cast<int>(hint)].hint = position; }
+void HumanIk::SetIKHintPosition(AvatarIKHint hint, Vector3 position) { set.limbs[static_cast<int>(hint)].hint = position; }
 void HumanIk::SetIKHintPositionWeight(AvatarIKHint hint, float weight) {
-  goals[static_cast<int>(hint)].hintWeight = Clamp01(weight);
+  set.limbs[static_cast<int>(hint)].hintWeight = Clamp01(weight);
 }
-void HumanIk::SetLookAtPosition(Vector3 position) { lookAt = position; }
+void HumanIk::SetLookAtPosition(Vector3 position) { set.lookAt = position; }
 void HumanIk::SetLookAtWeight(float weight, float bodyWeight, float headWeight, float clamp) {
-  lookWeight = Clamp01(weight);
-  lookBody = Clamp01(bodyWeight);
-  lookHead = Clamp01(headWeight);
-  lookClamp = Clamp01(clamp);
+  set.lookWeight = Clamp01(weight);
+  set.lookBody = Clamp01(bodyWeight);
+  set.lookHead = Clamp01(headWeight);
+  set.lookClamp = Clamp01(clamp);
 }
 
-Vector3 HumanIk::GetIKPosition(AvatarIKGoal goal) const { return goals[static_cast<int>(goal)].position; }
-float HumanIk::GetIKPositionWeight(AvatarIKGoal goal) const { return goals[static_cast<int>(goal)].positionWeight; }
-Quaternion HumanIk::GetIKRotation(AvatarIKGoal goal) const { return goals[static_cast<int>(goal)].rotation; }
-float HumanIk::GetIKRotationWeight(AvatarIKGoal goal) const { return goals[static_cast<int>(goal)].rotationWeight; }
-Vector3 HumanIk::GetIKHintPosition(AvatarIKHint hint) const { return goals[static_cast<int>(hint)].hint; }
-float HumanIk::GetIKHintPositionWeight(AvatarIKHint hint) const { return goals[static_cast<int>(hint)].hintWeight; }
+Vector3 HumanIk::GetIKPosition(AvatarIKGoal goal) const { return set.limbs[static_cast<int>(goal)].position; }
+float HumanIk::GetIKPositionWeight(AvatarIKGoal goal) const { return set.limbs[static_cast<int>(goal)].positionWeight; }
+Quaternion HumanIk::GetIKRotation(AvatarIKGoal goal) const { return set.limbs[static_cast<int>(goal)].rotation; }
+float HumanIk::GetIKRotationWeight(AvatarIKGoal goal) const { return set.limbs[static_cast<int>(goal)].rotationWeight; }
+Vector3 HumanIk::GetIKHintPosition(AvatarIKHint hint) const { return set.limbs[static_cast<int>(hint)].hint; }
+float HumanIk::GetIKHintPositionWeight(AvatarIKHint hint) const { return set.limbs[static_cast<int>(hint)].hintWeight; }
 
-void HumanIk::Apply(const HumanIkBones& bones) const {
-  if (lookWeight > 0) {
-    float maxDegrees = 180 * (1 - lookClamp);
-    if (bones.spine != nullptr) AimBone(*bones.spine, {0, 0, 1}, lookAt, lookWeight * lookBody, maxDegrees);
-    if (bones.head != nullptr) AimBone(*bones.head, {0, 0, 1}, lookAt, lookWeight * lookHead, maxDegrees);
+namespace {
+
+// Puts a value's bits at `at` and returns the place after them.
+template <typename T>
+float* Put(float* at, const T& value) {
+  static_assert(sizeof(T) % sizeof(float) == 0);
+  std::memcpy(at, &value, sizeof value);
+  return at + sizeof value / sizeof(float);
+}
+
+bool SameBits(Quaternion a, Quaternion b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+void HumanIk::Apply(const HumanIkBones& bones) {
+  if (set.lookWeight > 0) {
+    float maxDegrees = 180 * (1 - set.lookClamp);
+    if (bones.spine != nullptr) AimBone(*bones.spine, {0, 0, 1}, set.lookAt, set.lookWeight * set.lookBody, maxDegrees);
+    if (bones.head != nullptr) AimBone(*bones.head, {0, 0, 1}, set.lookAt, set.lookWeight * set.lookHead, maxDegrees);
   }
-  for (size_t i = 0; i < goals.size(); ++i) {
-    const Goal& g = goals[i];
+  for (size_t i = 0; i < set.limbs.size(); ++i) {
+    const Goal& g = set.limbs[i];
     const HumanIkBones::Limb& limb = bones.limbs[i];
     if (limb.upper == nullptr || limb.lower == nullptr || limb.end == nullptr) continue;
     if (g.positionWeight <= 0 && g.rotationWeight <= 0) continue;
@@ -188,10 +203,39 @@ void HumanIk::Apply(const HumanIkBones& bones) const {
     solve.rotationWeight = g.rotationWeight;
     solve.hint = g.hint;
     solve.hintWeight = g.hintWeight;
+    // With a bone between them the solve reads that one's placement too: not kept.
+    if (limb.lower->parent() != limb.upper || limb.end->parent() != limb.lower) {
+      SolveTwoBone(*limb.upper, *limb.lower, *limb.end, solve);
+      continue;
+    }
+    const std::array<Transform*, 3> chain{limb.upper, limb.lower, limb.end};
+    std::array<float, kSolveReads> read;
+    float* at = Put(read.data(), limb.upper->parentWorld());
+    for (const Transform* bone : chain) {
+      at = Put(at, bone->localPosition());
+      at = Put(at, bone->localRotation());
+      at = Put(at, bone->localScale());
+    }
+    at = Put(at, g.position);
+    at = Put(at, g.positionWeight);
+    at = Put(at, g.rotation);
+    at = Put(at, g.rotationWeight);
+    at = Put(at, g.hint);
+    Put(at, g.hintWeight);
+    KeptSolve& last = kept[i];
+    if (std::equal(chain.begin(), chain.end(), last.bones.begin()) &&
+        std::memcmp(read.data(), last.read.data(), sizeof read) == 0) {
+      for (size_t b = 0; b < chain.size(); ++b)
+        if (!SameBits(chain[b]->localRotation(), last.rotations[b])) chain[b]->SetLocalRotation(last.rotations[b]);
+      continue;
+    }
     SolveTwoBone(*limb.upper, *limb.lower, *limb.end, solve);
+    last.bones = {chain[0], chain[1], chain[2]};
+    last.read = read;
+    for (size_t b = 0; b < chain.size(); ++b) last.rotations[b] = chain[b]->localRotation();
   }
 }
 
-void HumanIk::Reset() { *this = HumanIk{}; }
+void HumanIk::Reset() { set = Goals{}; }
 
 }  // namespace ht

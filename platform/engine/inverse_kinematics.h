@@ -80,9 +80,13 @@ class HumanIk {
   float GetIKHintPositionWeight(AvatarIKHint hint) const;
 
   // Solves look-at first (the body turn moves the arms), then the four limbs. Bones' local
-  // forward is +z for the look-at.
-  void Apply(const HumanIkBones& bones) const;
-  // Back to no goals (all weights 0), as at the start of each IK pass.
+  // forward is +z for the look-at. Each limb whose bones are parent and child keeps its
+  // last solve with what it read: its parent's placement, the three bones' local
+  // placements and its goal, bit for bit. A solve that would read all of it again (a model
+  // standing still under the same goals, frame after frame) gives the bones the rotations
+  // that solve left instead of solving: the solve is a function of those bits alone.
+  void Apply(const HumanIkBones& bones);
+  // Back to no goals (all weights 0), as at the start of each IK pass; the kept solves stay.
   void Reset();
 
  private:
@@ -94,9 +98,21 @@ class HumanIk {
     Vector3 hint;
     float hintWeight = 0;
   };
-  std::array<Goal, 4> goals{};
-  Vector3 lookAt;
-  float lookWeight = 0, lookBody = 0, lookHead = 1, lookClamp = 0.5f;
+  struct Goals {
+    std::array<Goal, 4> limbs{};
+    Vector3 lookAt;
+    float lookWeight = 0, lookBody = 0, lookHead = 1, lookClamp = 0.5f;
+  };
+  // What a limb's solve reads, as floats: the parent's placement and each bone's local
+  // one (position, rotation, scale: 10 each), then the goal's 13.
+  static constexpr size_t kSolveReads = 4 * 10 + 13;
+  struct KeptSolve {
+    std::array<const Transform*, 3> bones{};  // none: nothing kept
+    std::array<float, kSolveReads> read{};
+    std::array<Quaternion, 3> rotations{};  // the bones' local rotations the solve left
+  };
+  Goals set;
+  std::array<KeptSolve, 4> kept{};
 };
 
 }  // namespace ht

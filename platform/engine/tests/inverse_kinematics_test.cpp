@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -255,6 +258,89 @@ TEST_F(IkTest, AHumanoidSolveIsEachSolveOnItsOwnFromFreshPlacements) {
     }
     // And the solve did move them: the rig is not a no-op fixture.
     EXPECT_NE(solved.arms[1].end->position().y, HumanoidRig("unsolved").arms[1].end->position().y);
+  }
+}
+
+TEST_F(IkTest, AKeptSolveGivesWhatASolveAfreshGives) {
+  // One HumanIk kept from pass to pass against a new one each pass, on two rigs alike: each
+  // pass puts the bones back to the pose, changes one thing a solve reads (or nothing), and
+  // solves; the bones must agree to the bit. A kept solve given back where one of its reads
+  // changed shows here as a difference.
+  struct Goals {
+    Vector3 targets[4] = {{2.6f, 0.1f, -2.2f}, {3.4f, 0.1f, -1.6f}, {2.4f, 1.9f, -1.5f}, {3.9f, 2.1f, -2.5f}};
+    Vector3 hints[4] = {{2.5f, 0.8f, -1}, {3.5f, 0.8f, -1}, {2, 1.5f, -3}, {4.5f, 1.5f, -3}};
+    float weight = 0.8f, hintWeight = 0.6f, rotationWeight = 0.4f;
+    Quaternion tip = Quaternion::Euler(10, 30, -5);
+    Vector3 lookAt{4, 2.5f, 1};
+  };
+  struct Rig {
+    HumanoidRig rig{"rig"};
+    std::vector<Transform*> posed;
+    std::vector<Quaternion> pose;
+    Rig() {
+      const HumanIkBones bones = rig.Bones();
+      for (const auto& limb : bones.limbs)
+        for (Transform* t : {limb.upper, limb.lower, limb.end}) posed.push_back(t);
+      posed.push_back(bones.spine);
+      posed.push_back(bones.head);
+      for (const Transform* t : posed) pose.push_back(t->localRotation());
+    }
+    void Solve(HumanIk& ik, const Goals& goals) {
+      for (size_t i = 0; i < posed.size(); ++i) posed[i]->SetLocalRotation(pose[i]);
+      ik.Reset();
+      for (int g = 0; g < 4; ++g) {
+        ik.SetIKPosition(AvatarIKGoal(g), goals.targets[g]);
+        ik.SetIKPositionWeight(AvatarIKGoal(g), goals.weight);
+        ik.SetIKRotation(AvatarIKGoal(g), goals.tip);
+        ik.SetIKRotationWeight(AvatarIKGoal(g), goals.rotationWeight);
+        ik.SetIKHintPosition(AvatarIKHint(g), goals.hints[g]);
+        ik.SetIKHintPositionWeight(AvatarIKHint(g), goals.hintWeight);
+      }
+      ik.SetLookAtPosition(goals.lookAt);
+      ik.SetLookAtWeight(1, 0.5f, 1, 0.2f);
+      ik.Apply(rig.Bones());
+    }
+  };
+  struct Step {
+    const char* name;
+    std::function<void(Rig&, Goals&)> change;
+  };
+  const int rightHand = int(AvatarIKGoal::RightHand), leftFoot = int(AvatarIKGoal::LeftFoot);
+  const Step steps[] = {
+      {"the first pass", [](Rig&, Goals&) {}},
+      {"the same again", [](Rig&, Goals&) {}},
+      {"the root moved", [](Rig& r, Goals&) { r.rig.root->SetLocalPosition(r.rig.root->localPosition() + Vector3{0.01f, 0, 0}); }},
+      {"the same again", [](Rig&, Goals&) {}},
+      {"the look-at moved the arms' parent", [](Rig&, Goals& g) { g.lookAt.y += 0.05f; }},
+      {"a hand's local position", [](Rig& r, Goals&) { r.rig.arms[1].end->SetLocalPosition({0.3f, 0.01f, 0}); }},
+      {"a shin's scale", [](Rig& r, Goals&) { r.rig.legs[0].lower->SetLocalScale({1.1f, 1.1f, 1.1f}); }},
+      {"a foot's local rotation", [](Rig& r, Goals&) { r.pose[int(AvatarIKGoal::LeftFoot) * 3 + 2] = Quaternion::Euler(50, 3, 0); }},
+      {"a thigh's pose", [](Rig& r, Goals&) { r.pose[int(AvatarIKGoal::RightFoot) * 3] = Quaternion::Euler(175, 2, 3); }},
+      {"the hips turned", [](Rig& r, Goals&) {
+         Transform* hips = r.rig.legs[0].upper->parent();
+         hips->SetLocalRotation(hips->localRotation() * Quaternion::Euler(0, 2, 0));
+       }},
+      {"a target", [rightHand](Rig&, Goals& g) { g.targets[rightHand].z += 0.02f; }},
+      {"a hint", [leftFoot](Rig&, Goals& g) { g.hints[leftFoot].x -= 0.1f; }},
+      {"the position weight", [](Rig&, Goals& g) { g.weight = 1; }},
+      {"the hint weight", [](Rig&, Goals& g) { g.hintWeight = 0.3f; }},
+      {"the tip rotation", [](Rig&, Goals& g) { g.tip = Quaternion::Euler(12, 30, -5); }},
+      {"the rotation weight", [](Rig&, Goals& g) { g.rotationWeight = 0.9f; }},
+      {"the same again", [](Rig&, Goals&) {}},
+  };
+  Rig kept, fresh;
+  Goals keptGoals, freshGoals;
+  HumanIk keptIk;
+  for (const Step& step : steps) {
+    step.change(kept, keptGoals);
+    step.change(fresh, freshGoals);
+    kept.Solve(keptIk, keptGoals);
+    HumanIk freshIk;
+    fresh.Solve(freshIk, freshGoals);
+    for (size_t i = 0; i < kept.posed.size(); ++i) {
+      const Quaternion a = kept.posed[i]->localRotation(), b = fresh.posed[i]->localRotation();
+      EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << step.name << ", bone " << i;
+    }
   }
 }
 
