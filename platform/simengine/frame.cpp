@@ -361,7 +361,8 @@ Frame& Frame::operator=(const Frame& o) {
     for (const Mend& m : mends) {
       PoolView& v = views_.Entry(m.type);
       const Pool& p = pools_[size_t(m.type)];
-      const int32_t* map = reinterpret_cast<const int32_t*>(Storage().Words(p.map));
+      // A pool whose map is empty names no block: nothing of it is read.
+      const int32_t* map = p.mapLen ? reinterpret_cast<const int32_t*>(Storage().Words(p.map)) : nullptr;
       auto make = [&](uint32_t k) {
         v.components[k] = map[k] ? ViewOfSlot(p, map[k] - 1, p.mapBase + int32_t(k)) : Viewed{};
       };
