@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <span>
+#include <string>
 #include <tuple>
 
 #include "platform/simengine/entity_colliders.h"
@@ -656,6 +658,54 @@ TEST(PhysicsQueries, CastsTakeWhatTheFramesOwnStatesSelectWhicheverFrameAskedLas
   EXPECT_GT(triggers, 20);
 }
 
+// A cast a test injects: a sphere cast when it has a radius, else a line
+// cast for all hits or the first.
+struct InjectedCast {
+  FPVector3 from, to;
+  FP radius;
+  int32_t mask, options;
+  bool all;
+};
+
+bool SameHit(const Hit3D& x, const Hit3D& y) {
+  return x.entity == y.entity && x.staticIndex == y.staticIndex && bool(x.isTrigger) == bool(y.isTrigger) &&
+         x.point == y.point && x.normal == y.normal && x.castDistance == y.castDistance;
+}
+
+// Injects `casts` on f, answers them and checks each answer against the same
+// query run alone on f (`where` and `first`, the index of casts[0] in the
+// test's list, name a mismatch); adds up the hits and the entity ones.
+void InjectAnswerAndCompare(Frame& f, std::span<const InjectedCast> casts, const std::string& where, size_t first,
+                            int& hits, int& entityHits) {
+  std::vector<PhysicsQuery> asked;
+  for (const InjectedCast& c : casts) {
+    PhysicsQuery q;
+    q.kind = c.radius.raw != 0 ? QueryKind::SphereCast : c.all ? QueryKind::LineCastAll : QueryKind::LineCast;
+    q.start = c.from;
+    q.translation = c.to - c.from;
+    q.radius = c.radius;
+    q.layerMask = c.mask;
+    q.options = c.options;
+    if (q.kind == QueryKind::SphereCast)
+      Physics3D::AddSphereCast(f, q.start, q.radius, q.translation, q.layerMask, q.options);
+    else
+      Physics3D::AddLineCast(f, c.from, c.to, c.mask, c.options, c.all);
+    asked.push_back(q);
+  }
+  Physics3D::AnswerInjectedQueries(f);
+  for (size_t q = 0; q < asked.size(); ++q) {
+    std::span<const Hit3D> got;
+    ASSERT_TRUE(Physics3D::TryGetQueryHits(f, int32_t(q), got));
+    const std::vector<Hit3D> want = Physics3D::Run(f, asked[q]);
+    ASSERT_EQ(got.size(), want.size()) << where << ", query " << q + first;
+    for (size_t i = 0; i < want.size(); ++i) {
+      ASSERT_TRUE(SameHit(got[i], want[i])) << where << ", query " << q + first;
+      entityHits += !want[i].IsStatic();
+    }
+    hits += int(want.size());
+  }
+}
+
 // Injected casts asked again tick after tick with the same lines reuse what
 // their walks of the static tree found, and their answers: each answer must
 // still be the one the cast gets run alone, as the colliders change between
@@ -683,13 +733,7 @@ TEST(PhysicsQueries, InjectedCastsAskedAgainEachTickGetWhatTheyGetRunAlone) {
   Frame a = w1.NewFrame();
   Frame b = a;
   Frame c = w2.NewFrame();
-  struct Cast {
-    FPVector3 from, to;
-    FP radius;
-    int32_t mask, options;
-    bool all;
-  };
-  std::vector<Cast> casts;
+  std::vector<InjectedCast> casts;
   const int32_t masks[] = {-1, 0b1, 0b110, 0b1011};
   const int32_t options[] = {kHitAll | kStopAtStatic, kHitStatic | kHitKinematic, kHitAll, kHitStatic};
   for (int q = 0; q < 48; ++q) {
@@ -705,10 +749,6 @@ TEST(PhysicsQueries, InjectedCastsAskedAgainEachTickGetWhatTheyGetRunAlone) {
       if (f == &a) across.push_back(e);
     }
   }
-  auto same = [](const Hit3D& x, const Hit3D& y) {
-    return x.entity == y.entity && x.staticIndex == y.staticIndex && bool(x.isTrigger) == bool(y.isTrigger) &&
-           x.point == y.point && x.normal == y.normal && x.castDistance == y.castDistance;
-  };
   int hits = 0, entityHits = 0;
   // Which frame each tick runs on: runs of one frame (whose casts take back
   // what the tick before found) and turns between frames.
@@ -732,33 +772,8 @@ TEST(PhysicsQueries, InjectedCastsAskedAgainEachTickGetWhatTheyGetRunAlone) {
     if (tick == 13)
       for (size_t k = 1; k < across.size(); k += 2) a.Get<PhysicsCollider3D>(across[k])->enabled = false;
     f.Global().tick.number += 1;
-    std::vector<PhysicsQuery> asked;
-    for (const Cast& k : casts) {
-      PhysicsQuery q;
-      q.kind = k.radius.raw != 0 ? QueryKind::SphereCast : k.all ? QueryKind::LineCastAll : QueryKind::LineCast;
-      q.start = k.from;
-      q.translation = k.to - k.from;
-      q.radius = k.radius;
-      q.layerMask = k.mask;
-      q.options = k.options;
-      if (q.kind == QueryKind::SphereCast)
-        Physics3D::AddSphereCast(f, q.start, q.radius, q.translation, q.layerMask, q.options);
-      else
-        Physics3D::AddLineCast(f, k.from, k.to, k.mask, k.options, k.all);
-      asked.push_back(q);
-    }
-    Physics3D::AnswerInjectedQueries(f);
-    for (size_t q = 0; q < asked.size(); ++q) {
-      std::span<const Hit3D> got;
-      ASSERT_TRUE(Physics3D::TryGetQueryHits(f, int32_t(q), got));
-      const std::vector<Hit3D> want = Physics3D::Run(f, asked[q]);
-      ASSERT_EQ(got.size(), want.size()) << "tick " << tick << " query " << q;
-      for (size_t i = 0; i < want.size(); ++i) {
-        ASSERT_TRUE(same(got[i], want[i])) << "tick " << tick << " query " << q;
-        entityHits += !want[i].IsStatic();
-      }
-      hits += int(want.size());
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        InjectAnswerAndCompare(f, casts, "tick " + std::to_string(tick), 0, hits, entityHits));
   }
   EXPECT_GT(hits, 300);
   EXPECT_GT(entityHits, 40);
@@ -785,13 +800,7 @@ TEST(PhysicsQueries, InjectedCastsAnsweredAgainForATickGetWhatTheyGetRunAlone) {
   }
   World w(m);
   Frame f = w.NewFrame();
-  struct Cast {
-    FPVector3 from, to;
-    FP radius;
-    int32_t mask, options;
-    bool all;
-  };
-  std::vector<Cast> casts;
+  std::vector<InjectedCast> casts;
   const int32_t masks[] = {-1, 0b1, 0b110, 0b1011};
   const int32_t options[] = {kHitAll | kStopAtStatic, kHitStatic | kHitKinematic, kHitAll | kHitTriggers, kHitStatic};
   for (int q = 0; q < 40; ++q) {
@@ -806,42 +815,12 @@ TEST(PhysicsQueries, InjectedCastsAnsweredAgainForATickGetWhatTheyGetRunAlone) {
   for (size_t q = 0; q < casts.size(); q += 2)
     across.push_back(AddSphereEntity(f, midpoint(q), F(0.5), int32_t(q % 4 == 0)));
   const EntityRef aside = AddSphereEntity(f, V(900, 900, 900), F(0.5));
-  auto same = [](const Hit3D& x, const Hit3D& y) {
-    return x.entity == y.entity && x.staticIndex == y.staticIndex && bool(x.isTrigger) == bool(y.isTrigger) &&
-           x.point == y.point && x.normal == y.normal && x.castDistance == y.castDistance;
-  };
   int hits = 0, entityHits = 0;
   // Answers tick `tick` on f, its casts from `first` on, and checks each.
   auto answer = [&](int32_t tick, size_t first, const char* what) {
     f.Global().tick.number = tick;
-    std::vector<PhysicsQuery> asked;
-    for (size_t k = first; k < casts.size(); ++k) {
-      const Cast& c = casts[k];
-      PhysicsQuery q;
-      q.kind = c.radius.raw != 0 ? QueryKind::SphereCast : c.all ? QueryKind::LineCastAll : QueryKind::LineCast;
-      q.start = c.from;
-      q.translation = c.to - c.from;
-      q.radius = c.radius;
-      q.layerMask = c.mask;
-      q.options = c.options;
-      if (q.kind == QueryKind::SphereCast)
-        Physics3D::AddSphereCast(f, q.start, q.radius, q.translation, q.layerMask, q.options);
-      else
-        Physics3D::AddLineCast(f, c.from, c.to, c.mask, c.options, c.all);
-      asked.push_back(q);
-    }
-    Physics3D::AnswerInjectedQueries(f);
-    for (size_t q = 0; q < asked.size(); ++q) {
-      std::span<const Hit3D> got;
-      ASSERT_TRUE(Physics3D::TryGetQueryHits(f, int32_t(q), got));
-      const std::vector<Hit3D> want = Physics3D::Run(f, asked[q]);
-      ASSERT_EQ(got.size(), want.size()) << what << ", tick " << tick << ", query " << q + first;
-      for (size_t i = 0; i < want.size(); ++i) {
-        ASSERT_TRUE(same(got[i], want[i])) << what << ", tick " << tick << ", query " << q + first;
-        entityHits += !want[i].IsStatic();
-      }
-      hits += int(want.size());
-    }
+    const std::span<const InjectedCast> rest = std::span<const InjectedCast>(casts).subspan(first);
+    InjectAnswerAndCompare(f, rest, std::string(what) + ", tick " + std::to_string(tick), first, hits, entityHits);
   };
   // The changes, each made before the ticks are answered again.
   const std::vector<std::pair<const char*, std::function<void()>>> changes = {
