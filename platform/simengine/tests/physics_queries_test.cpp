@@ -672,9 +672,27 @@ bool SameHit(const Hit3D& x, const Hit3D& y) {
          x.point == y.point && x.normal == y.normal && x.castDistance == y.castDistance;
 }
 
-// Injects `casts` on f, answers them and checks each answer against the same
-// query run alone on f (`where` and `first`, the index of casts[0] in the
-// test's list, name a mismatch); adds up the hits and the entity ones.
+// Answers the queries injected on f (`asked`, in the order they were
+// injected) and checks each answer against the same query run alone on f
+// (`where` and `first`, the index of asked[0] in the test's list, name a
+// mismatch); adds up the hits and the entity ones.
+void AnswerAndCompare(Frame& f, std::span<const PhysicsQuery> asked, const std::string& where, size_t first,
+                      int& hits, int& entityHits) {
+  Physics3D::AnswerInjectedQueries(f);
+  for (size_t q = 0; q < asked.size(); ++q) {
+    std::span<const Hit3D> got;
+    ASSERT_TRUE(Physics3D::TryGetQueryHits(f, int32_t(q), got));
+    const std::vector<Hit3D> want = Physics3D::Run(f, asked[q]);
+    ASSERT_EQ(got.size(), want.size()) << where << ", query " << q + first;
+    for (size_t i = 0; i < want.size(); ++i) {
+      ASSERT_TRUE(SameHit(got[i], want[i])) << where << ", query " << q + first;
+      entityHits += !want[i].IsStatic();
+    }
+    hits += int(want.size());
+  }
+}
+
+// Injects `casts` on f, then answers and checks them (AnswerAndCompare).
 void InjectAnswerAndCompare(Frame& f, std::span<const InjectedCast> casts, const std::string& where, size_t first,
                             int& hits, int& entityHits) {
   std::vector<PhysicsQuery> asked;
@@ -692,18 +710,7 @@ void InjectAnswerAndCompare(Frame& f, std::span<const InjectedCast> casts, const
       Physics3D::AddLineCast(f, c.from, c.to, c.mask, c.options, c.all);
     asked.push_back(q);
   }
-  Physics3D::AnswerInjectedQueries(f);
-  for (size_t q = 0; q < asked.size(); ++q) {
-    std::span<const Hit3D> got;
-    ASSERT_TRUE(Physics3D::TryGetQueryHits(f, int32_t(q), got));
-    const std::vector<Hit3D> want = Physics3D::Run(f, asked[q]);
-    ASSERT_EQ(got.size(), want.size()) << where << ", query " << q + first;
-    for (size_t i = 0; i < want.size(); ++i) {
-      ASSERT_TRUE(SameHit(got[i], want[i])) << where << ", query " << q + first;
-      entityHits += !want[i].IsStatic();
-    }
-    hits += int(want.size());
-  }
+  AnswerAndCompare(f, asked, where, first, hits, entityHits);
 }
 
 // Injected casts asked again tick after tick with the same lines reuse what
@@ -874,11 +881,7 @@ TEST(PhysicsQueries, InjectedCastsAlongOneLineAnswerEachPlacementOfTheEntities) 
                                   {-2, 2, 0.9, false}, {-2, 2, 0.4, true},    {3, 2, 0.4, false},
                                   {-1.5, 2, 0.4, false}, {-2, 2, 0.4, false}, {-2, 2, 0.9, false},
                                   {3, 2, 0.4, true},    {-2, 2, 0.4, false}};
-  auto same = [](const Hit3D& x, const Hit3D& y) {
-    return x.entity == y.entity && x.staticIndex == y.staticIndex && x.point == y.point && x.normal == y.normal &&
-           x.castDistance == y.castDistance;
-  };
-  int entityHits = 0;
+  int hits = 0, entityHits = 0;
   for (const Placement& p : placements) {
     f.Get<Transform3D>(near)->position = V(1, 0, p.nearZ);
     f.Get<Transform3D>(near)->rotation = p.turned ? FPQuaternion::Euler(V(0, 90, 0)) : FPQuaternion{};
@@ -905,17 +908,8 @@ TEST(PhysicsQueries, InjectedCastsAlongOneLineAnswerEachPlacementOfTheEntities) 
     sphere.options = kHitAll;
     Physics3D::AddSphereCast(f, sphere.start, sphere.radius, sphere.translation, sphere.layerMask, sphere.options);
     asked.push_back(sphere);
-    Physics3D::AnswerInjectedQueries(f);
-    for (size_t q = 0; q < asked.size(); ++q) {
-      std::span<const Hit3D> got;
-      ASSERT_TRUE(Physics3D::TryGetQueryHits(f, int32_t(q), got));
-      const std::vector<Hit3D> want = Physics3D::Run(f, asked[q]);
-      ASSERT_EQ(got.size(), want.size()) << "placement z " << p.nearZ << " query " << q;
-      for (size_t i = 0; i < want.size(); ++i) {
-        ASSERT_TRUE(same(got[i], want[i])) << "placement z " << p.nearZ << " query " << q;
-        entityHits += !want[i].IsStatic();
-      }
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        AnswerAndCompare(f, asked, "placement z " + std::to_string(p.nearZ), 0, hits, entityHits));
   }
   EXPECT_GT(entityHits, 20);
 }
