@@ -105,29 +105,23 @@ void HeadlessMatchWorld::FinishCinematics() {
 // ---- screens ------------------------------------------------------------------------------
 
 namespace {
-// The kill feed's lines take their storage from strings made as a match's intro starts
-// (SetMenuCanvasesActive), not from the heap at each kill in the middle of the match:
-// room for as many as a full match of kills shows, each for two nicknames of 45 bytes.
+// Room for as many kill-feed lines as a full match of kills shows, each for two
+// nicknames of 45 bytes.
 constexpr size_t kFeedLinesAMatch = 64, kFeedLineRoom = 96;
-std::vector<std::string>& SpareFeedLines() {
-  static std::vector<std::string> spare;
-  return spare;
-}
-std::string& NewFeedLine(std::vector<std::string>& feed) {
-  std::vector<std::string>& spare = SpareFeedLines();
-  if (spare.empty()) return feed.emplace_back();
-  feed.push_back(std::move(spare.back()));
-  spare.pop_back();
-  return feed.back();
-}
-void AppendFeedLine(std::vector<std::string>& feed, bool youDefeated, const std::string& killer,
-                    const std::string& victim) {
-  std::string& line = NewFeedLine(feed);
+}  // namespace
+
+void HeadlessMatchScreens::AppendFeedLine(bool youDefeated, const std::string& killer, const std::string& victim) {
+  if (spareFeedLines.empty()) {
+    killFeed.emplace_back();
+  } else {
+    killFeed.push_back(std::move(spareFeedLines.back()));
+    spareFeedLines.pop_back();
+  }
+  std::string& line = killFeed.back();
   line.reserve(size_t(youDefeated) + killer.size() + 3 + victim.size());
   if (youDefeated) line += '!';
   line.append(killer).append(" > ").append(victim);
 }
-}  // namespace
 
 HeadlessMatchScreens& HeadlessMatchScreens::Instance() {
   static HeadlessMatchScreens screens;
@@ -140,9 +134,8 @@ void HeadlessMatchScreens::SetMenuCanvasesActive(bool active) {
   if (active) return;
   // A match's intro: its kill feed's room.
   killFeed.reserve(killFeed.size() + kFeedLinesAMatch);
-  std::vector<std::string>& spare = SpareFeedLines();
-  spare.reserve(kFeedLinesAMatch);
-  while (spare.size() < kFeedLinesAMatch) spare.emplace_back().reserve(kFeedLineRoom);
+  spareFeedLines.reserve(kFeedLinesAMatch);
+  while (spareFeedLines.size() < kFeedLinesAMatch) spareFeedLines.emplace_back().reserve(kFeedLineRoom);
 }
 
 void HeadlessMatchScreens::SetupGameOver(EndGameType type, const CharacterFields* winner, const CharacterFields& you) {
@@ -171,12 +164,12 @@ void HeadlessMatchScreens::ShowWinBanner(const std::string& nicks, bool soloGame
 }
 
 void HeadlessMatchScreens::ShowPlayerDefeated(const std::string& killer, const std::string& victim) {
-  if (!InTutorial()) AppendFeedLine(killFeed, false, killer, victim);
+  if (!InTutorial()) AppendFeedLine(false, killer, victim);
   if (defeatNotice) defeatNotice(killer, victim, false);
 }
 
 void HeadlessMatchScreens::ShowYouDefeatedPlayer(const std::string& killer, const std::string& victim) {
-  if (!InTutorial()) AppendFeedLine(killFeed, true, killer, victim);
+  if (!InTutorial()) AppendFeedLine(true, killer, victim);
   if (defeatNotice) defeatNotice(killer, victim, true);
 }
 

@@ -121,6 +121,14 @@ class HeadlessMatchScreens final : public MatchScreens {
 
   static HeadlessMatchScreens& Instance();
   void Clear() { *this = HeadlessMatchScreens{}; }
+
+ private:
+  // A kill-feed line "killer > victim" (with "!" in front when the watched character
+  // won), in storage made at the match's intro when some is left.
+  void AppendFeedLine(bool youDefeated, const std::string& killer, const std::string& victim);
+  // Strings made as a match's intro starts (SetMenuCanvasesActive) that the kill feed's
+  // lines take their storage from, instead of the heap at each kill mid-match.
+  std::vector<std::string> spareFeedLines;
 };
 
 class HeadlessMatchAnalytics final : public MatchAnalytics {
