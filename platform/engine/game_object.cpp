@@ -134,7 +134,6 @@ void GameObject::RefreshActive() {
   // Unchanged here, unchanged below: each object's answer depends only on its parent's.
   if (active == activeInTree) return;
   activeInTree = active;
-  if (active) ++activations;
   for (const auto& c : components) c->ownerActive = active;
   if (active && Engine::Exists()) {
     Lifecycle& lifecycle = Engine::Current().lifecycle();

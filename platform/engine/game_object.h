@@ -179,12 +179,9 @@ class GameObject final : public Object {
   // walk asks it of every object it passes.
   bool activeInTree = true;
   void RefreshActive();
-  // Bumped whenever an object enters the active hierarchy (a component may become ready
-  // to start).
-  static inline uint64_t activations = 0;
-  // Bumped by every change of what a walk of the loaded scenes' trees finds: the above,
-  // and components added or destroyed, objects created or reordered, scenes loaded,
-  // unloaded or engines made and ended (ObjectsOfType's lists).
+  // Bumped by every change of what a walk of the loaded scenes' trees finds: an object's
+  // activity, parent or life changing, components added or destroyed, objects created
+  // or reordered, scenes loaded, unloaded or engines made and ended (ObjectsOfType's lists).
   static inline uint64_t treeStamp = 1;
   // A root's own: a new number from one counter at every change within its tree, so a
   // root made later (even at a freed one's address) never shows a kept stamp. A change
