@@ -360,6 +360,29 @@ struct Corridors {
 
 struct CastMemo;
 
+// An entity collider's shape placed by its transform, with its bounds (one
+// rotation matrix for a box's centre and bounds).
+void PlaceShape(const PhysicsCollider3D& c, const Transform3D& t, WorldShape& s, AABB3D& bounds) {
+  if (c.shape.type == ShapeType3D::Box) {
+    const FPRotationMatrix m(t.rotation);
+    s = WorldShape::Place(c.shape, t.position, t.rotation, m);
+    bounds = s.Bounds(m);
+  } else {
+    s = WorldShape::Place(c.shape, t.position, t.rotation);
+    bounds = s.Bounds();
+  }
+}
+
+// How a cast tried the entity colliders: those of its mask and take on
+// triggers whose loose boxes meet `reach`, each along `dir` within `limit`
+// (for a cast of all hits, the same for each: its length, or for one that
+// stops at a wall, the nearest wall's distance).
+struct EntityTries {
+  AABB3D reach;
+  FPVector3 dir;
+  FP limit;
+};
+
 
 // What the injected queries of one tick share. Nothing writes the frame
 // between them, so the entity colliders their masks can take, each with its
@@ -387,6 +410,14 @@ struct QueryBatch {
       Room() {}
       Placed at;
     } room;
+    const Placed& PlacedShape() {
+      if (!placed) {
+        std::construct_at(&room.at);
+        PlaceShape(*collider->collider, *collider->transform, room.at.shape, room.at.bounds);
+        placed = true;
+      }
+      return room.at;
+    }
   };
   // The enabled colliders with a transform on a layer of some query's mask,
   // in the entity colliders' order.
@@ -434,8 +465,9 @@ struct QueryBatch {
 // generation) among the same entity colliders in the same order, gets the
 // same answer: the kept one is taken when each collider whose placement
 // changed since lies, both as it was and as it is, outside what the query
-// tries (its mask, its take on triggers, or its reach). Else it is cast as
-// ever.
+// tries (its mask, its take on triggers, or its reach). A cast of all hits
+// that tried some takes it with their hits found again (Retry); any other
+// is cast as ever.
 struct KeptTicks {
   static constexpr size_t kTicks = 16, kEntities = 64, kQueries = 64, kHits = 256, kTable = 128;
   // Room for items left unmade until one is put in (only those put in are
@@ -446,6 +478,8 @@ struct KeptTicks {
     Unmade() {}
     const T& operator[](size_t i) const { return items.at[i]; }
     void Put(size_t i, const T& v) { std::construct_at(items.at + i, v); }
+    // Items [0, n) of `o` put at [0, n).
+    void PutFirst(const Unmade& o, size_t n) { std::uninitialized_copy_n(o.items.at, n, items.at); }
     const T* data() const { return items.at; }
     union Items {
       Items() {}
@@ -470,9 +504,9 @@ struct KeptTicks {
   struct Query {
     PhysicsQuery q;
     size_t hash;
-    // Whether its cast tried the entity colliders, and within what.
+    // Whether its cast tried the entity colliders, and how.
     bool entities;
-    AABB3D reach;
+    EntityTries tries;
     uint16_t first, count;  // its hits in `hits`
   };
   // A tick's queries in order (but those of no length, which need no
@@ -489,6 +523,21 @@ struct KeptTicks {
         const Query& k = queries[table[i] - 1u];
         if (SameQuery(k.q, q)) return &k;
       }
+    }
+    // Adds the query at `place` to the table.
+    void Enter(size_t hash, size_t place) {
+      size_t t = hash % kTable;
+      while (table[t] != 0) t = (t + 1) % kTable;
+      table[t] = uint8_t(place + 1);
+    }
+    // Holds the first `n` queries of `o` and their hits, and nothing else.
+    void TakeFirst(const Queries& o, size_t n) {
+      queryCount = n;
+      hitCount = n == 0 ? 0 : size_t(o.queries[n - 1].first) + o.queries[n - 1].count;
+      queries.PutFirst(o.queries, n);
+      hits.PutFirst(o.hits, hitCount);
+      table.fill(0);
+      for (size_t i = 0; i < n; ++i) Enter(queries[i].hash, i);
     }
   };
   struct Tick {
@@ -547,11 +596,11 @@ inline bool Takes(const EntityCollider& ec, int32_t mask, int32_t options) {
 // Line casts (radius 0) and sphere casts.
 // With a batch (the tick's injected queries), its entities and layer bits
 // stand in for the frame's walk.
-// `tried`, when given, is set to the box within which the cast tried the
-// entity colliders, or left as it is when it tried none.
+// `tried`, when given, is set to how the cast tried the entity colliders,
+// or left as it is when it tried none.
 void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int32_t mask,
           int32_t options, bool firstOnly, std::vector<Hit3D>& out, QueryBatch* batch = nullptr,
-          std::optional<AABB3D>* tried = nullptr) {
+          std::optional<EntityTries>* tried = nullptr) {
   const MapAsset* map = batch ? batch->map : CurrentMap(f);
   const PhysicsSceneData* scene = map && (options & kHitStatic) ? &map->physics : nullptr;
   // The walk kept for this cast (fresh: made by it) and the number of its
@@ -676,19 +725,8 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
     }
   }
   if (HitsEntities(options)) {
-    if (tried) *tried = reach;
+    if (tried) *tried = EntityTries{reach, dir, limit()};
     const RayProbe probe{start, dir};
-    // One rotation matrix for a box's centre and bounds.
-    auto place = [](const PhysicsCollider3D& c, const Transform3D& t, WorldShape& s, AABB3D& bounds) {
-      if (c.shape.type == ShapeType3D::Box) {
-        const FPRotationMatrix m(t.rotation);
-        s = WorldShape::Place(c.shape, t.position, t.rotation, m);
-        bounds = s.Bounds(m);
-      } else {
-        s = WorldShape::Place(c.shape, t.position, t.rotation);
-        bounds = s.Bounds();
-      }
-    };
     // `batched`, when given, keeps the placed shape for the batch's other casts.
     auto tryEntity = [&](const EntityCollider& ec, const AABB3D& loose, QueryBatch::Entity* batched) {
       const PhysicsCollider3D& c = *ec.collider;
@@ -703,17 +741,12 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
         keep(hit, c.isTrigger, h);
       };
       if (batched) {
-        QueryBatch::Entity::Placed& p = batched->room.at;
-        if (!batched->placed) {
-          std::construct_at(&p);
-          place(c, t, p.shape, p.bounds);
-          batched->placed = true;
-        }
+        const QueryBatch::Entity::Placed& p = batched->PlacedShape();
         tryShape(p.shape, p.bounds);
       } else {
         WorldShape placed;
         AABB3D placedBounds;
-        place(c, t, placed, placedBounds);
+        PlaceShape(c, t, placed, placedBounds);
         tryShape(placed, placedBounds);
       }
     };
@@ -831,7 +864,7 @@ void Overlap(const Frame& f, FPVector3 center, FP radius, int32_t mask, int32_t 
 }
 
 void RunQuery(const Frame& f, const PhysicsQuery& q, std::vector<Hit3D>& out, QueryBatch* batch,
-              std::optional<AABB3D>* tried = nullptr) {
+              std::optional<EntityTries>* tried = nullptr) {
   out.clear();
   // A cast of no length meets nothing (the bots' lines of sight held only for their index).
   if (q.kind != QueryKind::OverlapSphere && q.translation == FPVector3{}) return;
@@ -923,6 +956,47 @@ bool KeptTicks::Entity::Same(const QueryBatch::Entity& e) const {
          transform.position == t.position && transform.rotation == t.rotation;
 }
 
+// The answer of a cast of all hits (not of the first hit alone) whose kept
+// answer, `out`, was found among other placements of the colliders `gone`
+// (the batch's places that held them hold `come` now). Such a cast tries
+// each entity collider along the same ray within the same length, whatever
+// the others give (its own length, or for one that stops at a wall, the
+// nearest wall's distance, which the static colliders alone set): so the
+// hits of `gone` are dropped, those of `come` found as the cast finds them
+// (`tries`), and the whole put in order and cut at the wall again, as the
+// cast does. Hits never tie in that order (one collider an entity).
+void Retry(const PhysicsQuery& q, const EntityTries& tries, std::span<const EntityRef> gone,
+           std::span<QueryBatch::Entity* const> come, std::vector<Hit3D>& out) {
+  std::erase_if(out, [&](const Hit3D& h) {
+    return !h.IsStatic() && std::find(gone.begin(), gone.end(), h.entity) != gone.end();
+  });
+  const FP radius = q.kind == QueryKind::SphereCast ? q.radius : fp::Zero;
+  const bool triggers = (q.options & kHitTriggers) != 0;
+  const RayProbe probe{q.start, tries.dir};
+  for (QueryBatch::Entity* e : come) {
+    if (!(e->layerBit & uint32_t(q.layerMask)) || (e->isTrigger && !triggers) || !e->loose.Overlaps(tries.reach))
+      continue;
+    FP enter;
+    if (!probe.Enters(e->loose, radius, tries.limit, enter)) continue;
+    const QueryBatch::Entity::Placed& p = e->PlacedShape();
+    CastHit h;
+    if (radius.raw == 0 ? !RayCast(p.shape, p.bounds, q.start, tries.dir, tries.limit, h)
+                        : !SphereCast(p.shape, p.bounds, q.start, radius, tries.dir, tries.limit, h))
+      continue;
+    Hit3D hit;
+    hit.entity = e->collider->entity;
+    hit.isTrigger = e->collider->collider->isTrigger;
+    hit.point = h.point;
+    hit.normal = h.normal;
+    hit.castDistance = h.distance;
+    out.insert(std::upper_bound(out.begin(), out.end(), hit, Before), hit);
+  }
+  if (q.options & kStopAtStatic) {
+    const auto wall = std::find_if(out.begin(), out.end(), [](const Hit3D& h) { return h.IsStatic(); });
+    if (wall != out.end()) out.erase(wall + 1, out.end());
+  }
+}
+
 // Answers a tick's first batch of queries (all of `queries`, into
 // results[0...]), taking what the kept batch of the same tick answered
 // where it holds (KeptTicks); once ticks are answered again, keeps this
@@ -971,9 +1045,16 @@ void AnswerAgain(Frame& f, QueryBatch& batch, std::span<const PhysicsQuery> quer
     slot.entityCount = entityCount;
     for (size_t i = 0; i < entityCount; ++i) slot.entities.Put(i, KeptTicks::Entity::Of(batch.entities[i]));
   }
-  now.queryCount = 0;
-  now.hitCount = 0;
-  now.table.fill(0);
+  // The new store is written from the first query whose record is not the
+  // kept store's at the same place: until then (`same` queries in), the
+  // kept store holds what the new one would, so a tick answered as it was
+  // before writes nothing and keeps its store.
+  size_t same = 0;
+  bool writing = false;
+  auto write = [&] {
+    if (!writing) now.TakeFirst(was, same);
+    writing = true;
+  };
   size_t next = 0;  // where the kept queries are likely to go on
   for (size_t i = 0; i < queries.size(); ++i) {
     const PhysicsQuery& q = queries[i];
@@ -986,6 +1067,8 @@ void AnswerAgain(Frame& f, QueryBatch& batch, std::span<const PhysicsQuery> quer
     }
     const KeptTicks::Query* k = nullptr;
     size_t hash = 0;
+    // The changed colliders the kept answer's cast tried, as they were or as they are.
+    uint32_t stale = 0;
     if (usable && q.kind != QueryKind::OverlapSphere) {
       if (next < was.queryCount && KeptTicks::SameQuery(was.queries[next].q, q)) k = &was.queries[next];
       else k = was.Find(q, hash = KeptTicks::HashOf(q));
@@ -994,36 +1077,58 @@ void AnswerAgain(Frame& f, QueryBatch& batch, std::span<const PhysicsQuery> quer
         hash = k->hash;
       }
       if (k && k->entities)
-        for (size_t c = 0; k && c < changedCount; ++c)
-          if (changedWas[c].Tried(q, k->reach) || slot.entities[changed[c]].Tried(q, k->reach)) k = nullptr;
+        for (size_t c = 0; c < changedCount; ++c)
+          if (changedWas[c].Tried(q, k->tries.reach) || slot.entities[changed[c]].Tried(q, k->tries.reach))
+            stale |= uint32_t{1} << c;
+      // A first-hit cast's answer hangs on every hit nearer than its own:
+      // cast again.
+      if (stale && q.kind == QueryKind::LineCast) k = nullptr;
     }
-    std::optional<AABB3D> tried;
+    std::optional<EntityTries> tried;
     if (k) {
       out.assign(was.hits.data() + k->first, was.hits.data() + k->first + k->count);
-      if (k->entities) tried = k->reach;
+      if (k->entities) tried = k->tries;
+      if (stale) {
+        std::array<EntityRef, 8> gone;
+        std::array<QueryBatch::Entity*, 8> come;
+        size_t n = 0;
+        for (size_t c = 0; c < changedCount; ++c)
+          if (stale >> c & 1) {
+            gone[n] = changedWas[c].entity;
+            come[n++] = &batch.entities[changed[c]];
+          }
+        Retry(q, k->tries, std::span(gone.data(), n), std::span(come.data(), n), out);
+      }
     } else {
       RunQuery(f, q, out, &batch, &tried);
       if (hash == 0) hash = KeptTicks::HashOf(q);
     }
     if (!keeps) continue;
+    if (!writing) {
+      // The kept record at this place, taken whole with the same hits.
+      if (k && !stale && k == was.queries.data() + same) {
+        ++same;
+        continue;
+      }
+      write();
+    }
     if (now.hitCount + out.size() > KeptTicks::kHits) {
       keeps = false;
       continue;
     }
-    KeptTicks::Query made{q, hash, tried.has_value(), tried.value_or(AABB3D{}), uint16_t(now.hitCount),
+    KeptTicks::Query made{q, hash, tried.has_value(), tried.value_or(EntityTries{}), uint16_t(now.hitCount),
                           uint16_t(out.size())};
     now.queries.Put(now.queryCount, made);
     for (size_t h = 0; h < out.size(); ++h) now.hits.Put(now.hitCount + h, out[h]);
     now.hitCount += out.size();
-    ++now.queryCount;
-    size_t t = hash % KeptTicks::kTable;
-    while (now.table[t] != 0) t = (t + 1) % KeptTicks::kTable;
-    now.table[t] = uint8_t(now.queryCount);
+    now.Enter(hash, now.queryCount++);
   }
   if (!keeps) return;
   slot.tick = tick;
   slot.map = batch.map;
   slot.generation = generation;
+  if (!writing && same == was.queryCount) return;  // the kept store is this batch's
+  write();
   std::swap(slot.queries, kept->spare);
 }
 

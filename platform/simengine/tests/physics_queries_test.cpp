@@ -862,6 +862,75 @@ TEST(PhysicsQueries, InjectedCastsAnsweredAgainForATickGetWhatTheyGetRunAlone) {
   EXPECT_GT(entityHits, 100);
 }
 
+// A tick answered again after one collider moved along the casts' line
+// (in front of the first wall, onto its face, behind it, off the line, out
+// of the casts' layers) and another stood still on it: every kind of cast
+// must get its own answer, whether the kept one held the moved collider's
+// hit (the nearest one, for a first-hit cast), held none, or would need a
+// hit cut at the wall (an entity's face on the wall's is as near as the
+// wall, and the wall comes first).
+TEST(PhysicsQueries, InjectedCastsAnsweredAgainAfterOneColliderMovedAlongTheirLine) {
+  World w(Walls());
+  Frame f = w.NewFrame();
+  AddSphereEntity(f, V(1.5, 0, 0.2), F(0.3));  // stands on the line throughout
+  const EntityRef moved = f.Create();
+  f.Add<Transform3D>(moved, {V(1, 0, 0), {}});
+  PhysicsCollider3D box;
+  box.shape = Shape3D::Box(V(0.5, 0.5, 0.5));
+  f.Add<PhysicsCollider3D>(moved, box);
+  const std::vector<InjectedCast> casts = {
+      {V(0, 0, 0), V(20, 0, 0), fp::Zero, -1, kHitAll, false},
+      {V(0, 0, 0), V(20, 0, 0), fp::Zero, -1, kHitAll | kStopAtStatic, true},
+      {V(0, 0, 0), V(20, 0, 0), fp::Zero, -1, kHitAll, true},
+      {V(0, 0, 0), V(20, 0, 0), F(0.3), -1, kHitAll | kStopAtStatic, true},
+      {V(0, 0, 0), V(20, 0, 0), F(0.3), 0b1, kHitAll | kHitTriggers, true},
+      {V(0, 0, 0.1), V(20, 0, 0.1), fp::Zero, 0b1, kHitAll | kStopAtStatic, false},
+      {V(0, 5, 0), V(20, 5, 0), fp::Zero, -1, kHitAll, true},
+  };
+  struct Placement {
+    const char* what;
+    FPVector3 at;
+    int32_t layer;
+  };
+  const Placement placements[] = {
+      {"in front of the first wall", V(1, 0, 0), 0},
+      {"on the line out of some masks", V(1.2, 0, 0), 2},
+      {"nearer than the one standing", V(0.6, 0, 0), 0},
+      {"on the first wall's face", V(2.5, 0, 0), 0},
+      {"behind the first wall", V(4, 0, 0), 0},
+      {"off the line", V(1, 3, 0), 0},
+      {"between the walls, across the sphere casts' edge", V(7, 0, 0.75), 0},
+      {"in front of the first wall again", V(1, 0, 0), 0},
+      {"off every line", V(1, 3, 0), 0},
+  };
+  int hits = 0, entityHits = 0;
+  // The ticks are answered once before (a tick is kept once some tick is
+  // answered again), then again for each placement, as a rollback does.
+  for (int32_t tick = 1; tick <= 2; ++tick) {
+    f.Global().tick.number = tick;
+    ASSERT_NO_FATAL_FAILURE(InjectAnswerAndCompare(f, casts, "first time", 0, hits, entityHits));
+  }
+  for (const Placement& p : placements) {
+    f.Get<Transform3D>(moved)->position = p.at;
+    f.Get<PhysicsCollider3D>(moved)->layer = p.layer;
+    for (int32_t tick = 1; tick <= 2; ++tick) {
+      f.Global().tick.number = tick;
+      ASSERT_NO_FATAL_FAILURE(InjectAnswerAndCompare(f, casts, p.what, 0, hits, entityHits));
+    }
+  }
+  // Moved onto the last line alone, and a tick answered without that
+  // line's cast (the others' answers stand), then with it: its answer is
+  // the new one.
+  f.Get<Transform3D>(moved)->position = V(1, 5, 0);
+  const std::span<const InjectedCast> all(casts);
+  for (const auto& [tick, asked, what] : {std::tuple{1, all.first(all.size() - 1), "the last left out"},
+                                          std::tuple{2, all, "all"}, std::tuple{1, all, "the last asked again"}}) {
+    f.Global().tick.number = tick;
+    ASSERT_NO_FATAL_FAILURE(InjectAnswerAndCompare(f, asked, what, 0, hits, entityHits));
+  }
+  EXPECT_GT(entityHits, 40);
+}
+
 // A cast asked tick after tick along the same line meets the entity
 // colliders in one placement after another, and a rollback brings earlier
 // ones back: each placement's answer is its own (a kept answer is taken
