@@ -186,7 +186,7 @@ std::span<const std::pair<int, I*>> HandlersOf(const Frame& f) {
 }
 
 // What the walk over the entity colliders read, kept for the next step on
-// the same frame and layout: the bytes of every collider of the list and of
+// the same frame and collider list: the bytes of every collider of the list and of
 // each trigger's transform, as runs of components that lie side by side in
 // the frame's storage, and which colliders of the list were triggers and
 // which movers. While every byte is as it was, the walk would find every
@@ -194,11 +194,15 @@ std::span<const std::pair<int, I*>> HandlersOf(const Frame& f) {
 // transform, hence its placement) and the same movers; the step then
 // compares the runs (a few long compares instead of one short one per
 // trigger, a hundred a tick) and walks its movers alone. A list only holds
-// while the layout does, so the runs' addresses hold too. The runs are found
-// (a sort) at the second step in a row on one frame and layout, so steps
-// taking turns between frames (each of which makes the collider list again
-// anyway) do not pay for it, and kept for any later list of the same
-// components.
+// while the layout does, so the runs' addresses hold too; a restore renews
+// the layout but mostly brings the same list back, whose components lie
+// where the runs say, so a list like the kept one is compared as well. The
+// kept trigger list is the step's, shared by every frame: the bytes stand
+// for it only while its epoch is the one they were kept in. The runs are found
+// (a sort) at the second step in a row on one frame and layout, and kept for
+// any later list of the same components. A match keeps one per frame of the
+// two it last stepped (a predicted session steps its verified frame once a
+// frame, then its prediction), so neither's steps spoil the other's.
 struct WalkedBytes {
   enum Kind : uint8_t { kSkipped = 0, kTrigger = 1, kMover = 2 };
   struct Run {
@@ -208,6 +212,7 @@ struct WalkedBytes {
   };
   const Frame* frame = nullptr;
   uint64_t layout = 0;  // the last walk's frame layout; 0: none
+  uint64_t epoch = 0;   // the trigger epoch the bytes were kept in
   bool ready = false;   // the runs and bytes are the last walk's
   std::vector<Run> runs;
   std::vector<uint8_t> bytes;
@@ -231,8 +236,15 @@ struct WalkedBytes {
     differing.reserve(colliders);
     pieces.reserve(colliders);
   }
+  // Whether `list` is the one the runs were found in (its components lie
+  // where they did, with the same entities).
+  bool Lists(std::span<const EntityCollider> list) const {
+    static_assert(std::has_unique_object_representations_v<EntityCollider>);  // compared as bytes
+    return list.size() == components.size() &&
+           (list.empty() || std::memcmp(list.data(), components.data(), list.size_bytes()) == 0);
+  }
   // Whether every run's bytes are as kept; the runs that are not are listed.
-  bool Unchanged() {
+  [[gnu::noinline]] bool Unchanged() {
     differing.clear();
     for (size_t k = 0; k < runs.size(); ++k)
       if (std::memcmp(runs[k].at, bytes.data() + runs[k].offset, runs[k].size) != 0) differing.push_back(uint32_t(k));
@@ -251,9 +263,7 @@ struct WalkedBytes {
     // The runs follow from the components' addresses and kinds alone: a list
     // like the one they were found for (a frame restored over one of the same
     // layout, as a rollback does every frame) takes them as they are.
-    static_assert(std::has_unique_object_representations_v<EntityCollider>);  // compared as bytes
-    if (found == kinds && list.size() == components.size() &&
-        (list.empty() || std::memcmp(list.data(), components.data(), list.size_bytes()) == 0)) {
+    if (found == kinds && Lists(list)) {
       for (const Run& r : runs) std::memcpy(bytes.data() + r.offset, r.at, r.size);
       ready = true;
       return;
@@ -313,7 +323,14 @@ struct TriggerMemo {
   std::vector<std::pair<Phase, TriggerContact>> events;
   std::vector<PlacementMemo> placements;  // by entity slot
   uint64_t placementCount = 0;
-  WalkedBytes walked;
+  std::array<WalkedBytes, 2> walked;
+  uint32_t lastWalked = 0;  // the one of the frame stepped last
+
+  // The frame's kept bytes, else the other frame's (the one stepped longer ago).
+  WalkedBytes& WalkedOf(const Frame& f) {
+    if (walked[lastWalked].frame != &f) lastWalked ^= 1;
+    return walked[lastWalked];
+  }
 };
 
 // Whether the memo holds this shape and transform's placement. Asked of
@@ -435,7 +452,7 @@ void PhysicsSystem::OnInit(Frame& f) {
     w->events.reserve(2 * kContacts);
     w->placements.reserve(std::max(kSlots, size_t(f.EntityCapacity())));
     w->near.reserve(w->placements.capacity());
-    w->walked.Reserve(kColliders);
+    for (WalkedBytes& walked : w->walked) walked.Reserve(kColliders);
   }
 }
 
@@ -491,12 +508,14 @@ static void StepTriggers(Frame& f, TriggerMemo& w, const bool keepsBytes) {
     fill(w.movers.emplace_back(), ec, c, placed, history);
   };
   const std::span<const EntityCollider> colliders = Physics3D::EntityColliders(f);
-  WalkedBytes& walked = w.walked;
+  WalkedBytes& walked = w.WalkedOf(f);
   // The last walk's bytes, all as they were: its triggers stay, its movers are walked again.
   bool compared = false;
-  if (keepsBytes && walked.ready && walked.frame == &f && walked.layout == f.Layout() &&
-      keptTriggers == w.triggers.size() && walked.kinds.size() == colliders.size()) {
+  if (keepsBytes && walked.ready && walked.frame == &f && walked.epoch == w.epoch &&
+      keptTriggers == w.triggers.size() && walked.kinds.size() == colliders.size() &&
+      (walked.layout == f.Layout() || walked.Lists(colliders))) {
     compared = true;
+    walked.layout = f.Layout();  // the runs hold for this list whatever its layout
     if (walked.Unchanged()) {
       for (uint32_t i : walked.movers) addMover(colliders[i], *colliders[i].collider);
       sameTriggers = w.triggers.size();
@@ -538,6 +557,7 @@ static void StepTriggers(Frame& f, TriggerMemo& w, const bool keepsBytes) {
     w.triggers.resize(sameTriggers);
   }
   if (triggersChanged) ++w.epoch;
+  walked.epoch = w.epoch;
   if (w.history.Count() != histories) {
     for (Placed& m : w.movers) {
       if (!m.history) continue;

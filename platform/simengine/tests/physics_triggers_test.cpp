@@ -719,5 +719,81 @@ TEST(PhysicsTriggers, ContactsOfTicksSimulatedAgainAreThoseOfTryingEveryTrigger)
   EXPECT_GT(total, 2000u);  // enough contacts for the comparison to mean something
 }
 
+// A predicted session restores its prediction over the verified frame
+// every frame, into the same frame, which mostly brings the same collider
+// list back; the verified frame steps between the prediction's steps, here
+// with a trigger of its own moved onto a mover for its step alone, or left
+// there, or a trigger switched off in the prediction alone, and shots made
+// ahead change the layout the restore undoes. At each step
+// the signals are, in their order, those of trying every trigger.
+TEST(PhysicsTriggers, ContactsOfAPredictionRestoredInPlaceAreThoseOfTryingEveryTrigger) {
+  auto m = std::make_shared<MapAsset>();
+  m->name = "restored";
+  World w(m);
+  Frame verified = w.NewFrame();
+  auto add = [&](bool trigger, FPVector3 at) { return AddBoxCollider(verified, trigger, at, V(0.3, 0.5, 0.3)); };
+  std::vector<EntityRef> movers, triggers;
+  for (int i = 0; i < 4; ++i) movers.push_back(add(false, V(0, 0, 2 * i)));
+  for (int i = 0; i < 4; ++i) triggers.push_back(add(true, V(0.4, 0, 2 * i)));
+  const EntityRef roaming = add(true, V(5, 0, 0));
+  triggers.push_back(roaming);
+
+  // The contacts of `g` by trying every pair, and those its last step left.
+  auto contacts = [&](Frame& g) {
+    std::set<std::string> found;
+    for (EntityRef a : movers)
+      for (EntityRef b : triggers) {
+        const PhysicsCollider3D& ca = *g.Get<PhysicsCollider3D>(a);
+        const PhysicsCollider3D& cb = *g.Get<PhysicsCollider3D>(b);
+        const Transform3D& ta = *g.Get<Transform3D>(a);
+        const Transform3D& tb = *g.Get<Transform3D>(b);
+        const WorldShape sa = WorldShape::Place(ca.shape, ta.position, ta.rotation);
+        const WorldShape sb = WorldShape::Place(cb.shape, tb.position, tb.rotation);
+        if (cb.enabled && sa.Bounds().Overlaps(sb.Bounds()) && ShapesOverlap(sa, sb))
+          found.insert("e" + std::to_string(a.index) + ":e" + std::to_string(b.index));
+      }
+    return found;
+  };
+  auto kept = [&](Frame& g) {
+    std::set<std::string> found;
+    for (const TriggerContact& c : g.ResolveList(g.GetSingleton<PhysicsSceneState>()->contacts))
+      found.insert("e" + std::to_string(c.entity.index) + ":e" + std::to_string(c.other.index));
+    return found;
+  };
+  size_t total = 0;
+  auto step = [&](Frame& g, const std::string& what) {
+    const std::set<std::string> before = kept(g), now = contacts(g);
+    std::set<std::string> want;
+    const std::string tick = std::to_string(g.Number() + 1);
+    for (const std::string& c : now) want.insert(tick + (before.count(c) ? " stay " : " enter ") + c);
+    for (const std::string& c : before)
+      if (!now.count(c)) want.insert(tick + " exit " + c);
+    w.Rec().log.clear();
+    w.Step(g);
+    ASSERT_EQ(std::set<std::string>(w.Rec().log.begin(), w.Rec().log.end()), want) << what;
+    ASSERT_EQ(w.Rec().log.size(), want.size()) << what;
+    total += now.size();
+  };
+  Frame predicted = verified;
+  for (int frame = 0; frame < 24; ++frame) {
+    const std::string name = "frame " + std::to_string(frame);
+    predicted = verified;
+    for (int k = 1; k <= 3; ++k) {
+      if (frame % 4 == 3 && k == 2) predicted.Get<PhysicsCollider3D>(triggers[1])->enabled = false;
+      // A shot made ahead (no collider): the restore brings another layout
+      // back, with the same collider list.
+      if (k == 1) predicted.Add<Transform3D>(predicted.Create(), {V(9, 0, 0), {}});
+      step(predicted, name + ", tick ahead " + std::to_string(k));
+    }
+    // Onto the second mover for the verified step alone (put back after it),
+    // or, from frame 12 to 15, left there for the next restore.
+    Transform3D& moved = *verified.Get<Transform3D>(roaming);
+    if (frame % 3 != 0 || (frame >= 12 && frame < 16)) moved.position = V(0.4, 0, 2.2);
+    step(verified, name + ", verified");
+    if (frame < 12 || frame >= 16) moved.position = V(5, 0, 0);
+  }
+  EXPECT_GT(total, 150u);  // enough contacts for the comparison to mean something
+}
+
 }  // namespace
 }  // namespace ht
