@@ -395,6 +395,9 @@ struct QueryBatch {
     bool isTrigger;
     AABB3D loose;
     const EntityCollider* collider;
+    // Whether it is the collider the kept batch of the tick (KeptTicks)
+    // holds at its place, placed as it was there.
+    bool kept = false;
     // Its placement's hash (StaticWalks::PlacementHash), found at the first
     // cast whose answer asks for it.
     bool hashed = false;
@@ -887,7 +890,8 @@ void RunQuery(const Frame& f, const PhysicsQuery& q, std::vector<Hit3D>& out, Qu
 // Kept from tick to tick for its storage alone: filled afresh for each batch.
 thread_local QueryBatch batchStorage;
 
-QueryBatch& PrepareBatch(Frame& f, std::span<const PhysicsQuery> queries) {
+// `first`: the tick's first batch (answered by AnswerAgain).
+QueryBatch& PrepareBatch(Frame& f, std::span<const PhysicsQuery> queries, bool first) {
   QueryBatch& b = batchStorage;
   b.entities.clear();
   b.nodeLayers = nullptr;
@@ -926,17 +930,43 @@ QueryBatch& PrepareBatch(Frame& f, std::span<const PhysicsQuery> queries) {
     }
   }
   if (entityMasks != 0) {
+    // The batch the tick was answered with before, when it is kept: a
+    // collider placed as it was there has the loose box it had.
+    const KeptTicks::Tick* was = nullptr;
+    if (first && b.memo && b.memo->ticksAgain) {
+      const KeptTicks::Tick& t = b.memo->ticks->ticks[size_t(uint32_t(f.Number())) % KeptTicks::kTicks];
+      if (t.tick == f.Number()) was = &t;
+    }
     // The tests a cast's own walk makes, less its mask's: the same
-    // colliders, in the same order, with the same loose boxes.
-    for (const EntityCollider& ec : EntityColliders(f)) {
-      const PhysicsCollider3D& c = *ec.collider;
-      if (!c.enabled || !InMask(int32_t(entityMasks), c.layer) || !ec.transform) continue;
-      const Transform3D& t = *ec.transform;
-      QueryBatch::Entity& e = b.entities.emplace_back();
-      e.layerBit = uint32_t{1} << c.layer;
-      e.isTrigger = bool(c.isTrigger);
-      e.loose = LooseBounds(c.shape, t.position, t.rotation);
-      e.collider = &ec;
+    // colliders, in the same order, with the same loose boxes. (The walk is
+    // made apart for a kept tick, so that a match that never answers a
+    // tick again pays nothing for the look.)
+    auto walk = [&](auto&& loose) {
+      for (const EntityCollider& ec : EntityColliders(f)) {
+        const PhysicsCollider3D& c = *ec.collider;
+        if (!c.enabled || !InMask(int32_t(entityMasks), c.layer) || !ec.transform) continue;
+        QueryBatch::Entity& e = b.entities.emplace_back();
+        e.layerBit = uint32_t{1} << c.layer;
+        e.isTrigger = bool(c.isTrigger);
+        e.collider = &ec;
+        loose(e, b.entities.size() - 1);
+      }
+    };
+    if (was) {
+      walk([&](QueryBatch::Entity& e, size_t at) {
+        if (at < was->entityCount && was->entities[at].Same(e)) {
+          e.kept = true;
+          e.loose = was->entities[at].loose;
+        } else {
+          e.loose = LooseBounds(e.collider->collider->shape, e.collider->transform->position,
+                                e.collider->transform->rotation);
+        }
+      });
+    } else {
+      walk([](QueryBatch::Entity& e, size_t) {
+        e.loose = LooseBounds(e.collider->collider->shape, e.collider->transform->position,
+                              e.collider->transform->rotation);
+      });
     }
   }
   return b;
@@ -948,12 +978,14 @@ KeptTicks::Entity KeptTicks::Entity::Of(const QueryBatch::Entity& e) {
 }
 
 bool KeptTicks::Entity::Same(const QueryBatch::Entity& e) const {
+  // Equal bytes are equal values (the shape's padding is a field of its own,
+  // so unequal bytes at worst count a collider as moved).
+  static_assert(std::has_unique_object_representations_v<Shape3D> &&
+                std::has_unique_object_representations_v<Transform3D>);
   const EntityCollider& ec = *e.collider;
-  const Shape3D& s = ec.collider->shape;
-  const Transform3D& t = *ec.transform;
-  return entity == ec.entity && layerBit == e.layerBit && isTrigger == e.isTrigger && shape.type == s.type &&
-         shape.center == s.center && shape.extents == s.extents && shape.radius == s.radius &&
-         transform.position == t.position && transform.rotation == t.rotation;
+  return entity == ec.entity && layerBit == e.layerBit && isTrigger == e.isTrigger &&
+         std::memcmp(&shape, &ec.collider->shape, sizeof shape) == 0 &&
+         std::memcmp(&transform, ec.transform, sizeof transform) == 0;
 }
 
 // The answer of a cast of all hits (not of the first hit alone) whose kept
@@ -1030,7 +1062,7 @@ void AnswerAgain(Frame& f, QueryBatch& batch, std::span<const PhysicsQuery> quer
                 slot.entityCount == entityCount;
   for (size_t i = 0; usable && i < entityCount; ++i) {
     const KeptTicks::Entity& k = slot.entities[i];
-    if (k.Same(batch.entities[i])) continue;
+    if (batch.entities[i].kept || k.Same(batch.entities[i])) continue;
     // Another collider in its place counts as one changed (both are asked).
     if (changedCount == changed.size()) {
       usable = false;
@@ -1282,7 +1314,7 @@ void AnswerInjectedQueries(Frame& f) {
   }
   const std::span<const PhysicsQuery> queries(buffer->queries.data() + s->answeredCount,
                                               size_t(std::max(s->queryCount - s->answeredCount, 0)));
-  QueryBatch& batch = PrepareBatch(f, queries);
+  QueryBatch& batch = PrepareBatch(f, queries, s->answeredCount == 0);
   if (s->answeredCount == 0) AnswerAgain(f, batch, queries, buffer->results);
   else
     for (int32_t i = s->answeredCount; i < s->queryCount; ++i)
