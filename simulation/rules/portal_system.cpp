@@ -13,6 +13,7 @@
 #include "simulation/model/game_extra_data.h"
 #include "simulation/model/game_info_data.h"
 #include "simulation/model/interactables.h"
+#include "simulation/model/kept_selection.h"
 #include "simulation/model/loot_zone_spawn.h"
 #include "simulation/model/singletons.h"
 #include "simulation/rules/teams_system.h"
@@ -39,11 +40,6 @@ PortalTimes MapTimes() {
   t.escape = m.portalTimeEscape;
   t.escapeDuos = m.portalTimeEscapeDuos;
   return t;
-}
-
-bool Inside(const Frame& f, EntityRef e) {
-  const PortalHunter* h = std::as_const(f).Get<PortalHunter>(e);
-  return h && h->inPortal;
 }
 
 // The portal's contacts count only for a character touching the portal's
@@ -125,18 +121,19 @@ void PortalSystem::CheckPortalHunters(Frame& f) {
   // first crowd in the portal, late in a match, does not grow it.
   if (inside.capacity() == 0) inside.reserve(64);
   inside.clear();
-  for (EntityRef e : f.Filter<PortalHunter>()) {
-    PortalHunter* h = f.Get<PortalHunter>(e);
-    if (!h->inPortal) continue;
+  // The kept walk (the walk adds and removes nothing): a selection's copy
+  // takes heap room whenever the hunters outnumber its kept storage.
+  ForEachKept<PortalHunter>(f, [&](EntityRef e, PortalHunter& h) {
+    if (!h.inPortal) return;
     // A character that left the match stays killed for good: it must not
     // stop another team's escape for the rest of the match.
     if (const CharacterFields* c = std::as_const(f).Get<CharacterFields>(e); c && c->isKilled) {
-      h->inPortal = false;
-      h->stopped = false;
-      continue;
+      h.inPortal = false;
+      h.stopped = false;
+      return;
     }
     inside.push_back(e);
-  }
+  });
   if (inside.empty()) {
     p->currentTimerToEscape = fp::Zero;
     p->teamId = {};
@@ -165,34 +162,33 @@ void PortalSystem::Update(Frame& f) {
   if (p->portalActive) {
     // Characters that left the match are taken out before anyone fills the timer.
     bool leftTheMatch = false;
-    for (EntityRef e : f.Filter<PortalHunter>()) {
+    ForEachKept<const PortalHunter>(f, [&](EntityRef e, const PortalHunter& h) {
+      if (leftTheMatch || !h.inPortal) return;
       const CharacterFields* c = std::as_const(f).Get<CharacterFields>(e);
-      if (Inside(f, e) && c && c->isKilled) leftTheMatch = true;
-    }
+      if (c && c->isKilled) leftTheMatch = true;
+    });
     if (leftTheMatch) CheckPortalHunters(f);
     p = f.GetSingleton<SingletonPortal>();
 
     bool filled = false;
-    // A selection is a snapshot, so the end of the game signalled below may
-    // change the hunters while they are walked.
+    // The kept walk visits the hunters of the selection as it stood when the
+    // walk began, so the end of the game signalled below may change them.
     // Only the end of the game's handlers may have moved the portal's record:
     // it is fetched again after them alone.
-    const EntitySelection hunters = f.Filter<PortalHunter>();
-    for (EntityRef e : hunters) {
-      if (p->portalOpened) break;
-      const PortalHunter* h = std::as_const(f).Get<PortalHunter>(e);
-      CharacterFields* c = f.Get<CharacterFields>(e);
-      if (!h || !h->inPortal || h->stopped || (c && (c->isKilled || c->isDying))) continue;
-      p->currentTimerToEscape += dt * h->factorEscape;
+    ForEachKept<const PortalHunter>(f, [&](EntityRef e, const PortalHunter& h) {
+      if (p->portalOpened) return;
+      const CharacterFields* c = std::as_const(f).Get<CharacterFields>(e);
+      if (!h.inPortal || h.stopped || (c && (c->isKilled || c->isDying))) return;
+      p->currentTimerToEscape += dt * h.factorEscape;
       filled = true;
-      if (p->currentTimerToEscape < p->portalTimeToEscape) continue;
+      if (p->currentTimerToEscape < p->portalTimeToEscape) return;
       p->portalOpened = true;
       const Team team = TeamsSystem::GetTeam(f, e);
-      if (c) c->stat_EscapePortal = true;
+      if (CharacterFields* w = f.Get<CharacterFields>(e)) w->stat_EscapePortal = true;
       f.Events().Raise<EventPortalOpened>(p->portal, team);
       f.Signal(&ISignalOnEndGame::OnEndGame, EndGameType::EnterPortal, team, e);
       p = f.GetSingleton<SingletonPortal>();
-    }
+    });
     p = f.GetSingleton<SingletonPortal>();
     if (filled && p->currentTimerToEnd < kHoldBelow) return;
   }
