@@ -85,16 +85,27 @@ void Fill(GameObject& object, const NodeDesc& d) {
   t.SetLocalScale(d.scale);
   if (d.hasRenderer) {
     Renderer* r = nullptr;
+    // A gone renderer's storage for a long name (a short one fits the string's own room)
+    // and for the list.
+    std::string mesh = d.mesh.size() > std::string().capacity() ? KeptName(d.mesh) : d.mesh;
     if (d.skinned) {
       auto* s = object.AddComponent<SkinnedMeshRenderer>();
-      s->meshName = d.mesh;
+      s->meshName = std::move(mesh);
       r = s;
     } else {
       auto* m = object.AddComponent<MeshRenderer>();
-      m->meshName = d.mesh;
+      m->meshName = std::move(mesh);
       r = m;
     }
-    r->sharedMaterials = d.materials;
+    if (!d.materials.empty()) {
+      r->sharedMaterials = RecycledStorage<Renderer::Materials>::Take();
+      // Room for a few: a kept list as long as its last renderer's would be made again
+      // by the next one that holds one more.
+      constexpr size_t kMaterialsRoom = 4;
+      if (r->sharedMaterials.capacity() < d.materials.size())
+        r->sharedMaterials.reserve(std::max(d.materials.size(), kMaterialsRoom));
+      r->sharedMaterials.assign(d.materials.begin(), d.materials.end());
+    }
   }
   for (const NodeDesc& c : d.children) {
     Fill(*GameObject::Create(KeptName(c.name), &t), c);  // a gone object's storage, for a long name

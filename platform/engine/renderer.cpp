@@ -4,8 +4,22 @@
 #include <cmath>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/recycled_blocks.h"
 
 namespace ht {
+
+Renderer::~Renderer() {
+  sharedMaterials.clear();
+  RecycledStorage<Materials>::Keep(std::move(sharedMaterials));
+}
+MeshRenderer::~MeshRenderer() {
+  meshName.clear();
+  RecycledStorage<std::string>::Keep(std::move(meshName));
+}
+SkinnedMeshRenderer::~SkinnedMeshRenderer() {
+  meshName.clear();
+  RecycledStorage<std::string>::Keep(std::move(meshName));
+}
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> material) {
   if (sharedMaterials.empty())

@@ -3,6 +3,11 @@
 // baked lightmap slot (index -1: none) with the scale and offset of its part of the
 // lightmap, and a flag set when static batching took it over.
 //
+// A renderer that goes keeps its materials list's and mesh name's storage in
+// RecycledStorage for the renderers made after it (the pick-ups' views come and go all
+// match long): fill a new one's from RecycledStorage<Renderer::Materials>::Take() and
+// KeptName.
+//
 //   sharedMaterials   the assets, shared with every other user
 //   material()        this renderer's own copy of the first material, made on first use
 //   materialAt(slot)  the same for any slot (a slot given a new shared material is copied
@@ -22,7 +27,9 @@ namespace ht {
 
 class Renderer : public Component {
  public:
-  std::vector<std::shared_ptr<Material>> sharedMaterials;
+  using Materials = std::vector<std::shared_ptr<Material>>;
+  ~Renderer() override;
+  Materials sharedMaterials;
   std::shared_ptr<Material> sharedMaterial() const { return sharedMaterials.empty() ? nullptr : sharedMaterials[0]; }
   void SetSharedMaterial(std::shared_ptr<Material> material);
   Material* material();  // null when the renderer has no material
@@ -48,10 +55,12 @@ class Renderer : public Component {
 
 class MeshRenderer : public Renderer {
  public:
+  ~MeshRenderer() override;
   std::string meshName;  // the mesh it draws
 };
 class SkinnedMeshRenderer : public Renderer {
  public:
+  ~SkinnedMeshRenderer() override;
   std::string meshName;
   std::vector<std::string> blendShapeNames;  // the mesh's blend shapes, in index order
 

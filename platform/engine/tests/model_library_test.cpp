@@ -107,5 +107,32 @@ TEST_F(ModelLibraryTest, EachMaterialSlotGetsItsOwnCopyOnce) {
   EXPECT_EQ(r.materialAt(2), nullptr);
 }
 
+// The pick-ups' models are made and ended all match long: a gone model's renderers give
+// their materials list's and long mesh name's storage to the next model's, which still
+// reads its own description's.
+TEST_F(ModelLibraryTest, AGoneModelsRendererStorageGoesToTheNextModel) {
+  ModelLibrary::Register(json::parse(R"({"pack":"item","materials":[{"name":"a"},{"name":"b"}],"models":[
+      {"name":"Pickup0001","renderer":{"kind":"mesh","mesh":"pickup_medkit_large_lod0","materials":["a","b"]}}]})"),
+                         engine->resources());
+  GameObject* first = Resources::Instantiate("item/Pickup0001");
+  ASSERT_NE(first, nullptr);
+  const auto* gone = first->GetComponent<MeshRenderer>();
+  const void* materialsStorage = gone->sharedMaterials.data();
+  const char* meshStorage = gone->meshName.data();
+  Object::Destroy(first);
+  Frame();  // memory released
+
+  GameObject* second = Resources::Instantiate("item/Pickup0001");
+  const auto* made = second->GetComponent<MeshRenderer>();
+  EXPECT_EQ(made->meshName, "pickup_medkit_large_lod0");
+  // Kept names are shared by objects' names and mesh names: either may take it.
+  EXPECT_TRUE(made->meshName.data() == meshStorage || second->name.data() == meshStorage)
+      << "the gone mesh name's storage is taken again";
+  ASSERT_EQ(made->sharedMaterials.size(), 2u);
+  EXPECT_EQ(made->sharedMaterials.data(), materialsStorage) << "the list in the gone renderer's";
+  EXPECT_EQ(made->sharedMaterials[0], *Resources::Load<MaterialRef>("item/Materials/a"));
+  EXPECT_EQ(made->sharedMaterials[1], *Resources::Load<MaterialRef>("item/Materials/b"));
+}
+
 }  // namespace
 }  // namespace ht
