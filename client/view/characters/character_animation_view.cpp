@@ -1,7 +1,10 @@
 #include "client/view/characters/character_animation_view.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "client/foundation/app_phase.h"
 #include "client/foundation/events_manager.h"
@@ -129,7 +132,10 @@ void MyCharacterAnimationView::OnUpdateView(SimulationRunner& game) {
   const Quaternion rotation = body.rotation();
   const float yaw = YawOf(rotation);
   const Vector3 d{position.x - _lastPosition.x, 0, position.z - _lastPosition.z};
-  const Vector3 localMove = Quaternion::Euler(0, 360.f - yaw, 0) * d;
+  // A character that stands still (a fallen one, one that waits) moves nothing in its own
+  // frame either: the turn of a zero step is zero (and its length exactly 0).
+  const bool still = d.x == 0.f && d.z == 0.f;
+  const Vector3 localMove = still ? Vector3{} : Quaternion::Euler(0, 360.f - yaw, 0) * d;
   const float distance = std::sqrt(localMove.x * localMove.x + localMove.z * localMove.z);
   const float dt = Time::DeltaTime();
   const float speed = dt > 0 ? distance / dt : 0.f;
@@ -137,7 +143,9 @@ void MyCharacterAnimationView::OnUpdateView(SimulationRunner& game) {
   const float sideways = distance > 0 ? localMove.x / distance : 0.f;
 
   // Turning.
-  const float delta = DeltaAngle(YawOf(_lastRotation), yaw);
+  // The same rotation as last frame has the same yaw (compared bit for bit).
+  const bool turned = std::bit_cast<std::array<uint32_t, 4>>(rotation) != std::bit_cast<std::array<uint32_t, 4>>(_lastRotation);
+  const float delta = DeltaAngle(turned ? YawOf(_lastRotation) : yaw, yaw);
   const float t = std::abs(delta) / kFullTurn;
   const float target = std::clamp(delta, -1.f, 1.f);
   const float rotationDir = anim->rotationValue + (target - anim->rotationValue) * std::clamp(t, 0.f, 1.f);

@@ -172,6 +172,34 @@ TEST_F(HudTest, AChestTakesTheLootButtonFromANearerWeaponUnlessTheWeaponOffersLa
   EXPECT_EQ(other->loot(), weapon);
 }
 
+TEST_F(HudTest, OnlyWhatTheLocalCharacterHasUsableWithinReachOffersAndWhatLeavesItsReachLetsGo) {
+  InteractButtonManager* m = Buttons();
+  const EntityRef door = Door(1.0);
+  const EntityRef weapon = Weapon(1.5);
+  // Nearer, open to use, but listed as not usable now, or on another character's list.
+  const EntityRef unusable = Door(0.5);
+  f.ResolveDictionary(Character().currentInteractables()).Set(unusable, false);
+  const EntityRef elsewhere = Weapon(0.5);
+  f.ResolveDictionary(Character().currentInteractables()).Remove(elsewhere);
+  const EntityRef other = f.Create();
+  CharacterFields c{};
+  c.currentInteractables(f.AllocateDictionary<EntityRef, QBoolean>(8));
+  f.Add(other, c);
+  f.ResolveDictionary(f.Get<CharacterFields>(other)->currentInteractables()).Set(elsewhere, true);
+  m->Offers(f, character, true);
+  EXPECT_EQ(m->action(), door);
+  EXPECT_EQ(m->loot(), weapon);
+
+  // Both leave the character's reach: each lets go of its button.
+  f.ResolveDictionary(Character().currentInteractables()).Remove(door);
+  f.ResolveDictionary(Character().currentInteractables()).Set(weapon, false);
+  m->Offers(f, character, true);
+  EXPECT_FALSE(m->action().IsValid());
+  EXPECT_FALSE(m->loot().IsValid());
+  EXPECT_FLOAT_EQ(m->currentActionDistance, -1.0f);
+  EXPECT_FLOAT_EQ(m->currentLootDistance, -1.0f);
+}
+
 TEST_F(HudTest, EachButtonKeepsItsOwnDistanceSoAReleaseInOneLeavesTheOtherAlone) {
   InteractButtonManager* m = Buttons();
   const EntityRef door = Door(3.0);
