@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "platform/engine/clock.h"
@@ -33,6 +34,9 @@ size_t FirstSlot(int32_t id, size_t slots) {
   const uint32_t spread = uint32_t(id) * 0x9E3779B1u;
   return size_t((uint64_t(spread) * slots) >> 32);
 }
+
+// What a transition without an exit time is tested with: it reads nothing of it.
+const AnimatorStateInfo kNoStateInfo;
 
 }  // namespace
 
@@ -209,15 +213,22 @@ void Animator::Advance(float dt) {
     } else {
       layer.elapsed += dt * current->layers[l].states[layer.state].speed;
     }
-    InfoLease lease(*this, l);
-    const AnimatorStateInfo& info = lease.info;
     const auto& def = current->layers[l];
     const AnimatorTransitionDef* firing = nullptr;
-    for (const auto& t : def.fromAny)
-      if (t.toState != layer.state && Holds(t, info)) { firing = &t; break; }
-    if (!firing)
-      for (const auto& t : def.states[layer.state].transitions)
-        if (Holds(t, info)) { firing = &t; break; }
+    {
+      // A transition reads the state info only for its exit time: the info is leased at
+      // the first such test, not for every layer at each update (most test none).
+      std::optional<InfoLease> lease;
+      auto holds = [&](const AnimatorTransitionDef& t) {
+        if (t.exitTime && !lease) lease.emplace(*this, l);
+        return Holds(t, lease ? lease->info : kNoStateInfo);
+      };
+      for (const auto& t : def.fromAny)
+        if (t.toState != layer.state && holds(t)) { firing = &t; break; }
+      if (!firing)
+        for (const auto& t : def.states[layer.state].transitions)
+          if (holds(t)) { firing = &t; break; }
+    }
     if (firing) Fire(l, *firing);
     Call(l, &StateMachineBehaviour::OnStateUpdate);
     Call(l, &StateMachineBehaviour::OnStateMove);

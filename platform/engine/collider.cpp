@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,15 @@ namespace ht {
 namespace {
 
 float LargestScale(const Transform& t);
+
+// The collider as a sphere or a box, or nullptr: both kinds are final, so the exact type
+// tells them (a type compare where a dynamic_cast walks the class hierarchy, twice a
+// collider each step).
+template <typename Kind>
+const Kind* As(const Collider& c) {
+  static_assert(std::is_final_v<Kind>);
+  return typeid(c) == typeid(Kind) ? static_cast<const Kind*>(&c) : nullptr;
+}
 
 // A collider's world bounding sphere for one step: every point of the collider lies
 // within `radius` of `centre`, so pairs whose spheres are apart cannot touch.
@@ -27,10 +38,10 @@ float LargestScale(Vector3 s) { return std::max({std::abs(s.x), std::abs(s.y), s
 // TransformPoint gives and its scale lossyScale's; the corners of a box asked for nine).
 Bound BoundOf(const Collider& c) {
   const WorldPlacement w = c.transform().world();
-  if (auto* sphere = dynamic_cast<const SphereCollider*>(&c))
+  if (auto* sphere = As<SphereCollider>(c))
     return {w.Point(c.center), sphere->radius * LargestScale(w.scale)};
   Bound b{w.Point(c.center), 0};
-  if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
+  if (auto* box = As<BoxCollider>(c)) {
     // The box's corners bound it under any scale and rotation of its object.
     const Vector3 half = box->size * 0.5f;
     for (int corner = 0; corner < 8; ++corner) {
@@ -157,10 +168,10 @@ void Collider::OnDisable() {
 }
 
 bool CollidersTouch(const Collider& a, const Collider& b) {
-  auto* sa = dynamic_cast<const SphereCollider*>(&a);
-  auto* sb = dynamic_cast<const SphereCollider*>(&b);
-  auto* ba = dynamic_cast<const BoxCollider*>(&a);
-  auto* bb = dynamic_cast<const BoxCollider*>(&b);
+  auto* sa = As<SphereCollider>(a);
+  auto* sb = As<SphereCollider>(b);
+  auto* ba = As<BoxCollider>(a);
+  auto* bb = As<BoxCollider>(b);
   if (sa != nullptr && sb != nullptr) return SphereTouchesSphere(*sa, *sb);
   if (sa != nullptr && bb != nullptr) return SphereTouchesBox(*sa, *bb);
   if (ba != nullptr && sb != nullptr) return SphereTouchesBox(*sb, *ba);

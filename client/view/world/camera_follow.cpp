@@ -24,7 +24,15 @@ namespace ht {
 
 namespace {
 float ToFloat(FP v) { return float(v.raw) / 65536.0f; }
-FP ToFP(float v) { return FP::FromRaw(static_cast<int64_t>(std::llround(double(v) * 65536.0))); }
+// llround(v * 65536), without the library call (ten a look): a float times a power of two
+// is exact in a double, and so is adding a half to it whenever the half changes the
+// truncated result (a value under 2^-31 truncates to 0 either way), so truncating the sum
+// rounds halves away from zero as llround does. Values far out of range take llround.
+FP ToFP(float v) {
+  const double scaled = double(v) * 65536.0;
+  if (!(std::abs(scaled) < 0x1p52)) return FP::FromRaw(static_cast<int64_t>(std::llround(scaled)));
+  return FP::FromRaw(static_cast<int64_t>(scaled + (scaled < 0 ? -0.5 : 0.5)));
+}
 FPVector3 ToFP(Vector3 v) { return {ToFP(v.x), ToFP(v.y), ToFP(v.z)}; }
 
 bool InMatchPhase() {
