@@ -121,15 +121,17 @@ void PortalSystem::CheckPortalHunters(Frame& f) {
   // first crowd in the portal, late in a match, does not grow it.
   if (inside.capacity() == 0) inside.reserve(64);
   inside.clear();
-  // The kept walk (the walk adds and removes nothing): a selection's copy
-  // takes heap room whenever the hunters outnumber its kept storage.
-  ForEachKept<PortalHunter>(f, [&](EntityRef e, PortalHunter& h) {
+  // The kept walk, as the escape timer's (the walk adds and removes nothing):
+  // a selection's copy takes heap room whenever the hunters outnumber its
+  // kept storage. A hunter is taken for writing only where it is written.
+  ForEachKept<const PortalHunter>(f, [&](EntityRef e, const PortalHunter& h) {
     if (!h.inPortal) return;
     // A character that left the match stays killed for good: it must not
     // stop another team's escape for the rest of the match.
     if (const CharacterFields* c = std::as_const(f).Get<CharacterFields>(e); c && c->isKilled) {
-      h.inPortal = false;
-      h.stopped = false;
+      PortalHunter* w = f.Get<PortalHunter>(e);
+      w->inPortal = false;
+      w->stopped = false;
       return;
     }
     inside.push_back(e);
@@ -248,6 +250,9 @@ void PortalSystem::OnCharacterDefeated(Frame& f, EntityRef, EntityRef defeatedCh
 }
 
 void PortalSystem::OnUpdateElements(Frame& f) {
+  // The match starts with every hunter in it: the kept walk over them takes
+  // its room now, not at the first death or the portal's opening mid-match.
+  ForEachKept<const PortalHunter>(f, [](EntityRef, const PortalHunter&) {});
   f.GetOrAddSingleton<SingletonPortal>();
   const SingletonPortal* p = std::as_const(f).GetSingleton<SingletonPortal>();
   f.Events().Raise<EventUpdatePortal>(p->portal, p->currentTimerToInit, p->currentTimerToNotification,
