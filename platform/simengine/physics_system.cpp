@@ -398,13 +398,12 @@ const PlacementMemo& PlaceCollider(TriggerMemo& w, int32_t index, const Shape3D&
   return memo;
 }
 
-// The neighbourhood of a mover with these bounds, made again when they left
-// its reach or it is of another epoch or scene build; null when the bounds
-// are too far out to have one.
-const Neighbourhood* NeighbourhoodOf(Neighbourhood& near, const AABB3D& bounds, uint64_t epoch,
-                                     const std::vector<Placed>& triggers, const PhysicsSceneData* scene) {
-  const uint64_t build = scene ? scene->buildId : 0;
-  if (near.epoch == epoch && near.build == build && near.reach.Contains(bounds)) return &near;
+// The neighbourhood made again for bounds that left its reach (or of
+// another epoch or scene build); null when the bounds are too far out to
+// have one. Out of line: the step mostly finds the one it has.
+[[gnu::noinline]] const Neighbourhood* MakeNeighbourhood(Neighbourhood& near, const AABB3D& bounds, uint64_t epoch,
+                                                         uint64_t build, const std::vector<Placed>& triggers,
+                                                         const PhysicsSceneData* scene) {
   if (!Near(bounds)) {
     near.epoch = 0;
     return nullptr;
@@ -436,6 +435,16 @@ const Neighbourhood* NeighbourhoodOf(Neighbourhood& near, const AABB3D& bounds, 
     if (near.staticCount > 0) std::sort(near.statics.begin(), near.statics.begin() + near.staticCount);
   }
   return &near;
+}
+
+// The neighbourhood of a mover with these bounds, made again when they left
+// its reach or it is of another epoch or scene build; null when the bounds
+// are too far out to have one.
+const Neighbourhood* NeighbourhoodOf(Neighbourhood& near, const AABB3D& bounds, uint64_t epoch,
+                                     const std::vector<Placed>& triggers, const PhysicsSceneData* scene) {
+  const uint64_t build = scene ? scene->buildId : 0;
+  if (near.epoch == epoch && near.build == build && near.reach.Contains(bounds)) return &near;
+  return MakeNeighbourhood(near, bounds, epoch, build, triggers, scene);
 }
 
 }  // namespace
