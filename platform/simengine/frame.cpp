@@ -270,6 +270,9 @@ Frame& Frame::operator=(const Frame& o) {
     }
     if (manyChanged) changedHigh = INT32_MAX;  // the slots past the ones listed were not looked at
     const bool recordsAlike = std::memcmp(pools_.data(), o.pools_.data(), pools_.size() * sizeof(Pool)) == 0;
+    // Some record differs: the layout is another, and only the pools whose
+    // mirrors are in use are worth looking at (to mend them).
+    if (!recordsAlike) same = false;
     for (size_t t = 0; t < pools_.size(); ++t) {
       const bool inUse = views_.InUse(views_.Entry(int(t)));
       if (!same && !inUse) continue;
