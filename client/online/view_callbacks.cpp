@@ -48,6 +48,9 @@ void ViewCallbacks::CallAll(Kind kind, SimulationRunner& game) {
   Registered& t = Table();
   std::vector<ViewCallbacks*> nested;
   std::vector<ViewCallbacks*>& snapshot = t.depth == 0 ? t.scratch : nested;
+  // As much room as the list has: it grows by doubling, and a snapshot sized to each new
+  // length would be made again at every view added.
+  if (snapshot.capacity() < t.list.size()) snapshot.reserve(t.list.capacity());
   snapshot.assign(t.list.begin(), t.list.end());
   const uint64_t removalsBefore = t.removals;
   ++t.depth;

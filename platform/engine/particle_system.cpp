@@ -75,8 +75,12 @@ void ParticleSystem::Spawn(int count) {
   if (live.capacity() == 0 && count > 0) live = RecycledStorage<std::vector<Particle>>::Take();
   if (live.size() + size_t(count) > live.capacity()) {
     // Room for as many as its emission keeps alive at once: a looping effect's list is
-    // made once instead of doubling through its first second.
-    const float steady = std::clamp(std::ceil(rateOverTime * startLifetime), 0.0f, float(std::max(maxParticles, 0)));
+    // made once instead of doubling through its first second. One more than rate times
+    // lifetime: ages summed from float steps reach the lifetime a step late (30 a second
+    // for 0.8 s at 60 frames a second keeps 25 alive), so the newest is emitted before
+    // the oldest goes.
+    const float steady =
+        std::clamp(std::ceil(rateOverTime * startLifetime) + 1, 0.0f, float(std::max(maxParticles, 0)));
     live.reserve(std::max({live.capacity() * 2, live.size() + size_t(count), size_t(steady)}));
   }
   for (int i = 0; i < count; ++i) live.push_back({at, startColor, 0, startLifetime});

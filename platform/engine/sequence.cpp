@@ -9,6 +9,7 @@
 #include "platform/engine/engine_internal.h"
 #include "platform/engine/log.h"
 #include "platform/engine/recycled_blocks.h"
+#include "platform/engine/recycled_room.h"
 
 namespace ht {
 
@@ -138,6 +139,11 @@ SequenceHandle SequenceScheduler::Start(Component& owner, Sequence sequence) {
                      "' is inactive or destroyed; the sequence does not run");
     return {};
   }
+  // Runs' blocks are made a batch at a time when none waits (the first batch in the
+  // menus): the effects that fade or flash at hits (several a character) would otherwise
+  // take one from the heap at each new most running at once, in the middle of a match.
+  constexpr size_t kRunsBatch = 64;
+  if (RoomFor<SequenceRun>() == 0) KeepRoomFor<SequenceRun>(std::max(kRunsBatch, runs.size()));
   auto run = MakeRecycled<SequenceRun>();
   run->owner = Ref<Component>(&owner);
   run->ownerKey = &owner;

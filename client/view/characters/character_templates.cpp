@@ -49,7 +49,9 @@ namespace {
 // kept lists at their first emission, each with room for what it keeps alive at once: every
 // kept list gets that room here, so an effect first played in the middle of the match (a
 // stun, a revive) finds one ready instead of growing the list it took.
-constexpr size_t kEffectParticles = 24;  // 30 a second that live 0.8 s (character_effect_templates.cpp)
+// 30 a second that live 0.8 s (character_effect_templates.cpp) keep 24 or 25 alive (their
+// ages reach the lifetime a float step late): room for a few more.
+constexpr size_t kEffectParticles = 32;
 void KeepRoomForParticles(size_t lists) {
   using Particles = std::vector<ParticleSystem::Particle>;
   using Kept = RecycledStorage<Particles>;

@@ -1,6 +1,7 @@
 // Particle systems on the engine clock, decal projectors and trigger contacts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/engine/decal_projector.h"
 #include "platform/engine/particle_system.h"
 #include "platform/engine/recorder.h"
+#include "platform/engine/recycled_blocks.h"
 #include "platform/engine/tests/test_engine.h"
 #include "platform/engine/transform.h"
 
@@ -104,6 +106,29 @@ TEST_F(EffectsTest, AOneShotEffectEndsAfterItsDurationAndLastParticle) {
   Time::SetTimeScale(0);
   Frame(5);
   EXPECT_EQ(fx->particleCount(), 1);
+}
+
+// A looping effect's list is made once with room for what it keeps alive: 30 a second
+// that live 0.8 s keep 25 at 60 frames a second (ages summed in float steps reach the
+// lifetime a step late), one more than rate times lifetime.
+TEST_F(EffectsTest, ALoopingEffectsListIsMadeOnceForWhatItKeepsAlive) {
+  using Particles = std::vector<ParticleSystem::Particle>;
+  std::vector<Particles> kept;  // no gone system's list to take: the room is the system's own
+  while (RecycledStorage<Particles>::KeptCount() > 0) kept.push_back(RecycledStorage<Particles>::Take());
+  auto* fx = GameObject::Create("StepSmokeVFX")->AddComponent<ParticleSystem>();
+  fx->rateOverTime = 30;
+  fx->startLifetime = 0.8f;
+  fx->Play();
+  const ParticleSystem::Particle* storage = nullptr;
+  int most = 0;
+  for (int frame = 0; frame < 180; ++frame) {
+    Frame(1.0 / 60.0);
+    if (storage == nullptr && fx->particleCount() > 0) storage = fx->particles().data();
+    if (fx->particleCount() > 0) EXPECT_EQ(fx->particles().data(), storage) << "grown at frame " << frame;
+    most = std::max(most, fx->particleCount());
+  }
+  EXPECT_EQ(most, 25);
+  for (Particles& list : kept) RecycledStorage<Particles>::Keep(std::move(list));
 }
 
 TEST_F(EffectsTest, DecalCoversTheBoxInFrontOfTheProjector) {
