@@ -395,9 +395,10 @@ struct QueryBatch {
     bool isTrigger;
     AABB3D loose;
     const EntityCollider* collider;
-    // Whether it is the collider the kept batch of the tick (KeptTicks)
-    // holds at its place, placed as it was there.
-    bool kept = false;
+    // Whether it was compared with the collider the kept batch of the tick
+    // (KeptTicks) holds at its place, and whether that one is it, placed as
+    // it was there.
+    bool compared = false, kept = false;
     // Its placement's hash (StaticWalks::PlacementHash), found at the first
     // cast whose answer asks for it.
     bool hashed = false;
@@ -954,7 +955,8 @@ QueryBatch& PrepareBatch(Frame& f, std::span<const PhysicsQuery> queries, bool f
     };
     if (was) {
       walk([&](QueryBatch::Entity& e, size_t at) {
-        if (at < was->entityCount && was->entities[at].Same(e)) {
+        e.compared = at < was->entityCount;
+        if (e.compared && was->entities[at].Same(e)) {
           e.kept = true;
           e.loose = was->entities[at].loose;
         } else {
@@ -977,7 +979,7 @@ KeptTicks::Entity KeptTicks::Entity::Of(const QueryBatch::Entity& e) {
   return {ec.entity, e.layerBit, e.isTrigger, ec.collider->shape, *ec.transform, e.loose};
 }
 
-bool KeptTicks::Entity::Same(const QueryBatch::Entity& e) const {
+inline bool KeptTicks::Entity::Same(const QueryBatch::Entity& e) const {
   // Equal bytes are equal values (the shape's padding is a field of its own,
   // so unequal bytes at worst count a collider as moved).
   static_assert(std::has_unique_object_representations_v<Shape3D> &&
@@ -1062,7 +1064,8 @@ void AnswerAgain(Frame& f, QueryBatch& batch, std::span<const PhysicsQuery> quer
                 slot.entityCount == entityCount;
   for (size_t i = 0; usable && i < entityCount; ++i) {
     const KeptTicks::Entity& k = slot.entities[i];
-    if (batch.entities[i].kept || k.Same(batch.entities[i])) continue;
+    const QueryBatch::Entity& e = batch.entities[i];
+    if (e.kept || (!e.compared && k.Same(e))) continue;
     // Another collider in its place counts as one changed (both are asked).
     if (changedCount == changed.size()) {
       usable = false;
@@ -1116,10 +1119,13 @@ void AnswerAgain(Frame& f, QueryBatch& batch, std::span<const PhysicsQuery> quer
       // cast again.
       if (stale && q.kind == QueryKind::LineCast) k = nullptr;
     }
-    std::optional<EntityTries> tried;
+    // How the answer's cast tried the entity colliders, when it did.
+    bool triedEntities = false;
+    EntityTries tried;
     if (k) {
       out.assign(was.hits.data() + k->first, was.hits.data() + k->first + k->count);
-      if (k->entities) tried = k->tries;
+      triedEntities = k->entities;
+      tried = k->tries;
       if (stale) {
         std::array<EntityRef, 8> gone;
         std::array<QueryBatch::Entity*, 8> come;
@@ -1132,7 +1138,10 @@ void AnswerAgain(Frame& f, QueryBatch& batch, std::span<const PhysicsQuery> quer
         Retry(q, k->tries, std::span(gone.data(), n), std::span(come.data(), n), out);
       }
     } else {
-      RunQuery(f, q, out, &batch, &tried);
+      std::optional<EntityTries> cast;
+      RunQuery(f, q, out, &batch, &cast);
+      triedEntities = cast.has_value();
+      tried = cast.value_or(EntityTries{});
       if (hash == 0) hash = KeptTicks::HashOf(q);
     }
     if (!keeps) continue;
@@ -1148,7 +1157,7 @@ void AnswerAgain(Frame& f, QueryBatch& batch, std::span<const PhysicsQuery> quer
       keeps = false;
       continue;
     }
-    KeptTicks::Query made{q, hash, tried.has_value(), tried.value_or(EntityTries{}), uint16_t(now.hitCount),
+    KeptTicks::Query made{q, hash, triedEntities, tried, uint16_t(now.hitCount),
                           uint16_t(out.size())};
     now.queries.Put(now.queryCount, made);
     for (size_t h = 0; h < out.size(); ++h) now.hits.Put(now.hitCount + h, out[h]);
