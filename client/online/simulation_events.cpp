@@ -189,9 +189,12 @@ void SimulationEvents::Publish(const EventBase& event, SimulationRunner& game) {
   ++t.depth;
   auto deliver = [&](int id) {
     // The index is built before any handler runs and stays as it is while they do.
+    // The entries stay in place while a delivery runs (added ones wait), and so does a
+    // slot (the deque only grows at its end).
     for (uint32_t i : t.Of(id)) {
-      const Entry e = t.entries[i];
-      if (t.Live(e)) t.slots[e.slot].handler(event);
+      const Entry& e = t.entries[i];
+      Table::Slot& slot = t.slots[e.slot];
+      if (slot.generation == e.generation) slot.handler(event);
     }
   };
   for (int i = links - 1; i >= 0; --i) deliver(chain[i]);

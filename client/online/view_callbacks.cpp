@@ -17,6 +17,11 @@ struct Registered {
   // every component of the snapshot is still registered (most frames remove none, and
   // looking each one up in the list costs the square of its length).
   uint64_t removals = 0;
+  // While a call runs: what left the list since the outermost call's snapshot and has not
+  // come back. Whatever was registered at some time during the call is registered now
+  // exactly when it is not here, so a call that removed a few asks this short list
+  // instead of the whole one.
+  std::vector<ViewCallbacks*> gone;
 };
 
 Registered& Table() { return Engine::Current().State<Registered>(); }
@@ -24,13 +29,17 @@ Registered& Table() { return Engine::Current().State<Registered>(); }
 }  // namespace
 
 void ViewCallbacks::OnEnable() {
-  auto& list = Table().list;
-  if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
+  Registered& t = Table();
+  if (std::find(t.list.begin(), t.list.end(), this) != t.list.end()) return;
+  t.list.push_back(this);
+  if (t.depth > 0) std::erase(t.gone, this);
 }
 
 void ViewCallbacks::OnDisable() {
   Registered& t = Table();
-  if (std::erase(t.list, this) != 0) ++t.removals;
+  if (std::erase(t.list, this) == 0) return;
+  ++t.removals;
+  if (t.depth > 0) t.gone.push_back(this);
 }
 
 int ViewCallbacks::RegisteredCount() { return int(Table().list.size()); }
@@ -52,6 +61,7 @@ void ViewCallbacks::CallAll(Kind kind, SimulationRunner& game) {
   // length would be made again at every view added.
   if (snapshot.capacity() < t.list.size()) snapshot.reserve(t.list.capacity());
   snapshot.assign(t.list.begin(), t.list.end());
+  if (t.depth == 0) t.gone.clear();
   const uint64_t removalsBefore = t.removals;
   ++t.depth;
   struct Leave {
@@ -61,8 +71,7 @@ void ViewCallbacks::CallAll(Kind kind, SimulationRunner& game) {
   for (size_t i = 0; i < snapshot.size(); ++i) {
     ViewCallbacks* c = snapshot[i];
     // A call may disable (or destroy) components later in the snapshot.
-    const auto& now = t.list;
-    if (t.removals != removalsBefore && std::find(now.begin(), now.end(), c) == now.end()) continue;
+    if (t.removals != removalsBefore && std::find(t.gone.begin(), t.gone.end(), c) != t.gone.end()) continue;
     switch (kind) {
       case Kind::UpdateView: c->OnUpdateView(game); break;
       case Kind::GameStart: c->OnGameStart(game); break;

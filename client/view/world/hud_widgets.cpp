@@ -90,7 +90,15 @@ std::string ReplaceAll(std::string text, std::string_view what, std::string_view
 
 std::string MinutesSeconds(int64_t s) {
   if (s < 0) s = 0;
-  return fmt::format("{:02}:{:02}", s / 60, s % 60);
+  // Asked every frame of a match for a countdown that changes once a second: the text of
+  // the last value asked is kept.
+  static int64_t keptFor = -1;
+  static std::string kept;
+  if (s != keptFor) {
+    kept = fmt::format("{:02}:{:02}", s / 60, s % 60);
+    keptFor = s;
+  }
+  return kept;
 }
 
 }  // namespace ht::hud
