@@ -230,8 +230,14 @@ void Animator::Advance(float dt) {
           if (holds(t)) { firing = &t; break; }
     }
     if (firing) Fire(l, *firing);
-    Call(l, &StateMachineBehaviour::OnStateUpdate);
-    Call(l, &StateMachineBehaviour::OnStateMove);
+    // Most states have no behaviours: asked here, before each call, as Call asks (read
+    // afresh: the update's behaviours may change the state the move's come from).
+    auto behaves = [this, l] {
+      const LayerState& now = layers[size_t(l)];
+      return !now.behaviours[size_t(now.state)].empty();
+    };
+    if (behaves()) Call(l, &StateMachineBehaviour::OnStateUpdate);
+    if (behaves()) Call(l, &StateMachineBehaviour::OnStateMove);
   }
   RunIkPass();
 }
@@ -253,9 +259,9 @@ void Animator::SetAnimatedPose() {
 }
 
 void Animator::RunIkPass() {
-  bool any = false;
-  for (const auto& def : current->layers) any = any || def.ikPass;
-  if (!any || gameObject() == nullptr) return;
+  size_t first = 0;
+  while (first < current->layers.size() && !current->layers[first].ikPass) ++first;
+  if (first == current->layers.size() || gameObject() == nullptr) return;
   if (!ikBound) SetAnimatedPose();
   // A bone already in the pose (no IK or LateUpdate turned it since) is left as it is,
   // so the placements kept below it stay.
@@ -264,7 +270,7 @@ void Animator::RunIkPass() {
       const Quaternion now = bone->localRotation();
       if (std::memcmp(&now, &animatedPose[i], sizeof now) != 0) bone->SetLocalRotation(animatedPose[i]);
     }
-  for (int l = 0; l < layerCount(); ++l) {
+  for (int l = int(first); l < layerCount(); ++l) {
     if (!current->layers[l].ikPass) continue;
     ik.Reset();
     // Indexed: a listener may add components while it runs.

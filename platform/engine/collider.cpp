@@ -60,6 +60,7 @@ struct TriggerContacts {
   // Kept between steps so a step allocates nothing once warm.
   std::vector<Bound> bounds;
   std::vector<uint32_t> byLeftEdge;
+  std::vector<float> leftEdges;  // per collider: where its slackened bound begins along x
   std::vector<std::pair<uint32_t, uint32_t>> touchingNow;  // collider indices, lower first
   std::vector<std::pair<uint64_t, uint64_t>> now, entered;
 
@@ -75,13 +76,16 @@ struct TriggerContacts {
     const size_t n = colliders.size();
     bounds.resize(n);
     byLeftEdge.resize(n);
+    leftEdges.resize(n);
+    // A little slack so rounding in the bounds never hides a pair the exact test keeps.
+    auto slack = [](const Bound& b) { return b.radius * 1e-4f + 1e-5f; };
     for (size_t i = 0; i < n; ++i) {
       bounds[i] = BoundOf(*colliders[i]);
       byLeftEdge[i] = uint32_t(i);
+      leftEdges[i] = bounds[i].centre.x - bounds[i].radius - slack(bounds[i]);
     }
-    // A little slack so rounding in the bounds never hides a pair the exact test keeps.
-    auto slack = [](const Bound& b) { return b.radius * 1e-4f + 1e-5f; };
-    auto left = [&](uint32_t i) { return bounds[i].centre.x - bounds[i].radius - slack(bounds[i]); };
+    // Worked out once a collider above, not at each comparison of the sort and the sweep.
+    auto left = [&](uint32_t i) { return leftEdges[i]; };
     std::sort(byLeftEdge.begin(), byLeftEdge.end(), [&](uint32_t a, uint32_t b) {
       const float la = left(a), lb = left(b);
       return la < lb || (la == lb && a < b);

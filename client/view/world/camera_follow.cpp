@@ -186,8 +186,9 @@ bool CameraFollow::BlockedAt(const Frame& f, Vector3 p, bool& atRig) const {
   atRig = d.x * d.x + d.y * d.y + d.z * d.z == 0;
   if (atRig) return false;
   const int32_t mask = MasterData::gameExtraData().layerSetup.cameraFollowMask;
-  if (Physics3D::LineCast(f, ToFP(p), ToFP(rig), mask, kHitAll)) return true;
-  return !Physics3D::OverlapSphere(f, ToFP(p), ToFP(currentRadiusRay), mask, kHitAll).empty();
+  const FPVector3 at = ToFP(p);
+  if (Physics3D::LineCast(f, at, ToFP(rig), mask, kHitAll)) return true;
+  return !Physics3D::OverlapSphere(f, at, ToFP(currentRadiusRay), mask, kHitAll).empty();
 }
 
 void CameraFollow::Search(const Frame& verified, EntityRef watched) {
