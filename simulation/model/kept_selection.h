@@ -4,7 +4,16 @@
 //   ForEachKept<C...>(f, [&](EntityRef e, C&... components) { ... });
 //
 // A const C (ForEachKept<const Transform3D, CharacterFields>) is handed out
-// as const and only read: the walk notes the others alone as written.
+// as const and only read: the walk notes the others alone as written. A
+// Noting<C> is handed out as a Noting<C>, read through it and taken for
+// writing only where written (Write(), or Write(part) for one member), so
+// that only the stripes a tick writes are noted, not every stripe of every
+// walked component (each noted stripe is copied into every kept frame):
+//
+//   ForEachKept<Noting<CharacterFields>>(f, [&](EntityRef e, Noting<CharacterFields> c) {
+//     if (c->isKilled) return;
+//     c.Write(c->noFireTimer) += dt;  // notes the stripes of noFireTimer only
+//   });
 //
 // does exactly what
 //
@@ -44,18 +53,151 @@
 
 namespace ht {
 
+// Where a Noting component lies: the storage, its stripes there, its first
+// byte's place in the first of them (kNoOffset: not known, so a part's
+// write notes every stripe) and, when its stripes set bits of one word of
+// the written-stripes bitmap, those bits (else 0). Kept with the walk's
+// entries, which serve only the frame they were taken on.
+struct NotingPlace {
+  static constexpr uint32_t kNoOffset = ~uint32_t{0};
+  FrameStorage* storage = nullptr;
+  FrameStorage::Span span;
+  uint32_t offset = kNoOffset;
+  uint64_t bits = 0;
+};
+
 namespace kept_selection_detail {
+// Notes a span that sets bits of more than one bitmap word: out of line, so
+// that a write through a Noting stays a few instructions where its callback is.
+[[gnu::noinline]] inline void NoteSpan(FrameStorage& s, FrameStorage::Span span) { s.Note(span); }
+}  // namespace kept_selection_detail
+
+// A component a kept walk hands out to read in place, taken for writing
+// only by Write: the whole component (every stripe it lies in noted) or one
+// part of it (only the stripes that part lies in). A write through it sees
+// what the reads before it saw, and reads after it see the write (the same
+// words). Used as a walk's component (ForEachKept<Noting<C>>) and as what
+// its callback takes.
+template <class T>
+class Noting {
+ public:
+  // Two words, so that handing one to a callback costs no more than a reference.
+  Noting(const T* component, const NotingPlace& place) : component_(component), place_(&place) {}
+
+  const T& operator*() const { return *component_; }
+  const T* operator->() const { return component_; }
+  const T* get() const { return component_; }
+
+  [[gnu::always_inline]] T& Write() const {
+    if (place_->bits) place_->storage->NoteBits(place_->span.first >> 6, place_->bits);
+    else kept_selection_detail::NoteSpan(*place_->storage, place_->span);
+    return const_cast<T&>(*component_);
+  }
+  // `part` is a member (or a member's member) of this component.
+  template <class M>
+  [[gnu::always_inline]] M& Write(const M& part) const {
+    constexpr uint32_t kStripeBytes = FrameStorage::kStripeWords * 8;
+    if (sizeof(M) > kStripeBytes || place_->offset == NotingPlace::kNoOffset) {
+      Write();
+    } else {
+      // A part no longer than a stripe lies in one or two.
+      constexpr uint32_t kShift = FrameStorage::kStripeShift + 3;  // bytes to stripes
+      const uint32_t at = place_->offset + uint32_t(reinterpret_cast<const char*>(&part) -
+                                                   reinterpret_cast<const char*>(component_));
+      const uint32_t first = place_->span.first + (at >> kShift);
+      const uint32_t last = place_->span.first + ((at + uint32_t(sizeof(M)) - 1) >> kShift);
+      place_->storage->NoteBits(first >> 6, uint64_t{1} << (first & 63));
+      if (last != first) place_->storage->NoteBits(last >> 6, uint64_t{1} << (last & 63));
+    }
+    return const_cast<M&>(part);
+  }
+
+ private:
+  const T* component_;
+  const NotingPlace* place_;
+};
+
+namespace kept_selection_detail {
+
+inline constexpr uint32_t kNoOffset = NotingPlace::kNoOffset;
+
+// The component type a walk's C names, and how it is handed out.
+template <class C>
+struct Walked {
+  using Type = std::remove_const_t<C>;
+  using Pointer = C*;
+  static constexpr bool kNoted = !std::is_const_v<C>;  // noted as written when a walk starts
+  static constexpr bool kNoting = false;
+  static constexpr bool kSpanned = kNoted;             // its span kept
+};
+template <class T>
+struct Walked<Noting<T>> {
+  using Type = T;
+  using Pointer = const T*;
+  static constexpr bool kNoted = false;
+  static constexpr bool kNoting = true;
+  static constexpr bool kSpanned = true;
+};
+template <class C>
+using TypeOf = typename Walked<C>::Type;
+template <class C>
+using PointerOf = typename Walked<C>::Pointer;
+
+// Where the component at `p`, lying in `span`, starts in its first stripe
+// (bytes), found from the storage's pages in use; kNoOffset when no page
+// holds it.
+inline uint32_t OffsetInStripe(const FrameStorage& s, const void* p, FrameStorage::Span span) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+  for (uint32_t page = 0; page < uint32_t(FrameStorage::kMaxPages); ++page) {
+    const FrameStorage::Ref start = FrameStorage::Ref(page) << FrameStorage::kPageShift;
+    if (!s.Holds(start, 1)) break;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(s.Words(start));
+    if (at < base || (at - base) / 8 >= FrameStorage::kMaxPageWords) continue;
+    const FrameStorage::Ref r = start | FrameStorage::Ref((at - base) / 8);
+    if (!s.Holds(r, 1) || s.SpanOf(r, 1).first != span.first) continue;
+    return uint32_t((at - base) & (FrameStorage::kStripeWords * 8 - 1));
+  }
+  return kNoOffset;
+}
+
+// How the walk hands a component out: a reference, or a Noting.
+template <class C>
+decltype(auto) HandOut(PointerOf<C> p, const NotingPlace* place) {
+  if constexpr (Walked<C>::kNoting) return C(p, *place);
+  else return static_cast<C&>(*p);
+}
 
 template <class... C>
 struct Kept {
   struct Entry {
     EntityRef entity;
-    std::tuple<C*...> components;
-    // The stripes each writable one lies in (none for a const one): a copy
-    // into the frame may put a component at its old address in a page
-    // whose stripes are counted otherwise.
+    std::tuple<PointerOf<C>...> components;
+    // The stripes each writable or Noting one lies in (none for a const
+    // one): a copy into the frame may put a component at its old address in
+    // a page whose stripes are counted otherwise.
     std::array<FrameStorage::Span, sizeof...(C)> spans;
+    // Where each Noting one lies, in the order of C.
+    std::array<NotingPlace, ((Walked<C>::kNoting ? 1 : 0) + ... + 0)> places;
   };
+  // The place of component I of an entry (null for one not Noting).
+  template <size_t I>
+  static NotingPlace* PlaceOf(Entry& entry) {
+    if constexpr (Walked<std::tuple_element_t<I, std::tuple<C...>>>::kNoting) {
+      constexpr size_t at = [] {
+        constexpr bool noting[] = {Walked<C>::kNoting...};
+        size_t n = 0;
+        for (size_t i = 0; i < I; ++i) n += noting[i] ? 1 : 0;
+        return n;
+      }();
+      return &entry.places[at];
+    } else {
+      return nullptr;
+    }
+  }
+  template <size_t I>
+  static const NotingPlace* PlaceOf(const Entry& entry) {
+    return PlaceOf<I>(const_cast<Entry&>(entry));
+  }
   uint64_t layout = 0;  // layout stamps start at 1
   // The frame it was taken on: only to choose which selection to take
   // afresh (the stamp alone says whether one serves a walk).
@@ -82,33 +224,45 @@ KeptPair<C...>& KeptOf() {
   return pair;
 }
 
-// A component looked up for the walk: a const one is only read.
-template <class T>
-T* Find(Frame& f, EntityRef e) {
-  if constexpr (std::is_const_v<T>) return std::as_const(f).template Get<std::remove_const_t<T>>(e);
-  else return f.Get<T>(e);
+// A component looked up for the walk: a const one is only read, a writable
+// one noted as written, a Noting one kept with its span.
+template <class C>
+PointerOf<C> Find(Frame& f, EntityRef e, FrameStorage::Span& span) {
+  if constexpr (Walked<C>::kNoted) return f.Get<C>(e);
+  else if constexpr (Walked<C>::kSpanned) return f.GetKeepingSpan<TypeOf<C>>(e, span);
+  else return std::as_const(f).template Get<TypeOf<C>>(e);
 }
 
-// A component kept for later walks, with the stripes a writable one lies in.
-template <class T>
-T* Keep(Frame& f, EntityRef e, FrameStorage::StripeSet& written, FrameStorage::Span& span) {
-  if constexpr (std::is_const_v<T>) {
-    return std::as_const(f).template Get<std::remove_const_t<T>>(e);
-  } else {
-    T* p = f.GetKeepingSpan<T>(e, span);
-    written.Add(span);
+// A component kept for later walks, with the stripes a writable or Noting
+// one lies in (a writable one's gathered in `written`).
+template <class C>
+PointerOf<C> Keep(Frame& f, EntityRef e, FrameStorage::StripeSet& written, FrameStorage::Span& span,
+                  NotingPlace* place) {
+  if constexpr (Walked<C>::kSpanned) {
+    PointerOf<C> p = f.GetKeepingSpan<TypeOf<C>>(e, span);
+    if constexpr (Walked<C>::kNoted) {
+      written.Add(span);
+    } else if (p) {
+      place->storage = &f.Heap().Storage();
+      place->span = span;
+      place->offset = OffsetInStripe(*place->storage, p, span);
+      place->bits = FrameStorage::BitsInOneWord(span);
+    }
     return p;
+  } else {
+    return std::as_const(f).template Get<TypeOf<C>>(e);
   }
 }
 
-// Whether e holds a T at `kept`, in the stripes `span` (a writable one).
-template <class T>
-bool HeldAt(Frame& f, EntityRef e, const T* kept, const FrameStorage::Span& span) {
-  if constexpr (std::is_const_v<T>) {
-    return std::as_const(f).template Get<std::remove_const_t<T>>(e) == kept;
-  } else {
+// Whether e holds its C at `kept`, in the stripes `span` (a writable or
+// Noting one).
+template <class C>
+bool HeldAt(Frame& f, EntityRef e, const TypeOf<C>* kept, const FrameStorage::Span& span) {
+  if constexpr (Walked<C>::kSpanned) {
     FrameStorage::Span now;
-    return f.GetKeepingSpan<T>(e, now) == kept && now.first == span.first && now.last == span.last;
+    return f.GetKeepingSpan<TypeOf<C>>(e, now) == kept && now.first == span.first && now.last == span.last;
+  } else {
+    return std::as_const(f).template Get<TypeOf<C>>(e) == kept;
   }
 }
 
@@ -123,7 +277,7 @@ bool HeldAt(Frame& f, EntityRef e, const T* kept, const FrameStorage::Span& span
 template <class... C>
 bool StillHeld(Frame& f, const Kept<C...>& kept) {
   const size_t n = kept.entries.size();
-  if (!((size_t(f.ComponentCount<std::remove_const_t<C>>()) == n) || ...)) return false;
+  if (!((size_t(f.ComponentCount<TypeOf<C>>()) == n) || ...)) return false;
   for (const typename Kept<C...>::Entry& entry : kept.entries) {
     const bool same = [&]<size_t... I>(std::index_sequence<I...>) {
       return (HeldAt<C>(f, entry.entity, std::get<I>(entry.components), entry.spans[I]) && ...);
@@ -136,20 +290,26 @@ bool StillHeld(Frame& f, const Kept<C...>& kept) {
 // The entry of e as kept now, its writable components' stripes noted in `written`.
 template <class... C>
 typename Kept<C...>::Entry Take(Frame& f, EntityRef e, FrameStorage::StripeSet& written) {
-  typename Kept<C...>::Entry entry{e, {}, {}};
+  typename Kept<C...>::Entry entry{e, {}, {}, {}};
   [&]<size_t... I>(std::index_sequence<I...>) {
-    entry.components = std::tuple<C*...>{Keep<C>(f, e, written, entry.spans[I])...};
+    entry.components = std::tuple<PointerOf<C>...>{
+        Keep<C>(f, e, written, entry.spans[I], Kept<C...>::template PlaceOf<I>(entry))...};
   }(std::index_sequence_for<C...>{});
   return entry;
 }
 
-// Calls fn(e, C&...) when e still holds every C.
+// Calls fn with e's components when e still holds every C (a Noting one's
+// part noted as its whole: where it starts in its stripe is not worked out
+// for one visit).
 template <class... C, class Fn>
 void VisitLooked(Frame& f, EntityRef e, Fn& fn) {
-  const std::tuple<C*...> found{Find<C>(f, e)...};
-  std::apply([&](C*... p) {
-    if (((p != nullptr) && ...)) fn(e, *p...);
-  }, found);
+  std::array<NotingPlace, sizeof...(C)> places{};
+  for (NotingPlace& place : places) place.storage = &f.Heap().Storage();
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    const std::tuple<PointerOf<C>...> found{Find<C>(f, e, places[I].span)...};
+    if (((std::get<I>(found) != nullptr) && ...))
+      fn(e, HandOut<C>(std::get<I>(found), &places[I])...);
+  }(std::index_sequence_for<C...>{});
 }
 
 }  // namespace kept_selection_detail
@@ -169,7 +329,7 @@ void ForEachKept(Frame& f, Fn&& fn) {
     else if (pair.kept[pair.last].frame == &f && free(pair.last)) at = pair.last;
     else at = free(older) ? older : free(pair.last) ? pair.last : -1;
     if (at < 0) {
-      for (EntityRef e : f.Filter<std::remove_const_t<C>...>()) kept_selection_detail::VisitLooked<C...>(f, e, fn);
+      for (EntityRef e : f.Filter<kept_selection_detail::TypeOf<C>...>()) kept_selection_detail::VisitLooked<C...>(f, e, fn);
       return;
     }
   }
@@ -180,7 +340,7 @@ void ForEachKept(Frame& f, Fn&& fn) {
     if (!kept_selection_detail::StillHeld(f, kept)) {
       kept.entries.clear();
       kept.written.Clear();
-      for (EntityRef e : f.Filter<std::remove_const_t<C>...>())
+      for (EntityRef e : f.Filter<kept_selection_detail::TypeOf<C>...>())
         kept.entries.push_back(kept_selection_detail::Take<C...>(f, e, kept.written));
     }
     kept.layout = layout;
@@ -196,7 +356,9 @@ void ForEachKept(Frame& f, Fn&& fn) {
   const typename Kept::Entry* const end = entry + kept.entries.size();
   for (; entry != end; ++entry) {
     const EntityRef e = entry->entity;
-    std::apply([&](C*... p) { fn(e, *p...); }, entry->components);
+    [&]<size_t... I>(std::index_sequence<I...>) {
+      fn(e, kept_selection_detail::HandOut<C>(std::get<I>(entry->components), Kept::template PlaceOf<I>(*entry))...);
+    }(std::index_sequence_for<C...>{});
     if (f.Layout() != layout) {
       ++entry;
       break;

@@ -32,11 +32,14 @@ void CountDownToZero(FP& timer, FP dt) {
   if (timer < fp::Zero) timer = fp::Zero;
 }
 
+// The abilities' records are read in place and taken for writing only when
+// a clock of theirs runs (each written stripe is copied into every kept frame
+// of a predicted session, and most of these clocks stand at 0).
 void RunParkourClocks(Frame& f, FP dt) {
-  ForEachKept<AbilityParkour>(f, [&](EntityRef e, AbilityParkour& held) {
+  ForEachKept<Noting<AbilityParkour>>(f, [&](EntityRef e, Noting<AbilityParkour> held) {
     const CharacterFields* c = std::as_const(f).Get<CharacterFields>(e);
-    AbilityParkour* a = &held;
-    if (!c || c->isBoss || a->parameters.Param3 <= fp::Zero) return;
+    if (!c || c->isBoss || held->parameters.Param3 <= fp::Zero) return;
+    AbilityParkour* a = &held.Write();
     a->parameters.Param3 -= dt;
     if (a->parameters.Param3 > fp::Zero) return;
     a->parameters.Param3 = fp::Zero;
@@ -45,41 +48,39 @@ void RunParkourClocks(Frame& f, FP dt) {
 }
 
 void RunFirstTimesClocks(Frame& f, FP dt) {
-  ForEachKept<AbilityFirstTimes>(f, [&](EntityRef e, AbilityFirstTimes& held) {
+  ForEachKept<Noting<AbilityFirstTimes>>(f, [&](EntityRef e, Noting<AbilityFirstTimes> held) {
     const CharacterFields* c = std::as_const(f).Get<CharacterFields>(e);
-    AbilityFirstTimes* a = &held;
     if (!c || c->isBoss) return;
-    CountDownToZero(a->parameters.Param3, dt);
+    if (held->parameters.Param3 > fp::Zero) CountDownToZero(held.Write(held->parameters.Param3), dt);
   });
 }
 
 void Regenerate(Frame& f, FP dt) {
-  ForEachKept<AbilityAutoRegeneration>(f, [&](EntityRef e, AbilityAutoRegeneration& held) {
-    CharacterFields* c = f.Get<CharacterFields>(e);
-    AbilityAutoRegeneration* a = &held;
+  ForEachKept<Noting<AbilityAutoRegeneration>>(f, [&](EntityRef e, Noting<AbilityAutoRegeneration> held) {
+    const CharacterFields* c = std::as_const(f).Get<CharacterFields>(e);
     if (!c || c->isBoss) return;
-    FP& delay = a->internalParameters.Param1;
-    CountDownToZero(delay, dt);
+    const FP& delay = held->internalParameters.Param1;
+    if (delay > fp::Zero) CountDownToZero(held.Write(delay), dt);
     if (delay != fp::Zero) return;
-    const FP cap = c->maxHealthPoints * a->parameters.Param2;
+    const FP cap = c->maxHealthPoints * held->parameters.Param2;
     if (c->currentHealthPoints >= cap) return;
+    CharacterFields* healed = f.Get<CharacterFields>(e);
     // A full bar takes Param3 seconds; a Param3 of 0 (or a negative one, which
     // would drain health) adds nothing.
-    const FP fullBarTime = a->parameters.Param3;
-    if (fullBarTime > fp::Zero) c->currentHealthPoints += c->maxHealthPoints * (dt / fullBarTime);
-    if (c->currentHealthPoints > cap) c->currentHealthPoints = cap;
-    f.Events().Raise<EventCharacterUpdateHp>(e, c->currentHealthPoints);
+    const FP fullBarTime = held->parameters.Param3;
+    if (fullBarTime > fp::Zero) healed->currentHealthPoints += healed->maxHealthPoints * (dt / fullBarTime);
+    if (healed->currentHealthPoints > cap) healed->currentHealthPoints = cap;
+    f.Events().Raise<EventCharacterUpdateHp>(e, healed->currentHealthPoints);
   });
 }
 
 void EndRunAwayBonuses(Frame& f) {
-  ForEachKept<AbilityByLegs>(f, [&](EntityRef e, AbilityByLegs& held) {
+  ForEachKept<Noting<AbilityByLegs>>(f, [&](EntityRef e, Noting<AbilityByLegs> held) {
     const CharacterFields* c = std::as_const(f).Get<CharacterFields>(e);
-    AbilityByLegs* a = &held;
-    if (!c || a->parameters.Param3 != kOn) return;
-    if (c->currentHealthPoints <= c->maxHealthPoints * a->parameters.Param1) return;
-    a->parameters.Param3 = fp::Zero;
-    AddMaxSpeed(f, e, -Bonus(c->baseMaxSpeed, a->parameters.Param2));
+    if (!c || held->parameters.Param3 != kOn) return;
+    if (c->currentHealthPoints <= c->maxHealthPoints * held->parameters.Param1) return;
+    held.Write(held->parameters.Param3) = fp::Zero;
+    AddMaxSpeed(f, e, -Bonus(c->baseMaxSpeed, held->parameters.Param2));
   });
 }
 

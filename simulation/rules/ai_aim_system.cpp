@@ -214,10 +214,14 @@ void AIAimSystem::Update(Frame& f) {
   if (!gc || !gc->started) return;
   const bool tutorial = MasterData::gameExtraData().gameMode == GameExtraData::GameMode::Tutorial;
   // Each bot's own components come from the kept walk (the pass adds and
-  // removes none, so they are looked up only when the layout changed).
-  ForEachKept<IABehaviour, CharacterFields, Transform3D>(f, [&](EntityRef e, IABehaviour& b, CharacterFields& c,
-                                                                Transform3D& t) {
-    if (!b.handleByIA || b.waitingTimer > fp::Zero || c.isKilled) return;
+  // removes none, so they are looked up only when the layout changed); a
+  // player's behaviour and fields are only read, so only a bot's are taken
+  // for writing.
+  ForEachKept<Noting<IABehaviour>, Noting<CharacterFields>, Transform3D>(
+      f, [&](EntityRef e, Noting<IABehaviour> behaviour, Noting<CharacterFields> fields, Transform3D& t) {
+    if (!behaviour->handleByIA || behaviour->waitingTimer > fp::Zero || fields->isKilled) return;
+    IABehaviour& b = behaviour.Write();
+    CharacterFields& c = fields.Write();
     if (tutorial && c.isBoss) {
       ResetLookAround(b);
       FaceGoal(f, c, b, t);

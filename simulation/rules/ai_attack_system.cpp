@@ -31,11 +31,11 @@ void AIAttackSystem::Update(Frame& f) {
   if (!gc || !gc->started) return;
   // Each bot's components come from the kept walk; a slot chosen below may
   // change anything, and the walk then looks the rest up again.
-  ForEachKept<IABehaviour, const CharacterFields>(f, [&](EntityRef e, IABehaviour& behaviour,
-                                                         const CharacterFields& fields) {
-    IABehaviour* b = &behaviour;
+  ForEachKept<Noting<IABehaviour>, const CharacterFields>(f, [&](EntityRef e, Noting<IABehaviour> b,
+                                                                 const CharacterFields& fields)
+                                                                 __attribute__((always_inline)) {
     if (!b->handleByIA || !b->aiCanWorkAttack) return;
-    b->aiCanWorkAttack = false;
+    b.Write(b->aiCanWorkAttack) = false;
     const CharacterFields* c = &fields;
     if (c->selectedItem == 0) {
       int32_t pick = 0;

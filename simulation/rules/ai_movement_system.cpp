@@ -63,8 +63,8 @@ bool EveryBehaviourIsACharacter(Frame& f) {
   if (kept == nullptr) kept = &afresh;
   if (f.Layout() != kept->layout) {
     int characters = 0;
-    ForEachKept<IABehaviour, CharacterFields, Transform3D>(
-        f, [&](EntityRef, IABehaviour&, const CharacterFields&, Transform3D&) { ++characters; });
+    ForEachKept<Noting<IABehaviour>, Noting<CharacterFields>, Transform3D>(
+        f, [&](EntityRef, Noting<IABehaviour>, Noting<CharacterFields>, Transform3D&) { ++characters; });
     kept->whole = characters == f.ComponentCount<IABehaviour>();
     kept->layout = f.Layout();
   }
@@ -79,9 +79,11 @@ void AIMovementSystem::Update(Frame& f) {
   const FP dt = f.DeltaTime();
   // One bot's step, with the components of its own it reads (null: it has
   // none). The signals a step may send add or remove nothing it goes on to
-  // use.
-  auto step = [&](EntityRef e, IABehaviour* b, Transform3D* body, const CharacterFields* c,
+  // use. The behaviour is taken for writing only where it is written: a
+  // player's never is.
+  auto step = [&](EntityRef e, Noting<IABehaviour> behaviour, Transform3D* body, const CharacterFields* c,
                   const CharacterController3D* held) {
+    const IABehaviour* b = behaviour.get();
     // Before the match and during its start delay a bot stands where its
     // agent stands: only the ground contact is taken over.
     if (!started || b->waitingTimer > fp::Zero) {
@@ -107,26 +109,28 @@ void AIMovementSystem::Update(Frame& f) {
       }
       setMaxSpeed(b->lookingAround ? c->maxSpeed * kLookAroundSpeed : c->maxSpeed);
       if (b->isCrouching) {
-        b->lerpValue += dt;
-        if (b->lerpValue >= fp::One) {
-          b->lerpValue = fp::One;
-          b->isCrouching = false;
+        IABehaviour& w = behaviour.Write();
+        w.lerpValue += dt;
+        if (w.lerpValue >= fp::One) {
+          w.lerpValue = fp::One;
+          w.isCrouching = false;
         }
-        f.Get<Transform3D>(b->agent)->position = FPVector3::Lerp(b->lerpOrigin, b->lerpDestiny, b->lerpValue);
-        if (!b->isCrouching) {
+        f.Get<Transform3D>(w.agent)->position = FPVector3::Lerp(w.lerpOrigin, w.lerpDestiny, w.lerpValue);
+        if (!w.isCrouching) {
           if (c->isCrouch) f.Signal(&ISignalOnInputPressCrouch::OnInputPressCrouch, e);
-          if (b->currentTarget) SendTowardGoal(f, *b);
+          if (w.currentTarget) SendTowardGoal(f, w);
         }
       }
       if (b->prepareFalling) {
+        IABehaviour& w = behaviour.Write();
         const bool grounded = kcc && kcc->grounded;
-        if (!b->isFalling && !grounded) {
-          b->isFalling = true;
-        } else if (b->isFalling && grounded && b->currentTarget) {
-          f.Get<Transform3D>(b->agent)->position = b->fallPosition;
-          SendTowardGoal(f, *b);
-          b->prepareFalling = false;
-          b->isFalling = false;
+        if (!w.isFalling && !grounded) {
+          w.isFalling = true;
+        } else if (w.isFalling && grounded && w.currentTarget) {
+          f.Get<Transform3D>(w.agent)->position = w.fallPosition;
+          SendTowardGoal(f, w);
+          w.prepareFalling = false;
+          w.isFalling = false;
         }
       }
       body->position = agent->position;
@@ -142,15 +146,15 @@ void AIMovementSystem::Update(Frame& f) {
   // walk is the aim's, which comes next: a layout's selection is taken once
   // for both.
   if (EveryBehaviourIsACharacter(f)) {
-    ForEachKept<IABehaviour, CharacterFields, Transform3D>(
-        f, [&](EntityRef e, IABehaviour& b, const CharacterFields& c, Transform3D& body) {
-          step(e, &b, &body, &c, std::as_const(f).Get<CharacterController3D>(e));
+    ForEachKept<Noting<IABehaviour>, Noting<CharacterFields>, Transform3D>(
+        f, [&](EntityRef e, Noting<IABehaviour> b, Noting<CharacterFields> c, Transform3D& body) {
+          step(e, b, &body, c.get(), std::as_const(f).Get<CharacterController3D>(e));
         });
     return;
   }
-  ForEachKept<IABehaviour>(f, [&](EntityRef e, IABehaviour& b) {
+  ForEachKept<Noting<IABehaviour>>(f, [&](EntityRef e, Noting<IABehaviour> b) {
     const Frame& read = f;
-    step(e, &b, f.Get<Transform3D>(e), read.Get<CharacterFields>(e), read.Get<CharacterController3D>(e));
+    step(e, b, f.Get<Transform3D>(e), read.Get<CharacterFields>(e), read.Get<CharacterController3D>(e));
   });
 }
 

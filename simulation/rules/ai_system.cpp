@@ -46,13 +46,14 @@ void CountDown(FP& timer, FP dt) {
 void AISystem::Update(Frame& f) {
   const GameInfoData::AISetup* profile = Profile();
   const FP dt = f.DeltaTime();
-  // The bots' records are written every tick. The walk is the target
-  // pass's and the movement's, which follow (a layout's selection is taken
-  // once for all three), so every record's storage is noted as written
-  // once the match runs in any case.
-  ForEachKept<IABehaviour>(f, [&](EntityRef, IABehaviour& bot) {
-    if (!bot.handleByIA) return;
-    IABehaviour* b = &bot;
+  // The bots' records are written every tick, the players' never: only a
+  // bot's is taken for writing (each written stripe is copied into every
+  // kept frame of a predicted session). The walk is the target pass's and
+  // the movement's, which follow (a layout's selection is taken once for
+  // all three).
+  ForEachKept<Noting<IABehaviour>>(f, [&](EntityRef, Noting<IABehaviour> bot) __attribute__((always_inline)) {
+    if (!bot->handleByIA) return;
+    IABehaviour* b = &bot.Write();
     if (b->aiWorkTimer > fp::Zero) {
       b->aiWorkTimer -= dt;
     } else {

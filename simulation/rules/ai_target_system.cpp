@@ -280,8 +280,8 @@ void AITargetSystem::Update(Frame& f) {
   // The bots' records come from the kept walk: a think that opens a chest
   // or calls up the horror may add and remove entities, and the walk then
   // looks the rest up again.
-  ForEachKept<IABehaviour>(f, [&](EntityRef e, IABehaviour& b) {
-    if (b.handleByIA) Think(f, e, b);
+  ForEachKept<Noting<IABehaviour>>(f, [&](EntityRef e, Noting<IABehaviour> b) __attribute__((always_inline)) {
+    if (b->handleByIA) Think(f, e, b.Write());
   });
 }
 

@@ -58,19 +58,27 @@ void ReferenceWalk(Frame& f, const std::function<void(EntityRef, C&...)>& fn) {
   }
 }
 
-// Walks the characters (kept or of record), counting up what it reads and
-// applying `change` once at its visit.
-void WalkCharacters(Frame& f, bool kept, const Change& change, Log& log) {
+// Walks the characters (kept, kept through Noting, or of record), counting
+// up what it reads and applying `change` once at its visit.
+enum class WalkKind { Reference, Kept, Noting };
+void WalkCharacters(Frame& f, WalkKind walk, const Change& change, Log& log) {
   int visit = 0;
   std::function<void(EntityRef, CharacterFields&)> fn = [&](EntityRef e, CharacterFields& c) {
     log.push_back(std::to_string(e.index) + ":" + std::to_string(c.stat_Kills));
     c.stat_Kills += 1;
     if (visit++ == change.atVisit) change.apply(f, log);
   };
-  if (kept)
+  if (walk == WalkKind::Noting) {
+    ForEachKept<Noting<CharacterFields>>(f, [&](EntityRef e, Noting<CharacterFields> c) {
+      log.push_back(std::to_string(e.index) + ":" + std::to_string(c->stat_Kills));
+      c.Write(c->stat_Kills) += 1;
+      if (visit++ == change.atVisit) change.apply(f, log);
+    });
+  } else if (walk == WalkKind::Kept) {
     ForEachKept<CharacterFields>(f, fn);
-  else
+  } else {
     ReferenceWalk<CharacterFields>(f, fn);
+  }
 }
 
 // A nested walk of the characters, logged between brackets.
@@ -137,8 +145,10 @@ class KeptSelectionTest : public ::testing::Test {
 // walked): the same log and the same frame, byte for byte, as the walk of
 // record.
 TEST_F(KeptSelectionTest, WalksAsFilterAndLookUpDoWhateverTheCallbackChanges) {
+  for (const WalkKind kind : {WalkKind::Kept, WalkKind::Noting})
   for (const Change& change : Changes()) {
     for (const std::string cache : {"cold", "warm", "beside another", "pushed out", "stale"}) {
+      const std::string name = std::string(kind == WalkKind::Noting ? "noting, " : "") + change.name + ", " + cache;
       Frame reference, walked, other, third;
       Populate(reference);
       Populate(walked);
@@ -147,11 +157,11 @@ TEST_F(KeptSelectionTest, WalksAsFilterAndLookUpDoWhateverTheCallbackChanges) {
       Log warmUp;
       const Change none{"", -1, [](Frame&, Log&) {}};
       if (cache != "cold") {
-        WalkCharacters(reference, false, none, warmUp);
-        WalkCharacters(walked, true, none, warmUp);
+        WalkCharacters(reference, WalkKind::Reference, none, warmUp);
+        WalkCharacters(walked, kind, none, warmUp);
       }
-      if (cache != "cold" && cache != "warm") WalkCharacters(other, true, none, warmUp);
-      if (cache == "pushed out") WalkCharacters(third, true, none, warmUp);
+      if (cache != "cold" && cache != "warm") WalkCharacters(other, kind, none, warmUp);
+      if (cache == "pushed out") WalkCharacters(third, kind, none, warmUp);
       if (cache == "stale") {
         // Entity 3 becomes a character and entity 2 stops being one.
         for (Frame* f : {&reference, &walked}) {
@@ -160,15 +170,15 @@ TEST_F(KeptSelectionTest, WalksAsFilterAndLookUpDoWhateverTheCallbackChanges) {
         }
       }
       Log want, got;
-      WalkCharacters(reference, false, change, want);
-      WalkCharacters(walked, true, change, got);
-      EXPECT_EQ(got, want) << change.name << ", " << cache;
-      EXPECT_EQ(walked.Checksum(), reference.Checksum()) << change.name << ", " << cache;
+      WalkCharacters(reference, WalkKind::Reference, change, want);
+      WalkCharacters(walked, kind, change, got);
+      EXPECT_EQ(got, want) << name;
+      EXPECT_EQ(walked.Checksum(), reference.Checksum()) << name;
       // The next walk, after whatever the change did, agrees too.
       Log wantAfter, gotAfter;
-      WalkCharacters(reference, false, none, wantAfter);
-      WalkCharacters(walked, true, none, gotAfter);
-      EXPECT_EQ(gotAfter, wantAfter) << change.name << ", " << cache;
+      WalkCharacters(reference, WalkKind::Reference, none, wantAfter);
+      WalkCharacters(walked, kind, none, gotAfter);
+      EXPECT_EQ(gotAfter, wantAfter) << name;
     }
   }
 }
@@ -312,6 +322,51 @@ TEST_F(KeptSelectionTest, WritesOfWarmWalksReachTheNextCopy) {
   f.ForEach<const CharacterFields, const Transform3D>([](EntityRef, const CharacterFields&, const Transform3D&) {});
   copy = f;
   EXPECT_EQ(FrameStorage::StripedCopyWordsMoved(), moved) << "a walk that reads noted writes";
+}
+
+// A Noting walk notes only what its callback writes: a part's write the
+// stripes of that part, Write() every stripe of the component, a read
+// nothing; the next copy misses none of them, also where a write came
+// after the walk's layout changed (the rest looked up).
+TEST_F(KeptSelectionTest, NotingWalksNoteOnlyWhatTheyWrite) {
+  Frame f;
+  Populate(f);
+  ForEachKept<Noting<CharacterFields>>(f, [](EntityRef, Noting<CharacterFields>) {});  // warm
+  Frame copy = f;
+  const uint64_t misses = FrameStorage::CheckedCopyMisses();
+  FrameStorage::CheckedCopies checked;
+  const int characters = f.ComponentCount<CharacterFields>();
+  const uint64_t stripe = FrameStorage::kStripeWords;
+  const uint64_t whole = (sizeof(CharacterFields) * 8 + 255) / 256 * stripe;  // words, at most
+  struct Case {
+    const char* name;
+    std::function<void(EntityRef, Noting<CharacterFields>)> fn;
+    uint64_t atLeast, atMost;  // words the next copy moves
+  } cases[] = {
+      {"reads", [](EntityRef, Noting<CharacterFields> c) { EXPECT_GE(c->stat_Kills, 0); }, 0, 0},
+      // A 4-byte member never straddles two stripes (they are 256 bytes).
+      {"one part", [](EntityRef, Noting<CharacterFields> c) { c.Write(c->stat_Kills) += 1; }, stripe,
+       uint64_t(characters) * stripe},
+      {"the whole", [](EntityRef, Noting<CharacterFields> c) { c.Write().stat_GetChest += 1; },
+       uint64_t(characters) * stripe + 1, uint64_t(characters) * whole},
+      {"after a layout change",
+       [&](EntityRef e, Noting<CharacterFields> c) {
+         if (e.index == 1) f.Add<IABehaviour>(e);  // the rest are looked up
+         c.Write(c->stat_Kills) += 1;
+       },
+       stripe, uint64_t(characters) * whole},
+  };
+  for (const Case& c : cases) {
+    const uint64_t moved = FrameStorage::StripedCopyWordsMoved();
+    ForEachKept<Noting<CharacterFields>>(f, c.fn);
+    copy = f;
+    const uint64_t words = FrameStorage::StripedCopyWordsMoved() - moved;
+    EXPECT_EQ(FrameStorage::CheckedCopyMisses(), misses) << c.name;
+    EXPECT_EQ(copy.Checksum(), f.Checksum()) << c.name;
+    if (std::string(c.name) == "after a layout change") continue;  // the layout's own words moved too
+    EXPECT_GE(words, c.atLeast) << c.name;
+    EXPECT_LE(words, c.atMost) << c.name;
+  }
 }
 
 }  // namespace
