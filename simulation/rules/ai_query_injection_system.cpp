@@ -84,15 +84,16 @@ void AIQueryInjectionSystem::Update(Frame& f) {
   candidates.clear();
   // The walk is the autofire pass's (the fields written there, only read
   // here), so a layout's selection is taken once for both.
-  ForEachKept<CharacterFields, const Transform3D, const IABehaviour>(
-      f, [&](EntityRef o, const CharacterFields& other, const Transform3D& ot, const IABehaviour&) {
+  ForEachKept<CharacterFields, const Transform3D, Noting<IABehaviour>>(
+      f, [&](EntityRef o, const CharacterFields& other, const Transform3D& ot, Noting<IABehaviour>) {
         if (other.isKilled || other.isDying || other.isHide) return;
         candidates.push_back({o.index, NearOrigin(ot.position), ot.position, &other.teamId});
       });
   // The walks only read; a bot's query index is taken for writing only when it changes.
-  ForEachKept<CharacterFields, const Transform3D, const IABehaviour>(
-      f, [&](EntityRef e, const CharacterFields& c, const Transform3D& t, const IABehaviour& b) {
-    if (b.enemyQueryIndex != -1) f.Get<IABehaviour>(e)->enemyQueryIndex = -1;
+  ForEachKept<CharacterFields, const Transform3D, Noting<IABehaviour>>(
+      f, [&](EntityRef e, const CharacterFields& c, const Transform3D& t, Noting<IABehaviour> behaviour) {
+    const IABehaviour& b = *behaviour;
+    if (b.enemyQueryIndex != -1) behaviour.Write(b.enemyQueryIndex) = -1;
     if (!b.handleByIA || !b.hasToMove || c.isKilled || c.isDying || c.isHealingToFriend ||
         c.selectedItem == 0)
       return;
@@ -119,13 +120,13 @@ void AIQueryInjectionSystem::Update(Frame& f) {
     }
     if (!found) return;
     if (!read) {
-      f.Get<IABehaviour>(e)->enemyQueryIndex = HoldSightIndex(f, from);
+      behaviour.Write(b.enemyQueryIndex) = HoldSightIndex(f, from);
       return;
     }
     // Its reader stops at the first wall, so the cast does too.
     const int32_t query = Physics3D::AddLineCast(f, from + FPVector3::Up(), at + FPVector3::Up(), mask,
                                                  kHitAll | kStopAtStatic, true);
-    f.Get<IABehaviour>(e)->enemyQueryIndex = query;
+    behaviour.Write(b.enemyQueryIndex) = query;
   });
 }
 

@@ -41,8 +41,8 @@ void AutofireQueryInjectionSystem::Update(Frame& f) {
   const GameInfoData* info = MasterData::gameInfoData().get();
   if (!info) return;
   const LayerSetup& layers = MasterData::gameExtraData().layerSetup;
-  ForEachKept<CharacterFields, const Transform3D, const IABehaviour>(
-      f, [&](EntityRef e, CharacterFields& fields, const Transform3D&, const IABehaviour&) {
+  ForEachKept<CharacterFields, const Transform3D, Noting<IABehaviour>>(
+      f, [&](EntityRef e, CharacterFields& fields, const Transform3D&, Noting<IABehaviour>) {
     CharacterFields* c = &fields;
     c->autoAimEntity = {};
     c->autoFireEntity = {};
