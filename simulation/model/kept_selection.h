@@ -89,7 +89,7 @@ class Noting {
   const T* get() const { return component_; }
 
   [[gnu::always_inline]] T& Write() const {
-    if (place_->bits) place_->storage->NoteBits(place_->span.first >> 6, place_->bits);
+    if (place_->bits) [[likely]] place_->storage->NoteBits(place_->span.first >> 6, place_->bits);
     else kept_selection_detail::NoteSpan(*place_->storage, place_->span);
     return const_cast<T&>(*component_);
   }

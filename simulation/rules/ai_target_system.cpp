@@ -193,10 +193,14 @@ void SummonWhenReady(Frame& f, EntityRef self, const CharacterFields& c) {
   f.Signal(&ISignalOnInputPressHorrorSummon::OnInputPressHorrorSummon, self);
 }
 
+// Whether a bot thinks this tick: most ticks it waits, and writes nothing.
+bool ThinksNow(const IABehaviour& b) {
+  return !(b.waitingTimer > fp::Zero || b.chestWaitingTimer > fp::Zero || b.jumpWaitingTimer > fp::Zero ||
+           b.obstacleWaitingTimer > fp::Zero || !b.aiCanWorkTarget);
+}
+
+// A bot's think (ThinksNow holds).
 void Think(Frame& f, EntityRef self, IABehaviour& b) {
-  if (b.waitingTimer > fp::Zero || b.chestWaitingTimer > fp::Zero ||
-      b.jumpWaitingTimer > fp::Zero || b.obstacleWaitingTimer > fp::Zero || !b.aiCanWorkTarget)
-    return;
   b.aiCanWorkTarget = false;
   CharacterFields* c = f.Get<CharacterFields>(self);
   if (!c || c->isDying) return;
@@ -281,7 +285,7 @@ void AITargetSystem::Update(Frame& f) {
   // or calls up the horror may add and remove entities, and the walk then
   // looks the rest up again.
   ForEachKept<Noting<IABehaviour>>(f, [&](EntityRef e, Noting<IABehaviour> b) __attribute__((always_inline)) {
-    if (b->handleByIA) Think(f, e, b.Write());
+    if (b->handleByIA && ThinksNow(*b)) Think(f, e, b.Write());
   });
 }
 
