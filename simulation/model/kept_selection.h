@@ -199,8 +199,9 @@ struct Kept {
     return PlaceOf<I>(const_cast<Entry&>(entry));
   }
   uint64_t layout = 0;  // layout stamps start at 1
-  // The frame it was taken on: only to choose which selection to take
-  // afresh (the stamp alone says whether one serves a walk).
+  // The frame it was taken on (or last kept for): to choose which
+  // selection to take afresh (the stamp alone says whether one serves a
+  // walk), and the one whose storage its Noting places name.
   const Frame* frame = nullptr;
   int readers = 0;      // walks reading `entries` now
   std::vector<Entry> entries;
@@ -342,6 +343,11 @@ void ForEachKept(Frame& f, Fn&& fn) {
       kept.written.Clear();
       for (EntityRef e : f.Filter<kept_selection_detail::TypeOf<C>...>())
         kept.entries.push_back(kept_selection_detail::Take<C...>(f, e, kept.written));
+    } else if (kept.frame != &f) {
+      // The same pages, now another frame's (frames swapped or moved): the
+      // Noting places name that frame's storage from here on.
+      for (typename Kept::Entry& entry : kept.entries)
+        for (NotingPlace& place : entry.places) place.storage = &f.Heap().Storage();
     }
     kept.layout = layout;
     kept.frame = &f;

@@ -369,5 +369,26 @@ TEST_F(KeptSelectionTest, NotingWalksNoteOnlyWhatTheyWrite) {
   }
 }
 
+// Swapped frames trade their pages: a Noting walk on the frame that now
+// holds the pages another frame's walk kept notes its writes in its own
+// storage (the next copy of it misses none), not in the other's.
+TEST_F(KeptSelectionTest, NotingWritesAfterASwapAreNotedInTheWalkedFrame) {
+  Frame a, b, c;
+  for (Frame* f : {&a, &b, &c}) Populate(*f);
+  auto walk = [](Frame& f) {
+    ForEachKept<Noting<CharacterFields>>(f, [](EntityRef, Noting<CharacterFields> n) { n.Write(n->stat_Kills) += 1; });
+  };
+  walk(a);
+  walk(c);    // a's entries are now the ones used less lately
+  a.swap(b);  // b holds the pages a's entries name, and walks with them
+  Frame copy = b;
+  const uint64_t misses = FrameStorage::CheckedCopyMisses();
+  FrameStorage::CheckedCopies checked;
+  walk(b);
+  copy = b;
+  EXPECT_EQ(FrameStorage::CheckedCopyMisses(), misses);
+  EXPECT_EQ(copy.Checksum(), b.Checksum());
+}
+
 }  // namespace
 }  // namespace ht
