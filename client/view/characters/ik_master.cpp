@@ -76,20 +76,16 @@ void IkMaster::Update() {
 
 void IkMaster::SetCrouchLayer(float value) {
   if (anim == nullptr) return;
-  // The crouch layer's index, found by name once per controller (every character's model
-  // shares one) instead of every frame: kept with the controller it was found in, and
-  // taken only while that layer still bears the name (a controller's layer names are
-  // unique, so it is the one the search would find).
-  struct Found {
-    const AnimatorController* controller = nullptr;
-    int index = -1;
-  };
-  static Found found;
+  // The crouch layer's index, found by name once per controller instead of every frame:
+  // kept with the controller it was found in, and taken only while that layer still bears
+  // the name (a controller's layer names are unique, so it is the one the search would find).
   const AnimatorController* controller = anim->controller();
-  if (controller == nullptr || controller != found.controller || found.index < 0 ||
-      size_t(found.index) >= controller->layers.size() || controller->layers[size_t(found.index)].name != kCrouchLayer)
-    found = {controller, anim->GetLayerIndex(kCrouchLayer)};
-  anim->SetLayerWeight(found.index, value);
+  if (controller == nullptr || controller != crouchController || crouchLayer < 0 ||
+      size_t(crouchLayer) >= controller->layers.size() || controller->layers[size_t(crouchLayer)].name != kCrouchLayer) {
+    crouchController = controller;
+    crouchLayer = anim->GetLayerIndex(kCrouchLayer);
+  }
+  anim->SetLayerWeight(crouchLayer, value);
 }
 
 void IkMaster::CheckConditions() {

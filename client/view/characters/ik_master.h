@@ -37,6 +37,9 @@ class IkMaster final : public Component, public AnimatorIkListener {
   WeightsSetup weightSetup;
   float weight = 1;  // multiplied into every hand and foot weight
   Animator* anim = nullptr;
+  // The crouch layer's index in the controller it was found in (SetCrouchLayer).
+  const AnimatorController* crouchController = nullptr;
+  int crouchLayer = -1;
   AnimationHandler* animHandler = nullptr;
 
   float weightArms = 1, weightHandLeft = 1, weightHandRight = 1;

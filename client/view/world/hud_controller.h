@@ -27,6 +27,7 @@
 
 #include "client/foundation/hub_scope.h"
 #include "client/online/view_callbacks.h"
+#include "client/view/world/hud_widgets.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 #include "platform/simengine/entity.h"
@@ -71,6 +72,7 @@ class UIManager : public ViewCallbacks {
   Image* killEyes = nullptr;
   GameObject* touchController = nullptr;
   Text* timerLabel = nullptr;
+  hud::CountdownText timerText;  // what timerLabel shows
   Image* timerEye = nullptr;
   GameObject* timerGlow = nullptr;
   GameObject* portalBar = nullptr;
@@ -119,6 +121,7 @@ class UIManager : public ViewCallbacks {
   GameObject* lowHealth = nullptr;
   Image* timeBar = nullptr;
   Text* timeBarLabel = nullptr;
+  hud::CountdownText timeBarText;  // what timeBarLabel shows
   Image* shockBar = nullptr;
   GameObject* bossSkillButton = nullptr;
   Text* bossSkillCooldownLabel = nullptr;

@@ -81,7 +81,7 @@ void UIManager::OnUpdateView(SimulationRunner& game) {
 
   // The portal countdown and the escape bar.
   const FP s = GetCurrentPortalTimer(portal);
-  timerLabel->text = hud::MinutesSeconds(s.raw >> 16);
+  timerLabel->text = timerText.For(s.raw >> 16);
   const bool escaping = portal != nullptr && portal->portalActive && portal->currentTimerToEscape > FP(0) && !portal->portalOpened;
   hud::SetShown(portalBar, escaping);
   if (escaping) {
@@ -189,7 +189,7 @@ void UIManager::SetLocalHorrorDisplayInfo(const CharacterFields& local) {
   // read as hundreds of minutes.
   const bool tutorial = GameManager::instance != nullptr && GameManager::instance->gameState == GameManager::GameState::Tutorial;
   hud::SetShown(timeBarLabel->gameObject(), !tutorial);
-  if (!tutorial) timeBarLabel->text = hud::MinutesSeconds(std::max<int64_t>(0, local.currentBossTime.raw >> 16));
+  if (!tutorial) timeBarLabel->text = timeBarText.For(std::max<int64_t>(0, local.currentBossTime.raw >> 16));
   const auto& info = MasterData::gameInfoData();
   const auto* horror = info ? info->GetHorror(local.skins.idHorror) : nullptr;
   const float r = std::clamp(horror != nullptr ? Ratio(local.currentShockPoints, horror->maxHealth) : 0.0f, 0.0f, 1.0f);

@@ -90,15 +90,16 @@ std::string ReplaceAll(std::string text, std::string_view what, std::string_view
 
 std::string MinutesSeconds(int64_t s) {
   if (s < 0) s = 0;
-  // Asked every frame of a match for a countdown that changes once a second: the text of
-  // the last value asked is kept.
-  static int64_t keptFor = -1;
-  static std::string kept;
-  if (s != keptFor) {
-    kept = fmt::format("{:02}:{:02}", s / 60, s % 60);
-    keptFor = s;
+  return fmt::format("{:02}:{:02}", s / 60, s % 60);
+}
+
+const std::string& CountdownText::For(int64_t wholeSeconds) {
+  if (wholeSeconds < 0) wholeSeconds = 0;
+  if (wholeSeconds != shown_) {
+    text_ = MinutesSeconds(wholeSeconds);
+    shown_ = wholeSeconds;
   }
-  return kept;
+  return text_;
 }
 
 }  // namespace ht::hud

@@ -56,6 +56,16 @@ inline float ToFloat(FP v) { return float(double(v.raw) / 65536.0); }
 inline float Ratio(FP a, FP b) { return b.raw > 0 ? float(double(a.raw) / double(b.raw)) : 0.0f; }
 // Whole seconds as "mm:ss", the minutes whole (an hour and a half reads 90:00).
 std::string MinutesSeconds(int64_t wholeSeconds);
+// One countdown's MinutesSeconds text, asked every frame but changing once a second:
+// made again only when the second changes.
+class CountdownText {
+ public:
+  const std::string& For(int64_t wholeSeconds);
+
+ private:
+  int64_t shown_ = -1;
+  std::string text_;
+};
 
 }  // namespace hud
 }  // namespace ht

@@ -226,12 +226,6 @@ bool OpenToOffer(const InteractableFields* i, EntityRef local, bool watchingLoca
 bool OfferStands(const Frame& f, EntityRef local, bool watchingLocal, EntityRef e) {
   return OpenToOffer(f.Get<InteractableFields>(e), local, watchingLocal) && InteractableHelper::ActivateCondition(f, local, e);
 }
-// Whether `e` is usable on the character's list of current interactables (as
-// InteractableHelper::CheckInteractableInList answers it).
-bool InReach(const Frame& f, const CharacterFields& c, EntityRef e) {
-  const auto* usable = f.FindInDictionary(c.currentInteractables(), e);
-  return usable != nullptr && bool(*usable);
-}
 bool HiddenHere(const Frame& f, EntityRef local, EntityRef e) {
   const InteractableHideoutFields* h = f.Get<InteractableHideoutFields>(e);
   return h != nullptr && h->isOccupied && h->characterHided.index == local.index;
@@ -285,10 +279,9 @@ void InteractButtonManager::OfferLoot(const Frame& f, EntityRef local, bool watc
 void InteractButtonManager::Offers(const Frame& f, EntityRef local, bool watchingLocal) {
   // An offer stands only for what the local character has within reach (its list of
   // current interactables, which ActivateCondition asks last): that list is asked first.
-  const CharacterFields* own = local.IsValid() ? f.Get<CharacterFields>(local) : nullptr;
   for (EntityRef e : f.Filter<InteractableFields>()) {
-    if (!OpenToOffer(f.Get<InteractableFields>(e), local, watchingLocal) || own == nullptr ||
-        !InReach(f, *own, e)) {
+    if (!OpenToOffer(f.Get<InteractableFields>(e), local, watchingLocal) || !local.IsValid() ||
+        !InteractableHelper::CheckInteractableInList(f, local, e)) {
       // No offer stands (most of them, most frames): only a target on it is released, as
       // OfferAction and OfferLoot release it, without asking its kinds first.
       if (actionTarget == e && IsActionKind(f, e)) {
