@@ -62,7 +62,8 @@ using StaticStates = StaticColliderStates;
 // mask holds no static layer at all.)
 //
 // Found from the map and a frame's collider states, and kept in the match's
-// memos (CastMemo) for the next cast with a copy of the states it was found from. It is used only
+// memos (CastMemo, a few of them: NodeLayerMemos) for the next cast with a
+// copy of the states it was found from. It is used only
 // for a cast on the same build of the map whose frame holds exactly those
 // states, compared byte for byte: so a warm, cold or stale memo gives the
 // same answers whichever frame asked last (another frame, a rollback, a
@@ -76,19 +77,63 @@ struct NodeLayerMemo {
   std::vector<uint32_t> allItems, solidItems;
   // Per node of the tree.
   std::vector<uint32_t> solid, all;
-  // Goes up each time the memo is found anew: equal generations mean the
-  // same scene build and the same collider states.
+  // Given anew each time the memo is found anew, never twice (NodeLayerMemos
+  // counts them), 0 while it holds nothing: equal generations mean the same
+  // scene build and the same collider states.
   uint64_t generation = 0;
+  uint64_t lastUse = 0;  // NodeLayerMemos' count of switches when it was last taken
 };
 
-const NodeLayerMemo& NodeLayers(NodeLayerMemo& m, const PhysicsSceneData& scene, const StaticColliderState* states,
-                               int32_t stateCount) {
+// The memos of the last few sets of collider states the casts asked under:
+// a rollback over a door's switch simulates the ticks before it and after it
+// in turn, frame after frame, and each set keeps its generation (and so the
+// walks, corridors and kept ticks made under it) instead of being found anew
+// at each turn.
+struct NodeLayerMemos {
+  static constexpr size_t kSets = 4;
+  std::array<NodeLayerMemo, kSets> sets;
+  size_t last = 0;  // the one taken last, asked first
+  uint64_t generations = 0, switches = 0;
+};
+
+const NodeLayerMemo& NodeLayers(NodeLayerMemos& memos, const PhysicsSceneData& scene,
+                                const StaticColliderState* states, int32_t stateCount) {
   // States past the map's colliders are never read.
   const size_t count = std::min(size_t(std::max(stateCount, 0)), scene.colliders.size());
-  const bool same = m.sceneBuild == scene.buildId && m.states.size() == count &&
-                    (count == 0 || std::memcmp(m.states.data(), states, count * sizeof(StaticColliderState)) == 0);
-  if (!same) {
-    ++m.generation;
+  auto same = [&](const NodeLayerMemo& m) {
+    return m.generation != 0 && m.sceneBuild == scene.buildId && m.states.size() == count &&
+           (count == 0 || std::memcmp(m.states.data(), states, count * sizeof(StaticColliderState)) == 0);
+  };
+  if (same(memos.sets[memos.last])) return memos.sets[memos.last];
+  ++memos.switches;
+  size_t taken = memos.last;
+  bool found = false;
+  for (size_t i = 0; i < NodeLayerMemos::kSets && !found; ++i)
+    if (i != memos.last && same(memos.sets[i])) {
+      taken = i;
+      found = true;
+    }
+  if (!found) {
+    // The one taken longest ago (or one never filled) is found anew.
+    for (size_t i = 0; i < NodeLayerMemos::kSets; ++i)
+      if (i != memos.last && (taken == memos.last || memos.sets[i].lastUse < memos.sets[taken].lastUse)) taken = i;
+  }
+  memos.last = taken;
+  NodeLayerMemo& m = memos.sets[taken];
+  m.lastUse = memos.switches;
+  if (!found) {
+    if (memos.generations == 0) {
+      // Room for every set at once, made with the first: a warm match that
+      // switches a collider later allocates nothing.
+      for (NodeLayerMemo& o : memos.sets) {
+        o.states.reserve(count);
+        o.allItems.reserve(scene.colliders.size());
+        o.solidItems.reserve(scene.colliders.size());
+        o.all.reserve(size_t(scene.tree.NodeCount()));
+        o.solid.reserve(size_t(scene.tree.NodeCount()));
+      }
+    }
+    m.generation = ++memos.generations;
     m.sceneBuild = scene.buildId;
     m.states.assign(states, states + count);
     const size_t n = scene.colliders.size();
@@ -127,9 +172,9 @@ struct FrameStates {
 // The static part of injected casts, kept from tick to tick: what the walk
 // of the static tree gave (the hits in the order found, and the length the
 // cast then looked within). It depends only on the scene, the static
-// colliders' states and the cast itself, so a walk kept under the node-layer
+// colliders' states and the cast itself, so a walk kept under a node-layer
 // memo's generation (the same scene build and states) serves the same cast
-// again, bit for bit: a bot standing to shoot, or watching a standing enemy,
+// under that generation again, bit for bit: a bot standing to shoot, or watching a standing enemy,
 // casts the same line tick after tick. Outside the match state, in the
 // match's memos (CastMemo).
 struct StaticWalks {
@@ -190,6 +235,7 @@ struct StaticWalks {
   // A walk: the cast it was made for, then what a cast taking it reads, in
   // that order.
   struct Walk {
+    uint64_t generation = 0;  // of the node-layer memo it was made under
     FPVector3 start, translation;
     FP radius;
     int32_t mask = 0, options = 0;
@@ -237,7 +283,6 @@ struct StaticWalks {
   // (slot ^ 1); a new one takes the older of the two, so two that share a
   // hash do not keep pushing each other out.
   static constexpr size_t kWalks = 1024, kAnswers = 1024;
-  uint64_t generation = 0;  // of the node-layer memo the walks were made under
   uint64_t walkCount = 0, answerCount = 0;
   alignas(64) std::array<Tag, kWalks> walkTags{};
   alignas(64) std::array<Tag, kAnswers> answerTags{};
@@ -268,21 +313,20 @@ struct StaticWalks {
     return h ^ (h >> 31);
   }
 
-  static uint64_t WalkHash(bool firstOnly, FPVector3 start, FPVector3 translation, FP radius, int32_t mask,
-                           int32_t options) {
-    return Mixed(uint64_t(start.X.raw) * 0x9E3779B97F4A7C15ull + uint64_t(start.Y.raw) * 0xC2B2AE3D27D4EB4Full +
+  static uint64_t WalkHash(uint64_t generation, bool firstOnly, FPVector3 start, FPVector3 translation, FP radius,
+                           int32_t mask, int32_t options) {
+    return Mixed(generation * 0xA0761D6478BD642Full + uint64_t(start.X.raw) * 0x9E3779B97F4A7C15ull + uint64_t(start.Y.raw) * 0xC2B2AE3D27D4EB4Full +
                  uint64_t(start.Z.raw) * 0x165667B19E3779F9ull + uint64_t(translation.X.raw) * 0xD6E8FEB86659FD93ull +
                  uint64_t(translation.Y.raw) * 0xFF51AFD7ED558CCDull +
                  uint64_t(translation.Z.raw) * 0xC4CEB9FE1A85EC53ull + uint64_t(radius.raw) * 0x94D049BB133111EBull +
                  (uint64_t(uint32_t(mask)) << 32 | uint64_t(uint32_t(options)) << 1 | uint64_t(firstOnly)) *
                      0x2545F4914F6CDD1Dull);
   }
-  static bool Same(const Walk& w, bool firstOnly, FPVector3 start, FPVector3 translation, FP radius,
-                   int32_t mask, int32_t options) {
-    return w.firstOnly == firstOnly && w.start == start && w.translation == translation && w.radius == radius &&
+  static bool Same(const Walk& w, uint64_t generation, bool firstOnly, FPVector3 start, FPVector3 translation,
+                   FP radius, int32_t mask, int32_t options) {
+    return w.generation == generation && w.firstOnly == firstOnly && w.start == start && w.translation == translation && w.radius == radius &&
            w.mask == mask && w.options == options;
   }
-  void ForgetWalks() { walkTags.fill({}); }
 };
 // The static tree's corridors (StaticBVH::Corridor) kept for the walks
 // of casts that are not kept themselves: a bot on the move casts from a
@@ -290,14 +334,15 @@ struct StaticWalks {
 // same line. A corridor is made for the cells (of 4 units) the corners of
 // a cast's reach lie in, and serves every cast whose reach has its corners
 // in the same cells, with the same mask and the same take on triggers (the
-// items it holds are those they select). Like the walks, they hold under
-// the node-layer memo's generation.
+// items it holds are those they select), under the same node-layer memo's
+// generation, as the walks.
 struct Corridors {
   static constexpr int kCellShift = 18;
   // Reaches wider than this many cells along an axis are walked in the tree.
   static constexpr int32_t kMostCells = 16;
   static constexpr size_t kSlots = 512;
   struct Key {
+    uint64_t generation;
     int32_t lo[3], hi[3];
     int32_t mask;
     bool triggers;
@@ -313,7 +358,7 @@ struct Corridors {
   uint64_t made = 0;
 
   // The cells of a reach's corners; false for a reach too wide or far out to keep one for.
-  static bool KeyOf(const AABB3D& reach, int32_t mask, bool triggers, Key& key) {
+  static bool KeyOf(const AABB3D& reach, uint64_t generation, int32_t mask, bool triggers, Key& key) {
     const int64_t far = int64_t{1} << 40;
     const FP lo[3] = {reach.min.X, reach.min.Y, reach.min.Z}, hi[3] = {reach.max.X, reach.max.Y, reach.max.Z};
     for (int a = 0; a < 3; ++a) {
@@ -322,6 +367,7 @@ struct Corridors {
       key.hi[a] = int32_t(hi[a].raw >> kCellShift);
       if (key.hi[a] - key.lo[a] >= kMostCells) return false;
     }
+    key.generation = generation;
     key.mask = mask;
     key.triggers = triggers;
     return true;
@@ -336,15 +382,16 @@ struct Corridors {
     return StaticWalks::Mixed(v(k.lo[0]) * 0x9E3779B97F4A7C15ull + v(k.lo[1]) * 0xC2B2AE3D27D4EB4Full +
                               v(k.lo[2]) * 0x165667B19E3779F9ull + v(k.hi[0]) * 0xD6E8FEB86659FD93ull +
                               v(k.hi[1]) * 0xFF51AFD7ED558CCDull + v(k.hi[2]) * 0xC4CEB9FE1A85EC53ull +
-                              (v(k.mask) << 1 | uint64_t(k.triggers)) * 0x94D049BB133111EBull);
+                              (v(k.mask) << 1 | uint64_t(k.triggers)) * 0x94D049BB133111EBull +
+                              k.generation * 0xA0761D6478BD642Full);
   }
   // The corridor for a reach, made in the older of its two slots when none
   // is kept; null when the reach gets none.
   template <class Keep>
-  const StaticBVH::Corridor* For(const StaticBVH& tree, const AABB3D& reach, int32_t mask, bool triggers,
-                                 Keep& keep, const uint32_t* nodeBits) {
+  const StaticBVH::Corridor* For(const StaticBVH& tree, const AABB3D& reach, uint64_t generation, int32_t mask,
+                                 bool triggers, Keep& keep, const uint32_t* nodeBits) {
     Key key;
-    if (!KeyOf(reach, mask, triggers, key)) return nullptr;
+    if (!KeyOf(reach, generation, mask, triggers, key)) return nullptr;
     const uint64_t h = HashOf(key), tag = StaticWalks::TagOf(h);
     const size_t at = size_t(h % kSlots);
     for (const size_t i : {at, at ^ 1})
@@ -355,7 +402,6 @@ struct Corridors {
     tree.MakeCorridor(BoxOf(key), keep, nodeBits, uint32_t(mask), slots[i].corridor);
     return &slots[i].corridor;
   }
-  void Forget() { tags.fill({}); }
 };
 
 struct CastMemo;
@@ -566,15 +612,15 @@ struct KeptTicks {
            a.layerMask == b.layerMask && a.options == b.options;
   }
   static size_t HashOf(const PhysicsQuery& q) {
-    return size_t(StaticWalks::WalkHash(q.kind == QueryKind::LineCast, q.start, q.translation, q.radius, q.layerMask,
+    return size_t(StaticWalks::WalkHash(0, q.kind == QueryKind::LineCast, q.start, q.translation, q.radius, q.layerMask,
                                         q.options ^ (int32_t(q.kind) << 20)));
   }
 };
 
 // What a match's casts keep: the walks and corridors are valid under the
-// node-layer memo's generation, so they go together.
+// node-layer memo's generation they were made under, so they go together.
 struct CastMemo {
-  NodeLayerMemo nodeLayers;
+  NodeLayerMemos nodeLayers;
   StaticWalks walks;
   Corridors corridors;
   // The latest tick answered, and whether a tick was ever answered again
@@ -619,15 +665,18 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
   // The slot this cast's walk is to be kept in, when no walk is kept for it.
   size_t slot = 0;
   uint64_t walkHash = 0;
+  // The node-layer memo's generation the walks are kept under.
+  uint64_t generation = 0;
   const bool keepsWalks = scene && batch && batch->walks && scene->buildId != 0;
   if (keepsWalks) {
     StaticWalks& walks = *batch->walks;
-    const uint64_t h = StaticWalks::WalkHash(firstOnly, start, translation, radius, mask, options);
+    generation = batch->nodeLayers->generation;
+    const uint64_t h = StaticWalks::WalkHash(generation, firstOnly, start, translation, radius, mask, options);
     walkHash = StaticWalks::TagOf(h);
     const size_t at = size_t(h % StaticWalks::kWalks);
     for (const size_t i : {at, at ^ 1})
       if (!walk && walks.walkTags[i].hash == walkHash &&
-          StaticWalks::Same(walks.walks[i], firstOnly, start, translation, radius, mask, options)) {
+          StaticWalks::Same(walks.walks[i], generation, firstOnly, start, translation, radius, mask, options)) {
         walk = &walks.walks[i];
         walkNumber = walks.walkTags[i].number;
       }
@@ -706,12 +755,14 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
     };
     // A walk not kept takes its reach's corridor when there is one (the same items, in the same order).
     const StaticBVH::Corridor* corridor =
-        keepsWalks ? batch->corridors->For(scene->tree, reach, mask, (options & kHitTriggers) != 0, selected, nodeLayers)
+        keepsWalks ? batch->corridors->For(scene->tree, reach, generation, mask, (options & kHitTriggers) != 0, selected,
+                                           nodeLayers)
                    : nullptr;
     if (!corridor || !scene->tree.RayAlong(*corridor, reach, start, dir, radius, limit, found))
       scene->tree.RayWithin(reach, start, dir, radius, limit, selected, found, nodeLayers, uint32_t(mask));
     if (kept && out.size() <= kept->hits.capacity()) {
       kept->hits.assign(out.begin(), out.end());
+      kept->generation = generation;
       kept->firstOnly = firstOnly;
       kept->start = start;
       kept->translation = translation;
@@ -914,18 +965,12 @@ QueryBatch& PrepareBatch(Frame& f, std::span<const PhysicsQuery> queries, bool f
   b.stateCount = states.count;
   if (map && staticCasts) {
     // Found for every cast of the static colliders, those of every layer
-    // too (which pass it by): its generation tells the kept walks whether
-    // the states are still those they were made under.
+    // too (which pass it by): its generation tells the kept walks, corridors
+    // and ticks whether they were made under these states.
     // A frame of no match keeps nothing: its casts walk the tree themselves.
     if (CastMemo* memo = Memo<CastMemo>(f)) {
       b.nodeLayers = &NodeLayers(memo->nodeLayers, map->physics, states.states, states.count);
-      StaticWalks& walks = memo->walks;
-      if (walks.generation != b.nodeLayers->generation) {
-        walks.ForgetWalks();
-        memo->corridors.Forget();
-        walks.generation = b.nodeLayers->generation;
-      }
-      b.walks = &walks;
+      b.walks = &memo->walks;
       b.corridors = &memo->corridors;
       b.memo = memo;
     }

@@ -862,6 +862,50 @@ TEST(PhysicsQueries, InjectedCastsAnsweredAgainForATickGetWhatTheyGetRunAlone) {
   EXPECT_GT(entityHits, 100);
 }
 
+// A rollback over a door's switch answers the ticks before the switch and
+// after it in turn, frame after frame, each from the frame it restored: the
+// walks, corridors and answers kept under one set of the static colliders'
+// states must serve that set alone, however often the casts go back and
+// forth between the sets, and an entity standing or moving on the lines.
+TEST(PhysicsQueries, InjectedCastsAnsweredAgainAcrossASwitchedStaticGetWhatTheyGetRunAlone) {
+  World w(Walls());
+  Frame start = w.NewFrame();
+  const EntityRef mover = AddSphereEntity(start, V(4, 0, 0.2), F(0.4));
+  AddSphereEntity(start, V(1, 0, -0.1), F(0.3));  // stands in front of the first wall throughout
+  const std::vector<InjectedCast> casts = {
+      {V(0, 0, 0), V(20, 0, 0), fp::Zero, -1, kHitAll, false},
+      {V(0, 0, 0), V(20, 0, 0), fp::Zero, -1, kHitAll | kStopAtStatic, true},
+      {V(0, 0, 0), V(20, 0, 0), fp::Zero, -1, kHitAll, true},
+      {V(0, 0, 0), V(20, 0, 0), F(0.3), 0b1, kHitAll | kStopAtStatic, true},
+      {V(0.5, 0, 0.3), V(12, 0, 0.3), fp::Zero, 0b11, kHitAll | kHitTriggers, true},
+      {V(3, 0, 0), V(9, 0, 0), fp::Zero, 0b1, kHitStatic, true},
+  };
+  // Ticks 1 and 2 with every wall in place; the first wall opens at tick 3,
+  // the second moves to a layer the masks leave out at tick 4, and the
+  // first closes again at tick 5 (the states of tick 4 but for it).
+  auto switches = [](Frame& f, int32_t tick) {
+    if (tick == 3) Physics3D::SetStaticColliderEnabled(f, 0, false);
+    if (tick == 4) Physics3D::SetStaticColliderLayer(f, 1, 5);
+    if (tick == 5) Physics3D::SetStaticColliderEnabled(f, 0, true);
+  };
+  int hits = 0, entityHits = 0;
+  // Each round restores the frame of tick 1 and simulates ticks 1 to 5 again
+  // (the mover a little farther along each round, or back where it was).
+  const double moverX[] = {4, 4, 4.3, 4, 1.8, 4.3, 4};
+  for (size_t round = 0; round < std::size(moverX); ++round) {
+    Frame f = start;
+    f.Get<Transform3D>(mover)->position.X = F(moverX[round]);
+    for (int32_t tick = 1; tick <= 5; ++tick) {
+      switches(f, tick);
+      f.Global().tick.number = tick;
+      ASSERT_NO_FATAL_FAILURE(InjectAnswerAndCompare(
+          f, casts, "round " + std::to_string(round) + ", tick " + std::to_string(tick), 0, hits, entityHits));
+    }
+  }
+  EXPECT_GT(hits, 300);
+  EXPECT_GT(entityHits, 60);
+}
+
 // A tick answered again after one collider moved along the casts' line
 // (in front of the first wall, onto its face, behind it, off the line, out
 // of the casts' layers) and another stood still on it: every kind of cast
