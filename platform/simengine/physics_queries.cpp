@@ -313,9 +313,11 @@ struct StaticWalks {
     return h ^ (h >> 31);
   }
 
-  static uint64_t WalkHash(uint64_t generation, bool firstOnly, FPVector3 start, FPVector3 translation, FP radius,
-                           int32_t mask, int32_t options) {
-    return Mixed(generation * 0xA0761D6478BD642Full + uint64_t(start.X.raw) * 0x9E3779B97F4A7C15ull + uint64_t(start.Y.raw) * 0xC2B2AE3D27D4EB4Full +
+  // The walks of one cast under other states share its slots (the states
+  // seldom change, and a switch seldom lasts).
+  static uint64_t WalkHash(bool firstOnly, FPVector3 start, FPVector3 translation, FP radius, int32_t mask,
+                           int32_t options) {
+    return Mixed(uint64_t(start.X.raw) * 0x9E3779B97F4A7C15ull + uint64_t(start.Y.raw) * 0xC2B2AE3D27D4EB4Full +
                  uint64_t(start.Z.raw) * 0x165667B19E3779F9ull + uint64_t(translation.X.raw) * 0xD6E8FEB86659FD93ull +
                  uint64_t(translation.Y.raw) * 0xFF51AFD7ED558CCDull +
                  uint64_t(translation.Z.raw) * 0xC4CEB9FE1A85EC53ull + uint64_t(radius.raw) * 0x94D049BB133111EBull +
@@ -382,8 +384,7 @@ struct Corridors {
     return StaticWalks::Mixed(v(k.lo[0]) * 0x9E3779B97F4A7C15ull + v(k.lo[1]) * 0xC2B2AE3D27D4EB4Full +
                               v(k.lo[2]) * 0x165667B19E3779F9ull + v(k.hi[0]) * 0xD6E8FEB86659FD93ull +
                               v(k.hi[1]) * 0xFF51AFD7ED558CCDull + v(k.hi[2]) * 0xC4CEB9FE1A85EC53ull +
-                              (v(k.mask) << 1 | uint64_t(k.triggers)) * 0x94D049BB133111EBull +
-                              k.generation * 0xA0761D6478BD642Full);
+                              (v(k.mask) << 1 | uint64_t(k.triggers)) * 0x94D049BB133111EBull);
   }
   // The corridor for a reach, made in the older of its two slots when none
   // is kept; null when the reach gets none.
@@ -612,7 +613,7 @@ struct KeptTicks {
            a.layerMask == b.layerMask && a.options == b.options;
   }
   static size_t HashOf(const PhysicsQuery& q) {
-    return size_t(StaticWalks::WalkHash(0, q.kind == QueryKind::LineCast, q.start, q.translation, q.radius, q.layerMask,
+    return size_t(StaticWalks::WalkHash(q.kind == QueryKind::LineCast, q.start, q.translation, q.radius, q.layerMask,
                                         q.options ^ (int32_t(q.kind) << 20)));
   }
 };
@@ -671,7 +672,7 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
   if (keepsWalks) {
     StaticWalks& walks = *batch->walks;
     generation = batch->nodeLayers->generation;
-    const uint64_t h = StaticWalks::WalkHash(generation, firstOnly, start, translation, radius, mask, options);
+    const uint64_t h = StaticWalks::WalkHash(firstOnly, start, translation, radius, mask, options);
     walkHash = StaticWalks::TagOf(h);
     const size_t at = size_t(h % StaticWalks::kWalks);
     for (const size_t i : {at, at ^ 1})
