@@ -15,6 +15,17 @@
 //     c.Write(c->noFireTimer) += dt;  // notes the stripes of noFireTimer only
 //   });
 //
+// A part the callback writes for (nearly) every entity it visits is better
+// named with the component, Noting<C, &C::member...>: the walk notes that
+// member's stripes for every entity as it starts (one OR per word of the
+// written-stripes bitmap, as for a writable component), and the callback
+// writes it through Noted<&C::member>() without noting it again, in place of
+// a Write(part) at every visit:
+//
+//   ForEachKept<Noting<CharacterFields, &CharacterFields::noFireTimer>>(f, [&](EntityRef, auto c) {
+//     c.template Noted<&CharacterFields::noFireTimer>() += dt;
+//   });
+//
 // does exactly what
 //
 //   for (EntityRef e : f.Filter<C...>())
@@ -70,6 +81,13 @@ namespace kept_selection_detail {
 // Notes a span that sets bits of more than one bitmap word: out of line, so
 // that a write through a Noting stays a few instructions where its callback is.
 [[gnu::noinline]] inline void NoteSpan(FrameStorage& s, FrameStorage::Span span) { s.Note(span); }
+
+// Whether two members (pointers to members, of any types) are the same one.
+template <auto A, auto B>
+constexpr bool SameMember() {
+  if constexpr (std::is_same_v<decltype(A), decltype(B)>) return A == B;
+  else return false;
+}
 }  // namespace kept_selection_detail
 
 // A component a kept walk hands out to read in place, taken for writing
@@ -77,8 +95,10 @@ namespace kept_selection_detail {
 // part of it (only the stripes that part lies in). A write through it sees
 // what the reads before it saw, and reads after it see the write (the same
 // words). Used as a walk's component (ForEachKept<Noting<C>>) and as what
-// its callback takes.
-template <class T>
+// its callback takes. The members named after T (Parts) are noted by the
+// walk for every entity before it visits any (see the top of this file):
+// Noted<member>() writes one without noting it.
+template <class T, auto... Parts>
 class Noting {
  public:
   // Two words, so that handing one to a callback costs no more than a reference.
@@ -111,6 +131,13 @@ class Noting {
     }
     return const_cast<M&>(part);
   }
+  // One of Parts, noted as written when the walk began.
+  template <auto Part>
+  [[gnu::always_inline]] auto& Noted() const {
+    static_assert((kept_selection_detail::SameMember<Part, Parts>() || ...), "not a part the walk notes");
+    using M = std::remove_cvref_t<decltype(component_->*Part)>;
+    return const_cast<M&>(component_->*Part);
+  }
 
  private:
   const T* component_;
@@ -129,14 +156,35 @@ struct Walked {
   static constexpr bool kNoted = !std::is_const_v<C>;  // noted as written when a walk starts
   static constexpr bool kNoting = false;
   static constexpr bool kSpanned = kNoted;             // its span kept
+  static constexpr bool kParts = false;                // parts noted when a walk starts
 };
-template <class T>
-struct Walked<Noting<T>> {
+template <class T, auto... Parts>
+struct Walked<Noting<T, Parts...>> {
   using Type = T;
   using Pointer = const T*;
   static constexpr bool kNoted = false;
   static constexpr bool kNoting = true;
   static constexpr bool kSpanned = true;
+  static constexpr bool kParts = sizeof...(Parts) > 0;
+  // The stripes Parts lie in, of the component at `p` whose place is
+  // `place`, gathered in `written` (every stripe of it when where it starts
+  // in its stripe is not known).
+  static void AddParts(const T* p, const NotingPlace& place, FrameStorage::StripeSet& written) {
+    if constexpr (sizeof...(Parts) > 0) {
+      if (place.offset == NotingPlace::kNoOffset) {
+        written.Add(place.span);
+        return;
+      }
+      constexpr uint32_t kShift = FrameStorage::kStripeShift + 3;  // bytes to stripes
+      auto add = [&](const auto& part) {
+        const uint32_t at = place.offset + uint32_t(reinterpret_cast<const char*>(&part) -
+                                                    reinterpret_cast<const char*>(p));
+        written.Add({place.span.first + (at >> kShift),
+                     place.span.first + ((at + uint32_t(sizeof(part)) - 1) >> kShift)});
+      };
+      (add(p->*Parts), ...);
+    }
+  }
 };
 template <class C>
 using TypeOf = typename Walked<C>::Type;
@@ -248,6 +296,7 @@ PointerOf<C> Keep(Frame& f, EntityRef e, FrameStorage::StripeSet& written, Frame
       place->span = span;
       place->offset = OffsetInStripe(*place->storage, p, span);
       place->bits = FrameStorage::BitsInOneWord(span);
+      Walked<C>::AddParts(p, *place, written);
     }
     return p;
   } else {
@@ -301,15 +350,17 @@ typename Kept<C...>::Entry Take(Frame& f, EntityRef e, FrameStorage::StripeSet& 
 
 // Calls fn with e's components when e still holds every C (a Noting one's
 // part noted as its whole: where it starts in its stripe is not worked out
-// for one visit).
+// for one visit; so are the parts it names, before the call).
 template <class... C, class Fn>
 void VisitLooked(Frame& f, EntityRef e, Fn& fn) {
   std::array<NotingPlace, sizeof...(C)> places{};
   for (NotingPlace& place : places) place.storage = &f.Heap().Storage();
   [&]<size_t... I>(std::index_sequence<I...>) {
     const std::tuple<PointerOf<C>...> found{Find<C>(f, e, places[I].span)...};
-    if (((std::get<I>(found) != nullptr) && ...))
+    if (((std::get<I>(found) != nullptr) && ...)) {
+      ((Walked<C>::kParts ? places[I].storage->Note(places[I].span) : void()), ...);
       fn(e, HandOut<C>(std::get<I>(found), &places[I])...);
+    }
   }(std::index_sequence_for<C...>{});
 }
 

@@ -84,14 +84,18 @@ void AIQueryInjectionSystem::Update(Frame& f) {
   candidates.clear();
   // The walk is the autofire pass's (the fields written there, only read
   // here), so a layout's selection is taken once for both.
-  ForEachKept<CharacterFields, const Transform3D, Noting<IABehaviour>>(
-      f, [&](EntityRef o, const CharacterFields& other, const Transform3D& ot, Noting<IABehaviour>) {
+  ForEachKept<Noting<CharacterFields>, const Transform3D, Noting<IABehaviour>>(
+      f, [&](EntityRef o, Noting<CharacterFields> fields, const Transform3D& ot, Noting<IABehaviour>)
+             __attribute__((always_inline)) {
+        const CharacterFields& other = *fields;
         if (other.isKilled || other.isDying || other.isHide) return;
         candidates.push_back({o.index, NearOrigin(ot.position), ot.position, &other.teamId});
       });
   // The walks only read; a bot's query index is taken for writing only when it changes.
-  ForEachKept<CharacterFields, const Transform3D, Noting<IABehaviour>>(
-      f, [&](EntityRef e, const CharacterFields& c, const Transform3D& t, Noting<IABehaviour> behaviour) {
+  ForEachKept<Noting<CharacterFields>, const Transform3D, Noting<IABehaviour>>(
+      f, [&](EntityRef e, Noting<CharacterFields> fields, const Transform3D& t, Noting<IABehaviour> behaviour)
+             __attribute__((always_inline)) {
+    const CharacterFields& c = *fields;
     const IABehaviour& b = *behaviour;
     if (b.enemyQueryIndex != -1) behaviour.Write(b.enemyQueryIndex) = -1;
     if (!b.handleByIA || !b.hasToMove || c.isKilled || c.isDying || c.isHealingToFriend ||

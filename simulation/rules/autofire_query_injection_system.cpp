@@ -41,18 +41,24 @@ void AutofireQueryInjectionSystem::Update(Frame& f) {
   const GameInfoData* info = MasterData::gameInfoData().get();
   if (!info) return;
   const LayerSetup& layers = MasterData::gameExtraData().layerSetup;
-  ForEachKept<CharacterFields, const Transform3D, Noting<IABehaviour>>(
-      f, [&](EntityRef e, CharacterFields& fields, const Transform3D&, Noting<IABehaviour>) {
-    CharacterFields* c = &fields;
-    c->autoAimEntity = {};
-    c->autoFireEntity = {};
-    c->doAutoAim = false;
+  // The fields are read in place and each is taken for writing only where
+  // it changes: the targets and queries are cleared here and set again only
+  // for a character holding a weapon (most hold the melee slot).
+  ForEachKept<Noting<CharacterFields>, const Transform3D, Noting<IABehaviour>>(
+      f, [&](EntityRef e, Noting<CharacterFields> fields, const Transform3D&, Noting<IABehaviour>)
+             __attribute__((always_inline)) {
+    const CharacterFields* c = fields.get();
+    if ((c->autoAimEntity.Raw() | c->autoFireEntity.Raw() | uint32_t(c->doAutoAim.value)) != 0) {
+      fields.Write(c->autoAimEntity) = {};
+      fields.Write(c->autoFireEntity) = {};
+      fields.Write(c->doAutoAim) = false;
+    }
     if (AnySet(c->isKilled, c->isHidingBlock, c->isHide, c->isBoss, c->isTransforming, c->isDying,
                c->isHealingToFriend) ||
         !c->connected)
       return;
-    c->autoAimQueryIndex = -1;
-    c->autofireQueryIndex = -1;
+    if (c->autoAimQueryIndex != -1) fields.Write(c->autoAimQueryIndex) = -1;
+    if (c->autofireQueryIndex != -1) fields.Write(c->autofireQueryIndex) = -1;
     if (c->selectedItem == 0) return;  // the melee slot, held most of the time
     const Inventory* item = WeaponSystem::ReadCurrentItem(f, *c);
     if (!item || item->itemType != InventoryType::Weapon) return;
@@ -65,15 +71,15 @@ void AutofireQueryInjectionSystem::Update(Frame& f) {
     const FPVector3* kept = kept_->directions.Find(e.index, key);
     const FPVector3 n = kept ? *kept : AimDirection(c->fullRotation);
     if (!kept) kept_->directions.Keep(e.index, key, n);
-    c->rangedImpactPoint = c->aimPosition + n * distance;
+    fields.Write(c->rangedImpactPoint) = c->aimPosition + n * distance;
     if (c->autoAim)
-      c->autoAimQueryIndex = Physics3D::AddSphereCast(f, c->aimPosition, info->gameplay.autoAimRadius,
-                                                      n * distance, layers.autoAimLayermask,
-                                                      kHitAllDetailed);
+      fields.Write(c->autoAimQueryIndex) =
+          Physics3D::AddSphereCast(f, c->aimPosition, info->gameplay.autoAimRadius, n * distance,
+                                   layers.autoAimLayermask, kHitAllDetailed);
     // Its reader takes the first hit past the shooter, and a wall ends the
     // line, so the cast stops there too.
-    c->autofireQueryIndex = Physics3D::AddLineCast(f, c->aimPosition, c->rangedImpactPoint,
-                                                   layers.seePlayerLayermask, kHitAll | kStopAtStatic, true);
+    fields.Write(c->autofireQueryIndex) = Physics3D::AddLineCast(
+        f, c->aimPosition, c->rangedImpactPoint, layers.seePlayerLayermask, kHitAll | kStopAtStatic, true);
   });
 }
 

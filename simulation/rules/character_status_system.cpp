@@ -387,18 +387,19 @@ void DyingFriendStep(Frame& f, EntityRef e, CharacterFields* c, const GameInfoDa
 
 // GetAim's body, inlined into the status pass that runs it for every
 // character every tick.
-inline FPVector3 AimStep(Frame& f, CharacterFields& c) {
+// `aimUIPosition` is c's own, written apart (the pass notes it apart).
+[[gnu::always_inline]] inline FPVector3 AimStep(Frame& f, const CharacterFields& c, FPVector2& aimUIPosition) {
   const Character* record = c.isBoss ? HorrorRecord(c.skins.idHorror) : KidRecord(c.skins.idKid);
   if (!record) return {};
   const FP y = c.isCrouch ? record->aimCrouchY : record->aimPositionY;
-  c.aimUIPosition = FPVector2::LerpUnclamped(c.aimUIPosition, FPVector2{record->aimPositionX, y},
-                                             f.DeltaTime() * FP::FromInt(8));
+  aimUIPosition = FPVector2::LerpUnclamped(c.aimUIPosition, FPVector2{record->aimPositionX, y},
+                                           f.DeltaTime() * FP::FromInt(8));
   return {record->aimPositionX, y, record->shapeExtents.z + FP::FromRaw(9828)};
 }
 
 }  // namespace
 
-FPVector3 CharacterStatusSystem::GetAim(Frame& f, CharacterFields& c) { return AimStep(f, c); }
+FPVector3 CharacterStatusSystem::GetAim(Frame& f, CharacterFields& c) { return AimStep(f, c, c.aimUIPosition); }
 
 void CharacterStatusSystem::Update(Frame& f) {
   const GameInfoData::Gameplay* gameplay = Gameplay();
@@ -406,8 +407,27 @@ void CharacterStatusSystem::Update(Frame& f) {
   const GameInfoData::Gameplay& g = *gameplay;
   const FP dt = f.DeltaTime();
   DownWatch down;
-  ForEachKept<CharacterFields>(f, [&](EntityRef e, CharacterFields& fields) {
-    CharacterFields* c = &fields;
+  // Most ticks a character's aim is all the pass changes of it: its clocks
+  // stand at zero and nothing the steps below look at holds (Quiet). Its
+  // fields are then read in place and only the aim, noted for every
+  // character as the walk starts, is written; otherwise they are taken for
+  // writing whole and every step runs.
+  using Fields = Noting<CharacterFields, &CharacterFields::aimUIPosition, &CharacterFields::aimPosition>;
+  const bool ghostsStayAtZero = dt >= fp::Zero;
+  auto quiet = [&](const CharacterFields& c) {
+    // A ghost clock at zero stays there (but for a tick of negative length);
+    // the others are only counted down while above zero.
+    if (c.ghostTimer != fp::Zero || !ghostsStayAtZero || c.dropTimer > fp::Zero) return false;
+    if (c.isKilled) return true;
+    if (c.currentTransformTimer > fp::Zero || c.currentOxygenTime > fp::Zero || c.currentRecoverTime > fp::Zero ||
+        AnySet(c.isBoss, c.isDying))
+      return false;
+    // Whether someone is down is asked as the friend step would ask it, and
+    // kept for it (nothing before that step changes the answer).
+    return c.isHide || (!c.dyingFriend && !down.SomeoneDown(f));
+  };
+  // Every step, out of line: the quiet visit stays small in the walk.
+  auto step = [&](EntityRef e, CharacterFields* c) __attribute__((noinline)) {
     c->ghostTimer = FPMath::Max(fp::Zero, c->ghostTimer - dt);
     if (RunDown(c->dropTimer, dt)) {
       f.Signal(&ISignalOnCharacterDropAll::OnCharacterDropAll, e);
@@ -415,7 +435,7 @@ void CharacterStatusSystem::Update(Frame& f) {
     }
     if (const Transform3D* t = std::as_const(f).Get<Transform3D>(e)) {
       // The aim step changes only the character's fields, never its transform.
-      c->aimPosition = t->position + t->rotation * AimStep(f, *c);
+      c->aimPosition = t->position + t->rotation * AimStep(f, *c, c->aimUIPosition);
     }
     if (c->isKilled) return;
 
@@ -467,6 +487,16 @@ void CharacterStatusSystem::Update(Frame& f) {
                                             QBoolean(true));
       f.Events().Raise<EventOnDyingState>(EntityRef{}, e, QBoolean(false), QBoolean(false));
       f.Signal(&ISignalOnFriendFinishHeal::OnFriendFinishHeal, helper);
+    }
+  };
+  ForEachKept<Fields>(f, [&](EntityRef e, Fields fields) __attribute__((always_inline)) {
+    if (!quiet(*fields)) {
+      step(e, &fields.Write());
+      return;
+    }
+    if (const Transform3D* t = std::as_const(f).Get<Transform3D>(e)) {
+      const FPVector3 aim = AimStep(f, *fields, fields.Noted<&CharacterFields::aimUIPosition>());
+      fields.Noted<&CharacterFields::aimPosition>() = t->position + t->rotation * aim;
     }
   });
 }

@@ -106,14 +106,18 @@ FPVector3 PositionOf(Frame& f, EntityRef e, FPVector3 fallback) {
 
 FP Yaw(const Transform3D& t) { return t.rotation.EulerYaw(); }
 
-void Fall(Frame& f, EntityRef e, CharacterFields& c, Transform3D& t,
-          CharacterController3D& controller) {
+// `fields` is the character's; a grounded one's fall clock and flag are
+// written only when they were not already cleared (most ticks they are).
+template <class Fields>
+void Fall(Frame& f, EntityRef e, Fields& fields, Transform3D& t, CharacterController3D& controller) {
+  const CharacterFields& r = fields.Read();
   if (controller.grounded) {
-    if (c.fallTiming >= kFinishFallTime) f.Events().Raise<EventCharacterFinishFall>(e);
-    c.fallTiming = fp::Zero;
-    c.getFlyPosition = false;
+    if (r.fallTiming >= kFinishFallTime) f.Events().Raise<EventCharacterFinishFall>(e);
+    if (r.fallTiming != fp::Zero) fields.Write(r.fallTiming) = fp::Zero;
+    if (r.getFlyPosition.value != 0) fields.Write(r.getFlyPosition) = false;
     return;
   }
+  CharacterFields& c = fields.Write();
   c.fallTiming += f.DeltaTime();
   if (c.fallTiming < kFlyCheckTime) return;
   FPVector3 start = t.position + FPVector3{fp::Zero, kFlyRayRaise, fp::Zero};
@@ -224,20 +228,28 @@ void StopHealing(Frame& f, EntityRef e, CharacterFields* c) {
   }
 }
 
+// The walk's view of a character's fields: read in place, each write taken
+// through the walk's Noting (the view rotation noted for every character as
+// the walk starts).
+using MovedFields = Noting<CharacterFields, &CharacterFields::fullRotation>;
+
 // The components a character's step works on, looked up once. Nothing in
 // a step adds or removes a component, so they stay where they are; should
 // the frame's component layout change all the same, they are looked up
-// again before the next use.
+// again before the next use (the fields then as a writable look-up, which
+// notes them whole, and written through that).
 struct StepParts {
-  CharacterFields* fields;
+  const CharacterFields* fields;
   Transform3D* transform;
   CharacterController3D* controller;
   uint64_t layout;
+  MovedFields kept;
+  CharacterFields* lookedUp = nullptr;
 
-  StepParts(Frame& f, CharacterFields* c, Transform3D* t, CharacterController3D* k)
-      : fields(c), transform(t), controller(k), layout(f.Layout()) {}
+  StepParts(Frame& f, MovedFields c, Transform3D* t, CharacterController3D* k)
+      : fields(c.get()), transform(t), controller(k), layout(f.Layout()), kept(c) {}
   void Find(Frame& f, EntityRef e) {
-    fields = f.Get<CharacterFields>(e);
+    fields = lookedUp = f.Get<CharacterFields>(e);
     transform = f.Get<Transform3D>(e);
     controller = f.Get<CharacterController3D>(e);
     layout = f.Layout();
@@ -245,6 +257,15 @@ struct StepParts {
   void Refresh(Frame& f, EntityRef e) {
     if (f.Layout() != layout) Find(f, e);
   }
+  const CharacterFields& Read() const { return *fields; }
+  CharacterFields& Write() { return lookedUp ? *lookedUp : kept.Write(); }
+  // `part` is a member of Read().
+  template <class M>
+  M& Write(const M& part) {
+    return lookedUp ? const_cast<M&>(part) : kept.Write(part);
+  }
+  // Noted as the walk started, or whole by the look-up.
+  FPVector2& FullRotation() { return const_cast<FPVector2&>(fields->fullRotation); }
 };
 
 // Every layer a character's move may collide with: the movement mask and
@@ -253,7 +274,7 @@ int32_t MovesMask() { return MovementMask() | kCrouchPassLayerBit; }
 
 void MoveCharacter(Frame& f, EntityRef e, StepParts& parts,
                    const CharacterController::MoveBlockers& blockers) {
-  CharacterFields* c = parts.fields;
+  const CharacterFields* c = parts.fields;
   if (!c->Player.IsValid() || c->Player.Index() >= GameGlobals::kPlayers) return;
   const Input input = GetPlayerInput(f, c->Player.Index());
   const bool replaced =
@@ -264,7 +285,9 @@ void MoveCharacter(Frame& f, EntityRef e, StepParts& parts,
     FPVector2 speed = SpeedStick(s, *c, g);
     int32_t mask = MovementMask();
     if (!c->isCrouch && !c->isDying) mask |= kCrouchPassLayerBit;
-    if (speed != FPVector2::Zero()) StopHealing(f, e, c);
+    // Only a heal or a help in progress is broken off.
+    if (speed != FPVector2::Zero() && AnySet(c->isHealing, c->isHealingToFriend))
+      StopHealing(f, e, &parts.Write());
     parts.Refresh(f, e);
     FPVector3 right, forward;
     MovementSystem::TurnedAxes(parts.transform->rotation, right, forward);
@@ -273,7 +296,7 @@ void MoveCharacter(Frame& f, EntityRef e, StepParts& parts,
     parts.Refresh(f, e);
     c = parts.fields;
     parts.controller->maxSpeed = c->maxSpeed * (speed.X * speed.X + speed.Y * speed.Y);
-    c->fullRotation = input.FullRotation();
+    parts.FullRotation() = input.FullRotation();
   }
   Transform3D& t = *parts.transform;
   const FPQuaternion target = FacingOfYaw(c->fullRotation.X);
@@ -335,15 +358,15 @@ void MovementSystem::Update(Frame& f) {
   CharacterController::MoveBlockersRoom blockers;
   // The characters' components come from the kept walk; a step that changed
   // the layout (a scripted step's signals) has the rest looked up again.
-  ForEachKept<Transform3D, CharacterFields, CharacterController3D, const PhysicsCollider3D, const Parkour>(
-      f, [&](EntityRef e, Transform3D& transform, CharacterFields& fields, CharacterController3D& controller,
+  ForEachKept<Transform3D, MovedFields, CharacterController3D, const PhysicsCollider3D, const Parkour>(
+      f, [&](EntityRef e, Transform3D& transform, MovedFields fields, CharacterController3D& controller,
              const PhysicsCollider3D&, const Parkour& parkour) {
-        CharacterFields* c = &fields;
+        const CharacterFields* c = fields.get();
         if (c->isKilled || !c->connected || c->ghostTimer > fp::Zero ||
             c->currentTransformTimer != fp::Zero)
           return;
-        StepParts parts(f, c, &transform, &controller);
-        Fall(f, e, *c, *parts.transform, *parts.controller);
+        StepParts parts(f, fields, &transform, &controller);
+        Fall(f, e, parts, *parts.transform, *parts.controller);
         const bool moved = f.Layout() != parts.layout;
         parts.Refresh(f, e);
         if ((c = parts.fields) == nullptr) return;

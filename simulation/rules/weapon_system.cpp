@@ -540,8 +540,12 @@ void WeaponSystem::Update(Frame& f) {
   if (const SingletonGameController* g = std::as_const(f).GetSingleton<SingletonGameController>(); g && g->ended)
     return;
   const FP dt = f.DeltaTime();
-  ForEachKept<CharacterFields>(f, [&](EntityRef e, CharacterFields& fields) {
-    CharacterFields* c = &fields;
+  // The fields are read in place and taken for writing only where they
+  // change: every clock but the no-fire one (noted for every character as
+  // the walk starts, as it runs for nearly all) stands still most ticks.
+  using Fields = Noting<CharacterFields, &CharacterFields::noFireTimer>;
+  ForEachKept<Fields>(f, [&](EntityRef e, Fields fields) __attribute__((always_inline)) {
+    const CharacterFields* c = fields.get();
     if (AnySet(c->isKilled, c->isHidingBlock, c->isHide, c->isBoss, c->isTransforming, c->isDying) ||
         !c->connected)
       return;
@@ -560,23 +564,25 @@ void WeaponSystem::Update(Frame& f) {
 
     if (slot == 0) {
       if (c->meleeAtkIsPressing && !c->isMeleeAttacking && !c->isRangedAttacking) {
-        c->isMeleeAttacking = true;
-        c->lastSelectedItem = c->selectedItem;
+        CharacterFields& w = fields.Write();
+        w.isMeleeAttacking = true;
+        w.lastSelectedItem = w.selectedItem;
         RaiseAttackState(f, e, *item, false);
       }
       if (c->isMeleeAttacking && !c->meleeAtkIsPressing && !c->meleeAtkIsPlaying) {
-        c->isMeleeAttacking = false;
-        c->selectedItem = c->lastSelectedItem;
+        CharacterFields& w = fields.Write();
+        w.isMeleeAttacking = false;
+        w.selectedItem = w.lastSelectedItem;
         RaiseAttackState(f, e, *item, false);
       }
     } else if (item->itemType == InventoryType::Weapon) {
       const bool autoShot = RaycastHit(f, e) && !c->isGesturing && ammoCount() > 0;
       if ((autoShot || c->rangedAtkIsPressing) && ammoCount() >= 1) {
         f.Events().Raise<EventCharacterRangedAttack>(e, QBoolean(true), QBoolean(false));
-        c->isRangedAttacking = true;
+        fields.Write(c->isRangedAttacking) = true;
       } else if (c->rangedAtkIsPressing || c->isRangedAttacking) {
         f.Events().Raise<EventCharacterRangedAttack>(e, QBoolean(false), QBoolean(ammoCount() < 1));
-        c->isRangedAttacking = false;
+        fields.Write(c->isRangedAttacking) = false;
       }
     }
 
@@ -586,7 +592,7 @@ void WeaponSystem::Update(Frame& f) {
     if (slot != 0 || c->selectedItem != slot) item = ReadCurrentItem(f, *c);
     if (!item) return;
     const Info::WeaponRarity& rarity = RarityOrNone(item->weapon.weaponGameData);
-    c->noFireTimer += dt;
+    fields.Noted<&CharacterFields::noFireTimer>() += dt;
     // An emptied series stays empty: nothing to write again.
     if (c->noFireTimer > rarity.chargerPause && item->weapon.CurrentBullets != 0)
       GetCurrentItem(f, *c)->weapon.CurrentBullets = 0;
@@ -602,9 +608,10 @@ void WeaponSystem::Update(Frame& f) {
     if (c->isMeleeAttacking && !c->inShock) {
       struck = true;
       WeaponMeleeAction(f, e);
-      if ((c = f.Get<CharacterFields>(e)) == nullptr) return;
+      CharacterFields* w = f.Get<CharacterFields>(e);
+      if ((c = w) == nullptr) return;
       if (Inventory* melee = GetItem(f, *c, 0)) melee->weapon.FireRateTimer = c->speedFactorMelee;
-      c->noFireTimer = fp::Zero;
+      w->noFireTimer = fp::Zero;
       if (c->isKilled || c->isDying) return;
     }
     // Only a strike runs other rules (its damage signals) since the item was found.
@@ -629,9 +636,10 @@ void WeaponSystem::Update(Frame& f) {
       held->weapon.RechargeTimer = rarity.chargerPause;
     }
     WeaponRangedAction(f, e, heldSlot);
-    if ((c = f.Get<CharacterFields>(e)) == nullptr) return;
-    if (Inventory* shot = GetItem(f, *c, heldSlot)) shot->weapon.FireRateTimer = rarity.fireRate;
-    c->noFireTimer = fp::Zero;
+    CharacterFields* w = f.Get<CharacterFields>(e);
+    if (w == nullptr) return;
+    if (Inventory* shot = GetItem(f, *w, heldSlot)) shot->weapon.FireRateTimer = rarity.fireRate;
+    w->noFireTimer = fp::Zero;
   });
 }
 

@@ -58,9 +58,11 @@ void ReferenceWalk(Frame& f, const std::function<void(EntityRef, C&...)>& fn) {
   }
 }
 
-// Walks the characters (kept, kept through Noting, or of record), counting
-// up what it reads and applying `change` once at its visit.
-enum class WalkKind { Reference, Kept, Noting };
+// Walks the characters (kept, kept through Noting with or without the kill
+// count noted as the walk starts, or of record), counting up what it reads
+// and applying `change` once at its visit.
+enum class WalkKind { Reference, Kept, Noting, NotingPart };
+using NotingKills = Noting<CharacterFields, &CharacterFields::stat_Kills>;
 void WalkCharacters(Frame& f, WalkKind walk, const Change& change, Log& log) {
   int visit = 0;
   std::function<void(EntityRef, CharacterFields&)> fn = [&](EntityRef e, CharacterFields& c) {
@@ -72,6 +74,12 @@ void WalkCharacters(Frame& f, WalkKind walk, const Change& change, Log& log) {
     ForEachKept<Noting<CharacterFields>>(f, [&](EntityRef e, Noting<CharacterFields> c) {
       log.push_back(std::to_string(e.index) + ":" + std::to_string(c->stat_Kills));
       c.Write(c->stat_Kills) += 1;
+      if (visit++ == change.atVisit) change.apply(f, log);
+    });
+  } else if (walk == WalkKind::NotingPart) {
+    ForEachKept<NotingKills>(f, [&](EntityRef e, NotingKills c) {
+      log.push_back(std::to_string(e.index) + ":" + std::to_string(c->stat_Kills));
+      c.Noted<&CharacterFields::stat_Kills>() += 1;
       if (visit++ == change.atVisit) change.apply(f, log);
     });
   } else if (walk == WalkKind::Kept) {
@@ -145,10 +153,13 @@ class KeptSelectionTest : public ::testing::Test {
 // walked): the same log and the same frame, byte for byte, as the walk of
 // record.
 TEST_F(KeptSelectionTest, WalksAsFilterAndLookUpDoWhateverTheCallbackChanges) {
-  for (const WalkKind kind : {WalkKind::Kept, WalkKind::Noting})
+  for (const WalkKind kind : {WalkKind::Kept, WalkKind::Noting, WalkKind::NotingPart})
   for (const Change& change : Changes()) {
     for (const std::string cache : {"cold", "warm", "beside another", "pushed out", "stale"}) {
-      const std::string name = std::string(kind == WalkKind::Noting ? "noting, " : "") + change.name + ", " + cache;
+      const std::string name = std::string(kind == WalkKind::Noting       ? "noting, "
+                                           : kind == WalkKind::NotingPart ? "noting a part, "
+                                                                          : "") +
+                               change.name + ", " + cache;
       Frame reference, walked, other, third;
       Populate(reference);
       Populate(walked);
@@ -366,6 +377,60 @@ TEST_F(KeptSelectionTest, NotingWalksNoteOnlyWhatTheyWrite) {
     if (std::string(c.name) == "after a layout change") continue;  // the layout's own words moved too
     EXPECT_GE(words, c.atLeast) << c.name;
     EXPECT_LE(words, c.atMost) << c.name;
+  }
+}
+
+// A part named with the walk's Noting component is noted for every entity
+// as the walk starts, and written without noting at the visits: the next
+// copy misses none of those writes (warm, after the callback changed the
+// layout, nor in a walk nested in two others, which looks every entity up),
+// and moves the part's stripes, not every stripe of each component, even
+// where the callback wrote nothing.
+TEST_F(KeptSelectionTest, PartsNotedAsTheWalkStartsReachTheNextCopy) {
+  Frame f, a, b;
+  for (Frame* w : {&f, &a, &b}) Populate(*w);
+  ForEachKept<NotingKills>(f, [](EntityRef, NotingKills) {});  // warm
+  Frame copy = f;
+  const uint64_t misses = FrameStorage::CheckedCopyMisses();
+  FrameStorage::CheckedCopies checked;
+  const int characters = f.ComponentCount<CharacterFields>();
+  const uint64_t stripe = FrameStorage::kStripeWords;
+  auto count = [](EntityRef, NotingKills c) { c.Noted<&CharacterFields::stat_Kills>() += 1; };
+  struct Case {
+    const char* name;
+    std::function<void()> walk;
+    bool bounded;  // the copy moves at most one stripe a character
+  } cases[] = {
+      {"warm", [&] { ForEachKept<NotingKills>(f, count); }, true},
+      {"no write", [&] { ForEachKept<NotingKills>(f, [](EntityRef, NotingKills) {}); }, true},
+      {"after a layout change",
+       [&] {
+         ForEachKept<NotingKills>(f, [&](EntityRef e, NotingKills c) {
+           if (e.index == 1) f.Add<IABehaviour>(e);  // the rest are looked up
+           count(e, c);
+         });
+       },
+       false},
+      {"nested in two others",
+       [&] {
+         bool once = false;
+         ForEachKept<NotingKills>(a, [&](EntityRef, NotingKills) {
+           ForEachKept<NotingKills>(b, [&](EntityRef, NotingKills) {
+             if (!std::exchange(once, true)) ForEachKept<NotingKills>(f, count);
+           });
+         });
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    const uint64_t moved = FrameStorage::StripedCopyWordsMoved();
+    c.walk();
+    copy = f;
+    const uint64_t words = FrameStorage::StripedCopyWordsMoved() - moved;
+    EXPECT_EQ(FrameStorage::CheckedCopyMisses(), misses) << c.name;
+    EXPECT_EQ(copy.Checksum(), f.Checksum()) << c.name;
+    EXPECT_GE(words, stripe) << c.name;
+    if (c.bounded) EXPECT_LE(words, uint64_t(characters) * stripe) << c.name;
   }
 }
 
