@@ -1,6 +1,7 @@
 #include "client/online/entity_view.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "client/online/simulation_events.h"
 #include "client/online/simulation_runner.h"
@@ -101,6 +102,12 @@ void EntityViewBinding::CreateMissing(const Frame& frame, Walked& walked, bool v
   // unless a view was destroyed since.
   if (!viewLost && walked.frame == &frame && walked.layout == frame.Layout()) return;
   walked = {&frame, frame.Layout()};
+  // When every template selects among the holders of a component, only those entities
+  // can need a view: a few dozen instead of every entity.
+  if (std::all_of(templates_.begin(), templates_.end(), [](const Template& t) { return t.holders != nullptr; })) {
+    CreateMissingAmongHolders(frame);
+    return;
+  }
   // The slots are walked in index order, as the views are kept: one pass along the views
   // beside the walk finds each entity's view (or its absence) without a look-up.
   auto view = views_.begin();
@@ -119,6 +126,44 @@ void EntityViewBinding::CreateMissing(const Frame& frame, Walked& walked, bool v
       break;
     }
   }
+}
+
+// The same walk as over every slot (by ascending index, the first template that selects
+// an entity making its view), over the holders only: a bit per slot marks them, and one
+// pass over the views clears those that have a live view.
+void EntityViewBinding::CreateMissingAmongHolders(const Frame& frame) {
+  const size_t words = (size_t(frame.EntityCapacity()) + 63) / 64;
+  holders_.assign(words, 0);
+  for (const Template& t : templates_)
+    for (EntityRef e : t.holders(frame)) holders_[size_t(e.index) / 64] |= uint64_t{1} << (e.index % 64);
+  unviewed_.assign(holders_.begin(), holders_.end());
+  for (const auto& [e, ref] : views_) {
+    const size_t word = size_t(e.index) / 64;
+    const uint64_t bit = uint64_t{1} << (e.index % 64);
+    // A holder is the frame's live entity in its slot.
+    if (word < words && (unviewed_[word] & bit) != 0 && frame.Exists(e) && ref.Get() != nullptr)
+      unviewed_[word] &= ~bit;
+  }
+  bool bound = false;
+  for (size_t word = 0; word < words; ++word)
+    for (uint64_t bits = holders_[word]; bits != 0; bits &= bits - 1) {
+      const int index = int(word * 64) + std::countr_zero(bits);
+      if (!bound && (unviewed_[word] & (uint64_t{1} << (index % 64))) == 0) continue;
+      const EntityRef e = frame.EntityAt(index);
+      if (bound) {
+        // Binding wakes the view's components: the later holders' views are looked up
+        // afresh rather than trusted.
+        auto it = views_.find(e);
+        if (it != views_.end() && it->second.Get() != nullptr) continue;
+      }
+      if (failed_.contains(e)) continue;
+      for (const Template& t : templates_) {
+        if (!t.Selects(frame, e)) continue;
+        Bind(t, e);
+        bound = true;
+        break;
+      }
+    }
 }
 
 void EntityViewBinding::Bind(const Template& t, EntityRef entity) {

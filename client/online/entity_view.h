@@ -24,6 +24,7 @@
 // the `ViewCallbacks` components; the runner drives it (see simulation_runner.h).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -79,6 +80,14 @@ class EntityViewBinding {
   void AddTemplateFor(std::string prefabPath) {
     AddTemplate(std::move(prefabPath), [](const Frame& f, EntityRef e) { return f.Has<T>(e); });
     templates_.back().component = &ComponentTypeId<T>::value;
+    templates_.back().holders = &HoldersOf<T>;
+  }
+  // Entities that have component T and that `selects` selects (it is asked of T's
+  // holders only).
+  template <class T>
+  void AddTemplateAmong(std::string prefabPath, Selector selects) {
+    AddTemplate(std::move(prefabPath), std::move(selects));
+    templates_.back().holders = &HoldersOf<T>;
   }
   void ClearTemplates() {
     templates_.clear();
@@ -110,7 +119,15 @@ class EntityViewBinding {
     bool Selects(const Frame& f, EntityRef e) const {
       return component != nullptr ? f.HasComponent(*component, e) : selects(f, e);
     }
+    // The entities among which it selects (AddTemplateFor's and AddTemplateAmong's): a
+    // frame's walk for entities without views then visits only the holders of the
+    // templates' components, not every entity; null: any entity.
+    EntitySelection (*holders)(const Frame&) = nullptr;
   };
+  template <class T>
+  static EntitySelection HoldersOf(const Frame& f) {
+    return f.Filter<T>();
+  }
   // A frame's walk for entities without views, and the layout (Frame::Layout) it saw.
   struct Walked {
     const Frame* frame = nullptr;
@@ -120,6 +137,7 @@ class EntityViewBinding {
   // The walk of one frame, left out while its layout is the one the last walk saw and no
   // view was lost since.
   void CreateMissing(const Frame& frame, Walked& walked, bool viewLost);
+  void CreateMissingAmongHolders(const Frame& frame);
   void Bind(const Template& t, EntityRef entity);
   static void Place(EntityView& view, const Frame* predicted, const Frame* verified);
   void OnEvent(const EventBase& event);
@@ -133,6 +151,9 @@ class EntityViewBinding {
   std::vector<ViewMap::node_type> spareViewNodes_;
   std::vector<Ref<EntityView>> leaving_;  // views of gone entities finishing what they show
   std::set<EntityRef> failed_;  // entities whose template could not be instantiated
+  // A walk among holders: a bit per entity slot of the frame, for the entities that hold
+  // a template's component, and for those of them without a live view (kept storage).
+  std::vector<uint64_t> holders_, unviewed_;
   SimulationRunner* game_ = nullptr;
   int subscription_ = 0;
   // The frames whose entities have their views: which frame, at which tick.

@@ -77,6 +77,32 @@ GameDefinition BeaconGame() {
   return g;
 }
 
+// Four entities made in one tick, by ascending index: a marked one, a beacon, one that is
+// both and one that is neither.
+class CrowdSystem : public SystemBase {
+ public:
+  CrowdSystem() : SystemBase("Crowd") {}
+  void Update(Frame& f) override {
+    if (f.Number() != 2) return;
+    const EntityRef marked = f.Create(), beacon = f.Create(), both = f.Create();
+    f.Create();
+    f.Add(marked, Marker{});
+    f.Add(beacon, Beacon{1});
+    f.Add(both, Beacon{2});
+    f.Add(both, Marker{});
+  }
+};
+
+GameDefinition CrowdGame() {
+  GameDefinition g = BeaconGame();
+  g.createSystems = [] {
+    std::vector<std::unique_ptr<SystemBase>> s;
+    s.push_back(std::make_unique<CrowdSystem>());
+    return s;
+  };
+  return g;
+}
+
 // Counts the callbacks of the match's life it receives.
 struct Follower : ViewCallbacks {
   int starts = 0, resyncs = 0, updates = 0, destroyed = 0;
@@ -96,11 +122,11 @@ class EntityViewTest : public ::testing::Test {
     es.userDataDir = dataDir;
     engine = std::make_unique<Engine>(std::move(es));
     engine->resources().RegisterPrefab("Views/Beacon", [](GameObject&) {});
-    runner.factory = [](const SimStartDescription& d, std::string&) {
+    runner.factory = [this](const SimStartDescription& d, std::string&) {
       SimulationConfig c;
       c.playerCount = 1;
       c.seed = d.seed;
-      return std::make_unique<Simulation>(BeaconGame(), c);
+      return std::make_unique<Simulation>(game(), c);
     };
     runner.views.AddTemplateFor<Beacon>("Views/Beacon");
   }
@@ -114,6 +140,7 @@ class EntityViewTest : public ::testing::Test {
     while (runner.VerifiedFrame()->Number() < tick) runner.Update(1.0 / 60.0);
   }
 
+  GameDefinition (*game)() = BeaconGame;
   std::filesystem::path dataDir;
   std::unique_ptr<Engine> engine;
   SimulationRunner runner;
@@ -166,6 +193,35 @@ TEST_F(EntityViewTest, EachSelectedEntityHasOneViewFromTheEventsOfItsFirstTickUn
   engine->RunFrame(0.01);
   EXPECT_TRUE(GameObject::FindObjectsOfType<EntityView>().empty());
   SimulationEvents::UnsubscribeListener(&listener);
+}
+
+// Templates that select among the holders of a component: a selector is asked of its
+// component's holders only, the first template that selects an entity still wins, and
+// the views of one walk are made in entity order whatever template makes them.
+TEST_F(EntityViewTest, TemplatesAmongHoldersAskOnlyThemAndMakeTheViewsInEntityOrder) {
+  game = CrowdGame;
+  std::vector<std::string> made;
+  engine->resources().RegisterPrefab("Views/Lit", [&](GameObject&) { made.push_back("lit"); });
+  engine->resources().RegisterPrefab("Views/Marked", [&](GameObject&) { made.push_back("marked"); });
+  std::vector<EntityRef> asked;
+  runner.views.ClearTemplates();
+  runner.views.AddTemplateFor<Beacon>("Views/Lit");
+  runner.views.AddTemplateAmong<Marker>("Views/Marked", [&](const Frame&, EntityRef e) {
+    asked.push_back(e);
+    return true;
+  });
+  ASSERT_TRUE(runner.Start(SimStartDescription{}, "Game", nullptr));
+  RunTo(4);
+  EXPECT_EQ(made, (std::vector<std::string>{"marked", "lit", "lit"}));
+  const Frame& f = *runner.VerifiedFrame();
+  ASSERT_EQ(runner.views.ViewCount(), 3);  // the entity with neither has none
+  std::vector<std::string> byEntity;
+  for (const EntityView* v : runner.views.Views())
+    byEntity.push_back(v->TemplatePath() + (f.Has<Marker>(v->Entity()) ? " marked" : "") +
+                       (f.Has<Beacon>(v->Entity()) ? " beacon" : ""));
+  EXPECT_EQ(byEntity, (std::vector<std::string>{"Views/Marked marked", "Views/Lit beacon", "Views/Lit marked beacon"}));
+  ASSERT_FALSE(asked.empty());
+  for (EntityRef e : asked) EXPECT_TRUE(f.Has<Marker>(e) && !f.Has<Beacon>(e));
 }
 
 TEST_F(EntityViewTest, AListenersHandlersGoAtOnceAndARemovedHandlerIsNotCalledLater) {

@@ -222,7 +222,7 @@ void AddWorldViews(EntityViewBinding& binding) {
   binding.AddTemplateFor<InteractableChest>(kChestTemplate);
   binding.AddTemplateFor<InteractablePortalFields>(kPortalTemplate);
   binding.AddTemplateFor<InteractablePX>(kExperienceTemplate);
-  binding.AddTemplate(kPickupTemplate, [](const Frame& f, EntityRef e) {
+  binding.AddTemplateAmong<InteractableFields>(kPickupTemplate, [](const Frame& f, EntityRef e) {
     if (!f.Has<InteractableFields>(e) || !f.Has<Transform3D>(e)) return false;
     return f.Has<WeaponFields>(e) || f.Has<AppleHealFields>(e) || f.Has<HealFields>(e) || f.Has<AmmunitionFields>(e) ||
            f.Has<InteractablePoc>(e);
