@@ -1165,13 +1165,16 @@ void AnswerAgain(Frame& f, QueryBatch& batch, std::span<const PhysicsQuery> quer
       // cast again.
       if (stale && q.kind == QueryKind::LineCast) k = nullptr;
     }
-    // How the answer's cast tried the entity colliders, when it did.
+    // How the answer's cast tried the entity colliders, when it did (read
+    // only for a record written below: most are the kept ones, taken whole).
+    static constexpr EntityTries kNoTries{};
     bool triedEntities = false;
-    EntityTries tried;
+    const EntityTries* tried = &kNoTries;
+    std::optional<EntityTries> cast;
     if (k) {
       out.assign(was.hits.data() + k->first, was.hits.data() + k->first + k->count);
       triedEntities = k->entities;
-      tried = k->tries;
+      tried = &k->tries;
       if (stale) {
         std::array<EntityRef, 8> gone;
         std::array<QueryBatch::Entity*, 8> come;
@@ -1184,10 +1187,9 @@ void AnswerAgain(Frame& f, QueryBatch& batch, std::span<const PhysicsQuery> quer
         Retry(q, k->tries, std::span(gone.data(), n), std::span(come.data(), n), out);
       }
     } else {
-      std::optional<EntityTries> cast;
       RunQuery(f, q, out, &batch, &cast);
       triedEntities = cast.has_value();
-      tried = cast.value_or(EntityTries{});
+      if (cast) tried = &*cast;
       if (hash == 0) hash = KeptTicks::HashOf(q);
     }
     if (!keeps) continue;
@@ -1203,7 +1205,7 @@ void AnswerAgain(Frame& f, QueryBatch& batch, std::span<const PhysicsQuery> quer
       keeps = false;
       continue;
     }
-    KeptTicks::Query made{q, hash, triedEntities, tried, uint16_t(now.hitCount),
+    KeptTicks::Query made{q, hash, triedEntities, *tried, uint16_t(now.hitCount),
                           uint16_t(out.size())};
     now.queries.Put(now.queryCount, made);
     for (size_t h = 0; h < out.size(); ++h) now.hits.Put(now.hitCount + h, out[h]);
@@ -1338,16 +1340,21 @@ int32_t AddOverlapSphere(Frame& f, FPVector3 center, FP radius, int32_t layerMas
   return Inject(f, q);
 }
 
-int32_t AnsweredQueryCount(Frame& f) {
-  // Read through const: taking it for writing would note its words as written.
-  const auto* s = std::as_const(f).GetSingleton<PhysicsSceneState>();
+namespace {
+// Read through const: taking it for writing would note its words as written.
+// Inlined into the hits' reads, which ask it for every query a system reads.
+inline int32_t AnsweredCount(const Frame& f) {
+  const auto* s = f.GetSingleton<PhysicsSceneState>();
   if (!s || s->queryTick != f.Number()) return 0;
   return s->answeredCount;
 }
+}  // namespace
+
+int32_t AnsweredQueryCount(Frame& f) { return AnsweredCount(f); }
 
 bool TryGetQueryHits(Frame& f, int32_t index, std::span<const Hit3D>& hits) {
   PhysicsQueryBuffer* buffer = Buffer(f);
-  if (!buffer || index < 0 || index >= AnsweredQueryCount(f)) return false;
+  if (!buffer || index < 0 || index >= AnsweredCount(f)) return false;
   if (size_t(index) >= buffer->results.size()) return false;
   hits = buffer->results[size_t(index)];
   return true;
