@@ -164,6 +164,12 @@ void Frame::RefreshView(int typeId) const {
     out[k] = {page + at, HolderOf(p.mapBase + int32_t(k)), span, FrameStorage::BitsInOneWord(span)};
   }
   v.generation = views_.Generation();
+  v.lookLen = p.mapLen;
+}
+
+const Frame::Viewed& Frame::LookAfterRefresh(int typeId, int32_t index) const {
+  RefreshView(typeId);
+  return EntryOf(views_.Entry(typeId), index);
 }
 
 void Frame::MirrorSlot(int typeId, int32_t index, int32_t slot) {
@@ -179,6 +185,7 @@ void Frame::MirrorSlot(int typeId, int32_t index, int32_t slot) {
     GrowMirror(v.components, p.mapLen);
     std::fill(v.components.begin() + v.mapLen, v.components.begin() + p.mapLen, Viewed{});
     v.mapLen = p.mapLen;
+    v.lookLen = p.mapLen;
   }
   v.components[size_t(index - p.mapBase)] = slot < 0 ? Viewed{} : ViewOfSlot(p, slot, index);
 }
@@ -373,6 +380,7 @@ Frame& Frame::operator=(const Frame& o) {
       for (uint32_t i = m.from; i < m.to; ++i) make(redo[i]);
       for (uint32_t k = v.mapLen; k < p.mapLen; ++k) make(k);
       v.mapLen = p.mapLen;
+      v.lookLen = p.mapLen;
       v.generation = views_.Generation();
     }
   }

@@ -284,20 +284,20 @@ class Frame {
   template <class T>
   int ComponentCount() const { return ComponentCount(ComponentTypeId<T>::value); }
   bool HasComponent(int typeId, EntityRef e) const {
-    return uint32_t(typeId) < views_.Count() && HeldBy(EntryOf(View(typeId), e.index), e);
+    return uint32_t(typeId) < views_.Count() && HeldBy(Look(typeId, e.index), e);
   }
   // The look-up every rule makes many times a tick: one entry of the type's
   // mirror (below) answers whether the live entity holds one, and where.
   void* RawGet(int typeId, EntityRef e) {
     if (uint32_t(typeId) >= views_.Count()) return nullptr;
-    const Viewed& v = EntryOf(View(typeId), e.index);
+    const Viewed& v = Look(typeId, e.index);
     if (!HeldBy(v, e)) return nullptr;
     NoteViewed(v);
     return v.component;
   }
   const void* RawGet(int typeId, EntityRef e) const {
     if (uint32_t(typeId) >= views_.Count()) return nullptr;
-    const Viewed& v = EntryOf(View(typeId), e.index);
+    const Viewed& v = Look(typeId, e.index);
     return HeldBy(v, e) ? v.component : nullptr;
   }
   // For a walk that keeps components' addresses from call to call
@@ -310,7 +310,7 @@ class Frame {
     span = {};
     const int typeId = ComponentTypeId<T>::value;
     if (uint32_t(typeId) >= views_.Count()) return nullptr;
-    const Viewed& v = EntryOf(View(typeId), e.index);
+    const Viewed& v = Look(typeId, e.index);
     if (!HeldBy(v, e)) return nullptr;
     span = v.span;
     return static_cast<T*>(v.component);
@@ -339,7 +339,7 @@ class Frame {
     const int typeId = ComponentTypeId<T>::value;
     if (uint32_t(typeId) >= views_.Count()) return nullptr;
     const int32_t holder = pools_[size_t(typeId)].lowestEntity;
-    return holder < 0 ? nullptr : static_cast<T*>(Noted(ViewedAt(View(typeId), holder)));
+    return holder < 0 ? nullptr : static_cast<T*>(Noted(&Look(typeId, holder)));
   }
   template <class T>
   const T* GetSingleton() const {
@@ -565,9 +565,14 @@ class Frame {
     FrameStorage::Span span;  // the storage it lies in
     uint64_t noteBits = 0;    // span's bits in bitmap word span.first / 64; 0: more words
   };
+  // A look-up reads an entry straight when the entity's index lies within
+  // lookLen of mapBase: lookLen is mapLen while the view is in use and 0
+  // while it is stale, so whether the view must be made again is asked only
+  // of an index outside it (most look-ups find their entry at once).
   struct PoolView {
     uint64_t generation = 0;  // in use while equal to the cache's
     int32_t mapBase = 0;
+    uint32_t lookLen = 0;     // mapLen while in use, else 0
     uint32_t mapLen = 0;
     std::vector<Viewed> components;  // by entity index - mapBase; null for none
   };
@@ -590,6 +595,7 @@ class Frame {
         : entries_(std::move(o.entries_)), count_(o.count_), generation_(o.generation_ + 1) {
       o.entries_.clear();
       o.count_ = 0;
+      CloseLooks();
     }
     ViewCache& operator=(ViewCache&& o) noexcept {
       if (this == &o) return *this;
@@ -599,6 +605,8 @@ class Frame {
       count_ = o.count_;
       o.count_ = 0;
       generation_ = o.generation_ = next;
+      CloseLooks();
+      o.CloseLooks();
       return *this;
     }
     uint32_t Count() const { return count_; }
@@ -607,20 +615,32 @@ class Frame {
       count_ = count;
     }
     // Generations only grow, so no entry made before can match again.
-    void DropAll() { ++generation_; }
+    void DropAll() {
+      ++generation_;
+      CloseLooks();
+    }
     // Trades the entries' room with o, every entry stale on both sides.
     void SwapRoom(ViewCache& o) noexcept {
       const uint64_t next = std::max(generation_, o.generation_) + 1;
       entries_.swap(o.entries_);
       std::swap(count_, o.count_);
       generation_ = o.generation_ = next;
+      CloseLooks();
+      o.CloseLooks();
     }
-    void Drop(int typeId) { entries_[size_t(typeId)].generation = 0; }
+    void Drop(int typeId) {
+      entries_[size_t(typeId)].generation = 0;
+      entries_[size_t(typeId)].lookLen = 0;
+    }
     PoolView& Entry(int typeId) { return entries_[size_t(typeId)]; }
     bool InUse(const PoolView& v) const { return v.generation == generation_; }
     uint64_t Generation() const { return generation_; }
 
    private:
+    // Every entry stale: none is read straight.
+    void CloseLooks() {
+      for (PoolView& v : entries_) v.lookLen = 0;
+    }
     std::vector<PoolView> entries_;
     uint32_t count_ = 0;
     uint64_t generation_ = 1;
@@ -631,24 +651,27 @@ class Frame {
     return v;
   }
   void RefreshView(int typeId) const;
+  // The mirror entry of entity `index` of type typeId (< views_.Count()),
+  // an empty one outside the map; the view is made first when stale.
+  const Viewed& Look(int typeId, int32_t index) const {
+    const PoolView& v = views_.Entry(typeId);
+    const uint32_t k = uint32_t(index) - uint32_t(v.mapBase);
+    if (k < v.lookLen) [[likely]] return v.components.data()[k];
+    if (views_.InUse(v)) return NoneViewed();
+    return LookAfterRefresh(typeId, index);
+  }
+  const Viewed& LookAfterRefresh(int typeId, int32_t index) const;
+  static const Viewed& NoneViewed() {
+    static constexpr Viewed kNone{};
+    return kNone;
+  }
   // Keeps an in-use view equal to the map after entity `index`'s entry
   // changed.
   void MirrorSlot(int typeId, int32_t index, int32_t slot);
-  // The mirror entry of a live entity (null outside the map), and its
-  // component, or null.
-  static const Viewed* ViewedAt(const PoolView& v, int32_t index) {
-    const uint32_t k = uint32_t(index) - uint32_t(v.mapBase);
-    return k < v.mapLen ? v.components.data() + k : nullptr;
-  }
-  static void* ViewedComponent(const PoolView& v, int32_t index) {
-    const uint32_t k = uint32_t(index) - uint32_t(v.mapBase);
-    return k < v.mapLen ? v.components.data()[k].component : nullptr;
-  }
   // The mirror entry of an entity index, an empty one outside the map.
   static const Viewed& EntryOf(const PoolView& v, int32_t index) {
-    static constexpr Viewed kNone{};
     const uint32_t k = uint32_t(index) - uint32_t(v.mapBase);
-    return k < v.mapLen ? v.components.data()[k] : kNone;
+    return k < v.mapLen ? v.components.data()[k] : NoneViewed();
   }
   // Whether the entry's component is held by the live entity `e` (a live
   // slot's record is {version >= 1, 1}, so a reference of version 0, a dead
@@ -663,7 +686,7 @@ class Frame {
     else Storage().Note(v.span);
   }
   void* Noted(const Viewed* v) {
-    if (!v || !v->component) return nullptr;
+    if (!v->component) return nullptr;
     NoteViewed(*v);
     return v->component;
   }
@@ -674,7 +697,7 @@ class Frame {
   const void* RawSingleton(int typeId) const {
     if (uint32_t(typeId) >= views_.Count()) return nullptr;
     const int32_t holder = pools_[size_t(typeId)].lowestEntity;
-    return holder < 0 ? nullptr : ViewedComponent(View(typeId), holder);
+    return holder < 0 ? nullptr : Look(typeId, holder).component;
   }
 
   // The last selection each kind of Filter made, with the layout it was
@@ -843,8 +866,8 @@ void Frame::ForEach(Fn&& fn) {
       if (!own->component) continue;
       const Viewed* found[] = {(ComponentTypeId<std::remove_const_t<C>>::value == rarest
                                     ? own
-                                    : ViewedAt(View(ComponentTypeId<std::remove_const_t<C>>::value), i))...};
-      if (!std::all_of(std::begin(found), std::end(found), [](const Viewed* v) { return v && v->component; })) continue;
+                                    : &Look(ComponentTypeId<std::remove_const_t<C>>::value, i))...};
+      if (!std::all_of(std::begin(found), std::end(found), [](const Viewed* v) { return v->component; })) continue;
       [&]<size_t... I>(std::index_sequence<I...>) {
         // The writable ones are handed out for writing.
         (void(std::is_const_v<C> || (Storage().Note(found[I]->span), true)), ...);
@@ -882,7 +905,7 @@ EntitySelection Frame::Filter() const {
     if (!components[k].component) continue;
     const int32_t i = base + int32_t(k);
     if constexpr (sizeof...(C) > 1) {
-      if (!((ComponentTypeId<C>::value == rarest || ViewedComponent(View(ComponentTypeId<C>::value), i)) && ...))
+      if (!((ComponentTypeId<C>::value == rarest || Look(ComponentTypeId<C>::value, i).component) && ...))
         continue;
     }
     cached.items.push_back(EntityRef{i, entities_[size_t(i)].version});
