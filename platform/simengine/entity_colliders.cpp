@@ -29,10 +29,9 @@ thread_local ColliderLists kept;
 // or spent), and a rollback's copy puts the same layout in the same storage.
 bool StillListed(const Frame& f, const ColliderList& list) {
   if (size_t(f.ComponentCount<PhysicsCollider3D>()) != list.items.size()) return false;
-  for (const EntityCollider& ec : list.items)
-    if (f.Get<PhysicsCollider3D>(ec.entity) != ec.collider || f.Get<Transform3D>(ec.entity) != ec.transform)
-      return false;
-  return true;
+  const std::span<const EntityCollider> items = list.items;
+  return f.HoldAt(items, &EntityCollider::entity, &EntityCollider::collider) &&
+         f.HoldAt(items, &EntityCollider::entity, &EntityCollider::transform);
 }
 
 }  // namespace

@@ -330,6 +330,26 @@ class Frame {
     return PoolUnwritten(ComponentTypeId<T>::value, since);
   }
   bool PoolUnwritten(int typeId, FrameStorage::WritePoint since) const;
+  // For a reader that keeps components' addresses across changes of layout
+  // (entity_colliders.h): whether each item's entity holds its T exactly at
+  // the item's address (null: holds none), as Get answers for each, with the
+  // type's mirror found once for all of them.
+  template <class T, class Item>
+  bool HoldAt(std::span<const Item> items, EntityRef Item::*entity, const T* Item::*at) const {
+    const int typeId = ComponentTypeId<T>::value;
+    if (uint32_t(typeId) >= views_.Count())
+      return std::all_of(items.begin(), items.end(), [&](const Item& item) { return !(item.*at); });
+    const PoolView& v = View(typeId);
+    const Viewed* const entries = v.components.data();
+    const uint32_t base = uint32_t(v.mapBase), len = v.mapLen;
+    for (const Item& item : items) {
+      const EntityRef e = item.*entity;
+      const uint32_t k = uint32_t(e.index) - base;
+      const void* held = k < len && HeldBy(entries[k], e) ? entries[k].component : nullptr;
+      if (held != item.*at) return false;
+    }
+    return true;
+  }
   AddResult RawAdd(int typeId, EntityRef e, const void* bytes);
   bool RawRemove(int typeId, EntityRef e);
 
