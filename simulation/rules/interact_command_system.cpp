@@ -76,8 +76,9 @@ struct Touched {
 };
 
 // Contact steps shared by stay and exit: false when the contact is none of
-// this system's.
-bool ResolveContact(const Frame& f, const TriggerInfo3D& info, Contact& k, Touched touched = {}) {
+// this system's. Inlined: a character's stays come a few dozen a tick, and
+// most end here or a few tests later.
+[[gnu::always_inline]] inline bool ResolveContact(const Frame& f, const TriggerInfo3D& info, Contact& k, Touched touched = {}) {
   k.character = info.entity;
   // An entity trigger's own entity is the one touched (the table names a
   // static trigger's); a touched entity that is gone has neither component.
