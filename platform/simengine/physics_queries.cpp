@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <memory>
 #include <limits>
+#include <memory>
+#include <new>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -529,6 +530,11 @@ struct KeptTicks {
     Unmade() {}
     const T& operator[](size_t i) const { return items.at[i]; }
     void Put(size_t i, const T& v) { std::construct_at(items.at + i, v); }
+    // Item i made in place from its members (no copy of a whole made one).
+    template <class... Members>
+    void Make(size_t i, Members&&... members) {
+      ::new (static_cast<void*>(items.at + i)) T{std::forward<Members>(members)...};
+    }
     // Items [0, n) of `o` put at [0, n).
     void PutFirst(const Unmade& o, size_t n) { std::uninitialized_copy_n(o.items.at, n, items.at); }
     const T* data() const { return items.at; }
@@ -1137,6 +1143,9 @@ void AnswerAgain(Frame& f, QueryBatch& batch, std::span<const PhysicsQuery> quer
     writing = true;
   };
   size_t next = 0;  // where the kept queries are likely to go on
+  // How a query cast here tried the entities (made once: gcc zeroes an
+  // optional's whole room where one is made).
+  std::optional<EntityTries> cast;
   for (size_t i = 0; i < queries.size(); ++i) {
     const PhysicsQuery& q = queries[i];
     std::vector<Hit3D>& out = results[i];
@@ -1170,7 +1179,6 @@ void AnswerAgain(Frame& f, QueryBatch& batch, std::span<const PhysicsQuery> quer
     static constexpr EntityTries kNoTries{};
     bool triedEntities = false;
     const EntityTries* tried = &kNoTries;
-    std::optional<EntityTries> cast;
     if (k) {
       out.assign(was.hits.data() + k->first, was.hits.data() + k->first + k->count);
       triedEntities = k->entities;
@@ -1187,6 +1195,7 @@ void AnswerAgain(Frame& f, QueryBatch& batch, std::span<const PhysicsQuery> quer
         Retry(q, k->tries, std::span(gone.data(), n), std::span(come.data(), n), out);
       }
     } else {
+      cast.reset();
       RunQuery(f, q, out, &batch, &cast);
       triedEntities = cast.has_value();
       if (cast) tried = &*cast;
@@ -1205,9 +1214,7 @@ void AnswerAgain(Frame& f, QueryBatch& batch, std::span<const PhysicsQuery> quer
       keeps = false;
       continue;
     }
-    KeptTicks::Query made{q, hash, triedEntities, *tried, uint16_t(now.hitCount),
-                          uint16_t(out.size())};
-    now.queries.Put(now.queryCount, made);
+    now.queries.Make(now.queryCount, q, hash, triedEntities, *tried, uint16_t(now.hitCount), uint16_t(out.size()));
     for (size_t h = 0; h < out.size(); ++h) now.hits.Put(now.hitCount + h, out[h]);
     now.hitCount += out.size();
     now.Enter(hash, now.queryCount++);
