@@ -134,21 +134,34 @@ void NotedRecords<T, K>::CopyNotedStripes(const NotedRecords& o) {
   items_.resize(n);
   const size_t stripes = StripesFor(n);
   if (stamps_.size() < stripes) stamps_.resize(stripes, 0);
-  // Records from `had` on are new here, whatever their stamps say.
-  auto changed = [&](size_t s) {
-    return o.stamps_[s] > copiedAtClock_ || stamps_[s] >= ownClockAfterCopy_ || std::min(n, (s + 1) * K) > had;
+  auto copy = [&](size_t from, size_t to) {
+    std::memcpy(items_.data() + from, o.items_.data() + from, (to - from) * sizeof(T));
+    stripedBytes_ += (to - from) * sizeof(T);
   };
-  for (size_t s = 0; s < stripes;) {
-    if (!changed(s)) {
+  // Records from `had` on are new here, whatever their stamps say: every
+  // stripe from the first reaching past `had` is copied; the stripes below
+  // it only as their stamps say (tested without branching: most are not).
+  const size_t fresh = n > had ? had / K : stripes;
+  const uint64_t* const theirs = o.stamps_.data();
+  const uint64_t* const mine = stamps_.data();
+  const uint64_t since = copiedAtClock_, ownSince = ownClockAfterCopy_;
+  auto stamped = [&](size_t s) { return (theirs[s] > since) | (mine[s] >= ownSince); };
+  bool tail = fresh < stripes;  // the new records are still to copy
+  for (size_t s = 0; s < fresh;) {
+    if (!stamped(s)) {
       ++s;
       continue;
     }
     const size_t first = s;
-    while (s < stripes && changed(s)) ++s;
-    const size_t from = first * K, to = std::min(n, s * K);
-    std::memcpy(items_.data() + from, o.items_.data() + from, (to - from) * sizeof(T));
-    stripedBytes_ += (to - from) * sizeof(T);
+    while (s < fresh && stamped(s)) ++s;
+    if (s < fresh) {
+      copy(first * K, s * K);
+    } else {
+      copy(first * K, n);  // on into the new records, if any
+      tail = false;
+    }
   }
+  if (tail) copy(fresh * K, n);
   ++stripedCopies_;
 }
 

@@ -57,6 +57,12 @@ TEST(NotedRecordsCopies, ACopyAgainGivesTheSourceWhateverEitherSideDid) {
        },
        true, 3 * 4 * sizeof(Record)},
       {"the source grew", [](CopiedRecords& s) { s.source.push_back({100, 100}); }, true, sizeof(Record)},
+      {"the source wrote its last record and grew",
+       [](CopiedRecords& s) {
+         s.source.Write(39).a = 8;
+         s.source.push_back({101, 101});
+       },
+       true, 5 * sizeof(Record)},
       {"the source shrank and grew back over other records",
        [](CopiedRecords& s) {
          s.source.resize(30);
