@@ -41,6 +41,8 @@ class SystemBase {
   int runtimeIndex_ = -1;
 };
 
+class SystemList;
+
 namespace detail {
 int NextSignalSlot();
 template <class I>
@@ -48,6 +50,18 @@ int SignalSlot() {
   static const int slot = NextSignalSlot();
   return slot;
 }
+// Every signal interface raised anywhere in the program is known before main (each
+// Raise's interface registers itself at start-up), so a list finds the handlers of all
+// of them when it is made: a signal first raised in the middle of a match (a first
+// death, the first horror) then makes no list of its own there.
+using SignalListMaker = void (*)(const SystemList&);
+bool RegisterSignal(SignalListMaker make);
+const std::vector<SignalListMaker>& RegisteredSignals();
+template <class I>
+struct SignalRegistration {
+  static void Make(const SystemList& list);
+  static inline const bool registered = RegisterSignal(&Make);
+};
 }  // namespace detail
 
 class SystemList {
@@ -69,6 +83,7 @@ class SystemList {
   // the common answer is two loads, inline.
   template <class I>
   const std::vector<std::pair<int, I*>>& HandlersOf() const {
+    static_cast<void>(&detail::SignalRegistration<I>::registered);
     const size_t slot = size_t(detail::SignalSlot<I>());
     if (slot < handlerCache_.size() && handlerCache_[slot])
       return *static_cast<const std::vector<std::pair<int, I*>>*>(handlerCache_[slot].get());
@@ -86,9 +101,18 @@ class SystemList {
     return *list;
   }
 
+  template <class I>
+  friend struct detail::SignalRegistration;
+
   std::vector<std::unique_ptr<SystemBase>> systems_;
   mutable std::vector<std::shared_ptr<void>> handlerCache_;
 };
+
+template <class I>
+void detail::SignalRegistration<I>::Make(const SystemList& list) {
+  const size_t slot = size_t(SignalSlot<I>());
+  if (slot >= list.handlerCache_.size() || !list.handlerCache_[slot]) list.template FindHandlers<I>(slot);
+}
 
 }  // namespace ht
 
