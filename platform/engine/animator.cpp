@@ -133,23 +133,32 @@ void Animator::FillInfo(int l, AnimatorStateInfo& info) const {
   info.loop = def.loop;
 }
 
-Animator::KeptInfo& Animator::KeptInfoFor(Animator& animator, int layer) {
-  const size_t at = animator.infoDepth * animator.layers.size() + size_t(layer);
-  while (animator.keptInfos.size() <= at) {
-    // Room for the longest state and clip names it may be filled with: a state entered
-    // later in the match (a fight's, a death's) then fills it without a heap block.
-    AnimatorStateInfo& made = animator.keptInfos.emplace_back().info;
-    size_t longestName = 0, longestClip = 0;
-    for (const auto& def : animator.current->layers)
-      for (const auto& state : def.states) {
-        longestName = std::max(longestName, state.name.size());
-        longestClip = std::max(longestClip, state.clip.size());
-      }
-    for (const auto& [original, clip] : animator.overrides) longestClip = std::max(longestClip, clip.size());
-    made.name.reserve(longestName);
-    made.clip.reserve(longestClip);
+void Animator::AddKeptInfos(size_t depth) {
+  if (keptInfos.size() <= depth) keptInfos.resize(depth + 1);
+  // Room for the longest state and clip names they may be filled with: a state entered
+  // later in the match (a fight's, a death's) then fills them without a heap block.
+  size_t longestName = 0, longestClip = 0;
+  for (const auto& def : current->layers)
+    for (const auto& state : def.states) {
+      longestName = std::max(longestName, state.name.size());
+      longestClip = std::max(longestClip, state.clip.size());
+    }
+  for (const auto& [original, clip] : overrides) longestClip = std::max(longestClip, clip.size());
+  // No lease holds this depth's infos while one at this depth is being taken.
+  KeptInfos& made = keptInfos[depth];
+  made.count = layers.size();
+  made.infos = std::make_unique<KeptInfo[]>(made.count);
+  for (size_t l = 0; l < made.count; ++l) {
+    made.infos[l].info.name.reserve(longestName);
+    made.infos[l].info.clip.reserve(longestClip);
   }
-  KeptInfo& kept = animator.keptInfos[at];
+}
+
+Animator::KeptInfo& Animator::KeptInfoFor(Animator& animator, int layer) {
+  const size_t depth = animator.infoDepth;
+  if (depth >= animator.keptInfos.size() || size_t(layer) >= animator.keptInfos[depth].count) [[unlikely]]
+    animator.AddKeptInfos(depth);
+  KeptInfo& kept = animator.keptInfos[depth].infos[size_t(layer)];
   const LayerState& state = animator.layers[layer];
   if (kept.state == state.state && kept.clipVersion == animator.overridesVersion) {
     kept.info.normalizedTime = state.elapsed / kept.info.length;
@@ -277,11 +286,27 @@ void Animator::RunIkPass() {
     const auto& components = gameObject()->GetComponents();
     for (size_t i = 0; i < components.size(); ++i) {
       Component* c = components[i].get();
-      auto* listener = ComponentCast<AnimatorIkListener>(c);
+      auto* listener = ListenerAt(i, c);
       if (listener != nullptr && !c->IsDestroyed() && c->isActiveAndEnabled()) listener->OnAnimatorIK(l);
     }
     ik.Apply(ikBones);
   }
+}
+
+AnimatorIkListener* Animator::ListenerAt(size_t index, Component* component) {
+  if (component == nullptr) return nullptr;
+  if (index >= listenerCasts.size()) return ComponentCast<AnimatorIkListener>(component);
+  ListenerCast& kept = listenerCasts[index];
+  const std::type_info* type = &typeid(*component);
+  if (kept.type != type) {
+    AnimatorIkListener* listener = ComponentCast<AnimatorIkListener>(component);
+    kept.type = type;
+    kept.offset = listener == nullptr ? kNotListener
+                                      : reinterpret_cast<char*>(listener) - reinterpret_cast<char*>(component);
+    return listener;
+  }
+  if (kept.offset == kNotListener) return nullptr;
+  return reinterpret_cast<AnimatorIkListener*>(reinterpret_cast<char*>(component) + kept.offset);
 }
 
 void Animator::Update() { Advance(static_cast<float>(Engine::Current().time().deltaTime)); }

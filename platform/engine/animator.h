@@ -35,13 +35,14 @@
 #pragma once
 
 #include <array>
-#include <deque>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/engine/animator_controller.h"
@@ -203,7 +204,8 @@ class Animator final : public Component {
   // depth (a behaviour may fire a transition that calls others) and layer so a warm frame
   // makes no string, and a layer still in the state its info was filled for has only its
   // normalised time brought up to date (every other field follows from the state and the
-  // clip overrides); a deque, so a deeper one leaves the outer ones in place.
+  // clip overrides); a block for each depth, so a deeper one leaves the outer ones in
+  // place.
   struct KeptInfo {
     AnimatorStateInfo info;
     int state = -1;              // what `info` was filled for
@@ -218,7 +220,13 @@ class Animator final : public Component {
     AnimatorStateInfo& info;
   };
   static KeptInfo& KeptInfoFor(Animator& animator, int layer);
-  std::deque<KeptInfo> keptInfos;
+  struct KeptInfos {
+    std::unique_ptr<KeptInfo[]> infos;  // one per layer
+    size_t count = 0;
+  };
+  // Makes the infos of a nesting depth not reached before, or made for fewer layers.
+  [[gnu::noinline]] void AddKeptInfos(size_t depth);
+  std::vector<KeptInfos> keptInfos;  // by nesting depth
   size_t infoDepth = 0;
   bool Holds(const AnimatorTransitionDef& transition, const AnimatorStateInfo& info) const;
   void Fire(int layer, const AnimatorTransitionDef& transition);
@@ -240,6 +248,17 @@ class Animator final : public Component {
   uint64_t overridesVersion = 1;  // counts the changes of the two above (and of the controller)
 
   void RunIkPass();
+  // The IK listener among the object's components at `index` (nullptr for none), from
+  // what the pass found in that place before: the cast's answer, and the distance from
+  // the component to its listener, depend on the component's dynamic class alone.
+  AnimatorIkListener* ListenerAt(size_t index, Component* component);
+  struct ListenerCast {
+    const std::type_info* type = nullptr;  // none: not met yet
+    ptrdiff_t offset = 0;                  // kNotListener: the class is no listener
+  };
+  static constexpr ptrdiff_t kNotListener = PTRDIFF_MIN;
+  // The first components' (a model's object has about six); the cast answers for the rest.
+  std::array<ListenerCast, 12> listenerCasts{};
   void BindIkBones();
   // The IK bones and their animated pose, looked up on the first pass after SetController.
   static constexpr int kIkBoneCount = 14;

@@ -185,11 +185,31 @@ bool SameBits(Quaternion a, Quaternion b) { return std::memcmp(&a, &b, sizeof a)
 
 }  // namespace
 
+void HumanIk::Aim(KeptAim& last, Transform& bone, Vector3 target, float weight, float maxDegrees) {
+  if (!(weight > 0)) return;  // AimBone leaves the bone as it is
+  std::array<float, kAimReads> read;
+  float* at = Put(read.data(), bone.parentWorld());
+  at = Put(at, bone.localPosition());
+  at = Put(at, bone.localRotation());
+  at = Put(at, bone.localScale());
+  at = Put(at, target);
+  at = Put(at, weight);
+  Put(at, maxDegrees);
+  if (last.bone == &bone && std::memcmp(read.data(), last.read.data(), sizeof read) == 0) {
+    bone.SetLocalRotation(last.rotation);
+    return;
+  }
+  AimBone(bone, {0, 0, 1}, target, weight, maxDegrees);
+  last.bone = &bone;
+  last.read = read;
+  last.rotation = bone.localRotation();
+}
+
 void HumanIk::Apply(const HumanIkBones& bones) {
   if (set.lookWeight > 0) {
     float maxDegrees = 180 * (1 - set.lookClamp);
-    if (bones.spine != nullptr) AimBone(*bones.spine, {0, 0, 1}, set.lookAt, set.lookWeight * set.lookBody, maxDegrees);
-    if (bones.head != nullptr) AimBone(*bones.head, {0, 0, 1}, set.lookAt, set.lookWeight * set.lookHead, maxDegrees);
+    if (bones.spine != nullptr) Aim(keptAims[0], *bones.spine, set.lookAt, set.lookWeight * set.lookBody, maxDegrees);
+    if (bones.head != nullptr) Aim(keptAims[1], *bones.head, set.lookAt, set.lookWeight * set.lookHead, maxDegrees);
   }
   for (size_t i = 0; i < set.limbs.size(); ++i) {
     const Goal& g = set.limbs[i];

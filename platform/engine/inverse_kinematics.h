@@ -84,7 +84,9 @@ class HumanIk {
   // last solve with what it read: its parent's placement, the three bones' local
   // placements and its goal, bit for bit. A solve that would read all of it again (a model
   // standing still under the same goals, frame after frame) gives the bones the rotations
-  // that solve left instead of solving: the solve is a function of those bits alone.
+  // that solve left instead of solving: the solve is a function of those bits alone. The
+  // spine's and the head's aims keep theirs alike (the parent's placement, the bone's
+  // local one, the look-at point, the aim's weight and limit).
   void Apply(const HumanIkBones& bones);
   // Back to no goals (all weights 0), as at the start of each IK pass; the kept solves stay.
   void Reset();
@@ -111,8 +113,19 @@ class HumanIk {
     std::array<float, kSolveReads> read{};
     std::array<Quaternion, 3> rotations{};  // the bones' local rotations the solve left
   };
+  // What an aim reads: the parent's placement and the bone's local one, the point, the
+  // weight and the limit in degrees.
+  static constexpr size_t kAimReads = 2 * 10 + 3 + 2;
+  struct KeptAim {
+    const Transform* bone = nullptr;  // none: nothing kept
+    std::array<float, kAimReads> read{};
+    Quaternion rotation;  // the bone's local rotation the aim left
+  };
+  // AimBone (forward +z) by way of the aim kept in `last`.
+  static void Aim(KeptAim& last, Transform& bone, Vector3 target, float weight, float maxDegrees);
   Goals set;
   std::array<KeptSolve, 4> kept{};
+  std::array<KeptAim, 2> keptAims{};  // the spine's, the head's
 };
 
 }  // namespace ht

@@ -5,6 +5,7 @@
 // it, so a read walks up only as far as the first transform that did not move.
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -52,19 +53,24 @@ class Transform {
   void SetParent(Transform* newParent, bool worldPositionStays = true);
 
   // The placement relative to the parent. A change marks the world placement of this
-  // transform and of its descendants to be composed anew at their next read.
+  // transform and of its descendants to be composed anew at their next read; a set of
+  // the value held, bit for bit (a pose put back every frame), is no change and keeps
+  // them (-0 over +0, or another NaN, is a change: the bits are what is composed).
   Vector3 localPosition() const { return ownPosition; }
   Quaternion localRotation() const { return ownRotation; }
   Vector3 localScale() const { return ownScale; }
   void SetLocalPosition(Vector3 value) {
+    if (Holds(value, ownPosition)) return;
     ownPosition = value;
     Moved();
   }
   void SetLocalRotation(Quaternion value) {
+    if (Holds(value, ownRotation)) return;
     ownRotation = value;
     Moved();
   }
   void SetLocalScale(Vector3 value) {
+    if (Holds(value, ownScale)) return;
     ownScale = value;
     Moved();
   }
@@ -94,6 +100,10 @@ class Transform {
   friend class GameObject;
   friend class Lifecycle;
   friend struct WorldPlacement;  // composes from the local fields as one
+  template <typename T>
+  static bool Holds(const T& value, const T& held) {
+    return std::memcmp(&value, &held, sizeof(T)) == 0;
+  }
   void Moved() {
     if (!worldStale) MarkStale();
   }

@@ -191,7 +191,12 @@ void PlayerView::OnUpdateView(SimulationRunner& game) {
   if (c == nullptr) return;
   currentRotation = c->fullRotation;
   CameraDirection->SetLocalPosition({ToFloat(c->aimUIPosition.X), ToFloat(c->aimUIPosition.Y), 0});
-  CameraDirection->SetLocalRotation(Quaternion::Euler(-ToFloat(currentRotation.Y), 0, 0));
+  if (!pitchTurnMade || pitchTurnRaw != currentRotation.Y.raw) {
+    pitchTurn = Quaternion::Euler(-ToFloat(currentRotation.Y), 0, 0);
+    pitchTurnRaw = currentRotation.Y.raw;
+    pitchTurnMade = true;
+  }
+  CameraDirection->SetLocalRotation(pitchTurn);
 }
 
 // ---- shots and sounds -------------------------------------------------------------------------

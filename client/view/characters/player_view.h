@@ -16,6 +16,7 @@
 
 #include "client/foundation/character_view_signals.h"
 #include "client/online/view_callbacks.h"
+#include "platform/engine/math.h"
 #include "platform/engine/signal.h"
 #include "platform/simengine/entity.h"
 #include "platform/simengine/fixed_point.h"
@@ -89,6 +90,13 @@ class PlayerView final : public ViewCallbacks {
   void ShowEggWeaponToast();
   bool IsWatched() const;
   SimulationRunner* Game() const;
+
+  // The camera pivot's turn for the pitch it was last made from (its raw fixed-point
+  // value): the pitch changes only when the character looks up or down, and the turn
+  // is a function of it alone.
+  bool pitchTurnMade = false;
+  int64_t pitchTurnRaw = 0;
+  Quaternion pitchTurn;
 };
 
 }  // namespace ht

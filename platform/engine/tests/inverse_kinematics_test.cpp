@@ -272,6 +272,7 @@ TEST_F(IkTest, AKeptSolveGivesWhatASolveAfreshGives) {
     float weight = 0.8f, hintWeight = 0.6f, rotationWeight = 0.4f;
     Quaternion tip = Quaternion::Euler(10, 30, -5);
     Vector3 lookAt{4, 2.5f, 1};
+    float lookWeight = 1, lookBody = 0.5f, lookClamp = 0.2f;
   };
   struct Rig {
     HumanoidRig rig{"rig"};
@@ -297,7 +298,7 @@ TEST_F(IkTest, AKeptSolveGivesWhatASolveAfreshGives) {
         ik.SetIKHintPositionWeight(AvatarIKHint(g), goals.hintWeight);
       }
       ik.SetLookAtPosition(goals.lookAt);
-      ik.SetLookAtWeight(1, 0.5f, 1, 0.2f);
+      ik.SetLookAtWeight(goals.lookWeight, goals.lookBody, 1, goals.lookClamp);
       ik.Apply(rig.Bones());
     }
   };
@@ -326,6 +327,19 @@ TEST_F(IkTest, AKeptSolveGivesWhatASolveAfreshGives) {
       {"the hint weight", [](Rig&, Goals& g) { g.hintWeight = 0.3f; }},
       {"the tip rotation", [](Rig&, Goals& g) { g.tip = Quaternion::Euler(12, 30, -5); }},
       {"the rotation weight", [](Rig&, Goals& g) { g.rotationWeight = 0.9f; }},
+      {"the same again", [](Rig&, Goals&) {}},
+      {"the look-at's weight", [](Rig&, Goals& g) { g.lookWeight = 0.7f; }},
+      {"the body's share of the look-at", [](Rig&, Goals& g) { g.lookBody = 0.8f; }},
+      {"the look-at's clamp", [](Rig&, Goals& g) { g.lookClamp = 0.9f; }},
+      {"the spine's pose", [](Rig& r, Goals&) { r.pose[12] = Quaternion::Euler(6, 1, 1); }},
+      {"the spine's local position", [](Rig& r, Goals&) { r.rig.spine->SetLocalPosition({0, 0.31f, 0}); }},
+      {"the neck turned", [](Rig& r, Goals&) {
+         Transform* neck = r.rig.head->parent();
+         neck->SetLocalRotation(neck->localRotation() * Quaternion::Euler(2, 0, 0));
+       }},
+      {"the head's scale", [](Rig& r, Goals&) { r.rig.head->SetLocalScale({1.2f, 1.2f, 1.2f}); }},
+      {"no look-at", [](Rig&, Goals& g) { g.lookWeight = 0; }},
+      {"the look-at again", [](Rig&, Goals& g) { g.lookWeight = 1; }},
       {"the same again", [](Rig&, Goals&) {}},
   };
   Rig kept, fresh;

@@ -182,6 +182,38 @@ TEST_F(TransformPlacementTest, KeptPlacementsAreTheWalkThroughARandomRunOfChange
   for (const Transform* t : nodes) ASSERT_EQ(DifferenceFromWalk(*t), "");
 }
 
+// A local setter given the value held keeps the placements below it; one given a value
+// equal to it but of other bits (-0 for +0, a NaN of another payload) is a change like any
+// other: the root's world placement, kept from the old bits, must take the new ones.
+TEST_F(TransformPlacementTest, ALocalSetOfOtherBitsOfAnEqualValueIsAChange) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), otherNan = std::bit_cast<float>(0xFFC01234u);
+  struct Case {
+    const char* name;
+    std::function<void(Transform&, float)> set;
+    float held, given;
+  };
+  const Case cases[] = {
+      {"position, -0 over +0", [](Transform& t, float v) { t.SetLocalPosition({v, 1, 2}); }, 0.f, -0.f},
+      {"position, +0 over -0", [](Transform& t, float v) { t.SetLocalPosition({v, 1, 2}); }, -0.f, 0.f},
+      {"rotation, -0 over +0", [](Transform& t, float v) { t.SetLocalRotation({v, 0, 0, 1}); }, 0.f, -0.f},
+      {"scale, another NaN", [](Transform& t, float v) { t.SetLocalScale({1, v, 1}); }, nan, otherNan},
+      {"scale, the same bits", [](Transform& t, float v) { t.SetLocalScale({1, v, 1}); }, 2.f, 2.f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Transform& root = GameObject::Create("root")->transform();
+    Transform& child = Place(GameObject::Create("child", &root)->transform(), {0.5f, 0, 1}, {0, 30, 0});
+    c.set(root, c.held);
+    ASSERT_EQ(DifferenceFromWalk(child), "");
+    c.set(root, c.given);
+    Transform& given = GameObject::Create("given")->transform();
+    c.set(given, c.given);
+    EXPECT_TRUE(SameBits(root.world(), given.world()));
+    EXPECT_EQ(DifferenceFromWalk(root), "");
+    EXPECT_EQ(DifferenceFromWalk(child), "");
+  }
+}
+
 // Child and Point compose in vector lanes (rotation() is Child's product); each lane must give
 // what the plain composition gives (Rotate and Product term by term), to the bit, for any
 // floats: signed zeros, tiny and huge values and infinities among them. A NaN only has to
