@@ -64,22 +64,22 @@ struct SimulationEvents::Table {
   }
 
   // The handlers by slot (a deque: a handler being called stays in place while others
-  // are added), and the slots free for reuse.
-  struct Slot {
-    Handler handler;
-    uint32_t generation = 0;
-  };
-  std::deque<Slot> slots;
+  // are added), each slot's generation, and the slots free for reuse. The generations
+  // are a list of their own, asked of every subscription a delivery passes (a deque's
+  // element is found by a division unless its blocks hold a power of two: a handler
+  // alone is 32 bytes, sixteen to a block).
+  std::deque<Handler> handlers;
+  std::vector<uint32_t> generations;
   std::vector<uint32_t> freeSlots;
-  bool Live(const Entry& e) const { return slots[e.slot].generation == e.generation; }
+  bool Live(const Entry& e) const { return generations[e.slot] == e.generation; }
   // Ends a subscription: its entry is dead from now on; its handler goes (and the slot is
   // reused) once no delivery may be calling it.
   void Kill(const Entry& e) {
-    ++slots[e.slot].generation;
+    ++generations[e.slot];
     if (depth > 0) {
       freedInDelivery.push_back(e.slot);
     } else {
-      slots[e.slot].handler = nullptr;
+      handlers[e.slot] = nullptr;
       freeSlots.push_back(e.slot);
     }
   }
@@ -102,7 +102,7 @@ struct SimulationEvents::Table {
       indexed = false;
     }
     for (uint32_t slot : freedInDelivery) {
-      slots[slot].handler = nullptr;
+      handlers[slot] = nullptr;
       freeSlots.push_back(slot);
     }
     freedInDelivery.clear();
@@ -116,17 +116,22 @@ struct SimulationEvents::Table {
 SimulationEvents::Table& SimulationEvents::Current() { return KeptState<Table>::Current(); }
 
 void SimulationEvents::Subscribe(const void* listener, int eventId, Handler handler) {
+  Subscribe(listener, eventId, std::move(handler), Owner{});
+}
+
+void SimulationEvents::Subscribe(const void* listener, int eventId, Handler handler, Owner owner) {
   Table& t = Current();
   uint32_t slot;
   if (!t.freeSlots.empty()) {
     slot = t.freeSlots.back();
     t.freeSlots.pop_back();
   } else {
-    slot = uint32_t(t.slots.size());
-    t.slots.emplace_back();
+    slot = uint32_t(t.handlers.size());
+    t.handlers.emplace_back();
+    t.generations.push_back(0);
   }
-  t.slots[slot].handler = std::move(handler);
-  const Entry entry{listener, eventId, slot, t.slots[slot].generation};
+  t.handlers[slot] = std::move(handler);
+  const Entry entry{listener, eventId, slot, t.generations[slot], owner, EntityRef::None()};
   if (t.depth > 0) {
     t.addedInDelivery.push_back(entry);
   } else {
@@ -190,11 +195,28 @@ void SimulationEvents::Publish(const EventBase& event, SimulationRunner& game) {
   auto deliver = [&](int id) {
     // The index is built before any handler runs and stays as it is while they do.
     // The entries stay in place while a delivery runs (added ones wait), and so does a
-    // slot (the deque only grows at its end).
+    // handler (the deque only grows at its end).
+    // The event's entity as the last filtered subscription read it (the subscriptions of
+    // one type mostly read the same field).
+    EntityRef (*readBy)(const EventBase&) = nullptr;
+    EntityRef about;
     for (uint32_t i : t.Of(id)) {
-      const Entry& e = t.entries[i];
-      Table::Slot& slot = t.slots[e.slot];
-      if (slot.generation == e.generation) slot.handler(event);
+      Entry& e = t.entries[i];
+      if (e.owner.whose != nullptr) {
+        // Asked before the handler's room is looked at: most of these events are about
+        // another entity. A listener is asked only while its subscription lives (a
+        // listener gone is never read).
+        if (!e.mine.IsValid()) {
+          if (!t.Live(e)) continue;
+          e.mine = e.owner.whose(e.listener);
+        }
+        if (e.owner.about != readBy) {
+          readBy = e.owner.about;
+          about = readBy(event);
+        }
+        if (about.index != e.mine.index) continue;
+      }
+      if (t.Live(e)) t.handlers[e.slot](event);
     }
   };
   for (int i = links - 1; i >= 0; --i) deliver(chain[i]);

@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/simengine/entity.h"
 #include "platform/simengine/event.h"
 
 namespace ht {
@@ -38,12 +39,27 @@ class SimulationEvents {
  public:
   using Handler = std::function<void(const EventBase&)>;
 
-  // `listener` only identifies the subscriber (usually `this`); it is never dereferenced.
+  // `listener` only identifies the subscriber (usually `this`); only SubscribeAbout's
+  // `whose` reads it.
   static void Subscribe(const void* listener, int eventId, Handler handler);
   template <class T, class F>
   static void Subscribe(const void* listener, F&& handler) {
     Subscribe(listener, T::kId,
               Handler([h = std::forward<F>(handler)](const EventBase& e) { h(static_cast<const T&>(e)); }));
+  }
+  // A subscription of a view of one entity, which ignores the events about the others
+  // (each of sixteen characters' views hears every character's attacks): its handler is
+  // called only for the events whose entity `Field` has the index of the entity
+  // `whose(listener)` names at the delivery (`listener` must then be the subscriber
+  // itself), in the order of all subscriptions as ever. It spares the handler the others'
+  // events; the handler still makes its own check. Once `whose` names a valid entity it
+  // is taken to name it for good (a view is bound once) and is not asked again.
+  template <auto Field, class F>
+  static void SubscribeAbout(const void* listener, EntityRef (*whose)(const void*), F&& handler) {
+    using T = typename MemberOf<decltype(Field)>::Class;
+    Subscribe(listener, T::kId,
+              Handler([h = std::forward<F>(handler)](const EventBase& e) { h(static_cast<const T&>(e)); }),
+              Owner{whose, &EntityOf<T, Field>});
   }
   // Every handler of this listener, at once.
   static void UnsubscribeListener(const void* listener);
@@ -57,6 +73,22 @@ class SimulationEvents {
   static SimulationRunner* Delivering();
 
  private:
+  template <class M>
+  struct MemberOf;
+  template <class C, class V>
+  struct MemberOf<V C::*> {
+    using Class = C;
+  };
+  template <class T, auto Field>
+  static EntityRef EntityOf(const EventBase& e) {
+    return static_cast<const T&>(e).*Field;
+  }
+  // SubscribeAbout's entity filter; none (null `whose`) for a plain subscription.
+  struct Owner {
+    EntityRef (*whose)(const void* listener) = nullptr;
+    EntityRef (*about)(const EventBase& event) = nullptr;
+  };
+  static void Subscribe(const void* listener, int eventId, Handler handler, Owner owner);
   // A subscription: its handler lives in `slot` of the table's handlers while that
   // slot's generation is the entry's.
   struct Entry {
@@ -64,6 +96,8 @@ class SimulationEvents {
     int eventId;
     uint32_t slot;
     uint32_t generation;
+    Owner owner;
+    EntityRef mine;  // whose(listener) once valid (kept: a view is bound for good)
   };
   struct Table;
   static Table& Current();

@@ -193,7 +193,9 @@ void MyCharacterAnimationView::JumpAnalytics(const Frame& predicted) {
 void MyCharacterAnimationView::Subscribe() {
   using A = AnimationHandler;
   auto handler = [this]() -> AnimationHandler* { return anim; };
-  SimulationEvents::Subscribe<EventCharacterJumpAction>(this, [this, handler](const EventCharacterJumpAction& e) {
+  // Every handler but the horror's kill looks only at its own character's events.
+  auto whose = [](const void* view) { return static_cast<const MyCharacterAnimationView*>(view)->Entity(); };
+  SimulationEvents::SubscribeAbout<&EventCharacterJumpAction::character>(this, whose, [this, handler](const EventCharacterJumpAction& e) {
     A* h = handler();
     if (h == nullptr || !Mine(e.character)) return;
     h->currentJumpDif = ToFloat(e.obstacleDimensions.extents.Y) - kJumpOffset;
@@ -201,14 +203,14 @@ void MyCharacterAnimationView::Subscribe() {
     SimulationRunner* game = SimulationEvents::Delivering();
     if (h->isLocal && game != nullptr && game->PredictedFrame() != nullptr) JumpAnalytics(*game->PredictedFrame());
   });
-  SimulationEvents::Subscribe<EventCharacterCrouchState>(this, [this, handler](const EventCharacterCrouchState& e) {
+  SimulationEvents::SubscribeAbout<&EventCharacterCrouchState::character>(this, whose, [this, handler](const EventCharacterCrouchState& e) {
     A* h = handler();
     if (h == nullptr || !Mine(e.character)) return;
     h->crouchValue = bool(e.active);
     h->Crouch(h->crouchValue);
     SoundEngine::PostEvent("Character_Crouch", entityView != nullptr ? entityView->gameObject() : gameObject());
   });
-  SimulationEvents::Subscribe<EventCharacterAttackState>(this, [this, handler](const EventCharacterAttackState& e) {
+  SimulationEvents::SubscribeAbout<&EventCharacterAttackState::character>(this, whose, [this, handler](const EventCharacterAttackState& e) {
     A* h = handler();
     if (h == nullptr || !Mine(e.character)) return;
     if (e.force) h->ForceAttack();
@@ -216,46 +218,46 @@ void MyCharacterAnimationView::Subscribe() {
     h->weaponIndex = e.weaponIndex;
     h->AttackMode(h->attackMode, h->weaponIndex);
   });
-  SimulationEvents::Subscribe<EventCharacterMeleeAttack>(this, [this, handler](const EventCharacterMeleeAttack& e) {
+  SimulationEvents::SubscribeAbout<&EventCharacterMeleeAttack::character>(this, whose, [this, handler](const EventCharacterMeleeAttack& e) {
     A* h = handler();
     if (h == nullptr || !Mine(e.character)) return;
     h->meleeAttackValue = bool(e.active);
     h->MeleeAttack(h->meleeAttackValue);
   });
-  SimulationEvents::Subscribe<EventCharacterRangedAttack>(this, [this, handler](const EventCharacterRangedAttack& e) {
+  SimulationEvents::SubscribeAbout<&EventCharacterRangedAttack::character>(this, whose, [this, handler](const EventCharacterRangedAttack& e) {
     A* h = handler();
     if (h == nullptr || !Mine(e.character)) return;
     h->rangedAttackValue = bool(e.active);
     h->noAmmoValue = bool(e.noAmmo);
     h->NoAmmo(h->rangedAttackValue && h->noAmmoValue && h->attackMode != A::AttackModes::Melee);
   });
-  SimulationEvents::Subscribe<EventCharacterRangedAttackTrigger>(
-      this, [this, handler](const EventCharacterRangedAttackTrigger& e) {
+  SimulationEvents::SubscribeAbout<&EventCharacterRangedAttackTrigger::character>(
+      this, whose, [this, handler](const EventCharacterRangedAttackTrigger& e) {
         if (A* h = handler(); h != nullptr && Mine(e.character)) h->RangedAttack();
       });
-  SimulationEvents::Subscribe<EventCharacterHideInClosetAction>(
-      this, [this, handler](const EventCharacterHideInClosetAction& e) {
+  SimulationEvents::SubscribeAbout<&EventCharacterHideInClosetAction::character>(
+      this, whose, [this, handler](const EventCharacterHideInClosetAction& e) {
         if (A* h = handler(); h != nullptr && Mine(e.character)) h->HideIn();
       });
-  SimulationEvents::Subscribe<EventCharacterHideOutClosetAction>(
-      this, [this, handler](const EventCharacterHideOutClosetAction& e) {
+  SimulationEvents::SubscribeAbout<&EventCharacterHideOutClosetAction::character>(
+      this, whose, [this, handler](const EventCharacterHideOutClosetAction& e) {
         if (A* h = handler(); h != nullptr && Mine(e.character)) h->HideOut();
       });
-  SimulationEvents::Subscribe<EventCharacterHideOutNoOxygenClosetAction>(
-      this, [this, handler](const EventCharacterHideOutNoOxygenClosetAction& e) {
+  SimulationEvents::SubscribeAbout<&EventCharacterHideOutNoOxygenClosetAction::character>(
+      this, whose, [this, handler](const EventCharacterHideOutNoOxygenClosetAction& e) {
         if (A* h = handler(); h != nullptr && Mine(e.character)) h->HideOutNoOxygen();
       });
-  SimulationEvents::Subscribe<EventCharacterEndRecover>(this, [this, handler](const EventCharacterEndRecover& e) {
+  SimulationEvents::SubscribeAbout<&EventCharacterEndRecover::character>(this, whose, [this, handler](const EventCharacterEndRecover& e) {
     if (A* h = handler(); h != nullptr && Mine(e.character)) h->EndRecover();
   });
-  SimulationEvents::Subscribe<EventBossInShock>(this, [this, handler](const EventBossInShock& e) {
+  SimulationEvents::SubscribeAbout<&EventBossInShock::character>(this, whose, [this, handler](const EventBossInShock& e) {
     if (A* h = handler(); h != nullptr && Mine(e.character)) h->Shock(bool(e.active));
   });
-  SimulationEvents::Subscribe<EventActiveAbility>(this, [this, handler](const EventActiveAbility& e) {
+  SimulationEvents::SubscribeAbout<&EventActiveAbility::character>(this, whose, [this, handler](const EventActiveAbility& e) {
     if (A* h = handler(); h != nullptr && Mine(e.character) && e.active) h->Ability();
   });
-  SimulationEvents::Subscribe<EventCharacterInitTurnIntoBoss>(
-      this, [this, handler](const EventCharacterInitTurnIntoBoss& e) {
+  SimulationEvents::SubscribeAbout<&EventCharacterInitTurnIntoBoss::character>(
+      this, whose, [this, handler](const EventCharacterInitTurnIntoBoss& e) {
         A* h = handler();
         if (h == nullptr || e.character != Entity()) return;
         if (e.character == MatchViewHooks::Current().Local())
@@ -264,7 +266,7 @@ void MyCharacterAnimationView::Subscribe() {
         h->Crouch(false);
         h->InitTransformation();
       });
-  SimulationEvents::Subscribe<EventCharacterTurnIntoBoss>(this, [this, handler](const EventCharacterTurnIntoBoss& e) {
+  SimulationEvents::SubscribeAbout<&EventCharacterTurnIntoBoss::character>(this, whose, [this, handler](const EventCharacterTurnIntoBoss& e) {
     A* h = handler();
     if (h == nullptr || e.character != Entity()) return;
     h->crouchValue = false;
@@ -295,7 +297,7 @@ void MyCharacterAnimationView::Subscribe() {
       lastBossKillerYou.id = killer != nullptr ? killer->skins.idHorror : 0;
     }
   });
-  SimulationEvents::Subscribe<EventCharacterDead>(this, [this, handler](const EventCharacterDead& e) {
+  SimulationEvents::SubscribeAbout<&EventCharacterDead::character>(this, whose, [this, handler](const EventCharacterDead& e) {
     A* h = handler();
     if (h == nullptr || !Mine(e.character)) return;
     // In duos the dying state plays the fall instead.
@@ -303,7 +305,7 @@ void MyCharacterAnimationView::Subscribe() {
     if (!(hooks.duosMatch && hooks.duosMatch())) h->Dead();
     if (hooks.refreshGameOverButtons) hooks.refreshGameOverButtons();
   });
-  SimulationEvents::Subscribe<EventCharacterDoHeal>(this, [this, handler](const EventCharacterDoHeal& e) {
+  SimulationEvents::SubscribeAbout<&EventCharacterDoHeal::character>(this, whose, [this, handler](const EventCharacterDoHeal& e) {
     A* h = handler();
     if (h == nullptr || !Mine(e.character)) return;
     if (h->horizontalValue != 0 || h->verticalValue != 0) return;  // no heal animation on the move
@@ -314,10 +316,10 @@ void MyCharacterAnimationView::Subscribe() {
       h->isHealing = false;
     }
   });
-  SimulationEvents::Subscribe<EventCharacterAimState>(this, [this, handler](const EventCharacterAimState& e) {
+  SimulationEvents::SubscribeAbout<&EventCharacterAimState::character>(this, whose, [this, handler](const EventCharacterAimState& e) {
     if (A* h = handler(); h != nullptr && Mine(e.character)) h->isAim = bool(e.active);
   });
-  SimulationEvents::Subscribe<EventOnDyingState>(this, [this, handler](const EventOnDyingState& e) {
+  SimulationEvents::SubscribeAbout<&EventOnDyingState::target>(this, whose, [this, handler](const EventOnDyingState& e) {
     A* h = handler();
     if (h == nullptr || !Mine(e.target)) return;
     if (e.active) {
@@ -331,7 +333,7 @@ void MyCharacterAnimationView::Subscribe() {
     h->weaponIndex = 0;
     h->AttackMode(A::AttackModes::Melee, 0);
   });
-  SimulationEvents::Subscribe<EventOnHelpingDying>(this, [this, handler](const EventOnHelpingDying& e) {
+  SimulationEvents::SubscribeAbout<&EventOnHelpingDying::source>(this, whose, [this, handler](const EventOnHelpingDying& e) {
     if (A* h = handler(); h != nullptr && Mine(e.source)) h->HelpingDyingState(bool(e.init));
   });
 }

@@ -187,8 +187,11 @@ bool CameraFollow::BlockedAt(const Frame& f, Vector3 p, bool& atRig) const {
   if (atRig) return false;
   const int32_t mask = MasterData::gameExtraData().layerSetup.cameraFollowMask;
   const FPVector3 at = ToFP(p);
-  if (Physics3D::LineCast(f, at, ToFP(rig), mask, kHitAll)) return true;
-  return !Physics3D::OverlapSphere(f, at, ToFP(currentRadiusRay), mask, kHitAll).empty();
+  // The sphere first: it is the cheaper look, and where a search stops (one step past a
+  // free place) the sphere is what touches the wall. Both only read the frame, so the
+  // answer is the same in either order.
+  if (!Physics3D::OverlapSphere(f, at, ToFP(currentRadiusRay), mask, kHitAll).empty()) return true;
+  return Physics3D::LineCast(f, at, ToFP(rig), mask, kHitAll).has_value();
 }
 
 void CameraFollow::Search(const Frame& verified, EntityRef watched) {
