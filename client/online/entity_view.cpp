@@ -18,6 +18,10 @@ namespace {
 constexpr size_t kSpareViewNodesMadeAhead = 256;
 }  // namespace
 
+void EntityView::OnDestroy() {
+  if (binding_ != nullptr) ++binding_->viewsDestroyed_;
+}
+
 EntityView* EntityView::Of(const GameObject* object) {
   return object != nullptr ? object->GetComponentInParent<EntityView>() : nullptr;
 }
@@ -81,8 +85,10 @@ void EntityViewBinding::CreateMissing() {
   auto sameLayout = [](const Frame& f, const Walked& w) { return w.frame == &f && w.layout == f.Layout(); };
   const bool lostMatters = !templates_.empty() && ((verifiedAdvanced && sameLayout(*verified, walkedVerified_)) ||
                                                    (predictedAdvanced && sameLayout(*predicted, walkedPredicted_)));
+  const bool mayBeLost = lostMatters && (viewsDestroyed_ != viewsDestroyedSeen_ || unwokenViewBound_);
   const bool viewLost =
-      lostMatters && std::any_of(views_.begin(), views_.end(), [](const auto& v) { return v.second.Get() == nullptr; });
+      mayBeLost && std::any_of(views_.begin(), views_.end(), [](const auto& v) { return v.second.Get() == nullptr; });
+  if (lostMatters && !viewLost) viewsDestroyedSeen_ = viewsDestroyed_;
   if (verifiedAdvanced) {
     seenVerified_ = verified;
     seenVerifiedTick_ = verified->Number();
@@ -176,6 +182,7 @@ void EntityViewBinding::Bind(const Template& t, EntityRef entity) {
   if (view == nullptr) view = object->AddComponent<EntityView>();
   view->entity_ = entity;
   view->game_ = game_;
+  view->binding_ = this;
   view->templatePath_ = t.path;
   if (auto it = views_.find(entity); it != views_.end()) {
     it->second = view;
@@ -189,6 +196,7 @@ void EntityViewBinding::Bind(const Template& t, EntityRef entity) {
     views_.emplace(entity, view);
   }
   view->onBound.Invoke(*view);
+  if (!view->awoken_) unwokenViewBound_ = true;
 }
 
 namespace {
@@ -227,6 +235,7 @@ void EntityViewBinding::Update() {
     // Gone with its entity, or destroyed from outside (made again while the entity lives).
     if (view != nullptr) {
       view->game_ = nullptr;
+      view->binding_ = nullptr;
       if (!view->stayWhile || !view->stayWhile()) Object::Destroy(view->gameObject());
       else leaving_.emplace_back(view);
     }
@@ -255,6 +264,8 @@ void EntityViewBinding::Detach() {
     events->Unsubscribe(subscription_);
   subscription_ = 0;
   game_ = nullptr;
+  viewsDestroyed_ = viewsDestroyedSeen_ = 0;
+  unwokenViewBound_ = false;
   if (!Engine::Exists()) {  // the engine went first, and its objects with it
     views_.clear();
     leaving_.clear();
@@ -265,6 +276,7 @@ void EntityViewBinding::Detach() {
   for (auto& [entity, ref] : views_) {
     if (EntityView* view = ref.Get()) {
       view->game_ = nullptr;
+      view->binding_ = nullptr;
       Object::Destroy(view->gameObject());
     }
   }

@@ -40,6 +40,7 @@
 
 namespace ht {
 
+class EntityViewBinding;
 class EventBase;
 class SimulationRunner;
 
@@ -62,8 +63,14 @@ class EntityView final : public Component {
 
  private:
   friend class EntityViewBinding;
+  void Awake() override { awoken_ = true; }
+  void OnDestroy() override;
   EntityRef entity_;
   SimulationRunner* game_ = nullptr;
+  // The binding while this is one of its views: told when the view is destroyed (only
+  // an awoken component hears OnDestroy).
+  EntityViewBinding* binding_ = nullptr;
+  bool awoken_ = false;
   std::string templatePath_;
 };
 
@@ -109,6 +116,7 @@ class EntityViewBinding {
   void Detach();
 
  private:
+  friend class EntityView;  // tells of its destruction
   struct Template {
     std::string path;
     Selector selects;
@@ -154,6 +162,11 @@ class EntityViewBinding {
   // A walk among holders: a bit per entity slot of the frame, for the entities that hold
   // a template's component, and for those of them without a live view (kept storage).
   std::vector<uint64_t> holders_, unviewed_;
+  // Views destroyed while bound (EntityView::OnDestroy), and how many of those had been
+  // when the views were last all found live: only a destroy since can have left a view
+  // lost, unless a view never woke (then it would not have told).
+  uint64_t viewsDestroyed_ = 0, viewsDestroyedSeen_ = 0;
+  bool unwokenViewBound_ = false;
   SimulationRunner* game_ = nullptr;
   int subscription_ = 0;
   // The frames whose entities have their views: which frame, at which tick.

@@ -224,6 +224,27 @@ TEST_F(EntityViewTest, TemplatesAmongHoldersAskOnlyThemAndMakeTheViewsInEntityOr
   for (EntityRef e : asked) EXPECT_TRUE(f.Has<Marker>(e) && !f.Has<Beacon>(e));
 }
 
+// A view destroyed from outside is made again at the next update while its entity
+// lives, also one whose object was never active (its components never woke, so none of
+// them heard of its destruction).
+TEST_F(EntityViewTest, AViewDestroyedFromOutsideIsMadeAgainAwakeOrNot) {
+  engine->resources().RegisterPrefab("Views/Asleep", [](GameObject& root) { root.SetActive(false); });
+  for (const char* prefab : {"Views/Beacon", "Views/Asleep"}) {
+    SCOPED_TRACE(prefab);
+    runner.views.ClearTemplates();
+    runner.views.AddTemplateFor<Beacon>(prefab);
+    ASSERT_TRUE(runner.Start(SimStartDescription{}, "Game", nullptr));
+    RunTo(12);
+    ASSERT_EQ(runner.views.ViewCount(), 1);
+    Ref<GameObject> old = runner.views.Views()[0]->gameObject();
+    Object::Destroy(old.Get());
+    runner.Update(1.0 / 60.0);  // a tick that changes no component
+    ASSERT_EQ(runner.views.ViewCount(), 1);
+    EXPECT_EQ(runner.views.Views().size(), 1u);
+    runner.Shutdown();
+  }
+}
+
 TEST_F(EntityViewTest, AListenersHandlersGoAtOnceAndARemovedHandlerIsNotCalledLater) {
   ASSERT_TRUE(runner.Start(SimStartDescription{}, "Game", nullptr));
   int a = 0, b = 0;
