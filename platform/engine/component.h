@@ -49,6 +49,19 @@ class Component : public Object {
   // order the components were created.
   virtual int ExecutionOrder() const { return 0; }
 
+  // Leaves the per-frame passes (FixedUpdate, Update, LateUpdate) out for this component
+  // until it resumes them, keeping its place among the others: for one whose hooks have
+  // nothing to do for a while (an idle pooled effect), asked every frame otherwise. Being
+  // enabled again resumes them too. One resumed during a pass is called later in that
+  // pass when its place is still to come; one paused during a pass may still be. Both do
+  // nothing before the component is on its object.
+  void PauseFramePasses() {
+    if (!framePassesPaused) SetFramePassesPaused(true);
+  }
+  void ResumeFramePasses() {  // inline: an emitting effect resumes at every emission
+    if (framePassesPaused) SetFramePassesPaused(false);
+  }
+
   // Timed sequences owned by this component.
   SequenceHandle StartSequence(Sequence sequence);
   void StopSequence(const SequenceHandle& handle);
@@ -77,6 +90,7 @@ class Component : public Object {
   void DestroyNow() override;
 
  private:
+  void SetFramePassesPaused(bool paused);
   friend class GameObject;
   friend class Engine;
   friend class Lifecycle;
@@ -90,6 +104,7 @@ class Component : public Object {
   // ask isActiveAndEnabled of every component they walk, and this saves each a read of
   // its object.
   bool ownerActive = false;
+  bool framePassesPaused = false;  // its entries in the passes' lists are paused
   GameObject* owner = nullptr;
   static inline uint64_t released = 0;
   std::map<std::string, std::function<void()>, std::less<>> operations;

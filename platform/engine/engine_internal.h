@@ -55,6 +55,7 @@ class Lifecycle {
     Component* component;  // null (and weak empty): dropped, awaiting the list's compaction
     int order;
     uint8_t passes;  // FramePass bits
+    bool paused;     // in a pass's list: the component paused its frame passes
     int64_t id;      // the component's InstanceId
   };
   std::vector<Entry> components;
@@ -66,6 +67,16 @@ class Lifecycle {
     return passes == kFixedUpdatePass ? 0 : passes == kUpdatePass ? 1 : passes == kLateUpdatePass ? 2 : -1;
   }
   static void InsertInOrder(std::vector<Entry>& list, Entry entry);
+ public:
+  // Component::PauseFramePasses and ResumeFramePasses: the component's entries in the
+  // passes' lists, and (resuming) in the copies the running passes walk. False when the
+  // component is in no list.
+  bool SetFramePassesPaused(const Component& component, bool paused);
+
+ private:
+  // The entry of a component in a list kept in order: looked for by order and id, then
+  // by address (an order that changed, a component made inside another's construction).
+  static Entry* Find(std::vector<Entry>& list, const Component& component);
   // The entries whose component has not started, in the same order as in `components`
   // (a component never starts twice, so the start passes, twice a frame, walk only
   // these). A start pass walks the list in place: components registered while it runs
@@ -169,6 +180,7 @@ void Lifecycle::ForEachLive(uint8_t passes, const Call& call) {
   Snapshot snapshot(*this, one >= 0 ? byPass[size_t(one)] : components);
   for (size_t i = 0; i < snapshot.entries().size(); ++i) {
     const Entry& entry = snapshot.entries()[i];
+    if (entry.paused) continue;
     if (passes != kEveryPass && (entry.passes & passes) == 0) continue;
     // One thread: an entry that has not expired is alive while it is read. No reference
     // is taken for the call either (two atomic operations per component): a component

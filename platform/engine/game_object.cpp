@@ -43,6 +43,12 @@ void Component::SetEnabled(bool value) {
     Engine::Current().lifecycle().Disable(*this);
 }
 
+void Component::SetFramePassesPaused(bool paused) {
+  // Paused only once its entries are found (it is on its object, in a running engine).
+  const bool found = Engine::Exists() && Engine::Current().lifecycle().SetFramePassesPaused(*this, paused);
+  framePassesPaused = paused && found;
+}
+
 void Component::DestroyNow() { Engine::Current().lifecycle().DestroyComponent(*this); }
 
 SequenceHandle Component::StartSequence(Sequence sequence) {

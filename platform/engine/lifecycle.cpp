@@ -18,7 +18,7 @@ void Lifecycle::InsertInOrder(std::vector<Entry>& list, Entry entry) {
 void Lifecycle::Register(Component* component, uint8_t framePasses) {
   int order = component->ExecutionOrder();
   KeepPassLists();
-  Entry entry{component->weak_from_this(), component, order, framePasses, component->InstanceId()};
+  Entry entry{component->weak_from_this(), component, order, framePasses, false, component->InstanceId()};
   if (inStartPass)
     registeredInStart.push_back(entry);
   else
@@ -27,6 +27,34 @@ void Lifecycle::Register(Component* component, uint8_t framePasses) {
   for (size_t i = 0; i < byPass.size(); ++i)
     if ((framePasses & passes[i]) != 0) InsertInOrder(byPass[i], entry);
   InsertMakingRoom(components, droppedInComponents, std::move(entry));
+}
+
+Lifecycle::Entry* Lifecycle::Find(std::vector<Entry>& list, const Component& component) {
+  const int order = component.ExecutionOrder();
+  const int64_t id = component.InstanceId();
+  auto it = std::lower_bound(list.begin(), list.end(), std::pair{order, id}, [](const Entry& e, const auto& key) {
+    return e.order < key.first || (e.order == key.first && e.id < key.second);
+  });
+  if (it == list.end() || it->component != &component || it->id != id)
+    it = std::find_if(list.begin(), list.end(), [&](const Entry& e) { return e.component == &component && e.id == id; });
+  return it == list.end() ? nullptr : &*it;
+}
+
+bool Lifecycle::SetFramePassesPaused(const Component& component, bool paused) {
+  // `components` holds every registered component, with the passes whose lists it is in.
+  const Entry* registered = Find(components, component);
+  if (registered == nullptr) return false;
+  const uint8_t passes[] = {kFixedUpdatePass, kUpdatePass, kLateUpdatePass};
+  for (size_t i = 0; i < byPass.size(); ++i)
+    if ((registered->passes & passes[i]) != 0)
+      if (Entry* entry = Find(byPass[i], component)) entry->paused = paused;
+  // A running pass that walks a copy of its list calls it from its place on, as it
+  // would have had it never paused; pausing takes effect there from the next pass.
+  if (!paused)
+    for (size_t d = 0; d < passDepth; ++d)
+      if (passLists[d] == &passCopies[d])
+        if (Entry* copied = Find(passCopies[d], component)) copied->paused = false;
+  return true;
 }
 
 void Lifecycle::AddUnstarted(Entry entry) {
@@ -55,6 +83,8 @@ void Lifecycle::AwakenAndEnable(Component& component) {
     component.Awake();
   }
   if (component.IsDestroyed() || !component.isActiveAndEnabled() || component.enableCalled) return;
+  // Enabled again, it is asked again: whatever it paused for may have changed meanwhile.
+  if (component.framePassesPaused) component.SetFramePassesPaused(false);
   component.enableCalled = true;
   component.OnEnable();
 }

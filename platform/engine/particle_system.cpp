@@ -39,6 +39,7 @@ void ParticleSystem::Each(bool withChildren, const char* call, void (ParticleSys
 }
 
 void ParticleSystem::StartPlaying() {
+  ResumeFramePasses();
   if (!playing) {
     playTime = 0;
     emitDebt = 0;
@@ -67,6 +68,7 @@ ParticleSystem::~ParticleSystem() {
 }
 
 void ParticleSystem::Spawn(int count) {
+  ResumeFramePasses();
   int room = std::max(0, maxParticles - particleCount());
   count = std::min(std::max(count, 0), room);
   Vector3 at = transform().position();
@@ -90,6 +92,7 @@ void ParticleSystem::Update() {
   // Most of a match's systems sit idle on their pooled effects, asked every frame.
   if (!emitting && live.empty()) {
     playing = false;
+    PauseFramePasses();
     return;
   }
   const float dt = Time::DeltaTime();

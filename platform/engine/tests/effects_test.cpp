@@ -108,6 +108,33 @@ TEST_F(EffectsTest, AOneShotEffectEndsAfterItsDurationAndLastParticle) {
   EXPECT_EQ(fx->particleCount(), 1);
 }
 
+// An idle system leaves the frame passes (most of a match's pooled effects sit idle):
+// emitting or playing again brings its particles back under the clock.
+TEST_F(EffectsTest, AnIdleSystemAgesItsParticlesAgainOnceEmittedOrPlayed) {
+  auto* fx = GameObject::Create("HitVFX")->AddComponent<ParticleSystem>();
+  fx->startLifetime = 1;
+  fx->rateOverTime = 10;
+  Frame(0.5);
+  Frame(0.5);
+  fx->Emit(1);
+  Frame(0.25);
+  ASSERT_EQ(fx->particleCount(), 1);
+  EXPECT_EQ(fx->particles()[0].age, 0.25f);
+  Frame(1);
+  EXPECT_EQ(fx->particleCount(), 0);
+  Frame(0.5);
+  fx->Play();
+  Frame(0.5);
+  EXPECT_EQ(fx->particleCount(), 5);
+  fx->Stop();
+  Frame(1);
+  Frame(1);
+  EXPECT_FALSE(fx->isPlaying());
+  fx->Play();
+  Frame(0.5);
+  EXPECT_EQ(fx->particleCount(), 5) << "played again after it went idle";
+}
+
 // A looping effect's list is made once with room for what it keeps alive: 30 a second
 // that live 0.8 s keep 25 at 60 frames a second (ages summed in float steps reach the
 // lifetime a step late), one more than rate times lifetime.

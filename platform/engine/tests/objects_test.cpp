@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <type_traits>
@@ -608,6 +609,92 @@ TEST_F(ObjectsTest, EachPassWalksItsComponentsInOrderAsThePassBegan) {
   Frame();
   EXPECT_EQ(log, (Strings{"new1.Update", "both-5.Update", "spawner0.Update", "both5.Update", "both-5.LateUpdate",
                           "late-5.LateUpdate", "late0.LateUpdate", "both5.LateUpdate"}));
+}
+
+// A component that paused its frame passes is left out of them and keeps its place for
+// when it resumes; one resumed by an earlier component's Update is called in that same
+// pass, also when the pass walks a copy of its list (a component was made earlier in it).
+TEST_F(ObjectsTest, APausedComponentSkipsThePassesUntilItResumesInItsPlace) {
+  struct Waker : Component {
+    explicit Waker(Strings& s) : out(s) {}
+    void Update() override {
+      out.push_back("waker.Update");
+      if (wake) wake();
+    }
+    Strings& out;
+    std::function<void()> wake;
+  };
+  for (bool makesOne : {false, true}) {
+    SCOPED_TRACE(makesOne ? "walking a copy" : "walking the list");
+    GameObject* o = GameObject::Create("o");
+    o->AddComponent<Journal>(log, "first");
+    Waker* waker = o->AddComponent<Waker>(log);
+    Journal* paused = o->AddComponent<Journal>(log, "paused");
+    o->AddComponent<Journal>(log, "last");
+    Frame();
+    paused->PauseFramePasses();
+    log.clear();
+    Frame();
+    EXPECT_EQ(log, (Strings{"first.Update", "waker.Update", "last.Update", "first.LateUpdate", "last.LateUpdate"}));
+    waker->wake = [&] {
+      if (makesOne) o->AddComponent<Journal>(log, "made");
+      paused->ResumeFramePasses();
+      waker->wake = nullptr;
+    };
+    log.clear();
+    Frame();
+    Strings expected{"first.Update", "waker.Update", "paused.Update", "last.Update", "first.LateUpdate",
+                     "paused.LateUpdate", "last.LateUpdate"};
+    if (makesOne) expected.insert(expected.begin() + 2, {"made.Awake", "made.OnEnable"});
+    EXPECT_EQ(log, expected);
+    Object::Destroy(o);
+    Frame();
+    log.clear();
+  }
+}
+
+// A pause ends when the component is enabled again, its own switch or its object's (what
+// it paused for may have changed while it was off), and a paused component destroyed is
+// never called again, resumed or not.
+TEST_F(ObjectsTest, APauseEndsWhenEnabledAgainAndADestroyedComponentStaysUncalled) {
+  auto updates = [&] {
+    const long n = std::count(log.begin(), log.end(), "p.Update");
+    log.clear();
+    return n;
+  };
+  const std::pair<const char*, std::function<void(Journal&, bool)>> toggles[] = {
+      {"component", [](Journal& j, bool on) { j.SetEnabled(on); }},
+      {"object", [](Journal& j, bool on) { j.gameObject()->SetActive(on); }},
+  };
+  for (const auto& [what, enable] : toggles) {
+    SCOPED_TRACE(what);
+    Journal* p = GameObject::Create("o")->AddComponent<Journal>(log, "p");
+    Frame();
+    log.clear();
+    p->PauseFramePasses();
+    Frame();
+    EXPECT_EQ(updates(), 0);
+    enable(*p, false);
+    enable(*p, true);
+    Frame();
+    EXPECT_EQ(updates(), 1) << "enabled again";
+    p->PauseFramePasses();
+    enable(*p, false);
+    Frame();
+    EXPECT_EQ(updates(), 0);
+    p->ResumeFramePasses();
+    Frame();
+    EXPECT_EQ(updates(), 0) << "resumed while disabled";
+    enable(*p, true);
+    Frame();
+    EXPECT_EQ(updates(), 1);
+    p->PauseFramePasses();
+    Object::Destroy(p->gameObject());
+    p->ResumeFramePasses();  // still in the graveyard until the frame ends
+    Frame();
+    Frame();
+    EXPECT_EQ(updates(), 0) << "destroyed";
+  }
 }
 
 TEST_F(ObjectsTest, ComponentsSearchTheTree) {
