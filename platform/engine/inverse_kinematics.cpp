@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/engine/rotation_products.h"
 #include "platform/engine/transform.h"
 
 namespace ht {
@@ -40,7 +41,7 @@ std::optional<glm::vec3> Across(glm::vec3 v, glm::vec3 d) {
 void TurnBone(Transform& bone, const WorldPlacement& parent, const WorldPlacement& placed, glm::vec3 from,
               glm::vec3 to) {
   Quaternion turn = FromToRotation(FromGlm(from), FromGlm(to));
-  bone.SetRotationUnder(parent, turn * placed.rotation);
+  bone.SetRotationUnder(parent, rotation::Product(turn, placed.rotation));
 }
 
 }  // namespace
@@ -134,34 +135,14 @@ void AimBone(Transform& bone, Vector3 aimAxis, Vector3 target, float weight, flo
   const WorldPlacement parent = bone.parentWorld();
   const WorldPlacement& placed = bone.placement();
   Quaternion world = placed.rotation;
-  Vector3 aim = world * aimAxis;
+  Vector3 aim = rotation::Rotate(world, aimAxis);
   Vector3 wanted = target - placed.position;
   glm::quat turn = ToGlm(FromToRotation(aim, wanted));
   float angle = glm::angle(turn);
   float limit = glm::radians(std::clamp(maxDegrees, 0.f, 180.f));
   if (angle > limit && angle > kTiny) turn = glm::angleAxis(limit, glm::axis(turn));
   Quaternion limited = FromGlm(turn);
-  bone.SetRotationUnder(parent, Slerp(Quaternion::Identity(), limited, weight) * world);
-}
-
-void HumanIk::SetIKPosition(AvatarIKGoal goal, Vector3 position) { set.limbs[static_cast<int>(goal)].position = position; }
-void HumanIk::SetIKPositionWeight(AvatarIKGoal goal, float weight) {
-  set.limbs[static_cast<int>(goal)].positionWeight = Clamp01(weight);
-}
-void HumanIk::SetIKRotation(AvatarIKGoal goal, Quaternion rotation) { set.limbs[static_cast<int>(goal)].rotation = rotation; }
-void HumanIk::SetIKRotationWeight(AvatarIKGoal goal, float weight) {
-  set.limbs[static_cast<int>(goal)].rotationWeight = Clamp01(weight);
-}
-void HumanIk::SetIKHintPosition(AvatarIKHint hint, Vector3 position) { set.limbs[static_cast<int>(hint)].hint = position; }
-void HumanIk::SetIKHintPositionWeight(AvatarIKHint hint, float weight) {
-  set.limbs[static_cast<int>(hint)].hintWeight = Clamp01(weight);
-}
-void HumanIk::SetLookAtPosition(Vector3 position) { set.lookAt = position; }
-void HumanIk::SetLookAtWeight(float weight, float bodyWeight, float headWeight, float clamp) {
-  set.lookWeight = Clamp01(weight);
-  set.lookBody = Clamp01(bodyWeight);
-  set.lookHead = Clamp01(headWeight);
-  set.lookClamp = Clamp01(clamp);
+  bone.SetRotationUnder(parent, rotation::Product(Slerp(Quaternion::Identity(), limited, weight), world));
 }
 
 Vector3 HumanIk::GetIKPosition(AvatarIKGoal goal) const { return set.limbs[static_cast<int>(goal)].position; }

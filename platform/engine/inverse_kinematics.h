@@ -7,7 +7,9 @@
 // the bones' local rotations spherically.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
 #include "platform/engine/math.h"
@@ -61,16 +63,28 @@ struct HumanIkBones {
 
 class HumanIk {
  public:
-  void SetIKPosition(AvatarIKGoal goal, Vector3 position);
-  void SetIKPositionWeight(AvatarIKGoal goal, float weight);
-  void SetIKRotation(AvatarIKGoal goal, Quaternion rotation);
-  void SetIKRotationWeight(AvatarIKGoal goal, float weight);
-  void SetIKHintPosition(AvatarIKHint hint, Vector3 position);
-  void SetIKHintPositionWeight(AvatarIKHint hint, float weight);
-  void SetLookAtPosition(Vector3 position);
+  // Inline: an IK listener sets a dozen goals a character a frame.
+  void SetIKPosition(AvatarIKGoal goal, Vector3 position) { set.limbs[static_cast<int>(goal)].position = position; }
+  void SetIKPositionWeight(AvatarIKGoal goal, float weight) {
+    set.limbs[static_cast<int>(goal)].positionWeight = Weight(weight);
+  }
+  void SetIKRotation(AvatarIKGoal goal, Quaternion rotation) { set.limbs[static_cast<int>(goal)].rotation = rotation; }
+  void SetIKRotationWeight(AvatarIKGoal goal, float weight) {
+    set.limbs[static_cast<int>(goal)].rotationWeight = Weight(weight);
+  }
+  void SetIKHintPosition(AvatarIKHint hint, Vector3 position) { set.limbs[static_cast<int>(hint)].hint = position; }
+  void SetIKHintPositionWeight(AvatarIKHint hint, float weight) {
+    set.limbs[static_cast<int>(hint)].hintWeight = Weight(weight);
+  }
+  void SetLookAtPosition(Vector3 position) { set.lookAt = position; }
   // `weight` scales the whole look-at; body and head take their shares of it; `clamp`
   // 0 lets them turn freely, 1 keeps them still, values between limit the turn angle.
-  void SetLookAtWeight(float weight, float bodyWeight = 0, float headWeight = 1, float clamp = 0.5f);
+  void SetLookAtWeight(float weight, float bodyWeight = 0, float headWeight = 1, float clamp = 0.5f) {
+    set.lookWeight = Weight(weight);
+    set.lookBody = Weight(bodyWeight);
+    set.lookHead = Weight(headWeight);
+    set.lookClamp = Weight(clamp);
+  }
 
   Vector3 GetIKPosition(AvatarIKGoal goal) const;
   float GetIKPositionWeight(AvatarIKGoal goal) const;
@@ -92,6 +106,8 @@ class HumanIk {
   void Reset();
 
  private:
+  // A weight within 0..1 (NaN: 0).
+  static float Weight(float w) { return std::isnan(w) ? 0.f : std::clamp(w, 0.f, 1.f); }
   struct Goal {
     Vector3 position;
     float positionWeight = 0;

@@ -130,7 +130,10 @@ void MyCharacterAnimationView::OnUpdateView(SimulationRunner& game) {
   const Transform& body = entityView->transform();
   const Vector3 position = body.position();
   const Quaternion rotation = body.rotation();
-  const float yaw = YawOf(rotation);
+  // The same rotation as last frame has the same yaw (compared bit for bit).
+  const bool turned = std::bit_cast<std::array<uint32_t, 4>>(rotation) != std::bit_cast<std::array<uint32_t, 4>>(_lastRotation);
+  const float lastYaw = _lastYawKept ? _lastYaw : YawOf(_lastRotation);
+  const float yaw = turned ? YawOf(rotation) : lastYaw;
   const Vector3 d{position.x - _lastPosition.x, 0, position.z - _lastPosition.z};
   // A character that stands still (a fallen one, one that waits) moves nothing in its own
   // frame either: the turn of a zero step is zero (and its length exactly 0).
@@ -143,9 +146,7 @@ void MyCharacterAnimationView::OnUpdateView(SimulationRunner& game) {
   const float sideways = distance > 0 ? localMove.x / distance : 0.f;
 
   // Turning.
-  // The same rotation as last frame has the same yaw (compared bit for bit).
-  const bool turned = std::bit_cast<std::array<uint32_t, 4>>(rotation) != std::bit_cast<std::array<uint32_t, 4>>(_lastRotation);
-  const float delta = DeltaAngle(turned ? YawOf(_lastRotation) : yaw, yaw);
+  const float delta = DeltaAngle(lastYaw, yaw);
   const float t = std::abs(delta) / kFullTurn;
   const float target = std::clamp(delta, -1.f, 1.f);
   const float rotationDir = anim->rotationValue + (target - anim->rotationValue) * std::clamp(t, 0.f, 1.f);
@@ -165,6 +166,8 @@ void MyCharacterAnimationView::OnUpdateView(SimulationRunner& game) {
   ApplyAnimations(forward * speed, sideways * speed, rotationDir, isGrounded());
   _lastPosition = position;
   _lastRotation = rotation;
+  _lastYaw = yaw;
+  _lastYawKept = true;
   if (t < kTurnDeadZone) anim->rotationValue = 0;
   if (waitUpdate && anim->ready && verified != nullptr) {
     waitUpdate = false;

@@ -87,6 +87,10 @@ class MyCharacterAnimationView final : public ViewCallbacks {
   EntityView* entityView = nullptr;  // the character's binding, found by Initialize
   Vector3 _lastPosition;
   Quaternion _lastRotation;
+  // The yaw of _lastRotation once a frame has worked it out: a rotation of the same bits
+  // has the same yaw, so a character that did not turn needs no new one.
+  float _lastYaw = 0;
+  bool _lastYawKept = false;
   bool ready = false;
   bool waitUpdate = false;
   double _lastNoGroundedTime = 0;  // engine time the character left the ground; 0 while grounded

@@ -1,6 +1,7 @@
 #include "client/view/characters/set_angle_with_target.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "client/foundation/events_manager.h"
@@ -53,7 +54,12 @@ void SetAngleWithTarget::OnUpdate() {
   const float limit = std::abs(clampAngle);
   const float c = std::clamp(ToFloat(playerView->currentRotation.Y), -limit, limit);
   targetAngle = -c;
-  playerView->CameraDirection->SetLocalRotation(Quaternion::Euler(-c, 0, 0));
+  if (!tiltMade || tiltPitchBits != std::bit_cast<uint32_t>(c)) {
+    tilt = Quaternion::Euler(-c, 0, 0);
+    tiltPitchBits = std::bit_cast<uint32_t>(c);
+    tiltMade = true;
+  }
+  playerView->CameraDirection->SetLocalRotation(tilt);
   // The target placed once: for the angle and for the side.
   const Vector3 target = playerView->TargetDirection->position();
   const float a = std::abs(AngleToward(sourceTransform != nullptr ? *sourceTransform : transform(), offset, target));

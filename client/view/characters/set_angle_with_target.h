@@ -6,6 +6,8 @@
 // target is below the pivot (looking down), positive otherwise.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
 
@@ -34,6 +36,11 @@ class SetAngleWithTarget final : public Component {
 
  private:
   void OnUpdate();
+  // The pivot's tilt for the clamped pitch it was last made from (its bits): the pitch
+  // changes only when the character looks up or down, and the tilt is a function of it.
+  bool tiltMade = false;
+  uint32_t tiltPitchBits = 0;
+  Quaternion tilt;
 };
 
 }  // namespace ht
