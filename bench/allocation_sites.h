@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,19 +44,29 @@ class AllocationSites {
     active_ = nullptr;
   }
 
-  // The `top` stacks seen most, with how many allocations each made.
+  // The `top` stacks seen most, with how many allocations each made. What the report
+  // itself allocates is left out of Allocations(), so a benchmark that reports inside
+  // its counted work counts the same with and without it.
   void Report(FILE* out, size_t top) const {
+    const long counted = Allocations();
     std::map<Stack, long> counts;
     for (const Stack& s : stacks_) ++counts[s];
     std::vector<std::pair<long, Stack>> byCount;
     for (const auto& [s, n] : counts) byCount.emplace_back(n, s);
     std::sort(byCount.begin(), byCount.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    byCount.resize(std::min(top, byCount.size()));
+    std::vector<void*> frames;
+    for (const auto& [n, s] : byCount)
+      for (void* frame : s)
+        if (frame != nullptr) frames.push_back(frame);
+    const std::map<void*, std::string> described = Describe(frames);
     std::fprintf(out, "%zu allocations recorded%s\n", stacks_.size(), dropped_ ? " (storage full: some dropped)" : "");
-    for (size_t i = 0; i < std::min(top, byCount.size()); ++i) {
-      std::fprintf(out, "--- %ld allocations\n", byCount[i].first);
-      for (void* frame : byCount[i].second)
-        if (frame != nullptr) std::fprintf(out, "    %s\n", Describe(frame).c_str());
+    for (const auto& [n, s] : byCount) {
+      std::fprintf(out, "--- %ld allocations\n", n);
+      for (void* frame : s)
+        if (frame != nullptr) std::fprintf(out, "    %s\n", described.at(frame).c_str());
     }
+    allocationCount.store(counted, std::memory_order_relaxed);
   }
 
  private:
@@ -76,26 +87,51 @@ class AllocationSites {
     inside_ = false;
   }
 
-  static std::string Describe(void* frame) {
-    Dl_info info{};
-    if (dladdr(frame, &info) == 0 || info.dli_fname == nullptr) return "?";
-    // A return address points after its call: step back into the call's line.
-    const auto offset = reinterpret_cast<char*>(frame) - reinterpret_cast<char*>(info.dli_fbase) - 1;
-    char hex[32];
-    std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(offset));
-    const std::string command = "addr2line -i -f -C -s -e '" + std::string(info.dli_fname) + "' 0x" + hex;
-    std::string text;
-    if (FILE* p = popen(command.c_str(), "r")) {
+  // Each frame as its function and source line, inlined calls joined by " @ ": one
+  // addr2line run for each binary (a run for each frame took seconds a stack with
+  // a large binary's compressed debug information).
+  static std::map<void*, std::string> Describe(const std::vector<void*>& frames) {
+    std::map<void*, std::string> text;
+    std::map<std::string, std::vector<std::pair<void*, unsigned long long>>> byBinary;
+    for (void* frame : frames) {
+      if (text.count(frame) != 0) continue;
+      text[frame] = "?";
+      Dl_info info{};
+      if (dladdr(frame, &info) == 0 || info.dli_fname == nullptr) continue;
+      // A return address points after its call: step back into the call's line.
+      const auto offset = reinterpret_cast<char*>(frame) - reinterpret_cast<char*>(info.dli_fbase) - 1;
+      byBinary[info.dli_fname].emplace_back(frame, static_cast<unsigned long long>(offset));
+    }
+    for (const auto& [binary, offsets] : byBinary) {
+      // -a prints each address before what it names, which splits the inlined chains.
+      std::string command = "addr2line -a -i -f -C -s -e '" + binary + "'";
+      std::map<unsigned long long, void*> frameAt;
+      for (const auto& [frame, offset] : offsets) {
+        char hex[32];
+        std::snprintf(hex, sizeof hex, " 0x%llx", offset);
+        command += hex;
+        frameAt[offset] = frame;
+      }
+      FILE* p = popen(command.c_str(), "r");
+      if (p == nullptr) continue;
+      std::string* current = nullptr;
       char line[512];
       while (std::fgets(line, sizeof line, p) != nullptr) {
         std::string l = line;
         if (!l.empty() && l.back() == '\n') l.pop_back();
+        if (l.rfind("0x", 0) == 0) {
+          const auto it = frameAt.find(std::strtoull(l.c_str(), nullptr, 16));
+          current = it != frameAt.end() ? &text[it->second] : nullptr;
+          if (current != nullptr) current->clear();
+          continue;
+        }
+        if (current == nullptr) continue;
         if (l.size() > 140) l = l.substr(0, 140) + "...";
-        text += (text.empty() ? "" : "  @ ") + l;
+        *current += (current->empty() ? "" : "  @ ") + l;
       }
       pclose(p);
     }
-    return text.empty() ? "?" : text;
+    return text;
   }
 
   static inline AllocationSites* active_ = nullptr;

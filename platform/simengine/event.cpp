@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace ht {
 
@@ -21,7 +22,32 @@ void EventCollector::GrowSpares(size_t id) {
   spares_.resize(std::max<size_t>({id + 1, 2 * spares_.size(), 128}), nullptr);
 }
 
+namespace {
+std::vector<std::pair<int, detail::SpareEventMaker>>& RaisedEvents() {
+  static std::vector<std::pair<int, detail::SpareEventMaker>> types;
+  return types;
+}
+}  // namespace
+
+bool detail::RegisterRaisedEvent(int id, SpareEventMaker make) {
+  RaisedEvents().emplace_back(id, make);
+  return true;
+}
+
+void EventCollector::Stock() {
+  stocked_ = true;
+  for (const auto& [id, make] : RaisedEvents()) {
+    EventBase*& first = SparesOf(id);
+    for (int k = 0; k < kStockedSpares; ++k) {
+      EventBase* spare = make();
+      spare->nextSpare_ = first;
+      first = spare;
+    }
+  }
+}
+
 void EventCollector::Swap(EventCollector& other) noexcept {
+  std::swap(stocked_, other.stocked_);
   std::swap(tick_, other.tick_);
   std::swap(verified_, other.verified_);
   std::swap(holdsSynced_, other.holdsSynced_);

@@ -21,6 +21,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace ht {
@@ -46,11 +47,27 @@ class EventBase {
   EventBase* nextSpare_ = nullptr;
 };
 
+namespace detail {
+// Every event type a Raise names anywhere in the program is known before main (each
+// Raise's type registers itself at start-up), so a collector makes a few spares of
+// each at its first tick: a type first raised in the middle of a match (a first
+// death, the first horror, the end) then takes one of them there. (A type with no
+// default constructor has none made.)
+using SpareEventMaker = EventBase* (*)();
+bool RegisterRaisedEvent(int id, SpareEventMaker make);
+template <class T>
+struct RaisedEventRegistration {
+  static EventBase* Make() { return new T(); }
+  static inline const bool registered = RegisterRaisedEvent(T::kId, &Make);
+};
+}  // namespace detail
+
 // Per-tick collector. Owns the events raised in the tick being simulated.
 // Event objects are recycled: the events of the previous tick go back to a
 // list of spares by type when the next tick begins (linked through the
 // events themselves, so giving them back allocates nothing), and raising
-// allocates only for more events of a type at once than ever before.
+// allocates only for more events of a type at once than ever before (the
+// first tick makes kStockedSpares of every raised type).
 class EventCollector {
  public:
   EventCollector() = default;
@@ -64,7 +81,12 @@ class EventCollector {
   }
   ~EventCollector();
 
+  // Spares made of each raised type at the first tick: more events of one type in a
+  // tick than this are few (the shots of a volley, the hits of an area).
+  static constexpr int kStockedSpares = 8;
+
   void Begin(int32_t tick, bool verified) {
+    if (!stocked_) Stock();
     tick_ = tick;
     verified_ = verified;
     holdsSynced_ = holdSyncedNext_;
@@ -79,6 +101,7 @@ class EventCollector {
   // predicted tick.
   template <class T, class... A>
   T* Raise(A&&... args) {
+    if constexpr (std::is_default_constructible_v<T>) static_cast<void>(&detail::RaisedEventRegistration<T>::registered);
     if (T::kSynced && !verified_ && !holdsSynced_) return nullptr;
     std::unique_ptr<EventBase> e;
     EventBase*& first = SparesOf(T::kId);
@@ -114,8 +137,10 @@ class EventCollector {
     return spares_[i];
   }
   void GrowSpares(size_t id);
+  void Stock();
   void Swap(EventCollector& other) noexcept;
 
+  bool stocked_ = false;
   int32_t tick_ = 0;
   bool verified_ = false;
   bool holdsSynced_ = false;

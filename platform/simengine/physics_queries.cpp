@@ -1372,13 +1372,14 @@ void AnswerInjectedQueries(Frame& f) {
   auto* s = f.GetSingleton<PhysicsSceneState>();
   if (!buffer || !s || s->queryTick != f.Number()) return;
   if (buffer->results.size() < size_t(s->queryCount)) {
-    // Room for a few hits in each new list, so that a warm match's lists
-    // seldom grow: a query's index names a different caster from tick to
-    // tick, and each list would otherwise grow to the most hits of any.
+    // Lists for twice the most queries so far (64 at first), each with room
+    // for a few hits, so that a warm match's lists seldom grow: a tick with
+    // one query more than any before made a list there, and a query's index
+    // names a different caster from tick to tick, so each list would
+    // otherwise grow to the most hits of any. (Lists past the tick's count
+    // are never read: an index is answered only below it.)
     const size_t from = buffer->results.size();
-    if (buffer->results.capacity() < size_t(s->queryCount))
-      buffer->results.reserve(std::max<size_t>(64, size_t(s->queryCount) * 2));
-    buffer->results.resize(size_t(s->queryCount));
+    buffer->results.resize(std::max<size_t>(64, size_t(s->queryCount) * 2));
     for (size_t i = from; i < buffer->results.size(); ++i) buffer->results[i].reserve(16);
   }
   const std::span<const PhysicsQuery> queries(buffer->queries.data() + s->answeredCount,

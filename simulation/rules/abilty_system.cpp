@@ -124,14 +124,16 @@ void AbiltySystem::OnCharacterDamage(Frame& f, EntityRef sourceCharacter, Entity
 }
 
 void AbiltySystem::OnCharacterDefeated(Frame& f, EntityRef, EntityRef, QBoolean, QBoolean, QBoolean) {
+  // Walked in place (nothing here adds, removes or destroys): a selection's copy
+  // took heap room at every defeat.
   int64_t notKilled = 0;
-  for (EntityRef e : f.Filter<CharacterFields>())
-    if (!f.Get<CharacterFields>(e)->isKilled) ++notKilled;
+  f.ForEach<const CharacterFields>([&](EntityRef, const CharacterFields& c) {
+    if (!c.isKilled) ++notKilled;
+  });
   const FP count = FP::FromInt(notKilled);
-  for (EntityRef e : f.Filter<AbilityCanOnlyBeOne>()) {
-    AbilityCanOnlyBeOne* a = f.Get<AbilityCanOnlyBeOne>(e);
-    a->parameters.Param3 = count > a->parameters.Param1 ? fp::Zero : kOn;
-  }
+  f.ForEach<AbilityCanOnlyBeOne>([&](EntityRef, AbilityCanOnlyBeOne& a) {
+    a.parameters.Param3 = count > a.parameters.Param1 ? fp::Zero : kOn;
+  });
 }
 
 void AbiltySystem::OnPassObstacle(Frame& f, EntityRef character) {

@@ -106,17 +106,20 @@ void GameControllerSystem::CheckStart(Frame& f) {
 }
 
 int32_t GameControllerSystem::CountCharactersInGameToGetRank(Frame& f, EntityRef excluded) {
-  // Kept from call to call (a defeat counts the teams), so a warm match does
-  // not allocate for it; the walk below calls nothing that counts again.
-  static thread_local std::vector<QString24> teams;
-  teams.clear();
-  f.ForEach<CharacterFields>([&](EntityRef e, CharacterFields& c) {
-    if (e == excluded || c.isKilled || !c.connected) return;
-    for (const QString24& t : teams)
-      if (t == c.teamId) return;
-    teams.push_back(c.teamId);
+  // A team counts at the first of its characters still in the game: found by a
+  // second walk instead of a list of the teams seen, which took heap room at the
+  // first defeat (a match has a few dozen characters at most).
+  auto inGame = [&](EntityRef e, const CharacterFields& c) { return e != excluded && !c.isKilled && c.connected; };
+  int32_t teams = 0;
+  f.ForEach<const CharacterFields>([&](EntityRef e, const CharacterFields& c) {
+    if (!inGame(e, c)) return;
+    bool first = true;
+    f.ForEach<const CharacterFields>([&](EntityRef o, const CharacterFields& d) {
+      if (first && o.index < e.index && inGame(o, d) && d.teamId == c.teamId) first = false;
+    });
+    if (first) ++teams;
   });
-  return teams.size() <= 1 ? 1 : int32_t(teams.size());
+  return teams <= 1 ? 1 : teams;
 }
 
 void GameControllerSystem::OnCharacterDefeated(Frame& f, EntityRef sourceCharacter,

@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "apps/sim/hollowtide_adapter.h"
+#include "platform/simengine/event.h"
 #include "platform/simengine/session.h"
+#include "simulation/model/events.h"
 #include "simulation/model/singletons.h"
 
 namespace {
@@ -110,6 +112,28 @@ TEST(WarmMatchAllocations, ABotMatchPlayedAgainAllocatesNothingOnAnyTick) {
   for (size_t i = 0; i < std::min<size_t>(allocatingTicks.size(), 10); ++i)
     ticks += " " + std::to_string(allocatingTicks[i].first) + " (" + std::to_string(allocatingTicks[i].second) + ")";
   EXPECT_TRUE(allocatingTicks.empty()) << allocatingTicks.size() << " ticks allocated, the first at" << ticks;
+}
+
+TEST(WarmMatchAllocations, AnEventTypeFirstRaisedAfterTheFirstTickTakesASpareMadeThere) {
+  constexpr int kSpares = EventCollector::kStockedSpares;
+  EventCollector events;
+  events.Begin(1, true);
+  // Room in the tick's list for a full stock (the list keeps it from tick to tick).
+  for (int k = 0; k < kSpares; ++k) events.Raise<EventCharacterNoAmmo>(EntityRef{k, 1}, k);
+  events.Begin(2, true);
+  const long before = allocations.load(std::memory_order_relaxed);
+  for (int k = 0; k < kSpares; ++k) ASSERT_NE(events.Raise<EventCharacterDead>(QBoolean(k % 2 == 0), EntityRef{k, 1}), nullptr);
+  EXPECT_EQ(allocations.load(std::memory_order_relaxed) - before, 0) << "a death's first events made on the heap";
+  // Each spare is one of its own type, written with the raise's fields.
+  ASSERT_EQ(events.Events().size(), size_t(kSpares));
+  for (int k = 0; k < kSpares; ++k) {
+    const EventBase& e = *events.Events()[size_t(k)];
+    ASSERT_EQ(e.Id(), EventCharacterDead::kId);
+    const auto& dead = static_cast<const EventCharacterDead&>(e);
+    EXPECT_EQ(dead.character, (EntityRef{k, 1}));
+    EXPECT_EQ(bool(dead.forceDead), k % 2 == 0);
+    EXPECT_EQ(dead.tick, 2);
+  }
 }
 
 }  // namespace
