@@ -1232,6 +1232,10 @@ PhysicsQueryBuffer* Buffer(const Frame& f) {
   return f.Context() ? f.Context()->Service<PhysicsQueryBuffer>() : nullptr;
 }
 
+// The room Inject and AnswerInjectedQueries would make at the first query.
+constexpr size_t kFirstQueries = 64;
+constexpr size_t kFirstHits = 16;
+
 int32_t Inject(Frame& f, const PhysicsQuery& q) {
   PhysicsQueryBuffer* buffer = Buffer(f);
   if (!buffer) return -1;
@@ -1244,7 +1248,7 @@ int32_t Inject(Frame& f, const PhysicsQuery& q) {
   int32_t index = s.queryCount++;
   if (buffer->queries.size() <= size_t(index)) {
     // Room for a tick of a full match's queries at once, not a list grown one at a time.
-    if (buffer->queries.capacity() <= size_t(index)) buffer->queries.reserve(std::max<size_t>(64, size_t(index) * 2));
+    if (buffer->queries.capacity() <= size_t(index)) buffer->queries.reserve(std::max(kFirstQueries, size_t(index) * 2));
     buffer->queries.resize(size_t(index) + 1);
   }
   buffer->queries[size_t(index)] = q;
@@ -1379,8 +1383,8 @@ void AnswerInjectedQueries(Frame& f) {
     // otherwise grow to the most hits of any. (Lists past the tick's count
     // are never read: an index is answered only below it.)
     const size_t from = buffer->results.size();
-    buffer->results.resize(std::max<size_t>(64, size_t(s->queryCount) * 2));
-    for (size_t i = from; i < buffer->results.size(); ++i) buffer->results[i].reserve(16);
+    buffer->results.resize(std::max(kFirstQueries, size_t(s->queryCount) * 2));
+    for (size_t i = from; i < buffer->results.size(); ++i) buffer->results[i].reserve(kFirstHits);
   }
   const std::span<const PhysicsQuery> queries(buffer->queries.data() + s->answeredCount,
                                               size_t(std::max(s->queryCount - s->answeredCount, 0)));
@@ -1435,3 +1439,12 @@ void SetStaticColliderLayer(Frame& f, int32_t index, int32_t layer) {
 }
 
 }  // namespace ht::Physics3D
+
+namespace ht {
+
+PhysicsQueryBuffer::PhysicsQueryBuffer() : results(Physics3D::kFirstQueries) {
+  queries.reserve(Physics3D::kFirstQueries);
+  for (std::vector<Hit3D>& hits : results) hits.reserve(Physics3D::kFirstHits);
+}
+
+}  // namespace ht

@@ -106,6 +106,9 @@ struct PhysicsQuery {
 // Per-simulation buffer of the tick's injected queries and their hits.
 class PhysicsQueryBuffer {
  public:
+  // Made with room for a match's queries at once and a few hits each, so the
+  // first tick that injects a query (well into a match) allocates nothing.
+  PhysicsQueryBuffer();
   std::vector<PhysicsQuery> queries;
   std::vector<std::vector<Hit3D>> results;
 };

@@ -48,10 +48,11 @@ int32_t CoinsForRank(const GameInfoData::Economy& eco, int32_t rank, bool& any) 
 }  // namespace
 
 QString24 TarvoskTools::CreateTeamID(Frame& f) {
-  std::u16string id;
-  for (int i = 0; i < kTeamIdLength; ++i)
-    id.push_back(char16_t(kTeamIdAlphabet[size_t(f.RNG().Next(0, int32_t(kTeamIdAlphabet.size())))]));
-  return QString24(std::u16string_view(id));
+  // Made in place: an id is longer than a string's own room, and every bot's
+  // set-up made one on the heap.
+  std::array<char16_t, kTeamIdLength> id;
+  for (char16_t& c : id) c = char16_t(kTeamIdAlphabet[size_t(f.RNG().Next(0, int32_t(kTeamIdAlphabet.size())))]);
+  return QString24(std::u16string_view(id.data(), id.size()));
 }
 
 EntityRef TarvoskTools::GetSpawnTeam(Frame& f, EntityRef character) {
@@ -67,14 +68,20 @@ EntityRef TarvoskTools::GetSpawnPosition(Frame& f, EntityRef character, bool& fi
     return spawn;
   }
   firstSpawn = true;
-  std::vector<EntityRef> free;
-  f.ForEach<SpawnComponent>([&](EntityRef e, SpawnComponent& s) {
-    if (s.teamID.IsEmpty()) free.push_back(e);
+  // The free points are counted, and the drawn one found by a second walk,
+  // instead of listed: a list took heap room at every character's spawn.
+  int32_t freeCount = 0;
+  f.ForEach<const SpawnComponent>([&](EntityRef, const SpawnComponent& s) {
+    if (s.teamID.IsEmpty()) ++freeCount;
   });
   int32_t index = 0;
-  if (MasterData::gameExtraData().doRandomSpawns) index = f.RNG().Next(0, int32_t(free.size()));
-  if (free.empty()) return {};
-  const EntityRef chosen = free[size_t(index)];
+  if (MasterData::gameExtraData().doRandomSpawns) index = f.RNG().Next(0, freeCount);
+  if (freeCount == 0) return {};
+  EntityRef chosen;
+  int32_t at = 0;
+  f.ForEach<const SpawnComponent>([&](EntityRef e, const SpawnComponent& s) {
+    if (s.teamID.IsEmpty() && at++ == index) chosen = e;
+  });
   if (const CharacterFields* self = std::as_const(f).Get<CharacterFields>(character))
     f.Get<SpawnComponent>(chosen)->teamID = self->teamId;
   return chosen;

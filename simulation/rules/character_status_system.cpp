@@ -1039,14 +1039,22 @@ void CharacterStatusSystem::SetCharacterIA(Frame& f, int32_t IAid, EntityRef cha
   const GameInfoData* info = Catalogue();
   const GameExtraData& setup = MasterData::gameExtraData();
 
-  std::vector<int32_t> avatars;
-  std::vector<int32_t> banners;
-  if (info) {
-    for (const GameInfoData::Item& item : info->listItems) {
-      if (item.type == GameInfoData::ItemType::Avatar) avatars.push_back(item.idItem);
-      if (item.type == GameInfoData::ItemType::Banner) banners.push_back(item.idItem);
-    }
-  }
+  // The catalogue's avatars and banners are counted, and the drawn ones found
+  // in it again, instead of listed: two lists took heap room at every bot's set-up.
+  using ItemType = GameInfoData::ItemType;
+  auto countOf = [&](ItemType type) {
+    int32_t n = 0;
+    if (info)
+      for (const GameInfoData::Item& item : info->listItems) n += item.type == type ? 1 : 0;
+    return n;
+  };
+  auto nthOf = [&](ItemType type, int32_t index) {
+    for (const GameInfoData::Item& item : info->listItems)
+      if (item.type == type && index-- == 0) return item.idItem;
+    return 0;
+  };
+  const int32_t avatarCount = countOf(ItemType::Avatar);
+  const int32_t bannerCount = countOf(ItemType::Banner);
   RNGSession& rng = f.RNG();
   const auto names = TarvoskTools::GetIANames();
   const int32_t nameIndex = rng.Next(0, int32_t(names.size()));
@@ -1054,12 +1062,12 @@ void CharacterStatusSystem::SetCharacterIA(Frame& f, int32_t IAid, EntityRef cha
   const std::vector<int32_t>& skins = kBotKidSkins[kid];
   int32_t skin = skins[size_t(rng.Next(0, int32_t(skins.size())))];
   int32_t backpack = kBotBackpacks[rng.Next(0, 25)];
-  const int32_t avatarIndex = rng.Next(0, int32_t(avatars.size()));
-  const int32_t bannerIndex = rng.Next(0, int32_t(banners.size()));
+  const int32_t avatarIndex = rng.Next(0, avatarCount);
+  const int32_t bannerIndex = rng.Next(0, bannerCount);
   QString32 nickname =
       names.empty() ? QString32{} : QString32::CutUtf8(names[size_t(nameIndex)]);
-  const int32_t avatar = avatars.empty() ? 0 : avatars[size_t(avatarIndex)];
-  const int32_t banner = banners.empty() ? 0 : banners[size_t(bannerIndex)];
+  const int32_t avatar = avatarCount == 0 ? 0 : nthOf(ItemType::Avatar, avatarIndex);
+  const int32_t banner = bannerCount == 0 ? 0 : nthOf(ItemType::Banner, bannerIndex);
 
   if (setup.gameMode == GameExtraData::GameMode::Tutorial && IAid >= 0 && IAid < 4) {
     kid = kTutorialKids[IAid];
