@@ -29,6 +29,32 @@ void Assign(Map& map, std::string_view name, const Value& value) {
   if (it != map.end()) it->second = value;
   else map.emplace(std::string(name), value);
 }
+// The entry a block last wrote in one of its maps: a renderer's block is written the same
+// name every frame (a character's camera distance), so that name is compared once
+// instead of looked for. A map's entries stay where they are until it goes, and a block
+// keeps every name it held, so the entry is good while the block keeps its maps: a block
+// made or moved from another starts without one, and one moved from loses its own.
+template <class Map>
+struct LastWritten {
+  typename Map::value_type* entry = nullptr;
+  LastWritten() = default;
+  LastWritten(const LastWritten&) {}
+  LastWritten(LastWritten&& other) noexcept { other.entry = nullptr; }
+  LastWritten& operator=(const LastWritten&) = delete;
+  LastWritten& operator=(LastWritten&& other) noexcept {
+    entry = other.entry = nullptr;
+    return *this;
+  }
+};
+template <class Map, class Value>
+void Assign(Map& map, LastWritten<Map>& last, std::string_view name, const Value& value) {
+  if (last.entry == nullptr || last.entry->first != name) {
+    auto it = map.find(name);
+    if (it == map.end()) it = map.emplace(std::string(name), std::nullopt).first;
+    last.entry = &*it;
+  }
+  last.entry->second = value;
+}
 // Makes the values of `to` equal to those of `from`. Every name `to` holds stays, its value
 // absent where `from` has none, so copying blocks with the same names (or fewer) over it
 // allocates nothing; only a name `to` never held is made.
@@ -129,9 +155,11 @@ class MaterialPropertyBlock {
     }
     return *this;
   }
-  void SetFloat(std::string_view property, float value) { material_detail::Assign(floats, property, value); }
-  void SetColor(std::string_view property, Color value) { material_detail::Assign(colors, property, value); }
-  void SetVector(std::string_view property, Vector4 value) { material_detail::Assign(vectors, property, value); }
+  void SetFloat(std::string_view property, float value) { material_detail::Assign(floats, lastFloat, property, value); }
+  void SetColor(std::string_view property, Color value) { material_detail::Assign(colors, lastColor, property, value); }
+  void SetVector(std::string_view property, Vector4 value) {
+    material_detail::Assign(vectors, lastVector, property, value);
+  }
   // Room for a value that is written later (in the middle of a fight, say), made now: the
   // value stays absent until then, and writing it allocates nothing. A block copied from
   // this one holds the room too.
@@ -154,6 +182,9 @@ class MaterialPropertyBlock {
   std::map<std::string, std::optional<float>, std::less<>> floats;
   std::map<std::string, std::optional<Color>, std::less<>> colors;
   std::map<std::string, std::optional<Vector4>, std::less<>> vectors;
+  material_detail::LastWritten<decltype(floats)> lastFloat;
+  material_detail::LastWritten<decltype(colors)> lastColor;
+  material_detail::LastWritten<decltype(vectors)> lastVector;
 };
 
 }  // namespace ht

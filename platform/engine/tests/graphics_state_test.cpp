@@ -81,6 +81,52 @@ TEST_F(GraphicsStateTest, ABlockCopiedOverAnotherHoldsExactlyTheSourcesValues) {
   EXPECT_EQ(self.GetFloat("_A"), 1.0f) << "a block copied over itself keeps its values";
 }
 
+// A block writes its last name again without looking it up: the writes of a block made,
+// moved or copied from another, and those of the one moved from, land in their own block.
+TEST_F(GraphicsStateTest, ABlocksWritesLandInItselfThroughCopiesAndMoves) {
+  MaterialPropertyBlock a;
+  a.SetFloat("_A", 1);
+  a.SetFloat("_B", 2);
+  a.SetFloat("_A", 3);
+  a.SetColor("_A", {0, 1, 0, 1});
+  a.SetVector("_A", {0, 0, 1, 0});
+  EXPECT_EQ(a.GetFloat("_A"), 3.0f);
+  EXPECT_EQ(a.GetFloat("_B"), 2.0f);
+
+  MaterialPropertyBlock moved = std::move(a);
+  a.SetFloat("_A", 4);
+  a.SetColor("_A", {1, 1, 1, 1});
+  a.SetVector("_A", {1, 1, 1, 1});
+  EXPECT_EQ(moved.GetFloat("_A"), 3.0f) << "the block moved from writes its own";
+  EXPECT_EQ(moved.GetColor("_A"), (Color{0, 1, 0, 1}));
+  EXPECT_EQ(moved.GetVector("_A"), (Vector4{0, 0, 1, 0}));
+  EXPECT_EQ(a.GetFloat("_A"), 4.0f);
+  EXPECT_FALSE(a.GetFloat("_B").has_value());
+
+  MaterialPropertyBlock copy = moved;
+  copy.SetFloat("_A", 5);
+  EXPECT_EQ(moved.GetFloat("_A"), 3.0f) << "a copy writes its own";
+  EXPECT_EQ(copy.GetFloat("_A"), 5.0f);
+
+  MaterialPropertyBlock over;
+  over.SetFloat("_A", 6);
+  over = std::move(copy);  // its old entries go
+  over.SetFloat("_A", 7);
+  copy.SetFloat("_A", 8);
+  EXPECT_EQ(over.GetFloat("_A"), 7.0f);
+  EXPECT_EQ(over.GetFloat("_B"), 2.0f);
+  EXPECT_EQ(copy.GetFloat("_A"), 8.0f);
+
+  over = moved;  // copied over: its names and entries stay
+  over.SetFloat("_A", 9);
+  EXPECT_EQ(over.GetFloat("_A"), 9.0f);
+  EXPECT_EQ(moved.GetFloat("_A"), 3.0f);
+  over.Clear();
+  over.SetFloat("_A", 10);
+  EXPECT_EQ(over.GetFloat("_A"), 10.0f);
+  EXPECT_FALSE(over.GetFloat("_B").has_value());
+}
+
 // Room made for a value (a character's effect channels at its model's build) reads as no
 // value, until written, through copies, clears and copies of other blocks over it.
 TEST_F(GraphicsStateTest, AReservedNameReadsAbsentUntilItIsWritten) {
