@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/engine/camera.h"
 #include "platform/engine/clock.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/inverse_kinematics.h"
+#include "platform/engine/kept_state.h"
 #include "platform/engine/transform.h"
 #include "platform/engine/tween.h"
 
@@ -14,7 +16,15 @@ namespace ht {
 
 namespace {
 int64_t nextEnableOrder = 0;
-}
+// The engine's enabled virtual cameras, in no order that matters (the brain's choice is
+// by priority and then enable order, which no two share): the brain asks every frame,
+// and a walk of the whole tree for them is made again on most frames of a match, where
+// some object comes or goes.
+struct EnabledCameras {
+  std::vector<VirtualCamera*> list;
+};
+std::vector<VirtualCamera*>& Enabled() { return KeptState<EnabledCameras>::Current().list; }
+}  // namespace
 
 Vector3 VirtualCamera::Position() const { return transform().position(); }
 
@@ -26,11 +36,20 @@ Quaternion VirtualCamera::Rotation() const {
   return transform().rotation();
 }
 
-void VirtualCamera::OnEnable() { order = ++nextEnableOrder; }
+void VirtualCamera::OnEnable() {
+  order = ++nextEnableOrder;
+  Enabled().push_back(this);
+}
+
+void VirtualCamera::OnDisable() {
+  if (!Engine::Exists()) return;
+  auto& list = Enabled();
+  if (auto it = std::find(list.begin(), list.end(), this); it != list.end()) list.erase(it);
+}
 
 VirtualCamera* CameraBrain::Highest() const {
   VirtualCamera* best = nullptr;
-  for (VirtualCamera* c : GameObject::ObjectsOfType<VirtualCamera>()) {
+  for (VirtualCamera* c : Enabled()) {
     if (!c->isActiveAndEnabled()) continue;
     if (best == nullptr || c->priority > best->priority ||
         (c->priority == best->priority && c->enabledOrder() < best->enabledOrder()))

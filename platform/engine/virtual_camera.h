@@ -28,6 +28,7 @@ class VirtualCamera final : public Component {
   Vector3 Position() const;
   Quaternion Rotation() const;
   void OnEnable() override;
+  void OnDisable() override;
   int64_t enabledOrder() const { return order; }
 
  private:

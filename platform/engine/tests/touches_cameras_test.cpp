@@ -3,6 +3,7 @@
 // brain's priorities and blend, and the camera's projection.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/engine/camera.h"
@@ -153,6 +154,53 @@ TEST_F(TouchesTest, TheBrainShowsTheHighestPriorityAndBlendsOverToIt) {
   EXPECT_FALSE(brain->IsBlending());
   EXPECT_TRUE(ApproxEqual(main->transform().position(), {10, 0, 0}));
   EXPECT_FLOAT_EQ(cam->farClipPlane, 55);
+}
+
+// The brain's choice follows the cameras as they are disabled, enabled again (last among
+// equals), deactivated with their parent and destroyed, and ends with their engine.
+TEST_F(TouchesTest, TheBrainChoosesAmongTheCamerasEnabledNow) {
+  auto* brain = GameObject::Create("Main Camera")->AddComponent<CameraBrain>();
+  GameObject* rig = GameObject::Create("Rig");
+  auto place = [](const char* name, int32_t priority, GameObject* parent) {
+    auto* v = GameObject::Create(name)->AddComponent<VirtualCamera>();
+    if (parent != nullptr) v->transform().SetParent(&parent->transform());
+    v->priority = priority;
+    return v;
+  };
+  VirtualCamera* a = place("A", 3, nullptr);
+  VirtualCamera* b = place("B", 3, rig);
+  VirtualCamera* c = place("C", 1, nullptr);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    VirtualCamera* shown;
+  };
+  const Step steps[] = {
+      {"the first enabled among equals", [] {}, a},
+      {"its equal when it is disabled", [&] { a->SetEnabled(false); }, b},
+      {"enabled again it comes after its equal", [&] { a->SetEnabled(true); }, b},
+      {"the other when the rig is deactivated", [&] { rig->SetActive(false); }, a},
+      {"the lower one when the others are gone", [&] { Object::Destroy(a); }, c},
+      {"back to the rig's when it is active again", [&] { rig->SetActive(true); }, b},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    Frame(1.0 / 60.0);
+    EXPECT_EQ(brain->ActiveCamera(), step.shown) << step.what;
+  }
+
+  // An engine ended with cameras enabled leaves none of them to the next one's brain.
+  engine.reset();
+  EngineSettings settings;
+  settings.userDataDir = dataDir;
+  settings.deviceClock = clock;
+  engine = std::make_unique<Engine>(std::move(settings));
+  auto* next = GameObject::Create("Main Camera")->AddComponent<CameraBrain>();
+  Frame(1.0 / 60.0);
+  EXPECT_EQ(next->ActiveCamera(), nullptr) << "the ended engine's cameras are gone";
+  VirtualCamera* own = place("Own", 0, nullptr);
+  Frame(1.0 / 60.0);
+  EXPECT_EQ(next->ActiveCamera(), own);
 }
 
 TEST_F(TouchesTest, AProjectedPointComesBackFromTheScreen) {
