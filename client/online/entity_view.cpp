@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
+#include <type_traits>
 
 #include "client/online/simulation_events.h"
 #include "client/online/simulation_runner.h"
@@ -205,17 +207,26 @@ float ToFloat(FP value) { return float(value.raw) / 65536.f; }
 
 }  // namespace
 
-// The object stands where its entity is: the predicted frame's placement, the verified
-// one's while the prediction does not have the entity.
-void EntityViewBinding::Place(EntityView& view, const Frame* predicted, const Frame* verified) {
-  const EntityRef e = view.Entity();
-  const Frame* from = predicted != nullptr && predicted->Exists(e) ? predicted : verified;
-  const Transform3D* t = from != nullptr ? from->Get<Transform3D>(e) : nullptr;
+// The object stands where its entity is in `from`.
+void EntityViewBinding::Place(EntityView& view, const Frame& from) {
+  const Transform3D* t = from.Get<Transform3D>(view.Entity());
   if (t == nullptr) return;
   Transform& object = view.transform();
-  object.SetPosition({ToFloat(t->position.X), ToFloat(t->position.Y), ToFloat(t->position.Z)});
-  object.SetRotation(
-      {ToFloat(t->rotation.X), ToFloat(t->rotation.Y), ToFloat(t->rotation.Z), ToFloat(t->rotation.W)});
+  // The same bits give the same floats, which a root object that still holds them would
+  // only be set to again (the setters change nothing then).
+  static_assert(std::has_unique_object_representations_v<Transform3D>);
+  if (const std::optional<EntityView::Placed>& last = view.placed_;
+      last && std::memcmp(t, &last->from, sizeof *t) == 0 && object.parent() == nullptr) {
+    const Vector3 p = object.localPosition();
+    const Quaternion r = object.localRotation();
+    if (std::memcmp(&p, &last->position, sizeof p) == 0 && std::memcmp(&r, &last->rotation, sizeof r) == 0) return;
+  }
+  const Vector3 position{ToFloat(t->position.X), ToFloat(t->position.Y), ToFloat(t->position.Z)};
+  const Quaternion rotation{ToFloat(t->rotation.X), ToFloat(t->rotation.Y), ToFloat(t->rotation.Z),
+                            ToFloat(t->rotation.W)};
+  object.SetPosition(position);
+  object.SetRotation(rotation);
+  view.placed_ = EntityView::Placed{*t, position, rotation};
 }
 
 void EntityViewBinding::Update() {
@@ -224,11 +235,14 @@ void EntityViewBinding::Update() {
   const Frame* verified = game_->VerifiedFrame();
   const Frame* predicted = game_->PredictedFrame();
   for (auto it = views_.begin(); it != views_.end();) {
-    const bool present = (verified != nullptr && verified->Exists(it->first)) ||
-                         (predicted != nullptr && predicted->Exists(it->first));
+    // The predicted frame's placement, the verified one's while the prediction does not
+    // have the entity.
+    const Frame* from = predicted != nullptr && predicted->Exists(it->first) ? predicted
+                        : verified != nullptr && verified->Exists(it->first) ? verified
+                                                                             : nullptr;
     EntityView* view = it->second.Get();
-    if (present && view != nullptr) {
-      Place(*view, predicted, verified);
+    if (from != nullptr && view != nullptr) {
+      Place(*view, *from);
       ++it;
       continue;
     }

@@ -27,14 +27,17 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/engine/component.h"
+#include "platform/engine/math.h"
 #include "platform/engine/object.h"
 #include "platform/engine/signal.h"
 #include "platform/simengine/component_registry.h"
+#include "platform/simengine/engine_components.h"
 #include "platform/simengine/entity.h"
 #include "platform/simengine/frame.h"
 
@@ -72,6 +75,15 @@ class EntityView final : public Component {
   EntityViewBinding* binding_ = nullptr;
   bool awoken_ = false;
   std::string templatePath_;
+  // What the binding last placed the object from (its entity's transform bits) and the
+  // local placement it gave a root object: placed again from the same bits while still
+  // there, it is left alone (most views are of things that stand still).
+  struct Placed {
+    Transform3D from;
+    Vector3 position;
+    Quaternion rotation;
+  };
+  std::optional<Placed> placed_;
 };
 
 class EntityViewBinding {
@@ -147,7 +159,7 @@ class EntityViewBinding {
   void CreateMissing(const Frame& frame, Walked& walked, bool viewLost);
   void CreateMissingAmongHolders(const Frame& frame);
   void Bind(const Template& t, EntityRef entity);
-  static void Place(EntityView& view, const Frame* predicted, const Frame* verified);
+  static void Place(EntityView& view, const Frame& from);
   void OnEvent(const EventBase& event);
 
   std::vector<Template> templates_;

@@ -138,7 +138,11 @@ void GameVersionManager::OnUpdate() {
   const auto whole = static_cast<int64_t>(pendingSeconds * 1000.0);
   currentTime += std::chrono::milliseconds(whole);
   pendingSeconds -= static_cast<double>(whole) / 1000.0;
-  TarvoskUtils::WriteDateString(currentTime, currentTimeString);  // every frame: into the kept string
+  const std::chrono::sys_seconds second = std::chrono::floor<std::chrono::seconds>(currentTime);
+  if (second == writtenSecond && currentTimeString == writtenText) return;
+  TarvoskUtils::WriteDateString(currentTime, currentTimeString);  // into the kept string
+  writtenSecond = second;
+  writtenText = currentTimeString;
 }
 
 std::string GameVersionManager::GetRestTimeTo(DateTime target) const {

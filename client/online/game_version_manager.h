@@ -8,6 +8,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,11 @@ class GameVersionManager final : public Component {
   void OnUpdate();
   HubScope hub;  // its hub subscriptions while enabled
   double pendingSeconds = 0;  // frame time not yet whole milliseconds
+  // The clock's second currentTimeString was last written for, and what was written: it
+  // is written again (every frame otherwise) once the clock is in another second or the
+  // string was changed since.
+  std::optional<std::chrono::sys_seconds> writtenSecond;
+  std::string writtenText;
 };
 
 HT_JSON_RECORD_DECLARE(GameVersionManager::News)

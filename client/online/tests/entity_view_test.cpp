@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/engine/resources.h"
 #include "platform/simengine/byte_stream.h"
 #include "platform/simengine/component_registry.h"
+#include "platform/simengine/engine_components.h"
 #include "platform/simengine/system.h"
 
 namespace ht {
@@ -243,6 +245,65 @@ TEST_F(EntityViewTest, AViewDestroyedFromOutsideIsMadeAgainAwakeOrNot) {
     EXPECT_EQ(runner.views.Views().size(), 1u);
     runner.Shutdown();
   }
+}
+
+// A beacon that stands at (1, 2, 3) turned a quarter about up from tick 2 and steps to
+// x = 5 at tick 20.
+class StandingSystem : public SystemBase {
+ public:
+  StandingSystem() : SystemBase("Standing") {}
+  void Update(Frame& f) override {
+    if (f.Number() == 2) {
+      const EntityRef e = f.Create();
+      f.Add(e, Beacon{1});
+      f.Add(e, Transform3D{{FP(1), FP(2), FP(3)}, FPQuaternion::Euler({FP(0), FP(90), FP(0)})});
+    }
+    if (f.Number() == 20)
+      for (EntityRef e : f.Filter<Beacon>()) f.Get<Transform3D>(e)->position.X = FP(5);
+  }
+};
+
+// A view stands where its entity is at every update: put back there after it was moved,
+// turned or placed under a moved parent in between, and following its entity's moves.
+TEST_F(EntityViewTest, AViewStandsWhereItsEntityIsWhateverMovedItInBetween) {
+  game = [] {
+    GameDefinition g = BeaconGame();
+    RegisterEngineComponents();
+    g.createSystems = [] {
+      std::vector<std::unique_ptr<SystemBase>> s;
+      s.push_back(std::make_unique<StandingSystem>());
+      return s;
+    };
+    return g;
+  };
+  GameObject* parent = GameObject::Create("parent");
+  const std::pair<const char*, std::function<void(Transform&)>> moves[] = {
+      {"moved", [](Transform& t) { t.SetPosition({7, 0, 0}); }},
+      {"turned", [](Transform& t) { t.SetRotation(Quaternion::Euler(0, 10, 0)); }},
+      {"under a moved parent",
+       [&](Transform& t) {
+         t.SetParent(&parent->transform());
+         parent->transform().SetPosition({0, 4, 0});
+       }},
+  };
+  ASSERT_TRUE(runner.Start(SimStartDescription{}, "Game", nullptr));
+  RunTo(6);
+  ASSERT_EQ(runner.views.ViewCount(), 1);
+  Transform& view = runner.views.Views()[0]->transform();
+  const Quaternion turned = view.rotation();
+  auto expectAt = [&](Vector3 at) {
+    EXPECT_EQ(view.position(), at);
+    EXPECT_EQ(view.rotation(), turned);
+  };
+  expectAt({1, 2, 3});
+  for (const auto& [what, move] : moves) {
+    SCOPED_TRACE(what);
+    move(view);
+    runner.Update(1.0 / 60.0);
+    expectAt({1, 2, 3});
+  }
+  RunTo(20);
+  expectAt({5, 2, 3});
 }
 
 TEST_F(EntityViewTest, AListenersHandlersGoAtOnceAndARemovedHandlerIsNotCalledLater) {

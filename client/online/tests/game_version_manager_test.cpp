@@ -47,6 +47,25 @@ TEST_F(VersionFeedTest, FeedIsReadAndTheServerClockRunsWithFrameTime) {
   EXPECT_EQ(feed->GetRestTimeTo(feed->currentTime + std::chrono::minutes(2)), "2m 0s");
 }
 
+// The clock's string is the clock's second: kept through the frames of one second,
+// written again once the second changes, and put back after something else wrote it.
+TEST_F(VersionFeedTest, TheClockStringFollowsTheSecondAndIsPutBackAfterAnotherWrite) {
+  Load(BackendSettings{});  // the clock at 2025-06-30 23:59:58
+  ASSERT_TRUE(feed->IsVersionLoaded);
+  engine->RunFrame(0.01);
+  EXPECT_EQ(feed->currentTimeString, "2025-06-30 23:59:58");
+  feed->currentTimeString = "elsewhere";
+  engine->RunFrame(0.01);
+  ASSERT_EQ(TarvoskUtils::ToDateString(feed->currentTime), "2025-06-30 23:59:58");  // still that second
+  EXPECT_EQ(feed->currentTimeString, "2025-06-30 23:59:58");
+  // Through the next two seconds (and into the next day), at every frame.
+  for (int i = 0; i < 20; ++i) {
+    engine->RunFrame(0.1);
+    ASSERT_EQ(feed->currentTimeString, TarvoskUtils::ToDateString(feed->currentTime)) << "frame " << i;
+  }
+  EXPECT_EQ(feed->currentTimeString.substr(0, 10), "2025-07-01");
+}
+
 TEST_F(VersionFeedTest, PlayAllowedWithoutMessages) {
   Load({});
   ASSERT_TRUE(feed->IsVersionLoaded);
