@@ -26,7 +26,9 @@ PanelRegistry& PanelRegistry::Get() {
 
 void PanelRegistry::AddEntry(std::string name, Parent parent, Options options,
                              std::function<PanelTransitions*(GameObject&)> bind) {
-  Entry& e = entries[name];
+  auto [it, made] = entries.try_emplace(name);
+  Entry& e = it->second;
+  if (made) byName.emplace(it->first, &e);
   e.name = std::move(name);
   e.parent = std::move(parent);
   e.options = std::move(options);
@@ -40,12 +42,12 @@ void PanelRegistry::AddScreen(std::string screen, std::function<GameObject*()> r
 bool PanelRegistry::Has(std::string_view name) const { return Find(name) != nullptr; }
 
 PanelRegistry::Entry* PanelRegistry::Find(std::string_view name) {
-  auto it = entries.find(name);
-  return it == entries.end() ? nullptr : &it->second;
+  auto it = byName.find(name);
+  return it == byName.end() ? nullptr : it->second;
 }
 const PanelRegistry::Entry* PanelRegistry::Find(std::string_view name) const {
-  auto it = entries.find(name);
-  return it == entries.end() ? nullptr : &it->second;
+  auto it = byName.find(name);
+  return it == byName.end() ? nullptr : it->second;
 }
 
 PanelTransitions* PanelRegistry::Make(Entry& e) {
@@ -208,6 +210,7 @@ Button* PanelRegistry::FindButton(std::string_view path) const {
 }
 
 void PanelRegistry::Clear() {
+  byName.clear();
   entries.clear();
   screens.clear();
 }

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "client/menus/panel_transitions.h"
@@ -55,6 +56,9 @@ class PanelRegistry {
   };
 
   static PanelRegistry& Get();
+  PanelRegistry() = default;
+  PanelRegistry(const PanelRegistry&) = delete;  // its index views its own entries
+  PanelRegistry& operator=(const PanelRegistry&) = delete;
 
   template <class P>
   void Add(std::string name, Parent parent, Options options) {
@@ -127,6 +131,11 @@ class PanelRegistry {
   std::string TopMostRoot(bool screensOnly) const;
 
   std::map<std::string, Entry, std::less<>> entries;
+  // The entries by name, for Find: the HUD asks after its panels by name several times a
+  // frame, and a hash with one compare is cheaper than a search among the map's names.
+  // The map keeps the registry order the walks go in; its entries stay where they are
+  // until Clear, so the index views their keys.
+  std::unordered_map<std::string_view, Entry*> byName;
   std::vector<Screen> screens;
 };
 

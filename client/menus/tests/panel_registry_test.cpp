@@ -83,6 +83,25 @@ TEST_F(RegistryTest, PanelsOpenAndCloseByNameAndTheTopMostIsWhatIsDrawnLast) {
   EXPECT_EQ(registry.TopMostScreen(), "");
 }
 
+// A name finds its entry as added last, never one forgotten by Clear, whose panels are
+// not there to show.
+TEST_F(RegistryTest, ANameFindsTheEntryAddedLastAndNoneAfterClear) {
+  registry.Add<PanelSample>("PanelSample", [this] { return back; }, PanelRegistry::Options::Screen("sample"));
+  registry.Add<PanelSample>("PanelSample", [this] { return front; }, PanelRegistry::Options::Screen("again"));
+  EXPECT_FALSE(registry.Has("PanelSampl"));
+  ASSERT_NE(registry.Open("PanelSample"), nullptr);
+  EXPECT_EQ(registry.TopMostScreen(), "again") << "added again, the entry is the new one";
+  EXPECT_TRUE(registry.Shown("PanelSample"));
+
+  registry.Clear();
+  EXPECT_FALSE(registry.Has("PanelSample"));
+  EXPECT_FALSE(registry.Shown("PanelSample"));
+  EXPECT_EQ(registry.Instance("PanelSample", false), nullptr);
+  registry.Add<PanelTransitions>("PanelSample", [this] { return back; });
+  EXPECT_TRUE(registry.Has("PanelSample"));
+  EXPECT_EQ(registry.Instance("PanelSample", false), nullptr) << "a new entry has no panel yet";
+}
+
 TEST_F(RegistryTest, TheTopMostIsTheLastDrawnRootAlsoWhenRootsHoldOneAnother) {
   // A screen whose root is the canvas a panel goes under holds that panel's graphics
   // too: of two roots holding the last drawn graphic, the one listed later is on top.
