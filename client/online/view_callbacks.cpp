@@ -53,6 +53,27 @@ void ViewCallbacks::CallChecksumError(SimulationRunner& game, const mp::RelayDes
   }
 }
 
+namespace {
+
+// One round over a snapshot, the callback chosen at compile time: a round of UpdateView
+// runs every rendered frame over every view (some 200 calls a frame in a match), where a
+// choice of callback per call would cost as much as most of the calls themselves.
+template <ViewCallbacks::Kind K>
+void CallEach(const Registered& t, ViewCallbacks* const* snapshot, size_t count, uint64_t removalsBefore,
+              SimulationRunner& game) {
+  for (size_t i = 0; i < count; ++i) {
+    ViewCallbacks* c = snapshot[i];
+    // A call may disable (or destroy) components later in the snapshot.
+    if (t.removals != removalsBefore && std::find(t.gone.begin(), t.gone.end(), c) != t.gone.end()) continue;
+    if constexpr (K == ViewCallbacks::Kind::UpdateView) c->OnUpdateView(game);
+    else if constexpr (K == ViewCallbacks::Kind::GameStart) c->OnGameStart(game);
+    else if constexpr (K == ViewCallbacks::Kind::GameResync) c->OnGameResync(game);
+    else c->OnGameDestroyed(game);
+  }
+}
+
+}  // namespace
+
 void ViewCallbacks::CallAll(Kind kind, SimulationRunner& game) {
   Registered& t = Table();
   std::vector<ViewCallbacks*> nested;
@@ -68,16 +89,15 @@ void ViewCallbacks::CallAll(Kind kind, SimulationRunner& game) {
     int& depth;
     ~Leave() { --depth; }
   } leave{t.depth};
-  for (size_t i = 0; i < snapshot.size(); ++i) {
-    ViewCallbacks* c = snapshot[i];
-    // A call may disable (or destroy) components later in the snapshot.
-    if (t.removals != removalsBefore && std::find(t.gone.begin(), t.gone.end(), c) != t.gone.end()) continue;
-    switch (kind) {
-      case Kind::UpdateView: c->OnUpdateView(game); break;
-      case Kind::GameStart: c->OnGameStart(game); break;
-      case Kind::GameResync: c->OnGameResync(game); break;
-      case Kind::GameDestroyed: c->OnGameDestroyed(game); break;
-    }
+  // The snapshot stands still while the round runs: a nested round takes one of its own,
+  // and registering or leaving changes only the list and `gone`.
+  ViewCallbacks* const* const each = snapshot.data();
+  const size_t count = snapshot.size();
+  switch (kind) {
+    case Kind::UpdateView: CallEach<Kind::UpdateView>(t, each, count, removalsBefore, game); break;
+    case Kind::GameStart: CallEach<Kind::GameStart>(t, each, count, removalsBefore, game); break;
+    case Kind::GameResync: CallEach<Kind::GameResync>(t, each, count, removalsBefore, game); break;
+    case Kind::GameDestroyed: CallEach<Kind::GameDestroyed>(t, each, count, removalsBefore, game); break;
   }
 }
 
