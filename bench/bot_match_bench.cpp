@@ -13,8 +13,20 @@
 // The tick and the whole match also count their heap allocations a tick;
 // with HT_BENCH_ALLOC_SITES=N they print the N call stacks that allocated
 // most while timed (allocation_sites.h).
+// For an instruction count of a window of the whole predicted match's
+// frames: with CG_FROM=A and CG_TO=B (frames counted from 1) set, the match
+// toggles callgrind's collection before frame A and after frame B, then
+// ends the program there; run it as
+//   CG_FROM=501 CG_TO=1500 valgrind --tool=callgrind --collect-atstart=no \
+//     bench/bot_match_bench --benchmark_filter=BM_WholeBotMatchRollback8EveryFrame
+// Unset (the default), nothing changes.
 #include <benchmark/benchmark.h>
 #include <time.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -220,12 +232,20 @@ void BM_WholeBotMatchRollback8EveryFrame(benchmark::State& state) {
     std::copy(walking.begin(), walking.end(), inputs[1].players[0].input.begin());
     frames.clear();
     frames.reserve(60'000);
+    const int cgFrom = std::getenv("CG_FROM") ? std::atoi(std::getenv("CG_FROM")) : -1;
+    const int cgTo = std::getenv("CG_TO") ? std::atoi(std::getenv("CG_TO")) : -1;
     while (!Ended(session->Verified()) && local < 100'000) {
+      const int frame = int(frames.size()) + 1;
+      if (frame == cgFrom) CALLGRIND_TOGGLE_COLLECT;
       const double start = ThreadSeconds();
       ++local;
       session->AddConfirmedInput(inputs[size_t(local % 2)]);
       session->Update(local);
       frames.push_back(ThreadSeconds() - start);
+      if (frame == cgTo) {
+        CALLGRIND_TOGGLE_COLLECT;
+        std::exit(0);
+      }
     }
     if (!Ended(session->Verified())) {
       state.SkipWithError("the match did not end within 100000 ticks");

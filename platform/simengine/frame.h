@@ -325,6 +325,11 @@ class Frame {
   bool Unwritten(FrameStorage::WritePoint since, FrameStorage::Span s) const {
     return Storage().Unwritten(since, s);
   }
+  bool WrittenWordsSince(FrameStorage::WritePoint since, uint32_t first, uint32_t last, uint64_t* out) const {
+    return Storage().WrittenWordsSince(since, first, last, out);
+  }
+  uint64_t StoragePagesStamp() const { return Storage().PagesStamp(); }
+  void StartWriteMark() { Storage().StartMark(); }
   template <class T>
   bool ComponentsUnwritten(FrameStorage::WritePoint since) const {
     return PoolUnwritten(ComponentTypeId<T>::value, since);

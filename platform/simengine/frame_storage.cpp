@@ -95,6 +95,20 @@ bool FrameStorage::OrWrittenSince(uint32_t mark, uint64_t* out) const {
   return true;
 }
 
+bool FrameStorage::WrittenWordsSince(WritePoint since, uint32_t first, uint32_t last, uint64_t* out) const {
+  const size_t words = written_.size();
+  if (since.lineage != lineage_ || since.mark < historyFrom_ || since.mark > writeMark_ || first > last ||
+      last >= words)
+    return false;
+  const size_t n = last - first + 1;
+  std::copy_n(written_.data() + first, n, out);
+  for (uint32_t m = since.mark; m < writeMark_; ++m) {
+    const uint64_t* h = history_.data() + size_t(m % kMarksKept) * words + first;
+    for (size_t w = 0; w < n; ++w) out[w] |= h[w];
+  }
+  return true;
+}
+
 bool FrameStorage::Unwritten(WritePoint since, Span s) const {
   if (since.lineage != lineage_ || since.mark < historyFrom_ || since.mark > writeMark_) return false;
   if (s.first > s.last) return true;
@@ -135,6 +149,7 @@ void FrameStorage::CopyAll(const FrameStorage& o) {
     } else if (pageWords_[size_t(p)] != words) {
       pages_[size_t(p)] = std::make_unique<uint64_t[]>(words);
       pageWords_[size_t(p)] = words;
+      pagesStamp_ = NewLineage();
       oldUsed = 0;
     }
     const uint32_t used = o.heads_[size_t(p)].used;
@@ -211,6 +226,10 @@ bool FrameStorage::CopyNotedStripes(const FrameStorage& o) {
   }
   std::copy(o.heads_.begin(), o.heads_.begin() + o.pageCount_, heads_.begin());
   freeHeads_ = o.freeHeads_;
+  // Every other word is what it was: a reader's point taken before the copy
+  // still tells them apart, and a copy made of this storage before moves
+  // these along with what this storage wrote.
+  for (size_t w = 0; w < written_.size(); ++w) written_[w] |= changed[w];
   return true;
 }
 
@@ -242,7 +261,6 @@ FrameStorage& FrameStorage::operator=(const FrameStorage& o) {
       CountCheckedMiss("frame storage: a copy of written stripes differs from its source");
       CopyAll(o);
     }
-    lineage_ = NewLineage();  // new content: copies made of the old are not of it
   } else {
     CopyAll(o);
   }
@@ -266,6 +284,8 @@ FrameStorage& FrameStorage::operator=(FrameStorage&& o) noexcept {
   freeHeads_ = o.freeHeads_;
   pages_ = std::move(o.pages_);
   pageWords_ = std::move(o.pageWords_);
+  pagesStamp_ = o.pagesStamp_;
+  o.pagesStamp_ = NewLineage();
   // The notes go with the content they describe.
   lineage_ = o.lineage_;
   writeMark_ = o.writeMark_;
@@ -295,6 +315,7 @@ void FrameStorage::swap(FrameStorage& o) noexcept {
   o.freeHeads_ = freeHeads;
   pages_.swap(o.pages_);
   pageWords_.swap(o.pageWords_);
+  std::swap(pagesStamp_, o.pagesStamp_);
   std::swap(lineage_, o.lineage_);
   std::swap(writeMark_, o.writeMark_);
   std::swap(historyFrom_, o.historyFrom_);
@@ -323,6 +344,7 @@ uint64_t* FrameStorage::NewPageFor(uint32_t words, int& page) {
   } else if (pageWords_[size_t(page)] != capacity) {
     pages_[size_t(page)] = std::make_unique<uint64_t[]>(size_t(capacity));
     pageWords_[size_t(page)] = uint32_t(capacity);
+    pagesStamp_ = NewLineage();
   }
   heads_[size_t(page)] = {uint32_t(capacity), 0};
   // No copy made before has this page, and the history's bitmaps change

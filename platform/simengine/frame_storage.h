@@ -120,6 +120,12 @@ class FrameStorage {
     const uint32_t at = r & (kMaxPageWords - 1);
     return {base + (at >> kStripeShift), base + uint32_t((at + words - 1) >> kStripeShift)};
   }
+  // Names where the pages lie and how big they are: while it stays, an
+  // address in a page in use lies in the same stripes (a page added after
+  // the others leaves their stripes as they were). Renewed when a page at
+  // some place is made anew (other capacity) and when the pages go to or
+  // come from another storage (a move, a swap: it goes with them).
+  uint64_t PagesStamp() const { return pagesStamp_; }
   // Stripes gathered as the words of the written-stripes bitmap they set,
   // so that many spans kept by one owner are noted with a few operations.
   class StripeSet {
@@ -158,15 +164,31 @@ class FrameStorage {
   // only when no stripe of the span can have been written since the point.
   // The notes count by mark (a copy from or into the storage starts the
   // next), so a write under the mark the point was taken in counts even when
-  // it came before the point; content replaced as a whole (a copy into the
-  // storage, a restore, a move of other content into it) and a point older
-  // than the notes reach back count as written.
+  // it came before the point. A copy into the storage that moves only the
+  // stripes either side wrote (a rollback's restore) counts those stripes as
+  // written, so a point taken before it holds for the rest; content replaced
+  // as a whole (a full copy into the storage, a restore, a move of other
+  // content into it) and a point older than the notes reach back count as
+  // written.
   struct WritePoint {
     uint64_t lineage = 0;
     uint32_t mark = 0;
   };
   WritePoint Point() const { return {lineage_, writeMark_}; }
   bool Unwritten(WritePoint since, Span s) const;
+  // Starts the next mark, as a copy does, so that a point taken now holds
+  // for the writes before it: for a reader that looks again on a storage
+  // no copy went from or into since its last point (a pass over the bitmap;
+  // copies from or into the storage older than the notes reach back are
+  // then made in full). A write is noted when its address is handed out, so
+  // no address handed out before the new mark may be written after it (as
+  // for a copy).
+  void StartMark() { BumpMark(); }
+  // For a reader asking of many spans at once: words [first, last] of the
+  // bitmap of the stripes written since the point (word w into out[w -
+  // first]; a span's bits there are BitsInOneWord's); false when the notes
+  // cannot tell.
+  bool WrittenWordsSince(WritePoint since, uint32_t first, uint32_t last, uint64_t* out) const;
 
   // Notes the stripes as written (an address kept by its owner is being
   // handed out for writing): a few bit operations, whatever the span.
@@ -273,6 +295,7 @@ class FrameStorage {
   // Whether this storage holds a copy of o that only stripes either side
   // noted since differ from, with the same pages.
   bool HoldsEarlierCopyOf(const FrameStorage& o) const;
+  // Copies them, and notes them as written under the present mark.
   bool CopyNotedStripes(const FrameStorage& o);
   void CopyAll(const FrameStorage& o);
   // Whether this storage's words and heads are o's (checked copies).
@@ -303,8 +326,9 @@ class FrameStorage {
   std::vector<uint32_t> pageWords_;  // capacity of each made page
 
   // Write notes (not state). lineage_ names this storage's content: it is
-  // renewed whenever the content is replaced as a whole (a copy into it, a
-  // restore) and moves with the content. writeMark_ goes up at each copy
+  // renewed whenever the content is replaced as a whole (a full copy into
+  // it, a restore) and moves with the content; a copy of noted stripes
+  // notes what it moved instead. writeMark_ goes up at each copy
   // made from or into this storage; written_ is the bitmap of the stripes
   // written under the present mark, history_ that of each of the last
   // kMarksKept marks (mark m in slot m % kMarksKept), valid for the marks
@@ -317,6 +341,7 @@ class FrameStorage {
   mutable std::vector<uint64_t> written_;
   mutable std::vector<uint64_t> history_;
   std::vector<uint32_t> stripeBase_;  // first stripe of each page in use
+  uint64_t pagesStamp_ = NewLineage();  // see PagesStamp()
   // As a copy: the lineage it was copied from, that source's mark at the
   // copy, and this storage's own mark just after it.
   uint64_t copiedFrom_ = 0;

@@ -214,7 +214,24 @@ struct WalkedBytes {
   uint64_t layout = 0;  // the last walk's frame layout; 0: none
   uint64_t epoch = 0;   // the trigger epoch the bytes were kept in
   bool ready = false;   // the runs and bytes are the last walk's
+  // When the bytes were last known to be the runs' (a run whose stripes
+  // no write reached since is as kept, and is not compared).
+  FrameStorage::WritePoint point;
   std::vector<Run> runs;
+  std::vector<FrameStorage::Span> spans;  // each run's stripes
+  // Past every bitmap word: never unwritten.
+  static constexpr FrameStorage::Span kAlwaysCompared{0, ~uint32_t{0}};
+  // Each run's stripes as bits of one word of `written`, the bitmap words
+  // [firstWord, firstWord + written.size() - 1) of the stripes written since
+  // `point`; a run in more than one word looks at the last, which is all set.
+  struct Check {
+    uint32_t at;
+    uint64_t bits;
+  };
+  std::vector<Check> checks;
+  uint32_t firstWord = 0;
+  std::vector<uint64_t> written;
+  uint64_t pages = 0;  // the storage's pages stamp the spans were found under
   std::vector<uint8_t> bytes;
   std::vector<Kind> kinds;      // by place in the collider list
   std::vector<EntityCollider> components;  // the list the runs were found in
@@ -223,11 +240,18 @@ struct WalkedBytes {
   // components of one type while its runs are found.
   std::vector<Kind> found;
   std::vector<uint32_t> differing;
-  std::vector<const uint8_t*> pieces;
+  struct Piece {
+    const uint8_t* at;
+    FrameStorage::Span span;
+  };
+  std::vector<Piece> pieces;
 
   // Room for a list of `colliders`, so that a match's steps seldom grow the lists.
   void Reserve(size_t colliders) {
     runs.reserve(colliders);
+    spans.reserve(colliders);
+    checks.reserve(colliders);
+    written.reserve(64);
     bytes.reserve(colliders * (sizeof(PhysicsCollider3D) + sizeof(Transform3D)));
     kinds.reserve(colliders);
     components.reserve(colliders);
@@ -243,28 +267,69 @@ struct WalkedBytes {
     return list.size() == components.size() &&
            (list.empty() || std::memcmp(list.data(), components.data(), list.size_bytes()) == 0);
   }
-  // Whether every run's bytes are as kept; the runs that are not are listed.
-  [[gnu::noinline]] bool Unchanged() {
+  // A point in a mark of its own, so that the next look sees only the
+  // writes after it: a copy from or into the frame since the last point
+  // started one already; else it is started here (a match played without
+  // copies would otherwise count every stripe it ever wrote). The step takes
+  // it where no system holds an address handed out for writing.
+  void TakePoint(Frame& f) {
+    const FrameStorage::WritePoint now = f.WritePoint();
+    if (now.lineage == point.lineage && now.mark == point.mark) f.StartWriteMark();
+    point = f.WritePoint();
+  }
+  // Whether every run's bytes are as kept (those no write reached since the
+  // point are, uncompared); the runs that are not are listed.
+  [[gnu::noinline]] bool Unchanged(Frame& f) {
     differing.clear();
-    for (size_t k = 0; k < runs.size(); ++k)
+    // The spans hold while the pages they were found in stay where they are.
+    const size_t words = written.empty() ? 0 : written.size() - 1;
+    if (words > 0 && (pages != f.StoragePagesStamp() ||
+                      !f.WrittenWordsSince(point, firstWord, firstWord + uint32_t(words) - 1, written.data())))
+      std::fill_n(written.begin(), words, ~uint64_t{0});
+    for (size_t k = 0; k < runs.size(); ++k) {
+      if ((written[checks[k].at] & checks[k].bits) == 0) continue;
       if (std::memcmp(runs[k].at, bytes.data() + runs[k].offset, runs[k].size) != 0) differing.push_back(uint32_t(k));
+    }
+    if (differing.empty()) TakePoint(f);
     return differing.empty();
+  }
+  // The runs' checks, from their spans.
+  void PlaceChecks() {
+    uint32_t first = ~uint32_t{0}, last = 0;
+    for (const FrameStorage::Span& sp : spans) {
+      if (FrameStorage::BitsInOneWord(sp) == 0) continue;
+      first = std::min(first, sp.first >> 6);
+      last = std::max(last, sp.first >> 6);
+    }
+    firstWord = first <= last ? first : 0;
+    const size_t words = first <= last ? last - first + 1 : 0;
+    written.assign(words + 1, ~uint64_t{0});
+    checks.clear();
+    for (const FrameStorage::Span& sp : spans) {
+      const uint64_t bits = FrameStorage::BitsInOneWord(sp);
+      if (bits == 0) checks.push_back({uint32_t(words), 1});
+      else checks.push_back({(sp.first >> 6) - firstWord, bits});
+    }
   }
   // Keeps the bytes the walk of `list` just read, whose kinds it found in
   // `found`; `compared`: Unchanged() was asked of this list in this step.
-  void Keep(const Frame& f, std::span<const EntityCollider> list, bool compared) {
+  void Keep(Frame& f, std::span<const EntityCollider> list, bool compared) {
     const bool sameLayout = frame == &f && layout == f.Layout();
+    // Spans found in pages no longer where they were are found again.
+    const bool samePages = pages == f.StoragePagesStamp();
     frame = &f;
     layout = f.Layout();
-    if (sameLayout && ready && compared && found == kinds) {
+    if (sameLayout && samePages && ready && compared && found == kinds) {
       for (uint32_t k : differing) std::memcpy(bytes.data() + runs[k].offset, runs[k].at, runs[k].size);
+      TakePoint(f);
       return;
     }
     // The runs follow from the components' addresses and kinds alone: a list
     // like the one they were found for (a frame restored over one of the same
     // layout, as a rollback does every frame) takes them as they are.
-    if (found == kinds && Lists(list)) {
+    if (samePages && found == kinds && Lists(list)) {
       for (const Run& r : runs) std::memcpy(bytes.data() + r.offset, r.at, r.size);
+      TakePoint(f);
       ready = true;
       return;
     }
@@ -277,28 +342,46 @@ struct WalkedBytes {
     kinds.swap(found);
     movers.clear();
     runs.clear();
+    spans.clear();
     size_t total = 0;
     // Each type's components by address, side by side ones joined.
-    auto addSorted = [&](std::vector<const uint8_t*>& at, size_t size) {
-      std::sort(at.begin(), at.end(), std::less<>());
-      for (const uint8_t* a : at) {
-        if (!runs.empty() && runs.back().at + runs.back().size == a) runs.back().size += size;
-        else runs.push_back({a, size, total});
+    auto addSorted = [&](std::vector<Piece>& at, size_t size) {
+      std::sort(at.begin(), at.end(), [](const Piece& a, const Piece& b) { return std::less<>()(a.at, b.at); });
+      for (const Piece& a : at) {
+        if (!runs.empty() && runs.back().at + runs.back().size == a.at) {
+          runs.back().size += size;
+          spans.back() = {std::min(spans.back().first, a.span.first), std::max(spans.back().last, a.span.last)};
+        } else {
+          runs.push_back({a.at, size, total});
+          spans.push_back(a.span);
+        }
         total += size;
       }
     };
+    // A component the frame does not place where the list does has no
+    // stripes to trust: its run is always compared.
+    auto spanOf = [&]<class T>(const T* listed, EntityRef e) {
+      FrameStorage::Span span;
+      if (f.GetKeepingSpan<T>(e, span) != listed || span.first > span.last) return kAlwaysCompared;
+      return span;
+    };
     pieces.clear();
     for (size_t i = 0; i < list.size(); ++i) {
-      pieces.push_back(reinterpret_cast<const uint8_t*>(list[i].collider));
+      pieces.push_back({reinterpret_cast<const uint8_t*>(list[i].collider), spanOf(list[i].collider, list[i].entity)});
       if (kinds[i] == kMover) movers.push_back(uint32_t(i));
     }
     addSorted(pieces, sizeof(PhysicsCollider3D));
     pieces.clear();
-    for (size_t i = 0; i < list.size(); ++i)
-      if (kinds[i] == kTrigger) pieces.push_back(reinterpret_cast<const uint8_t*>(list[i].transform));
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (kinds[i] != kTrigger) continue;
+      pieces.push_back({reinterpret_cast<const uint8_t*>(list[i].transform), spanOf(list[i].transform, list[i].entity)});
+    }
     addSorted(pieces, sizeof(Transform3D));
+    pages = f.StoragePagesStamp();
+    PlaceChecks();
     bytes.resize(total);
     for (const Run& r : runs) std::memcpy(bytes.data() + r.offset, r.at, r.size);
+    TakePoint(f);
     ready = true;
   }
 };
@@ -525,7 +608,7 @@ static void StepTriggers(Frame& f, TriggerMemo& w, const bool keepsBytes) {
       (walked.layout == f.Layout() || walked.Lists(colliders))) {
     compared = true;
     walked.layout = f.Layout();  // the runs hold for this list whatever its layout
-    if (walked.Unchanged()) {
+    if (walked.Unchanged(f)) {
       for (uint32_t i : walked.movers) addMover(colliders[i], *colliders[i].collider);
       sameTriggers = w.triggers.size();
     }

@@ -485,6 +485,56 @@ TEST(FrameStorageNotes, UnwrittenHoldsUntilTheSpanOrTheContentChanges) {
   EXPECT_FALSE(copy.Unwritten(s.Point(), spanA));
 }
 
+// A rollback's restore: the prediction holds an earlier copy of the verified
+// storage, so the restore moves only what either side wrote since. A point
+// the prediction took before it sees every stripe the restore changed as
+// written (the prediction's own writes it undid as well as the verified
+// side's) and holds for the rest; a copy made of the prediction before the
+// restore, made again, still gives it exactly.
+TEST(FrameStorageNotes, ARestoreOfWrittenStripesCountsThemAsWrittenSinceAnEarlierPoint) {
+  FrameStorage verified;
+  const FrameStorage::Ref a = verified.AllocateExact(64), b = verified.AllocateExact(64);
+  const FrameStorage::Ref c = verified.AllocateExact(64);
+  const FrameStorage::Span spanA = verified.SpanOf(a, 64), spanB = verified.SpanOf(b, 64);
+  const FrameStorage::Span spanC = verified.SpanOf(c, 64);
+  ASSERT_LT(spanA.last, spanB.first);
+  ASSERT_LT(spanB.last, spanC.first);
+  FrameStorage predicted = verified;
+  predicted.Write(a, 1)[0] = 7;  // a guess the verified side never makes
+  FrameStorage kept = predicted;  // also starts the next mark of the prediction
+  const FrameStorage::WritePoint p = predicted.Point();
+  ASSERT_TRUE(predicted.Unwritten(p, spanA) && predicted.Unwritten(p, spanB) && predicted.Unwritten(p, spanC));
+  verified.Write(b, 1)[0] = 9;
+  const uint64_t striped = FrameStorage::StripedCopies();
+  const uint64_t misses = FrameStorage::CheckedCopyMisses();
+  {
+    FrameStorage::CheckedCopies checked;
+    predicted = verified;
+  }
+  ASSERT_EQ(FrameStorage::StripedCopies() - striped, 1u);
+  EXPECT_EQ(predicted.Words(a)[0], 0u);
+  EXPECT_EQ(predicted.Words(b)[0], 9u);
+  EXPECT_FALSE(predicted.Unwritten(p, spanA));
+  EXPECT_FALSE(predicted.Unwritten(p, spanB));
+  EXPECT_TRUE(predicted.Unwritten(p, spanC));
+  // The same asked of the bitmap's words at once.
+  ASSERT_EQ(spanA.first / 64, spanC.last / 64);
+  uint64_t word = 0;
+  ASSERT_TRUE(predicted.WrittenWordsSince(p, spanA.first / 64, spanA.first / 64, &word));
+  EXPECT_NE(word & FrameStorage::BitsInOneWord(spanA), 0u);
+  EXPECT_NE(word & FrameStorage::BitsInOneWord(spanB), 0u);
+  EXPECT_EQ(word & FrameStorage::BitsInOneWord(spanC), 0u);
+  EXPECT_FALSE(verified.WrittenWordsSince(p, spanA.first / 64, spanA.first / 64, &word));
+  {
+    FrameStorage::CheckedCopies checked;
+    kept = predicted;
+  }
+  EXPECT_EQ(FrameStorage::StripedCopies() - striped, 2u);
+  EXPECT_EQ(FrameStorage::CheckedCopyMisses(), misses);
+  EXPECT_EQ(kept.Words(a)[0], 0u);
+  EXPECT_EQ(kept.Words(b)[0], 9u);
+}
+
 // The frame's readers of the notes: a type's components (all its chunks)
 // and a list's block count as written once a writable look-up or a list
 // write touched them, and not when they were only read.

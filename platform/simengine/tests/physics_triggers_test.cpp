@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -793,6 +794,144 @@ TEST(PhysicsTriggers, ContactsOfAPredictionRestoredInPlaceAreThoseOfTryingEveryT
     if (frame < 12 || frame >= 16) moved.position = V(5, 0, 0);
   }
   EXPECT_GT(total, 150u);  // enough contacts for the comparison to mean something
+}
+
+
+// The step leaves the kept bytes of a collider or trigger transform
+// uncompared while no write reached the storage they lie in since its last
+// look, so a write must show whichever way it reached the frame: through a
+// writable look-up, brought by a restore over the frame (one that moves only
+// the stripes either side wrote, among them the frame's own writes it undoes
+// from before the step's look), by a swap of the storage out and back (written
+// or restored over while away), across pages the storage grew, or with the
+// whole state replaced (a move, a snapshot). One trigger lies far from the
+// mover's storage and from every other write; each case moves it onto the
+// mover, switches its collider off and on, and moves it off, and each change
+// must show at the next step as trying every pair finds it.
+TEST(PhysicsTriggers, AWriteToAKeptTriggerShowsWhicheverWayItReachedTheFrame) {
+  struct Place {
+    bool onto = false;
+    bool enabled = true;
+  };
+  // Writes only what differs: a writable look-up notes its component's
+  // stripes even when nothing changes.
+  auto put = [](Frame& g, EntityRef t, Place p) {
+    const FPVector3 at = p.onto ? V(0.4, 0, 0) : V(5, 0, 0);
+    if (std::as_const(g).Get<Transform3D>(t)->position != at) g.Get<Transform3D>(t)->position = at;
+    if (bool(std::as_const(g).Get<PhysicsCollider3D>(t)->enabled) != p.enabled)
+      g.Get<PhysicsCollider3D>(t)->enabled = p.enabled;
+  };
+  using Step = std::function<void(Frame&)>;
+  struct Case {
+    const char* what;
+    // Brings `next` to the target of f (at `now`), by way of `verified`, a
+    // frame f holds an earlier copy of.
+    std::function<void(Frame& f, Frame& verified, EntityRef t, Place now, Place next, const Step& step)> write;
+  };
+  const std::vector<Case> cases = {
+      {"a writable look-up", [&](Frame& f, Frame&, EntityRef t, Place, Place next, const Step&) { put(f, t, next); }},
+      {"a restore bringing the other side's write",
+       [&](Frame& f, Frame& verified, EntityRef t, Place, Place next, const Step&) {
+         put(verified, t, next);
+         f = verified;
+       }},
+      {"a restore undoing the frame's own write from before the step's look",
+       [&](Frame& f, Frame& verified, EntityRef t, Place now, Place next, const Step& step) {
+         put(verified, t, next);
+         f = verified;
+         put(f, t, now);
+         step(f);
+         step(f);
+         f = verified;
+       }},
+      {"a swap out, a write away, a swap back",
+       [&](Frame& f, Frame& verified, EntityRef t, Place, Place next, const Step&) {
+         Frame away = verified;
+         f.swap(away);
+         put(away, t, next);
+         f.swap(away);
+       }},
+      {"a swap out, a restore over it away, a swap back",
+       [&](Frame& f, Frame& verified, EntityRef t, Place, Place next, const Step&) {
+         Frame away = verified;
+         f.swap(away);
+         put(verified, t, next);
+         away = verified;
+         f.swap(away);
+       }},
+      {"a page grown, looked at, then a write",
+       [&](Frame& f, Frame&, EntityRef t, Place, Place next, const Step& step) {
+         (void)f.AllocateList<int64_t>(uint32_t{1} << 16);  // more than any page yet: one of its own
+         step(f);
+         step(f);
+         put(f, t, next);
+       }},
+      {"a restore from a frame that grew a page",
+       [&](Frame& f, Frame& verified, EntityRef t, Place, Place next, const Step&) {
+         (void)verified.AllocateList<int64_t>(uint32_t{1} << 16);
+         put(verified, t, next);
+         f = verified;
+       }},
+      {"a move of another state in", [&](Frame& f, Frame&, EntityRef t, Place, Place next, const Step&) {
+         Frame other = f;
+         put(other, t, next);
+         f = std::move(other);
+       }},
+      {"a snapshot restored", [&](Frame& f, Frame&, EntityRef t, Place, Place next, const Step&) {
+         Frame other = f;
+         put(other, t, next);
+         const std::vector<uint8_t> bytes = other.Serialize();
+         ByteReader in(bytes);
+         ASSERT_TRUE(f.Deserialize(in));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto m = std::make_shared<MapAsset>();
+    m->name = std::string("written ") + c.what;
+    World w(m);
+    Frame verified = w.NewFrame();
+    const EntityRef mover = AddBoxCollider(verified, false, V(0, 0, 0), V(0.25, 0.5, 0.25));
+    for (int i = 0; i < 24; ++i) AddBoxCollider(verified, true, V(10, 0, 2 * i), V(0.3, 0.5, 0.3));
+    const EntityRef target = AddBoxCollider(verified, true, V(5, 0, 0), V(0.3, 0.5, 0.3));
+    const std::string pair = "e" + std::to_string(mover.index) + ":e" + std::to_string(target.index);
+    auto touching = [&](Frame& g) {
+      const PhysicsCollider3D& ca = *std::as_const(g).Get<PhysicsCollider3D>(mover);
+      const PhysicsCollider3D& cb = *std::as_const(g).Get<PhysicsCollider3D>(target);
+      const Transform3D& ta = *std::as_const(g).Get<Transform3D>(mover);
+      const Transform3D& tb = *std::as_const(g).Get<Transform3D>(target);
+      const WorldShape sa = WorldShape::Place(ca.shape, ta.position, ta.rotation);
+      const WorldShape sb = WorldShape::Place(cb.shape, tb.position, tb.rotation);
+      return cb.enabled && sa.Bounds().Overlaps(sb.Bounds()) && ShapesOverlap(sa, sb);
+    };
+    auto touched = [&](Frame& g) {
+      for (const TriggerContact& k : g.ReadList(std::as_const(g).GetSingleton<PhysicsSceneState>()->contacts))
+        if (k.entity == mover && k.other == target) return true;
+      return false;
+    };
+    const Step step = [&](Frame& g) {
+      const bool before = touched(g), now = touching(g);
+      std::vector<std::string> want;
+      const std::string tick = std::to_string(g.Number() + 1);
+      if (now) want.push_back(tick + (before ? " stay " : " enter ") + pair);
+      else if (before) want.push_back(tick + " exit " + pair);
+      w.Rec().log.clear();
+      w.Step(g);
+      ASSERT_EQ(w.Rec().log, want);
+    };
+    Frame f = verified;
+    for (int k = 0; k < 3; ++k) step(f);
+    Place now;
+    for (const Place next : {Place{true, true}, Place{true, false}, Place{true, true}, Place{false, true}}) {
+      SCOPED_TRACE(std::string(next.onto ? "onto" : "off") + (next.enabled ? ", on" : ", switched off"));
+      const bool was = touching(f);
+      c.write(f, verified, target, now, next, step);
+      ASSERT_NE(touching(f), was);  // the step must find another contact than its last look did
+      step(f);
+      step(f);
+      now = next;
+    }
+  }
 }
 
 }  // namespace
