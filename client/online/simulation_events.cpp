@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <span>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/kept_state.h"
@@ -108,7 +108,16 @@ struct SimulationEvents::Table {
     freedInDelivery.clear();
   }
 
-  std::unordered_map<int, int> parentOf;  // learned from the events seen
+  // An event id's parent, learned from the events seen (-1 while unknown), by id: the
+  // first 128 ids have their places from the start, so a type first seen in the middle
+  // of a match writes in place instead of making a map node.
+  std::vector<int> parentOf = std::vector<int>(128, -1);
+  void LearnParent(int id, int parent) {
+    if (id < 0) return;  // never asked for: a chain stops at the first negative id
+    if (size_t(id) >= parentOf.size()) parentOf.resize(std::max<size_t>(size_t(id) + 1, 2 * parentOf.size()), -1);
+    parentOf[size_t(id)] = parent;
+  }
+  int ParentOf(int id) const { return size_t(id) < parentOf.size() ? parentOf[size_t(id)] : -1; }
   SimulationRunner* delivering = nullptr;
 };
 
@@ -174,13 +183,12 @@ SimulationRunner* SimulationEvents::Delivering() {
 
 void SimulationEvents::Publish(const EventBase& event, SimulationRunner& game) {
   Table& t = Current();
-  t.parentOf[event.Id()] = event.ParentId();
+  t.LearnParent(event.Id(), event.ParentId());
   int chain[8];
   int links = 0;
   for (int p = event.ParentId(); p >= 0 && links < 8;) {
     chain[links++] = p;
-    auto it = t.parentOf.find(p);
-    p = it == t.parentOf.end() ? -1 : it->second;
+    p = t.ParentOf(p);
   }
   struct Restore {
     Table& t;

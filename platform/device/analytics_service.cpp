@@ -123,7 +123,13 @@ void AnalyticsService::CloseSink() {
 }
 
 std::string AnalyticsService::JsonLine(const Event& event) {
-  std::string line = "{\"event\":";
+  std::string line;
+  WriteJsonLine(event, line);
+  return line;
+}
+
+void AnalyticsService::WriteJsonLine(const Event& event, std::string& line) {
+  line.assign("{\"event\":");
   AppendJsonString(line, event.name);
   for (const auto& [name, value] : event.parameters) {
     line += ',';
@@ -135,14 +141,14 @@ std::string AnalyticsService::JsonLine(const Event& event) {
     else line += NumberText(std::get<double>(value));
   }
   line += '}';
-  return line;
 }
 
 void AnalyticsService::Send(Event event) {
   if (sink != nullptr) {
-    const std::string line = JsonLine(event) + "\n";
+    WriteJsonLine(event, sinkLine);
+    sinkLine += '\n';
     // Written and flushed per event: a crash or a kill later keeps every line before it.
-    if (std::fwrite(line.data(), 1, line.size(), sink) != line.size() || std::fflush(sink) != 0) {
+    if (std::fwrite(sinkLine.data(), 1, sinkLine.size(), sink) != sinkLine.size() || std::fflush(sink) != 0) {
       std::fclose(sink);
       sink = nullptr;  // a full disk stops the file, never the game
     }

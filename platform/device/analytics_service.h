@@ -52,9 +52,12 @@ class AnalyticsService {
   static std::string JsonLine(const Event& event);
 
  private:
+  static void WriteJsonLine(const Event& event, std::string& line);  // in place of line's text
+
   std::vector<Event> events;
   std::FILE* sink = nullptr;
   std::filesystem::path sinkPath;
+  std::string sinkLine;  // the last line written to the sink: the next one is written in its room
 };
 
 }  // namespace ht

@@ -31,6 +31,7 @@ class RecycledBlocks {
  public:
   using value_type = T;
   static constexpr std::size_t kMaxKept = 4096;
+  static constexpr std::size_t kFirstRoom = 256;
 
   RecycledBlocks() noexcept = default;
   template <class U>
@@ -57,6 +58,9 @@ class RecycledBlocks {
       std::lock_guard<std::mutex> hold(bin.lock);
       if (bin.blocks.size() < kMaxKept) {
         try {
+          // Room for the blocks of a busy frame at once: the list grown one doubling at a
+          // time took a heap block of its own whenever more were freed than ever before.
+          if (bin.blocks.capacity() == 0) bin.blocks.reserve(kFirstRoom);
           bin.blocks.push_back(block);
           return;
         } catch (const std::bad_alloc&) {

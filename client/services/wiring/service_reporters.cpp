@@ -69,6 +69,7 @@ std::optional<AnalyticsProfile> LoadedProfile() {
     if (c.idCharacters == d.kidSelected) p.kidName = c.name;
   for (const auto& c : catalogue.listHorrors)
     if (c.idCharacters == d.horrorSelected) p.horrorName = c.name;
+  p.kidTrophies.reserve(d.charactersManager.listKids.size());
   for (const auto& kid : d.charactersManager.listKids) {
     if (kid.idCharacter == d.kidSelected) p.kidLevel = kid.level;
     p.kidTrophies.push_back(kid.totalTrophies);
