@@ -1,5 +1,7 @@
 #include "client/view/characters/character_vfx_manager.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "client/foundation/events_manager.h"
@@ -36,6 +38,14 @@ void PlayIf(ParticleSystem* p) {
 }
 void StopIf(ParticleSystem* p) {
   if (p != nullptr) p->Stop();
+}
+
+// A sound event's name made of a prefix and a horror's id, written in the caller's room:
+// the names are longer than a string's own room.
+template <size_t N>
+std::string_view Numbered(char (&room)[N], std::string_view prefix, int id) {
+  const auto written = fmt::format_to_n(room, N, "{}{:04d}", prefix, id);
+  return {room, std::min(written.size, N)};
 }
 
 }  // namespace
@@ -228,7 +238,8 @@ void CharacterVFXManager::OnInitTurnIntoBoss(const EventCharacterInitTurnIntoBos
     TransformVFX->gameObject()->SetActive(true);
     TransformVFX->Play();
   }
-  Post(fmt::format("Character_Transformation{:04d}", HorrorIdOf(Entity())));
+  char name[48];
+  Post(Numbered(name, "Character_Transformation", HorrorIdOf(Entity())));
 }
 
 void CharacterVFXManager::OnTurnIntoBoss(const EventCharacterTurnIntoBoss& e) {
@@ -259,10 +270,12 @@ void CharacterVFXManager::OnBossInShock(const EventBossInShock& e) {
 
 void CharacterVFXManager::OnBossHitKillSound(const EventBossHitKill& e) {
   if (e.bossKiller != Entity()) return;
-  if (e.kidKilled.IsValid())
-    Post(fmt::format("Horror_Instakill{:04d}", HorrorIdOf(e.bossKiller)));
-  else
+  if (e.kidKilled.IsValid()) {
+    char name[48];
+    Post(Numbered(name, "Horror_Instakill", HorrorIdOf(e.bossKiller)));
+  } else {
     Post("Character_Attack");
+  }
 }
 
 void CharacterVFXManager::OnBossHitKillEffects(const EventBossHitKill& e) {

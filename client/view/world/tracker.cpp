@@ -21,6 +21,7 @@
 #include "simulation/model/abilities.h"
 #include "simulation/model/character_fields.h"
 #include "simulation/model/events.h"
+#include "simulation/model/game_globals.h"
 
 namespace ht {
 
@@ -36,6 +37,9 @@ float Distance(Vector3 a, Vector3 b) {
 void TrackerManager::Awake() {
   listTracks.clear();
   listEntityHorror.clear();
+  // Room for every seat: a character turning into the horror in the middle of a match
+  // is listed without growing it.
+  listEntityHorror.reserve(GameGlobals::kPlayers);
   instance = this;
 }
 void TrackerManager::OnDestroy() {
