@@ -212,6 +212,15 @@ struct PlacedCollider {
 // match's MoveMemo so a warm match does not allocate; their contents never
 // outlive the move that filled them.
 struct CandidateLists {
+  // Made with room for a crowded region's colliders: grown item by item, the
+  // lists allocated several times each over a match's first moves.
+  static constexpr size_t kRoom = 64;
+  CandidateLists() {
+    items.reserve(kRoom);
+    tried.reserve(kRoom);
+    outside.reserve(kRoom);
+    entities.reserve(kRoom);
+  }
   std::vector<int32_t> items, tried, outside;
   std::vector<PlacedCollider> entities;
 };

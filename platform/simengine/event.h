@@ -81,9 +81,10 @@ class EventCollector {
   }
   ~EventCollector();
 
-  // Spares made of each raised type at the first tick: more events of one type in a
-  // tick than this are few (the shots of a volley, the hits of an area).
-  static constexpr int kStockedSpares = 8;
+  // Spares made of each raised type at the first tick: one for each of a full match's
+  // sixteen characters (its start sets them all up in one tick, an event or two of a
+  // type each); more events of one type in a tick than this are few.
+  static constexpr int kStockedSpares = 16;
 
   void Begin(int32_t tick, bool verified) {
     if (!stocked_) Stock();

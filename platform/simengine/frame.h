@@ -926,7 +926,14 @@ EntitySelection Frame::Filter() const {
   const Viewed* components = walked.components.data();
   const int32_t base = walked.mapBase;
   const uint32_t len = walked.mapLen;
-  for (uint32_t k = uint32_t(pools_[size_t(rarest)].lowestEntity - base); k < len; ++k) {
+  // Room for the whole map at once: a first walk grew the list holder by
+  // holder, several times for a kind of a few dozen entities. (Still twice
+  // the room before, as pushing would: a map that widens by an entity at a
+  // time must not take a list each time.)
+  const uint32_t first = uint32_t(pools_[size_t(rarest)].lowestEntity - base);
+  if (first < len && cached.items.capacity() < len - first)
+    cached.items.reserve(std::max(size_t(len - first), 2 * cached.items.capacity()));
+  for (uint32_t k = first; k < len; ++k) {
     if (!components[k].component) continue;
     const int32_t i = base + int32_t(k);
     if constexpr (sizeof...(C) > 1) {

@@ -53,6 +53,7 @@
 // both selections are being read, it walks a Filter of its own.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <tuple>
@@ -392,8 +393,12 @@ void ForEachKept(Frame& f, Fn&& fn) {
     if (!kept_selection_detail::StillHeld(f, kept)) {
       kept.entries.clear();
       kept.written.Clear();
-      for (EntityRef e : f.Filter<kept_selection_detail::TypeOf<C>...>())
-        kept.entries.push_back(kept_selection_detail::Take<C...>(f, e, kept.written));
+      // Room for them all at once (a first fill grew the list entry by entry),
+      // and twice the room before, as pushing would, when there is more.
+      const EntitySelection selection = f.Filter<kept_selection_detail::TypeOf<C>...>();
+      if (kept.entries.capacity() < selection.size())
+        kept.entries.reserve(std::max(selection.size(), 2 * kept.entries.capacity()));
+      for (EntityRef e : selection) kept.entries.push_back(kept_selection_detail::Take<C...>(f, e, kept.written));
     } else if (kept.frame != &f) {
       // The same pages, now another frame's (frames swapped or moved): the
       // Noting places name that frame's storage from here on.

@@ -25,20 +25,15 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-void AppendUtf16(std::u16string& out, char32_t c) {
-  if (c < 0x10000) {
-    out += char16_t(c);
-  } else {
+// Each UTF-16 unit of `s` in order to put(unit), until put says it wants no
+// more (returns false).
+template <class Put>
+void DecodeUtf8(std::string_view s, Put&& put) {
+  auto append = [&](char32_t c) {
+    if (c < 0x10000) return put(char16_t(c));
     c -= 0x10000;
-    out += char16_t(0xD800 + (c >> 10));
-    out += char16_t(0xDC00 + (c & 0x3FF));
-  }
-}
-}  // namespace
-
-std::u16string Utf8ToUtf16(std::string_view s) {
-  std::u16string out;
-  out.reserve(s.size());
+    return put(char16_t(0xD800 + (c >> 10))) && put(char16_t(0xDC00 + (c & 0x3FF)));
+  };
   size_t i = 0;
   while (i < s.size()) {
     auto b = uint8_t(s[i]);
@@ -46,7 +41,7 @@ std::u16string Utf8ToUtf16(std::string_view s) {
     char32_t c = 0;
     char32_t min = 0;
     if (b < 0x80) {
-      out += char16_t(b);
+      if (!put(char16_t(b))) return;
       ++i;
       continue;
     } else if ((b & 0xE0) == 0xC0) {
@@ -56,7 +51,7 @@ std::u16string Utf8ToUtf16(std::string_view s) {
     } else if ((b & 0xF8) == 0xF0) {
       extra = 3, c = b & 0x07, min = 0x10000;
     } else {
-      AppendUtf16(out, kReplacement);
+      if (!append(kReplacement)) return;
       ++i;
       continue;
     }
@@ -70,14 +65,34 @@ std::u16string Utf8ToUtf16(std::string_view s) {
       c = (c << 6) | (uint8_t(s[j]) & 0x3F);
     }
     if (!ok || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-      AppendUtf16(out, kReplacement);
+      if (!append(kReplacement)) return;
       i = ok ? j : std::max(j, i + 1);
       continue;
     }
-    AppendUtf16(out, c);
+    if (!append(c)) return;
     i = j;
   }
+}
+}  // namespace
+
+std::u16string Utf8ToUtf16(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  DecodeUtf8(s, [&](char16_t u) {
+    out += u;
+    return true;
+  });
   return out;
+}
+
+size_t Utf8ToUtf16Prefix(std::string_view utf8, char16_t* out, size_t maxUnits) {
+  size_t n = 0;
+  DecodeUtf8(utf8, [&](char16_t u) {
+    if (n == maxUnits) return false;
+    out[n++] = u;
+    return true;
+  });
+  return n;
 }
 
 std::string Utf16ToUtf8(std::u16string_view s) {

@@ -29,6 +29,8 @@ namespace ht {
 // U+FFFD; unpaired surrogates become U+FFFD on the way back.
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
+// The first (at most) `maxUnits` units of Utf8ToUtf16(utf8) into `out`; returns how many.
+size_t Utf8ToUtf16Prefix(std::string_view utf8, char16_t* out, size_t maxUnits);
 // The longest prefix of at most `maxUnits` UTF-16 units that does not end in
 // the first half of a surrogate pair.
 std::u16string_view CutToUnits(std::u16string_view text, size_t maxUnits);
@@ -55,7 +57,12 @@ struct QStringN {
     t.SetUnits(CutToUnits(text, kUnitCapacity));
     return t;
   }
-  static QStringN CutUtf8(std::string_view utf8) { return Cut(Utf8ToUtf16(utf8)); }
+  // Decoded only as far as a cut looks (the room and one unit more), in place:
+  // a whole decoded copy took heap room for every bot's nickname.
+  static QStringN CutUtf8(std::string_view utf8) {
+    std::array<char16_t, kUnitCapacity + 1> units;
+    return Cut(std::u16string_view(units.data(), Utf8ToUtf16Prefix(utf8, units.data(), units.size())));
+  }
 
   int Length() const { return ByteCount / 2; }
   bool IsEmpty() const { return ByteCount == 0; }

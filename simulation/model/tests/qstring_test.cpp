@@ -65,6 +65,33 @@ TEST(QStringTest, CuttingNeverSplitsASurrogatePair) {
   EXPECT_TRUE(AssignAuthoredText(authored, "ok"));
 }
 
+// CutUtf8 decodes only the units a cut can keep: each text cuts as its whole
+// decoded form does, at the room's edge, a pair across it, and bad sequences.
+TEST(QStringTest, CuttingUtf8DecodesOnlyWhatTheCutKeepsAndAgreesWithTheWholeText) {
+  const std::string ten(10, 'a');
+  const std::string cases[] = {
+      "",
+      "Zoë",
+      ten,                                // fits with room to spare
+      ten + "b",                          // exactly the room
+      ten + "bc",                         // one unit over
+      ten + "🎃",                         // the pair would straddle units 11 and 12
+      std::string(9, 'a') + "🎃z",        // the pair ends the room
+      ten + "\xE2\x82",                   // a sequence cut short at the edge
+      std::string(9, 'a') + "\xFF\xC0\x80",  // bad bytes become replacements
+      std::string(40, 'x') + "ë",
+  };
+  for (const std::string& text : cases) {
+    const QString24 cut = QString24::CutUtf8(text);
+    const QString24 whole = QString24::Cut(Utf8ToUtf16(text));
+    EXPECT_EQ(cut.ToU16String(), whole.ToU16String()) << text;
+    EXPECT_EQ(cut.ByteCount, whole.ByteCount) << text;
+  }
+  char16_t units[3];
+  EXPECT_EQ(Utf8ToUtf16Prefix("a🎃b", units, 2), 2u);  // the pair's first half, as the whole decode has it
+  EXPECT_EQ(units[1], Utf8ToUtf16("a🎃b")[1]);
+}
+
 TEST(QStringTest, SerializesCountThenUsedBytesAndRefusesCorruptCounts) {
   ByteWriter w;
   QString24().Serialize(w);
