@@ -17,7 +17,6 @@ glm::quat ToGlm(Quaternion q) { return glm::quat(q.w, q.x, q.y, q.z); }
 Quaternion FromGlm(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
 glm::vec3 ToGlm(Vector3 v) { return {v.x, v.y, v.z}; }
 Vector3 FromGlm(glm::vec3 v) { return {v.x, v.y, v.z}; }
-float Clamp01(float w) { return std::isnan(w) ? 0.f : std::clamp(w, 0.f, 1.f); }
 
 constexpr float kTiny = 1e-6f;
 
@@ -60,7 +59,7 @@ Quaternion FromToRotation(Vector3 from, Vector3 to) {
 }
 
 Quaternion Slerp(Quaternion a, Quaternion b, float t) {
-  t = Clamp01(t);
+  t = HumanIk::Weight(t);
   if (t <= 0) return a;
   if (t >= 1) return b;
   glm::quat qa = ToGlm(a), qb = ToGlm(b);
@@ -73,7 +72,7 @@ void SolveTwoBone(Transform& root, Transform& mid, Transform& tip, const TwoBone
   // are read as the bones keep them; a turn marks the bones below it, so a read after it
   // composes them afresh.
   const WorldPlacement rootParent = root.parentWorld();
-  float weight = Clamp01(goal.positionWeight);
+  float weight = HumanIk::Weight(goal.positionWeight);
   Quaternion rootBefore = root.localRotation(), midBefore = mid.localRotation();
   if (weight > 0) {
     const WorldPlacement& rootPlaced = root.placement();
@@ -90,7 +89,7 @@ void SolveTwoBone(Transform& root, Transform& mid, Transform& tip, const TwoBone
 
       // The bend plane: the current bend, pulled toward the hint by its weight.
       std::optional<glm::vec3> bend = Across(b - a, dir);
-      float hintWeight = Clamp01(goal.hintWeight);
+      float hintWeight = HumanIk::Weight(goal.hintWeight);
       if (goal.hint && hintWeight > 0) {
         if (auto toHint = Across(ToGlm(*goal.hint) - a, dir)) {
           glm::vec3 mixed = bend ? glm::mix(*bend, *toHint, hintWeight) : *toHint;
@@ -121,7 +120,7 @@ void SolveTwoBone(Transform& root, Transform& mid, Transform& tip, const TwoBone
     }
   }
   if (goal.tipRotation) {
-    float rw = Clamp01(goal.rotationWeight);
+    float rw = HumanIk::Weight(goal.rotationWeight);
     if (rw > 0) {
       const Quaternion tipNow = tip.rotation();
       tip.SetRotationUnder(tip.parentWorld(), Slerp(tipNow, *goal.tipRotation, rw));
@@ -130,7 +129,7 @@ void SolveTwoBone(Transform& root, Transform& mid, Transform& tip, const TwoBone
 }
 
 void AimBone(Transform& bone, Vector3 aimAxis, Vector3 target, float weight, float maxDegrees) {
-  weight = Clamp01(weight);
+  weight = HumanIk::Weight(weight);
   if (weight <= 0) return;
   const WorldPlacement parent = bone.parentWorld();
   const WorldPlacement& placed = bone.placement();

@@ -63,6 +63,9 @@ struct HumanIkBones {
 
 class HumanIk {
  public:
+  // A weight within 0..1 (NaN: 0), as every goal and solve takes it.
+  static float Weight(float w) { return std::isnan(w) ? 0.f : std::clamp(w, 0.f, 1.f); }
+
   // Inline: an IK listener sets a dozen goals a character a frame.
   void SetIKPosition(AvatarIKGoal goal, Vector3 position) { set.limbs[static_cast<int>(goal)].position = position; }
   void SetIKPositionWeight(AvatarIKGoal goal, float weight) {
@@ -106,8 +109,6 @@ class HumanIk {
   void Reset();
 
  private:
-  // A weight within 0..1 (NaN: 0).
-  static float Weight(float w) { return std::isnan(w) ? 0.f : std::clamp(w, 0.f, 1.f); }
   struct Goal {
     Vector3 position;
     float positionWeight = 0;
