@@ -35,10 +35,48 @@ size_t FirstSlot(int32_t id, size_t slots) {
   return size_t((uint64_t(spread) * slots) >> 32);
 }
 
-// What a transition without an exit time is tested with: it reads nothing of it.
-const AnimatorStateInfo kNoStateInfo;
+}  // namespace
+
+// The parameter look-ups are inline in the setters and getters below (the views make
+// about 170 of them a frame); the warnings of a missing one are kept out of their way.
+inline const Animator::Parameter* Animator::ParameterOf(int32_t id) const {
+  if (parameters.empty()) return nullptr;
+  const size_t mask = parameters.size() - 1;
+  for (size_t at = FirstSlot(id, parameters.size());; at = (at + 1) & mask) {
+    const Parameter& slot = parameters[at];
+    if (slot.def == nullptr) return nullptr;
+    if (parameterIds[at] == id) return &slot;
+  }
+}
+
+inline Animator::Parameter* Animator::ParameterOf(int32_t id) {
+  return const_cast<Parameter*>(std::as_const(*this).ParameterOf(id));
+}
+
+namespace {
+
+[[gnu::cold, gnu::noinline]] void WarnOfParameter(int32_t id, const AnimatorParameterDef* found) {
+  if (found == nullptr)
+    EngineLog::Warning(fmt::format("Animator: parameter {} does not exist", id));
+  else
+    EngineLog::Warning(fmt::format("Animator: parameter \"{}\" is of another type", found->name));
+}
 
 }  // namespace
+
+inline Animator::Parameter* Animator::Find(int32_t id, AnimatorParameterType type, bool) {
+  Parameter* p = ParameterOf(id);
+  if (p != nullptr && p->def->type == type) [[likely]]
+    return p;
+  WarnOfParameter(id, p != nullptr ? p->def : nullptr);
+  return nullptr;
+}
+
+inline const Animator::Parameter* Animator::Find(int32_t id, AnimatorParameterType type) const {
+  const Parameter* p = ParameterOf(id);
+  if (p == nullptr || p->def->type != type) return nullptr;
+  return p;
+}
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller,
                              const StateBehaviourFactory& factory) {
@@ -69,6 +107,14 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
     parameters[at] = Parameter{&def, def.defaultValue, 0};
   }
   for (const auto& def : current->parameters) parameterAt.push_back(ParameterOf(def.id));
+  auto tested = [this](const std::vector<AnimatorTransitionDef>& transitions) {
+    for (const auto& t : transitions)
+      for (const auto& c : t.conditions) parameterAt[size_t(c.parameter)]->tested = true;
+  };
+  for (const auto& layer : current->layers) {
+    tested(layer.fromAny);
+    for (const auto& state : layer.states) tested(state.transitions);
+  }
   layers.resize(current->layers.size());
   for (size_t l = 0; l < layers.size(); ++l) {
     const auto& def = current->layers[l];
@@ -77,6 +123,9 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
     layer.state = def.defaultState;
     layer.behaviours.resize(def.states.size());
     for (size_t s = 0; s < def.states.size(); ++s) {
+      // Room for the state's behaviours at once (a model built in the middle of a match,
+      // the horror's, grew each list a behaviour at a time).
+      if (factory) layer.behaviours[s].reserve(def.states[s].behaviours.size());
       for (const auto& entry : def.states[s].behaviours) {
         if (!factory) continue;  // a caller without behaviours runs the bare state machines
         std::unique_ptr<StateMachineBehaviour> made = factory(entry);
@@ -187,24 +236,10 @@ void Animator::Call(int l, void (StateMachineBehaviour::*callback)(Animator&, co
   for (size_t i = 0; i < list.size(); ++i) (list[i].get()->*callback)(*this, lease.info, l);
 }
 
-bool Animator::Holds(const AnimatorTransitionDef& t, const AnimatorStateInfo& info) const {
-  if (t.exitTime && info.normalizedTime < *t.exitTime) return false;
-  for (const auto& c : t.conditions) {
-    const float value = parameterAt[size_t(c.parameter)]->value;
-    switch (c.mode) {
-      case AnimatorConditionMode::If: if (value == 0) return false; break;
-      case AnimatorConditionMode::IfNot: if (value != 0) return false; break;
-      case AnimatorConditionMode::Greater: if (!(value > c.threshold)) return false; break;
-      case AnimatorConditionMode::Less: if (!(value < c.threshold)) return false; break;
-    }
-  }
-  return true;
-}
-
 void Animator::Fire(int l, const AnimatorTransitionDef& t) {
   for (const auto& c : t.conditions) {
     const auto& def = current->parameters[c.parameter];
-    if (def.type == AnimatorParameterType::Trigger) ParameterOf(def.id)->value = 0;
+    if (def.type == AnimatorParameterType::Trigger) Write(*ParameterOf(def.id), 0);
   }
   Call(l, &StateMachineBehaviour::OnStateExit);
   layers[l].state = t.toState;
@@ -228,9 +263,15 @@ void Animator::Advance(float dt) {
       // A transition reads the state info only for its exit time: the info is leased at
       // the first such test, not for every layer at each update (most test none).
       std::optional<InfoLease> lease;
+      const bool quiet = layer.quietState == layer.state && layer.quietChanges == testedChanges;
       auto holds = [&](const AnimatorTransitionDef& t) {
-        if (t.exitTime && !lease) lease.emplace(*this, l);
-        return Holds(t, lease ? lease->info : kNoStateInfo);
+        if (t.exitTime) {
+          if (!lease) lease.emplace(*this, l);
+          if (lease->info.normalizedTime < *t.exitTime) return false;
+        } else if (quiet) {
+          return false;
+        }
+        return ConditionsHold(t);
       };
       for (const auto& t : def.fromAny)
         if (t.toState != layer.state && holds(t)) { firing = &t; break; }
@@ -238,15 +279,22 @@ void Animator::Advance(float dt) {
         for (const auto& t : def.states[layer.state].transitions)
           if (holds(t)) { firing = &t; break; }
     }
-    if (firing) Fire(l, *firing);
-    // Most states have no behaviours: asked here, before each call, as Call asks (read
-    // afresh: the update's behaviours may change the state the move's come from).
-    auto behaves = [this, l] {
+    if (firing) {
+      Fire(l, *firing);
+    } else {
+      layer.quietState = layer.state;
+      layer.quietChanges = testedChanges;
+    }
+    // Most states have no behaviours, or none that update or move: asked here, before each
+    // call (read afresh: the update's behaviours may change the state the move's come from).
+    auto calls = [this, l](bool StateMachineBehaviour::*nothing) {
       const LayerState& now = layers[size_t(l)];
-      return !now.behaviours[size_t(now.state)].empty();
+      for (const auto& b : now.behaviours[size_t(now.state)])
+        if (!(b.get()->*nothing)) return true;
+      return false;
     };
-    if (behaves()) Call(l, &StateMachineBehaviour::OnStateUpdate);
-    if (behaves()) Call(l, &StateMachineBehaviour::OnStateMove);
+    if (calls(&StateMachineBehaviour::updatesNothing)) Call(l, &StateMachineBehaviour::OnStateUpdate);
+    if (calls(&StateMachineBehaviour::movesNothing)) Call(l, &StateMachineBehaviour::OnStateMove);
   }
   RunIkPass();
 }
@@ -254,17 +302,19 @@ void Animator::Advance(float dt) {
 void Animator::BindIkBones() {
   ikBound = true;
   ikBones = HumanoidIkBones(*this);
-  int n = 0;
+  posedCount = 0;
+  auto pose = [this](Transform* t) {
+    if (t != nullptr) posedBones[posedCount++] = t;
+  };
   for (const auto& limb : ikBones.limbs)
-    for (Transform* t : {limb.upper, limb.lower, limb.end}) posedBones[n++] = t;
-  posedBones[n++] = ikBones.spine;
-  posedBones[n++] = ikBones.head;
+    for (Transform* t : {limb.upper, limb.lower, limb.end}) pose(t);
+  pose(ikBones.spine);
+  pose(ikBones.head);
 }
 
 void Animator::SetAnimatedPose() {
   if (!ikBound) BindIkBones();
-  for (int i = 0; i < kIkBoneCount; ++i)
-    if (posedBones[i] != nullptr) animatedPose[i] = posedBones[i]->localRotation();
+  for (int i = 0; i < posedCount; ++i) animatedPose[i] = posedBones[i]->localRotation();
 }
 
 void Animator::RunIkPass() {
@@ -274,11 +324,11 @@ void Animator::RunIkPass() {
   if (!ikBound) SetAnimatedPose();
   // A bone already in the pose (no IK or LateUpdate turned it since) is left as it is,
   // so the placements kept below it stay.
-  for (int i = 0; i < kIkBoneCount; ++i)
-    if (Transform* bone = posedBones[i]; bone != nullptr) {
-      const Quaternion now = bone->localRotation();
-      if (std::memcmp(&now, &animatedPose[i], sizeof now) != 0) bone->SetLocalRotation(animatedPose[i]);
-    }
+  for (int i = 0; i < posedCount; ++i) {
+    Transform* bone = posedBones[i];
+    const Quaternion now = bone->localRotation();
+    if (std::memcmp(&now, &animatedPose[i], sizeof now) != 0) bone->SetLocalRotation(animatedPose[i]);
+  }
   for (int l = int(first); l < layerCount(); ++l) {
     if (!current->layers[l].ikPass) continue;
     ik.Reset();
@@ -311,44 +361,11 @@ AnimatorIkListener* Animator::ListenerAt(size_t index, Component* component) {
 
 void Animator::Update() { Advance(static_cast<float>(Engine::Current().time().deltaTime)); }
 
-Animator::Parameter* Animator::ParameterOf(int32_t id) {
-  return const_cast<Parameter*>(std::as_const(*this).ParameterOf(id));
-}
-
-const Animator::Parameter* Animator::ParameterOf(int32_t id) const {
-  if (parameters.empty()) return nullptr;
-  const size_t mask = parameters.size() - 1;
-  for (size_t at = FirstSlot(id, parameters.size());; at = (at + 1) & mask) {
-    const Parameter& slot = parameters[at];
-    if (slot.def == nullptr) return nullptr;
-    if (parameterIds[at] == id) return &slot;
-  }
-}
-
-Animator::Parameter* Animator::Find(int32_t id, AnimatorParameterType type, bool) {
-  Parameter* p = ParameterOf(id);
-  if (p == nullptr) {
-    EngineLog::Warning(fmt::format("Animator: parameter {} does not exist", id));
-    return nullptr;
-  }
-  if (p->def->type != type) {
-    EngineLog::Warning(fmt::format("Animator: parameter \"{}\" is of another type", p->def->name));
-    return nullptr;
-  }
-  return p;
-}
-
-const Animator::Parameter* Animator::Find(int32_t id, AnimatorParameterType type) const {
-  const Parameter* p = ParameterOf(id);
-  if (p == nullptr || p->def->type != type) return nullptr;
-  return p;
-}
-
 bool Animator::HasParameter(int32_t id) const { return ParameterOf(id) != nullptr; }
 
 void Animator::SetFloat(int32_t id, float value) {
   if (auto* p = Find(id, AnimatorParameterType::Float, true)) {
-    p->value = value;
+    Write(*p, value);
     p->velocity = 0;
   }
 }
@@ -357,7 +374,7 @@ void Animator::SetFloat(int32_t id, float target, float dampTime, float deltaTim
   auto* p = Find(id, AnimatorParameterType::Float, true);
   if (!p) return;
   if (dampTime <= 0 || deltaTime <= 0) {
-    if (dampTime <= 0) { p->value = target; p->velocity = 0; }
+    if (dampTime <= 0) { Write(*p, target); p->velocity = 0; }
     return;
   }
   // Critically damped spring (the usual smooth-damp approximation); never overshoots.
@@ -372,7 +389,7 @@ void Animator::SetFloat(int32_t id, float target, float dampTime, float deltaTim
     next = target;
     p->velocity = 0;
   }
-  p->value = next;
+  Write(*p, next);
 }
 
 float Animator::GetFloat(int32_t id) const {
@@ -381,7 +398,7 @@ float Animator::GetFloat(int32_t id) const {
 }
 
 void Animator::SetInteger(int32_t id, int value) {
-  if (auto* p = Find(id, AnimatorParameterType::Int, true)) p->value = static_cast<float>(value);
+  if (auto* p = Find(id, AnimatorParameterType::Int, true)) Write(*p, static_cast<float>(value));
 }
 
 int Animator::GetInteger(int32_t id) const {
@@ -390,7 +407,7 @@ int Animator::GetInteger(int32_t id) const {
 }
 
 void Animator::SetBool(int32_t id, bool value) {
-  if (auto* p = Find(id, AnimatorParameterType::Bool, true)) p->value = value ? 1.f : 0.f;
+  if (auto* p = Find(id, AnimatorParameterType::Bool, true)) Write(*p, value ? 1.f : 0.f);
 }
 
 bool Animator::GetBool(int32_t id) const {
@@ -400,11 +417,11 @@ bool Animator::GetBool(int32_t id) const {
 }
 
 void Animator::SetTrigger(int32_t id) {
-  if (auto* p = Find(id, AnimatorParameterType::Trigger, true)) p->value = 1;
+  if (auto* p = Find(id, AnimatorParameterType::Trigger, true)) Write(*p, 1);
 }
 
 void Animator::ResetTrigger(int32_t id) {
-  if (auto* p = Find(id, AnimatorParameterType::Trigger, true)) p->value = 0;
+  if (auto* p = Find(id, AnimatorParameterType::Trigger, true)) Write(*p, 0);
 }
 
 int Animator::GetLayerIndex(std::string_view name) const { return current ? current->FindLayer(name) : -1; }

@@ -37,6 +37,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -71,13 +72,22 @@ struct AnimationClip {
   float length = 0;  // seconds
 };
 
+// The defaults of OnStateUpdate and OnStateMove do nothing but note that they were
+// reached: the animator then stops calling them on this behaviour (most behaviours have
+// neither, and each call of a state's behaviours makes its state info). So an override
+// calls these defaults only if it is done with the callback for good.
 class StateMachineBehaviour {
  public:
   virtual ~StateMachineBehaviour() = default;
   virtual void OnStateEnter(Animator&, const AnimatorStateInfo&, int /*layerIndex*/) {}
-  virtual void OnStateUpdate(Animator&, const AnimatorStateInfo&, int /*layerIndex*/) {}
+  virtual void OnStateUpdate(Animator&, const AnimatorStateInfo&, int /*layerIndex*/) { updatesNothing = true; }
   virtual void OnStateExit(Animator&, const AnimatorStateInfo&, int /*layerIndex*/) {}
-  virtual void OnStateMove(Animator&, const AnimatorStateInfo&, int /*layerIndex*/) {}
+  virtual void OnStateMove(Animator&, const AnimatorStateInfo&, int /*layerIndex*/) { movesNothing = true; }
+
+ private:
+  friend class Animator;
+  bool updatesNothing = false;
+  bool movesNothing = false;
 };
 
 // Makes the behaviour of one authored entry; nullptr for a kind it does not know, which
@@ -179,7 +189,15 @@ class Animator final : public Component {
     const AnimatorParameterDef* def;
     float value = 0;
     float velocity = 0;  // of damped writes
+    bool tested = false;  // a transition's condition reads it
   };
+  // Every write of a parameter's value: a change of one that a condition reads is counted,
+  // so a layer knows when its conditions may answer anew.
+  void Write(Parameter& p, float value) {
+    if (p.tested && std::memcmp(&p.value, &value, sizeof value) != 0) ++testedChanges;
+    p.value = value;
+  }
+  uint64_t testedChanges = 0;
   struct LayerState {
     float weight = 1;
     int state = 0;
@@ -193,7 +211,27 @@ class Animator final : public Component {
     mutable uint64_t clipVersion = 0;
     mutable const std::string* clip = nullptr;
     mutable float clipLength = 0;
+    // The state whose transitions without an exit time all failed in the last update,
+    // with the count of changes to tested parameters then: while both stand, theirs fail
+    // again (they read those parameters alone) and only the ones with an exit time are
+    // tested (most updates of a character fire nothing).
+    int quietState = -1;
+    uint64_t quietChanges = 0;
   };
+  // Whether every condition of `transition` holds (its exit time is tested apart); inline:
+  // an update tests about fifteen transitions a character.
+  bool ConditionsHold(const AnimatorTransitionDef& transition) const {
+    for (const auto& c : transition.conditions) {
+      const float value = parameterAt[size_t(c.parameter)]->value;
+      switch (c.mode) {
+        case AnimatorConditionMode::If: if (value == 0) return false; break;
+        case AnimatorConditionMode::IfNot: if (value != 0) return false; break;
+        case AnimatorConditionMode::Greater: if (!(value > c.threshold)) return false; break;
+        case AnimatorConditionMode::Less: if (!(value < c.threshold)) return false; break;
+      }
+    }
+    return true;
+  }
 
   Parameter* Find(int32_t id, AnimatorParameterType type, bool write);
   const Parameter* Find(int32_t id, AnimatorParameterType type) const;
@@ -228,7 +266,6 @@ class Animator final : public Component {
   [[gnu::noinline]] void AddKeptInfos(size_t depth);
   std::vector<KeptInfos> keptInfos;  // by nesting depth
   size_t infoDepth = 0;
-  bool Holds(const AnimatorTransitionDef& transition, const AnimatorStateInfo& info) const;
   void Fire(int layer, const AnimatorTransitionDef& transition);
   void Call(int layer, void (StateMachineBehaviour::*callback)(Animator&, const AnimatorStateInfo&, int));
 
@@ -264,7 +301,8 @@ class Animator final : public Component {
   static constexpr int kIkBoneCount = 14;
   bool ikBound = false;
   HumanIkBones ikBones;
-  std::array<Transform*, kIkBoneCount> posedBones{};
+  std::array<Transform*, kIkBoneCount> posedBones{};  // the model's, the first posedCount
+  int posedCount = 0;
   std::array<Quaternion, kIkBoneCount> animatedPose{};
   HumanIk ik;
 };

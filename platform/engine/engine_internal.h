@@ -63,6 +63,8 @@ class Lifecycle {
   // order as in `components`: most components have none of these hooks, and each pass
   // walks only those that have its own.
   std::array<std::vector<Entry>, 3> byPass;
+  // The pass bit of each of byPass's lists.
+  static constexpr uint8_t kPassBits[3] = {kFixedUpdatePass, kUpdatePass, kLateUpdatePass};
   static int PassIndex(uint8_t passes) {
     return passes == kFixedUpdatePass ? 0 : passes == kUpdatePass ? 1 : passes == kLateUpdatePass ? 2 : -1;
   }
@@ -100,22 +102,27 @@ class Lifecycle {
   std::optional<size_t> UnstartedPlace(const Component& component) const;
   void AddUnstarted(Entry entry);
   // Each running pass walks the list as the pass began (components made during a pass
-  // wait for the next one): the list itself while nothing is added, or a copy made by
-  // the first Register during the pass (copy on write, so a pass over an unchanged list
-  // copies nothing). The copies are kept, one per nesting depth, so a frame's passes
-  // allocate nothing once warm.
+  // wait for the next one): the list itself while it stands still (a registration during
+  // the pass waits to join it: see settleLater), or a copy made before it changes under
+  // the pass (copy on write, so a pass over an unchanged list copies nothing). The
+  // copies are kept, one per nesting depth, so a frame's passes allocate nothing once
+  // warm.
   std::deque<std::vector<Entry>> passCopies;  // a deque: growing keeps outer copies in place
   std::vector<const std::vector<Entry>*> passLists;  // per depth: what that pass walks
   size_t passDepth = 0;
   struct Snapshot {
     Snapshot(Lifecycle& l, const std::vector<Entry>& list) : owner(l), depth(l.BeginPass(list)) {}
-    ~Snapshot() { --owner.passDepth; }
-    // Indexed by the caller: a Register during the pass may move it to its copy.
+    ~Snapshot() {
+      --owner.passDepth;
+      if (owner.settleLater) owner.Settle();
+    }
+    // Indexed by the caller: a change of the lists during the pass may move it to its copy.
     const std::vector<Entry>& entries() const { return *owner.passLists[depth]; }
     Lifecycle& owner;
     size_t depth;
   };
   size_t BeginPass(const std::vector<Entry>& list) {
+    if (settleLater) Settle();  // a pass begun now walks the lists as they are
     if (passCopies.size() <= passDepth) passCopies.resize(passDepth + 1);
     if (passLists.size() <= passDepth) passLists.resize(passDepth + 1);
     passLists[passDepth] = &list;
@@ -135,6 +142,26 @@ class Lifecycle {
       }
     }
   }
+  // A component registered while running passes walk the passes' lists themselves (the
+  // Update pass most often: a match's views are made in its first component) joins those
+  // lists only when the passes end or another begins (Settle), so the running passes walk
+  // on lists that stand still and no copy of hundreds of entries, each with its weak
+  // reference, is made. Pauses asked meanwhile wait too, in the order they came (the
+  // running passes walk the lists as the registration found them, so they still call a
+  // component paused since); a resume is also made at once. A pass that walks
+  // `components` is copied at once instead: that list takes the entry as it is registered.
+  struct Paused {
+    const Component* component;
+    int order;
+    int64_t id;
+    uint8_t passes;
+    bool paused;
+  };
+  bool settleLater = false;
+  std::array<std::vector<Entry>, 3> registeredInPass;
+  std::vector<Paused> pausedInPass;
+  void Settle();
+  static Entry* Find(std::vector<Entry>& list, const Component* component, int order, int64_t id);
   std::vector<GameObject*> batchObjects;
   std::vector<std::shared_ptr<Object>> graveyard;
   // The components destroyed since the last end of frame. When the components freed

@@ -402,6 +402,44 @@ Vector3 WorldPlacement::Point(Vector3 local) const {
   return {out[0], out[1], out[2]};
 }
 
+namespace {
+
+// The placement of a transform under `parent` from its local one (`local`: ten floats laid
+// out as a placement's), written where `out` is (never `parent`'s place).
+[[gnu::always_inline]] inline void ComposeChild(const WorldPlacement& parent, const float* local, WorldPlacement& out) {
+  const Lanes above = Load(parent), own = Load(local);
+  float* placed = &out.position.x;
+  _mm_storeu_ps(placed, _mm_add_ps(above.position, Rotate(above.rotation, _mm_mul_ps(above.scale, own.position))));
+  _mm_storeu_ps(placed + 3, Product(above.rotation, own.rotation));  // over the fourth lane above
+  const __m128 scaled = _mm_mul_ps(above.scale, own.scale);
+  _mm_storel_pi(reinterpret_cast<__m64*>(placed + 7), scaled);
+  _mm_store_ss(placed + 9, _mm_shuffle_ps(scaled, scaled, _MM_SHUFFLE(2, 2, 2, 2)));
+}
+
+
+// A unit quaternion's inverse, as Quaternion::Inverse makes it: x, y and z change sign.
+[[gnu::always_inline]] inline __m128 Inverse(__m128 q) { return _mm_xor_ps(q, _mm_setr_ps(-0.f, -0.f, -0.f, 0.f)); }
+
+// The local rotation under a parent rotated by `parent` that gives `world`:
+// rotation::Product(parent.Inverse(), world), lane by lane.
+Quaternion LocalRotation(const Quaternion& parent, Quaternion world) {
+  Quaternion local;
+  _mm_storeu_ps(&local.x, Product(Inverse(_mm_loadu_ps(&parent.x)), _mm_loadu_ps(&world.x)));
+  return local;
+}
+
+}  // namespace
+
+Vector3 WorldPlacement::InversePoint(Vector3 world) const {
+  const Lanes placed = Load(*this);
+  const __m128 v = Rotate(Inverse(placed.rotation), _mm_sub_ps(_mm_setr_ps(world.x, world.y, world.z, 0), placed.position));
+  // Over each axis's scale, or 0 where the scale is 0.
+  const __m128 over = _mm_andnot_ps(_mm_cmpeq_ps(placed.scale, _mm_setzero_ps()), _mm_div_ps(v, placed.scale));
+  alignas(16) float out[4];
+  _mm_store_ps(out, over);
+  return {out[0], out[1], out[2]};
+}
+
 WorldPlacement WorldPlacement::Child(const Transform& t) const {
   // The transform's local placement: its three fields lie as a placement's do.
 #pragma GCC diagnostic push
@@ -409,33 +447,46 @@ WorldPlacement WorldPlacement::Child(const Transform& t) const {
   static_assert(offsetof(Transform, ownRotation) == offsetof(Transform, ownPosition) + 3 * sizeof(float) &&
                 offsetof(Transform, ownScale) == offsetof(Transform, ownPosition) + 7 * sizeof(float));
 #pragma GCC diagnostic pop
-  const Lanes parent = Load(*this), local = Load(&t.ownPosition.x);
   WorldPlacement placed;
-  float* out = &placed.position.x;
-  _mm_storeu_ps(out, _mm_add_ps(parent.position, Rotate(parent.rotation, _mm_mul_ps(parent.scale, local.position))));
-  _mm_storeu_ps(out + 3, Product(parent.rotation, local.rotation));  // over the fourth lane above
-  const __m128 scaled = _mm_mul_ps(parent.scale, local.scale);
-  _mm_storel_pi(reinterpret_cast<__m64*>(out + 7), scaled);
-  _mm_store_ss(out + 9, _mm_shuffle_ps(scaled, scaled, _MM_SHUFFLE(2, 2, 2, 2)));
+  ComposeChild(*this, &t.ownPosition.x, placed);
   return placed;
 }
 #else
 Vector3 WorldPlacement::Point(Vector3 local) const {
   return position + rotation::Rotate(rotation, Vector3::Scale(scale, local));
 }
+Vector3 WorldPlacement::InversePoint(Vector3 world) const {
+  Vector3 v = rotation::Rotate(rotation.Inverse(), world - position);
+  auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+  return {div(v.x, scale.x), div(v.y, scale.y), div(v.z, scale.z)};
+}
+namespace {
+Quaternion LocalRotation(const Quaternion& parent, Quaternion world) { return rotation::Product(parent.Inverse(), world); }
+}  // namespace
 WorldPlacement WorldPlacement::Child(const Transform& t) const {
   return {position + rotation::Rotate(rotation, Vector3::Scale(scale, t.ownPosition)),
           rotation::Product(rotation, t.ownRotation), Vector3::Scale(scale, t.ownScale)};
 }
+namespace {
+void ComposeChild(const WorldPlacement& parent, const float* local, WorldPlacement& out) {
+  WorldPlacement own;
+  std::memcpy(&own, local, sizeof own);
+  out = {parent.position + rotation::Rotate(parent.rotation, Vector3::Scale(parent.scale, own.position)),
+         rotation::Product(parent.rotation, own.rotation), Vector3::Scale(parent.scale, own.scale)};
+}
+}  // namespace
 #endif
 
 // Every world read composes each level from its parent's placement with Child, the
 // same operations in the same order whichever value is asked for (position(), as its
 // parent's Point of the local position, gives the same bits as Child's position), so a
-// kept placement is what a walk from the root composes afresh.
+// kept placement is what a walk from the root composes afresh; each is composed where
+// it is kept.
 const WorldPlacement& Transform::ComposeWorld() const {
-  worldKept = parentTransform == nullptr ? WorldPlacement{ownPosition, ownRotation, ownScale}
-                                         : parentTransform->placement().Child(*this);
+  if (parentTransform == nullptr)
+    worldKept = WorldPlacement{ownPosition, ownRotation, ownScale};
+  else
+    ComposeChild(parentTransform->placement(), &ownPosition.x, worldKept);
   // A destroyed object has left its parent's children, so a move above it would not mark
   // it: its reads compose afresh every time.
   worldStale = owner->IsDestroyed();
@@ -448,9 +499,9 @@ void Transform::MarkStale() {
     if (!child->ownTransform.worldStale) child->ownTransform.MarkStale();
 }
 
-WorldPlacement Transform::parentWorld() const {
-  if (parentTransform == nullptr) return {Vector3{}, Quaternion::Identity(), Vector3::One()};
-  return parentTransform->placement();
+const WorldPlacement& Transform::parentWorld() const {
+  static const WorldPlacement kOrigin{Vector3{}, Quaternion::Identity(), Vector3::One()};
+  return parentTransform != nullptr ? parentTransform->placement() : kOrigin;
 }
 namespace {
 
@@ -463,7 +514,7 @@ bool SameBits(Quaternion a, Quaternion b) { return std::memcmp(&a, &b, sizeof a)
 }  // namespace
 
 void Transform::SetRotationUnder(const WorldPlacement& parentPlacement, Quaternion world) {
-  const Quaternion local = parentTransform == nullptr ? world : rotation::Product(parentPlacement.rotation.Inverse(), world);
+  const Quaternion local = parentTransform == nullptr ? world : LocalRotation(parentPlacement.rotation, world);
   if (!SameBits(local, ownRotation)) SetLocalRotation(local);
 }
 void Transform::SetPositionUnder(const WorldPlacement& parentPlacement, Vector3 world) {
@@ -476,18 +527,11 @@ void Transform::SetPosition(Vector3 world) {
   if (!SameBits(local, ownPosition)) SetLocalPosition(local);
 }
 void Transform::SetRotation(Quaternion world) {
-  const Quaternion local =
-      parentTransform == nullptr ? world : rotation::Product(parentTransform->rotation().Inverse(), world);
+  const Quaternion local = parentTransform == nullptr ? world : LocalRotation(parentTransform->placement().rotation, world);
   if (!SameBits(local, ownRotation)) SetLocalRotation(local);
 }
 void Transform::LookAt(Vector3 worldPosition, Vector3 worldUp) {
   SetRotation(Quaternion::LookRotation(worldPosition - position(), worldUp));
-}
-
-Vector3 WorldPlacement::InversePoint(Vector3 world) const {
-  Vector3 v = rotation::Rotate(rotation.Inverse(), world - position);
-  auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
-  return {div(v.x, scale.x), div(v.y, scale.y), div(v.z, scale.z)};
 }
 
 }  // namespace ht

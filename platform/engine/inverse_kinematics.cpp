@@ -28,7 +28,7 @@ glm::vec3 Perpendicular(glm::vec3 v) {
 
 // The part of v perpendicular to the unit direction d, normalised; nothing when v is
 // (almost) along d.
-std::optional<glm::vec3> Across(glm::vec3 v, glm::vec3 d) {
+[[gnu::always_inline]] inline std::optional<glm::vec3> Across(glm::vec3 v, glm::vec3 d) {
   glm::vec3 p = v - d * glm::dot(v, d);
   float len = glm::length(p);
   if (len < 1e-5f) return std::nullopt;
@@ -71,7 +71,7 @@ void SolveTwoBone(Transform& root, Transform& mid, Transform& tip, const TwoBone
   // Only the chain's own bones change here, all of them under its root. The placements
   // are read as the bones keep them; a turn marks the bones below it, so a read after it
   // composes them afresh.
-  const WorldPlacement rootParent = root.parentWorld();
+  const WorldPlacement& rootParent = root.parentWorld();
   float weight = HumanIk::Weight(goal.positionWeight);
   Quaternion rootBefore = root.localRotation(), midBefore = mid.localRotation();
   if (weight > 0) {
@@ -109,7 +109,7 @@ void SolveTwoBone(Transform& root, Transform& mid, Transform& tip, const TwoBone
       // composes (WorldPlacement::Child's position is its parent's Point), without keeping a
       // placement the mid's turn below marks stale at once.
       const WorldPlacement& midTurned = mid.placement();
-      const WorldPlacement midParent = mid.parentWorld();
+      const WorldPlacement& midParent = mid.parentWorld();
       glm::vec3 b2 = ToGlm(midTurned.position);
       glm::vec3 c2 = ToGlm(tip.parent() == &mid ? midTurned.Point(tip.localPosition()) : tip.position());
       TurnBone(mid, midParent, midTurned, c2 - b2, tipGoal - b2);
@@ -131,7 +131,7 @@ void SolveTwoBone(Transform& root, Transform& mid, Transform& tip, const TwoBone
 void AimBone(Transform& bone, Vector3 aimAxis, Vector3 target, float weight, float maxDegrees) {
   weight = HumanIk::Weight(weight);
   if (weight <= 0) return;
-  const WorldPlacement parent = bone.parentWorld();
+  const WorldPlacement& parent = bone.parentWorld();
   const WorldPlacement& placed = bone.placement();
   Quaternion world = placed.rotation;
   Vector3 aim = rotation::Rotate(world, aimAxis);
@@ -196,16 +196,19 @@ void HumanIk::Apply(const HumanIkBones& bones) {
     const HumanIkBones::Limb& limb = bones.limbs[i];
     if (limb.upper == nullptr || limb.lower == nullptr || limb.end == nullptr) continue;
     if (g.positionWeight <= 0 && g.rotationWeight <= 0) continue;
-    TwoBoneGoal solve;
-    solve.target = g.position;
-    solve.positionWeight = g.positionWeight;
-    solve.tipRotation = g.rotation;
-    solve.rotationWeight = g.rotationWeight;
-    solve.hint = g.hint;
-    solve.hintWeight = g.hintWeight;
+    auto solve = [&] {
+      TwoBoneGoal goal;
+      goal.target = g.position;
+      goal.positionWeight = g.positionWeight;
+      goal.tipRotation = g.rotation;
+      goal.rotationWeight = g.rotationWeight;
+      goal.hint = g.hint;
+      goal.hintWeight = g.hintWeight;
+      SolveTwoBone(*limb.upper, *limb.lower, *limb.end, goal);
+    };
     // With a bone between them the solve reads that one's placement too: not kept.
     if (limb.lower->parent() != limb.upper || limb.end->parent() != limb.lower) {
-      SolveTwoBone(*limb.upper, *limb.lower, *limb.end, solve);
+      solve();
       continue;
     }
     const std::array<Transform*, 3> chain{limb.upper, limb.lower, limb.end};
@@ -229,7 +232,7 @@ void HumanIk::Apply(const HumanIkBones& bones) {
         if (!SameBits(chain[b]->localRotation(), last.rotations[b])) chain[b]->SetLocalRotation(last.rotations[b]);
       continue;
     }
-    SolveTwoBone(*limb.upper, *limb.lower, *limb.end, solve);
+    solve();
     last.bones = {chain[0], chain[1], chain[2]};
     last.read = read;
     for (size_t b = 0; b < chain.size(); ++b) last.rotations[b] = chain[b]->localRotation();

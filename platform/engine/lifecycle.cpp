@@ -17,26 +17,58 @@ void Lifecycle::InsertInOrder(std::vector<Entry>& list, Entry entry) {
 
 void Lifecycle::Register(Component* component, uint8_t framePasses) {
   int order = component->ExecutionOrder();
-  KeepPassLists();
+  if (!settleLater && passDepth > 0) {
+    bool walksList = false, walksComponents = false;
+    for (size_t d = 0; d < passDepth; ++d) {
+      walksComponents = walksComponents || passLists[d] == &components;
+      walksList = walksList || passLists[d] != &passCopies[d];
+    }
+    if (walksComponents)
+      KeepPassLists();  // its list takes the entry now
+    else
+      settleLater = walksList;
+  }
   Entry entry{component->weak_from_this(), component, order, framePasses, false, component->InstanceId()};
   if (inStartPass)
     registeredInStart.push_back(entry);
   else
     AddUnstarted(entry);
-  const uint8_t passes[] = {kFixedUpdatePass, kUpdatePass, kLateUpdatePass};
   for (size_t i = 0; i < byPass.size(); ++i)
-    if ((framePasses & passes[i]) != 0) InsertInOrder(byPass[i], entry);
+    if ((framePasses & kPassBits[i]) != 0) {
+      if (settleLater)
+        registeredInPass[i].push_back(entry);
+      else
+        InsertInOrder(byPass[i], entry);
+    }
   InsertMakingRoom(components, droppedInComponents, std::move(entry));
 }
 
+void Lifecycle::Settle() {
+  // The copies the running passes would have taken at the first registration: their
+  // lists have changed only by resumes since, which the copies would have had too.
+  KeepPassLists();
+  settleLater = false;
+  for (size_t i = 0; i < byPass.size(); ++i) {
+    for (Entry& entry : registeredInPass[i]) InsertInOrder(byPass[i], std::move(entry));
+    registeredInPass[i].clear();
+  }
+  for (const Paused& p : pausedInPass)
+    for (size_t i = 0; i < byPass.size(); ++i)
+      if ((p.passes & kPassBits[i]) != 0)
+        if (Entry* entry = Find(byPass[i], p.component, p.order, p.id)) entry->paused = p.paused;
+  pausedInPass.clear();
+}
+
 Lifecycle::Entry* Lifecycle::Find(std::vector<Entry>& list, const Component& component) {
-  const int order = component.ExecutionOrder();
-  const int64_t id = component.InstanceId();
+  return Find(list, &component, component.ExecutionOrder(), component.InstanceId());
+}
+
+Lifecycle::Entry* Lifecycle::Find(std::vector<Entry>& list, const Component* component, int order, int64_t id) {
   auto it = std::lower_bound(list.begin(), list.end(), std::pair{order, id}, [](const Entry& e, const auto& key) {
     return e.order < key.first || (e.order == key.first && e.id < key.second);
   });
-  if (it == list.end() || it->component != &component || it->id != id)
-    it = std::find_if(list.begin(), list.end(), [&](const Entry& e) { return e.component == &component && e.id == id; });
+  if (it == list.end() || it->component != component || it->id != id)
+    it = std::find_if(list.begin(), list.end(), [&](const Entry& e) { return e.component == component && e.id == id; });
   return it == list.end() ? nullptr : &*it;
 }
 
@@ -44,9 +76,12 @@ bool Lifecycle::SetFramePassesPaused(const Component& component, bool paused) {
   // `components` holds every registered component, with the passes whose lists it is in.
   const Entry* registered = Find(components, component);
   if (registered == nullptr) return false;
-  const uint8_t passes[] = {kFixedUpdatePass, kUpdatePass, kLateUpdatePass};
+  if (settleLater) {
+    pausedInPass.push_back({&component, registered->order, registered->id, registered->passes, paused});
+    if (paused) return true;
+  }
   for (size_t i = 0; i < byPass.size(); ++i)
-    if ((registered->passes & passes[i]) != 0)
+    if ((registered->passes & kPassBits[i]) != 0)
       if (Entry* entry = Find(byPass[i], component)) entry->paused = paused;
   // A running pass that walks a copy of its list calls it from its place on, as it
   // would have had it never paused; pausing takes effect there from the next pass.
@@ -278,7 +313,10 @@ void Lifecycle::InsertMakingRoom(std::vector<Entry>& list, size_t& dropped, Entr
 }
 
 void Lifecycle::EndOfFrame() {
-  KeepPassLists();
+  if (settleLater)
+    Settle();
+  else
+    KeepPassLists();
   // A destroyed component never starts, and its block may be freed now.
   std::erase_if(mayStart, [](const Component* c) { return c->IsDestroyed(); });
   graveyard.clear();
@@ -315,7 +353,6 @@ void Lifecycle::EndOfFrame() {
     droppedInComponents = droppedInUnstarted = 0;
     return;
   }
-  const uint8_t passes[] = {kFixedUpdatePass, kUpdatePass, kLateUpdatePass};
   std::array<size_t, 3> firstInPass;
   firstInPass.fill(SIZE_MAX);
   for (const Buried& g : gone) {
@@ -326,7 +363,7 @@ void Lifecycle::EndOfFrame() {
     ++droppedInComponents;
     const uint8_t bits = components[*at].passes;
     for (size_t i = 0; i < byPass.size(); ++i)
-      if ((bits & passes[i]) != 0)
+      if ((bits & kPassBits[i]) != 0)
         if (const std::optional<size_t> in = Drop(byPass[i], g)) firstInPass[i] = std::min(firstInPass[i], *in);
     if (!g.started && Drop(unstarted, g)) ++droppedInUnstarted;
   }

@@ -48,6 +48,9 @@ class Signal {
     std::shared_ptr<List> gone = std::move(listeners);
   }
   size_t Count() const { return listeners ? listeners->entries.size() : 0; }
+  // Room for `count` listeners made now, for a signal whose listeners come at a time that
+  // should take no heap block.
+  void Reserve(size_t count) { Writable().entries.reserve(count); }
   void Invoke(Args... args) const {
     if (!listeners) return;
     // Holding the list marks it as walked: a change meanwhile writes a copy.

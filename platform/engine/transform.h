@@ -90,8 +90,8 @@ class Transform {
   // The world placement as kept: composed from the parent's (WorldPlacement::Child) at
   // the first read after this transform or one above it moved, then read as it is.
   const WorldPlacement& placement() const { return worldStale ? ComposeWorld() : worldKept; }
-  // The parent's world placement (the world's origin for a root).
-  WorldPlacement parentWorld() const;
+  // The parent's world placement as the parent keeps it (the world's origin for a root).
+  const WorldPlacement& parentWorld() const;
   // SetRotation and SetPosition for a caller that holds the parent's world placement.
   void SetRotationUnder(const WorldPlacement& parentPlacement, Quaternion world);
   void SetPositionUnder(const WorldPlacement& parentPlacement, Vector3 world);

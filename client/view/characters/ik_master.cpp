@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "client/view/characters/model_rig.h"
 #include "platform/engine/clock.h"
@@ -13,7 +14,7 @@ namespace ht {
 
 namespace {
 
-constexpr const char* kCrouchLayer = "Crouch Layer";
+constexpr std::string_view kCrouchLayer = "Crouch Layer";
 
 bool Aiming(const AnimationHandler& h) { return h.rangedAttackValue || h.isAim || h.retainAim(); }
 
@@ -149,12 +150,13 @@ void IkMaster::MoveHandsIK() {
   auto reach = [this](AvatarIKGoal goal, const Transform* handTarget, AvatarIKHint hint, const Transform* elbow,
                                float handWeight) {
     const float w = weight * weightArms * handWeight;
+    const bool reaches = w > 0;  // else the goal is not solved: its points are not read
     if (handTarget != nullptr) {
-      anim->SetIKPosition(goal, handTarget->position());
+      if (reaches) anim->SetIKPosition(goal, handTarget->position());
       anim->SetIKPositionWeight(goal, w);
     }
     if (elbow != nullptr) {
-      anim->SetIKHintPosition(hint, elbow->position());
+      if (reaches) anim->SetIKHintPosition(hint, elbow->position());
       anim->SetIKHintPositionWeight(hint, w);
     }
   };
@@ -189,19 +191,20 @@ void IkMaster::OnAnimatorIK(int) {
       {AvatarIKGoal::RightFoot, AvatarIKHint::RightKnee, targetRightFoot, kneeRight, weight * weightFeet * weightFootRight},
       {AvatarIKGoal::LeftFoot, AvatarIKHint::LeftKnee, targetLeftFoot, kneeLeft, weight * weightFeet * weightFootLeft}};
   for (const Foot& f : feet) {
+    const bool reaches = f.weight > 0;
     if (f.target != nullptr) {
-      anim->SetIKPosition(f.goal, f.target->position());
+      if (reaches) anim->SetIKPosition(f.goal, f.target->position());
       anim->SetIKPositionWeight(f.goal, f.weight);
     }
     if (f.knee != nullptr) {
-      anim->SetIKHintPosition(f.hint, f.knee->position());
+      if (reaches) anim->SetIKHintPosition(f.hint, f.knee->position());
       anim->SetIKHintPositionWeight(f.hint, f.weight);
     }
   }
 
   if (target != nullptr) {
     anim->SetLookAtWeight(lookIkWeight, weaponIkWeight * bodyIkWeight, headWeight);
-    anim->SetLookAtPosition(target->position());
+    if (lookIkWeight > 0) anim->SetLookAtPosition(target->position());
   }
   if (spine != nullptr) spineRot = spine->rotation();
 }
@@ -221,13 +224,14 @@ void IkMaster::LateUpdate() {
     if (boneRightFoot != nullptr && rightFootFinalTarget != nullptr)
       boneRightFoot->SetRotation(rightFootFinalTarget->rotation());
   }
+  // Of no weight, the blend is the hand's rotation as the IK pass found it: the final
+  // target's is not read.
+  auto blend = [](Quaternion found, const Transform& to, float w) { return w > 0 ? Slerp(found, to.rotation(), w) : found; };
   if (leftHandFinalTarget != nullptr) {
     if (boneRightHand != nullptr && rightHandFinalTarget != nullptr)
-      boneRightHand->SetRotation(
-          Slerp(lastRightHandRot, rightHandFinalTarget->rotation(), weightHandRight * weightArms * weight));
+      boneRightHand->SetRotation(blend(lastRightHandRot, *rightHandFinalTarget, weightHandRight * weightArms * weight));
     if (boneLeftHand != nullptr)
-      boneLeftHand->SetRotation(
-          Slerp(lastLeftHandRot, leftHandFinalTarget->rotation(), weightHandLeft * weightArms * weight));
+      boneLeftHand->SetRotation(blend(lastLeftHandRot, *leftHandFinalTarget, weightHandLeft * weightArms * weight));
   }
 }
 

@@ -8,9 +8,9 @@
 // Per frame, in the engine's order: Update (before animation) moves the hand goals to
 // their final targets and chooses the weights; the animator's IK pass (OnAnimatorIK, the
 // model's animator on the same object) blends the crouch layer and sets the hand, foot
-// and look-at goals; LateUpdate (after animation) turns the pivots and gives the feet and
-// hands the rotations of their final targets. Any reference may be missing: what needs
-// it is skipped.
+// and look-at goals (a goal of no weight is not solved, so its points are not read);
+// LateUpdate (after animation) turns the pivots and gives the feet and hands the rotations
+// of their final targets. Any reference may be missing: what needs it is skipped.
 #pragma once
 
 #include "platform/engine/animator.h"

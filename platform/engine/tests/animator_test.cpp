@@ -83,6 +83,21 @@ TEST_F(AnimatorTest, TransitionsFollowConditionsTriggersAndExitTimes) {
   animator->Advance(0.01f);
   EXPECT_EQ(State(), "Idle");
 
+  // Damped writes reach a condition as a plain one does, after updates that fired nothing.
+  for (int frame = 0; frame < 3; ++frame) {
+    animator->SetFloat("speed", 1.f, 0.1f, 0.01f);
+    animator->Advance(0.01f);
+  }
+  EXPECT_EQ(State(), "Idle");
+  for (int frame = 0; frame < 30 && State() == "Idle"; ++frame) {
+    animator->SetFloat("speed", 1.f, 0.1f, 0.01f);
+    animator->Advance(0.01f);
+  }
+  EXPECT_EQ(State(), "Jump");
+  animator->SetFloat("speed", 0.f);
+  animator->Advance(0.5f);
+  EXPECT_EQ(State(), "Idle");
+
   // From any state, but never into the state already playing.
   animator->SetTrigger("dead");
   animator->Advance(0.1f);
@@ -105,21 +120,32 @@ struct Recorder : StateMachineBehaviour {
   std::string tag;
 };
 
+// Enters only: the defaults of update and move stand.
+struct EnterRecorder : StateMachineBehaviour {
+  explicit EnterRecorder(std::vector<std::string>* to) : log(to) {}
+  void OnStateEnter(Animator&, const AnimatorStateInfo& i, int) override { log->push_back("C enter " + i.name); }
+  std::vector<std::string>* log;
+};
+
 TEST_F(AnimatorTest, BehavioursAreCalledEnterUpdateMoveExitInOrder) {
   std::vector<std::string> log;
   auto* object = GameObject::Create("model");
   animator = object->AddComponent<Animator>();
   json description = kController;
-  description["layers"][0]["states"][1]["behaviours"] = json::parse(R"([{ "kind": "A" }, { "kind": "B" }])");
-  animator->SetController(AnimatorController::Parse(description, "test.json"), [&](const AnimatorBehaviourDef& d) {
-    return std::make_unique<Recorder>(&log, d.kind);
-  });
+  // C, between the others, has neither update nor move: theirs are called all the same.
+  description["layers"][0]["states"][1]["behaviours"] =
+      json::parse(R"([{ "kind": "A" }, { "kind": "C" }, { "kind": "B" }])");
+  animator->SetController(AnimatorController::Parse(description, "test.json"),
+                          [&](const AnimatorBehaviourDef& d) -> std::unique_ptr<StateMachineBehaviour> {
+                            if (d.kind == "C") return std::make_unique<EnterRecorder>(&log);
+                            return std::make_unique<Recorder>(&log, d.kind);
+                          });
   animator->Advance(0);
   animator->SetTrigger("attack");
   animator->Advance(0.1f);  // Idle -> Swing
   animator->Advance(0.2f);
   animator->Advance(0.3f);  // past the exit time: Swing -> Idle
-  EXPECT_EQ(log, (std::vector<std::string>{"A enter Swing", "B enter Swing", "A update Swing", "B update Swing",
+  EXPECT_EQ(log, (std::vector<std::string>{"A enter Swing", "C enter Swing", "B enter Swing", "A update Swing", "B update Swing",
                                            "A move Swing", "B move Swing", "A update Swing", "B update Swing",
                                            "A move Swing", "B move Swing", "A exit Swing", "B exit Swing"}));
 

@@ -653,6 +653,68 @@ TEST_F(ObjectsTest, APausedComponentSkipsThePassesUntilItResumesInItsPlace) {
   }
 }
 
+// A pass in which a component was made walks its list as it was then: a pause asked
+// after that leaves the running pass as it was (the passes after it skip the component),
+// a resume comes at once, and the component made, paused in the same pass, is never
+// called.
+TEST_F(ObjectsTest, APauseAfterAComponentWasMadeInThePassWaitsForTheNextPass) {
+  struct Maker : Component {
+    explicit Maker(Strings& s) : out(s) {}
+    void Update() override {
+      out.push_back("maker.Update");
+      if (!make) return;
+      made = gameObject()->AddComponent<Journal>(out, "made");
+      make(*this);
+      make = nullptr;
+    }
+    Strings& out;
+    std::function<void(Maker&)> make;
+    Journal* made = nullptr;
+    Journal* later = nullptr;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Maker&)> make;
+    Strings thisFrame, nextFrame;
+  };
+  const Case cases[] = {
+      {"pauses a later one", [](Maker& m) { m.later->PauseFramePasses(); },
+       {"maker.Update", "made.Awake", "made.OnEnable", "later.Update", "last.Update", "last.LateUpdate"},
+       {"made.Start", "maker.Update", "last.Update", "made.Update", "last.LateUpdate", "made.LateUpdate"}},
+      {"pauses and resumes it",
+       [](Maker& m) {
+         m.later->PauseFramePasses();
+         m.later->ResumeFramePasses();
+       },
+       {"maker.Update", "made.Awake", "made.OnEnable", "later.Update", "last.Update", "later.LateUpdate",
+        "last.LateUpdate"},
+       {"made.Start", "maker.Update", "later.Update", "last.Update", "made.Update", "later.LateUpdate",
+        "last.LateUpdate", "made.LateUpdate"}},
+      {"pauses the one made", [](Maker& m) { m.made->PauseFramePasses(); },
+       {"maker.Update", "made.Awake", "made.OnEnable", "later.Update", "last.Update", "later.LateUpdate",
+        "last.LateUpdate"},
+       {"made.Start", "maker.Update", "later.Update", "last.Update", "later.LateUpdate", "last.LateUpdate"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject* o = GameObject::Create("o");
+    Maker* maker = o->AddComponent<Maker>(log);
+    maker->later = o->AddComponent<Journal>(log, "later");
+    o->AddComponent<Journal>(log, "last");
+    Frame();
+    maker->make = c.make;
+    log.clear();
+    Frame();
+    EXPECT_EQ(log, c.thisFrame);
+    log.clear();
+    Frame();
+    EXPECT_EQ(log, c.nextFrame);
+    Object::Destroy(o);
+    Frame();
+    log.clear();
+  }
+}
+
 // A pause ends when the component is enabled again, its own switch or its object's (what
 // it paused for may have changed while it was off), and a paused component destroyed is
 // never called again, resumed or not.

@@ -214,7 +214,8 @@ TEST_F(TransformPlacementTest, ALocalSetOfOtherBitsOfAnEqualValueIsAChange) {
   }
 }
 
-// Child and Point compose in vector lanes (rotation() is Child's product); each lane must give
+// Child, Point and InversePoint compose in vector lanes (rotation() is Child's product), as
+// do the local rotations the world rotation setters find under a parent; each lane must give
 // what the plain composition gives (Rotate and Product term by term), to the bit, for any
 // floats: signed zeros, tiny and huge values and infinities among them. A NaN only has to
 // stay a NaN: which of two NaNs an operation passes on follows the order of its operands,
@@ -256,6 +257,21 @@ TEST_F(TransformPlacementTest, PlacementsPointsAndRotationsAreThePlainCompositio
     const Vector3 point = parent.Point(child.localScale());
     const Vector3 plainPoint = parent.position + rotation::Rotate(parent.rotation, Vector3::Scale(parent.scale, child.localScale()));
     ASSERT_TRUE(same(&point.x, &plainPoint.x, 3)) << "round " << round;
+    const Vector3 world{any(), any(), any()};
+    const Vector3 back = parent.InversePoint(world);
+    const Vector3 turnedBack = rotation::Rotate(parent.rotation.Inverse(), world - parent.position);
+    auto over = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+    const Vector3 plainBack{over(turnedBack.x, parent.scale.x), over(turnedBack.y, parent.scale.y),
+                            over(turnedBack.z, parent.scale.z)};
+    ASSERT_TRUE(same(&back.x, &plainBack.x, 3)) << "round " << round;
+    const Quaternion worldRotation{any(), any(), any(), any()};
+    chain[1]->SetRotationUnder(parent, worldRotation);
+    const Quaternion under = chain[1]->localRotation(), plainUnder = rotation::Product(parent.rotation.Inverse(), worldRotation);
+    ASSERT_TRUE(same(&under.x, &plainUnder.x, 4)) << "round " << round;
+    chain[1]->SetRotation(worldRotation);
+    const Quaternion set = chain[1]->localRotation(),
+                     plainSet = rotation::Product(chain[0]->rotation().Inverse(), worldRotation);
+    ASSERT_TRUE(same(&set.x, &plainSet.x, 4)) << "round " << round;
     Quaternion down;
     for (int i = 0; i < 4; ++i) {
       chain[i]->SetLocalRotation({any(), any(), any(), any()});
