@@ -153,6 +153,9 @@ void AnalyticsService::Send(Event event) {
       sink = nullptr;  // a full disk stops the file, never the game
     }
   }
+  // The room for all of them at once, so that keeping one never takes the heap for the list.
+  if (events.capacity() < kKeptEvents) events.reserve(kKeptEvents);
+  if (events.size() == kKeptEvents) events.erase(events.begin());
   events.push_back(std::move(event));
 }
 

@@ -1,10 +1,10 @@
 // AnalyticsService: the device's analytics service as a headless device has it. An
 // event is a name and its parameters in the order they were added, each value a text,
-// a 32-bit integer, a boolean or a 64-bit float. Every event is kept in order for the
-// run (tests and the program's summary read them back) and, once a sink file is open,
-// written to it as one JSON object per line -- "event" first, then each parameter by
-// name with its own JSON type -- and flushed at once, so a run that stops loses nothing
-// it reported.
+// a 32-bit integer, a boolean or a 64-bit float. The last kKeptEvents events are kept in
+// order (tests read them back; a whole session stayed in memory before, growing with
+// every match) and, once a sink file is open, every event is written to it as one JSON
+// object per line -- "event" first, then each parameter by name with its own JSON type --
+// and flushed at once, so a run that stops loses nothing it reported.
 //
 //   AnalyticsService::Shared().OpenSink("user/analytics.jsonl");
 //   AnalyticsService::Shared().Send({"first_open", {{"days_since_install", 0}}});
@@ -43,9 +43,12 @@ class AnalyticsService {
   void CloseSink();
   const std::filesystem::path& SinkPath() const { return sinkPath; }
 
+  // As many as a start-up, a tutorial and a match or two report.
+  static constexpr size_t kKeptEvents = 256;
+
   void Send(Event event);
-  const std::vector<Event>& Events() const { return events; }
-  int Count(const std::string& name) const;
+  const std::vector<Event>& Events() const { return events; }  // the kept ones, oldest first
+  int Count(const std::string& name) const;                      // among the kept ones
   void Clear() { events.clear(); }
 
   // One event as its JSON line (without the line break).

@@ -268,5 +268,18 @@ TEST_F(AnalyticsTest, TheFileHoldsOneTypedJsonObjectPerEventInParameterOrder) {
   EXPECT_EQ(AnalyticsService::Shared().Count("kept"), 1) << "without a file events stay in memory";
 }
 
+TEST_F(AnalyticsTest, OnlyTheLastEventsAreKeptInOrder) {
+  AnalyticsService& service = AnalyticsService::Shared();
+  service.Clear();
+  const size_t kept = AnalyticsService::kKeptEvents;
+  for (size_t i = 0; i < kept + 3; ++i) service.Send({i < 3 ? "early" : "late", {{"n", int32_t(i)}}});
+  ASSERT_EQ(service.Events().size(), kept);
+  EXPECT_EQ(service.Events().front().Text("n"), "3");
+  EXPECT_EQ(service.Events().back().Text("n"), std::to_string(kept + 2));
+  EXPECT_EQ(service.Count("early"), 0);
+  EXPECT_EQ(service.Count("late"), int(kept));
+  service.Clear();
+}
+
 }  // namespace
 }  // namespace ht::test

@@ -65,6 +65,11 @@ void CharacterVFXManager::MakeRoomForChannels(const CharacterComponents& model) 
     b.ReserveVector(kVolLightDir);
     b.ReserveColor(kVolLightCol);
     b.ReserveFloat(kDontFeelWell);
+    // The model's own: the camera distance (every frame once shown) and the see-through
+    // colours (when it is hidden or drawn through walls).
+    b.ReserveFloat(kDistToCam);
+    b.ReserveColor(kSeeThruLightCol);
+    b.ReserveColor(kSeeThruDarkCol);
   }
 }
 

@@ -18,6 +18,9 @@ namespace ht {
 
 void CharacterModelsManager::OnEnable() {
   ViewCallbacks::OnEnable();
+  // The summon effects' list is made in the middle of a match: its room now (a skin has a
+  // few at most).
+  if (summonRoom_.capacity() == 0 && !fxSummonList) summonRoom_.reserve(4);
   EventsManager::OnToggleSeeThrough.Subscribe({this, &CharacterModelsManager::OnToggleSeeThrough});
   SimulationEvents::Subscribe<EventCharacterInitTurnIntoBoss>(
       this, [this](const EventCharacterInitTurnIntoBoss& e) { OnInitTurnIntoBoss(e.character); });
@@ -86,12 +89,15 @@ void CharacterModelsManager::OnInitTurnIntoBoss(EntityRef character) {
   if (character != entity || skinManager == nullptr) return;
   const std::shared_ptr<const SkinSetupInfo> skin = skinManager->BossSkin();
   if (!skin) return;
-  auto created = SkinSetupInfo::CreateVFX(&transform(), skin->OnSummonVFX);
-  if (!created) {
+  // In the room of the last summon's list (the summon may be called off and begun again).
+  std::vector<Ref<GameObject>> list = std::move(summonRoom_);
+  list.clear();
+  if (!SkinSetupInfo::CreateVFX(&transform(), skin->OnSummonVFX, list)) {
+    summonRoom_ = std::move(list);
     fxSummonList.reset();
     return;
   }
-  fxSummonList.emplace(created->begin(), created->end());
+  fxSummonList.emplace(std::move(list));
 }
 
 void CharacterModelsManager::OnTurnIntoBoss(EntityRef character, bool active) {
@@ -101,6 +107,8 @@ void CharacterModelsManager::OnTurnIntoBoss(EntityRef character, bool active) {
   if (const auto& forget = MatchViewHooks::Current().forgetInteractTarget) forget(entity);
   if (fxSummonList) {
     for (const Ref<GameObject>& fx : *fxSummonList) Object::Destroy(fx.Get());
+    summonRoom_ = std::move(*fxSummonList);
+    summonRoom_.clear();
     fxSummonList.reset();
   }
 }

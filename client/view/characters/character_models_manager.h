@@ -60,6 +60,7 @@ class CharacterModelsManager final : public ViewCallbacks {
 
  private:
   void OnToggleSeeThrough(bool enable) { EnableSeeThrough(enable); }
+  std::vector<Ref<GameObject>> summonRoom_;  // fxSummonList's room while it is empty
 };
 
 }  // namespace ht

@@ -151,6 +151,13 @@ Sequence CharacterPickupEffects::MoveObjectToCharacter(Ref<GameObject> object, f
 void CharacterPickupEffects::OnEnable() {
   ViewCallbacks::OnEnable();
   if (GameObject* decal = graffiti.Get()) decal->SetActive(false);
+  // The ranged weapons' rows and their ammo's, made now: a first pick-up of each comes in
+  // the middle of a match, and its row's names take the heap.
+  const GameInfoData& info = Catalogue();
+  for (int32_t weapon = 1; weapon <= 5; ++weapon) {
+    ShownRowOf(kWeaponRow, weapon, info.GetItemIdWeaponDefault(weapon), [&] { return WeaponPickupShowOf(info, weapon); });
+    ShownRowOf(kAmmoRow, weapon, 0, [&] { return AmmoPickupShowOf(weapon); });
+  }
   SimulationEvents::Subscribe<EventCharacterPickItem>(this, [this](const EventCharacterPickItem& e) { OnPickItem(e); });
   SimulationEvents::Subscribe<EventCharacterGetWeapon>(this, [this](const EventCharacterGetWeapon& e) { OnGetWeapon(e); });
   SimulationEvents::Subscribe<EventCharacterGetAmmoInWeapon>(

@@ -156,8 +156,9 @@ class CharacterVFXManager final : public ViewCallbacks {
 
   // ---- material effects ------------------------------------------------------------------
   void UpdateBlock();  // writes the channels to every skinned renderer of both models
-  // A new model's renderers get room for the channels, still unwritten: the first hit or
-  // light in a fight then allocates nothing.
+  // A new model's renderers get room for the channels (and for the model's own camera
+  // distance and see-through colours), still unwritten: the first hit or light in a fight,
+  // the horror model's first frame shown, then allocate nothing.
   void MakeRoomForChannels(const CharacterComponents& model);
   void GetHit();
   void GetHeal();

@@ -1,5 +1,7 @@
 #include "client/view/characters/skin_manager.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "client/foundation/character_view_signals.h"
@@ -13,6 +15,7 @@
 #include "client/view/characters/player_view.h"
 #include "client/view/characters/skin_setup_info.h"
 #include "client/view/characters/weapon_models.h"
+#include "platform/engine/collider.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/resources.h"
@@ -73,6 +76,14 @@ int DefaultOf(const GameInfoData& catalogue, SkinManager::Slot slot, int charact
   return anyOfType;
 }
 
+// Whether an object of a model is in the active tree whenever the model's root is.
+bool ActiveWithin(const GameObject& object, const GameObject& root) {
+  for (const GameObject* o = &object;; o = o->transform().parent()->gameObject()) {
+    if (!o->activeSelf()) return false;
+    if (o == &root) return true;
+  }
+}
+
 GameObject* Build(const std::string& path, Transform* parent) {
   return parent != nullptr ? Resources::Instantiate(path, parent) : nullptr;
 }
@@ -123,6 +134,7 @@ void SkinManager::SetSkin(const SkinInfo& skins) {
   skinBackpack = ResolveSkin(catalogue, Slot::Backpack, skins.skinBackpack, idKid);
   BossSkin();
   Init();
+  PrepareBossModel();
 }
 
 void SkinManager::WireModel(CharacterComponents& parts, const SkinSetupInfo& skin, CharacterModelsManager* models) {
@@ -204,6 +216,83 @@ std::shared_ptr<const SkinSetupInfo> SkinManager::BossSkin() {
   return bossSkin_;
 }
 
+void SkinManager::DressBossModel(CharacterComponents& parts, const SkinSetupInfo& skin, CharacterModelsManager* models) {
+  WireModel(parts, skin, models);
+  if (models->characterVFXManager != nullptr) models->characterVFXManager->MakeRoomForChannels(parts);
+  parts.animationHandler->character = AnimationHandler::Characters::Horror;
+  parts.animationHandler->Initialize();
+  parts.animationView->Initialize();
+  if (Transform* extra = parts.animationHandler->transform().FindDeep(fmt::format("horror_{}_extra_{:04d}", idBoss, skinBoss)))
+    parts.animationHandler->extraAnim = extra->gameObject();
+}
+
+void SkinManager::PrepareBossModel() {
+  CharacterModelsManager* models = characterModelManager;
+  if (models == nullptr || models->BossModel != nullptr) return;
+  if (preparedBoss_ && preparedSkin_ == skinBoss && preparedId_ == idBoss) return;
+  DropPreparedBoss();
+  const std::shared_ptr<const SkinSetupInfo> skin = BossSkin();
+  if (!skin) return;
+  // A model that cannot be built is left to InstanceBossModel, which says so when it is needed.
+  const std::string path = fmt::format("item/Horror{:04d}", skin->baseCharacterId);
+  if (!Engine::Current().resources().Exists(path)) return;
+  if (!preparedHolder_) {
+    GameObject* holder = GameObject::Create("PreparedHorror", &transform());
+    holder->SetActive(false);
+    preparedHolder_ = holder;
+  }
+  // Built under the inactive holder: no Awake or OnEnable runs until it is shown, and what
+  // the build looks up above the model (the weapon manager, the entity view) it finds as
+  // it would from this object.
+  GameObject* horror = Resources::Instantiate(path, &preparedHolder_->transform());
+  CharacterComponents* parts = horror != nullptr ? CharacterComponents::Attach(*horror) : nullptr;
+  if (parts == nullptr) {
+    Object::Destroy(horror);
+    return;
+  }
+  DressBossModel(*parts, *skin, models);
+  // Shown, it enters the active tree with these disabled and then enables them one by one
+  // in the order they were made, as a model built on the spot enables each as it is made:
+  // the order their hooks subscribe to the hubs and the simulation's events in (a walk of
+  // the tree would enable the root's parts before the animation handler's, say).
+  preparedEnabled_.clear();
+  for (Component* c : horror->GetComponentsInChildren<Component>(true))
+    if (c->enabled() && ActiveWithin(*c->gameObject(), *horror)) preparedEnabled_.push_back(c);
+  std::sort(preparedEnabled_.begin(), preparedEnabled_.end(),
+            [](const Component* a, const Component* b) { return a->InstanceId() < b->InstanceId(); });
+  for (Component* c : preparedEnabled_) c->SetEnabled(false);
+  // The listeners the shown model's parts add to its colliders' trigger signals (the feet's
+  // steps) find their list's room made.
+  for (Collider* collider : horror->GetComponentsInChildren<Collider>(true)) collider->onTriggerEnter.Reserve(1);
+  preparedBoss_ = horror;
+  preparedParts_ = parts;
+  preparedSkin_ = skinBoss;
+  preparedId_ = idBoss;
+}
+
+void SkinManager::DropPreparedBoss() {
+  Object::Destroy(preparedBoss_.Get());
+  preparedBoss_ = nullptr;
+  preparedParts_ = nullptr;
+  preparedEnabled_.clear();
+}
+
+CharacterComponents* SkinManager::TakePreparedBoss() {
+  GameObject* horror = preparedBoss_.Get();
+  if (horror == nullptr || preparedSkin_ != skinBoss || preparedId_ != idBoss) {
+    DropPreparedBoss();
+    return nullptr;
+  }
+  CharacterComponents* parts = preparedParts_;
+  preparedBoss_ = nullptr;
+  preparedParts_ = nullptr;
+  // The last child of this object, where a model built now would go.
+  horror->transform().SetParent(&transform(), false);
+  for (Component* c : preparedEnabled_) c->SetEnabled(true);
+  preparedEnabled_.clear();
+  return parts;
+}
+
 void SkinManager::InstanceBossModel() {
   CharacterModelsManager* models = characterModelManager;
   const std::shared_ptr<const SkinSetupInfo> skin = BossSkin();
@@ -213,6 +302,10 @@ void SkinManager::InstanceBossModel() {
   }
   if (models->BossModel != nullptr) Object::Destroy(models->BossModel->gameObject());
   models->BossModel = nullptr;
+  if (CharacterComponents* prepared = TakePreparedBoss()) {
+    models->BossModel = prepared;
+    return;
+  }
   GameObject* horror = Resources::Instantiate(fmt::format("item/Horror{:04d}", skin->baseCharacterId), &transform());
   CharacterComponents* parts = horror != nullptr ? CharacterComponents::Attach(*horror) : nullptr;
   if (parts == nullptr) {
@@ -220,13 +313,7 @@ void SkinManager::InstanceBossModel() {
     return;
   }
   models->BossModel = parts;
-  WireModel(*parts, *skin, models);
-  if (models->characterVFXManager != nullptr) models->characterVFXManager->MakeRoomForChannels(*parts);
-  parts->animationHandler->character = AnimationHandler::Characters::Horror;
-  parts->animationHandler->Initialize();
-  parts->animationView->Initialize();
-  if (Transform* extra = parts->animationHandler->transform().FindDeep(fmt::format("horror_{}_extra_{:04d}", idBoss, skinBoss)))
-    parts->animationHandler->extraAnim = extra->gameObject();
+  DressBossModel(*parts, *skin, models);
 }
 
 }  // namespace ht

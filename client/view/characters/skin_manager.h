@@ -1,6 +1,7 @@
 // SkinManager: builds a character's models from its skin choices as the simulation holds
 // them: the kid model with its skin, its weapon models in the right hand, its backpack on
-// the spine, then the model's animation parts; the horror model only when first needed.
+// the spine, then the model's animation parts; the horror model with them, hidden, shown
+// when the character first turns into the horror.
 // Every piece comes from the pack "item" (see data/models/). A skin id the pack or the
 // catalogue does not know is replaced by the catalogue's default for that slot, with one
 // log line, so a character is never left without a model.
@@ -12,8 +13,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/engine/component.h"
+#include "platform/engine/object.h"
 #include "platform/engine/signal.h"
 #include "platform/simengine/entity.h"
 #include "simulation/model/game_info_data.h"
@@ -46,6 +49,13 @@ class SkinManager final : public Component {
   void OnEnable() override;
   void OnDisable() override;
   void Init();
+  // Builds the horror model now, hidden, for InstanceBossModel to show: the transformation
+  // comes in the middle of a match, and building the model then took about a hundred heap
+  // blocks (its objects, its animator's controller and state behaviours, its renderers'
+  // channels). SetSkin calls it; nothing when the horror model exists or is ready.
+  void PrepareBossModel();
+  // Makes the horror model the manager's BossModel: the prepared one when it was built for
+  // the current skin, else one built on the spot.
   void InstanceBossModel();
   // The horror skin's setup: read with the skins (SetSkin), as the transformation comes in
   // the middle of a match and reading it then takes the heap; read again when skinBoss
@@ -62,10 +72,24 @@ class SkinManager final : public Component {
   // Dresses a freshly built kid or horror model with its skin and links it to this character's
   // entity, aim target, effects and model manager.
   void WireModel(CharacterComponents& parts, const SkinSetupInfo& skin, CharacterModelsManager* models);
+  // Dresses and wires a freshly built horror model (see WireModel).
+  void DressBossModel(CharacterComponents& parts, const SkinSetupInfo& skin, CharacterModelsManager* models);
+  // The prepared horror model, now in place as a freshly built one would be; null when none
+  // was prepared for the current skin (a stale one is dropped).
+  CharacterComponents* TakePreparedBoss();
+  void DropPreparedBoss();
   ListenerId localListener_ = 0, otherListener_ = 0;
   std::shared_ptr<const SkinSetupInfo> bossSkin_;
   int bossSkinRead_ = 0;  // the skinBoss bossSkin_ was read for
   bool bossSkinKnown_ = false;
+  // The prepared horror model waits under an inactive holder (a child of this object), so
+  // that none of its hooks has run (see PrepareBossModel); `preparedEnabled_` holds its components that were
+  // enabled, in the order they were made, disabled until shown.
+  Ref<GameObject> preparedHolder_;
+  Ref<GameObject> preparedBoss_;
+  CharacterComponents* preparedParts_ = nullptr;
+  int preparedSkin_ = 0, preparedId_ = 0;  // the skinBoss and idBoss it was built for
+  std::vector<Component*> preparedEnabled_;
 };
 
 }  // namespace ht

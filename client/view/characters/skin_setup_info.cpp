@@ -32,15 +32,14 @@ std::vector<VfxSetupInfo> ReadVfxList(const json& asset, const char* key) {
   return list;
 }
 
+// A walk in place: the summon effects are placed in the middle of a match.
+void PlaceOnUiLayer(Transform& t) {
+  t.gameObject()->layer = kUiLayer;
+  for (int i = 0; i < t.childCount(); ++i) PlaceOnUiLayer(*t.GetChild(i));
+}
+
 void PlaceOnUiLayerIfParentIs(GameObject* created, const Transform& parent) {
-  if (parent.gameObject()->layer != kUiLayer) return;
-  std::vector<Transform*> stack{&created->transform()};
-  while (!stack.empty()) {
-    Transform* t = stack.back();
-    stack.pop_back();
-    t->gameObject()->layer = kUiLayer;
-    for (int i = 0; i < t->childCount(); ++i) stack.push_back(t->GetChild(i));
-  }
+  if (parent.gameObject()->layer == kUiLayer) PlaceOnUiLayer(created->transform());
 }
 
 }  // namespace
@@ -87,9 +86,11 @@ void SkinSetupInfo::SetupSkin(SkinnedMeshRenderer& renderer) const {
       PlaceOnUiLayerIfParentIs(created, *point);
 }
 
-std::optional<std::vector<GameObject*>> SkinSetupInfo::CreateVFX(Transform* base, const std::vector<VfxSetupInfo>& list) {
-  if (list.empty()) return std::nullopt;
-  std::vector<GameObject*> created;
+namespace {
+
+// Each effect of the list under its named anchor, given to `made`.
+template <class Made>
+void PlaceVFX(Transform* base, const std::vector<VfxSetupInfo>& list, const Made& made) {
   for (const VfxSetupInfo& entry : list) {
     if (base == nullptr || base->parent() == nullptr) continue;
     Transform* point = base->parent()->FindDeep(entry.vfxNamePosition);
@@ -98,9 +99,23 @@ std::optional<std::vector<GameObject*>> SkinSetupInfo::CreateVFX(Transform* base
     if (effect == nullptr) continue;
     if (auto clone = effect->name.find("(Clone)"); clone != std::string::npos) effect->name.erase(clone, 7);
     PlaceOnUiLayerIfParentIs(effect, *point);
-    created.push_back(effect);
+    made(effect);
   }
+}
+
+}  // namespace
+
+std::optional<std::vector<GameObject*>> SkinSetupInfo::CreateVFX(Transform* base, const std::vector<VfxSetupInfo>& list) {
+  if (list.empty()) return std::nullopt;
+  std::vector<GameObject*> created;
+  PlaceVFX(base, list, [&](GameObject* effect) { created.push_back(effect); });
   return created;
+}
+
+bool SkinSetupInfo::CreateVFX(Transform* base, const std::vector<VfxSetupInfo>& list, std::vector<Ref<GameObject>>& into) {
+  if (list.empty()) return false;
+  PlaceVFX(base, list, [&](GameObject* effect) { into.emplace_back(effect); });
+  return true;
 }
 
 GameObject* SkinSetupInfo::GetSkin(int skinId, Transform* parent, bool hasAnimation, std::string_view poseName,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/model_library.h"
+#include "platform/engine/object.h"
 
 namespace ht {
 
@@ -44,6 +45,9 @@ struct SkinSetupInfo {
   // Instantiates each effect under the descendant of base's parent that carries its
   // position name; entries without a target are skipped. An empty list gives nothing.
   static std::optional<std::vector<GameObject*>> CreateVFX(Transform* base, const std::vector<VfxSetupInfo>& list);
+  // The same, the effects made appended to `into` (in its room); false where CreateVFX
+  // gives nothing.
+  static bool CreateVFX(Transform* base, const std::vector<VfxSetupInfo>& list, std::vector<Ref<GameObject>>& into);
   // A menu preview: the "Item" template of the skin's base under parent, dressed; the
   // model's parts holder (null when the template has none) goes to `components`.
   static GameObject* GetSkin(int skinId, Transform* parent, bool hasAnimation, std::string_view poseName,

@@ -10,6 +10,7 @@
 #include "client/online/game_director.h"
 #include "client/online/simulation_events.h"
 #include "client/online/simulation_runner.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/inverse_kinematics.h"
 #include "platform/engine/particle_system.h"
@@ -24,17 +25,17 @@ namespace ht {
 namespace {
 float ToFloat(FP v) { return float(v.raw) / 65536.0f; }
 
+}  // namespace
+
 // A tween of a leaf's world rotation from where it stands to `target`.
-void SwingLeaf(Transform& leaf, Quaternion target, float seconds, const std::string& id) {
-  auto from = std::make_shared<Quaternion>(leaf.rotation());
-  Transform* t = &leaf;
-  Tweens::To([] { return 0.0f; }, [t, from, target](float u) { t->SetRotation(Slerp(*from, target, u)); }, 1.0f,
-             seconds)
+void DoorMeshBase::SwingLeaf(LeafSwing& swing, Transform& leaf, Quaternion target, float seconds, const std::string& id) {
+  swing = {&leaf, leaf.rotation(), target};
+  const LeafSwing* s = &swing;
+  Tweens::To([] { return 0.0f; }, [s](float u) { s->leaf->SetRotation(Slerp(s->from, s->to, u)); }, 1.0f, seconds)
       ->SetEase(Ease::InOutSine)
       ->SetId(id)
       ->SetTarget(leaf.gameObject());
 }
-}  // namespace
 
 Quaternion ToQuaternion(const FPQuaternion& q) { return {ToFloat(q.X), ToFloat(q.Y), ToFloat(q.Z), ToFloat(q.W)}; }
 
@@ -95,6 +96,10 @@ void DoorMeshBase::OnDisable() {
 
 std::string DoorMeshBase::TweenId() const { return fmt::format("Door{}", Entity().index); }
 
+void DoorMeshBase::OnDestroy() {
+  if (Engine::Exists()) KillSwing();
+}
+
 bool DoorMeshBase::Swinging() const {
   const std::string id = TweenId();
   return Tweens::IsTweening(id) || Tweens::IsTweening(id + "A") || Tweens::IsTweening(id + "B");
@@ -154,7 +159,7 @@ bool DoorMeshHandler::Read(const Frame& frame, EntityRef e, DoorState& out) cons
 }
 
 void DoorMeshHandler::Place(Quaternion a, Quaternion) { transform().SetRotation(a); }
-void DoorMeshHandler::Swing(Quaternion a, Quaternion, float seconds) { SwingLeaf(transform(), a, seconds, TweenId()); }
+void DoorMeshHandler::Swing(Quaternion a, Quaternion, float seconds) { SwingLeaf(swing_, transform(), a, seconds, TweenId()); }
 void DoorMeshHandler::KillSwing() { Tweens::Kill(TweenId()); }
 
 bool DoubleDoorMeshHandler::Read(const Frame& frame, EntityRef e, DoorState& out) const {
@@ -173,8 +178,8 @@ void DoubleDoorMeshHandler::Place(Quaternion a, Quaternion b) {
 }
 
 void DoubleDoorMeshHandler::Swing(Quaternion a, Quaternion b, float seconds) {
-  if (doorA != nullptr) SwingLeaf(*doorA, a, seconds, TweenId() + "A");
-  if (doorB != nullptr) SwingLeaf(*doorB, b, seconds, TweenId() + "B");
+  if (doorA != nullptr) SwingLeaf(swingA_, *doorA, a, seconds, TweenId() + "A");
+  if (doorB != nullptr) SwingLeaf(swingB_, *doorB, b, seconds, TweenId() + "B");
 }
 
 void DoubleDoorMeshHandler::KillSwing() {

@@ -83,6 +83,16 @@ class DoorMeshBase : public ReconciledView {
   virtual void KillSwing() = 0;
   std::string TweenId() const;
   void Reconcile(const Frame& verified) override;
+  void OnDestroy() override;  // a swing under way stops: its tween reads the handler's room
+
+  // A leaf's swing: where it turns from and to. Kept here, so that the swing's tween holds
+  // only its address (one holding both turns took the heap at every swing).
+  struct LeafSwing {
+    Transform* leaf = nullptr;
+    Quaternion from, to;
+  };
+  // Starts the leaf's tween from where it stands to `target`, in `swing`'s room.
+  static void SwingLeaf(LeafSwing& swing, Transform& leaf, Quaternion target, float seconds, const std::string& id);
 
  private:
   float lastDuration_ = 0.35f;
@@ -94,6 +104,9 @@ class DoorMeshHandler final : public DoorMeshBase {
   void Place(Quaternion a, Quaternion b) override;
   void Swing(Quaternion a, Quaternion b, float seconds) override;
   void KillSwing() override;
+
+ private:
+  LeafSwing swing_;
 };
 
 class DoubleDoorMeshHandler final : public DoorMeshBase {
@@ -106,6 +119,9 @@ class DoubleDoorMeshHandler final : public DoorMeshBase {
   void Place(Quaternion a, Quaternion b) override;
   void Swing(Quaternion a, Quaternion b, float seconds) override;
   void KillSwing() override;
+
+ private:
+  LeafSwing swingA_, swingB_;
 };
 
 class LockedDoorListener final : public ViewCallbacks {

@@ -143,8 +143,10 @@ TEST_F(ModelAssemblyTest, ARepeatedAnnouncementRebuildsInsteadOfStacking) {
   EXPECT_TRUE(first->IsDestroyed());
   EXPECT_FALSE(firstBackpack);
   int kids = 0;
-  for (int i = 0; i < c.skins->transform().childCount(); ++i)
-    kids += c.skins->transform().GetChild(i)->gameObject()->IsDestroyed() ? 0 : 1;
+  for (int i = 0; i < c.skins->transform().childCount(); ++i) {
+    const GameObject* child = c.skins->transform().GetChild(i)->gameObject();
+    kids += !child->IsDestroyed() && child->GetComponent<CharacterComponents>() != nullptr ? 1 : 0;
+  }
   EXPECT_EQ(kids, 1);
   EXPECT_EQ(c.weapons->rangedWeapons.size(), 5u);
   EXPECT_EQ(c.models->CommonModel->gameObject()->name, "Kid0001");

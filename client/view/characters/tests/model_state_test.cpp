@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "client/foundation/events_manager.h"
+#include "client/online/simulation_events.h"
+#include "client/online/view_callbacks.h"
 #include "platform/engine/localisation.h"
 #include "client/view/characters/character_effect_templates.h"
 #include "client/view/characters/character_force_update_listener.h"
@@ -53,6 +55,58 @@ TEST_F(ModelStateTest, HorrorModelIsBuiltOnceAndToggled) {
   EXPECT_EQ(c.vfx->stunOffset, 3.5f);
   c.models->ActivateBossModel(true);
   EXPECT_EQ(c.models->BossModel, horror);  // kept, not rebuilt
+}
+
+// The horror model is built with the skins, hidden and with none of its hooks run, and the
+// transformation shows that model where one built on the spot would go, with the same
+// hooks and parts; a skin change before it builds the prepared model again.
+TEST_F(ModelStateTest, TheHorrorModelIsPreparedHiddenAndShownAsOneBuiltOnTheSpot) {
+  EXPECT_EQ(c.models->BossModel, nullptr);
+  EXPECT_EQ(c.root->GetComponentsInChildren<CharacterComponents>().size(), 1u);  // the kid's only
+  const Transform* models = &c.skins->transform();
+
+  // The same character without a prepared model: its Init alone builds no horror.
+  auto spot = MakeCharacter(kSelf);
+  spot.skins->characterModelManager = nullptr;
+  spot.skins->SetSkin(Skins(0, 0));
+  spot.skins->characterModelManager = spot.models;
+  spot.skins->Init();
+  struct Hooks {
+    size_t updates, views, events;
+  };
+  auto hooksAfterShowing = [](Character& ch) {
+    ch.models->CommonModel->SetActive(false);  // its hooks out of the counts
+    const size_t updates = EventsManager::OnUpdate.Count();
+    const int views = ViewCallbacks::RegisteredCount();
+    ch.models->ActivateBossModel(true);
+    const CharacterComponents& horror = *ch.models->BossModel;
+    return Hooks{EventsManager::OnUpdate.Count() - updates, size_t(ViewCallbacks::RegisteredCount() - views),
+                 size_t(SimulationEvents::CountOf(horror.animationView) + SimulationEvents::CountOf(&horror))};
+  };
+  const Hooks built = hooksAfterShowing(spot);
+  const Hooks shown = hooksAfterShowing(c);
+  ASSERT_NE(c.models->BossModel, nullptr);
+  GameObject* horror = c.models->BossModel->gameObject();
+  EXPECT_EQ(horror->name, "Horror1000");
+  EXPECT_EQ(horror->transform().parent(), models);
+  EXPECT_EQ(models->GetChild(models->childCount() - 1), &horror->transform());
+  EXPECT_TRUE(horror->activeInHierarchy());
+  EXPECT_EQ(c.models->BossModel->animationHandler->weaponManager, c.weapons);
+  EXPECT_EQ(shown.updates, built.updates);
+  EXPECT_EQ(shown.views, built.views);
+  EXPECT_EQ(shown.events, built.events);
+  EXPECT_GT(shown.updates, 0u);
+  EXPECT_GT(shown.events, 0u);
+  for (Component* part : horror->GetComponentsInChildren<Component>(true))
+    EXPECT_TRUE(part->enabled()) << part->gameObject()->name;
+
+  // A new horror skin before the transformation: prepared again, with the new skin.
+  auto later = MakeCharacter(kSelf);
+  later.skins->SetSkin(Skins(0, 0, 1000, 12));
+  later.skins->SetSkin(Skins(0, 0, 1001, 13));
+  later.models->ActivateBossModel(true);
+  ASSERT_NE(later.models->BossModel, nullptr);
+  EXPECT_EQ(later.models->BossModel->gameObject()->name, "Horror1001");
 }
 
 TEST_F(ModelStateTest, OneTimeSyncBringsALateSeenCharacterInLine) {
