@@ -128,6 +128,8 @@ BENCHMARK(BM_SixteenSeatBotMatchTick);
 void BM_WholeSixteenSeatBotMatch(benchmark::State& state) {
   int64_t ticks = 0;
   long allocations = 0;
+  long firstAfterStart = 0, firstAllocatingTicks = 0;
+  bool firstMatch = true;
   for (auto _ : state) {
     // Only the ticks are timed: the match's set-up (content, the first frame) and
     // its tear-down are start-up, which the program's figure leaves out too.
@@ -143,9 +145,22 @@ void BM_WholeSixteenSeatBotMatch(benchmark::State& state) {
     const long before = bench::Allocations();
     {
       const SitesWhileTimed sites;
-      while (!Ended(m->frame) && m->frame.Number() < 100'000)
+      // The ticks after the one the match starts on (which sets every
+      // character up), counted apart for the program's first match.
+      bool started = false;
+      while (!Ended(m->frame) && m->frame.Number() < 100'000) {
+        const long tickBefore = bench::Allocations();
         m->simulation->Advance(m->frame, m->input, true, m->events);
+        const long made = bench::Allocations() - tickBefore;
+        if (started && firstMatch) {
+          firstAfterStart += made;
+          if (made != 0) ++firstAllocatingTicks;
+        }
+        const auto* gc = m->frame.GetSingleton<SingletonGameController>();
+        started = gc && gc->started;
+      }
     }
+    firstMatch = false;
     allocations += bench::Allocations() - before;
     state.PauseTiming();
     if (!Ended(m->frame)) {
@@ -158,6 +173,11 @@ void BM_WholeSixteenSeatBotMatch(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["allocs_per_tick"] = double(allocations) / double(ticks);
+  state.counters["allocs"] = double(allocations);
+  // The first match's, from the tick after its start: none once every list
+  // takes its room at the start.
+  state.counters["first_allocs_after_start"] = double(firstAfterStart);
+  state.counters["first_allocating_ticks"] = double(firstAllocatingTicks);
   state.counters["ticks_per_s"] = benchmark::Counter(double(ticks), benchmark::Counter::kIsRate);
   state.counters["x_real_time"] = benchmark::Counter(double(ticks) / 60.0, benchmark::Counter::kIsRate);
 }

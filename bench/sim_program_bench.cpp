@@ -10,7 +10,8 @@
 // - the program's predicted session (8 ticks of delay) over its local one
 //   with unchanged input for 16 players: each holds from the first tick a
 //   stick, a camera and the aim button (the players run about the map, so
-//   the ticks are a match's, yet every guess holds).
+//   the ticks are a match's, yet every guess holds); the two sessions play
+//   their matches in turns of 250 ticks too.
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
@@ -54,11 +55,10 @@ sim::SimOptions MatchOptions(bool bots) {
 }
 
 // The program's run of `o` from its first tick; the CPU seconds of its steps.
-double ProgramSeconds(const sim::SimOptions& o, const sim::GameAdapter& game, int32_t& ticks,
-                      const sim::InputScript* script = nullptr) {
+double ProgramSeconds(const sim::SimOptions& o, const sim::GameAdapter& game, int32_t& ticks) {
   NullBuffer null;
   std::ostream out(&null);
-  sim::MatchRunner run(o, game, script, out);
+  sim::MatchRunner run(o, game, nullptr, out);
   const double start = ThreadSeconds();
   while (run.Step()) {
   }
@@ -161,16 +161,31 @@ void BM_SimProgramPredictedOverLocal(benchmark::State& state) {
   int64_t predictedTicks = 0;
   uint64_t storageMoved = 0, storageUsed = 0, recordsMoved = 0;
   for (auto _ : state) {
-    int32_t ticks = 0;
-    localSeconds += ProgramSeconds(local, game, ticks, &*script);
-    const uint64_t storageBefore = FrameStorage::StripedCopyWordsMoved();
-    const uint64_t usedBefore = FrameStorage::StripedCopyWordsUsed();
-    const uint64_t recordsBefore = NotedRecordsBase::StripedCopyBytesMoved();
-    predictedSeconds += ProgramSeconds(predicted, game, ticks, &*script);
-    storageMoved += 8 * (FrameStorage::StripedCopyWordsMoved() - storageBefore);
-    storageUsed += 8 * (FrameStorage::StripedCopyWordsUsed() - usedBefore);
-    recordsMoved += NotedRecordsBase::StripedCopyBytesMoved() - recordsBefore;
-    predictedTicks += ticks;
+    NullBuffer null;
+    std::ostream out(&null);
+    sim::MatchRunner localRun(local, game, &*script, out);
+    sim::MatchRunner predictedRun(predicted, game, &*script, out);
+    // The two take turns, as the program and the bare ticks do above.
+    for (bool localGoes = true, predictedGoes = true; localGoes || predictedGoes;) {
+      double start = ThreadSeconds();
+      for (int32_t n = 0; n < kTurnTicks && localGoes; ++n) localGoes = localRun.Step();
+      localSeconds += ThreadSeconds() - start;
+      const uint64_t storageBefore = FrameStorage::StripedCopyWordsMoved();
+      const uint64_t usedBefore = FrameStorage::StripedCopyWordsUsed();
+      const uint64_t recordsBefore = NotedRecordsBase::StripedCopyBytesMoved();
+      start = ThreadSeconds();
+      for (int32_t n = 0; n < kTurnTicks && predictedGoes; ++n) predictedGoes = predictedRun.Step();
+      predictedSeconds += ThreadSeconds() - start;
+      storageMoved += 8 * (FrameStorage::StripedCopyWordsMoved() - storageBefore);
+      storageUsed += 8 * (FrameStorage::StripedCopyWordsUsed() - usedBefore);
+      recordsMoved += NotedRecordsBase::StripedCopyBytesMoved() - recordsBefore;
+    }
+    const sim::SimReport a = localRun.Finish(), b = predictedRun.Finish();
+    if (a.ticks != b.ticks || a.checksum != b.checksum) {
+      state.SkipWithError("the local and the predicted session played different matches");
+      return;
+    }
+    predictedTicks += b.ticks;
   }
   state.counters["predicted_over_local"] = predictedSeconds / localSeconds;
   // What the kept copies of predicted frames move a tick (the storage's

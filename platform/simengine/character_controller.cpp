@@ -559,18 +559,21 @@ MoveBlockers::MoveBlockers(Frame& f, int32_t masks)
   complete_ = true;
 }
 
-std::span<const EntityCollider> MoveBlockers::For(Frame& f, int32_t mask) const {
+// The list's answers, asked by every move of a run: inline where the moves
+// are made (this file alone asks them), so a move tells them with a few
+// compares instead of three calls.
+[[gnu::always_inline]] inline std::span<const EntityCollider> MoveBlockers::For(Frame& f, int32_t mask) const {
   if (complete_ && frame_ == &f && layout_ == f.Layout() && (uint32_t(mask) & ~masks_) == 0)
     return {kept_.data(), count_};
   return Physics3D::EntityColliders(f);
 }
 
-const MapAsset* MoveBlockers::Map(const Frame& f) const {
+[[gnu::always_inline]] inline const MapAsset* MoveBlockers::Map(const Frame& f) const {
   if (frame_ == &f && f.Context() == context_ && f.Global().map == mapRef_) return map_;
   return CurrentMap(f);
 }
 
-std::span<const StaticColliderState> MoveBlockers::StaticStates(const Frame& f) const {
+[[gnu::always_inline]] inline std::span<const StaticColliderState> MoveBlockers::StaticStates(const Frame& f) const {
   if (frame_ == &f && layout_ == f.Layout()) return states_;
   return CharacterController::StaticStates(f);
 }
@@ -674,9 +677,11 @@ class LastMoves {
     int32_t layerMask;
     FP dt;
     uint64_t scene;
-    bool Matches(const Key& k) const {
+    // The rest of the key, for a kept one whose position the slot's copy
+    // (Slot::positions, always the key's own) has shown equal already.
+    bool MatchesBeyondPosition(const Key& k) const {
       return k.scene == scene && k.layerMask == layerMask && k.dt == dt && k.direction == direction &&
-             k.position == position && k._pad == 0 && SameBytes(&k.controller, &controller, sizeof controller);
+             k._pad == 0 && SameBytes(&k.controller, &controller, sizeof controller);
     }
     Key Make() const { return KeyOf(controller, position, direction, layerMask, dt, scene); }
   };
@@ -706,7 +711,7 @@ class LastMoves {
       d = d == 0 ? kDepth - 1 : d - 1;
       if (!slot.known[d] || slot.positions[d] != key.position) continue;
       const Kept& k = slot.moves[d];
-      if (!key.Matches(k.key)) continue;
+      if (!key.MatchesBeyondPosition(k.key)) continue;
       sameKeys |= 1u << d;
       if (k.nearbyRecord == 0) continue;
       // The record answered the kept move's region when the move was kept.

@@ -5,19 +5,32 @@ namespace {
 
 FPVector3 Abs3(FPVector3 v) { return {FPMath::Abs(v.X), FPMath::Abs(v.Y), FPMath::Abs(v.Z)}; }
 
-void PlaceTurnedBox(const Shape3D& shape, const Transform3D& t, const FPYawTurn& turn, ColliderPlacement& p) {
-  WorldShape& w = p.world;
+// The world shape and bounds of a box turned about y alone.
+[[gnu::always_inline]] inline void PlaceTurnedBoxShape(const Shape3D& shape, const Transform3D& t,
+                                                      const FPYawTurn& turn, WorldShape& w, AABB3D& bounds) {
   w.type = shape.type;
   w.rotation = t.rotation;
   w.center = t.position + turn.Rotate(shape.center);
   w.extents = shape.extents;
   w.radius = shape.radius;
-  const FP ex = w.extents.X, ey = w.extents.Y, ez = w.extents.Z;
 
   // Bounds: the sum of the turned extents' sizes, whose y is |ey| alone.
-  const FPVector3 ax = Abs3(turn.AxisX(ex)), az = Abs3(turn.AxisZ(ez));
-  const FPVector3 h{ax.X + az.X, FPMath::Abs(ey), ax.Z + az.Z};
-  p.bounds = {w.center - h, w.center + h};
+  const FPVector3 ax = Abs3(turn.AxisX(w.extents.X)), az = Abs3(turn.AxisZ(w.extents.Z));
+  const FPVector3 h{ax.X + az.X, FPMath::Abs(w.extents.Y), ax.Z + az.Z};
+  bounds = {w.center - h, w.center + h};
+}
+
+// Whether FPYawTurn gives the matrix's own values for this box: turned
+// about y alone, of a sane size.
+bool TurnedBoxFits(const Shape3D& shape, const Transform3D& t) {
+  return FPYawTurn::Fits(t.rotation) && fp_detail::NarrowVector(shape.extents) &&
+         fp_detail::NarrowVector(shape.center);
+}
+
+void PlaceTurnedBox(const Shape3D& shape, const Transform3D& t, const FPYawTurn& turn, ColliderPlacement& p) {
+  PlaceTurnedBoxShape(shape, t, turn, p.world, p.bounds);
+  const WorldShape& w = p.world;
+  const FP ex = w.extents.X, ey = w.extents.Y, ez = w.extents.Z;
 
   // AxesOf's sums over the axes (x, 0, z), (0, 1, 0), (x', 0, z'): the dot
   // products of the up axis with the others are 0, its own is 1.
@@ -105,14 +118,24 @@ void PlaceEntityCollider(const Shape3D& shape, const Transform3D& t, ColliderPla
   }
   // A box turned about y alone, of a sane size: FPYawTurn gives the matrix's
   // own values with fewer products.
-  if (FPYawTurn::Fits(t.rotation) && fp_detail::NarrowVector(shape.extents) &&
-      fp_detail::NarrowVector(shape.center))
-    return PlaceTurnedBox(shape, t, FPYawTurn(t.rotation), into);
+  if (TurnedBoxFits(shape, t)) return PlaceTurnedBox(shape, t, FPYawTurn(t.rotation), into);
   // One rotation matrix for the centre, the bounds and the axes.
   const FPRotationMatrix m(t.rotation);
   into.world = WorldShape::Place(shape, t.position, t.rotation, m);
   into.bounds = into.world.Bounds(m);
   into.axes = AxesOf(into.world, m);
+}
+
+void PlaceEntityShape(const Shape3D& shape, const Transform3D& t, WorldShape& world, AABB3D& bounds) {
+  if (shape.type != ShapeType3D::Box) {
+    world = WorldShape::Place(shape, t.position, t.rotation);
+    bounds = world.Bounds();
+    return;
+  }
+  if (TurnedBoxFits(shape, t)) return PlaceTurnedBoxShape(shape, t, FPYawTurn(t.rotation), world, bounds);
+  const FPRotationMatrix m(t.rotation);
+  world = WorldShape::Place(shape, t.position, t.rotation, m);
+  bounds = world.Bounds(m);
 }
 
 ColliderPlacement PlaceEntityCollider(const Shape3D& shape, const Transform3D& t) {

@@ -22,6 +22,9 @@ struct ColliderPlacement {
 ColliderPlacement PlaceEntityCollider(const Shape3D& shape, const Transform3D& t);
 // The same, written over `into` (a kept record: no copy of the result).
 void PlaceEntityCollider(const Shape3D& shape, const Transform3D& t, ColliderPlacement& into);
+// Its world shape and bounds alone, the same values (what a cast tries an
+// entity collider with).
+void PlaceEntityShape(const Shape3D& shape, const Transform3D& t, WorldShape& world, AABB3D& bounds);
 
 // ShapesOverlap(a, axesA, b, axesB)'s answer. Two boxes both upright (their
 // y axis up, the others level: every character and zone) are tested with

@@ -165,33 +165,41 @@ int EventDispatcher::Deliver(const std::vector<std::unique_ptr<EventBase>>& even
     auto at = std::lower_bound(delivered_.begin(), delivered_.end(), key);
     if (at != delivered_.end() && *at == key) continue;
     delivered_.insert(at, key);
-    ev.game = game;
     ++delivered;
-    const int id = key.id;
-    Invoke(-1, ev);
-    const int parent = ev.ParentId();
-    // With listeners of every event alone (a headless run), nobody listens
-    // to a type: the walk up the ancestors and the type's own turn would call
-    // nobody. Asked after the first turn, whose listeners may subscribe.
-    if (typedListeners_ == 0) {
-      NoteParent(id, parent);
-      continue;
-    }
-    // The ancestors from the root down (chains are short: a few in place).
-    int inPlace[16];
-    std::vector<int> longer;
-    size_t depth = 0;
-    for (int p = parent; p >= 0;) {
-      if (depth < 16) inPlace[depth] = p;
-      else longer.push_back(p);
-      ++depth;
-      p = size_t(p) < parentOf_.size() ? parentOf_[size_t(p)] : -1;
-    }
-    for (size_t k = depth; k-- > 0;) Invoke(k < 16 ? inPlace[k] : longer[k - 16], ev);
-    NoteParent(id, parent);
-    Invoke(id, ev);
+    InvokeAll(ev, game);
   }
   return delivered;
+}
+
+void EventDispatcher::DeliverOnce(const std::vector<std::unique_ptr<EventBase>>& events, const void* game) {
+  for (size_t i = 0; i < events.size(); ++i) InvokeAll(*events[i], game);
+}
+
+void EventDispatcher::InvokeAll(EventBase& ev, const void* game) {
+  ev.game = game;
+  const int id = ev.Id();
+  Invoke(-1, ev);
+  const int parent = ev.ParentId();
+  // With listeners of every event alone (a headless run), nobody listens
+  // to a type: the walk up the ancestors and the type's own turn would call
+  // nobody. Asked after the first turn, whose listeners may subscribe.
+  if (typedListeners_ == 0) {
+    NoteParent(id, parent);
+    return;
+  }
+  // The ancestors from the root down (chains are short: a few in place).
+  int inPlace[16];
+  std::vector<int> longer;
+  size_t depth = 0;
+  for (int p = parent; p >= 0;) {
+    if (depth < 16) inPlace[depth] = p;
+    else longer.push_back(p);
+    ++depth;
+    p = size_t(p) < parentOf_.size() ? parentOf_[size_t(p)] : -1;
+  }
+  for (size_t k = depth; k-- > 0;) Invoke(k < 16 ? inPlace[k] : longer[k - 16], ev);
+  NoteParent(id, parent);
+  Invoke(id, ev);
 }
 
 void EventDispatcher::NoteParent(int id, int parent) {

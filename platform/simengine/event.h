@@ -169,6 +169,10 @@ class EventDispatcher {
   // Without `synced`, synced events are left out (held for later).
   int Deliver(const std::vector<std::unique_ptr<EventBase>>& events, const void* game,
               bool synced = true);
+  // Delivers the events of a tick that is never simulated again (every
+  // tick of a local session): none can recur, so no key is worked out or
+  // kept for them.
+  void DeliverOnce(const std::vector<std::unique_ptr<EventBase>>& events, const void* game);
   // Forgets delivery keys of ticks before `tick` (they can no longer recur).
   void ForgetBefore(int32_t tick);
 
@@ -194,6 +198,8 @@ class EventDispatcher {
     return i < byEvent_.size() && !byEvent_[i].empty() ? &byEvent_[i] : nullptr;
   }
   void Invoke(int eventId, const EventBase& e);
+  // The listeners' turns for one new event.
+  void InvokeAll(EventBase& ev, const void* game);
   void NoteParent(int id, int parent);
   // By event id + 1 (entry 0 listens to every event).
   std::vector<std::vector<Entry>> byEvent_;

@@ -43,6 +43,10 @@ EntitySelection::EntitySelection() {
 EntitySelection::~EntitySelection() {
   if (items_.capacity() == 0) return;
   items_.clear();
+  // Room for a few selections held at once (each walk inside another's
+  // callback holds one more), not grown one at a time.
+  if (spareSelections.size() == spareSelections.capacity())
+    spareSelections.reserve(std::max<size_t>(16, 2 * spareSelections.capacity()));
   spareSelections.push_back(std::move(items_));
 }
 
@@ -114,12 +118,16 @@ void Frame::SyncPoolsWithRegistry() {
 namespace {
 // A mirror holds at least `entries`. It grows with room to spare (twice its
 // map, and a first room of kFirstMirror) so a type whose span of entities
-// widens through a match seldom allocates again.
+// widens through a match seldom allocates again; one that grows as a
+// component is added (the map widened by an entity the match made: a
+// pickup, a projectile) takes room for twice the span from its map's start
+// to the frame's last entity (`reach`), so a type made again and again
+// grows once while the match's entities double.
 template <class Viewed>
-void GrowMirror(std::vector<Viewed>& mirror, uint32_t entries) {
+void GrowMirror(std::vector<Viewed>& mirror, uint32_t entries, size_t reach = 0) {
   constexpr size_t kFirstMirror = 64;
   if (mirror.size() >= entries) return;
-  if (mirror.capacity() < entries) mirror.reserve(std::max(size_t(entries) * 2, kFirstMirror));
+  if (mirror.capacity() < entries) mirror.reserve(std::max({size_t(entries) * 2, kFirstMirror, 2 * reach}));
   mirror.resize(entries);
 }
 }  // namespace
@@ -163,7 +171,7 @@ void Frame::RefreshView(int typeId) const {
     const FrameStorage::Span span{pageStripe + (at >> kShift), pageStripe + ((at + p.strideWords - 1) >> kShift)};
     out[k] = {page + at, HolderOf(p.mapBase + int32_t(k)), span, FrameStorage::BitsInOneWord(span)};
   }
-  v.generation = views_.Generation();
+  views_.MarkInUse(v);
   v.lookLen = p.mapLen;
 }
 
@@ -182,7 +190,7 @@ void Frame::MirrorSlot(int typeId, int32_t index, int32_t slot) {
   }
   if (p.mapLen > v.mapLen) {
     // Entries past the old end may hold what an earlier, wider map had.
-    GrowMirror(v.components, p.mapLen);
+    GrowMirror(v.components, p.mapLen, size_t(std::max(EntityCapacity() - p.mapBase, 0)));
     std::fill(v.components.begin() + v.mapLen, v.components.begin() + p.mapLen, Viewed{});
     v.mapLen = p.mapLen;
     v.lookLen = p.mapLen;
@@ -234,7 +242,7 @@ Frame& Frame::operator=(const Frame& o) {
   // copy of a predicted tick) holds nothing made for its layout: it is not
   // worth the comparing.
   bool lookedInto = false;
-  for (uint32_t t = 0; comparable && t < views_.Count() && !lookedInto; ++t)
+  for (uint32_t t = 0; comparable && views_.MayHoldOneInUse() && t < views_.Count() && !lookedInto; ++t)
     lookedInto = views_.InUse(views_.Entry(int(t)));
   bool same = comparable && lookedInto;
   // The pages this frame's storage uses, where they are and their first
@@ -381,7 +389,7 @@ Frame& Frame::operator=(const Frame& o) {
       for (uint32_t k = v.mapLen; k < p.mapLen; ++k) make(k);
       v.mapLen = p.mapLen;
       v.lookLen = p.mapLen;
-      v.generation = views_.Generation();
+      views_.MarkInUse(v);
     }
   }
   if (!same || !pagesStay) layout_.Renew();
@@ -500,6 +508,10 @@ void Frame::Destroy(EntityRef e) {
   layout_.Renew();
   slot.alive = 0;
   --aliveCount_;
+  // Room for every entity's slot at once (the list grew slot by slot as a
+  // match's projectiles and pickups went), twice the room before past that.
+  if (freeEntities_.size() == freeEntities_.capacity())
+    freeEntities_.reserve(std::max(entities_.size(), 2 * freeEntities_.capacity()));
   freeEntities_.push_back(e.index);
   // What a removal handler added meanwhile stays on the slot, held by no
   // live entity.

@@ -620,18 +620,21 @@ class Frame {
         : entries_(std::move(o.entries_)), count_(o.count_), generation_(o.generation_ + 1) {
       o.entries_.clear();
       o.count_ = 0;
-      CloseLooks();
+      if (o.madeInUse_) CloseLooks();
+      o.madeInUse_ = false;
     }
     ViewCache& operator=(ViewCache&& o) noexcept {
       if (this == &o) return *this;
       // Past every generation either side's entries were made in.
       const uint64_t next = std::max(generation_, o.generation_) + 1;
+      const bool mine = madeInUse_, theirs = o.madeInUse_;
       entries_.swap(o.entries_);
       count_ = o.count_;
       o.count_ = 0;
       generation_ = o.generation_ = next;
-      CloseLooks();
-      o.CloseLooks();
+      if (theirs) CloseLooks();
+      if (mine) o.CloseLooks();
+      madeInUse_ = o.madeInUse_ = false;
       return *this;
     }
     uint32_t Count() const { return count_; }
@@ -642,17 +645,29 @@ class Frame {
     // Generations only grow, so no entry made before can match again.
     void DropAll() {
       ++generation_;
-      CloseLooks();
+      if (madeInUse_) CloseLooks();
+      madeInUse_ = false;
     }
     // Trades the entries' room with o, every entry stale on both sides.
     void SwapRoom(ViewCache& o) noexcept {
       const uint64_t next = std::max(generation_, o.generation_) + 1;
+      const bool mine = madeInUse_, theirs = o.madeInUse_;
       entries_.swap(o.entries_);
       std::swap(count_, o.count_);
       generation_ = o.generation_ = next;
-      CloseLooks();
-      o.CloseLooks();
+      if (theirs) CloseLooks();
+      if (mine) o.CloseLooks();
+      madeInUse_ = o.madeInUse_ = false;
     }
+    // Puts an entry (made for the present layout) in use.
+    void MarkInUse(PoolView& v) {
+      v.generation = generation_;
+      madeInUse_ = true;
+    }
+    // Whether an entry may be in use: false when none was put in use since
+    // all were made stale (a kept copy of a predicted tick, never looked
+    // into), so none is and none's look is open.
+    bool MayHoldOneInUse() const { return madeInUse_; }
     void Drop(int typeId) {
       entries_[size_t(typeId)].generation = 0;
       entries_[size_t(typeId)].lookLen = 0;
@@ -669,6 +684,10 @@ class Frame {
     std::vector<PoolView> entries_;
     uint32_t count_ = 0;
     uint64_t generation_ = 1;
+    // An entry was put in use since all were last made stale: only then can
+    // one be in use or have its look open (the walks over every entry to
+    // find one or close them are skipped otherwise).
+    bool madeInUse_ = false;
   };
   const PoolView& View(int typeId) const {
     PoolView& v = views_.Entry(typeId);
@@ -735,13 +754,20 @@ class Frame {
     uint64_t layout = 0;  // stamps start at 1
     std::vector<EntityRef> items;
   };
+  static constexpr size_t kFirstSelection = 16;  // the least room a kept list takes
   class SelectionCache {
    public:
+    static constexpr size_t kFirstKinds = 64;
     SelectionCache() = default;
     SelectionCache(const SelectionCache&) {}
     SelectionCache& operator=(const SelectionCache&) { return *this; }
     CachedSelection& Entry(int kind) {
-      if (entries_.size() <= size_t(kind)) entries_.resize(size_t(kind) + 1);
+      if (entries_.size() <= size_t(kind)) {
+        // Room for the kinds of a match at once (a kind first walked in the
+        // middle of a match widened the list by one).
+        if (entries_.capacity() <= size_t(kind)) entries_.reserve(std::max(kFirstKinds, 2 * (size_t(kind) + 1)));
+        entries_.resize(size_t(kind) + 1);
+      }
       return entries_[size_t(kind)];
     }
     template <class... C>
@@ -914,25 +940,31 @@ template <class... C>
 EntitySelection Frame::Filter() const {
   EntitySelection out;
   CachedSelection& cached = selections_.Entry(SelectionCache::Kind<C...>());
+  // The selection takes the room of the kept list when it has less (a
+  // spare of a smaller kind): its list then grows no more often than the
+  // kept one.
   if (cached.layout == layout_.Value()) {
+    if (out.items_.capacity() < cached.items.size()) out.items_.reserve(cached.items.capacity());
     out.items_.assign(cached.items.begin(), cached.items.end());
     return out;
   }
   cached.items.clear();
   cached.layout = layout_.Value();
+  // Room for twice the rarest type's holders at once, and at least
+  // kFirstSelection, made at the first walk though it finds none: a first
+  // walk grew the list holder by holder, and a kind of a few (projectiles
+  // in flight) is first met and grows in the middle of a match. (Still
+  // twice the room before, as pushing would, when there are more.)
+  if (cached.items.capacity() == 0) cached.items.reserve(kFirstSelection);
   const int rarest = RarestPool<C...>();
   if (rarest < 0) return out;
+  const size_t holders = size_t(std::max(pools_[size_t(rarest)].count, 0));
+  if (cached.items.capacity() < holders) cached.items.reserve(std::max(2 * holders, 2 * cached.items.capacity()));
   const PoolView& walked = View(rarest);
   const Viewed* components = walked.components.data();
   const int32_t base = walked.mapBase;
   const uint32_t len = walked.mapLen;
-  // Room for the whole map at once: a first walk grew the list holder by
-  // holder, several times for a kind of a few dozen entities. (Still twice
-  // the room before, as pushing would: a map that widens by an entity at a
-  // time must not take a list each time.)
   const uint32_t first = uint32_t(pools_[size_t(rarest)].lowestEntity - base);
-  if (first < len && cached.items.capacity() < len - first)
-    cached.items.reserve(std::max(size_t(len - first), 2 * cached.items.capacity()));
   for (uint32_t k = first; k < len; ++k) {
     if (!components[k].component) continue;
     const int32_t i = base + int32_t(k);
@@ -942,6 +974,7 @@ EntitySelection Frame::Filter() const {
     }
     cached.items.push_back(EntityRef{i, entities_[size_t(i)].version});
   }
+  if (out.items_.capacity() < cached.items.size()) out.items_.reserve(cached.items.capacity());
   out.items_.assign(cached.items.begin(), cached.items.end());
   return out;
 }

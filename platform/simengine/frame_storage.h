@@ -131,6 +131,9 @@ class FrameStorage {
   class StripeSet {
    public:
     void Clear() { words_.clear(); }
+    // Room for `words` bitmap words (a span within one word adds one).
+    void Reserve(size_t words) { words_.reserve(words); }
+    size_t Room() const { return words_.capacity(); }
     void Add(Span s) {
       for (uint32_t i = s.first; i <= s.last; i = (i | 63) + 1) {
         const uint32_t last = std::min(s.last, i | 63);

@@ -258,10 +258,10 @@ void NavigationSystem::Update(Frame& f) {
     if (!p || !controller || !transform) continue;
     FPVector3 direction;
     const FPVector3 at = transform->position;
-    // Without a signal since, the pathfinder is as step 2 found it, and so is its waypoint.
-    NavWaypoint next = w;
-    if (signalled ? p->isMoving && WaypointAt(f, *p, p->waypointIndex, next) : toWaypoint)
-      direction = {next.position.X - at.X, fp::Zero, next.position.Z - at.Z};
+    // Without a signal since, the pathfinder is as step 2 found it, and so is
+    // its waypoint (w); after one, the waypoint is read again into w.
+    if (signalled ? p->isMoving && WaypointAt(f, *p, p->waypointIndex, w) : toWaypoint)
+      direction = {w.position.X - at.X, fp::Zero, w.position.Z - at.Z};
     // The mask the move takes: the agent's, or else the controller's own.
     const int32_t mask = p->layerMask != 0 ? p->layerMask : controller->layerMask;
     if (!blockers.Held() || (uint32_t(mask) & ~uint32_t(blockerMask)) != 0) {
@@ -270,8 +270,11 @@ void NavigationSystem::Update(Frame& f) {
     }
     // A move raises no signal: the addresses still hold after it.
     CharacterController::Move(f, e, *controller, *transform, direction, p->layerMask, *blockers.Held());
-    const FP step = controller->maxSpeed * f.DeltaTime() * kStallShare;
-    if (direction.SqrMagnitude() > fp::Zero && step > fp::Zero) {
+    // The share of its top speed's way, worked out for an agent sent
+    // somewhere alone (most stand: their direction is none).
+    const bool sent = direction.SqrMagnitude() > fp::Zero;
+    const FP step = sent ? controller->maxSpeed * f.DeltaTime() * kStallShare : fp::Zero;
+    if (sent && step > fp::Zero) {
       const FPVector3 now = transform->position;
       const FPVector3 moved{now.X - at.X, fp::Zero, now.Z - at.Z};
       p->stalledTime = moved.SqrMagnitude() < step * step ? p->stalledTime + f.DeltaTime() : fp::Zero;

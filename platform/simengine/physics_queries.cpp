@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/simengine/collider_placement.h"
 #include "platform/simengine/entity_colliders.h"
 #include "platform/simengine/frame.h"
 #include "platform/simengine/map_asset.h"
@@ -408,17 +409,10 @@ struct Corridors {
 
 struct CastMemo;
 
-// An entity collider's shape placed by its transform, with its bounds (one
-// rotation matrix for a box's centre and bounds).
+// An entity collider's shape placed by its transform, with its bounds (a
+// character's box, turned about up alone, without the rotation matrix).
 void PlaceShape(const PhysicsCollider3D& c, const Transform3D& t, WorldShape& s, AABB3D& bounds) {
-  if (c.shape.type == ShapeType3D::Box) {
-    const FPRotationMatrix m(t.rotation);
-    s = WorldShape::Place(c.shape, t.position, t.rotation, m);
-    bounds = s.Bounds(m);
-  } else {
-    s = WorldShape::Place(c.shape, t.position, t.rotation);
-    bounds = s.Bounds();
-  }
+  PlaceEntityShape(c.shape, t, s, bounds);
 }
 
 // How a cast tried the entity colliders: those of its mask and take on
@@ -494,6 +488,20 @@ struct QueryBatch {
   };
   std::vector<Group> groups;
   size_t groupCount = 0;
+  // Room for `colliders` entity colliders (at first for a match's worth,
+  // as the physics' trigger lists take, else twice the room before), the
+  // same for the list of those one cast meets and for the lists of a few
+  // groups: kept from batch to batch, the lists then seldom grow while a
+  // match makes projectiles and pickups, and a group first met in the
+  // middle of a match finds its room made.
+  static constexpr size_t kFirstColliders = 256, kFirstGroups = 8;
+  void MakeRoom(size_t colliders) {
+    if (entities.capacity() >= std::max(colliders, size_t{1})) return;
+    entities.reserve(std::max({kFirstColliders, colliders, 2 * entities.capacity()}));
+    met.reserve(entities.capacity());
+    if (groups.size() < kFirstGroups) groups.resize(kFirstGroups);
+    for (Group& g : groups) g.entities.reserve(entities.capacity());
+  }
   const std::vector<Entity*>& GroupOf(int32_t mask, bool triggers) {
     for (size_t i = 0; i < groupCount; ++i)
       if (groups[i].mask == mask && groups[i].triggers == triggers) return groups[i].entities;
@@ -983,6 +991,7 @@ QueryBatch& PrepareBatch(Frame& f, std::span<const PhysicsQuery> queries, bool f
     }
   }
   if (entityMasks != 0) {
+    b.MakeRoom(EntityColliders(f).size());
     // The batch the tick was answered with before, when it is kept: a
     // collider placed as it was there has the loose box it had.
     const KeptTicks::Tick* was = nullptr;
@@ -997,7 +1006,9 @@ QueryBatch& PrepareBatch(Frame& f, std::span<const PhysicsQuery> queries, bool f
     auto walk = [&](auto&& loose) {
       for (const EntityCollider& ec : EntityColliders(f)) {
         const PhysicsCollider3D& c = *ec.collider;
-        if (!c.enabled || !InMask(int32_t(entityMasks), c.layer) || !ec.transform) continue;
+        // The layer first: nearly every collider is a trigger on a layer no
+        // cast of the batch asks for.
+        if (!InMask(int32_t(entityMasks), c.layer) || !c.enabled || !ec.transform) continue;
         QueryBatch::Entity& e = b.entities.emplace_back();
         e.layerBit = uint32_t{1} << c.layer;
         e.isTrigger = bool(c.isTrigger);
@@ -1291,7 +1302,13 @@ void RunInto(const Frame& f, const PhysicsQuery& q, std::vector<Hit3D>& out) { R
 std::optional<Hit3D> LineCast(const Frame& f, FPVector3 start, FPVector3 end, int32_t layerMask,
                               int32_t options) {
   // Kept from cast to cast: the rules make many first-hit casts a tick.
-  static thread_local std::vector<Hit3D> out;
+  // (Room for a query's first hits from the first: a cast lists every hit
+  // it meets before it keeps the nearest.)
+  static thread_local std::vector<Hit3D> out = [] {
+    std::vector<Hit3D> hits;
+    hits.reserve(kFirstHits);
+    return hits;
+  }();
   out.clear();
   Cast(f, start, end - start, fp::Zero, layerMask, options, true, out);
   if (out.empty()) return std::nullopt;
@@ -1413,7 +1430,18 @@ PhysicsSceneState& EnsureSceneState(Frame& f) {
     init.staticColliders = list;
   }
   init.contacts = f.AllocateList<TriggerContact>(8);
-  return f.GetOrAddSingleton<PhysicsSceneState>(init);
+  PhysicsSceneState& made = f.GetOrAddSingleton<PhysicsSceneState>(init);
+  // The match's cast memo with its node layers' room, and the batches'
+  // room for its entity colliders, are made with the scene's state on the
+  // match's first tick: the first casts (the bots' lines of sight, a bot's
+  // look at a chest) come in the middle of the match.
+  if (map && !map->physics.colliders.empty())
+    if (CastMemo* memo = Memo<CastMemo>(f)) {
+      const FrameStates states(f);
+      NodeLayers(memo->nodeLayers, map->physics, states.states, states.count);
+    }
+  batchStorage.MakeRoom(size_t(f.ComponentCount<PhysicsCollider3D>()));
+  return made;
 }
 
 bool IsStaticColliderEnabled(Frame& f, int32_t index) {

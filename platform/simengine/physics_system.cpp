@@ -286,9 +286,15 @@ struct WalkedBytes {
     if (words > 0 && (pages != f.StoragePagesStamp() ||
                       !f.WrittenWordsSince(point, firstWord, firstWord + uint32_t(words) - 1, written.data())))
       std::fill_n(written.begin(), words, ~uint64_t{0});
-    for (size_t k = 0; k < runs.size(); ++k) {
-      if ((written[checks[k].at] & checks[k].bits) == 0) continue;
-      if (std::memcmp(runs[k].at, bytes.data() + runs[k].offset, runs[k].size) != 0) differing.push_back(uint32_t(k));
+    // Read through locals: the compares' calls would otherwise have every
+    // list's storage fetched again for each run.
+    const Run* const run = runs.data();
+    const Check* const check = checks.data();
+    const uint64_t* const bits = written.data();
+    const uint8_t* const kept = bytes.data();
+    for (size_t k = 0, n = runs.size(); k < n; ++k) {
+      if ((bits[check[k].at] & check[k].bits) == 0) continue;
+      if (std::memcmp(run[k].at, kept + run[k].offset, run[k].size) != 0) differing.push_back(uint32_t(k));
     }
     if (differing.empty()) TakePoint(f);
     return differing.empty();

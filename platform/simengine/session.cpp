@@ -39,7 +39,11 @@ void LocalSession::Update(int32_t localTick) {
   // The input is used in its slot and popped after the tick (a push while
   // events are delivered keeps the order, so the front is still this input).
   while (!pending_.empty() && verified_.Number() < localTick && !Failed()) {
-    AdvanceVerified(pending_.front());
+    // Every tick is simulated once here: its events are delivered without
+    // the keys that keep a tick simulated again from delivering them twice.
+    sim_.Advance(verified_, pending_.front(), true, collector_);
+    dispatcher_.DeliverOnce(collector_.Events(), &sim_);
+    if (onVerifiedTick) onVerifiedTick(verified_);
     pending_.pop_front();
   }
 }

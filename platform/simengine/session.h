@@ -68,12 +68,16 @@ class ReusedQueue {
   // and then taken in by push_filled(), or left for a later push.
   T& next_slot() {
     if (count_ == slots_.size()) Grow();
-    return slots_[(head_ + count_) % slots_.size()];
+    const size_t at = head_ + count_;
+    return slots_[at < slots_.size() ? at : at - slots_.size()];
   }
   void push_filled() { ++count_; }
+  // An emptied queue starts again from slot 0, so a queue that holds one
+  // entry at a time (a local session's input) keeps using the one slot,
+  // warm in the caches, instead of walking through all of them.
   void pop_front() {
-    head_ = (head_ + 1) % slots_.size();
-    --count_;
+    if (--count_ == 0) head_ = 0;
+    else if (++head_ == slots_.size()) head_ = 0;
   }
   void clear() {
     head_ = 0;

@@ -148,6 +148,8 @@ class Noting {
 namespace kept_selection_detail {
 
 inline constexpr uint32_t kNoOffset = NotingPlace::kNoOffset;
+// The least room a kept walk's first fill takes.
+inline constexpr size_t kFirstEntries = 16;
 
 // The component type a walk's C names, and how it is handed out.
 template <class C>
@@ -393,11 +395,20 @@ void ForEachKept(Frame& f, Fn&& fn) {
     if (!kept_selection_detail::StillHeld(f, kept)) {
       kept.entries.clear();
       kept.written.Clear();
-      // Room for them all at once (a first fill grew the list entry by entry),
-      // and twice the room before, as pushing would, when there is more.
+      // Room for twice them all at once (a first fill grew the list entry by
+      // entry, and a kind of a few, the projectiles in flight, grows through
+      // a match), at least for kFirstEntries and made at the first walk
+      // though it finds none (a kind first met in the middle of a match),
+      // else twice the room before, as pushing would; the written stripes'
+      // list the same, a word an entry for each component a walk writes or
+      // notes.
       const EntitySelection selection = f.Filter<kept_selection_detail::TypeOf<C>...>();
-      if (kept.entries.capacity() < selection.size())
-        kept.entries.reserve(std::max(selection.size(), 2 * kept.entries.capacity()));
+      if (kept.entries.capacity() < std::max<size_t>(selection.size(), 1))
+        kept.entries.reserve(std::max({kept_selection_detail::kFirstEntries, 2 * selection.size(), 2 * kept.entries.capacity()}));
+      constexpr size_t kWritten =
+          ((kept_selection_detail::Walked<C>::kNoted || kept_selection_detail::Walked<C>::kParts ? 1 : 0) + ...);
+      if (kept.written.Room() < kWritten * kept.entries.capacity())
+        kept.written.Reserve(kWritten * kept.entries.capacity());
       for (EntityRef e : selection) kept.entries.push_back(kept_selection_detail::Take<C...>(f, e, kept.written));
     } else if (kept.frame != &f) {
       // The same pages, now another frame's (frames swapped or moved): the

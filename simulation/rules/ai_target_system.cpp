@@ -95,16 +95,28 @@ void GoToPortal(Frame& f, IABehaviour& b) {
   SendAgent(f, b, PositionOf(f, b.portal) + FPVector3{FP::FromInt(x), fp::Zero, FP::FromInt(z)});
 }
 
+// The chests a choice finds used and unopened, kept from call to call for
+// their storage alone, so a warm match chooses without a heap allocation
+// (nothing below chooses again).
+thread_local std::vector<EntityRef> usedChests, unopenedChests;
+
+// Room in both for `chests` at once (the lists grew chest by chest).
+void MakeChestRoom(size_t chests) {
+  if (usedChests.capacity() < chests) usedChests.reserve(chests);
+  if (unopenedChests.capacity() < chests) unopenedChests.reserve(chests);
+}
+
 void ChooseChest(Frame& f, EntityRef self, IABehaviour& b, bool armed) {
-  // Kept from call to call for their storage alone, so a warm match chooses
-  // without a heap allocation (nothing below chooses again).
-  static thread_local std::vector<EntityRef> used, unopened;
+  std::vector<EntityRef>& used = usedChests;
+  std::vector<EntityRef>& unopened = unopenedChests;
   used.clear();
   unopened.clear();
   const FPVector3 from = PositionOf(f, self);
   FP best = fp::MaxValue;
   FPVector3 nearestAt;
-  for (EntityRef chest : f.Filter<InteractableChest, InteractableFields>()) {
+  const EntitySelection chests = f.Filter<InteractableChest, InteractableFields>();
+  MakeChestRoom(chests.size());
+  for (EntityRef chest : chests) {
     const InteractableFields* i = std::as_const(f).Get<InteractableFields>(chest);
     if (i->Unreachable) continue;
     if (i->IsUsed) {
@@ -277,6 +289,13 @@ void Think(Frame& f, EntityRef self, IABehaviour& b) {
 }
 
 }  // namespace
+
+void AITargetSystem::OnInit(Frame& f) {
+  // The first choice comes after the match's start: its room is made on the
+  // first tick, for twice the chests the map holds then (loot areas may add
+  // theirs after).
+  MakeChestRoom(2 * size_t(std::max(f.ComponentCount<InteractableChest>(), 0)));
+}
 
 void AITargetSystem::Update(Frame& f) {
   const auto* gc = std::as_const(f).GetSingleton<SingletonGameController>();

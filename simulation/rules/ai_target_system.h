@@ -24,6 +24,7 @@ class AITargetSystem : public SystemBase,
                        public ISignalOnPortalAppear {
  public:
   AITargetSystem() : SystemBase("AITargetSystem") {}
+  void OnInit(Frame& f) override;
   void Update(Frame& f) override;
   void OnInteract(Frame& f, EntityRef character, EntityRef interactable, QBoolean isLoot,
                   QBoolean auto_) override;

@@ -238,7 +238,7 @@ TEST(PhysicsTriggers, ColliderPlacementIsTheRotationMatrixOne) {
     shapes.push_back(Shape3D::Box({FP::FromRaw(rawIn(wide)), FP::FromRaw(rawIn(wide)), FP::FromRaw(rawIn(wide))},
                                   {FP::FromRaw(rawIn(wide)), FP::FromRaw(rawIn(wide)), FP::FromRaw(rawIn(wide))}));
   }
-  ColliderPlacement reused{};
+  ColliderPlacement reused{}, alone{};
   for (size_t k = 0; k < turns.size(); ++k)
     for (size_t s = 0; s < shapes.size(); s += (s < 8 ? 1 : 37 + k % 5)) {
       const Transform3D t{V(12.5, -3.25, 7.75), turns[k]};
@@ -246,6 +246,10 @@ TEST(PhysicsTriggers, ColliderPlacementIsTheRotationMatrixOne) {
       ASSERT_EQ(raws(PlaceEntityCollider(shapes[s], t)), want) << "turn " << k << " shape " << s;
       PlaceEntityCollider(shapes[s], t, reused);  // over the last case's placement, of another shape
       ASSERT_EQ(raws(reused), want) << "turn " << k << " shape " << s << " placed over another";
+      // The shape and bounds alone, written over the last case's: the same values.
+      PlaceEntityShape(shapes[s], t, alone.world, alone.bounds);
+      alone.axes = reused.axes;
+      ASSERT_EQ(raws(alone), want) << "turn " << k << " shape " << s << " shape and bounds alone";
     }
 }
 

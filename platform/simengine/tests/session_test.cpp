@@ -79,6 +79,36 @@ TEST(Sessions, InputsFilledInPlaceAreTheInputsGiven) {
   }
 }
 
+// The queue keeps first-in first-out order however its pushes and pops
+// interleave: through its growth with the head in the middle, wrapping
+// round, and emptied (which starts it again from its first slot).
+TEST(ReusedQueues, KeepTheOrderOfAQueueThroughGrowthWrapsAndEmptying) {
+  ReusedQueue<int> q;
+  std::vector<int> model;  // front first
+  int next = 0;
+  // Runs of pushes and pops: +n pushes n, -n pops n.
+  for (const int step : {+1, -1, +3, -2, +4, -5, +2, -1, +9, -3, +6, -12, +5, -4, +7, -9}) {
+    for (int n = 0; n < std::abs(step); ++n) {
+      if (step > 0) {
+        if (n % 2 == 0) q.push_back() = next;
+        else {
+          q.next_slot() = next;
+          q.push_filled();
+        }
+        model.push_back(next++);
+      } else {
+        ASSERT_FALSE(q.empty());
+        EXPECT_EQ(q.front(), model.front());
+        q.pop_front();
+        model.erase(model.begin());
+      }
+      ASSERT_EQ(q.size(), model.size());
+      if (!model.empty()) EXPECT_EQ(q.front(), model.front());
+    }
+  }
+  EXPECT_TRUE(q.empty());
+}
+
 TEST(Sessions, EventsAreDeliveredOnceAcrossResimulation) {
   RunResult local = RunSession(SessionKind::Local, 200);
   RunResult synctest = RunSession(SessionKind::SyncTest, 200);

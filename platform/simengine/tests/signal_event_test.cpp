@@ -180,6 +180,29 @@ TEST(Events, AllListenersThenAncestorsThenOwnType) {
   EXPECT_EQ(order, (std::vector<std::string>{"all", "parent", "own"}));
 }
 
+// A tick that is never simulated again has every event delivered, equal
+// ones and ones delivered before included (no key is kept), in the turns
+// of a keyed delivery, and each event names the game it was delivered for.
+TEST(Events, DeliveryOfATickSimulatedOnceTakesEveryEventInTheSameTurns) {
+  EventDispatcher d;
+  std::vector<std::string> order;
+  const int game = 0;
+  d.Subscribe(EvChild::kId, [&](const EventBase&) { order.push_back("own"); });
+  d.Subscribe(EvParent::kId, [&](const EventBase&) { order.push_back("parent"); });
+  d.SubscribeAll([&](const EventBase& e) {
+    order.push_back(e.game == &game ? "all" : "all without its game");
+  });
+  EventCollector c;
+  c.Begin(1, true);
+  c.Raise<EvChild>(1);
+  c.Raise<EvChild>(1);
+  d.DeliverOnce(c.Events(), &game);
+  d.DeliverOnce(c.Events(), &game);
+  const std::vector<std::string> turns = {"all", "parent", "own"};
+  ASSERT_EQ(order.size(), 4 * turns.size());
+  for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], turns[i % 3]) << i;
+}
+
 // An event names its parent type only: the ancestors past it are known from
 // events of those types delivered earlier, also while nobody listened to a
 // type. A listener of a type subscribed in the turn of every event's
