@@ -12,7 +12,9 @@
 //   mean and the 99th percentile of a frame's thread CPU time.
 // The tick and the whole match also count their heap allocations a tick;
 // with HT_BENCH_ALLOC_SITES=N they print the N call stacks that allocated
-// most while timed (allocation_sites.h).
+// most while timed (allocation_sites.h); with HT_BENCH_WARM_ALLOC_SITES=N the
+// whole match prints the N that allocated most in the first match's ticks
+// after its start tick (the ones counted in first_allocs_after_start).
 // For an instruction count of a window of the whole predicted match's
 // frames: with CG_FROM=A and CG_TO=B (frames counted from 1) set, the match
 // toggles callgrind's collection before frame A and after frame B, then
@@ -130,6 +132,9 @@ void BM_WholeSixteenSeatBotMatch(benchmark::State& state) {
   long allocations = 0;
   long firstAfterStart = 0, firstAllocatingTicks = 0;
   bool firstMatch = true;
+  const char* warmSitesWanted = std::getenv("HT_BENCH_WARM_ALLOC_SITES");
+  std::optional<bench::AllocationSites> warmSites;
+  if (warmSitesWanted) warmSites.emplace();
   for (auto _ : state) {
     // Only the ticks are timed: the match's set-up (content, the first frame) and
     // its tear-down are start-up, which the program's figure leaves out too.
@@ -149,10 +154,13 @@ void BM_WholeSixteenSeatBotMatch(benchmark::State& state) {
       // character up), counted apart for the program's first match.
       bool started = false;
       while (!Ended(m->frame) && m->frame.Number() < 100'000) {
+        const bool warm = started && firstMatch;
+        if (warm && warmSites) warmSites->Start();
         const long tickBefore = bench::Allocations();
         m->simulation->Advance(m->frame, m->input, true, m->events);
         const long made = bench::Allocations() - tickBefore;
-        if (started && firstMatch) {
+        if (warm && warmSites) warmSites->Stop();
+        if (warm) {
           firstAfterStart += made;
           if (made != 0) ++firstAllocatingTicks;
         }
@@ -172,6 +180,7 @@ void BM_WholeSixteenSeatBotMatch(benchmark::State& state) {
     m.reset();
     state.ResumeTiming();
   }
+  if (warmSites) warmSites->Report(stderr, std::strtoul(warmSitesWanted, nullptr, 10));
   state.counters["allocs_per_tick"] = double(allocations) / double(ticks);
   state.counters["allocs"] = double(allocations);
   // The first match's, from the tick after its start: none once every list
