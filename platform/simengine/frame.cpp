@@ -116,18 +116,19 @@ void Frame::SyncPoolsWithRegistry() {
 }
 
 namespace {
-// A mirror holds at least `entries`. It grows with room to spare (twice its
-// map, and a first room of kFirstMirror) so a type whose span of entities
-// widens through a match seldom allocates again; one that grows as a
-// component is added (the map widened by an entity the match made: a
-// pickup, a projectile) takes room for twice the span from its map's start
-// to the frame's last entity (`reach`), so a type made again and again
-// grows once while the match's entities double.
+// A mirror holds at least `entries`. It takes room for its map to reach
+// twice the frame's entities (`entities`, counted from the map's start) when
+// first made or grown, and at least twice its map and kFirstMirror: a match
+// makes entities as it goes (pickups, projectiles) and the types they take
+// widen their maps past the frame's last entity at its start, so a mirror
+// sized from its map alone grew again and again through the first match.
+// Sized so, a mirror grows once each time the match's entities double.
+constexpr size_t kFirstMirror = 64;
+
 template <class Viewed>
-void GrowMirror(std::vector<Viewed>& mirror, uint32_t entries, size_t reach = 0) {
-  constexpr size_t kFirstMirror = 64;
+void GrowMirror(std::vector<Viewed>& mirror, uint32_t entries, size_t entities) {
   if (mirror.size() >= entries) return;
-  if (mirror.capacity() < entries) mirror.reserve(std::max({size_t(entries) * 2, kFirstMirror, 2 * reach}));
+  if (mirror.capacity() < entries) mirror.reserve(std::max({size_t(entries) * 2, kFirstMirror, entities}));
   mirror.resize(entries);
 }
 }  // namespace
@@ -142,7 +143,7 @@ void Frame::RefreshView(int typeId) const {
   PoolView& v = views_.Entry(typeId);
   v.mapBase = p.mapBase;
   v.mapLen = p.mapLen;
-  GrowMirror(v.components, p.mapLen);
+  GrowMirror(v.components, p.mapLen, MirrorReach(p));
   const FrameStorage& s = Storage();
   const int32_t* map = p.mapLen ? reinterpret_cast<const int32_t*>(s.Words(p.map)) : nullptr;
   constexpr FrameStorage::Ref kInPage = FrameStorage::kMaxPageWords - 1;
@@ -190,7 +191,7 @@ void Frame::MirrorSlot(int typeId, int32_t index, int32_t slot) {
   }
   if (p.mapLen > v.mapLen) {
     // Entries past the old end may hold what an earlier, wider map had.
-    GrowMirror(v.components, p.mapLen, size_t(std::max(EntityCapacity() - p.mapBase, 0)));
+    GrowMirror(v.components, p.mapLen, MirrorReach(p));
     std::fill(v.components.begin() + v.mapLen, v.components.begin() + p.mapLen, Viewed{});
     v.mapLen = p.mapLen;
     v.lookLen = p.mapLen;
@@ -384,7 +385,7 @@ Frame& Frame::operator=(const Frame& o) {
       auto make = [&](uint32_t k) {
         v.components[k] = map[k] ? ViewOfSlot(p, map[k] - 1, p.mapBase + int32_t(k)) : Viewed{};
       };
-      if (v.components.size() < p.mapLen) GrowMirror(v.components, p.mapLen);
+      if (v.components.size() < p.mapLen) GrowMirror(v.components, p.mapLen, MirrorReach(p));
       for (uint32_t i = m.from; i < m.to; ++i) make(redo[i]);
       for (uint32_t k = v.mapLen; k < p.mapLen; ++k) make(k);
       v.mapLen = p.mapLen;
@@ -492,6 +493,22 @@ EntityRef Frame::Create() {
   // last entity was destroyed: the new entity holds it now.
   if (reused) RemirrorHolder(index);
   return {index, slot.version};
+}
+
+void Frame::MakeRoomFor(int entities) {
+  if (entities <= 0) return;
+  const size_t n = size_t(entities);
+  entities_.reserve(n);
+  if (freeEntities_.capacity() < n) freeEntities_.reserve(n);
+  SyncPoolsWithRegistry();
+  for (int t = 0; t < int(pools_.size()); ++t) {
+    const Pool& p = pools_[size_t(t)];
+    const size_t base = p.mapLen ? size_t(p.mapBase) : 0;
+    std::vector<Viewed>& mirror = views_.Entry(t).components;
+    const size_t room = std::max({kFirstMirror, n > base ? n - base : 0, 2 * size_t(p.mapLen)});
+    if (mirror.capacity() < room) mirror.reserve(room);
+  }
+  selections_.MakeRoom(kFirstSelection);
 }
 
 EntityRef Frame::EntityAt(int index) const {

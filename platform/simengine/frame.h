@@ -248,6 +248,14 @@ class Frame {
   }
   int EntityCount() const { return aliveCount_; }
   int EntityCapacity() const { return int(entities_.size()); }
+  // Room, made at once, for `entities` entities: the entity table and its
+  // free list, every component type's mirror reaching that far, and the
+  // lists of the first kinds of selection. For a caller that knows how many
+  // a match will hold (Simulation::Advance, at the end of a match's first
+  // tick), so that the entities a match makes as it goes and the types and
+  // selections it first looks at late take no room then. Changes nothing
+  // the frame holds or answers.
+  void MakeRoomFor(int entities);
   // The live entity in a slot, or none.
   EntityRef EntityAt(int index) const;
 
@@ -770,6 +778,14 @@ class Frame {
       }
       return entries_[size_t(kind)];
     }
+    // The first kFirstKinds kinds made at once, each list with room for
+    // `each` (a kind first walked late in a match took its room then).
+    void MakeRoom(size_t each) {
+      if (entries_.capacity() < kFirstKinds) entries_.reserve(kFirstKinds);
+      if (entries_.size() < kFirstKinds) entries_.resize(kFirstKinds);
+      for (CachedSelection& c : entries_)
+        if (c.items.capacity() < each) c.items.reserve(each);
+    }
     template <class... C>
     static int Kind() {
       static const int kind = NextKind();
@@ -795,6 +811,9 @@ class Frame {
   // A slot's words for writing (noted as written).
   void* SlotPtr(const Pool& p, int32_t slot) { return Storage().Write(SlotRef(p, slot), p.strideWords); }
   const void* SlotPtr(const Pool& p, int32_t slot) const { return Storage().Words(SlotRef(p, slot)); }
+  // The entries a mirror of p makes room for: up to twice the frame's
+  // entities, from the map's start (GrowMirror in frame.cpp).
+  size_t MirrorReach(const Pool& p) const { return size_t(std::max(2 * EntityCapacity() - p.mapBase, 0)); }
   // A slot as the mirror keeps it: its address, its holder's record and the
   // stripes it lies in.
   Viewed ViewOfSlot(const Pool& p, int32_t slot, int32_t holder) const {

@@ -94,6 +94,11 @@ class NotedRecords : public NotedRecordsBase {
     items_.resize(n);
     if (n > had) Stamp(had, n);
   }
+  // Room for n records and their stamps (nothing noted).
+  void reserve(size_t n) {
+    items_.reserve(n);
+    stamps_.reserve(StripesFor(n));
+  }
   // Replaces the whole content (a restore).
   void Assign(std::vector<T>&& items) {
     items_ = std::move(items);

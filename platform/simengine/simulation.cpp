@@ -111,6 +111,10 @@ void Simulation::Advance(Frame& f, TickInput& input, bool verified, EventCollect
     if (i + 1 < count) __builtin_prefetch(UpdateEntryOf(systems_->At(i + 1)));
     if (f.SystemIsEnabled(i)) systems_->At(i).Update(f);
   }
+  // The first tick made the map's entities and its seats': the match makes
+  // fewer than as many again as it goes (pick-ups, shots), so the frame takes
+  // room for twice them now rather than piece by piece in the middle of it.
+  if (firstTick) f.MakeRoomFor(2 * f.EntityCapacity());
   f.EndTick();
 }
 

@@ -427,6 +427,18 @@ TEST_F(FrameTest, LookUpsAndSelectionsFollowEveryChange) {
       {"walkers on some", [&] {
          for (int i = 0; i < 40; i += 3) f.Add(es[size_t(i)], Walker{{}, 0, i, {}, 0});
        }},
+      {"room made for many more entities", [&] {
+         const uint64_t before = f.Checksum();
+         f.MakeRoomFor(500);
+         EXPECT_EQ(f.Checksum(), before);
+       }},
+      {"entities made past the old end, into the room", [&] {
+         for (int i = 0; i < 60; ++i) {
+           const EntityRef e = f.Create();
+           f.Add(e, Crumb{FP::FromInt(200 + i), {}});
+           if (i % 4 == 0) f.Add(e, Walker{{}, 0, i, {}, 0});
+         }
+       }},
       {"a replaced value", [&] { f.Add(es[21], Crumb{FP::FromInt(-21), {}}); }},
       {"a removal", [&] { f.Remove<Crumb>(es[22]); }},
       {"a destruction", [&] { f.Destroy(es[24]); }},
