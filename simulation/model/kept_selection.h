@@ -392,7 +392,9 @@ void ForEachKept(Frame& f, Fn&& fn) {
   Kept& kept = pair.kept[at];
   if (kept.layout != layout) {
     kept.layout = 0;  // until the entries are complete
-    if (!kept_selection_detail::StillHeld(f, kept)) {
+    // A first walk takes its room even when it finds none (an empty list
+    // is still held until a holder comes, in the middle of a match).
+    if (kept.entries.capacity() == 0 || !kept_selection_detail::StillHeld(f, kept)) {
       kept.entries.clear();
       kept.written.Clear();
       // Room for twice them all at once (a first fill grew the list entry by

@@ -109,6 +109,11 @@ struct KeptAimTurns {
   KeptAnswers<AimKey, KeptTurn, kTurnsKept> aims;
   KeptAnswers<LookKey, KeptTurn, kTurnsKept> looks;
   KeptEulers eulers;
+  void MakeRoom(size_t slots) {
+    aims.MakeRoom(slots);
+    looks.MakeRoom(slots);
+    eulers.MakeRoom(slots);
+  }
 };
 
 namespace {
@@ -213,6 +218,8 @@ void AIAimSystem::Update(Frame& f) {
   const auto* gc = std::as_const(f).GetSingleton<SingletonGameController>();
   if (!gc || !gc->started) return;
   const bool tutorial = MasterData::gameExtraData().gameMode == GameExtraData::GameMode::Tutorial;
+  // The bots' slots are their entity indices, all made before the start.
+  kept_->MakeRoom(size_t(f.EntityCapacity()));
   // Each bot's own components come from the kept walk (the pass adds and
   // removes none, so they are looked up only when the layout changed); a
   // player's behaviour and fields are only read, so only a bot's are taken

@@ -41,6 +41,8 @@ void AutofireQueryInjectionSystem::Update(Frame& f) {
   const GameInfoData* info = MasterData::gameInfoData().get();
   if (!info) return;
   const LayerSetup& layers = MasterData::gameExtraData().layerSetup;
+  // The characters' slots are their entity indices, all made at the first tick.
+  kept_->directions.MakeRoom(size_t(f.EntityCapacity()));
   // The fields are read in place and each is taken for writing only where
   // it changes: the targets and queries are cleared here and set again only
   // for a character holding a weapon (most hold the melee slot).

@@ -17,6 +17,7 @@
 // answers of a slot are kept, the oldest written over first. Not match state.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -53,6 +54,14 @@ class KeptAnswers {
     return i < 0 ? nullptr : &s.entries[size_t(i)].answer;
   }
   void Keep(int32_t slot, const Key& key, const Answer& answer) { KeepIn(slot, key, answer); }
+  // Room, the first time only, for the slots below `slots` (the entities a
+  // match holds as its rule first runs, its characters among them), so that
+  // a slot first kept in the middle of the match takes none; the slots are
+  // made only as they are kept. Called again it does nothing: a slot past
+  // the room grows the list as keeping it would.
+  void MakeRoom(size_t slots) {
+    if (slots_.capacity() == 0) slots_.reserve(std::min(slots, size_t(kMaxSlots)));
+  }
 
   // The same for a rule that asks each slot once a tick, at tick `tick`: a
   // rollback asks again, tick by tick, what the ticks it simulates again

@@ -455,5 +455,33 @@ TEST_F(KeptSelectionTest, NotingWritesAfterASwapAreNotedInTheWalkedFrame) {
   EXPECT_EQ(copy.Checksum(), b.Checksum());
 }
 
+// A kind walked first while nothing holds it (a kind of a few, first held
+// in the middle of a match) visits its holders from the walk after they
+// come, and none once they are gone, as the walk of record does.
+TEST_F(KeptSelectionTest, AKindFirstWalkedWithNoHoldersFindsTheLaterOnes) {
+  Frame f;
+  Populate(f);
+  auto walk = [&](bool kept) {
+    std::vector<int32_t> seen;
+    auto fn = [&](EntityRef e, IABehaviour&) { seen.push_back(e.index); };
+    if (kept) ForEachKept<IABehaviour>(f, fn);
+    else ReferenceWalk<IABehaviour>(f, std::function<void(EntityRef, IABehaviour&)>(fn));
+    return seen;
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"none held", [] {}},
+      {"two come", [&] {
+         f.Add<IABehaviour>(At(f, 2));
+         f.Add<IABehaviour>(At(f, 5));
+       }},
+      {"one goes", [&] { f.Remove<IABehaviour>(At(f, 2)); }},
+      {"the last goes", [&] { f.Remove<IABehaviour>(At(f, 5)); }},
+  };
+  for (const auto& [name, step] : steps) {
+    step();
+    EXPECT_EQ(walk(true), walk(false)) << name;
+  }
+}
+
 }  // namespace
 }  // namespace ht

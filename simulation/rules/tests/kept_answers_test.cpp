@@ -60,6 +60,21 @@ TEST(KeptAnswersTest, EachSlotKeepsItsLastAnswersTheOldestWrittenOverFirst) {
   }
 }
 
+// Room made for slots holds no answer, and room made again (or past the
+// slots kept) drops none: a slot below or past the room keeps and answers.
+TEST(KeptAnswersTest, RoomForSlotsKeepsAndDropsNothing) {
+  Kept kept;
+  kept.MakeRoom(8);
+  for (int32_t slot : {0, 3, 7, 8}) EXPECT_EQ(Find(kept, slot, {0, 0}), -1) << slot;
+  kept.Keep(3, {1, 2}, 12);
+  kept.Keep(20, {2, 1}, 21);
+  kept.MakeRoom(64);
+  kept.MakeRoom(2);
+  EXPECT_EQ(Find(kept, 3, {1, 2}), 12);
+  EXPECT_EQ(Find(kept, 20, {2, 1}), 21);
+  EXPECT_EQ(Find(kept, 7, {1, 2}), -1);
+}
+
 // FindAt compares first the entry its tick found or kept last: that entry
 // may since hold another key, and the key asked may lie in another entry.
 TEST(KeptAnswersTest, AskedByTickAnEntryAnswersOnlyItsOwnKeyWhereverItLies) {
