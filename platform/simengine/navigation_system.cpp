@@ -166,6 +166,11 @@ NavWaypoint Waypoint(Frame& f, EntityRef agent, int32_t index) {
 
 }  // namespace Navigation
 
+void NavigationSystem::OnInit(Frame& f) {
+  if (const MapAsset* map = CurrentMap(f))
+    for (const NavMesh& mesh : map->navMeshes) mesh.MakeSearchRoom();
+}
+
 void NavigationSystem::Update(Frame& f) {
   const MapAsset* map = CurrentMap(f);
   // A frame of no match searches in a list of its own (not in a

@@ -68,6 +68,8 @@ NavWaypoint Waypoint(Frame& f, EntityRef agent, int32_t index);
 class NavigationSystem : public SystemBase {
  public:
   NavigationSystem() : SystemBase("EngineNavigation") {}
+  // Makes the searches' room for every mesh of the match's map.
+  void OnInit(Frame& f) override;
   void Update(Frame& f) override;
 };
 

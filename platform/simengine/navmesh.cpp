@@ -306,6 +306,45 @@ int32_t NavMesh::FindPolygon(FPVector3 p, FP maxDistance, FPVector3* onMesh) con
   return best;
 }
 
+namespace {
+
+struct SearchRecord {
+  uint32_t search = 0;
+  bool closed = false;
+  FP g;
+  FPVector3 entry;
+  int32_t entryPortal;  // the own portal whose midpoint is entry, or -1
+  Step came;
+  int32_t parent;
+};
+
+// A search's working lists, kept from search to search on each thread.
+struct SearchScratch {
+  std::vector<SearchRecord> records;
+  uint32_t search = 0;
+  std::vector<std::pair<FP, int32_t>> open;
+  std::vector<Step> steps;
+  std::vector<std::pair<FPVector3, FPVector3>> portals, all;
+};
+
+// The thread's lists, with room for a search over a whole mesh of
+// `polygons`, so that they seldom grow.
+SearchScratch& SearchScratchFor(size_t polygons) {
+  static thread_local SearchScratch scratch;
+  if (scratch.records.size() < polygons) {
+    scratch.records.resize(polygons);
+    scratch.open.reserve(2 * polygons);
+    scratch.steps.reserve(polygons);
+    scratch.portals.reserve(polygons);
+    scratch.all.reserve(polygons + 2);
+  }
+  return scratch;
+}
+
+}  // namespace
+
+void NavMesh::MakeSearchRoom() const { SearchScratchFor(polygons.size()); }
+
 bool NavMesh::FindPath(FPVector3 from, FPVector3 to, FP maxDistance,
                        std::vector<NavWaypoint>& out) const {
   out.clear();
@@ -318,31 +357,8 @@ bool NavMesh::FindPath(FPVector3 from, FPVector3 to, FP maxDistance,
   // The per-polygon records are kept from search to search (a polygon's
   // record counts only when stamped with this search's number).
   const size_t n = polygons.size();
-  struct Record {
-    uint32_t search = 0;
-    bool closed = false;
-    FP g;
-    FPVector3 entry;
-    int32_t entryPortal;  // the own portal whose midpoint is entry, or -1
-    Step came;
-    int32_t parent;
-  };
-  struct Scratch {
-    std::vector<Record> records;
-    uint32_t search = 0;
-    std::vector<std::pair<FP, int32_t>> open;
-    std::vector<Step> steps;
-    std::vector<std::pair<FPVector3, FPVector3>> portals, all;
-  };
-  static thread_local Scratch scratch;
-  if (scratch.records.size() < n) {
-    // Room for a search over the whole mesh, so the lists seldom grow.
-    scratch.records.resize(n);
-    scratch.open.reserve(2 * n);
-    scratch.steps.reserve(n);
-    scratch.portals.reserve(n);
-    scratch.all.reserve(n + 2);
-  }
+  using Record = SearchRecord;
+  SearchScratch& scratch = SearchScratchFor(n);
   if (++scratch.search == 0) {  // the stamps wrapped: start them afresh
     for (Record& r : scratch.records) r.search = 0;
     scratch.search = 1;

@@ -85,6 +85,10 @@ class NavMesh {
   // the path had more than kMaxWaypoints. False when either end is off the
   // mesh or no route joins them.
   bool FindPath(FPVector3 from, FPVector3 to, FP maxDistance, std::vector<NavWaypoint>& out) const;
+  // Room, on this thread, for FindPath's working lists over this mesh: for
+  // a match's set-up, so that its first search (in the middle of the match)
+  // takes none.
+  void MakeSearchRoom() const;
 
  private:
   bool ContainsXZ(int32_t polygon, FPVector3 p) const;

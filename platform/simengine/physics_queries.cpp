@@ -1299,16 +1299,26 @@ HitList Run(const Frame& f, const PhysicsQuery& q) {
 
 void RunInto(const Frame& f, const PhysicsQuery& q, std::vector<Hit3D>& out) { RunQuery(f, q, out, nullptr); }
 
+namespace {
+
+// LineCast's hits, kept from cast to cast on each thread: the rules make
+// many first-hit casts a tick. (A cast lists every hit it meets before it
+// keeps the nearest.)
+std::vector<Hit3D>& LineCastHits() {
+  static thread_local std::vector<Hit3D> hits;
+  return hits;
+}
+
+}  // namespace
+
+void MakeCastRoom() {
+  if (LineCastHits().capacity() < kFirstHits) LineCastHits().reserve(kFirstHits);
+}
+
 std::optional<Hit3D> LineCast(const Frame& f, FPVector3 start, FPVector3 end, int32_t layerMask,
                               int32_t options) {
-  // Kept from cast to cast: the rules make many first-hit casts a tick.
-  // (Room for a query's first hits from the first: a cast lists every hit
-  // it meets before it keeps the nearest.)
-  static thread_local std::vector<Hit3D> out = [] {
-    std::vector<Hit3D> hits;
-    hits.reserve(kFirstHits);
-    return hits;
-  }();
+  MakeCastRoom();
+  std::vector<Hit3D>& out = LineCastHits();
   out.clear();
   Cast(f, start, end - start, fp::Zero, layerMask, options, true, out);
   if (out.empty()) return std::nullopt;

@@ -120,6 +120,9 @@ namespace Physics3D {
 // a client view may ask the verified frame through const without changing the match.
 std::optional<Hit3D> LineCast(const Frame& f, FPVector3 start, FPVector3 end, int32_t layerMask,
                               int32_t options = kHitAll);
+// Room, on this thread, for LineCast's list of a cast's hits: made at a
+// match's set-up (PhysicsSystem::OnInit), so its first cast takes none.
+void MakeCastRoom();
 HitList LineCastAll(const Frame& f, FPVector3 start, FPVector3 end, int32_t layerMask,
                     int32_t options = kHitAll);
 // A sphere of `radius` swept from `center` by `translation`. A sphere has no

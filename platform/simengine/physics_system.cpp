@@ -540,6 +540,7 @@ const Neighbourhood* NeighbourhoodOf(Neighbourhood& near, const AABB3D& bounds, 
 
 void PhysicsSystem::OnInit(Frame& f) {
   Physics3D::EnsureSceneState(f);
+  Physics3D::MakeCastRoom();
   // Room for a match's colliders and contacts, made at its start so that its
   // ticks seldom grow the lists.
   if (TriggerMemo* w = Memo<TriggerMemo>(f)) {

@@ -82,7 +82,22 @@ EntityRef PortalSystem::CreatePortal(Frame& f) {
   return portal;
 }
 
+namespace {
+
+// The hunters in the open portal, kept from call to call for the list's
+// storage alone (asked on every contact with it), so a warm match counts
+// them without a heap allocation.
+std::vector<EntityRef>& HuntersInside() {
+  static thread_local std::vector<EntityRef> inside;
+  return inside;
+}
+
+}  // namespace
+
 void PortalSystem::OnInit(Frame& f) {
+  // Room for every hunter a match holds, made with the match: the first
+  // crowd in the portal comes late in it.
+  if (HuntersInside().capacity() == 0) HuntersInside().reserve(64);
   f.GetOrAddSingleton<SingletonPortal>();
   const EntityRef portal = CreatePortal(f);
   const PortalTimes times = MapTimes();
@@ -114,12 +129,7 @@ void PortalSystem::OnCharacterEndSetup(Frame& f, EntityRef character) {
 void PortalSystem::CheckPortalHunters(Frame& f) {
   SingletonPortal* p = f.GetSingleton<SingletonPortal>();
   if (!p) return;
-  // Kept from call to call for its storage alone (asked on every contact
-  // with the open portal), so a warm match counts without a heap allocation.
-  static thread_local std::vector<EntityRef> inside;
-  // Room for every hunter a match holds from the first call, so that the
-  // first crowd in the portal, late in a match, does not grow it.
-  if (inside.capacity() == 0) inside.reserve(64);
+  std::vector<EntityRef>& inside = HuntersInside();
   inside.clear();
   // The kept walk, as the escape timer's (the walk adds and removes nothing):
   // a selection's copy takes heap room whenever the hunters outnumber its
