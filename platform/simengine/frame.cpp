@@ -33,6 +33,22 @@ namespace {
 thread_local std::vector<std::vector<EntityRef>> spareSelections;
 }  // namespace
 
+namespace {
+// Spare selections a match's room makes at once.
+constexpr size_t kSpareSelections = 16;
+
+// At least `count` spare selections, each with room for `room`.
+void MakeSpareSelections(size_t count, size_t room) {
+  if (spareSelections.capacity() < count) spareSelections.reserve(count);
+  for (std::vector<EntityRef>& spare : spareSelections)
+    if (spare.capacity() < room) spare.reserve(room);
+  while (spareSelections.size() < count) {
+    spareSelections.emplace_back();
+    spareSelections.back().reserve(room);
+  }
+}
+}  // namespace
+
 EntitySelection::EntitySelection() {
   if (!spareSelections.empty()) {
     items_.swap(spareSelections.back());
@@ -508,7 +524,14 @@ void Frame::MakeRoomFor(int entities) {
     const size_t room = std::max({kFirstMirror, n > base ? n - base : 0, 2 * size_t(p.mapLen)});
     if (mirror.capacity() < room) mirror.reserve(room);
   }
-  selections_.MakeRoom(kFirstSelection);
+  // The first kinds' lists with room for what most kinds hold at most (the
+  // characters, the chests; a kind of more takes its room at its first walk,
+  // and most are walked from the first tick), and a few spare selections
+  // (for walks inside walks and signal handlers' walks) with room for every
+  // entity, as a selection that takes one copies any kind's list.
+  constexpr size_t kMadeSelection = 64;
+  selections_.MakeRoom(std::min(n, kMadeSelection));
+  MakeSpareSelections(kSpareSelections, n);
 }
 
 EntityRef Frame::EntityAt(int index) const {
