@@ -104,9 +104,14 @@ void EventDispatcher::Invoke(int eventId, const EventBase& e) {
   // A snapshot, so a listener may subscribe or unsubscribe while we deliver.
   // Each nesting level has its own, kept for the next event.
   // A new level gets room for more listeners than a type has in a match, so
-  // the views that subscribe as a match goes on do not grow it mid-match.
-  constexpr size_t kSnapshotRoom = 64;
-  if (snapshots_.size() <= depth_) snapshots_.emplace_back().reserve(kSnapshotRoom);
+  // the views that subscribe as a match goes on do not grow it mid-match;
+  // and the first levels are made at once, at the first delivery to several
+  // (a delivery nested in a listener's comes first in the middle of a match).
+  constexpr size_t kSnapshotRoom = 64, kFirstLevels = 4;
+  if (snapshots_.size() <= depth_) {
+    const size_t levels = std::max(depth_ + 1, kFirstLevels);
+    while (snapshots_.size() < levels) snapshots_.emplace_back().reserve(kSnapshotRoom);
+  }
   std::vector<std::shared_ptr<const Listener>>& targets = snapshots_[depth_];
   targets.clear();
   for (const Entry& l : *listeners) targets.push_back(l.listener);

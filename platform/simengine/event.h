@@ -81,10 +81,11 @@ class EventCollector {
   }
   ~EventCollector();
 
-  // Spares made of each raised type at the first tick: one for each of a full match's
+  // Spares made of each raised type at the first tick: two for each of a full match's
   // sixteen characters (its start sets them all up in one tick, an event or two of a
-  // type each); more events of one type in a tick than this are few.
-  static constexpr int kStockedSpares = 16;
+  // type each, and the ticks after it see them all walk into the map's zones, one
+  // into two at once); more events of one type in a tick than this are few.
+  static constexpr int kStockedSpares = 32;
 
   void Begin(int32_t tick, bool verified) {
     if (!stocked_) Stock();

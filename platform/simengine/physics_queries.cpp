@@ -1313,6 +1313,17 @@ std::vector<Hit3D>& LineCastHits() {
 
 void MakeCastRoom() {
   if (LineCastHits().capacity() < kFirstHits) LineCastHits().reserve(kFirstHits);
+  // Spare hit lists for the queries that hand one out (a list made with no
+  // spare left, or grown past a small spare, took its room in the middle of
+  // a match), and room for their return.
+  constexpr size_t kSpareLists = 8, kSpareHits = 64;
+  if (spareHitLists.capacity() < 2 * kSpareLists) spareHitLists.reserve(2 * kSpareLists);
+  for (std::vector<Hit3D>& spare : spareHitLists)
+    if (spare.capacity() < kSpareHits) spare.reserve(kSpareHits);
+  while (spareHitLists.size() < kSpareLists) {
+    spareHitLists.emplace_back();
+    spareHitLists.back().reserve(kSpareHits);
+  }
 }
 
 std::optional<Hit3D> LineCast(const Frame& f, FPVector3 start, FPVector3 end, int32_t layerMask,

@@ -120,8 +120,9 @@ namespace Physics3D {
 // a client view may ask the verified frame through const without changing the match.
 std::optional<Hit3D> LineCast(const Frame& f, FPVector3 start, FPVector3 end, int32_t layerMask,
                               int32_t options = kHitAll);
-// Room, on this thread, for LineCast's list of a cast's hits: made at a
-// match's set-up (PhysicsSystem::OnInit), so its first cast takes none.
+// Room, on this thread, for the queries' lists of hits (LineCast's and a
+// few spare HitLists): made at a match's set-up (PhysicsSystem::OnInit), so
+// that its first queries take none.
 void MakeCastRoom();
 HitList LineCastAll(const Frame& f, FPVector3 start, FPVector3 end, int32_t layerMask,
                     int32_t options = kHitAll);
