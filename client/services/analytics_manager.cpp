@@ -1,6 +1,7 @@
 #include "client/services/analytics_manager.h"
 
 #include <cfenv>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
@@ -20,6 +21,10 @@ namespace {
 
 PersistentDataObject& Store() { return PersistentDataObject::instance(); }
 
+// A match's events as most matches report, each with the common parameters (six kids'
+// trophies among them), the match's and its own.
+constexpr size_t kMatchEventRoom = 16, kEventParameterRoom = 48;
+
 // To `decimals` places, ties to even (0.25 -> 0.2, 2.5 -> 2, 3.5 -> 4).
 double RoundTiesToEven(double value, int decimals) {
   const double scale = std::pow(10.0, decimals);
@@ -37,14 +42,36 @@ std::string TierName(int32_t tier) {
 
 }  // namespace
 
-void AnalyticsParams::Add(std::string name, AnalyticsValue value) {
-  for (const auto& [existing, v] : entries_)
-    if (existing == name) throw std::invalid_argument("the parameter " + name + " is added twice");
-  entries_.emplace_back(std::move(name), std::move(value));
+AnalyticsValue& AnalyticsParams::Entry(std::string_view name) {
+  for (size_t i = 0; i < used_; ++i)
+    if (entries_[i].first == name)
+      throw std::invalid_argument("the parameter " + std::string(name) + " is added twice");
+  if (used_ == entries_.size()) entries_.emplace_back();
+  auto& [key, value] = entries_[used_++];
+  key.assign(name);
+  return value;
 }
-void AnalyticsParams::Add(BOOL_PARAMS key) { Add(ToString(key), Store().GetBool(key)); }
-void AnalyticsParams::Add(INT_PARAMS key) { Add(ToString(key), Store().GetInt(key)); }
-void AnalyticsParams::Add(STRING_PARAMS key) { Add(ToString(key), Store().GetString(key)); }
+void AnalyticsParams::Add(std::string_view name, std::string_view text) {
+  AnalyticsValue& value = Entry(name);
+  // Into the text already there, so its room serves again.
+  if (auto* kept = std::get_if<std::string>(&value)) kept->assign(text);
+  else value.emplace<std::string>(text);
+}
+namespace {
+
+// A stored parameter under its name, or its number for a key without one.
+template <class Key, class Value>
+void AddStored(AnalyticsParams& params, Key key, const Value& value) {
+  const std::string_view name = KeyName(key);
+  if (name.empty()) params.Add(ToString(key), value);
+  else params.Add(name, value);
+}
+
+}  // namespace
+
+void AnalyticsParams::Add(BOOL_PARAMS key) { AddStored(*this, key, Store().GetBool(key)); }
+void AnalyticsParams::Add(INT_PARAMS key) { AddStored(*this, key, Store().GetInt(key)); }
+void AnalyticsParams::Add(STRING_PARAMS key) { AddStored(*this, key, Store().GetString(key)); }
 
 AnalyticsManager& AnalyticsManager::instance() {
   static AnalyticsManager manager;
@@ -59,33 +86,45 @@ bool AnalyticsManager::IdentifiersAllowed() {
 
 std::string AnalyticsManager::Pseudonym(std::string_view identifier) { return HmacSha256Hex(pseudonymKey, identifier); }
 
+const std::string& AnalyticsManager::PseudonymOf(KeptPseudonym& kept, std::string_view identifier) {
+  if (kept.pseudonym.empty() || kept.key != pseudonymKey || kept.identifier != identifier) {
+    kept.pseudonym = Pseudonym(identifier);
+    kept.key = pseudonymKey;
+    kept.identifier.assign(identifier);
+  }
+  return kept.pseudonym;
+}
+
 template <class Build>
 void AnalyticsManager::Report(const char* name, const char* errorPrefix, Build build) {
+  AnalyticsParams own;
+  const bool nested = composingInUse;
+  AnalyticsParams& params = nested ? own : composing;
+  composingInUse = true;
   try {
-    AnalyticsParams params;
+    params.Clear();
     build(params);
-    RecordEvent(name, std::move(params));
+    RecordEvent(name, params);
   } catch (const std::exception& e) {
     EngineLog::Warning(fmt::format("{}{} - event \"{}\" dropped", errorPrefix, e.what(), name));
   }
+  composingInUse = nested;
 }
 
-void AnalyticsManager::RecordEvent(const std::string& name, AnalyticsParams params) {
-  AnalyticsService::Event event{name, params.Take()};
+void AnalyticsManager::RecordEvent(std::string_view name, const AnalyticsParams& params) {
   // The log discards what it is given: the event's parameter lines are not built for it
   // (a kill in a match records one, and each line took a few strings).
   TarvoskUtils::Log("[ANALYTICS] Event", name, Color{1, 0.92f, 0.016f, 1});
-  AnalyticsService::Shared().Send(std::move(event));
+  AnalyticsService::Shared().Send(name, params.entries());
 }
 
 void AnalyticsManager::AddDefaultParams(AnalyticsParams& params) {
   params.Add(STRING_PARAMS::first_open_date);
   params.Add(INT_PARAMS::days_since_install);
-  if (!hooks.profile) return;
-  const std::optional<AnalyticsProfile> profile = hooks.profile();
-  if (!profile) return;
+  if (!hooks.profile || !hooks.profile(this->profile)) return;
+  const AnalyticsProfile* profile = &this->profile;
   // The guid is the account's credential: only its pseudonym, and only with consent.
-  if (IdentifiersAllowed()) params.Add("player_id", Pseudonym(profile->guid));
+  if (IdentifiersAllowed()) params.Add("player_id", PseudonymOf(playerPseudonym, profile->guid));
   params.Add("total_games", profile->totalGames);
   params.Add("total_victories", profile->totalVictories);
   params.Add("kid_name", profile->kidName);
@@ -103,8 +142,11 @@ void AnalyticsManager::AddDefaultParams(AnalyticsParams& params) {
   params.Add("amount_ads", profile->amountAds);
   params.Add("leagues_rank", profile->leaguesRank);
   params.Add("leagues_trophies", profile->leaguesTrophies);
-  for (size_t i = 0; i < profile->kidTrophies.size(); ++i)
-    params.Add(fmt::format("leagues_character{:02}_trophies", i), profile->kidTrophies[i]);
+  for (size_t i = 0; i < profile->kidTrophies.size(); ++i) {
+    char name[48];
+    const auto written = fmt::format_to_n(name, sizeof name, "leagues_character{:02}_trophies", i);
+    params.Add(std::string_view(name, std::min(written.size, sizeof name)), profile->kidTrophies[i]);
+  }
 }
 
 void AnalyticsManager::AddGameParams(AnalyticsParams& params) {
@@ -120,8 +162,8 @@ void AnalyticsManager::AddGameParams(AnalyticsParams& params) {
 
 void AnalyticsManager::AddDeviceId(AnalyticsParams& params) {
   if (!IdentifiersAllowed()) return;
-  const std::string id = hooks.deviceId ? hooks.deviceId() : TarvoskUtils::GetDeviceID();
-  params.Add("device_id", Pseudonym(id));
+  deviceId = hooks.deviceId ? hooks.deviceId() : TarvoskUtils::GetDeviceID();
+  params.Add("device_id", PseudonymOf(devicePseudonym, deviceId));
 }
 
 // ---- start-up ----------------------------------------------------------------------------
@@ -196,7 +238,7 @@ void AnalyticsManager::FtueStepEvent() {
       AnalyticsParams p;
       AddDeviceId(p);
       p.Add("step_number", std::to_string(n));
-      RecordEvent("ftue_landmark", std::move(p));
+      RecordEvent("ftue_landmark", p);
       TarvoskUtils::Log(fmt::format("FTUE-STEP-SENT: {}", n), Color{0, 1, 0, 1});
       // Stored at once: an interrupted catch-up resumes after the last step sent.
       if (hooks.storeFtueStep) hooks.storeFtueStep(n);
@@ -274,6 +316,9 @@ void AnalyticsManager::LevelStart(const LevelStartInfo& match) {
   store.SetInt(INT_PARAMS::map_id, match.mapId);
   // A new match starts with no place of the last one.
   WritePlace(MatchPlace{});
+  // The events a match reports (kills, pickups, a transformation) are kept in room made
+  // now, not taken from the heap while it runs.
+  AnalyticsService::Shared().MakeRoom(kMatchEventRoom, kEventParameterRoom);
   Report("level_start", "LEVEL START ", [&](AnalyticsParams& p) {
     AddDefaultParams(p);
     p.Add(STRING_PARAMS::game_id);

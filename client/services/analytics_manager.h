@@ -26,7 +26,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,18 +38,28 @@
 namespace ht {
 
 // An event's parameters in the order they were added; a name added twice throws
-// std::invalid_argument (the event is dropped by its reporter).
+// std::invalid_argument (the event is dropped by its reporter). Cleared, it keeps its
+// entries' room for the next event.
 class AnalyticsParams {
  public:
-  void Add(std::string name, AnalyticsValue value);
+  void Add(std::string_view name, std::string_view text);
+  void Add(std::string_view name, const char* text) { Add(name, std::string_view(text)); }
+  void Add(std::string_view name, const std::string& text) { Add(name, std::string_view(text)); }
+  void Add(std::string_view name, int32_t number) { Entry(name) = number; }
+  void Add(std::string_view name, bool flag) { Entry(name) = flag; }
+  void Add(std::string_view name, double number) { Entry(name) = number; }
   void Add(BOOL_PARAMS key);    // from the store, by the key's name
   void Add(INT_PARAMS key);
   void Add(STRING_PARAMS key);
-  const std::vector<std::pair<std::string, AnalyticsValue>>& entries() const { return entries_; }
-  std::vector<std::pair<std::string, AnalyticsValue>> Take() { return std::move(entries_); }
+  std::span<const AnalyticsService::Parameter> entries() const { return {entries_.data(), used_}; }
+  void Clear() { used_ = 0; }
 
  private:
-  std::vector<std::pair<std::string, AnalyticsValue>> entries_;
+  // The next entry, named: its value is the caller's to write.
+  AnalyticsValue& Entry(std::string_view name);
+
+  std::vector<AnalyticsService::Parameter> entries_;  // the first used_ are this event's
+  size_t used_ = 0;
 };
 
 // What the common parameters read of the loaded profile (the profile layer fills it in).
@@ -90,8 +102,8 @@ struct MatchPlace {
 class AnalyticsManager {
  public:
   struct Hooks {
-    // The loaded profile; nothing before it has loaded.
-    std::function<std::optional<AnalyticsProfile>()> profile;
+    // Fills in every field of the loaded profile; false (nothing) before it has loaded.
+    std::function<bool(AnalyticsProfile&)> profile;
     // The last first-run step reported on this installation, and storing a new one.
     std::function<int32_t()> ftueStep;
     std::function<void(int32_t)> storeFtueStep;
@@ -117,7 +129,7 @@ class AnalyticsManager {
   static std::string Pseudonym(std::string_view identifier);
 
   // The reporter itself.
-  void RecordEvent(const std::string& name, AnalyticsParams params);
+  void RecordEvent(std::string_view name, const AnalyticsParams& params);
   void AddDefaultParams(AnalyticsParams& params);
   void AddGameParams(AnalyticsParams& params);
 
@@ -194,6 +206,19 @@ class AnalyticsManager {
   void WritePlace(const MatchPlace& at);
   void MatchEvent(const char* name, const char* prefix, const MatchPlace& at,
                   const std::function<void(AnalyticsParams&)>& own);
+  // An identifier's pseudonym, worked out again only when it or the key changed.
+  struct KeptPseudonym {
+    std::string key, identifier, pseudonym;
+  };
+  static const std::string& PseudonymOf(KeptPseudonym& kept, std::string_view identifier);
+
+  // The storage each event is composed in (an event composed while another is, by a
+  // hook, has its own), the profile read into it and the pseudonyms: kept between events.
+  AnalyticsParams composing;
+  bool composingInUse = false;
+  AnalyticsProfile profile;
+  KeptPseudonym playerPseudonym, devicePseudonym;
+  std::string deviceId;
 };
 
 }  // namespace ht

@@ -31,6 +31,11 @@ std::string NameOf(const std::array<std::string_view, N>& names, int32_t value) 
   return std::to_string(value);
 }
 
+template <size_t N>
+std::string_view ViewOf(const std::array<std::string_view, N>& names, int32_t value) {
+  return value >= 0 && static_cast<size_t>(value) < N ? names[static_cast<size_t>(value)] : std::string_view();
+}
+
 template <class Key, size_t N>
 std::optional<Key> ByName(const std::array<std::string_view, N>& names, std::string_view name) {
   for (size_t i = 0; i < N; ++i)
@@ -52,6 +57,9 @@ std::string ToString(INT_PARAMS key) { return NameOf(kIntNames, static_cast<int3
 std::string ToString(STRING_PARAMS key) { return NameOf(kStringNames, static_cast<int32_t>(key)); }
 std::string ToString(FLOAT_PARAMS key) { return std::to_string(static_cast<int32_t>(key)); }
 std::string ToString(FTUE_STEP_NAME step) { return NameOf(kStepNames, static_cast<int32_t>(step)); }
+std::string_view KeyName(BOOL_PARAMS key) { return ViewOf(kBoolNames, static_cast<int32_t>(key)); }
+std::string_view KeyName(INT_PARAMS key) { return ViewOf(kIntNames, static_cast<int32_t>(key)); }
+std::string_view KeyName(STRING_PARAMS key) { return ViewOf(kStringNames, static_cast<int32_t>(key)); }
 std::optional<INT_PARAMS> IntParamByName(std::string_view name) { return ByName<INT_PARAMS>(kIntNames, name); }
 std::optional<STRING_PARAMS> StringParamByName(std::string_view name) {
   return ByName<STRING_PARAMS>(kStringNames, name);

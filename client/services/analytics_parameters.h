@@ -61,6 +61,10 @@ std::string ToString(STRING_PARAMS key);
 std::string ToString(FLOAT_PARAMS key);
 // The step's name ("EndTerms", "Camera"); a number without a step gives its decimal text.
 std::string ToString(FTUE_STEP_NAME step);
+// The key's name without a copy; empty for a key without one (ToString gives its number).
+std::string_view KeyName(BOOL_PARAMS key);
+std::string_view KeyName(INT_PARAMS key);
+std::string_view KeyName(STRING_PARAMS key);
 // The key of a parameter name, if it is one ("game_kills" -> INT_PARAMS::game_kills).
 std::optional<INT_PARAMS> IntParamByName(std::string_view name);
 std::optional<STRING_PARAMS> StringParamByName(std::string_view name);
@@ -78,7 +82,8 @@ class PersistentDataObject {
   void SetBool(BOOL_PARAMS key, bool value) { boolDictionary[key] = value; }
   void SetInt(INT_PARAMS key, int32_t value) { intDictionary[key] = value; }
   void SetFloat(FLOAT_PARAMS key, float value) { floatDictionary[key] = value; }
-  void SetString(STRING_PARAMS key, std::string value) { stringDictionary[key] = std::move(value); }
+  // Into the text already there: its room serves again.
+  void SetString(STRING_PARAMS key, std::string_view value) { stringDictionary[key].assign(value); }
   // A key without a value throws std::out_of_range naming it (the event reading it is
   // dropped by its reporter).
   bool GetBool(BOOL_PARAMS key) const;

@@ -1,5 +1,6 @@
 #include "platform/device/analytics_service.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -124,16 +125,17 @@ void AnalyticsService::CloseSink() {
 
 std::string AnalyticsService::JsonLine(const Event& event) {
   std::string line;
-  WriteJsonLine(event, line);
+  WriteJsonLine(event.name, event.parameters, line);
   return line;
 }
 
-void AnalyticsService::WriteJsonLine(const Event& event, std::string& line) {
+void AnalyticsService::WriteJsonLine(std::string_view name, std::span<const Parameter> parameters,
+                                     std::string& line) {
   line.assign("{\"event\":");
-  AppendJsonString(line, event.name);
-  for (const auto& [name, value] : event.parameters) {
+  AppendJsonString(line, name);
+  for (const auto& [key, value] : parameters) {
     line += ',';
-    AppendJsonString(line, name);
+    AppendJsonString(line, key);
     line += ':';
     if (const auto* s = std::get_if<std::string>(&value)) AppendJsonString(line, *s);
     else if (const auto* i = std::get_if<int32_t>(&value)) line += std::to_string(*i);
@@ -143,20 +145,83 @@ void AnalyticsService::WriteJsonLine(const Event& event, std::string& line) {
   line += '}';
 }
 
-void AnalyticsService::Send(Event event) {
-  if (sink != nullptr) {
-    WriteJsonLine(event, sinkLine);
-    sinkLine += '\n';
-    // Written and flushed per event: a crash or a kill later keeps every line before it.
-    if (std::fwrite(sinkLine.data(), 1, sinkLine.size(), sink) != sinkLine.size() || std::fflush(sink) != 0) {
-      std::fclose(sink);
-      sink = nullptr;  // a full disk stops the file, never the game
-    }
+void AnalyticsService::WriteToSink(std::string_view name, std::span<const Parameter> parameters) {
+  if (sink == nullptr) return;
+  WriteJsonLine(name, parameters, sinkLine);
+  sinkLine += '\n';
+  // Written and flushed per event: a crash or a kill later keeps every line before it.
+  if (std::fwrite(sinkLine.data(), 1, sinkLine.size(), sink) != sinkLine.size() || std::fflush(sink) != 0) {
+    std::fclose(sink);
+    sink = nullptr;  // a full disk stops the file, never the game
   }
+}
+
+AnalyticsService::Event& AnalyticsService::NextSlot() {
   // The room for all of them at once, so that keeping one never takes the heap for the list.
   if (events.capacity() < kKeptEvents) events.reserve(kKeptEvents);
-  if (events.size() == kKeptEvents) events.erase(events.begin());
-  events.push_back(std::move(event));
+  if (events.size() == kKeptEvents) {
+    std::rotate(events.begin(), events.begin() + 1, events.end());
+    return events.back();
+  }
+  if (!spareEvents.empty()) {
+    events.push_back(std::move(spareEvents.back()));
+    spareEvents.pop_back();
+    return events.back();
+  }
+  return events.emplace_back();
+}
+
+void AnalyticsService::Send(Event event) {
+  WriteToSink(event.name, event.parameters);
+  NextSlot() = std::move(event);
+}
+
+void AnalyticsService::Send(std::string_view name, std::span<const Parameter> parameters) {
+  WriteToSink(name, parameters);
+  Event& slot = NextSlot();
+  slot.name.assign(name);
+  std::vector<Parameter>& kept = slot.parameters;
+  // What the slot holds beyond this event's parameters goes back to the spares with its room.
+  while (kept.size() > parameters.size()) {
+    if (spareParameters.size() < spareParameters.capacity()) spareParameters.push_back(std::move(kept.back()));
+    kept.pop_back();
+  }
+  for (size_t i = 0; i < parameters.size(); ++i) {
+    if (i == kept.size()) {
+      if (spareParameters.empty()) {
+        kept.push_back(parameters[i]);
+        continue;
+      }
+      kept.push_back(std::move(spareParameters.back()));
+      spareParameters.pop_back();
+    }
+    auto& [key, value] = kept[i];
+    key.assign(parameters[i].first);
+    // A text goes into the text already there (its room); other values have none to keep.
+    const auto* text = std::get_if<std::string>(&parameters[i].second);
+    auto* into = std::get_if<std::string>(&value);
+    if (text != nullptr && into != nullptr) into->assign(*text);
+    else value = parameters[i].second;
+  }
+}
+
+void AnalyticsService::MakeRoom(size_t eventCount, size_t parameterCount) {
+  // Most names and texts fit these (a pseudonym is 64 hexadecimal digits).
+  constexpr size_t kNameRoom = 32, kTextRoom = 64;
+  while (spareEvents.size() < eventCount) {
+    Event& spare = spareEvents.emplace_back();
+    spare.name.reserve(kNameRoom);
+    spare.parameters.reserve(parameterCount);
+  }
+  const size_t parametersWanted = eventCount * parameterCount;
+  if (spareParameters.capacity() < parametersWanted) spareParameters.reserve(parametersWanted);
+  while (spareParameters.size() < parametersWanted) {
+    auto& [key, value] = spareParameters.emplace_back();
+    key.reserve(kNameRoom);
+    value.emplace<std::string>().reserve(kTextRoom);
+  }
+  for (Event& spare : spareEvents)
+    if (spare.parameters.capacity() < parameterCount) spare.parameters.reserve(parameterCount);
 }
 
 int AnalyticsService::Count(const std::string& name) const {

@@ -122,7 +122,10 @@ TEST_F(AnalyticsTest, CommonParametersHoldTheProfileWithIdentifiersOnlyAsPseudon
   AnalyticsProfile p;
   p.guid = "GUID-credential";
   p.kidTrophies = {10, 20, 30};
-  AnalyticsManager::hooks.profile = [&] { return std::optional<AnalyticsProfile>(p); };
+  AnalyticsManager::hooks.profile = [&](AnalyticsProfile& out) {
+    out = p;
+    return true;
+  };
   const struct {
     bool accepted;
     int32_t age;
@@ -150,6 +153,13 @@ TEST_F(AnalyticsTest, CommonParametersHoldTheProfileWithIdentifiersOnlyAsPseudon
       "leagues_character00_trophies", "leagues_character01_trophies", "leagues_character02_trophies",
       "device_id",       "load_mark"};
   EXPECT_EQ(names, expected);
+  // A pseudonym follows its key and its identifier (the manager keeps the last one).
+  AnalyticsManager::pseudonymKey = "fedcba9876543210fedcba9876543210";
+  p.guid = "GUID-other";
+  AnalyticsManager::hooks.deviceId = [] { return std::string("device-456"); };
+  analytics.LoadingEvent(FTUE_STEP_NAME::EndLoadPlayer);
+  EXPECT_EQ(Last().Text("player_id"), HmacSha256Hex(AnalyticsManager::pseudonymKey, "GUID-other"));
+  EXPECT_EQ(Last().Text("device_id"), HmacSha256Hex(AnalyticsManager::pseudonymKey, "device-456"));
   // Without a key nothing identifying goes, consent or not.
   AnalyticsManager::pseudonymKey.clear();
   analytics.FirstOpen();
@@ -235,7 +245,7 @@ TEST_F(AnalyticsTest, AdViewsForgetTheirAdCountAndAFailedEventIsDroppedAlone) {
   AnalyticsParams twice;
   twice.Add("a", 1);
   EXPECT_THROW(twice.Add("a", 2), std::invalid_argument);
-  AnalyticsManager::hooks.profile = []() -> std::optional<AnalyticsProfile> {
+  AnalyticsManager::hooks.profile = [](AnalyticsProfile&) -> bool {
     throw std::runtime_error("the profile has no kid list");
   };
   analytics.UIInteract("PLAY");
@@ -245,6 +255,8 @@ TEST_F(AnalyticsTest, AdViewsForgetTheirAdCountAndAFailedEventIsDroppedAlone) {
   EXPECT_TRUE(logged);
   AnalyticsManager::hooks.profile = nullptr;
   analytics.UIInteract("SHOP");
+  // Nothing of the dropped event's parameters is left in the next one.
+  EXPECT_EQ(Names(Last()), (std::vector<std::string>{"first_open_date", "days_since_install", "UI_element"}));
   analytics.UIInteract("TUTORIALPHASE_2");
   EXPECT_EQ(Values("UI_interact", "UI_element"), (std::vector<std::string>{"SHOP", "TUTORIALPHASE_2"}));
 }
@@ -279,6 +291,42 @@ TEST_F(AnalyticsTest, OnlyTheLastEventsAreKeptInOrder) {
   EXPECT_EQ(service.Count("early"), 0);
   EXPECT_EQ(service.Count("late"), int(kept));
   service.Clear();
+}
+
+// Events sent from their parts reuse the room of spares and, once all are kept, of the
+// oldest event: each must still hold exactly its own parameters, and write the line its
+// whole-event form writes.
+TEST_F(AnalyticsTest, EventsKeptInUsedRoomHoldExactlyTheirOwnParameters) {
+  AnalyticsService& service = AnalyticsService::Shared();
+  service.MakeRoom(2, 3);
+  const std::vector<AnalyticsService::Event> shapes = {
+      {"more_than_the_room", {{"a", std::string(70, 'x')}, {"b", 1}, {"c", true}, {"d", 0.5}, {"e", std::string("t")}}},
+      {"short", {{"b", std::string("a text where a number was")}}},
+      {"none", {}},
+      {"mixed", {{"a", 3}, {"leagues_character05_trophies", std::string("y")}, {"c", std::string("z")}}},
+      {"texts", {{"a", std::string(20, 'p')}, {"b", std::string(40, 'q')}}},
+  };
+  // Not a divisor of the kept count: a reused event always gets another shape.
+  const size_t n = shapes.size();
+  const auto file = dataDir / "out" / "reused.jsonl";
+  ASSERT_TRUE(service.OpenSink(file));
+  const size_t total = AnalyticsService::kKeptEvents + 7;
+  for (size_t i = 0; i < total; ++i) service.Send(shapes[i % n].name, shapes[i % n].parameters);
+  service.CloseSink();
+  ASSERT_EQ(service.Events().size(), AnalyticsService::kKeptEvents);
+  for (size_t k = 0; k < service.Events().size(); ++k) {
+    const AnalyticsService::Event& kept = service.Events()[k];
+    const AnalyticsService::Event& sent = shapes[(total - service.Events().size() + k) % n];
+    ASSERT_EQ(kept.name, sent.name) << k;
+    EXPECT_EQ(kept.parameters, sent.parameters) << k;
+  }
+  std::ifstream in(file);
+  std::string line;
+  for (size_t i = 0; i < total; ++i) {
+    ASSERT_TRUE(std::getline(in, line)) << i;
+    EXPECT_EQ(line, AnalyticsService::JsonLine(shapes[i % n])) << i;
+  }
+  EXPECT_FALSE(std::getline(in, line));
 }
 
 }  // namespace

@@ -56,20 +56,23 @@ EntityRef LocalCharacter() {
   return MatchWorld::Get().ViewEntity(director->localPlayerView);
 }
 
-std::optional<AnalyticsProfile> LoadedProfile() {
+// Every field written, its texts and list in the room they had.
+bool LoadedProfile(AnalyticsProfile& p) {
   const PlayerManager* player = PlayerManager::instance;
-  if (player == nullptr || !player->isPlayerLoaded) return std::nullopt;
+  if (player == nullptr || !player->isPlayerLoaded) return false;
   const PlayerDataBase& d = player->data;
-  AnalyticsProfile p;
   p.guid = d.guid;
   p.totalGames = d.totalGames;
   p.totalVictories = d.totalVictories;
   const GameInfoData& catalogue = GameInfoManager::data();
+  p.kidName.clear();
   for (const auto& c : catalogue.listCharacters)
     if (c.idCharacters == d.kidSelected) p.kidName = c.name;
+  p.horrorName.clear();
   for (const auto& c : catalogue.listHorrors)
     if (c.idCharacters == d.horrorSelected) p.horrorName = c.name;
-  p.kidTrophies.reserve(d.charactersManager.listKids.size());
+  p.kidLevel = 0;
+  p.kidTrophies.clear();
   for (const auto& kid : d.charactersManager.listKids) {
     if (kid.idCharacter == d.kidSelected) p.kidLevel = kid.level;
     p.kidTrophies.push_back(kid.totalTrophies);
@@ -86,7 +89,7 @@ std::optional<AnalyticsProfile> LoadedProfile() {
   p.amountAds = d.amountAds;
   p.leaguesRank = player->CurrentRank();
   p.leaguesTrophies = d.totalTrophies();
-  return p;
+  return true;
 }
 
 std::pair<std::string, bool> SelectedMatchKind() {
