@@ -10,8 +10,10 @@
 // A raise calls the handlers subscribed when it began. Subscribe and unsubscribe change
 // the list in place while no raise walks it, so components that come and go every frame
 // allocate nothing once the list has grown; a change while a raise walks the list puts
-// a changed copy in place and the raise walks on the list it read. The client is
-// single-threaded, so nothing here is locked.
+// a changed copy in place and the raise walks on the list it read. The copy is written
+// into a spare list that grows with the list while no raise holds it, so that change
+// (a component that unsubscribes while the event it listens to is raised) allocates
+// nothing either. The client is single-threaded, so nothing here is locked.
 #pragma once
 
 #include <array>
@@ -75,7 +77,10 @@ class HubEvent<HubHandler<Args...>> {
   using List = std::vector<Handler>;
 
   // Appends the handler; the same handler may be subscribed more than once.
-  void Subscribe(const Handler& handler) { Writable().push_back(handler); }
+  void Subscribe(const Handler& handler) {
+    Writable().push_back(handler);
+    KeepSpareRoom();
+  }
   // Removes the last entry equal to the handler; nothing when there is none.
   void Unsubscribe(const Handler& handler) {
     if (!handlers) return;
@@ -91,6 +96,8 @@ class HubEvent<HubHandler<Args...>> {
     // Holding the list marks it as walked: a change meanwhile writes a copy.
     std::shared_ptr<List> list = handlers;
     for (const Handler& handler : *list) handler(args...);
+    list.reset();
+    KeepSpareRoom();  // the list may have grown while the spare was walked
   }
   bool HasHandlers() const { return handlers && !handlers->empty(); }
   size_t Count() const { return handlers ? handlers->size() : 0; }
@@ -104,13 +111,29 @@ class HubEvent<HubHandler<Args...>> {
  private:
   // The list to change: the stored one unless a raise walks it.
   List& Writable() {
-    if (!handlers)
+    if (!handlers) {
       handlers = std::make_shared<List>();
-    else if (handlers.use_count() > 1)
-      handlers = std::make_shared<List>(*handlers);
+    } else if (handlers.use_count() > 1) {
+      if (spare && spare.use_count() == 1) {
+        if (spare->capacity() < handlers->capacity()) spare->reserve(handlers->capacity());
+        *spare = *handlers;
+      } else {
+        spare = std::make_shared<List>(*handlers);
+      }
+      std::swap(handlers, spare);  // the spare is now the list the raise walks
+    } else if (spare && spare.use_count() == 1 && !spare->empty()) {
+      spare->clear();  // an old list's handlers go when no raise can walk them
+    }
     return *handlers;
   }
+  // As long as the stored list, while no raise holds it.
+  void KeepSpareRoom() const {
+    if (!spare) spare = std::make_shared<List>();
+    if (spare.use_count() == 1 && handlers && spare->capacity() < handlers->capacity())
+      spare->reserve(handlers->capacity());
+  }
   std::shared_ptr<List> handlers;
+  mutable std::shared_ptr<List> spare;  // room for the copy a change during a raise writes
 };
 
 }  // namespace ht

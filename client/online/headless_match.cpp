@@ -108,6 +108,8 @@ namespace {
 // Room for as many kill-feed lines as a full match of kills shows, each for two
 // nicknames of 45 bytes.
 constexpr size_t kFeedLinesAMatch = 64, kFeedLineRoom = 96;
+// The screens' calls a match makes after its intro: its end's, a spectator's, with room to spare.
+constexpr size_t kCallsAMatch = 64;
 }  // namespace
 
 void HeadlessMatchScreens::AppendFeedLine(bool youDefeated, const std::string& killer, const std::string& victim) {
@@ -132,8 +134,10 @@ void HeadlessMatchScreens::SetMenuCanvasesActive(bool active) {
   menuCanvasesActive = active;
   calls.push_back(active ? "MenuCanvasesOn" : "MenuCanvasesOff");
   if (active) return;
-  // A match's intro: its kill feed's room.
+  // A match's intro: its kill feed's room, and the calls' for the rest of it (its end's
+  // come in the middle of a frame).
   killFeed.reserve(killFeed.size() + kFeedLinesAMatch);
+  calls.reserve(calls.size() + kCallsAMatch);
   spareFeedLines.reserve(kFeedLinesAMatch);
   while (spareFeedLines.size() < kFeedLinesAMatch) spareFeedLines.emplace_back().reserve(kFeedLineRoom);
 }

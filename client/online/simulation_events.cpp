@@ -135,9 +135,14 @@ void SimulationEvents::Subscribe(const void* listener, int eventId, Handler hand
     slot = t.freeSlots.back();
     t.freeSlots.pop_back();
   } else {
-    slot = uint32_t(t.handlers.size());
-    t.handlers.emplace_back();
-    t.generations.push_back(0);
+    // Half as many again at once: the views of a match come and go, so once its first ones
+    // have subscribed a later one (a view enabled mid-match) finds a free slot.
+    const size_t made = t.handlers.size(), more = std::max<size_t>(32, made / 2);
+    t.handlers.resize(made + more);
+    t.generations.resize(made + more, 0);
+    t.freeSlots.reserve(t.freeSlots.size() + more);
+    for (size_t s = made + more; s-- > made + 1;) t.freeSlots.push_back(uint32_t(s));
+    slot = uint32_t(made);
   }
   t.handlers[slot] = std::move(handler);
   const Entry entry{listener, eventId, slot, t.generations[slot], owner, EntityRef::None()};

@@ -136,6 +136,10 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
       }
     }
   }
+  // The first frame's infos with the controller, not when a state first asks for one (a
+  // model built hidden at load, the horror's, first runs in the middle of a match). Not
+  // under a lease: a behaviour's info would go with it.
+  if (infoDepth == 0) AddKeptInfos(0);
 }
 
 void Animator::AddBehaviour(int layer, std::string_view state, std::unique_ptr<StateMachineBehaviour> behaviour) {

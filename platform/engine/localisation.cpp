@@ -124,7 +124,9 @@ bool Localisation::LoadFolder(const std::filesystem::path& folder) {
   return ok;
 }
 
-std::string Localisation::GetTerm(std::string_view key) {
+std::string Localisation::GetTerm(std::string_view key) { return std::string(Term(key)); }
+
+std::string_view Localisation::Term(std::string_view key) {
   auto it = terms.find(key);
   if (it != terms.end()) {
     auto text = it->second.find(language);
@@ -132,7 +134,7 @@ std::string Localisation::GetTerm(std::string_view key) {
   }
   ++missing;
   missingKeys.emplace_back(key);
-  return std::string(key);
+  return key;
 }
 
 bool Localisation::HasTerm(std::string_view key) const {

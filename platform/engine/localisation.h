@@ -28,6 +28,9 @@ class Localisation {
   bool LoadDefault() { return LoadFolder(DataDir() / "localisation"); }
 
   std::string GetTerm(std::string_view key);
+  // The same text without a copy: the table's, or `key` itself when it has none (counted
+  // as missing all the same). Valid until the tables or the language change.
+  std::string_view Term(std::string_view key);
   bool HasTerm(std::string_view key) const;
   bool SetLanguage(std::string_view language);  // false when no table has it
   const std::string& currentLanguage() const { return language; }

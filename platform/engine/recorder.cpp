@@ -35,14 +35,19 @@ void PlatformRecorder::Record(std::string_view channel, std::string_view target,
     slot.valueEnds.push_back(uint32_t(slot.valueText.size()));
   }
   ++recorded;
-  ++counts[CountKey(channel, call, nullptr)];
+  CountUp(CountKey(channel, call, nullptr));
   if (values.size() > 0) {
-    const std::string& named = CountKey(channel, call, values.begin());
+    const std::string_view named = CountKey(channel, call, values.begin());
     if (auto it = counts.find(named); it != counts.end())
       ++it->second;
     else if (counts.size() < 2 * kCountedNames)
       counts.emplace(named, 1);
   }
+}
+
+void PlatformRecorder::CountUp(std::string_view name) {
+  if (auto it = counts.find(name); it != counts.end()) ++it->second;
+  else counts.emplace(name, 1);
 }
 
 // A count's name: channel, call and (when given) the first value, each ended by a byte
@@ -88,7 +93,7 @@ std::vector<RecordedCall> PlatformRecorder::Find(std::string_view channel, std::
 }
 
 int PlatformRecorder::Count(std::string_view channel, std::string_view call, std::string_view firstValue) const {
-  auto it = counts.find(CountKey(channel, call, firstValue.empty() ? nullptr : &firstValue));
+  auto it = counts.find(std::string_view(CountKey(channel, call, firstValue.empty() ? nullptr : &firstValue)));
   if (it != counts.end()) return it->second;
   if (firstValue.empty() || counts.size() < 2 * kCountedNames) return 0;
   // A first value first seen once the names were full: counted among the kept calls.
@@ -104,6 +109,7 @@ void PlatformRecorder::Clear() {
   next = 0;
   recorded = 0;
   counts.clear();
+  countRoom.release();  // nothing is left in it
 }
 
 namespace {

@@ -7,12 +7,15 @@
 // the last Clear by channel and call name, and by first value (Count). Once warm,
 // recording allocates nothing: the kept calls' storage is written over in turn, each
 // slot keeping its text's room (a call's values share one string), and room for the
-// usual names is taken when a slot is first made.
+// usual names is taken when a slot is first made. The counts' names (never removed but by
+// Clear) are laid end to end in blocks of their own, so a name first counted in the middle
+// of a match (a locker's sound) seldom takes the heap.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,7 +73,9 @@ class PlatformRecorder {
   std::vector<Slot> kept;  // a ring once full: `next` is the oldest
   size_t next = 0;
   int64_t recorded = 0;
-  std::map<std::string, int, std::less<>> counts;
+  void CountUp(std::string_view name);
+  std::pmr::monotonic_buffer_resource countRoom{64 * 1024};  // the counts' nodes and names
+  std::pmr::map<std::pmr::string, int, std::less<>> counts{&countRoom};
   mutable std::string key;  // the count's name being looked up, in kept storage
 };
 

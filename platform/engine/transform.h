@@ -37,6 +37,9 @@ class Transform {
   Transform* parent() const { return parentTransform; }
   Transform& root();
   int childCount() const { return static_cast<int>(children.size()); }
+  // Room for that many children: an object that gains a few for a moment (a pick-up's
+  // model flying to a character) then keeps them without growing its list mid-match.
+  void ReserveChildren(size_t count) { children.reserve(count); }
   Transform* GetChild(int index) const;  // nullptr when out of range
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);

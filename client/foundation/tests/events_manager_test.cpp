@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/services/deep_linking_manager.h"
@@ -65,6 +66,40 @@ TEST(EventsManagerTest, ChangesDuringARaiseTakeEffectFromTheNextRaise) {
   EventsManager::CastChangeSeason();
   EXPECT_EQ(log, (std::vector<std::string>{"late"}));
   ev.Unsubscribe({&m, &Mutator::Late});
+  EXPECT_FALSE(ev.HasHandlers());
+}
+
+// A change during a raise is written into a spare list: raises one after another and one
+// inside another each still walk the list they began with.
+TEST(EventsManagerTest, RaisesInsideAndAfterOthersWalkTheListTheyBeganWith) {
+  std::vector<std::string> log;
+  struct M {
+    std::vector<std::string>& log;
+    bool nest = false;
+    void Outer() {
+      log.push_back("outer");
+      EventsManager::OnChangeSeason.Unsubscribe({this, &M::Third});
+      if (std::exchange(nest, false)) EventsManager::CastChangeSeason();
+    }
+    void Second() { log.push_back("second"); }
+    void Third() { log.push_back("third"); }
+  } m{log};
+  auto& ev = EventsManager::OnChangeSeason;
+  ev.Subscribe({&m, &M::Outer});
+  ev.Subscribe({&m, &M::Second});
+  ev.Subscribe({&m, &M::Third});
+  m.nest = true;
+  EventsManager::CastChangeSeason();
+  EXPECT_EQ(log, (std::vector<std::string>{"outer", "outer", "second", "second", "third"}));
+  for (int round = 0; round < 3; ++round) {
+    log.clear();
+    ev.Subscribe({&m, &M::Third});
+    EventsManager::CastChangeSeason();
+    EventsManager::CastChangeSeason();
+    EXPECT_EQ(log, (std::vector<std::string>{"outer", "second", "third", "outer", "second"})) << round;
+  }
+  ev.Unsubscribe({&m, &M::Second});
+  ev.Unsubscribe({&m, &M::Outer});
   EXPECT_FALSE(ev.HasHandlers());
 }
 

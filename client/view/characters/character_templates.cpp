@@ -28,6 +28,7 @@
 #include "platform/engine/model_library.h"
 #include "platform/engine/particle_system.h"
 #include "platform/engine/recycled_room.h"
+#include "platform/engine/renderer.h"
 #include "platform/engine/resources.h"
 #include "platform/simengine/frame.h"
 #include "simulation/model/character_fields.h"
@@ -72,7 +73,10 @@ void KeepRoomForShots() {
   KeepRoomFor<ProjectileFake>(kShots);
   KeepRoomFor<ProjectileImpactArea>(kImpacts);
   KeepRoomFor<ParticleSystem>(2 * kImpacts);
-  KeepStorageFor<std::string>(kShots + kImpacts, kKeptNameRoom);
+  // Names for the shots' and impacts' objects, and for the weapons the characters drop and
+  // the pick-ups' models, which take theirs from the same list.
+  KeepStorageFor<std::string>(kShots + kImpacts + 2 * kMaxPlayers, kKeptNameRoom);
+  KeepStorageFor<Renderer::Materials>(kMaxPlayers, kSmallList);  // a dropped weapon model's
   KeepStorageFor<std::vector<std::shared_ptr<Component>>>(kShots + 2 * kImpacts, kSmallList);
   KeepStorageFor<std::vector<std::shared_ptr<GameObject>>>(kShots + kImpacts, kSmallList);
   // An impact's burst (six) and area, and the effects of each seat not yet played.

@@ -26,6 +26,8 @@ CharacterAlertBoss* CharacterAlertBoss::Bind(GameObject* o) {
   alert->canvasGroup->blocksRaycasts = false;
   alert->alertVFX = hud::Find<Image>(o, "Vfx");
   if (GameObject* label = hud::TryObject(o, "Label")) alert->distanceLabel = label->GetComponent<Text>();
+  // The distance is written from the first chase on, longer than a string holds alone.
+  if (alert->distanceLabel != nullptr) alert->distanceLabel->text.reserve(32);
   // One beat: a quick strong pulse and a smaller one after it.
   alert->heartbeatCurve = AnimationCurve::Linear(0, 0, 1, 0);
   alert->heartbeatCurve.keys = {{0, 0}, {0.12f, 1}, {0.25f, 0.2f}, {0.37f, 0.7f}, {0.55f, 0}, {1, 0}};

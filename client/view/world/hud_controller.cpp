@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "client/foundation/character_view_signals.h"
 #include "client/foundation/events_manager.h"
@@ -277,6 +278,7 @@ void UIManager::Update() {
 // ---- the simulation's events ----
 
 void UIManager::Subscribe() {
+  noticeText.reserve(128);  // the longest term and a name or number: made before the match
   SimulationEvents::UnsubscribeListener(this);
   auto watched = [](EntityRef e) { return e.IsValid() && e == Watched(); };
   SimulationEvents::Subscribe<EventCharacterTurnIntoBoss>(this, [this, watched](const EventCharacterTurnIntoBoss& e) {
@@ -290,10 +292,11 @@ void UIManager::Subscribe() {
       if (!e.active) AttackButtons(e.attackMode, false);
     } else if (e.active) {
       const CharacterFields* c = f->Get<CharacterFields>(e.character);
-      if (c != nullptr && PanelNotifications::instance != nullptr)
-        PanelNotifications::instance->ShowNotification(
-            Localisation::Current().GetTerm("GameMessageHorrorAppeared") + fmt::format("{:04}", c->skins.idHorror), 0.8f,
-            true, -150);
+      if (c != nullptr && PanelNotifications::instance != nullptr) {
+        noticeText.assign(Localisation::Current().Term("GameMessageHorrorAppeared"));
+        fmt::format_to(std::back_inserter(noticeText), "{:04}", c->skins.idHorror);
+        PanelNotifications::instance->ShowNotification(noticeText, 0.8f, true, -150);
+      }
     }
   });
   SimulationEvents::Subscribe<EventPlayerDefeated>(this, [this, watched](const EventPlayerDefeated& e) {
@@ -411,9 +414,11 @@ void UIManager::Subscribe() {
 
 void UIManager::Toast(const std::string& term, bool overridePrevious, const std::string& hash) {
   if (PanelNotifications::instance == nullptr) return;
-  std::string text = Localisation::Current().GetTerm(term);
-  if (!hash.empty()) text = hud::ReplaceAll(text, "#", hash);
-  PanelNotifications::instance->ShowToast(text, overridePrevious, kToastY);
+  noticeText.assign(Localisation::Current().Term(term));
+  if (!hash.empty())
+    for (size_t at = noticeText.find('#'); at != std::string::npos; at = noticeText.find('#', at + hash.size()))
+      noticeText.replace(at, 1, hash);
+  PanelNotifications::instance->ShowToast(noticeText, overridePrevious, kToastY);
 }
 
 void UIManager::KillFlash(EntityRef source) {

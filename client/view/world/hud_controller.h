@@ -229,6 +229,7 @@ class UIManager : public ViewCallbacks {
   bool bound = false;
   Ref<GameObject> controlsAlive_;
   bool hadControls_ = false;
+  std::string noticeText;  // a toast's or notice's text as it is built, in storage kept between them
 };
 
 }  // namespace ht

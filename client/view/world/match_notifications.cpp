@@ -73,6 +73,7 @@ void PanelNotifications::Bind(GameObject* o, Text* timerLabel) {
   countdownText = hud::Find<Text>(o, "Countdown/Text");
   notification = GroupOf(hud::Object(o, "Notification"));
   notificationText = hud::Find<Text>(o, "Notification/Text");
+  notificationText->text.reserve(128);  // a toast's term and a name: the first toast comes mid-match
   notificationRect = hud::Object(o, "Notification")->GetComponent<RectTransform>();
   toastBaseY = notificationRect != nullptr ? notificationRect->anchoredPosition.y : 0;
   youKilled = hud::Object(o, "YouKilled");
@@ -131,6 +132,7 @@ void PanelNotifications::KeepRoomForEntries() {
   KeepRoomFor<Image>(kMostOnScreen);
   KeepRoomFor<Text>(kMostOnScreen);
   while (spareTexts.size() < kMostOnScreen) spareTexts.emplace_back().reserve(kTextRoom);
+  line.reserve(kTextRoom);
 }
 
 void PanelNotifications::ShowPlayerDefeated(const std::string& killer, const std::string& victim) {
