@@ -64,7 +64,17 @@ int EventDispatcher::Subscribe(int eventId, Listener listener) {
   if (i >= byEvent_.size()) byEvent_.resize(std::max<size_t>(i + 1, 128));
   byEvent_[i].push_back({id, std::make_shared<const Listener>(std::move(listener))});
   if (eventId != -1) ++typedListeners_;
+  // A list of several is delivered from a snapshot: the first levels' room is
+  // made as the views subscribe, before a match's first such delivery.
+  if (byEvent_[i].size() > 1) MakeSnapshotLevels(kFirstSnapshotLevels);
   return id;
+}
+
+void EventDispatcher::MakeSnapshotLevels(size_t levels) {
+  // Room for more listeners than a type has in a match, so the views that
+  // subscribe as a match goes on do not grow a level mid-match.
+  constexpr size_t kSnapshotRoom = 64;
+  while (snapshots_.size() < levels) snapshots_.emplace_back().reserve(kSnapshotRoom);
 }
 
 void EventDispatcher::Unsubscribe(int subscription) {
@@ -102,16 +112,9 @@ void EventDispatcher::Invoke(int eventId, const EventBase& e) {
     return;
   }
   // A snapshot, so a listener may subscribe or unsubscribe while we deliver.
-  // Each nesting level has its own, kept for the next event.
-  // A new level gets room for more listeners than a type has in a match, so
-  // the views that subscribe as a match goes on do not grow it mid-match;
-  // and the first levels are made at once, at the first delivery to several
-  // (a delivery nested in a listener's comes first in the middle of a match).
-  constexpr size_t kSnapshotRoom = 64, kFirstLevels = 4;
-  if (snapshots_.size() <= depth_) {
-    const size_t levels = std::max(depth_ + 1, kFirstLevels);
-    while (snapshots_.size() < levels) snapshots_.emplace_back().reserve(kSnapshotRoom);
-  }
+  // Each nesting level has its own, kept for the next event (the first ones
+  // made as lists of several were subscribed; a deeper nesting makes its own).
+  if (snapshots_.size() <= depth_) MakeSnapshotLevels(depth_ + 1);
   std::vector<std::shared_ptr<const Listener>>& targets = snapshots_[depth_];
   targets.clear();
   for (const Entry& l : *listeners) targets.push_back(l.listener);

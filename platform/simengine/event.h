@@ -215,6 +215,10 @@ class EventDispatcher {
   // and a snapshot of listeners per nesting level (a listener may deliver).
   std::vector<std::pair<Key, size_t>> sorted_;
   std::vector<Key> keys_;
+  // Snapshot levels made at once when a list first holds several listeners:
+  // a delivery nested in a listener's may come first in the middle of a match.
+  static constexpr size_t kFirstSnapshotLevels = 4;
+  void MakeSnapshotLevels(size_t levels);
   std::deque<std::vector<std::shared_ptr<const Listener>>> snapshots_;
   size_t depth_ = 0;
 };

@@ -1,11 +1,11 @@
 // A warm bot match makes no heap allocation: what its ticks work in (the
 // match's memos, the event pools, the signals' handler lists, the frame's
 // mirrors and storage) keeps its room from tick to tick, and no rule makes
-// a temporary on the heap. Warm here means the same match has been played
-// through once on the same simulation and collector, so every list has met
-// its largest tick; played again, no tick after the one the match starts on
-// (which sets up every character) may allocate. (The first play's growth is
-// what bench/bot_match_bench reports.)
+// a temporary on the heap. Warm here means after the tick the match starts
+// on (which sets up every character): the set-up and the ticks before it make
+// the room the match's lists need, so no later tick may allocate, on the
+// first play or when the same match is played again on the same simulation
+// and collector. (bench/bot_match_bench reports the same for its match.)
 //
 // This file replaces the global operator new of the test program with one
 // that counts; nothing else in the program reads the count.
@@ -53,7 +53,7 @@ bool Ended(const Frame& f) {
   return gc && gc->ended;
 }
 
-TEST(WarmMatchAllocations, ABotMatchPlayedAgainAllocatesNothingOnAnyTick) {
+TEST(WarmMatchAllocations, ABotMatchAllocatesNothingAfterItsStartTickPlayedFirstOrAgain) {
   // 16 seats on map 3: one idle player, fifteen bots (as the benchmark).
   sim::GameAdapter game = sim::MakeHollowtideAdapter();
   sim::SimOptions options;
@@ -85,33 +85,69 @@ TEST(WarmMatchAllocations, ABotMatchPlayedAgainAllocatesNothingOnAnyTick) {
   const Frame start = frame;
 
   constexpr int32_t kMostTicks = 100'000;
-  while (!Ended(frame) && frame.Number() < kMostTicks) simulation->Advance(frame, input, true, events);
-  ASSERT_TRUE(Ended(frame));
-  const int32_t endTick = frame.Number();
-  const uint64_t endChecksum = frame.Checksum();
-
-  frame = start;
   auto started = [&] {
     const auto* gc = frame.GetSingleton<SingletonGameController>();
     return gc && gc->started;
   };
-  while (!started() && frame.Number() < kMostTicks) simulation->Advance(frame, input, true, events);
-  ASSERT_TRUE(started());
   std::vector<std::pair<int32_t, long>> allocatingTicks;  // reserved: the record allocates nothing
   allocatingTicks.reserve(size_t(kMostTicks));
-  while (!Ended(frame) && frame.Number() < kMostTicks) {
-    const long before = allocations.load(std::memory_order_relaxed);
-    simulation->Advance(frame, input, true, events);
-    const long made = allocations.load(std::memory_order_relaxed) - before;
-    if (made != 0) allocatingTicks.push_back({frame.Number(), made});
-  }
+  // Plays from `start` to the end, noting every tick after the start tick that allocated.
+  auto play = [&] {
+    frame = start;
+    allocatingTicks.clear();
+    while (!started() && frame.Number() < kMostTicks) simulation->Advance(frame, input, true, events);
+    EXPECT_TRUE(started());
+    while (!Ended(frame) && frame.Number() < kMostTicks) {
+      const long before = allocations.load(std::memory_order_relaxed);
+      simulation->Advance(frame, input, true, events);
+      const long made = allocations.load(std::memory_order_relaxed) - before;
+      if (made != 0) allocatingTicks.push_back({frame.Number(), made});
+    }
+  };
+  auto firstTicks = [&] {
+    std::string ticks;
+    for (size_t i = 0; i < std::min<size_t>(allocatingTicks.size(), 10); ++i)
+      ticks += " " + std::to_string(allocatingTicks[i].first) + " (" + std::to_string(allocatingTicks[i].second) + ")";
+    return ticks;
+  };
+  // The first play: the lists take their room at the set-up and the first tick, before
+  // the start.
+  play();
+  ASSERT_TRUE(Ended(frame));
+  const int32_t endTick = frame.Number();
+  const uint64_t endChecksum = frame.Checksum();
+  EXPECT_TRUE(allocatingTicks.empty()) << "first play: " << allocatingTicks.size()
+                                       << " ticks allocated, the first at" << firstTicks();
   // The same match again, to the same end.
+  play();
   EXPECT_EQ(frame.Number(), endTick);
   EXPECT_EQ(frame.Checksum(), endChecksum);
-  std::string ticks;
-  for (size_t i = 0; i < std::min<size_t>(allocatingTicks.size(), 10); ++i)
-    ticks += " " + std::to_string(allocatingTicks[i].first) + " (" + std::to_string(allocatingTicks[i].second) + ")";
-  EXPECT_TRUE(allocatingTicks.empty()) << allocatingTicks.size() << " ticks allocated, the first at" << ticks;
+  EXPECT_TRUE(allocatingTicks.empty()) << "again: " << allocatingTicks.size() << " ticks allocated, the first at"
+                                       << firstTicks();
+}
+
+// A type with several listeners is delivered from a snapshot per nesting level: the
+// first levels' room is made as they subscribe, so a first delivery in the middle of a
+// match, nested three deep, takes none.
+TEST(WarmMatchAllocations, AFirstNestedDeliveryToSeveralListenersTakesNoRoom) {
+  EventDispatcher dispatcher;
+  std::vector<std::unique_ptr<EventBase>> noAmmo, dead;
+  noAmmo.push_back(std::make_unique<EventCharacterNoAmmo>(EntityRef{1, 1}, 0));
+  dead.push_back(std::make_unique<EventCharacterDead>(QBoolean(false), EntityRef{1, 1}));
+  int calls = 0, nesting = 0;
+  for (int k = 0; k < 2; ++k)
+    dispatcher.Subscribe<EventCharacterNoAmmo>([&](const EventCharacterNoAmmo&) {
+      ++calls;
+      if (nesting < 3) {
+        ++nesting;
+        dispatcher.DeliverOnce(noAmmo, nullptr);
+      }
+    });
+  dispatcher.DeliverOnce(dead, nullptr);  // an earlier tick's event, delivered to nobody
+  const long before = allocations.load(std::memory_order_relaxed);
+  dispatcher.DeliverOnce(noAmmo, nullptr);
+  EXPECT_EQ(allocations.load(std::memory_order_relaxed) - before, 0);
+  EXPECT_EQ(calls, 2 + 2 + 2 + 2);  // four levels, each delivered to both
 }
 
 TEST(WarmMatchAllocations, AnEventTypeFirstRaisedAfterTheFirstTickTakesASpareMadeThere) {

@@ -414,8 +414,9 @@ CharacterPickupEffects* AddPickupEffects(GameObject& root, Transform* pickedObje
   p->nearClipPlane = 0.1f;
   p->farClipPlane = 1.0f;
   effects->graffiti = decal;
-  // The picked models fly to the character as its children, a few at once.
-  constexpr size_t kModelsInFlight = 4;
+  // The picked models fly to the character as its children, several at once (a chest's
+  // weapon, ammunition, heal items and costume piece: ten were seen in flight together).
+  constexpr size_t kModelsInFlight = 16;
   root.transform().ReserveChildren(size_t(root.transform().childCount()) + kModelsInFlight);
   return effects;
 }
