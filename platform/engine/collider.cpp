@@ -64,6 +64,24 @@ struct TriggerContacts {
   std::vector<std::pair<uint32_t, uint32_t>> touchingNow;  // collider indices, lower first
   std::vector<std::pair<uint64_t, uint64_t>> now, entered;
 
+  // Room for the step's lists as colliders come in play (a view's set-up), so that a
+  // step in which more pairs touch than ever before takes none: the pairs touching in a
+  // match vary with where the views stand, frame by frame.
+  void MakeRoom() {
+    constexpr size_t kFirstPairs = 64;
+    const size_t n = colliders.size(), pairs = std::max(kFirstPairs, 2 * n);
+    auto atLeast = [](auto& list, size_t room) {
+      if (list.capacity() < room) list.reserve(std::max(room, 2 * list.capacity()));
+    };
+    atLeast(bounds, n);
+    atLeast(byLeftEdge, n);
+    atLeast(leftEdges, n);
+    atLeast(touchingNow, pairs);
+    atLeast(touching, pairs);
+    atLeast(now, pairs);
+    atLeast(entered, pairs);
+  }
+
   Collider* Find(uint64_t serial) const {
     for (Collider* c : colliders)
       if (c->serial() == serial) return c;
@@ -163,6 +181,7 @@ void Collider::OnEnable() {
     contacts.hook = Engine::Current().AddPhaseHook(FramePhase::FixedUpdate, [&contacts] { contacts.Step(); });
   }
   contacts.colliders.push_back(this);
+  contacts.MakeRoom();
 }
 
 void Collider::OnDisable() {
