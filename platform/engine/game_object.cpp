@@ -416,7 +416,6 @@ namespace {
   _mm_store_ss(placed + 9, _mm_shuffle_ps(scaled, scaled, _MM_SHUFFLE(2, 2, 2, 2)));
 }
 
-
 // A unit quaternion's inverse, as Quaternion::Inverse makes it: x, y and z change sign.
 [[gnu::always_inline]] inline __m128 Inverse(__m128 q) { return _mm_xor_ps(q, _mm_setr_ps(-0.f, -0.f, -0.f, 0.f)); }
 
@@ -462,19 +461,19 @@ Vector3 WorldPlacement::InversePoint(Vector3 world) const {
 }
 namespace {
 Quaternion LocalRotation(const Quaternion& parent, Quaternion world) { return rotation::Product(parent.Inverse(), world); }
-}  // namespace
-WorldPlacement WorldPlacement::Child(const Transform& t) const {
-  return {position + rotation::Rotate(rotation, Vector3::Scale(scale, t.ownPosition)),
-          rotation::Product(rotation, t.ownRotation), Vector3::Scale(scale, t.ownScale)};
-}
-namespace {
 void ComposeChild(const WorldPlacement& parent, const float* local, WorldPlacement& out) {
-  WorldPlacement own;
-  std::memcpy(&own, local, sizeof own);
+  const WorldPlacement own{{local[0], local[1], local[2]},
+                           {local[3], local[4], local[5], local[6]},
+                           {local[7], local[8], local[9]}};
   out = {parent.position + rotation::Rotate(parent.rotation, Vector3::Scale(parent.scale, own.position)),
          rotation::Product(parent.rotation, own.rotation), Vector3::Scale(parent.scale, own.scale)};
 }
 }  // namespace
+WorldPlacement WorldPlacement::Child(const Transform& t) const {
+  WorldPlacement placed;
+  ComposeChild(*this, &t.ownPosition.x, placed);
+  return placed;
+}
 #endif
 
 // Every world read composes each level from its parent's placement with Child, the

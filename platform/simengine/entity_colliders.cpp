@@ -56,10 +56,9 @@ std::span<const EntityCollider> EntityColliders(const Frame& cf) {
       // take, else for them all at once and twice the room before: kept from
       // tick to tick, the list then seldom grows while a match makes
       // projectiles and pickups.
-      constexpr size_t kFirstColliders = 256;
       const size_t count = size_t(f.ComponentCount<PhysicsCollider3D>());
       if (list.items.capacity() < count)
-        list.items.reserve(std::max({kFirstColliders, count, 2 * list.items.capacity()}));
+        list.items.reserve(std::max({kFirstEntityColliders, count, 2 * list.items.capacity()}));
       // Read only: the list is kept from tick to tick, so it holds no
       // address a write could go through unnoted.
       f.ForEach<const PhysicsCollider3D>([&](EntityRef e, const PhysicsCollider3D& c) {

@@ -16,6 +16,7 @@
 // the caller changes no component layout and asks about no other frame.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <utility>
 
@@ -24,6 +25,11 @@
 namespace ht {
 
 class Frame;
+
+// The entity colliders a match's lists of them make room for at first (the
+// list below, the physics' movers and triggers, a query batch's): most
+// matches hold fewer all through.
+inline constexpr size_t kFirstEntityColliders = 256;
 
 struct EntityCollider {
   EntityRef entity;

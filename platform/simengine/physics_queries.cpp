@@ -409,12 +409,6 @@ struct Corridors {
 
 struct CastMemo;
 
-// An entity collider's shape placed by its transform, with its bounds (a
-// character's box, turned about up alone, without the rotation matrix).
-void PlaceShape(const PhysicsCollider3D& c, const Transform3D& t, WorldShape& s, AABB3D& bounds) {
-  PlaceEntityShape(c.shape, t, s, bounds);
-}
-
 // How a cast tried the entity colliders: those of its mask and take on
 // triggers whose loose boxes meet `reach`, each along `dir` within `limit`
 // (for a cast of all hits, the same for each: its length, or for one that
@@ -459,7 +453,7 @@ struct QueryBatch {
     const Placed& PlacedShape() {
       if (!placed) {
         std::construct_at(&room.at);
-        PlaceShape(*collider->collider, *collider->transform, room.at.shape, room.at.bounds);
+        PlaceEntityShape(collider->collider->shape, *collider->transform, room.at.shape, room.at.bounds);
         placed = true;
       }
       return room.at;
@@ -494,10 +488,10 @@ struct QueryBatch {
   // groups: kept from batch to batch, the lists then seldom grow while a
   // match makes projectiles and pickups, and a group first met in the
   // middle of a match finds its room made.
-  static constexpr size_t kFirstColliders = 256, kFirstGroups = 8;
+  static constexpr size_t kFirstGroups = 8;
   void MakeRoom(size_t colliders) {
     if (entities.capacity() >= std::max(colliders, size_t{1})) return;
-    entities.reserve(std::max({kFirstColliders, colliders, 2 * entities.capacity()}));
+    entities.reserve(std::max({kFirstEntityColliders, colliders, 2 * entities.capacity()}));
     met.reserve(entities.capacity());
     if (groups.size() < kFirstGroups) groups.resize(kFirstGroups);
     for (Group& g : groups) g.entities.reserve(entities.capacity());
@@ -816,7 +810,7 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
       } else {
         WorldShape placed;
         AABB3D placedBounds;
-        PlaceShape(c, t, placed, placedBounds);
+        PlaceEntityShape(c.shape, t, placed, placedBounds);
         tryShape(placed, placedBounds);
       }
     };
@@ -1302,17 +1296,21 @@ void RunInto(const Frame& f, const PhysicsQuery& q, std::vector<Hit3D>& out) { R
 namespace {
 
 // LineCast's hits, kept from cast to cast on each thread: the rules make
-// many first-hit casts a tick. (A cast lists every hit it meets before it
-// keeps the nearest.)
+// many first-hit casts a tick. (Room for a query's first hits from the
+// first: a cast lists every hit it meets before it keeps the nearest.)
 std::vector<Hit3D>& LineCastHits() {
-  static thread_local std::vector<Hit3D> hits;
+  static thread_local std::vector<Hit3D> hits = [] {
+    std::vector<Hit3D> made;
+    made.reserve(kFirstHits);
+    return made;
+  }();
   return hits;
 }
 
 }  // namespace
 
 void MakeCastRoom() {
-  if (LineCastHits().capacity() < kFirstHits) LineCastHits().reserve(kFirstHits);
+  LineCastHits();  // made with its room at its first use
   // Spare hit lists for the queries that hand one out (a list made with no
   // spare left, or grown past a small spare, took its room in the middle of
   // a match), and room for their return.
@@ -1328,7 +1326,6 @@ void MakeCastRoom() {
 
 std::optional<Hit3D> LineCast(const Frame& f, FPVector3 start, FPVector3 end, int32_t layerMask,
                               int32_t options) {
-  MakeCastRoom();
   std::vector<Hit3D>& out = LineCastHits();
   out.clear();
   Cast(f, start, end - start, fp::Zero, layerMask, options, true, out);

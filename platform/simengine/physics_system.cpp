@@ -544,7 +544,7 @@ void PhysicsSystem::OnInit(Frame& f) {
   // Room for a match's colliders and contacts, made at its start so that its
   // ticks seldom grow the lists.
   if (TriggerMemo* w = Memo<TriggerMemo>(f)) {
-    constexpr size_t kColliders = 256, kContacts = 64, kSlots = 1024;
+    constexpr size_t kColliders = kFirstEntityColliders, kContacts = 64, kSlots = 1024;
     w->movers.reserve(kColliders);
     w->triggers.reserve(kColliders);
     w->now.reserve(kContacts);

@@ -151,10 +151,12 @@ Sequence CharacterPickupEffects::MoveObjectToCharacter(Ref<GameObject> object, f
 void CharacterPickupEffects::OnEnable() {
   ViewCallbacks::OnEnable();
   if (GameObject* decal = graffiti.Get()) decal->SetActive(false);
-  // The ranged weapons' rows and their ammo's, made now: a first pick-up of each comes in
-  // the middle of a match, and its row's names take the heap.
+  // The catalogue's ranged weapons' rows and their ammo's, made now: a first pick-up of
+  // each comes in the middle of a match, and its row's names take the heap.
   const GameInfoData& info = Catalogue();
-  for (int32_t weapon = 1; weapon <= 5; ++weapon) {
+  for (const auto& item : info.listItems) {
+    if (item.type != GameInfoData::ItemType::WeaponRanged) continue;
+    const int32_t weapon = item.idType;
     ShownRowOf(kWeaponRow, weapon, info.GetItemIdWeaponDefault(weapon), [&] { return WeaponPickupShowOf(info, weapon); });
     ShownRowOf(kAmmoRow, weapon, 0, [&] { return AmmoPickupShowOf(weapon); });
   }

@@ -78,7 +78,8 @@ void SkinSetupInfo::SetupSkin(SkinnedMeshRenderer& renderer) const {
     renderer.sharedMaterials = {material, extraMaterial};
   else
     renderer.sharedMaterials = {material};
-  CreateVFX(&renderer.transform(), vfxs);
+  std::vector<Ref<GameObject>> effects;  // they live with the model: not kept here
+  CreateVFX(&renderer.transform(), vfxs, effects);
   Transform* parent = renderer.transform().parent();
   Transform* point = parent != nullptr ? parent->FindDeep(weapon.vfxNamePosition) : nullptr;
   if (point != nullptr && !weapon.vfxPrefab.empty())
@@ -86,11 +87,8 @@ void SkinSetupInfo::SetupSkin(SkinnedMeshRenderer& renderer) const {
       PlaceOnUiLayerIfParentIs(created, *point);
 }
 
-namespace {
-
-// Each effect of the list under its named anchor, given to `made`.
-template <class Made>
-void PlaceVFX(Transform* base, const std::vector<VfxSetupInfo>& list, const Made& made) {
+bool SkinSetupInfo::CreateVFX(Transform* base, const std::vector<VfxSetupInfo>& list, std::vector<Ref<GameObject>>& into) {
+  if (list.empty()) return false;
   for (const VfxSetupInfo& entry : list) {
     if (base == nullptr || base->parent() == nullptr) continue;
     Transform* point = base->parent()->FindDeep(entry.vfxNamePosition);
@@ -99,22 +97,8 @@ void PlaceVFX(Transform* base, const std::vector<VfxSetupInfo>& list, const Made
     if (effect == nullptr) continue;
     if (auto clone = effect->name.find("(Clone)"); clone != std::string::npos) effect->name.erase(clone, 7);
     PlaceOnUiLayerIfParentIs(effect, *point);
-    made(effect);
+    into.emplace_back(effect);
   }
-}
-
-}  // namespace
-
-std::optional<std::vector<GameObject*>> SkinSetupInfo::CreateVFX(Transform* base, const std::vector<VfxSetupInfo>& list) {
-  if (list.empty()) return std::nullopt;
-  std::vector<GameObject*> created;
-  PlaceVFX(base, list, [&](GameObject* effect) { created.push_back(effect); });
-  return created;
-}
-
-bool SkinSetupInfo::CreateVFX(Transform* base, const std::vector<VfxSetupInfo>& list, std::vector<Ref<GameObject>>& into) {
-  if (list.empty()) return false;
-  PlaceVFX(base, list, [&](GameObject* effect) { into.emplace_back(effect); });
   return true;
 }
 

@@ -43,10 +43,8 @@ struct SkinSetupInfo {
 
   void SetupSkin(SkinnedMeshRenderer& body) const;
   // Instantiates each effect under the descendant of base's parent that carries its
-  // position name; entries without a target are skipped. An empty list gives nothing.
-  static std::optional<std::vector<GameObject*>> CreateVFX(Transform* base, const std::vector<VfxSetupInfo>& list);
-  // The same, the effects made appended to `into` (in its room); false where CreateVFX
-  // gives nothing.
+  // position name, appending it to `into` (in its room: the summon effects are made in the
+  // middle of a match); entries without a target are skipped. False for an empty list.
   static bool CreateVFX(Transform* base, const std::vector<VfxSetupInfo>& list, std::vector<Ref<GameObject>>& into);
   // A menu preview: the "Item" template of the skin's base under parent, dressed; the
   // model's parts holder (null when the template has none) goes to `components`.

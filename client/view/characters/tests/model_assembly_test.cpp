@@ -189,17 +189,20 @@ TEST_F(ModelAssemblyTest, EffectsGoUnderTheirNamedAnchorsAndMissingOnesAreSkippe
   GameObject* base = GameObject::Create("Base", &root->transform());
   GameObject* head = GameObject::Create("Head", &root->transform());
   head->layer = kUiLayer;
-  EXPECT_FALSE(SkinSetupInfo::CreateVFX(&base->transform(), {}).has_value());
-  auto created = SkinSetupInfo::CreateVFX(
-      &base->transform(), {{"item/Fx0014Aura", "Nowhere"}, {"item/Fx0014Aura", "Head"}, {"item/Fx0016Aura", "Base"}});
-  ASSERT_TRUE(created.has_value());
-  ASSERT_EQ(created->size(), 2u);
-  EXPECT_EQ((*created)[0]->transform().parent(), &head->transform());
-  EXPECT_EQ((*created)[0]->layer, kUiLayer);  // and its children too
-  EXPECT_EQ((*created)[0]->transform().GetChild(0)->gameObject()->layer, kUiLayer);
-  EXPECT_EQ((*created)[1]->layer, 0);
+  std::vector<Ref<GameObject>> created;
+  EXPECT_FALSE(SkinSetupInfo::CreateVFX(&base->transform(), {}, created));
+  ASSERT_TRUE(SkinSetupInfo::CreateVFX(
+      &base->transform(), {{"item/Fx0014Aura", "Nowhere"}, {"item/Fx0014Aura", "Head"}, {"item/Fx0016Aura", "Base"}},
+      created));
+  ASSERT_EQ(created.size(), 2u);
+  EXPECT_EQ(created[0]->transform().parent(), &head->transform());
+  EXPECT_EQ(created[0]->layer, kUiLayer);  // and its children too
+  EXPECT_EQ(created[0]->transform().GetChild(0)->gameObject()->layer, kUiLayer);
+  EXPECT_EQ(created[1]->layer, 0);
   // A base without a parent places nothing.
-  EXPECT_TRUE(SkinSetupInfo::CreateVFX(&root->transform(), {{"item/Fx0014Aura", "Head"}})->empty());
+  std::vector<Ref<GameObject>> none;
+  EXPECT_TRUE(SkinSetupInfo::CreateVFX(&root->transform(), {{"item/Fx0014Aura", "Head"}}, none));
+  EXPECT_TRUE(none.empty());
 }
 
 TEST_F(ModelAssemblyTest, MenuPreviewUsesTheItemTemplate) {
