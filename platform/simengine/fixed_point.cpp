@@ -828,8 +828,16 @@ int64_t HalfAngleQ30(FPQuaternion a, FPQuaternion b) {
 FPQuaternion SlerpQ30(FPQuaternion a, FPQuaternion b, int64_t tQ30, int64_t theta) {
   if (FPQuaternion::Dot(a, b) < fp::Zero) b = {-b.X, -b.Y, -b.Z, -b.W};
   int64_t ua[4], ub[4];
-  UnitQuatQ30(a, ua);
   UnitQuatQ30(b, ub);
+  if (tQ30 == kQ30One) {
+    // All the way (a turn toward a rotation within its step): on either road
+    // below a's weight is exactly 0 (1 - t, or the sine of 0) and b's exactly
+    // 2^30 (t, or the sine of theta over itself), so a's unit components
+    // count for nothing.
+    const int64_t c[4] = {ub[0] << 30, ub[1] << 30, ub[2] << 30, ub[3] << 30};
+    return QuatFromNarrow(c);
+  }
+  UnitQuatQ30(a, ua);
   i128 wa, wb;  // Q30 weights
   const int64_t sinTheta = SinOfTurn(TurnOf(theta, 30));
   if (theta < (int64_t{1} << 10) || sinTheta == 0) {
@@ -888,9 +896,15 @@ FPQuaternion NlerpUnclamped(FPQuaternion a, FPQuaternion b, FP t) {
 }
 
 // Quaternion in Q16 from half-angle sines and cosines in Q30 (q = yaw * pitch * roll).
-FPQuaternion FromHalfAngles(i128 sx, i128 cx, i128 sy, i128 cy, i128 sz, i128 cz) {
-  return {RoundedToFP(cz * cy * sx + cx * sy * sz, 74), RoundedToFP(cz * cx * sy - cy * sx * sz, 74),
-          RoundedToFP(cx * cy * sz - cz * sx * sy, 74), RoundedToFP(cx * cy * cz + sx * sy * sz, 74)};
+// Each sine and cosine is at most 2^30 in size, so a product of two is at
+// most 2^60 and fits 64 bits: the third factor alone widens, which is one
+// 64 x 64 -> 128 product where three 128-bit factors took several.
+FPQuaternion FromHalfAngles(int64_t sx, int64_t cx, int64_t sy, int64_t cy, int64_t sz, int64_t cz) {
+  auto triple = [](int64_t a, int64_t b, int64_t c) { return i128{a * b} * c; };
+  return {RoundedToFP(triple(cz, cy, sx) + triple(cx, sy, sz), 74),
+          RoundedToFP(triple(cz, cx, sy) - triple(cy, sx, sz), 74),
+          RoundedToFP(triple(cx, cy, sz) - triple(cz, sx, sy), 74),
+          RoundedToFP(triple(cx, cy, cz) + triple(sx, sy, sz), 74)};
 }
 
 using fp_detail::NarrowRotation;
@@ -1029,7 +1043,18 @@ struct EulerMatrix {
 };
 [[gnu::always_inline]] inline EulerMatrix MatrixForEuler(FPQuaternion q) {
   int64_t u[4];
-  UnitQuatQ30(q, u);
+  if (q.X.raw == 0 && q.Z.raw == 0) {
+    // A facing as Euler makes it: the zero components add nothing to the
+    // length and divide to zero, so UnitQuatQ30 is the (y, w) pair's.
+    const int64_t yw[2] = {q.Y.raw, q.W.raw};
+    int64_t unit[2];
+    if (!NormalizeQ30Narrow<2>(yw, unit)) unit[0] = 0, unit[1] = kQ30One;
+    u[0] = u[2] = 0;
+    u[1] = unit[0];
+    u[3] = unit[1];
+  } else {
+    UnitQuatQ30(q, u);
+  }
   EulerMatrix m{};
   if (u[0] == 0 && u[2] == 0) {
     // A turn about y alone (a character's facing): m12 and m10 are 0 and m11

@@ -510,7 +510,8 @@ TEST(FPNarrowRoadsTest, ATurnAboutOneAxisAloneAgreesWithTheAngleAxisRotation) {
 // (64-bit products for an up below 2^32) against the plain wide forms. The
 // borders that matter: the pitch's cosine on either side of 2^44 (scaled
 // rotations a hair from straight up, found offline on each side of it), an
-// up on either side of 2^32, forwards along up (the fallback frames).
+// up on either side of 2^32, forwards along up (the fallback frames), and
+// turns about y alone (a road of their own) of every size.
 TEST(FPNarrowRoadsTest, EulerAnglesAndLookRotationsAgreeWithTheWideArithmetic) {
   auto checkEuler = [](FPQuaternion q) {
     const FPVector3 wide = WideToEuler(q);
@@ -527,6 +528,9 @@ TEST(FPNarrowRoadsTest, EulerAnglesAndLookRotationsAgreeWithTheWideArithmetic) {
   Operands ops(0x243f6a8885a308d3u);
   for (int i = 0; i < kSweep; ++i) {
     checkEuler(ops.Rotation());
+    // A turn about y alone of any size (its unit components come from the
+    // (y, w) pair alone).
+    checkEuler(raw(0, ops.Any().raw, 0, ops.Any().raw));
     // About a quarter turn of pitch, any yaw and roll, nudged.
     const FPQuaternion nearUp = FPQuaternion::Euler(
         FP::FromRaw(5902540 * (ops.Next() % 2 ? 1 : 3) + ops.Bits(10).raw), ops.Bits(26), ops.Bits(26));
