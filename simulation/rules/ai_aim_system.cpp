@@ -37,6 +37,10 @@ bool WrapsAround(FP from, FP to) {
   return turn < fp::Zero || turn > FP(360);
 }
 
+// Yaws as ToEuler gives them: in [0, 360).
+constexpr int64_t kFullTurnRaw = int64_t{360} << FP::kFractionBits;
+bool WithinOneTurn(FP v) { return v.raw >= 0 && v.raw < kFullTurnRaw; }
+
 FPVector3 PositionOf(const Frame& f, EntityRef e) {
   const Transform3D* t = std::as_const(f).Get<Transform3D>(e);
   return t ? t->position : FPVector3{};
@@ -87,8 +91,7 @@ void TurnToEnemy(Frame& f, CharacterFields& c, const CharacterFields& enemy, FPV
   FPVector3 cur = now;
   const FP lookYaw = FPQuaternion::LookRotation((enemyAt - c.aimPosition).Normalized()).EulerYaw();
   const FP lerpYaw = FPMath::Lerp(cur.Y, lookYaw, FP(3) * dt);
-  const FP check = FPQuaternion::Euler(cur.X, lerpYaw, cur.Z).EulerYaw();
-  if (WrapsAround(cur.Y, check)) cur = MovementSystem::SimplifyEulerY(cur);
+  if (AIAimSystem::TurnWrapsAround(cur.Y, cur.X, lerpYaw, cur.Z)) cur = MovementSystem::SimplifyEulerY(cur);
   const FPVector3 chest = enemyAt + FPVector3::Up() * (enemy.isCrouch ? kCrouchedChest : kChestHeight);
   const FPVector3 aim = FPQuaternion::LookRotation((chest - c.aimPosition).Normalized()).ToEuler();
   const FPQuaternion turned =
@@ -143,8 +146,7 @@ void TurnAhead(Frame& f, CharacterFields& c, const Transform3D* agent, Transform
       FPQuaternion::LookRotation((agent->rotation * FPVector3::Forward()).Normalized()).ToEuler();
   const FP yaw = FPMath::Lerp(cur.Y, ahead.Y, dt);
   c.fullRotation = {yaw, -ahead.X};
-  const FP check = FPQuaternion::Euler(agentEuler.X, yaw, agentEuler.Z).EulerYaw();
-  if (WrapsAround(cur.Y, check)) cur = MovementSystem::SimplifyEulerY(cur);
+  if (AIAimSystem::TurnWrapsAround(cur.Y, agentEuler.X, yaw, agentEuler.Z)) cur = MovementSystem::SimplifyEulerY(cur);
   const FPQuaternion turned =
       FPQuaternion::RotateTowards(FPQuaternion::Euler(cur), FPQuaternion::Euler(ahead), FP(360) * dt);
   t.rotation = FPQuaternion::Euler(agentEuler.X, turned.EulerYaw(), agentEuler.Z);
@@ -167,6 +169,20 @@ void LookForward(Frame& f, KeptAnswers<LookKey, KeptTurn, kTurnsKept>& lastLooks
 }
 
 }  // namespace
+
+bool AIAimSystem::TurnWrapsAround(FP from, FP pitch, FP yaw, FP roll) {
+  // WrapsAround's turn, from + 180 - to, is integer arithmetic: with `to`
+  // in [yaw - kYawReadBackBelowRaw, yaw] it lies in [least, least + that].
+  // A bot's view turns about y alone, so the rotation and its read-back (an
+  // arctangent) are seldom needed.
+  if (pitch.raw == 0 && roll.raw == 0 && WithinOneTurn(from) && WithinOneTurn(yaw)) {
+    const int64_t least = (from + FP(180) - yaw).raw;
+    const int64_t most = least + kYawReadBackBelowRaw;
+    if (least >= 0 && most <= FP(360).raw) return false;
+    if (most < 0 || least > FP(360).raw) return true;
+  }
+  return WrapsAround(from, FPQuaternion::Euler(pitch, yaw, roll).EulerYaw());
+}
 
 AIAimSystem::AIAimSystem() : SystemBase("AIAimSystem"), kept_(std::make_unique<KeptAimTurns>()) {}
 AIAimSystem::~AIAimSystem() = default;

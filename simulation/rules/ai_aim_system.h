@@ -29,6 +29,16 @@ class AIAimSystem : public SystemBase {
   static void LookTargetBehaviour(Frame& f, EntityRef character, CharacterFields& c,
                                   IABehaviour& b, Transform3D& t);
 
+  // Whether a view at yaw `from` turning toward Euler(pitch, yaw, roll), as
+  // EulerYaw reads that rotation back, turns by more than half a circle (the
+  // view's yaw is then brought into range first). A turn about y alone with
+  // from and yaw in [0, 360) is told without the rotation, from how far
+  // below its yaw the read-back can lie, unless it is that near the border.
+  static bool TurnWrapsAround(FP from, FP pitch, FP yaw, FP roll);
+  // EulerYaw of Euler(0, yaw, 0) for a yaw in [0, 360) (raw degrees) lies
+  // in [yaw - kYawReadBackBelowRaw, yaw]: found over every such yaw.
+  static constexpr int64_t kYawReadBackBelowRaw = 16959;
+
  private:
   std::unique_ptr<KeptAimTurns> kept_;
 };
