@@ -205,8 +205,14 @@ template <class Call>
 void Lifecycle::ForEachLive(uint8_t passes, const Call& call) {
   const int one = PassIndex(passes);
   Snapshot snapshot(*this, one >= 0 ? byPass[size_t(one)] : components);
-  for (size_t i = 0; i < snapshot.entries().size(); ++i) {
-    const Entry& entry = snapshot.entries()[i];
+  // Only a call changes what the pass walks (a pause or resume in place, or a move to the
+  // copy with the same entries in the same places): the list is read again after each
+  // call alone, so the paused entries (most of a match's: idle pooled effects) cost a
+  // test each.
+  const Entry* entries = snapshot.entries().data();
+  size_t count = snapshot.entries().size();
+  for (size_t i = 0; i < count; ++i) {
+    const Entry& entry = entries[i];
     if (entry.paused) continue;
     if (passes != kEveryPass && (entry.passes & passes) == 0) continue;
     // One thread: an entry that has not expired is alive while it is read. No reference
@@ -218,6 +224,8 @@ void Lifecycle::ForEachLive(uint8_t passes, const Call& call) {
     Component& c = *entry.component;
     if (!c.started || !c.isActiveAndEnabled()) continue;
     call(c);
+    entries = snapshot.entries().data();
+    count = snapshot.entries().size();
   }
 }
 

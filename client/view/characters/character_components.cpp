@@ -152,9 +152,11 @@ void CharacterComponents::WriteFloat(SkinnedMeshRenderer& renderer, const char* 
 
 void CharacterComponents::OnUpdate() {
   MatchViewHooks& hooks = MatchViewHooks::Current();
-  if (!hooks.Watched().IsValid()) return;
+  // Asked once: the camera's distance changes nothing of who is watched.
+  const EntityRef watched = hooks.Watched();
+  if (!watched.IsValid()) return;
   const float distance = hooks.followCameraDistance ? hooks.followCameraDistance() : 0;
-  if (entity == hooks.Watched()) {
+  if (entity == watched) {
     isLocalPlayer = true;
     // The watched character's distance only changes with the zoom: write on change only.
     if (std::clamp(distance, 0.0f, 1.0f) != std::clamp(_prevDistance, 0.0f, 1.0f))

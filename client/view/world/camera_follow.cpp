@@ -16,7 +16,6 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/transform.h"
 #include "platform/simengine/frame.h"
-#include "platform/simengine/physics_queries.h"
 #include "simulation/model/character_fields.h"
 #include "simulation/model/events.h"
 
@@ -180,18 +179,12 @@ void CameraFollow::LateStep() {
   if (n > 0) transform().SetRotation({q.x / n, q.y / n, q.z / n, q.w / n});
 }
 
-bool CameraFollow::BlockedAt(const Frame& f, Vector3 p, bool& atRig) const {
+bool CameraFollow::BlockedAt(const Frame& f, Vector3 p, bool& atRig) {
   const Vector3 rig = transform().position();
   const Vector3 d = p - rig;
   atRig = d.x * d.x + d.y * d.y + d.z * d.z == 0;
   if (atRig) return false;
-  const int32_t mask = MasterData::gameExtraData().layerSetup.cameraFollowMask;
-  const FPVector3 at = ToFP(p);
-  // The sphere first: it is the cheaper look, and where a search stops (one step past a
-  // free place) the sphere is what touches the wall. Both only read the frame, so the
-  // answer is the same in either order.
-  if (!Physics3D::OverlapSphere(f, at, ToFP(currentRadiusRay), mask, kHitAll).empty()) return true;
-  return Physics3D::LineCast(f, at, ToFP(rig), mask, kHitAll).has_value();
+  return looks.Blocked(f, ToFP(p), ToFP(currentRadiusRay), ToFP(rig));
 }
 
 void CameraFollow::Search(const Frame& verified, EntityRef watched) {
@@ -202,6 +195,7 @@ void CameraFollow::Search(const Frame& verified, EntityRef watched) {
   // look and has not moved since: the push-out then starts one step out without looking
   // there again (the same casts against the same frame give the same answer).
   bool freeHere = false;
+  looks.Against(verified, MasterData::gameExtraData().layerSetup.cameraFollowMask);
   // 1. Pull in while blocked (or at the rig).
   while (finalDistance > minDistance) {
     const bool blocked = BlockedAt(verified, cameraAt(), atRig);

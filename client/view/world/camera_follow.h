@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "client/online/view_callbacks.h"
+#include "client/view/world/camera_looks.h"
 #include "platform/engine/math.h"
 #include "platform/engine/tween.h"
 #include "platform/simengine/entity.h"
@@ -65,8 +66,10 @@ class CameraFollow final : public ViewCallbacks {
 
  private:
   void RecomputeRadius() { currentRadiusRay = RadiusFor(finalDistance); }
-  bool BlockedAt(const Frame& f, Vector3 p, bool& atRig) const;
+  bool BlockedAt(const Frame& f, Vector3 p, bool& atRig);
   void PlaceCamera(float distance);
+  // A camera that has not moved asks the same looks of colliders that mostly stand still.
+  CameraLooks looks;
   TweenHandle twZoom;
   bool subscribed = false;
   int generation = -1;

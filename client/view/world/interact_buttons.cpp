@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <span>
+#include <utility>
 
 #include "client/foundation/events_manager.h"
 #include "client/online/game_director.h"
@@ -127,6 +129,7 @@ void InteractButtonManager::BindLoot(GameObject* info, const std::vector<GameObj
 
 void InteractButtonManager::OnEnable() {
   ViewCallbacks::OnEnable();
+  offerVisits_.reserve(kOfferVisitsRoom);
   MyLocalInput::interactAction = [this] { ButtonAction(); };
   MyLocalInput::lootAction = [this] { ButtonLoot(); };
   SimulationEvents::Subscribe<EventCleanCurrentInteractable>(this, [this](const EventCleanCurrentInteractable& e) {
@@ -277,13 +280,43 @@ void InteractButtonManager::OfferLoot(const Frame& f, EntityRef local, bool watc
 }
 
 void InteractButtonManager::Offers(const Frame& f, EntityRef local, bool watchingLocal) {
-  // An offer stands only for what the local character has within reach (its list of
-  // current interactables, which ActivateCondition asks last): that list is asked first.
-  for (EntityRef e : f.Filter<InteractableFields>()) {
-    if (!OpenToOffer(f.Get<InteractableFields>(e), local, watchingLocal) || !local.IsValid() ||
+  const CharacterFields* c = watchingLocal && local.IsValid() ? f.Get<CharacterFields>(local) : nullptr;
+  if (c == nullptr) {
+    Offers(f, local, watchingLocal, {});
+    return;
+  }
+  const std::vector<std::pair<EntityRef, QBoolean>> reach = f.ReadDictionary(c->currentInteractables());
+  Offers(f, local, watchingLocal, reach);
+}
+
+void InteractButtonManager::Offers(const Frame& f, EntityRef local, bool watchingLocal,
+                                   std::span<const std::pair<EntityRef, QBoolean>> reach) {
+  // An offer stands only for what the local character has usable within reach (its list
+  // of current interactables, which ActivateCondition asks last; an entity listed twice
+  // counts as its first entry says). What else the frame holds makes no offer, and only
+  // releases a target that stands on it, as OfferAction and OfferLoot release it; a
+  // target is only ever set to an offer. So the walk visits the offers and the targets
+  // held as it begins (a few of a match's hundred interactables), in the frame's order
+  // (by ascending index), as a walk over every interactable would meet them.
+  offerVisits_.clear();
+  if (watchingLocal && local.IsValid())
+    for (size_t i = 0; i < reach.size(); ++i) {
+      const EntityRef e = reach[i].first;
+      const bool first = std::none_of(reach.begin(), reach.begin() + ptrdiff_t(i),
+                                      [&](const std::pair<EntityRef, QBoolean>& earlier) { return earlier.first == e; });
+      if (first && bool(reach[i].second)) offerVisits_.push_back(e);
+    }
+  for (const EntityRef target : {actionTarget, lootTarget})
+    if (target.IsValid()) offerVisits_.push_back(target);
+  std::sort(offerVisits_.begin(), offerVisits_.end(),
+            [](EntityRef a, EntityRef b) { return a.index != b.index ? a.index < b.index : a.version < b.version; });
+  offerVisits_.erase(std::unique(offerVisits_.begin(), offerVisits_.end()), offerVisits_.end());
+  for (const EntityRef e : offerVisits_) {
+    // The frame's interactables alone, each its slot's live entity.
+    const InteractableFields* fields = f.Get<InteractableFields>(e);
+    if (fields == nullptr) continue;
+    if (!OpenToOffer(fields, local, watchingLocal) || !local.IsValid() ||
         !InteractableHelper::CheckInteractableInList(f, local, e)) {
-      // No offer stands (most of them, most frames): only a target on it is released, as
-      // OfferAction and OfferLoot release it, without asking its kinds first.
       if (actionTarget == e && IsActionKind(f, e)) {
         SetAction({}, &f);
         currentActionDistance = -1;
@@ -311,8 +344,14 @@ void InteractButtonManager::Offers(const Frame& f, EntityRef local, bool watchin
 void InteractButtonManager::LootList(const Frame& f, EntityRef watched) {
   const CharacterFields* c = f.Get<CharacterFields>(watched);
   if (c == nullptr) return;
+  LootList(f, *c, f.ReadDictionary(c->currentInteractables()));
+}
+
+void InteractButtonManager::LootList(const Frame& f, const CharacterFields& watched,
+                                     std::span<const std::pair<EntityRef, QBoolean>> reach) {
+  const CharacterFields* c = &watched;
   interactableList.clear();
-  for (const auto& [e, usable] : f.ReadDictionary(c->currentInteractables())) {
+  for (const auto& [e, usable] : reach) {
     if (!usable) continue;
     if (f.Has<InteractablePoc>(e) || f.Has<InteractableChest>(e) || f.Has<InteractableHideoutFields>(e) ||
         f.Has<InteractableDoorFields>(e) || f.Has<InteractableDoubleDoorFields>(e))
@@ -354,8 +393,17 @@ void InteractButtonManager::OnUpdateView(SimulationRunner& game) {
   if (f == nullptr) return;
   const EntityRef local = d != nullptr && d->localPlayerView != nullptr ? d->localPlayerView->Entity() : EntityRef{};
   const bool watchingLocal = d != nullptr && d->currentPlayerView != nullptr && d->currentPlayerView == d->localPlayerView;
-  Offers(*f, f->Has<CharacterFields>(local) ? local : EntityRef{}, watchingLocal);
-  if (const EntityRef watched = UIManager::Watched(); watched.IsValid()) LootList(*f, watched);
+  const EntityRef offerer = f->Has<CharacterFields>(local) ? local : EntityRef{};
+  // The local character's reach, read once: its offers, and its loot list while it is the
+  // one watched.
+  const CharacterFields* c = watchingLocal && offerer.IsValid() ? f->Get<CharacterFields>(offerer) : nullptr;
+  const std::vector<std::pair<EntityRef, QBoolean>> reach =
+      c != nullptr ? f->ReadDictionary(c->currentInteractables()) : std::vector<std::pair<EntityRef, QBoolean>>{};
+  Offers(*f, offerer, watchingLocal, reach);
+  if (const EntityRef watched = UIManager::Watched(); watched.IsValid()) {
+    if (c != nullptr && watched == offerer) LootList(*f, *c, reach);
+    else LootList(*f, watched);
+  }
 }
 
 }  // namespace ht

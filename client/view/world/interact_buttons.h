@@ -19,7 +19,9 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/foundation/hub_scope.h"
@@ -88,6 +90,13 @@ class InteractButtonManager final : public ViewCallbacks {
   void OnUpdateView(SimulationRunner& game) override;
 
  private:
+  // Offers and LootList, given the character's list of current interactables as read.
+  void Offers(const Frame& frame, EntityRef local, bool watchingLocal,
+              std::span<const std::pair<EntityRef, QBoolean>> reach);
+  void LootList(const Frame& frame, const CharacterFields& watched, std::span<const std::pair<EntityRef, QBoolean>> reach);
+  // The entities a frame's offers visit, in storage kept from frame to frame.
+  static constexpr size_t kOfferVisitsRoom = 16;
+  std::vector<EntityRef> offerVisits_;
   void SetActionIcon(const Frame& f);
   void SetLootIcon(const Frame& f);
   // The buttons belong to the map scene's controls, which a rejoin or the next match

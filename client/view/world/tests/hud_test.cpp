@@ -172,6 +172,32 @@ TEST_F(HudTest, AChestTakesTheLootButtonFromANearerWeaponUnlessTheWeaponOffersLa
   EXPECT_EQ(other->loot(), weapon);
 }
 
+TEST_F(HudTest, OffersComeInTheFrameOrderWhateverTheOrderOfTheCharactersReach) {
+  // The chest offers first by the frame's order, so the nearer weapon after it wins; listed
+  // the other way round in the reach, the chest would take the button back.
+  struct Case {
+    const char* what;
+    bool relisted;  // the weapon's entry made again, ahead of the chest's
+  } cases[] = {{"listed in the frame's order", false}, {"listed the other way round", true}};
+  for (const Case& c : cases) {
+    InteractButtonManager* m = Buttons();
+    const EntityRef chest = Chest(2.0);
+    const EntityRef weapon = Weapon(1.0);
+    if (c.relisted) {
+      auto reach = f.ResolveDictionary(Character().currentInteractables());
+      reach.Remove(chest);
+      reach.Set(chest, true);
+    }
+    m->Offers(f, character, true);
+    EXPECT_EQ(m->loot(), weapon) << c.what;
+    EXPECT_FLOAT_EQ(m->currentLootDistance, 1.0f) << c.what;
+    // Out of use (and out of the next case's way: its entities come later in the frame).
+    for (EntityRef e : {chest, weapon}) f.Get<InteractableFields>(e)->CanInteract = false;
+    m->Offers(f, character, true);
+    EXPECT_FALSE(m->loot().IsValid()) << c.what << ": neither usable";
+  }
+}
+
 TEST_F(HudTest, OnlyWhatTheLocalCharacterHasUsableWithinReachOffersAndWhatLeavesItsReachLetsGo) {
   InteractButtonManager* m = Buttons();
   const EntityRef door = Door(1.0);
