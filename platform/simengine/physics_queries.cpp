@@ -248,6 +248,9 @@ struct StaticWalks {
     AABB3D reach;
     FP best;
     Room<Hit3D, kRoom> hits;
+    // The answer slot it was last answered into: that answer holds its
+    // slot's walk number while it is the walk's (StaticWalks::LastAnswerOf).
+    size_t lastAnswer = 0;
   };
   // A cast's whole answer, for the walk it was found on and the entity
   // colliders it met (those of its mask and options whose loose boxes meet
@@ -278,6 +281,11 @@ struct StaticWalks {
   }
   // A slot's index and tag from its hash.
   static constexpr uint64_t TagOf(uint64_t h) { return h | 1; }
+  // The kept answer the walk of filling `number` was last answered with, or null.
+  const Answer* LastAnswerOf(const Walk& w, uint64_t number) const {
+    const size_t k = w.lastAnswer;
+    return answerTags[k].hash != 0 && answers[k].walk == number ? &answers[k] : nullptr;
+  }
 
   // Room for the casts of the ticks a rollback simulates again (each asks
   // the same lines the first time, but for what the one changed input touched).
@@ -641,6 +649,19 @@ struct CastMemo {
   std::unique_ptr<KeptTicks> ticks = std::make_unique<KeptTicks>();
 };
 
+// Whether `ec` is among the colliders `last` met, placed as it was there;
+// if so, its hit there (none when it had none) joins `out`.
+bool TakeLastHit(const StaticWalks::Answer& last, const EntityCollider& ec, std::vector<Hit3D>& out) {
+  for (const StaticWalks::Met& m : last.met) {
+    if (m.entity != ec.entity) continue;
+    if (!m.Same(ec)) return false;
+    for (const Hit3D& h : last.hits)
+      if (!h.IsStatic() && h.entity == ec.entity) out.push_back(h);
+    return true;
+  }
+  return false;
+}
+
 // Whether a query with this mask and these options tries an entity
 // collider: enabled, on a layer of the mask, a trigger only when asked for,
 // and placed (it has a transform).
@@ -830,6 +851,10 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
       met.clear();
       for (QueryBatch::Entity* e : batch->GroupOf(mask, (options & kHitTriggers) != 0))
         if (e->loose.Overlaps(reach)) met.push_back(e);
+      // Found before this cast's answer takes its slot, which may be that one's
+      // (it is written only once the colliders are tried).
+      const StaticWalks::Answer* last =
+          walk && !walkFresh && !firstOnly ? walks->LastAnswerOf(*walk, walkNumber) : nullptr;
       if (walk && met.size() <= StaticWalks::Room<StaticWalks::Met, StaticWalks::kRoom>::capacity()) {
         const uint64_t h = StaticWalks::AnswerHash(walkNumber, met, [](QueryBatch::Entity* e) {
           if (!e->hashed) {
@@ -858,7 +883,16 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
         *answerTag = {};
         answer = &walks->answers[k];
       }
-      for (QueryBatch::Entity* e : met) tryEntity(*e->collider, e->loose, e);
+      // A cast of all hits tries each entity collider along the walk's own
+      // ray within the walk's own length (its nearest wall, for one that
+      // stops there), whatever the others give: a collider placed as it was
+      // in the walk's last answer gives what it gave there (its hit, or
+      // none: a hit cut at the wall is cut again below). Only the moved ones
+      // are tried; the list is put in order below, where no two hits tie.
+      for (QueryBatch::Entity* e : met) {
+        if (last && TakeLastHit(*last, *e->collider, out)) continue;
+        tryEntity(*e->collider, e->loose, e);
+      }
       if (answer) {
         // Kept once the answer is known, below.
         answer->met.clear();
@@ -890,6 +924,7 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
     answer->hits.assign(out.begin(), out.end());
     answer->walk = walkNumber;
     *answerTag = {answerHash, ++walks->answerCount};
+    walk->lastAnswer = size_t(answer - walks->answers.data());
   }
 }
 
