@@ -667,7 +667,10 @@ bool TakeLastHit(const StaticWalks::Answer& last, const EntityCollider& ec, std:
 // and placed (it has a transform).
 inline bool Takes(const EntityCollider& ec, int32_t mask, int32_t options) {
   const PhysicsCollider3D& c = *ec.collider;
-  if (!c.enabled || !InMask(mask, c.layer)) return false;
+  // The layer first: most entity colliders are triggers on layers the
+  // client's and the rules' casts leave out.
+  const uint32_t layer = uint32_t(c.layer);
+  if (layer >= 32 || !((uint32_t(mask) >> layer) & 1u) || !c.enabled) return false;
   if (c.isTrigger && !(options & kHitTriggers)) return false;
   return ec.transform != nullptr;
 }
