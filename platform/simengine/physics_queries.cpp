@@ -171,7 +171,7 @@ struct FrameStates {
   }
 };
 
-// The static part of injected casts, kept from tick to tick: what the walk
+// The static part of casts, kept from tick to tick: what the walk
 // of the static tree gave (the hits in the order found, and the length the
 // cast then looked within). It depends only on the scene, the static
 // colliders' states and the cast itself, so a walk kept under a node-layer
@@ -248,6 +248,9 @@ struct StaticWalks {
     AABB3D reach;
     FP best;
     Room<Hit3D, kRoom> hits;
+    // The answer slot it was last answered into: that answer holds its
+    // slot's walk number while it is the walk's (StaticWalks::LastAnswerOf).
+    size_t lastAnswer = 0;
   };
   // A cast's whole answer, for the walk it was found on and the entity
   // colliders it met (those of its mask and options whose loose boxes meet
@@ -278,6 +281,11 @@ struct StaticWalks {
   }
   // A slot's index and tag from its hash.
   static constexpr uint64_t TagOf(uint64_t h) { return h | 1; }
+  // The kept answer the walk of filling `number` was last answered with, or null.
+  const Answer* LastAnswerOf(const Walk& w, uint64_t number) const {
+    const size_t k = w.lastAnswer;
+    return answerTags[k].hash != 0 && answers[k].walk == number ? &answers[k] : nullptr;
+  }
 
   // Room for the casts of the ticks a rollback simulates again (each asks
   // the same lines the first time, but for what the one changed input touched).
@@ -335,7 +343,7 @@ struct StaticWalks {
 // The static tree's corridors (StaticBVH::Corridor) kept for the walks
 // of casts that are not kept themselves: a bot on the move casts from a
 // little farther each tick, towards a target on the move, along much the
-// same line. A corridor is made for the cells (of 4 units) the corners of
+// same line, as a client's camera and projectiles do from frame to frame. A corridor is made for the cells (of 4 units) the corners of
 // a cast's reach lie in, and serves every cast whose reach has its corners
 // in the same cells, with the same mask and the same take on triggers (the
 // items it holds are those they select), under the same node-layer memo's
@@ -464,7 +472,6 @@ struct QueryBatch {
   std::vector<Entity> entities;
   const NodeLayerMemo* nodeLayers = nullptr;  // null: none of the casts asks
   StaticWalks* walks = nullptr;  // null: the casts walk the tree themselves
-  Corridors* corridors = nullptr;  // with walks
   CastMemo* memo = nullptr;  // with walks
   std::vector<Entity*> met;  // the entities one cast tries (its storage kept)
   // The map and its static colliders' states, found once for the batch.
@@ -642,12 +649,28 @@ struct CastMemo {
   std::unique_ptr<KeptTicks> ticks = std::make_unique<KeptTicks>();
 };
 
+// Whether `ec` is among the colliders `last` met, placed as it was there;
+// if so, its hit there (none when it had none) joins `out`.
+bool TakeLastHit(const StaticWalks::Answer& last, const EntityCollider& ec, std::vector<Hit3D>& out) {
+  for (const StaticWalks::Met& m : last.met) {
+    if (m.entity != ec.entity) continue;
+    if (!m.Same(ec)) return false;
+    for (const Hit3D& h : last.hits)
+      if (!h.IsStatic() && h.entity == ec.entity) out.push_back(h);
+    return true;
+  }
+  return false;
+}
+
 // Whether a query with this mask and these options tries an entity
 // collider: enabled, on a layer of the mask, a trigger only when asked for,
 // and placed (it has a transform).
 inline bool Takes(const EntityCollider& ec, int32_t mask, int32_t options) {
   const PhysicsCollider3D& c = *ec.collider;
-  if (!c.enabled || !InMask(mask, c.layer)) return false;
+  // The layer first: most entity colliders are triggers on layers the
+  // client's and the rules' casts leave out.
+  const uint32_t layer = uint32_t(c.layer);
+  if (layer >= 32 || !((uint32_t(mask) >> layer) & 1u) || !c.enabled) return false;
   if (c.isTrigger && !(options & kHitTriggers)) return false;
   return ec.transform != nullptr;
 }
@@ -676,21 +699,40 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
   uint64_t walkHash = 0;
   // The node-layer memo's generation the walks are kept under.
   uint64_t generation = 0;
-  const bool keepsWalks = scene && batch && batch->walks && scene->buildId != 0;
+  // The static colliders' states the cast reads, and their node-layer memo
+  // when it has one: the batch's, or an immediate cast's own, found for
+  // it here when its mask leaves some layer out (a mask of every layer
+  // passes over only nodes of disabled colliders: not worth the memo's check).
+  const FrameStates frameStates = batch ? FrameStates(batch->states, batch->stateCount) : FrameStates(f);
+  const NodeLayerMemo* layerMemo = nullptr;
+  // Where the walks and corridors are kept: the batch's memo, or for an
+  // immediate cast with a node-layer memo the frame's match's (the client's
+  // camera and projectile casts go much as the bots' do, from tick to tick).
+  CastMemo* castMemo = nullptr;
+  if (batch) {
+    layerMemo = batch->nodeLayers;
+    if (batch->walks) castMemo = batch->memo;
+  } else if (scene && uint32_t(mask) != ~uint32_t{0}) {
+    if (CastMemo* kept = Memo<CastMemo>(f)) {
+      layerMemo = &NodeLayers(kept->nodeLayers, *scene, frameStates.states, frameStates.count);
+      castMemo = kept;
+    }
+  }
+  StaticWalks* const walks = castMemo ? &castMemo->walks : nullptr;
+  const bool keepsWalks = scene && walks && scene->buildId != 0;
   if (keepsWalks) {
-    StaticWalks& walks = *batch->walks;
-    generation = batch->nodeLayers->generation;
+    generation = layerMemo->generation;
     const uint64_t h = StaticWalks::WalkHash(firstOnly, start, translation, radius, mask, options);
     walkHash = StaticWalks::TagOf(h);
     const size_t at = size_t(h % StaticWalks::kWalks);
     for (const size_t i : {at, at ^ 1})
-      if (!walk && walks.walkTags[i].hash == walkHash &&
-          StaticWalks::Same(walks.walks[i], generation, firstOnly, start, translation, radius, mask, options)) {
-        walk = &walks.walks[i];
-        walkNumber = walks.walkTags[i].number;
+      if (!walk && walks->walkTags[i].hash == walkHash &&
+          StaticWalks::Same(walks->walks[i], generation, firstOnly, start, translation, radius, mask, options)) {
+        walk = &walks->walks[i];
+        walkNumber = walks->walkTags[i].number;
       }
     // Not kept: made in the older of the two (one never filled first).
-    if (!walk) slot = StaticWalks::Older(walks.walkTags.data(), at);
+    if (!walk) slot = StaticWalks::Older(walks->walkTags.data(), at);
   }
   // A kept walk holds the cast's length, direction and reach as well (all
   // follow from the cast itself).
@@ -726,17 +768,10 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
     out.insert(out.end(), walk->hits.begin(), walk->hits.end());
     best = walk->best;
   } else if (scene) {
-    const FrameStates frameStates = batch ? FrameStates(batch->states, batch->stateCount) : FrameStates(f);
     const StaticColliderState* states = frameStates.states;
     const int32_t stateCount = frameStates.count;
     const bool triggers = (options & kHitTriggers) != 0;
-    // The batch's memo is found for its states; alone, a mask of every
-    // layer passes over only nodes of disabled colliders: not worth the
-    // memo's check.
-    const NodeLayerMemo* memo = nullptr;
-    if (batch && batch->nodeLayers) memo = batch->nodeLayers;
-    else if (uint32_t(mask) != ~uint32_t{0})
-      if (CastMemo* kept = Memo<CastMemo>(f)) memo = &NodeLayers(kept->nodeLayers, *scene, states, stateCount);
+    const NodeLayerMemo* memo = layerMemo;
     const uint32_t* items = !memo ? nullptr : triggers ? memo->allItems.data() : memo->solidItems.data();
     auto selected = [&](int32_t i) {
       if (items) return (items[size_t(i)] & uint32_t(mask)) != 0;
@@ -751,8 +786,8 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
     StaticWalks::Walk* kept = nullptr;
     if (keepsWalks) {
       // Dropped now, kept again below once its walk is known.
-      batch->walks->walkTags[slot] = {};
-      kept = &batch->walks->walks[slot];
+      walks->walkTags[slot] = {};
+      kept = &walks->walks[slot];
     }
     auto found = [&](int32_t i, FP) {
       const StaticCollider3D& c = scene->colliders[size_t(i)];
@@ -764,7 +799,7 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
     };
     // A walk not kept takes its reach's corridor when there is one (the same items, in the same order).
     const StaticBVH::Corridor* corridor =
-        keepsWalks ? batch->corridors->For(scene->tree, reach, generation, mask, (options & kHitTriggers) != 0, selected,
+        keepsWalks ? castMemo->corridors.For(scene->tree, reach, generation, mask, (options & kHitTriggers) != 0, selected,
                                            nodeLayers)
                    : nullptr;
     if (!corridor || !scene->tree.RayAlong(*corridor, reach, start, dir, radius, limit, found))
@@ -782,8 +817,8 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
       kept->length = length;
       kept->dir = dir;
       kept->reach = reach;
-      walkNumber = ++batch->walks->walkCount;
-      batch->walks->walkTags[slot] = {walkHash, walkNumber};
+      walkNumber = ++walks->walkCount;
+      walks->walkTags[slot] = {walkHash, walkNumber};
       walk = kept;
       walkFresh = true;
     }
@@ -819,8 +854,11 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
       met.clear();
       for (QueryBatch::Entity* e : batch->GroupOf(mask, (options & kHitTriggers) != 0))
         if (e->loose.Overlaps(reach)) met.push_back(e);
+      // Found before this cast's answer takes its slot, which may be that one's
+      // (it is written only once the colliders are tried).
+      const StaticWalks::Answer* last =
+          walk && !walkFresh && !firstOnly ? walks->LastAnswerOf(*walk, walkNumber) : nullptr;
       if (walk && met.size() <= StaticWalks::Room<StaticWalks::Met, StaticWalks::kRoom>::capacity()) {
-        StaticWalks& walks = *batch->walks;
         const uint64_t h = StaticWalks::AnswerHash(walkNumber, met, [](QueryBatch::Entity* e) {
           if (!e->hashed) {
             e->placement = StaticWalks::PlacementHash(*e->collider);
@@ -832,8 +870,8 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
         const size_t at = size_t(h % StaticWalks::kAnswers);
         // A walk made by this cast has no answers yet.
         for (const size_t k : {at, at ^ 1}) {
-          if (walkFresh || walks.answerTags[k].hash != answerHash) continue;
-          const StaticWalks::Answer& kept = walks.answers[k];
+          if (walkFresh || walks->answerTags[k].hash != answerHash) continue;
+          const StaticWalks::Answer& kept = walks->answers[k];
           if (kept.walk != walkNumber || kept.met.size() != met.size()) continue;
           bool same = true;
           for (size_t i = 0; same && i < met.size(); ++i) same = kept.met[i].Same(*met[i]->collider);
@@ -843,12 +881,21 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
           }
         }
         // Found here in the older of the two (dropped until it is).
-        const size_t k = StaticWalks::Older(walks.answerTags.data(), at);
-        answerTag = &walks.answerTags[k];
+        const size_t k = StaticWalks::Older(walks->answerTags.data(), at);
+        answerTag = &walks->answerTags[k];
         *answerTag = {};
-        answer = &walks.answers[k];
+        answer = &walks->answers[k];
       }
-      for (QueryBatch::Entity* e : met) tryEntity(*e->collider, e->loose, e);
+      // A cast of all hits tries each entity collider along the walk's own
+      // ray within the walk's own length (its nearest wall, for one that
+      // stops there), whatever the others give: a collider placed as it was
+      // in the walk's last answer gives what it gave there (its hit, or
+      // none: a hit cut at the wall is cut again below). Only the moved ones
+      // are tried; the list is put in order below, where no two hits tie.
+      for (QueryBatch::Entity* e : met) {
+        if (last && TakeLastHit(*last, *e->collider, out)) continue;
+        tryEntity(*e->collider, e->loose, e);
+      }
       if (answer) {
         // Kept once the answer is known, below.
         answer->met.clear();
@@ -879,7 +926,8 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
   if (answer && out.size() <= answer->hits.capacity()) {
     answer->hits.assign(out.begin(), out.end());
     answer->walk = walkNumber;
-    *answerTag = {answerHash, ++batch->walks->answerCount};
+    *answerTag = {answerHash, ++walks->answerCount};
+    walk->lastAnswer = size_t(answer - walks->answers.data());
   }
 }
 
@@ -957,7 +1005,6 @@ QueryBatch& PrepareBatch(Frame& f, std::span<const PhysicsQuery> queries, bool f
   b.entities.clear();
   b.nodeLayers = nullptr;
   b.walks = nullptr;
-  b.corridors = nullptr;
   b.memo = nullptr;
   b.groupCount = 0;
   uint32_t entityMasks = 0;
@@ -980,7 +1027,6 @@ QueryBatch& PrepareBatch(Frame& f, std::span<const PhysicsQuery> queries, bool f
     if (CastMemo* memo = Memo<CastMemo>(f)) {
       b.nodeLayers = &NodeLayers(memo->nodeLayers, map->physics, states.states, states.count);
       b.walks = &memo->walks;
-      b.corridors = &memo->corridors;
       b.memo = memo;
     }
   }

@@ -577,6 +577,26 @@ TEST(PhysicsQueries, RayAlongACorridorReportsWhatTheTreeWalkReports) {
 // frame asked last (another map, a copy with doors switched, the same frame
 // changed in place), every cast must take exactly the colliders its mask,
 // options and the frame's own states select.
+// What the per-collider test selects for a cast of the static colliders
+// from o to e, without the tree: (distance, collider) in order.
+std::vector<std::pair<int64_t, int32_t>> BruteStaticHits(Frame& f, const MapAsset& m, FPVector3 o, FPVector3 e,
+                                                         FP radius, int32_t mask, int32_t options) {
+  std::vector<std::pair<int64_t, int32_t>> out;
+  const FP len = (e - o).Magnitude();
+  const FPVector3 dir = (e - o) / len;
+  for (int32_t i = 0; i < int32_t(m.physics.colliders.size()); ++i) {
+    const StaticCollider3D& col = m.physics.colliders[size_t(i)];
+    const int32_t layer = Physics3D::StaticColliderLayer(f, i);
+    if (!Physics3D::IsStaticColliderEnabled(f, i) || !((uint32_t(mask) >> layer) & 1u)) continue;
+    if (col.isTrigger && !(options & kHitTriggers)) continue;
+    CastHit h;
+    if (radius.raw == 0 ? RayCast(col.world, o, dir, len, h) : SphereCast(col.world, o, radius, dir, len, h))
+      out.push_back({h.distance.raw, i});
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 TEST(PhysicsQueries, CastsTakeWhatTheFramesOwnStatesSelectWhicheverFrameAskedLast) {
   std::mt19937 rng(11);
   std::uniform_int_distribution<int> pos(-1200, 1200), size(5, 60);
@@ -606,23 +626,7 @@ TEST(PhysicsQueries, CastsTakeWhatTheFramesOwnStatesSelectWhicheverFrameAskedLas
   for (int i = 0; i < 300; i += 4) Physics3D::SetStaticColliderEnabled(b, i, i % 8 == 0);
   for (int i = 1; i < 300; i += 6) Physics3D::SetStaticColliderLayer(b, i, 6);
   Frame c = w2.NewFrame();
-  // What the per-collider test selects, cast by cast, without the tree.
-  auto brute = [](Frame& f, const MapAsset& m, FPVector3 o, FPVector3 e, FP radius, int32_t mask, int32_t options) {
-    std::vector<std::pair<int64_t, int32_t>> out;
-    const FP len = (e - o).Magnitude();
-    const FPVector3 dir = (e - o) / len;
-    for (int32_t i = 0; i < int32_t(m.physics.colliders.size()); ++i) {
-      const StaticCollider3D& col = m.physics.colliders[size_t(i)];
-      const int32_t layer = Physics3D::StaticColliderLayer(f, i);
-      if (!Physics3D::IsStaticColliderEnabled(f, i) || !((uint32_t(mask) >> layer) & 1u)) continue;
-      if (col.isTrigger && !(options & kHitTriggers)) continue;
-      CastHit h;
-      if (radius.raw == 0 ? RayCast(col.world, o, dir, len, h) : SphereCast(col.world, o, radius, dir, len, h))
-        out.push_back({h.distance.raw, i});
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-  };
+  const auto brute = BruteStaticHits;
   int hits = 0, empty = 0, triggers = 0;
   for (int q = 0; q < 600; ++q) {
     Frame& f = q % 4 == 3 ? c : (q % 2 ? b : a);
@@ -656,6 +660,61 @@ TEST(PhysicsQueries, CastsTakeWhatTheFramesOwnStatesSelectWhicheverFrameAskedLas
   EXPECT_GT(hits, 150);
   EXPECT_GT(empty, 100);
   EXPECT_GT(triggers, 20);
+}
+
+// Immediate casts (a client's camera and projectiles) keep their walks and
+// corridors in the match's memo as injected ones do: a line cast again, or
+// moved a little within the same cells, must still get what the colliders
+// select, as static colliders are switched in place between two casts and
+// on a second frame of the match whose states differ.
+TEST(PhysicsQueries, ImmediateCastsAskedAgainAndOnTheMoveTakeTheFramesOwnStates) {
+  std::mt19937 rng(23);
+  std::uniform_int_distribution<int> pos(-1600, 1600), size(5, 50);
+  auto m = std::make_shared<MapAsset>();
+  m->name = "immediate-on-the-move";
+  for (int i = 0; i < 400; ++i) {
+    const int sx = size(rng), sy = size(rng), sz = size(rng);
+    const int px = pos(rng), py = pos(rng), pz = pos(rng);
+    AddBox(*m, V(px / 80.0, py / 800.0, pz / 80.0), V(sx / 40.0, sy / 40.0, sz / 40.0), i % 3, i % 7 == 0);
+  }
+  World w(m);
+  Frame a = w.NewFrame();
+  Frame b = a;
+  for (int i = 0; i < 400; i += 5) Physics3D::SetStaticColliderEnabled(b, i, false);
+  const int32_t masks[] = {0b011, 0b101, 0b110};
+  const int32_t options[] = {kHitStatic, kHitStatic | kHitTriggers};
+  int hits = 0, firstHits = 0;
+  for (int tick = 0; tick < 90; ++tick) {
+    Frame& f = tick % 10 < 7 ? a : b;
+    for (int s = 0; s < 12; ++s) {
+      // Each caster's line moves a little every third tick, and is cast twice a tick.
+      const double t = (tick / 3) * 0.05 * (1 + s % 3);
+      const FPVector3 o = V(-18 + 3 * s + t, 0.1 * (s % 5), -15 + t * (s % 2 ? 1 : -0.5));
+      const FPVector3 e = o + (s % 2 ? V(6 - 0.01 * tick, 0, 5) : V(-20, 0.5, 25 - 0.1 * tick));
+      const int32_t mask = masks[s % 3], opts = options[(s / 3) % 2];
+      const FP radius = s % 4 == 1 ? F(0.3) : fp::Zero;
+      if (s == 6 && tick == 30)
+        for (int i = 1; i < 400; i += 4) Physics3D::SetStaticColliderEnabled(a, i, false);
+      if (s == 6 && tick == 60)
+        for (int i = 2; i < 400; i += 3) Physics3D::SetStaticColliderLayer(a, i, (i / 3) % 3);
+      const auto want = BruteStaticHits(f, *m, o, e, radius, mask, opts);
+      for (int again = 0; again < 2; ++again) {
+        std::vector<std::pair<int64_t, int32_t>> got;
+        for (const Hit3D& h : radius.raw == 0 ? Physics3D::LineCastAll(f, o, e, mask, opts)
+                                              : Physics3D::SphereCastAll(f, o, radius, e - o, mask, opts))
+          got.push_back({h.castDistance.raw, h.staticIndex});
+        ASSERT_EQ(got, want) << "tick " << tick << " caster " << s;
+        if (radius.raw != 0) continue;
+        const auto first = Physics3D::LineCast(f, o, e, mask, opts);
+        ASSERT_EQ(first.has_value(), !want.empty()) << "tick " << tick << " caster " << s;
+        if (first) ASSERT_EQ(first->staticIndex, want[0].second) << "tick " << tick << " caster " << s;
+        firstHits += first.has_value();
+      }
+      hits += int(want.size());
+    }
+  }
+  EXPECT_GT(hits, 1000);
+  EXPECT_GT(firstHits, 300);
 }
 
 // A cast a test injects: a sphere cast when it has a radius, else a line
