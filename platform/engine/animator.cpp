@@ -122,6 +122,12 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
     layer.weight = l == 0 ? 1.f : def.defaultWeight;
     layer.state = def.defaultState;
     layer.behaviours.resize(def.states.size());
+    auto timed = [](const std::vector<AnimatorTransitionDef>& list) {
+      return std::any_of(list.begin(), list.end(), [](const AnimatorTransitionDef& t) { return t.exitTime.has_value(); });
+    };
+    layer.untimed.resize(def.states.size());
+    for (size_t s = 0; s < def.states.size(); ++s)
+      layer.untimed[s] = !timed(def.fromAny) && !timed(def.states[s].transitions);
     for (size_t s = 0; s < def.states.size(); ++s) {
       // Room for the state's behaviours at once (a model built in the middle of a match,
       // the horror's, grew each list a behaviour at a time).
@@ -263,7 +269,8 @@ void Animator::Advance(float dt) {
     }
     const auto& def = current->layers[l];
     const AnimatorTransitionDef* firing = nullptr;
-    {
+    // Quiet in a state with no exit time to test: nothing can fire.
+    if (layer.quietState != layer.state || layer.quietChanges != testedChanges || !layer.untimed[size_t(layer.state)]) {
       // A transition reads the state info only for its exit time: the info is leased at
       // the first such test, not for every layer at each update (most test none).
       std::optional<InfoLease> lease;

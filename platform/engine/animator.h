@@ -217,6 +217,10 @@ class Animator final : public Component {
     // tested (most updates of a character fire nothing).
     int quietState = -1;
     uint64_t quietChanges = 0;
+    // Per state, whether none of its transitions nor of the layer's from-any ones has an
+    // exit time: in such a state a quiet update has nothing to test (a character's usual
+    // states, locomotion and the empty attack, have a dozen transitions and none timed).
+    std::vector<uint8_t> untimed;
   };
   // Whether every condition of `transition` holds (its exit time is tested apart); inline:
   // an update tests about fifteen transitions a character.
