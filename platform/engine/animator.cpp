@@ -328,6 +328,19 @@ void Animator::SetAnimatedPose() {
   for (int i = 0; i < posedCount; ++i) animatedPose[i] = posedBones[i]->localRotation();
 }
 
+// Inline in the pass: it asks this of each of the object's components, every frame.
+inline AnimatorIkListener* Animator::ListenerAt(size_t index, Component* component) {
+  if (component == nullptr) return nullptr;
+  if (index < listenerCasts.size()) [[likely]] {
+    const ListenerCast& kept = listenerCasts[index];
+    if (kept.type == &typeid(*component)) [[likely]] {
+      if (kept.offset == kNotListener) return nullptr;
+      return reinterpret_cast<AnimatorIkListener*>(reinterpret_cast<char*>(component) + kept.offset);
+    }
+  }
+  return CastListener(index, component);
+}
+
 void Animator::RunIkPass() {
   size_t first = 0;
   while (first < current->layers.size() && !current->layers[first].ikPass) ++first;
@@ -354,20 +367,15 @@ void Animator::RunIkPass() {
   }
 }
 
-AnimatorIkListener* Animator::ListenerAt(size_t index, Component* component) {
-  if (component == nullptr) return nullptr;
-  if (index >= listenerCasts.size()) return ComponentCast<AnimatorIkListener>(component);
-  ListenerCast& kept = listenerCasts[index];
-  const std::type_info* type = &typeid(*component);
-  if (kept.type != type) {
-    AnimatorIkListener* listener = ComponentCast<AnimatorIkListener>(component);
-    kept.type = type;
+AnimatorIkListener* Animator::CastListener(size_t index, Component* component) {
+  AnimatorIkListener* listener = ComponentCast<AnimatorIkListener>(component);
+  if (index < listenerCasts.size()) {
+    ListenerCast& kept = listenerCasts[index];
+    kept.type = &typeid(*component);
     kept.offset = listener == nullptr ? kNotListener
                                       : reinterpret_cast<char*>(listener) - reinterpret_cast<char*>(component);
-    return listener;
   }
-  if (kept.offset == kNotListener) return nullptr;
-  return reinterpret_cast<AnimatorIkListener*>(reinterpret_cast<char*>(component) + kept.offset);
+  return listener;
 }
 
 void Animator::Update() { Advance(static_cast<float>(Engine::Current().time().deltaTime)); }

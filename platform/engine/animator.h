@@ -293,6 +293,8 @@ class Animator final : public Component {
   // what the pass found in that place before: the cast's answer, and the distance from
   // the component to its listener, depend on the component's dynamic class alone.
   AnimatorIkListener* ListenerAt(size_t index, Component* component);
+  // The cast, kept for the first places (a class first met there).
+  [[gnu::noinline]] AnimatorIkListener* CastListener(size_t index, Component* component);
   struct ListenerCast {
     const std::type_info* type = nullptr;  // none: not met yet
     ptrdiff_t offset = 0;                  // kNotListener: the class is no listener
