@@ -122,6 +122,12 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
     layer.weight = l == 0 ? 1.f : def.defaultWeight;
     layer.state = def.defaultState;
     layer.behaviours.resize(def.states.size());
+    auto timed = [](const std::vector<AnimatorTransitionDef>& list) {
+      return std::any_of(list.begin(), list.end(), [](const AnimatorTransitionDef& t) { return t.exitTime.has_value(); });
+    };
+    layer.untimed.resize(def.states.size());
+    for (size_t s = 0; s < def.states.size(); ++s)
+      layer.untimed[s] = !timed(def.fromAny) && !timed(def.states[s].transitions);
     for (size_t s = 0; s < def.states.size(); ++s) {
       // Room for the state's behaviours at once (a model built in the middle of a match,
       // the horror's, grew each list a behaviour at a time).
@@ -263,7 +269,8 @@ void Animator::Advance(float dt) {
     }
     const auto& def = current->layers[l];
     const AnimatorTransitionDef* firing = nullptr;
-    {
+    // Quiet in a state with no exit time to test: nothing can fire.
+    if (layer.quietState != layer.state || layer.quietChanges != testedChanges || !layer.untimed[size_t(layer.state)]) {
       // A transition reads the state info only for its exit time: the info is leased at
       // the first such test, not for every layer at each update (most test none).
       std::optional<InfoLease> lease;
@@ -321,6 +328,19 @@ void Animator::SetAnimatedPose() {
   for (int i = 0; i < posedCount; ++i) animatedPose[i] = posedBones[i]->localRotation();
 }
 
+// Inline in the pass: it asks this of each of the object's components, every frame.
+inline AnimatorIkListener* Animator::ListenerAt(size_t index, Component* component) {
+  if (component == nullptr) return nullptr;
+  if (index < listenerCasts.size()) [[likely]] {
+    const ListenerCast& kept = listenerCasts[index];
+    if (kept.type == &typeid(*component)) [[likely]] {
+      if (kept.offset == kNotListener) return nullptr;
+      return reinterpret_cast<AnimatorIkListener*>(reinterpret_cast<char*>(component) + kept.offset);
+    }
+  }
+  return CastListener(index, component);
+}
+
 void Animator::RunIkPass() {
   size_t first = 0;
   while (first < current->layers.size() && !current->layers[first].ikPass) ++first;
@@ -347,20 +367,15 @@ void Animator::RunIkPass() {
   }
 }
 
-AnimatorIkListener* Animator::ListenerAt(size_t index, Component* component) {
-  if (component == nullptr) return nullptr;
-  if (index >= listenerCasts.size()) return ComponentCast<AnimatorIkListener>(component);
-  ListenerCast& kept = listenerCasts[index];
-  const std::type_info* type = &typeid(*component);
-  if (kept.type != type) {
-    AnimatorIkListener* listener = ComponentCast<AnimatorIkListener>(component);
-    kept.type = type;
+AnimatorIkListener* Animator::CastListener(size_t index, Component* component) {
+  AnimatorIkListener* listener = ComponentCast<AnimatorIkListener>(component);
+  if (index < listenerCasts.size()) {
+    ListenerCast& kept = listenerCasts[index];
+    kept.type = &typeid(*component);
     kept.offset = listener == nullptr ? kNotListener
                                       : reinterpret_cast<char*>(listener) - reinterpret_cast<char*>(component);
-    return listener;
   }
-  if (kept.offset == kNotListener) return nullptr;
-  return reinterpret_cast<AnimatorIkListener*>(reinterpret_cast<char*>(component) + kept.offset);
+  return listener;
 }
 
 void Animator::Update() { Advance(static_cast<float>(Engine::Current().time().deltaTime)); }

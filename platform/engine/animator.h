@@ -217,6 +217,10 @@ class Animator final : public Component {
     // tested (most updates of a character fire nothing).
     int quietState = -1;
     uint64_t quietChanges = 0;
+    // Per state, whether none of its transitions nor of the layer's from-any ones has an
+    // exit time: in such a state a quiet update has nothing to test (a character's usual
+    // states, locomotion and the empty attack, have a dozen transitions and none timed).
+    std::vector<uint8_t> untimed;
   };
   // Whether every condition of `transition` holds (its exit time is tested apart); inline:
   // an update tests about fifteen transitions a character.
@@ -289,6 +293,8 @@ class Animator final : public Component {
   // what the pass found in that place before: the cast's answer, and the distance from
   // the component to its listener, depend on the component's dynamic class alone.
   AnimatorIkListener* ListenerAt(size_t index, Component* component);
+  // The cast, kept for the first places (a class first met there).
+  [[gnu::noinline]] AnimatorIkListener* CastListener(size_t index, Component* component);
   struct ListenerCast {
     const std::type_info* type = nullptr;  // none: not met yet
     ptrdiff_t offset = 0;                  // kNotListener: the class is no listener

@@ -76,7 +76,20 @@ void SolveTwoBone(Transform& root, Transform& mid, Transform& tip, const TwoBone
   Quaternion rootBefore = root.localRotation(), midBefore = mid.localRotation();
   if (weight > 0) {
     const WorldPlacement& rootPlaced = root.placement();
-    glm::vec3 a = ToGlm(rootPlaced.position), b = ToGlm(mid.position()), c = ToGlm(tip.position());
+    // In a chain of parent and child, the mid's and the tip's placements come from the
+    // root's as their own reads would compose them (Child, and its position as the parent's
+    // Point), without keeping them in the bones: the root's turn below makes them stale at
+    // once, and a bone left stale spares that turn's marking walk.
+    const bool direct = mid.parent() == &root && tip.parent() == &mid;
+    glm::vec3 a = ToGlm(rootPlaced.position), b, c;
+    if (direct) {
+      const WorldPlacement midPlaced = rootPlaced.Child(mid);
+      b = ToGlm(midPlaced.position);
+      c = ToGlm(midPlaced.Point(tip.localPosition()));
+    } else {
+      b = ToGlm(mid.position());
+      c = ToGlm(tip.position());
+    }
     glm::vec3 t = ToGlm(goal.target);
     float upper = glm::length(b - a), lower = glm::length(c - b);
     if (upper > kTiny && lower > kTiny) {
@@ -107,8 +120,9 @@ void SolveTwoBone(Transform& root, Transform& mid, Transform& tip, const TwoBone
       TurnBone(root, rootParent, rootPlaced, b - a, midGoal - a);
       // The tip's position from the turned mid's placement: the same bits its own read
       // composes (WorldPlacement::Child's position is its parent's Point), without keeping a
-      // placement the mid's turn below marks stale at once.
-      const WorldPlacement& midTurned = mid.placement();
+      // placement the mid's turn below marks stale at once. The root's is kept: it stays.
+      WorldPlacement midComposed;
+      const WorldPlacement& midTurned = direct ? (midComposed = root.placement().Child(mid)) : mid.placement();
       const WorldPlacement& midParent = mid.parentWorld();
       glm::vec3 b2 = ToGlm(midTurned.position);
       glm::vec3 c2 = ToGlm(tip.parent() == &mid ? midTurned.Point(tip.localPosition()) : tip.position());

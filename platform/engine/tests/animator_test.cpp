@@ -110,6 +110,34 @@ TEST_F(AnimatorTest, TransitionsFollowConditionsTriggersAndExitTimes) {
   EXPECT_FALSE(animator->GetBool("dead"));
 }
 
+// Updates that change no parameter a condition reads leave the untimed transitions
+// untested; an exit time still counts, the layer's from-any one included, in a state
+// whose own transitions have none.
+TEST_F(AnimatorTest, ExitTimesFireThroughUpdatesThatChangeNothing) {
+  Make(json::parse(R"({
+    "controller": "timed", "clips": { "a": 1.0, "b": 1.0 },
+    "parameters": [{ "name": "go", "type": "bool" }],
+    "layers": [{ "name": "Base Layer", "defaultState": "A",
+      "fromAny": [{ "to": "B", "exitTime": 2.0 }],
+      "states": [
+        { "name": "A", "clip": "a", "transitions": [{ "to": "C", "when": [{ "parameter": "go" }] }] },
+        { "name": "B", "clip": "b", "transitions": [{ "to": "C", "when": [{ "parameter": "go" }] }] },
+        { "name": "C", "clip": "a", "transitions": [{ "to": "A", "when": [{ "parameter": "go", "is": false }] }] }] }]
+  })"));
+  for (int step = 0; step < 3; ++step) animator->Advance(0.5f);
+  EXPECT_EQ(State(), "A");
+  animator->Advance(0.5f);
+  EXPECT_EQ(State(), "B") << "the from-any exit time, reached with no parameter changed";
+  for (int step = 0; step < 8; ++step) animator->Advance(0.5f);
+  EXPECT_EQ(State(), "B") << "never from any state into the one playing";
+  animator->SetBool("go", true);
+  animator->Advance(0.1f);
+  EXPECT_EQ(State(), "C");
+  animator->SetBool("go", false);
+  animator->Advance(0.1f);
+  EXPECT_EQ(State(), "A");
+}
+
 struct Recorder : StateMachineBehaviour {
   explicit Recorder(std::vector<std::string>* into, std::string name) : log(into), tag(std::move(name)) {}
   void OnStateEnter(Animator&, const AnimatorStateInfo& i, int) override { log->push_back(tag + " enter " + i.name); }
