@@ -418,12 +418,9 @@ struct Turn {
   _mm_store_ss(placed + 9, Lanes<2, 2, 2, 2>(scaled));
 }
 
-// The local rotation under a parent rotated by `parent` that gives `world`:
-// rotation::Product(parent.Inverse(), world), lane by lane.
-[[gnu::always_inline]] inline Quaternion LocalRotation(const Quaternion& parent, Quaternion world) {
-  Quaternion local;
-  _mm_storeu_ps(&local.x, Product(TurnOf(Inverse(_mm_loadu_ps(&parent.x))), _mm_loadu_ps(&world.x)));
-  return local;
+// ComposeChild's rotation alone, written over `out`'s.
+[[gnu::always_inline]] inline void ComposeChildRotation(const WorldPlacement& parent, const Quaternion& local, WorldPlacement& out) {
+  _mm_storeu_ps(&out.rotation.x, Product(TurnOf(_mm_loadu_ps(&parent.rotation.x)), _mm_loadu_ps(&local.x)));
 }
 
 }  // namespace
@@ -435,13 +432,43 @@ Vector3 WorldPlacement::Point(Vector3 local) const {
   return {out[0], out[1], out[2]};
 }
 
-Vector3 WorldPlacement::InversePoint(Vector3 world) const {
-  const Parts placed = Load(*this);
-  const __m128 v = Rotate(TurnOf(Inverse(placed.rotation)), _mm_sub_ps(_mm_setr_ps(world.x, world.y, world.z, 0), placed.position));
+namespace {
+
+// InversePoint in lanes, for `world` in the first three.
+[[gnu::always_inline]] inline __m128 InverseLanes(const WorldPlacement& placement, __m128 world) {
+  const Parts placed = Load(placement);
+  const __m128 v = Rotate(TurnOf(Inverse(placed.rotation)), _mm_sub_ps(world, placed.position));
   // Over each axis's scale, or 0 where the scale is 0.
-  const __m128 over = _mm_andnot_ps(_mm_cmpeq_ps(placed.scale, _mm_setzero_ps()), _mm_div_ps(v, placed.scale));
+  return _mm_andnot_ps(_mm_cmpeq_ps(placed.scale, _mm_setzero_ps()), _mm_div_ps(v, placed.scale));
+}
+
+// The world setters' local values, found and compared in lanes: each writes the local
+// value that gives `world` under `parent` (nullptr: a root's, the world value itself)
+// over `held` unless `held` has those bits already, and tells whether it wrote.
+// `held` is a transform's own field: the position's fourth lane read is the rotation's x.
+[[gnu::always_inline]] inline bool PutPositionUnder(const WorldPlacement* parent, Vector3 world, Vector3& held) {
+  const __m128 at = _mm_setr_ps(world.x, world.y, world.z, 0);
+  const __m128 local = parent == nullptr ? at : InverseLanes(*parent, at);
+  const __m128i same = _mm_cmpeq_epi32(_mm_castps_si128(local), _mm_loadu_si128(reinterpret_cast<const __m128i*>(&held.x)));
+  if ((_mm_movemask_epi8(same) & 0xFFF) == 0xFFF) return false;
+  _mm_storel_pi(reinterpret_cast<__m64*>(&held.x), local);
+  _mm_store_ss(&held.z, Lanes<2, 2, 2, 2>(local));
+  return true;
+}
+[[gnu::always_inline]] inline bool PutRotationUnder(const Quaternion* parent, Quaternion world, Quaternion& held) {
+  const __m128 turned = _mm_loadu_ps(&world.x);
+  const __m128 local = parent == nullptr ? turned : Product(TurnOf(Inverse(_mm_loadu_ps(&parent->x))), turned);
+  const __m128i same = _mm_cmpeq_epi32(_mm_castps_si128(local), _mm_loadu_si128(reinterpret_cast<const __m128i*>(&held.x)));
+  if (_mm_movemask_epi8(same) == 0xFFFF) return false;
+  _mm_storeu_ps(&held.x, local);
+  return true;
+}
+
+}  // namespace
+
+Vector3 WorldPlacement::InversePoint(Vector3 world) const {
   alignas(16) float out[4];
-  _mm_store_ps(out, over);
+  _mm_store_ps(out, InverseLanes(*this, _mm_setr_ps(world.x, world.y, world.z, 0)));
   return {out[0], out[1], out[2]};
 }
 
@@ -466,13 +493,27 @@ Vector3 WorldPlacement::InversePoint(Vector3 world) const {
   return {div(v.x, scale.x), div(v.y, scale.y), div(v.z, scale.z)};
 }
 namespace {
-Quaternion LocalRotation(const Quaternion& parent, Quaternion world) { return rotation::Product(parent.Inverse(), world); }
+bool PutPositionUnder(const WorldPlacement* parent, Vector3 world, Vector3& held) {
+  const Vector3 local = parent == nullptr ? world : parent->InversePoint(world);
+  if (std::memcmp(&local, &held, sizeof local) == 0) return false;
+  held = local;
+  return true;
+}
+bool PutRotationUnder(const Quaternion* parent, Quaternion world, Quaternion& held) {
+  const Quaternion local = parent == nullptr ? world : rotation::Product(parent->Inverse(), world);
+  if (std::memcmp(&local, &held, sizeof local) == 0) return false;
+  held = local;
+  return true;
+}
 void ComposeChild(const WorldPlacement& parent, const float* local, WorldPlacement& out) {
   const WorldPlacement own{{local[0], local[1], local[2]},
                            {local[3], local[4], local[5], local[6]},
                            {local[7], local[8], local[9]}};
   out = {parent.position + rotation::Rotate(parent.rotation, Vector3::Scale(parent.scale, own.position)),
          rotation::Product(parent.rotation, own.rotation), Vector3::Scale(parent.scale, own.scale)};
+}
+void ComposeChildRotation(const WorldPlacement& parent, const Quaternion& local, WorldPlacement& out) {
+  out.rotation = rotation::Product(parent.rotation, local);
 }
 }  // namespace
 WorldPlacement WorldPlacement::Child(const Transform& t) const {
@@ -488,52 +529,46 @@ WorldPlacement WorldPlacement::Child(const Transform& t) const {
 // kept placement is what a walk from the root composes afresh; each is composed where
 // it is kept.
 const WorldPlacement& Transform::ComposeWorld() const {
-  if (parentTransform == nullptr)
+  if (parentTransform == nullptr) {
     worldKept = WorldPlacement{ownPosition, ownRotation, ownScale};
-  else
+  } else if (staleness == kRotationStale) {
+    // The parent is fresh and unchanged since this one's last composition (see Staleness).
+    ComposeChildRotation(parentTransform->worldKept, ownRotation, worldKept);
+  } else {
     ComposeChild(parentTransform->placement(), &ownPosition.x, worldKept);
+  }
   // A destroyed object has left its parent's children, so a move above it would not mark
   // it: its reads compose afresh every time.
-  worldStale = owner->IsDestroyed();
+  staleness = owner->IsDestroyed() ? kAllStale : kFresh;
   return worldKept;
 }
 
-void Transform::MarkStale() {
-  worldStale = true;
-  for (const auto& child : children)
-    if (!child->ownTransform.worldStale) child->ownTransform.MarkStale();
+void Transform::MarkBelowStale() {
+  for (const auto& child : children) {
+    Transform& below = child->ownTransform;
+    if (below.staleness == kFresh)
+      below.MarkStale();
+    else
+      below.staleness = kAllStale;  // its descendants are already
+  }
 }
 
-const WorldPlacement& Transform::parentWorld() const {
-  static const WorldPlacement kOrigin{Vector3{}, Quaternion::Identity(), Vector3::One()};
-  return parentTransform != nullptr ? parentTransform->placement() : kOrigin;
-}
-namespace {
-
-// Bit for bit: a world setter that lands on the local value held (a view placed where it
-// stands, every frame) leaves the kept placements below it as they are; -0 and +0, or
+// A world setter that lands on the local value held, bit for bit (a view placed where it
+// stands, every frame), leaves the kept placements below it as they are; -0 and +0, or
 // two NaNs, are different values to keep.
-bool SameBits(Vector3 a, Vector3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool SameBits(Quaternion a, Quaternion b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-}  // namespace
-
 void Transform::SetRotationUnder(const WorldPlacement& parentPlacement, Quaternion world) {
-  const Quaternion local = parentTransform == nullptr ? world : LocalRotation(parentPlacement.rotation, world);
-  if (!SameBits(local, ownRotation)) SetLocalRotation(local);
+  if (PutRotationUnder(parentTransform == nullptr ? nullptr : &parentPlacement.rotation, world, ownRotation)) Turned();
 }
 void Transform::SetPositionUnder(const WorldPlacement& parentPlacement, Vector3 world) {
-  const Vector3 local = parentTransform == nullptr ? world : parentPlacement.InversePoint(world);
-  if (!SameBits(local, ownPosition)) SetLocalPosition(local);
+  if (PutPositionUnder(parentTransform == nullptr ? nullptr : &parentPlacement, world, ownPosition)) Moved();
 }
 
 void Transform::SetPosition(Vector3 world) {
-  const Vector3 local = parentTransform == nullptr ? world : parentTransform->placement().InversePoint(world);
-  if (!SameBits(local, ownPosition)) SetLocalPosition(local);
+  if (PutPositionUnder(parentTransform == nullptr ? nullptr : &parentTransform->placement(), world, ownPosition)) Moved();
 }
 void Transform::SetRotation(Quaternion world) {
-  const Quaternion local = parentTransform == nullptr ? world : LocalRotation(parentTransform->placement().rotation, world);
-  if (!SameBits(local, ownRotation)) SetLocalRotation(local);
+  if (PutRotationUnder(parentTransform == nullptr ? nullptr : &parentTransform->placement().rotation, world, ownRotation))
+    Turned();
 }
 void Transform::LookAt(Vector3 worldPosition, Vector3 worldUp) {
   SetRotation(Quaternion::LookRotation(worldPosition - position(), worldUp));
