@@ -353,89 +353,122 @@ namespace {
 static_assert(offsetof(WorldPlacement, rotation) == 3 * sizeof(float) &&
               offsetof(WorldPlacement, scale) == 7 * sizeof(float) && sizeof(WorldPlacement) == 10 * sizeof(float));
 
-#define HT_LANES(a, b, c, d) _MM_SHUFFLE(d, c, b, a)
+// A vector's lanes in another order, (a, b, c, d) taken from lanes a, b, c and d. As an
+// integer shuffle it reads one register and writes another: the float shuffle writes
+// over its source, and a composition copied each of its dozen shuffles' sources first.
+template <int a, int b, int c, int d>
+[[gnu::always_inline]] inline __m128 Lanes(__m128 v) {
+  return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), _MM_SHUFFLE(d, c, b, a)));
+}
 
 // A placement's three parts, each in a vector's first lanes.
-struct Lanes {
+struct Parts {
   __m128 position, rotation, scale;
 };
 // From ten floats laid out as a placement (position, rotation, scale), none read past
 // the tenth.
-[[gnu::always_inline]] inline Lanes Load(const float* f) {
-  const __m128 rotationWAndScale = _mm_loadu_ps(f + 6);
-  return {_mm_loadu_ps(f), _mm_loadu_ps(f + 3), _mm_shuffle_ps(rotationWAndScale, rotationWAndScale, HT_LANES(1, 2, 3, 3))};
+[[gnu::always_inline]] inline Parts Load(const float* f) {
+  return {_mm_loadu_ps(f), _mm_loadu_ps(f + 3), Lanes<1, 2, 3, 3>(_mm_loadu_ps(f + 6))};
 }
-[[gnu::always_inline]] inline Lanes Load(const WorldPlacement& w) { return Load(&w.position.x); }
+[[gnu::always_inline]] inline Parts Load(const WorldPlacement& w) { return Load(&w.position.x); }
+
+// A rotation with the orders of its lanes that rotating a vector and a product take from
+// it. Rotate reads only the first three lanes of yzx and zxy, so one order serves both.
+struct Turn {
+  __m128 q, yzx, zxy, w, xyzx;
+};
+[[gnu::always_inline]] inline Turn TurnOf(__m128 q) {
+  return {q, Lanes<1, 2, 0, 1>(q), Lanes<2, 0, 1, 2>(q), Lanes<3, 3, 3, 3>(q), Lanes<0, 1, 2, 0>(q)};
+}
 
 // rotation::Rotate(q, v), lane by lane.
-[[gnu::always_inline]] inline __m128 Rotate(__m128 q, __m128 v) {
-  const __m128 qYzx = _mm_shuffle_ps(q, q, HT_LANES(1, 2, 0, 3)), qZxy = _mm_shuffle_ps(q, q, HT_LANES(2, 0, 1, 3));
-  const __m128 qW = _mm_shuffle_ps(q, q, HT_LANES(3, 3, 3, 3));
-  const __m128 uv = _mm_sub_ps(_mm_mul_ps(qYzx, _mm_shuffle_ps(v, v, HT_LANES(2, 0, 1, 3))),
-                               _mm_mul_ps(_mm_shuffle_ps(v, v, HT_LANES(1, 2, 0, 3)), qZxy));
-  const __m128 uuv = _mm_sub_ps(_mm_mul_ps(qYzx, _mm_shuffle_ps(uv, uv, HT_LANES(2, 0, 1, 3))),
-                                _mm_mul_ps(_mm_shuffle_ps(uv, uv, HT_LANES(1, 2, 0, 3)), qZxy));
-  return _mm_add_ps(v, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(uv, qW), uuv), _mm_set1_ps(2.0f)));
+[[gnu::always_inline]] inline __m128 Rotate(const Turn& q, __m128 v) {
+  const __m128 uv = _mm_sub_ps(_mm_mul_ps(q.yzx, Lanes<2, 0, 1, 3>(v)), _mm_mul_ps(Lanes<1, 2, 0, 3>(v), q.zxy));
+  const __m128 uuv = _mm_sub_ps(_mm_mul_ps(q.yzx, Lanes<2, 0, 1, 3>(uv)), _mm_mul_ps(Lanes<1, 2, 0, 3>(uv), q.zxy));
+  return _mm_add_ps(v, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(uv, q.w), uuv), _mm_set1_ps(2.0f)));
 }
 
 // rotation::Product(p, q), lane by lane: x, y and z add the second and third terms, w
 // takes them away.
-[[gnu::always_inline]] inline __m128 Product(__m128 p, __m128 q) {
-  const __m128 first = _mm_mul_ps(_mm_shuffle_ps(p, p, HT_LANES(3, 3, 3, 3)), q);
-  const __m128 second = _mm_mul_ps(_mm_shuffle_ps(p, p, HT_LANES(0, 1, 2, 0)), _mm_shuffle_ps(q, q, HT_LANES(3, 3, 3, 0)));
-  const __m128 third = _mm_mul_ps(_mm_shuffle_ps(p, p, HT_LANES(1, 2, 0, 1)), _mm_shuffle_ps(q, q, HT_LANES(2, 0, 1, 1)));
-  const __m128 fourth = _mm_mul_ps(_mm_shuffle_ps(p, p, HT_LANES(2, 0, 1, 2)), _mm_shuffle_ps(q, q, HT_LANES(1, 2, 0, 2)));
+[[gnu::always_inline]] inline __m128 Product(const Turn& p, __m128 q) {
+  const __m128 first = _mm_mul_ps(p.w, q);
+  const __m128 second = _mm_mul_ps(p.xyzx, Lanes<3, 3, 3, 0>(q));
+  const __m128 third = _mm_mul_ps(p.yzx, Lanes<2, 0, 1, 1>(q));
+  const __m128 fourth = _mm_mul_ps(p.zxy, Lanes<1, 2, 0, 2>(q));
   const __m128 added = _mm_add_ps(_mm_add_ps(first, second), third);
   const __m128 taken = _mm_sub_ps(_mm_sub_ps(first, second), third);
-  const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
-  return _mm_sub_ps(_mm_or_ps(_mm_and_ps(xyz, added), _mm_andnot_ps(xyz, taken)), fourth);
-}
-
-#undef HT_LANES
-
-}  // namespace
-
-Vector3 WorldPlacement::Point(Vector3 local) const {
-  const Lanes placed = Load(*this);
-  alignas(16) float out[4];
-  _mm_store_ps(out, _mm_add_ps(placed.position, Rotate(placed.rotation, _mm_mul_ps(placed.scale, _mm_setr_ps(local.x, local.y, local.z, 0)))));
-  return {out[0], out[1], out[2]};
-}
-
-namespace {
-
-// The placement of a transform under `parent` from its local one (`local`: ten floats laid
-// out as a placement's), written where `out` is (never `parent`'s place).
-[[gnu::always_inline]] inline void ComposeChild(const WorldPlacement& parent, const float* local, WorldPlacement& out) {
-  const Lanes above = Load(parent), own = Load(local);
-  float* placed = &out.position.x;
-  _mm_storeu_ps(placed, _mm_add_ps(above.position, Rotate(above.rotation, _mm_mul_ps(above.scale, own.position))));
-  _mm_storeu_ps(placed + 3, Product(above.rotation, own.rotation));  // over the fourth lane above
-  const __m128 scaled = _mm_mul_ps(above.scale, own.scale);
-  _mm_storel_pi(reinterpret_cast<__m64*>(placed + 7), scaled);
-  _mm_store_ss(placed + 9, _mm_shuffle_ps(scaled, scaled, _MM_SHUFFLE(2, 2, 2, 2)));
+  // added's x, y and z with taken's w.
+  const __m128 zw = _mm_shuffle_ps(added, taken, _MM_SHUFFLE(3, 3, 2, 2));
+  return _mm_sub_ps(_mm_shuffle_ps(added, zw, _MM_SHUFFLE(2, 0, 1, 0)), fourth);
 }
 
 // A unit quaternion's inverse, as Quaternion::Inverse makes it: x, y and z change sign.
 [[gnu::always_inline]] inline __m128 Inverse(__m128 q) { return _mm_xor_ps(q, _mm_setr_ps(-0.f, -0.f, -0.f, 0.f)); }
 
-// The local rotation under a parent rotated by `parent` that gives `world`:
-// rotation::Product(parent.Inverse(), world), lane by lane.
-Quaternion LocalRotation(const Quaternion& parent, Quaternion world) {
-  Quaternion local;
-  _mm_storeu_ps(&local.x, Product(Inverse(_mm_loadu_ps(&parent.x)), _mm_loadu_ps(&world.x)));
-  return local;
+// The placement of a transform under `parent` from its local one (`local`: ten floats laid
+// out as a placement's), written where `out` is (never `parent`'s place).
+[[gnu::always_inline]] inline void ComposeChild(const WorldPlacement& parent, const float* local, WorldPlacement& out) {
+  const Parts above = Load(parent), own = Load(local);
+  const Turn turn = TurnOf(above.rotation);
+  float* placed = &out.position.x;
+  _mm_storeu_ps(placed, _mm_add_ps(above.position, Rotate(turn, _mm_mul_ps(above.scale, own.position))));
+  _mm_storeu_ps(placed + 3, Product(turn, own.rotation));  // over the fourth lane above
+  const __m128 scaled = _mm_mul_ps(above.scale, own.scale);
+  _mm_storel_pi(reinterpret_cast<__m64*>(placed + 7), scaled);
+  _mm_store_ss(placed + 9, Lanes<2, 2, 2, 2>(scaled));
+}
+
+// ComposeChild's rotation alone, written over `out`'s.
+[[gnu::always_inline]] inline void ComposeChildRotation(const WorldPlacement& parent, const Quaternion& local, WorldPlacement& out) {
+  _mm_storeu_ps(&out.rotation.x, Product(TurnOf(_mm_loadu_ps(&parent.rotation.x)), _mm_loadu_ps(&local.x)));
+}
+
+}  // namespace
+
+Vector3 WorldPlacement::Point(Vector3 local) const {
+  const Parts placed = Load(*this);
+  alignas(16) float out[4];
+  _mm_store_ps(out, _mm_add_ps(placed.position, Rotate(TurnOf(placed.rotation), _mm_mul_ps(placed.scale, _mm_setr_ps(local.x, local.y, local.z, 0)))));
+  return {out[0], out[1], out[2]};
+}
+
+namespace {
+
+// InversePoint in lanes, for `world` in the first three.
+[[gnu::always_inline]] inline __m128 InverseLanes(const WorldPlacement& placement, __m128 world) {
+  const Parts placed = Load(placement);
+  const __m128 v = Rotate(TurnOf(Inverse(placed.rotation)), _mm_sub_ps(world, placed.position));
+  // Over each axis's scale, or 0 where the scale is 0.
+  return _mm_andnot_ps(_mm_cmpeq_ps(placed.scale, _mm_setzero_ps()), _mm_div_ps(v, placed.scale));
+}
+
+// The world setters' local values, found and compared in lanes: each writes the local
+// value that gives `world` under `parent` (nullptr: a root's, the world value itself)
+// over `held` unless `held` has those bits already, and tells whether it wrote.
+// `held` is a transform's own field: the position's fourth lane read is the rotation's x.
+[[gnu::always_inline]] inline bool PutPositionUnder(const WorldPlacement* parent, Vector3 world, Vector3& held) {
+  const __m128 at = _mm_setr_ps(world.x, world.y, world.z, 0);
+  const __m128 local = parent == nullptr ? at : InverseLanes(*parent, at);
+  const __m128i same = _mm_cmpeq_epi32(_mm_castps_si128(local), _mm_loadu_si128(reinterpret_cast<const __m128i*>(&held.x)));
+  if ((_mm_movemask_epi8(same) & 0xFFF) == 0xFFF) return false;
+  _mm_storel_pi(reinterpret_cast<__m64*>(&held.x), local);
+  _mm_store_ss(&held.z, Lanes<2, 2, 2, 2>(local));
+  return true;
+}
+[[gnu::always_inline]] inline bool PutRotationUnder(const Quaternion* parent, Quaternion world, Quaternion& held) {
+  const __m128 turned = _mm_loadu_ps(&world.x);
+  const __m128 local = parent == nullptr ? turned : Product(TurnOf(Inverse(_mm_loadu_ps(&parent->x))), turned);
+  const __m128i same = _mm_cmpeq_epi32(_mm_castps_si128(local), _mm_loadu_si128(reinterpret_cast<const __m128i*>(&held.x)));
+  if (_mm_movemask_epi8(same) == 0xFFFF) return false;
+  _mm_storeu_ps(&held.x, local);
+  return true;
 }
 
 }  // namespace
 
 Vector3 WorldPlacement::InversePoint(Vector3 world) const {
-  const Lanes placed = Load(*this);
-  const __m128 v = Rotate(Inverse(placed.rotation), _mm_sub_ps(_mm_setr_ps(world.x, world.y, world.z, 0), placed.position));
-  // Over each axis's scale, or 0 where the scale is 0.
-  const __m128 over = _mm_andnot_ps(_mm_cmpeq_ps(placed.scale, _mm_setzero_ps()), _mm_div_ps(v, placed.scale));
   alignas(16) float out[4];
-  _mm_store_ps(out, over);
+  _mm_store_ps(out, InverseLanes(*this, _mm_setr_ps(world.x, world.y, world.z, 0)));
   return {out[0], out[1], out[2]};
 }
 
@@ -460,13 +493,27 @@ Vector3 WorldPlacement::InversePoint(Vector3 world) const {
   return {div(v.x, scale.x), div(v.y, scale.y), div(v.z, scale.z)};
 }
 namespace {
-Quaternion LocalRotation(const Quaternion& parent, Quaternion world) { return rotation::Product(parent.Inverse(), world); }
+bool PutPositionUnder(const WorldPlacement* parent, Vector3 world, Vector3& held) {
+  const Vector3 local = parent == nullptr ? world : parent->InversePoint(world);
+  if (std::memcmp(&local, &held, sizeof local) == 0) return false;
+  held = local;
+  return true;
+}
+bool PutRotationUnder(const Quaternion* parent, Quaternion world, Quaternion& held) {
+  const Quaternion local = parent == nullptr ? world : rotation::Product(parent->Inverse(), world);
+  if (std::memcmp(&local, &held, sizeof local) == 0) return false;
+  held = local;
+  return true;
+}
 void ComposeChild(const WorldPlacement& parent, const float* local, WorldPlacement& out) {
   const WorldPlacement own{{local[0], local[1], local[2]},
                            {local[3], local[4], local[5], local[6]},
                            {local[7], local[8], local[9]}};
   out = {parent.position + rotation::Rotate(parent.rotation, Vector3::Scale(parent.scale, own.position)),
          rotation::Product(parent.rotation, own.rotation), Vector3::Scale(parent.scale, own.scale)};
+}
+void ComposeChildRotation(const WorldPlacement& parent, const Quaternion& local, WorldPlacement& out) {
+  out.rotation = rotation::Product(parent.rotation, local);
 }
 }  // namespace
 WorldPlacement WorldPlacement::Child(const Transform& t) const {
@@ -482,52 +529,46 @@ WorldPlacement WorldPlacement::Child(const Transform& t) const {
 // kept placement is what a walk from the root composes afresh; each is composed where
 // it is kept.
 const WorldPlacement& Transform::ComposeWorld() const {
-  if (parentTransform == nullptr)
+  if (parentTransform == nullptr) {
     worldKept = WorldPlacement{ownPosition, ownRotation, ownScale};
-  else
+  } else if (staleness == kRotationStale) {
+    // The parent is fresh and unchanged since this one's last composition (see Staleness).
+    ComposeChildRotation(parentTransform->worldKept, ownRotation, worldKept);
+  } else {
     ComposeChild(parentTransform->placement(), &ownPosition.x, worldKept);
+  }
   // A destroyed object has left its parent's children, so a move above it would not mark
   // it: its reads compose afresh every time.
-  worldStale = owner->IsDestroyed();
+  staleness = owner->IsDestroyed() ? kAllStale : kFresh;
   return worldKept;
 }
 
-void Transform::MarkStale() {
-  worldStale = true;
-  for (const auto& child : children)
-    if (!child->ownTransform.worldStale) child->ownTransform.MarkStale();
+void Transform::MarkBelowStale() {
+  for (const auto& child : children) {
+    Transform& below = child->ownTransform;
+    if (below.staleness == kFresh)
+      below.MarkStale();
+    else
+      below.staleness = kAllStale;  // its descendants are already
+  }
 }
 
-const WorldPlacement& Transform::parentWorld() const {
-  static const WorldPlacement kOrigin{Vector3{}, Quaternion::Identity(), Vector3::One()};
-  return parentTransform != nullptr ? parentTransform->placement() : kOrigin;
-}
-namespace {
-
-// Bit for bit: a world setter that lands on the local value held (a view placed where it
-// stands, every frame) leaves the kept placements below it as they are; -0 and +0, or
+// A world setter that lands on the local value held, bit for bit (a view placed where it
+// stands, every frame), leaves the kept placements below it as they are; -0 and +0, or
 // two NaNs, are different values to keep.
-bool SameBits(Vector3 a, Vector3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool SameBits(Quaternion a, Quaternion b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-}  // namespace
-
 void Transform::SetRotationUnder(const WorldPlacement& parentPlacement, Quaternion world) {
-  const Quaternion local = parentTransform == nullptr ? world : LocalRotation(parentPlacement.rotation, world);
-  if (!SameBits(local, ownRotation)) SetLocalRotation(local);
+  if (PutRotationUnder(parentTransform == nullptr ? nullptr : &parentPlacement.rotation, world, ownRotation)) Turned();
 }
 void Transform::SetPositionUnder(const WorldPlacement& parentPlacement, Vector3 world) {
-  const Vector3 local = parentTransform == nullptr ? world : parentPlacement.InversePoint(world);
-  if (!SameBits(local, ownPosition)) SetLocalPosition(local);
+  if (PutPositionUnder(parentTransform == nullptr ? nullptr : &parentPlacement, world, ownPosition)) Moved();
 }
 
 void Transform::SetPosition(Vector3 world) {
-  const Vector3 local = parentTransform == nullptr ? world : parentTransform->placement().InversePoint(world);
-  if (!SameBits(local, ownPosition)) SetLocalPosition(local);
+  if (PutPositionUnder(parentTransform == nullptr ? nullptr : &parentTransform->placement(), world, ownPosition)) Moved();
 }
 void Transform::SetRotation(Quaternion world) {
-  const Quaternion local = parentTransform == nullptr ? world : LocalRotation(parentTransform->placement().rotation, world);
-  if (!SameBits(local, ownRotation)) SetLocalRotation(local);
+  if (PutRotationUnder(parentTransform == nullptr ? nullptr : &parentTransform->placement().rotation, world, ownRotation))
+    Turned();
 }
 void Transform::LookAt(Vector3 worldPosition, Vector3 worldUp) {
   SetRotation(Quaternion::LookRotation(worldPosition - position(), worldUp));

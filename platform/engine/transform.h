@@ -2,9 +2,12 @@
 // Placement is kept local to the parent; world values are derived (scale composes per
 // axis, which is exact for the uniform scales the client uses) and kept: each transform
 // keeps its world placement from its first read after a change to it or to one above
-// it, so a read walks up only as far as the first transform that did not move.
+// it, so a read walks up only as far as the first transform that did not move. After a
+// turn of its own alone (what IK does to a bone) only its world rotation is composed
+// anew: its world position and scale do not depend on it.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -70,7 +73,7 @@ class Transform {
   void SetLocalRotation(Quaternion value) {
     if (Holds(value, ownRotation)) return;
     ownRotation = value;
-    Moved();
+    Turned();
   }
   void SetLocalScale(Vector3 value) {
     if (Holds(value, ownScale)) return;
@@ -92,9 +95,9 @@ class Transform {
   WorldPlacement world() const { return placement(); }
   // The world placement as kept: composed from the parent's (WorldPlacement::Child) at
   // the first read after this transform or one above it moved, then read as it is.
-  const WorldPlacement& placement() const { return worldStale ? ComposeWorld() : worldKept; }
+  const WorldPlacement& placement() const { return staleness != kFresh ? ComposeWorld() : worldKept; }
   // The parent's world placement as the parent keeps it (the world's origin for a root).
-  const WorldPlacement& parentWorld() const;
+  const WorldPlacement& parentWorld() const { return parentTransform != nullptr ? parentTransform->placement() : kOrigin; }
   // SetRotation and SetPosition for a caller that holds the parent's world placement.
   void SetRotationUnder(const WorldPlacement& parentPlacement, Quaternion world);
   void SetPositionUnder(const WorldPlacement& parentPlacement, Vector3 world);
@@ -103,17 +106,36 @@ class Transform {
   friend class GameObject;
   friend class Lifecycle;
   friend struct WorldPlacement;  // composes from the local fields as one
+  static constexpr WorldPlacement kOrigin{Vector3{}, Quaternion::Identity(), Vector3::One()};
   template <typename T>
   static bool Holds(const T& value, const T& held) {
     return std::memcmp(&value, &held, sizeof(T)) == 0;
   }
+  // How much of the kept world placement is to be composed anew at the next read. Below
+  // a transform that is stale in any way every transform is kAllStale (one is composed
+  // only from its parent's fresh placement), so kRotationStale tells that nothing above
+  // has moved since the last composition, nor this one's own position or scale: the
+  // kept world position and scale are what a composition would give again.
+  enum Staleness : uint8_t { kFresh, kRotationStale, kAllStale };
   void Moved() {
-    if (!worldStale) MarkStale();
+    if (staleness == kAllStale) return;
+    const bool wasFresh = staleness == kFresh;
+    staleness = kAllStale;
+    if (wasFresh) MarkBelowStale();
   }
-  // This transform's kept world placement and its descendants' are stale. A stale
-  // transform's descendants are all stale (one is composed only from its parent's fresh
-  // placement), so the walk stops at the first stale one on each branch.
-  void MarkStale();
+  void Turned() {
+    if (staleness != kFresh) return;
+    staleness = kRotationStale;
+    MarkBelowStale();
+  }
+  // This transform's kept world placement and its descendants' are all stale.
+  void MarkStale() {
+    staleness = kAllStale;
+    MarkBelowStale();
+  }
+  // Its descendants' are all stale: the walk stops on each branch at the first one that
+  // was already stale (below it all are).
+  void MarkBelowStale();
   const WorldPlacement& ComposeWorld() const;
 
   GameObject* owner = nullptr;
@@ -123,7 +145,7 @@ class Transform {
   Vector3 ownPosition;
   Quaternion ownRotation;
   Vector3 ownScale = Vector3::One();
-  mutable bool worldStale = true;
+  mutable Staleness staleness = kAllStale;
   mutable WorldPlacement worldKept;
 };
 

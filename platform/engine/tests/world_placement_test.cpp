@@ -100,6 +100,37 @@ TEST_F(TransformPlacementTest, KeptPlacementsFollowEveryChangeAboveThem) {
          t.root->SetLocalScale({0.5f, 0.5f, 0.5f});
        }},
       {"a setter on the child's sibling", [](const Tree& t) { t.sibling->SetLocalPosition({-3, 0, 0}); }},
+      // A turn of its own alone composes only the world rotation anew: whatever else moves
+      // before the read must still be composed.
+      {"the child turned, then the parent moved, before any read",
+       [](const Tree& t) {
+         t.child->SetLocalRotation(Quaternion::Euler(0, 0, 50));
+         t.parent->SetLocalPosition({2, 2, 0});
+       }},
+      {"the child turned, then moved and scaled itself, before any read",
+       [](const Tree& t) {
+         t.child->SetLocalRotation(Quaternion::Euler(0, 0, 50));
+         t.child->SetLocalPosition({0, 3, 0});
+         t.child->SetLocalScale({2, 2, 2});
+       }},
+      {"the parent turned, then the child turned, before any read",
+       [](const Tree& t) {
+         t.parent->SetLocalRotation(Quaternion::Euler(25, 0, 0));
+         t.child->SetLocalRotation(Quaternion::Euler(0, 0, 50));
+       }},
+      {"the child turned, read, turned again",
+       [](const Tree& t) {
+         t.child->SetLocalRotation(Quaternion::Euler(0, 0, 50));
+         (void)t.child->rotation();
+         t.child->SetLocalRotation(Quaternion::Euler(-30, 10, 0));
+         (void)t.grandchild->position();
+         t.child->SetRotation(Quaternion::Euler(5, 5, 5));
+       }},
+      {"the child turned, then made a root",
+       [](const Tree& t) {
+         t.child->SetLocalRotation(Quaternion::Euler(0, 0, 50));
+         t.child->SetParent(nullptr, false);
+       }},
       {"the child moved under the other root, world placement kept",
        [](const Tree& t) { t.child->SetParent(t.other, true); }},
       {"the child moved under the other root, local placement kept",
@@ -264,6 +295,9 @@ TEST_F(TransformPlacementTest, PlacementsPointsAndRotationsAreThePlainCompositio
     const Vector3 plainBack{over(turnedBack.x, parent.scale.x), over(turnedBack.y, parent.scale.y),
                             over(turnedBack.z, parent.scale.z)};
     ASSERT_TRUE(same(&back.x, &plainBack.x, 3)) << "round " << round;
+    chain[1]->SetPositionUnder(parent, world);
+    const Vector3 placedUnder = chain[1]->localPosition();
+    ASSERT_TRUE(same(&placedUnder.x, &plainBack.x, 3)) << "round " << round;
     const Quaternion worldRotation{any(), any(), any(), any()};
     chain[1]->SetRotationUnder(parent, worldRotation);
     const Quaternion under = chain[1]->localRotation(), plainUnder = rotation::Product(parent.rotation.Inverse(), worldRotation);
