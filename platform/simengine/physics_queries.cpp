@@ -343,10 +343,11 @@ struct StaticWalks {
 // The static tree's corridors (StaticBVH::Corridor) kept for the walks
 // of casts that are not kept themselves: a bot on the move casts from a
 // little farther each tick, towards a target on the move, along much the
-// same line, as a client's camera and projectiles do from frame to frame. A corridor is made for the cells (of 4 units) the corners of
-// a cast's reach lie in, and serves every cast whose reach has its corners
-// in the same cells, with the same mask and the same take on triggers (the
-// items it holds are those they select), under the same node-layer memo's
+// same line, as a client's camera and projectiles do from frame to frame.
+// A corridor is made for the cells (of 4 units) the corners of a cast's
+// reach lie in, and serves every cast whose reach has its corners in the
+// same cells, with the same mask and the same take on triggers (the items
+// it holds are those they select), under the same node-layer memo's
 // generation, as the walks.
 struct Corridors {
   static constexpr int kCellShift = 18;
