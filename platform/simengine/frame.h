@@ -434,13 +434,20 @@ class Frame {
   template <class K, class V>
   std::vector<std::pair<K, V>> ReadDictionary(DictHandle<K, V> h) const {
     std::vector<std::pair<K, V>> out;
+    ReadDictionaryInto(h, out);
+    return out;
+  }
+  // The same entries into `out`, replacing what it held: a reader that keeps
+  // its vector from frame to frame reads without allocating once it has room.
+  template <class K, class V>
+  void ReadDictionaryInto(DictHandle<K, V> h, std::vector<std::pair<K, V>>& out) const {
+    out.clear();
     const TickHeap::Collection* c = heap_.Get(h.handle);
-    if (!c || c->keySize != sizeof(K) || c->valueSize != sizeof(V)) return out;
+    if (!c || c->keySize != sizeof(K) || c->valueSize != sizeof(V)) return;
     out.reserve(c->count);
     for (uint32_t i = 0; i < c->count; ++i)
       out.emplace_back(*detail::At<K>(heap_.Keys(*c), i),
                        *detail::At<V>(heap_.Values(*c), i));
-    return out;
   }
 
   // The value of the first entry whose key equals `key`, only to read, or

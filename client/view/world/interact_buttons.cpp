@@ -285,8 +285,8 @@ void InteractButtonManager::Offers(const Frame& f, EntityRef local, bool watchin
     Offers(f, local, watchingLocal, {});
     return;
   }
-  const std::vector<std::pair<EntityRef, QBoolean>> reach = f.ReadDictionary(c->currentInteractables());
-  Offers(f, local, watchingLocal, reach);
+  f.ReadDictionaryInto(c->currentInteractables(), localReach_);
+  Offers(f, local, watchingLocal, localReach_);
 }
 
 void InteractButtonManager::Offers(const Frame& f, EntityRef local, bool watchingLocal,
@@ -344,7 +344,8 @@ void InteractButtonManager::Offers(const Frame& f, EntityRef local, bool watchin
 void InteractButtonManager::LootList(const Frame& f, EntityRef watched) {
   const CharacterFields* c = f.Get<CharacterFields>(watched);
   if (c == nullptr) return;
-  LootList(f, *c, f.ReadDictionary(c->currentInteractables()));
+  f.ReadDictionaryInto(c->currentInteractables(), watchedReach_);
+  LootList(f, *c, watchedReach_);
 }
 
 void InteractButtonManager::LootList(const Frame& f, const CharacterFields& watched,
@@ -397,11 +398,11 @@ void InteractButtonManager::OnUpdateView(SimulationRunner& game) {
   // The local character's reach, read once: its offers, and its loot list while it is the
   // one watched.
   const CharacterFields* c = watchingLocal && offerer.IsValid() ? f->Get<CharacterFields>(offerer) : nullptr;
-  const std::vector<std::pair<EntityRef, QBoolean>> reach =
-      c != nullptr ? f->ReadDictionary(c->currentInteractables()) : std::vector<std::pair<EntityRef, QBoolean>>{};
-  Offers(*f, offerer, watchingLocal, reach);
+  if (c != nullptr) f->ReadDictionaryInto(c->currentInteractables(), localReach_);
+  else localReach_.clear();
+  Offers(*f, offerer, watchingLocal, localReach_);
   if (const EntityRef watched = UIManager::Watched(); watched.IsValid()) {
-    if (c != nullptr && watched == offerer) LootList(*f, *c, reach);
+    if (c != nullptr && watched == offerer) LootList(*f, *c, localReach_);
     else LootList(*f, watched);
   }
 }

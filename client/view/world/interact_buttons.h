@@ -97,6 +97,9 @@ class InteractButtonManager final : public ViewCallbacks {
   // The entities a frame's offers visit, in storage kept from frame to frame.
   static constexpr size_t kOfferVisitsRoom = 16;
   std::vector<EntityRef> offerVisits_;
+  // The local character's reach and, while another is watched, the watched one's, as last
+  // read: kept from frame to frame so that reading them does not allocate.
+  std::vector<std::pair<EntityRef, QBoolean>> localReach_, watchedReach_;
   void SetActionIcon(const Frame& f);
   void SetLootIcon(const Frame& f);
   // The buttons belong to the map scene's controls, which a rejoin or the next match

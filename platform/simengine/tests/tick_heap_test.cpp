@@ -48,6 +48,34 @@ TEST(TickHeap, DictionariesKeepInsertionOrderAndUniqueKeys) {
   EXPECT_EQ(d.TryGet(5), nullptr);
 }
 
+// Reading into a kept vector replaces what it held with the entries in their
+// order, empties it for a handle that names no such dictionary, and keeps its
+// room, so a reader that reads every frame allocates only while it grows.
+TEST(TickHeap, ADictionaryReadIntoAKeptVectorReplacesItsEntriesAndKeepsItsRoom) {
+  Frame f;
+  const auto h = f.AllocateDictionary<EntityRef, QBoolean>(2);
+  auto d = f.ResolveDictionary(h);
+  d.Add(EntityRef{4, 1}, QBoolean(true));
+  d.Add(EntityRef{7, 2}, QBoolean(false));
+  const Frame& read = f;
+  std::vector<std::pair<EntityRef, QBoolean>> kept{{EntityRef{9, 9}, QBoolean(true)}, {EntityRef{8, 8}, QBoolean(true)},
+                                                  {EntityRef{6, 6}, QBoolean(true)}};
+  const auto* room = kept.data();
+  read.ReadDictionaryInto(h, kept);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept, read.ReadDictionary(h));
+  EXPECT_EQ(kept[0].first, (EntityRef{4, 1}));
+  EXPECT_FALSE(bool(kept[1].second));
+  EXPECT_EQ(kept.data(), room);
+  read.ReadDictionaryInto(DictHandle<EntityRef, QBoolean>{}, kept);
+  EXPECT_TRUE(kept.empty());
+  const auto list = f.AllocateList<int64_t>();
+  kept.assign(1, {EntityRef{1, 1}, QBoolean(true)});
+  read.ReadDictionaryInto(DictHandle<EntityRef, QBoolean>{list.handle}, kept);
+  EXPECT_TRUE(kept.empty());
+  EXPECT_EQ(kept.data(), room);
+}
+
 // The read-only look-up answers what a walk over the entries would, for
 // every handle a state can hold, without copying the entries out.
 TEST(TickHeap, ADictionaryLookUpFromAConstFrameFindsTheKeysValue) {
