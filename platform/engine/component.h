@@ -105,7 +105,19 @@ class Component : public Object {
   // its object.
   bool ownerActive = false;
   bool framePassesPaused = false;  // its entries in the passes' lists are paused
+  // The engine's per-frame lists hold only the started components that may be called
+  // (see Lifecycle): paused by the lifecycle (a pause asked during a pass may wait for
+  // its end), set aside by a pass that found it inactive, disabled or destroyed (until
+  // it is enabled or activated again), and in its passes' lists now.
+  bool passesPaused = false;
+  bool passesSetAside = false;
+  bool inPassLists = false;
+  uint8_t passBits = 0;  // the FramePass hooks of its class, as registered
   GameObject* owner = nullptr;
+  // Its place in the lifecycle's lists, which are kept by execution order as registered,
+  // then by registration: 0 until registered.
+  uint64_t registration = 0;
+  int registeredOrder = 0;
   static inline uint64_t released = 0;
   std::map<std::string, std::function<void()>, std::less<>> operations;
 };

@@ -1,6 +1,7 @@
 // Internal parts of the engine shared by its source files; game code never includes this.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <memory>
@@ -38,9 +39,14 @@ class Lifecycle {
 
   void RunPendingStarts();
   // A component was enabled, or its object entered the active hierarchy: it may start at
-  // the next pass (see mayStart).
+  // the next pass (see mayStart), or, started, be called again by the passes that set it
+  // aside (only this and a start make a component callable that was not).
   void NoteMayStart(Component& component) {
-    if (!component.started && !component.IsDestroyed()) mayStart.push_back(&component);
+    if (!component.started) {
+      if (!component.IsDestroyed()) mayStart.push_back(&component);
+    } else if (component.passesSetAside) {
+      TakeBack(component);
+    }
   }
   // Active, enabled and started components whose class has one of the passes' hooks:
   // call(component) for each (any callable: the per-frame passes call hundreds of
@@ -53,16 +59,46 @@ class Lifecycle {
   struct Entry {
     std::weak_ptr<Object> weak;
     Component* component;  // null (and weak empty): dropped, awaiting the list's compaction
-    int order;
-    uint8_t passes;  // FramePass bits
-    bool paused;     // in a pass's list: the component paused its frame passes
-    int64_t id;      // the component's InstanceId
+    int order;             // the component's registeredOrder
+    uint8_t passes;        // FramePass bits
+    uint64_t place;        // the component's registration: with order, its place in a list
   };
+  // Every list is in (order, place) order: a component's entry is found by one search.
+  static bool Before(const Entry& e, int order, uint64_t place) {
+    return e.order < order || (e.order == order && e.place < place);
+  }
+  static size_t PlaceOf(const std::vector<Entry>& list, int order, uint64_t place) {
+    return size_t(std::lower_bound(list.begin(), list.end(), std::pair{order, place},
+                                   [](const Entry& e, const auto& key) { return Before(e, key.first, key.second); }) -
+                  list.begin());
+  }
+  uint64_t registrations = 0;
   std::vector<Entry> components;
   // The entries of each per-frame pass (FixedUpdate, Update, LateUpdate), in the same
-  // order as in `components`: most components have none of these hooks, and each pass
-  // walks only those that have its own.
+  // order as in `components`, of only the components that may be called: started, not
+  // paused, and not set aside. Most components have none of these hooks, most of a
+  // match's that have are paused (idle pooled effects) or on inactive pooled objects, and
+  // each pass walks only the few it may call. A pass that finds one it may not call now
+  // (inactive, disabled, destroyed) sets it aside, out of every pass's list, until it is
+  // enabled or activated again (NoteMayStart), so each is looked at once, not every frame.
   std::array<std::vector<Entry>, 3> byPass;
+  // How many registered components have each pass's hook: its list has room for all of
+  // them, so that more becoming callable than ever before takes no memory in a frame.
+  std::array<size_t, 3> withPass{};
+  // Puts the component in, or takes it out of, the lists of its passes as its state asks.
+  void Refile(Component& component);
+  void TakeBack(Component& component) {
+    component.passesSetAside = false;
+    Refile(component);
+    ReachCopies(component);
+  }
+  void SetAside(Component& component) {
+    component.passesSetAside = true;
+    Refile(component);
+  }
+  // A component that may be called again joins the copies the running passes walk too,
+  // where it is missing: the pass calls it when its place is still to come.
+  void ReachCopies(const Component& component);
   // The pass bit of each of byPass's lists.
   static constexpr uint8_t kPassBits[3] = {kFixedUpdatePass, kUpdatePass, kLateUpdatePass};
   static int PassIndex(uint8_t passes) {
@@ -73,11 +109,10 @@ class Lifecycle {
   // Component::PauseFramePasses and ResumeFramePasses: the component's entries in the
   // passes' lists, and (resuming) in the copies the running passes walk. False when the
   // component is in no list.
-  bool SetFramePassesPaused(const Component& component, bool paused);
+  bool SetFramePassesPaused(Component& component, bool paused);
 
  private:
-  // The entry of a component in a list kept in order: looked for by order and id, then
-  // by address (an order that changed, a component made inside another's construction).
+  // The entry of a component in a list, or null.
   static Entry* Find(std::vector<Entry>& list, const Component& component);
   // The entries whose component has not started, in the same order as in `components`
   // (a component never starts twice, so the start passes, twice a frame, walk only
@@ -97,8 +132,7 @@ class Lifecycle {
   std::vector<Component*> mayStart;
   std::vector<Component*> mayStartTaken;  // the pass's own, kept storage
   std::vector<size_t> startPlaces;        // a min-heap of places in `unstarted`
-  // The component's place in `unstarted`: looked for by order and id, then by address
-  // (an order that changed, a component made inside another's construction).
+  // The component's place in `unstarted`.
   std::optional<size_t> UnstartedPlace(const Component& component) const;
   void AddUnstarted(Entry entry);
   // Each running pass walks the list as the pass began (components made during a pass
@@ -109,6 +143,7 @@ class Lifecycle {
   // warm.
   std::deque<std::vector<Entry>> passCopies;  // a deque: growing keeps outer copies in place
   std::vector<const std::vector<Entry>*> passLists;  // per depth: what that pass walks
+  std::vector<const std::vector<Entry>*> passSources;  // per depth: the list it began on
   size_t passDepth = 0;
   struct Snapshot {
     Snapshot(Lifecycle& l, const std::vector<Entry>& list) : owner(l), depth(l.BeginPass(list)) {}
@@ -125,7 +160,9 @@ class Lifecycle {
     if (settleLater) Settle();  // a pass begun now walks the lists as they are
     if (passCopies.size() <= passDepth) passCopies.resize(passDepth + 1);
     if (passLists.size() <= passDepth) passLists.resize(passDepth + 1);
+    if (passSources.size() <= passDepth) passSources.resize(passDepth + 1);
     passLists[passDepth] = &list;
+    passSources[passDepth] = &list;
     return passDepth++;
   }
   // Before the lists change: each running pass that walks one keeps what it held.
@@ -143,25 +180,20 @@ class Lifecycle {
     }
   }
   // A component registered while running passes walk the passes' lists themselves (the
-  // Update pass most often: a match's views are made in its first component) joins those
-  // lists only when the passes end or another begins (Settle), so the running passes walk
-  // on lists that stand still and no copy of hundreds of entries, each with its weak
-  // reference, is made. Pauses asked meanwhile wait too, in the order they came (the
-  // running passes walk the lists as the registration found them, so they still call a
-  // component paused since); a resume is also made at once. A pass that walks
+  // Update pass most often: a match's views are made in its first component) joins them
+  // only once started, so they stand still for it. The running passes walk the lists as
+  // the registration found them: pauses asked meanwhile wait, in the order they came,
+  // until the passes end or another begins (Settle), so those passes still call a
+  // component paused since; a resume is also made at once. A pass that walks
   // `components` is copied at once instead: that list takes the entry as it is registered.
   struct Paused {
-    const Component* component;
-    int order;
-    int64_t id;
-    uint8_t passes;
+    std::weak_ptr<Object> weak;
+    Component* component;
     bool paused;
   };
   bool settleLater = false;
-  std::array<std::vector<Entry>, 3> registeredInPass;
   std::vector<Paused> pausedInPass;
   void Settle();
-  static Entry* Find(std::vector<Entry>& list, const Component* component, int order, int64_t id);
   std::vector<GameObject*> batchObjects;
   std::vector<std::shared_ptr<Object>> graveyard;
   // The components destroyed since the last end of frame. When the components freed
@@ -177,14 +209,14 @@ class Lifecycle {
     std::weak_ptr<Object> weak;
     const Component* component;
     int order;
-    int64_t id;
+    uint64_t place;
     bool started;
   };
   std::vector<Buried> buried;
   std::vector<Buried> gone;
   uint64_t releasedAtPrune = 0;
   void NoteBuried(Component& component) {
-    buried.push_back({component.weak_from_this(), &component, component.ExecutionOrder(), component.InstanceId(),
+    buried.push_back({component.weak_from_this(), &component, component.registeredOrder, component.registration,
                       component.started});
   }
   size_t droppedInComponents = 0, droppedInUnstarted = 0;
@@ -203,29 +235,52 @@ class Lifecycle {
 
 template <class Call>
 void Lifecycle::ForEachLive(uint8_t passes, const Call& call) {
+  // One thread: an entry that has not expired is alive while it is read. No reference
+  // is taken for the call either (two atomic operations per component): a component
+  // destroyed during the pass, by its own call or another's, is kept in the graveyard
+  // until the frame ends (every destruction, scene unloads too, buries what it lets
+  // go), so it stays alive through its call.
   const int one = PassIndex(passes);
-  Snapshot snapshot(*this, one >= 0 ? byPass[size_t(one)] : components);
-  // Only a call changes what the pass walks (a pause or resume in place, or a move to the
-  // copy with the same entries in the same places): the list is read again after each
-  // call alone, so the paused entries (most of a match's: idle pooled effects) cost a
-  // test each.
-  const Entry* entries = snapshot.entries().data();
-  size_t count = snapshot.entries().size();
-  for (size_t i = 0; i < count; ++i) {
-    const Entry& entry = entries[i];
-    if (entry.paused) continue;
-    if (passes != kEveryPass && (entry.passes & passes) == 0) continue;
-    // One thread: an entry that has not expired is alive while it is read. No reference
-    // is taken for the call either (two atomic operations per component): a component
-    // destroyed during the pass, by its own call or another's, is kept in the graveyard
-    // until the frame ends (every destruction, scene unloads too, buries what it lets
-    // go), so it stays alive through its call.
-    if (entry.weak.expired()) continue;
-    Component& c = *entry.component;
-    if (!c.started || !c.isActiveAndEnabled()) continue;
-    call(c);
-    entries = snapshot.entries().data();
-    count = snapshot.entries().size();
+  if (one < 0) {
+    Snapshot snapshot(*this, components);
+    // Only a call changes what the pass walks (a move to the copy with the same entries
+    // in the same places): the list is read again after each call alone.
+    const Entry* entries = snapshot.entries().data();
+    size_t count = snapshot.entries().size();
+    for (size_t i = 0; i < count; ++i) {
+      const Entry& entry = entries[i];
+      if (passes != kEveryPass && (entry.passes & passes) == 0) continue;
+      if (entry.weak.expired()) continue;
+      Component& c = *entry.component;
+      if (!c.started || !c.isActiveAndEnabled()) continue;
+      call(c);
+      entries = snapshot.entries().data();
+      count = snapshot.entries().size();
+    }
+    return;
+  }
+  Snapshot snapshot(*this, byPass[size_t(one)]);
+  // A call, or setting one aside, may take entries out of the list walked or put some in
+  // (a pause, a resume, an activation): the walk goes on after the place of the entry it
+  // was at, which is where it stood when the list is unchanged there.
+  const std::vector<Entry>* list = &snapshot.entries();
+  const Entry* at = list->data();
+  while (at != list->data() + list->size()) {
+    const Entry* const first = list->data();
+    const int order = at->order;
+    const uint64_t place = at->place;
+    if (!at->weak.expired()) {
+      Component& c = *at->component;  // started: the lists hold no other
+      if (c.isActiveAndEnabled())
+        call(c);
+      else
+        SetAside(c);
+    }
+    list = &snapshot.entries();
+    if (list->data() == first && at < list->data() + list->size() && at->place == place)
+      ++at;
+    else
+      at = list->data() + PlaceOf(*list, order, place + 1);
   }
 }
 

@@ -16,7 +16,10 @@ void Lifecycle::InsertInOrder(std::vector<Entry>& list, Entry entry) {
 }
 
 void Lifecycle::Register(Component* component, uint8_t framePasses) {
-  int order = component->ExecutionOrder();
+  const int order = component->ExecutionOrder();
+  component->registeredOrder = order;
+  component->registration = ++registrations;
+  component->passBits = framePasses;
   if (!settleLater && passDepth > 0) {
     bool walksList = false, walksComponents = false;
     for (size_t d = 0; d < passDepth; ++d) {
@@ -28,18 +31,14 @@ void Lifecycle::Register(Component* component, uint8_t framePasses) {
     else
       settleLater = walksList;
   }
-  Entry entry{component->weak_from_this(), component, order, framePasses, false, component->InstanceId()};
+  for (size_t i = 0; i < byPass.size(); ++i)
+    if ((framePasses & kPassBits[i]) != 0 && ++withPass[i] > byPass[i].capacity())
+      byPass[i].reserve(std::max(withPass[i], 2 * byPass[i].capacity()));
+  Entry entry{component->weak_from_this(), component, order, framePasses, component->registration};
   if (inStartPass)
     registeredInStart.push_back(entry);
   else
     AddUnstarted(entry);
-  for (size_t i = 0; i < byPass.size(); ++i)
-    if ((framePasses & kPassBits[i]) != 0) {
-      if (settleLater)
-        registeredInPass[i].push_back(entry);
-      else
-        InsertInOrder(byPass[i], entry);
-    }
   InsertMakingRoom(components, droppedInComponents, std::move(entry));
 }
 
@@ -48,47 +47,67 @@ void Lifecycle::Settle() {
   // lists have changed only by resumes since, which the copies would have had too.
   KeepPassLists();
   settleLater = false;
-  for (size_t i = 0; i < byPass.size(); ++i) {
-    for (Entry& entry : registeredInPass[i]) InsertInOrder(byPass[i], std::move(entry));
-    registeredInPass[i].clear();
-  }
   for (const Paused& p : pausedInPass)
-    for (size_t i = 0; i < byPass.size(); ++i)
-      if ((p.passes & kPassBits[i]) != 0)
-        if (Entry* entry = Find(byPass[i], p.component, p.order, p.id)) entry->paused = p.paused;
+    if (!p.weak.expired()) {
+      p.component->passesPaused = p.paused;
+      Refile(*p.component);
+    }
   pausedInPass.clear();
 }
 
 Lifecycle::Entry* Lifecycle::Find(std::vector<Entry>& list, const Component& component) {
-  return Find(list, &component, component.ExecutionOrder(), component.InstanceId());
+  const size_t at = PlaceOf(list, component.registeredOrder, component.registration);
+  if (at == list.size() || list[at].component != &component) return nullptr;
+  return &list[at];
 }
 
-Lifecycle::Entry* Lifecycle::Find(std::vector<Entry>& list, const Component* component, int order, int64_t id) {
-  auto it = std::lower_bound(list.begin(), list.end(), std::pair{order, id}, [](const Entry& e, const auto& key) {
-    return e.order < key.first || (e.order == key.first && e.id < key.second);
-  });
-  if (it == list.end() || it->component != component || it->id != id)
-    it = std::find_if(list.begin(), list.end(), [&](const Entry& e) { return e.component == component && e.id == id; });
-  return it == list.end() ? nullptr : &*it;
+void Lifecycle::Refile(Component& component) {
+  if (component.passBits == 0) return;
+  const bool callable = component.started && !component.passesPaused && !component.passesSetAside &&
+                        !component.IsDestroyed() && component.registration != 0;
+  if (callable == component.inPassLists) return;
+  component.inPassLists = callable;
+  const int order = component.registeredOrder;
+  const uint64_t place = component.registration;
+  for (size_t i = 0; i < byPass.size(); ++i) {
+    if ((component.passBits & kPassBits[i]) == 0) continue;
+    std::vector<Entry>& list = byPass[i];
+    const size_t at = PlaceOf(list, order, place);
+    const bool there = at < list.size() && list[at].component == &component;
+    if (callable && !there)
+      list.insert(list.begin() + ptrdiff_t(at),
+                  Entry{component.weak_from_this(), &component, order, component.passBits, place});
+    else if (!callable && there)
+      list.erase(list.begin() + ptrdiff_t(at));
+  }
 }
 
-bool Lifecycle::SetFramePassesPaused(const Component& component, bool paused) {
-  // `components` holds every registered component, with the passes whose lists it is in.
-  const Entry* registered = Find(components, component);
-  if (registered == nullptr) return false;
+void Lifecycle::ReachCopies(const Component& component) {
+  if (!component.inPassLists) return;
+  for (size_t d = 0; d < passDepth; ++d) {
+    if (passLists[d] != &passCopies[d]) continue;
+    for (size_t i = 0; i < byPass.size(); ++i) {
+      if (passSources[d] != &byPass[i] || (component.passBits & kPassBits[i]) == 0) continue;
+      std::vector<Entry>& copy = passCopies[d];
+      const size_t at = PlaceOf(copy, component.registeredOrder, component.registration);
+      if (at == copy.size() || copy[at].component != &component)
+        copy.insert(copy.begin() + ptrdiff_t(at), *Find(byPass[i], component));
+    }
+  }
+}
+
+bool Lifecycle::SetFramePassesPaused(Component& component, bool paused) {
+  // `components` holds every registered component.
+  if (Find(components, component) == nullptr) return false;
   if (settleLater) {
-    pausedInPass.push_back({&component, registered->order, registered->id, registered->passes, paused});
+    pausedInPass.push_back({component.weak_from_this(), &component, paused});
     if (paused) return true;
   }
-  for (size_t i = 0; i < byPass.size(); ++i)
-    if ((registered->passes & kPassBits[i]) != 0)
-      if (Entry* entry = Find(byPass[i], component)) entry->paused = paused;
+  component.passesPaused = paused;
+  Refile(component);
   // A running pass that walks a copy of its list calls it from its place on, as it
   // would have had it never paused; pausing takes effect there from the next pass.
-  if (!paused)
-    for (size_t d = 0; d < passDepth; ++d)
-      if (passLists[d] == &passCopies[d])
-        if (Entry* copied = Find(passCopies[d], component)) copied->paused = false;
+  if (!paused) ReachCopies(component);
   return true;
 }
 
@@ -215,15 +234,10 @@ void Lifecycle::DestroyObject(GameObject& object) {
 }
 
 std::optional<size_t> Lifecycle::UnstartedPlace(const Component& component) const {
-  const int order = component.ExecutionOrder();
-  const int64_t id = component.InstanceId();
-  auto it = std::lower_bound(unstarted.begin(), unstarted.end(), std::pair{order, id}, [](const Entry& e, const auto& key) {
-    return e.order < key.first || (e.order == key.first && e.id < key.second);
-  });
-  if (it == unstarted.end() || it->component != &component)
-    it = std::find_if(unstarted.begin(), unstarted.end(), [&](const Entry& e) { return e.component == &component; });
-  if (it == unstarted.end() || it->weak.expired()) return std::nullopt;
-  return size_t(it - unstarted.begin());
+  const size_t at = PlaceOf(unstarted, component.registeredOrder, component.registration);
+  if (at == unstarted.size() || unstarted[at].component != &component || unstarted[at].weak.expired())
+    return std::nullopt;
+  return at;
 }
 
 void Lifecycle::RunPendingStarts() {
@@ -260,6 +274,7 @@ void Lifecycle::RunPendingStarts() {
       auto alive = unstarted[at].weak.lock();
       c.started = true;
       c.Start();
+      Refile(c);  // the passes' lists take it now that it may be called
     }
     anyStarted = true;
     // A started component's entry is dropped at once (its weak reference would keep
@@ -284,17 +299,11 @@ void Lifecycle::RunPendingStarts() {
 }
 
 std::optional<size_t> Lifecycle::Drop(std::vector<Entry>& list, const Buried& g) {
-  auto it = std::lower_bound(list.begin(), list.end(), g, [](const Entry& e, const Buried& b) {
-    return e.order < b.order || (e.order == b.order && e.id < b.id);
-  });
-  // Out of that order (an order that changed, a component made inside another's
-  // construction): found by address instead.
-  if (it == list.end() || it->component != g.component)
-    it = std::find_if(list.begin(), list.end(), [&](const Entry& e) { return e.component == g.component; });
-  if (it == list.end()) return std::nullopt;
-  it->weak.reset();
-  it->component = nullptr;
-  return size_t(it - list.begin());
+  const size_t at = PlaceOf(list, g.order, g.place);
+  if (at == list.size() || list[at].component != g.component) return std::nullopt;
+  list[at].weak.reset();
+  list[at].component = nullptr;
+  return at;
 }
 
 void Lifecycle::Compact(std::vector<Entry>& list, size_t from) {
@@ -351,20 +360,26 @@ void Lifecycle::EndOfFrame() {
     for (auto& list : byPass) prune(list);
     prune(unstarted);
     droppedInComponents = droppedInUnstarted = 0;
+    withPass.fill(0);
+    for (const Entry& e : components)
+      for (size_t i = 0; i < byPass.size(); ++i) withPass[i] += (e.passes & kPassBits[i]) != 0 ? 1 : 0;
     return;
   }
   std::array<size_t, 3> firstInPass;
   firstInPass.fill(SIZE_MAX);
   for (const Buried& g : gone) {
-    // Register puts each component in `components`, and in each pass's list its class
-    // has a hook for (the bits kept there); it stays in `unstarted` until it starts.
+    // Register puts each component in `components`, and a start in each pass's list its
+    // class has a hook for (the bits kept there) while it may be called; it stays in
+    // `unstarted` until it starts.
     const std::optional<size_t> at = Drop(components, g);
     if (!at) continue;  // never registered: in no list
     ++droppedInComponents;
     const uint8_t bits = components[*at].passes;
     for (size_t i = 0; i < byPass.size(); ++i)
-      if ((bits & kPassBits[i]) != 0)
+      if ((bits & kPassBits[i]) != 0) {
+        --withPass[i];
         if (const std::optional<size_t> in = Drop(byPass[i], g)) firstInPass[i] = std::min(firstInPass[i], *in);
+      }
     if (!g.started && Drop(unstarted, g)) ++droppedInUnstarted;
   }
   // The passes' lists (which a pass copies when a component is made during it) are

@@ -759,6 +759,81 @@ TEST_F(ObjectsTest, APauseEndsWhenEnabledAgainAndADestroyedComponentStaysUncalle
   }
 }
 
+// A pass leaves out of its lists the components it finds it may not call; one disabled
+// or deactivated in any way is called again once enabled or activated, in the pass that
+// does it when its place is still to come (also when the pass walks a copy of its list:
+// a component was made during it), and one switched off ahead of the pass is not called.
+TEST_F(ObjectsTest, AComponentSwitchedDuringAPassIsCalledOnlyWhenOnAtItsPlace) {
+  struct Switcher : Component {
+    explicit Switcher(Strings& s) : out(s) {}
+    void Update() override {
+      out.push_back("switcher.Update");
+      if (act) act();
+      act = nullptr;
+    }
+    // Asked for by a focus change: makes a component, so the running pass walks a copy.
+    void OnApplicationFocus(bool) override { gameObject()->AddComponent<Component>(); }
+    Strings& out;
+    std::function<void()> act;
+  };
+  const std::pair<const char*, std::function<void(Journal&, GameObject&, bool)>> toggles[] = {
+      {"component", [](Journal& j, GameObject&, bool on) { j.SetEnabled(on); }},
+      {"object", [](Journal& j, GameObject&, bool on) { j.gameObject()->SetActive(on); }},
+      {"parent", [](Journal& j, GameObject& hidden, bool on) { j.transform().SetParent(on ? nullptr : &hidden.transform()); }},
+  };
+  auto passes = [&] {
+    Strings out;
+    for (const auto& line : log)
+      if (line.ends_with("Update")) out.push_back(line);
+    log.clear();
+    return out;
+  };
+  for (const auto& [what, toggle] : toggles)
+    for (bool offBefore : {false, true})
+      for (bool copied : {false, true}) {
+        SCOPED_TRACE(std::string(what) + (offBefore ? ", off a frame before" : ", off in the pass") +
+                     (copied ? ", walking a copy" : ""));
+        GameObject* hidden = GameObject::Create("hidden");
+        hidden->SetActive(false);
+        Journal* before = GameObject::Create("before")->AddComponent<Journal>(log, "before");
+        Switcher* switcher = GameObject::Create("switcher")->AddComponent<Switcher>(log);
+        Journal* after = GameObject::Create("after")->AddComponent<Journal>(log, "after");
+        auto both = [&](bool on) {
+          toggle(*before, *hidden, on);
+          toggle(*after, *hidden, on);
+        };
+        Frame();
+        log.clear();
+        if (offBefore) {
+          both(false);
+          Frame();
+          EXPECT_EQ(passes(), (Strings{"switcher.Update"}));
+        }
+        switcher->act = [&] {
+          if (copied) engine->SetApplicationFocus(true);
+          if (!offBefore) both(false);
+          both(true);
+        };
+        Frame();
+        Strings on{"switcher.Update", "after.Update", "before.LateUpdate", "after.LateUpdate"};
+        if (!offBefore) on.insert(on.begin(), "before.Update");  // still on at its place
+        EXPECT_EQ(passes(), on);
+        switcher->act = [&] { both(false); };
+        Frame();
+        EXPECT_EQ(passes(), (Strings{"before.Update", "switcher.Update"}));
+        both(true);
+        Frame();
+        EXPECT_EQ(passes(), (Strings{"before.Update", "switcher.Update", "after.Update", "before.LateUpdate",
+                                     "after.LateUpdate"}));
+        for (Component* c : {static_cast<Component*>(before), static_cast<Component*>(switcher),
+                             static_cast<Component*>(after)})
+          Object::Destroy(c->gameObject());
+        Object::Destroy(hidden);
+        Frame();
+        log.clear();
+      }
+}
+
 TEST_F(ObjectsTest, ComponentsSearchTheTree) {
   GameObject* root = GameObject::Create("root");
   GameObject* child = GameObject::Create("child", &root->transform());
