@@ -16,10 +16,6 @@
 
 namespace ht {
 
-namespace {
-constexpr size_t kSpareViewNodesMadeAhead = 256;
-}  // namespace
-
 void EntityView::OnDestroy() {
   if (binding_ != nullptr) ++binding_->viewsDestroyed_;
 }
@@ -33,15 +29,25 @@ void EntityViewBinding::AddTemplate(std::string prefabPath, Selector selects) {
   walkedVerified_ = walkedPredicted_ = {};
 }
 
+EntityViewBinding::BoundList::iterator EntityViewBinding::LowerBound(EntityRef entity) {
+  return std::lower_bound(views_.begin(), views_.end(), entity,
+                          [](const Bound& b, EntityRef e) { return b.entity < e; });
+}
+
+EntityViewBinding::BoundList::const_iterator EntityViewBinding::LowerBound(EntityRef entity) const {
+  return std::lower_bound(views_.begin(), views_.end(), entity,
+                          [](const Bound& b, EntityRef e) { return b.entity < e; });
+}
+
 EntityView* EntityViewBinding::ViewOf(EntityRef entity) const {
-  auto it = views_.find(entity);
-  return it == views_.end() ? nullptr : it->second.Get();
+  auto it = LowerBound(entity);
+  return it == views_.end() || it->entity != entity ? nullptr : it->view.Get();
 }
 
 std::vector<EntityView*> EntityViewBinding::Views() const {
   std::vector<EntityView*> out;
-  for (const auto& [entity, view] : views_)
-    if (EntityView* v = view.Get()) out.push_back(v);
+  for (const Bound& b : views_)
+    if (EntityView* v = b.view.Get()) out.push_back(v);
   return out;
 }
 
@@ -57,13 +63,7 @@ void EntityViewBinding::Attach(SimulationRunner& game) {
 void EntityViewBinding::Started(bool resync) {
   if (game_ == nullptr) return;
   CreateMissing();
-  // Map nodes for the views the match makes later (pick-ups come and go all match long,
-  // and their most at once grows with the fights), made now rather than in its middle.
-  spareViewNodes_.reserve(kSpareViewNodes);
-  for (ViewMap made; spareViewNodes_.size() < kSpareViewNodesMadeAhead;) {
-    made.emplace(EntityRef{}, nullptr);
-    spareViewNodes_.push_back(made.extract(made.begin()));
-  }
+  views_.reserve(views_.size() + kViewsMadeRoomFor);
   ViewCallbacks::CallAll(resync ? ViewCallbacks::Kind::GameResync : ViewCallbacks::Kind::GameStart, *game_);
 }
 
@@ -89,7 +89,7 @@ void EntityViewBinding::CreateMissing() {
                                                    (predictedAdvanced && sameLayout(*predicted, walkedPredicted_)));
   const bool mayBeLost = lostMatters && (viewsDestroyed_ != viewsDestroyedSeen_ || unwokenViewBound_);
   const bool viewLost =
-      mayBeLost && std::any_of(views_.begin(), views_.end(), [](const auto& v) { return v.second.Get() == nullptr; });
+      mayBeLost && std::any_of(views_.begin(), views_.end(), [](const Bound& b) { return b.view.Get() == nullptr; });
   if (lostMatters && !viewLost) viewsDestroyedSeen_ = viewsDestroyed_;
   if (verifiedAdvanced) {
     seenVerified_ = verified;
@@ -122,15 +122,16 @@ void EntityViewBinding::CreateMissing(const Frame& frame, Walked& walked, bool v
   for (int i = 0, n = frame.EntityCapacity(); i < n; ++i) {
     const EntityRef e = frame.EntityAt(i);
     if (!e.IsValid()) continue;
-    while (view != views_.end() && view->first < e) ++view;
-    if (view != views_.end() && view->first == e && view->second.Get() != nullptr) continue;
+    while (view != views_.end() && view->entity < e) ++view;
+    if (view != views_.end() && view->entity == e && view->view.Get() != nullptr) continue;
     if (failed_.contains(e)) continue;
     for (const Template& t : templates_) {
       if (!t.Selects(frame, e)) continue;
       Bind(t, e);
       // Binding wakes the view's components: the place beside the walk is found again
       // rather than trusted.
-      view = views_.upper_bound(e);
+      view = std::upper_bound(views_.begin(), views_.end(), e,
+                              [](EntityRef e, const Bound& b) { return e < b.entity; });
       break;
     }
   }
@@ -145,11 +146,12 @@ void EntityViewBinding::CreateMissingAmongHolders(const Frame& frame) {
   for (const Template& t : templates_)
     for (EntityRef e : t.holders(frame)) holders_[size_t(e.index) / 64] |= uint64_t{1} << (e.index % 64);
   unviewed_.assign(holders_.begin(), holders_.end());
-  for (const auto& [e, ref] : views_) {
+  for (const Bound& b : views_) {
+    const EntityRef e = b.entity;
     const size_t word = size_t(e.index) / 64;
     const uint64_t bit = uint64_t{1} << (e.index % 64);
     // A holder is the frame's live entity in its slot.
-    if (word < words && (unviewed_[word] & bit) != 0 && frame.Exists(e) && ref.Get() != nullptr)
+    if (word < words && (unviewed_[word] & bit) != 0 && frame.Exists(e) && b.view.Get() != nullptr)
       unviewed_[word] &= ~bit;
   }
   bool bound = false;
@@ -161,8 +163,8 @@ void EntityViewBinding::CreateMissingAmongHolders(const Frame& frame) {
       if (bound) {
         // Binding wakes the view's components: the later holders' views are looked up
         // afresh rather than trusted.
-        auto it = views_.find(e);
-        if (it != views_.end() && it->second.Get() != nullptr) continue;
+        auto it = LowerBound(e);
+        if (it != views_.end() && it->entity == e && it->view.Get() != nullptr) continue;
       }
       if (failed_.contains(e)) continue;
       for (const Template& t : templates_) {
@@ -186,17 +188,9 @@ void EntityViewBinding::Bind(const Template& t, EntityRef entity) {
   view->game_ = game_;
   view->binding_ = this;
   view->templatePath_ = t.path;
-  if (auto it = views_.find(entity); it != views_.end()) {
-    it->second = view;
-  } else if (!spareViewNodes_.empty()) {
-    ViewMap::node_type node = std::move(spareViewNodes_.back());
-    spareViewNodes_.pop_back();
-    node.key() = entity;
-    node.mapped() = view;
-    views_.insert(std::move(node));
-  } else {
-    views_.emplace(entity, view);
-  }
+  auto at = LowerBound(entity);
+  if (at == views_.end() || at->entity != entity) at = views_.insert(at, Bound{entity});
+  *at = Bound{entity, view, view, &view->transform()};
   view->onBound.Invoke(*view);
   if (!view->awoken_) unwokenViewBound_ = true;
 }
@@ -208,25 +202,27 @@ float ToFloat(FP value) { return float(value.raw) / 65536.f; }
 }  // namespace
 
 // The object stands where its entity is in `from`.
-void EntityViewBinding::Place(EntityView& view, const Frame& from) {
-  const Transform3D* t = from.Get<Transform3D>(view.Entity());
+void EntityViewBinding::Place(Bound& bound, const Frame& from) {
+  const Transform3D* t = from.Get<Transform3D>(bound.entity);
   if (t == nullptr) return;
-  Transform& object = view.transform();
+  Transform& object = *bound.object;
   // The same bits give the same floats, which a root object that still holds them would
   // only be set to again (the setters change nothing then).
   static_assert(std::has_unique_object_representations_v<Transform3D>);
-  if (const std::optional<EntityView::Placed>& last = view.placed_;
-      last && std::memcmp(t, &last->from, sizeof *t) == 0 && object.parent() == nullptr) {
+  if (bound.placed && std::memcmp(t, &bound.from, sizeof *t) == 0 && object.parent() == nullptr) {
     const Vector3 p = object.localPosition();
     const Quaternion r = object.localRotation();
-    if (std::memcmp(&p, &last->position, sizeof p) == 0 && std::memcmp(&r, &last->rotation, sizeof r) == 0) return;
+    if (std::memcmp(&p, &bound.position, sizeof p) == 0 && std::memcmp(&r, &bound.rotation, sizeof r) == 0) return;
   }
   const Vector3 position{ToFloat(t->position.X), ToFloat(t->position.Y), ToFloat(t->position.Z)};
   const Quaternion rotation{ToFloat(t->rotation.X), ToFloat(t->rotation.Y), ToFloat(t->rotation.Z),
                             ToFloat(t->rotation.W)};
   object.SetPosition(position);
   object.SetRotation(rotation);
-  view.placed_ = EntityView::Placed{*t, position, rotation};
+  bound.placed = true;
+  bound.from = *t;
+  bound.position = position;
+  bound.rotation = rotation;
 }
 
 void EntityViewBinding::Update() {
@@ -234,31 +230,41 @@ void EntityViewBinding::Update() {
   CreateMissing();
   const Frame* verified = game_->VerifiedFrame();
   const Frame* predicted = game_->PredictedFrame();
-  for (auto it = views_.begin(); it != views_.end();) {
+  // Only a destroy counted since the last update found them all live can have taken a
+  // view (one that never woke would not be counted).
+  const uint64_t destroyedBefore = viewsDestroyed_;
+  const bool askAll = unwokenViewBound_ || destroyedBefore != viewsDestroyedPlaced_;
+  bool anyGone = false;
+  for (size_t i = 0; i < views_.size(); ++i) {
+    Bound& bound = views_[i];
+    const EntityRef entity = bound.entity;
     // The predicted frame's placement, the verified one's while the prediction does not
     // have the entity.
-    const Frame* from = predicted != nullptr && predicted->Exists(it->first) ? predicted
-                        : verified != nullptr && verified->Exists(it->first) ? verified
-                                                                             : nullptr;
-    EntityView* view = it->second.Get();
+    const Frame* from = predicted != nullptr && predicted->Exists(entity) ? predicted
+                        : verified != nullptr && verified->Exists(entity) ? verified
+                                                                          : nullptr;
+    // A view's destroy (of another view's object below it, say) may come in the middle.
+    EntityView* view = askAll || viewsDestroyed_ != destroyedBefore ? bound.view.Get() : bound.raw;
     if (from != nullptr && view != nullptr) {
-      Place(*view, *from);
-      ++it;
+      Place(bound, *from);
       continue;
     }
     // Gone with its entity, or destroyed from outside (made again while the entity lives).
+    // The entry stays, marked, until the walk's end: what the view's destroy calls finds
+    // no view of the entity there.
+    bound.raw = nullptr;
+    anyGone = true;
     if (view != nullptr) {
       view->game_ = nullptr;
       view->binding_ = nullptr;
       if (!view->stayWhile || !view->stayWhile()) Object::Destroy(view->gameObject());
       else leaving_.emplace_back(view);
+      i = size_t(LowerBound(entity) - views_.begin());
     }
-    ViewMap::node_type node = views_.extract(it++);
-    if (spareViewNodes_.size() < kSpareViewNodes) {
-      node.mapped() = nullptr;  // a kept reference would keep the gone view's block from reuse
-      spareViewNodes_.push_back(std::move(node));
-    }
+    views_[i].view = nullptr;
   }
+  if (anyGone) std::erase_if(views_, [](const Bound& b) { return b.raw == nullptr; });
+  if (viewsDestroyed_ == destroyedBefore) viewsDestroyedPlaced_ = destroyedBefore;
   std::erase_if(leaving_, [](const Ref<EntityView>& ref) {
     EntityView* view = ref.Get();
     if (view != nullptr && view->stayWhile && view->stayWhile()) return false;
@@ -278,7 +284,7 @@ void EntityViewBinding::Detach() {
     events->Unsubscribe(subscription_);
   subscription_ = 0;
   game_ = nullptr;
-  viewsDestroyed_ = viewsDestroyedSeen_ = 0;
+  viewsDestroyed_ = viewsDestroyedSeen_ = viewsDestroyedPlaced_ = 0;
   unwokenViewBound_ = false;
   if (!Engine::Exists()) {  // the engine went first, and its objects with it
     views_.clear();
@@ -287,8 +293,8 @@ void EntityViewBinding::Detach() {
     return;
   }
   ViewCallbacks::CallAll(ViewCallbacks::Kind::GameDestroyed, game);
-  for (auto& [entity, ref] : views_) {
-    if (EntityView* view = ref.Get()) {
+  for (const Bound& b : views_) {
+    if (EntityView* view = b.view.Get()) {
       view->game_ = nullptr;
       view->binding_ = nullptr;
       Object::Destroy(view->gameObject());

@@ -26,8 +26,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -75,15 +73,6 @@ class EntityView final : public Component {
   EntityViewBinding* binding_ = nullptr;
   bool awoken_ = false;
   std::string templatePath_;
-  // What the binding last placed the object from (its entity's transform bits) and the
-  // local placement it gave a root object: placed again from the same bits while still
-  // there, it is left alone (most views are of things that stand still).
-  struct Placed {
-    Transform3D from;
-    Vector3 position;
-    Quaternion rotation;
-  };
-  std::optional<Placed> placed_;
 };
 
 class EntityViewBinding {
@@ -159,16 +148,36 @@ class EntityViewBinding {
   void CreateMissing(const Frame& frame, Walked& walked, bool viewLost);
   void CreateMissingAmongHolders(const Frame& frame);
   void Bind(const Template& t, EntityRef entity);
-  static void Place(EntityView& view, const Frame& from);
+  // One view of the binding, kept in entity order. What a frame's update reads of it lies
+  // here rather than on the view's object: most views are of things that stand still, and
+  // telling that from these bytes spares a visit to each view's blocks.
+  struct Bound {
+    EntityRef entity;
+    // The view, and a reference that tells whether it still lives; null: going (its
+    // entity went, or the view was destroyed from outside).
+    EntityView* raw = nullptr;
+    Ref<EntityView> view;
+    // The view's object's transform (it lives as long as the view's object does).
+    Transform* object = nullptr;
+    // What the binding last placed the object from (its entity's transform bits) and the
+    // local placement it gave a root object: placed again from the same bits while still
+    // there, it is left alone.
+    bool placed = false;
+    Transform3D from;
+    Vector3 position;
+    Quaternion rotation;
+  };
+  using BoundList = std::vector<Bound>;
+  BoundList::iterator LowerBound(EntityRef entity);
+  BoundList::const_iterator LowerBound(EntityRef entity) const;
+  static void Place(Bound& bound, const Frame& from);
   void OnEvent(const EventBase& event);
 
   std::vector<Template> templates_;
-  using ViewMap = std::map<EntityRef, Ref<EntityView>>;
-  ViewMap views_;
-  // The map's nodes of gone entities' views, for the next ones (pick-ups come and go
-  // all match long); at most kSpareViewNodes.
-  static constexpr size_t kSpareViewNodes = 256;
-  std::vector<ViewMap::node_type> spareViewNodes_;
+  BoundList views_;
+  // Room made ahead for views the match makes later (pick-ups come and go all match long,
+  // and their most at once grows with the fights), rather than in its middle.
+  static constexpr size_t kViewsMadeRoomFor = 256;
   std::vector<Ref<EntityView>> leaving_;  // views of gone entities finishing what they show
   std::set<EntityRef> failed_;  // entities whose template could not be instantiated
   // A walk among holders: a bit per entity slot of the frame, for the entities that hold
@@ -178,6 +187,9 @@ class EntityViewBinding {
   // when the views were last all found live: only a destroy since can have left a view
   // lost, unless a view never woke (then it would not have told).
   uint64_t viewsDestroyed_ = 0, viewsDestroyedSeen_ = 0;
+  // The same count when the last update found every view live: while it stands (and
+  // every view woke), each view is live still and its references are not asked.
+  uint64_t viewsDestroyedPlaced_ = 0;
   bool unwokenViewBound_ = false;
   SimulationRunner* game_ = nullptr;
   int subscription_ = 0;

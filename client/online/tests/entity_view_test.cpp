@@ -247,6 +247,21 @@ TEST_F(EntityViewTest, AViewDestroyedFromOutsideIsMadeAgainAwakeOrNot) {
   }
 }
 
+// A view whose object goes with another view's (a child of it) in the middle of an update
+// is not kept as if it still lived.
+TEST_F(EntityViewTest, AViewThatGoesWithAnotherViewsObjectIsNotKept) {
+  ASSERT_TRUE(runner.Start(SimStartDescription{}, "Game", nullptr));
+  RunTo(8);
+  std::vector<EntityView*> views = runner.views.Views();
+  ASSERT_EQ(views.size(), 2u);
+  // The first beacon (made first, so first in entity order) goes at tick 9.
+  views[1]->transform().SetParent(&views[0]->transform());
+  Ref<GameObject> child = views[1]->gameObject();
+  RunTo(9);
+  EXPECT_EQ(child, nullptr);
+  EXPECT_EQ(runner.views.ViewCount(), int(runner.views.Views().size()));
+}
+
 // A beacon that stands at (1, 2, 3) turned a quarter about up from tick 2 and steps to
 // x = 5 at tick 20.
 class StandingSystem : public SystemBase {
