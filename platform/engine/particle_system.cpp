@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "platform/engine/clock.h"
@@ -24,6 +25,31 @@ void ForEachSystemBelow(const GameObject& object, const Each& each) {
     if (auto* p = ComponentCast<ParticleSystem>(c.get()); p != nullptr && !c->IsDestroyed()) each(*p);
   const Transform& t = object.transform();
   for (int i = 0; i < t.childCount(); ++i) ForEachSystemBelow(*t.GetChild(i)->gameObject(), each);
+}
+
+// The most steps a particle's age is counted for; one that lives longer ages by adding.
+constexpr uint32_t kMostCountedSteps = 1u << 12;
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The age after `count` steps of `length` from 0, summed as Update adds them.
+float AgeAfter(uint32_t count, float length) {
+  float age = 0;
+  for (uint32_t i = 0; i < count; ++i) age += length;
+  return age;
+}
+
+// The first count of steps of `length` whose sum from 0 reaches `lifetime` (where Update
+// drops a particle), or 0 for none within kMostCountedSteps. A sum of positive steps never
+// falls, so every later count reaches it too.
+uint32_t StepsToSpend(float length, float lifetime) {
+  if (!(length > 0)) return 0;
+  float age = 0;
+  for (uint32_t count = 1; count <= kMostCountedSteps; ++count) {
+    age += length;
+    if (age >= lifetime) return count;
+  }
+  return 0;
 }
 }  // namespace
 
@@ -67,10 +93,36 @@ ParticleSystem::~ParticleSystem() {
   RecycledStorage<std::vector<Particle>>::Keep(std::move(live));
 }
 
+const std::vector<ParticleSystem::Particle>& ParticleSystem::particles() const {
+  SumAges();
+  return live;
+}
+
+void ParticleSystem::SumAges() const {
+  if (!countingSteps) return;
+  for (Particle& p : live) p.age = stepKnown ? AgeAfter(steps - p.emittedAt, stepLength) : 0.f;
+}
+
+void ParticleSystem::AgeByAdding() {
+  SumAges();
+  countingSteps = false;
+}
+
 void ParticleSystem::Spawn(int count) {
   ResumeFramePasses();
   int room = std::max(0, maxParticles - particleCount());
   count = std::min(std::max(count, 0), room);
+  if (count > 0) {
+    if (live.empty()) {
+      // A new list: its ages are counted in steps again, of the next step's length.
+      countingSteps = true;
+      stepKnown = false;
+      steps = 0;
+      stepLifetime = startLifetime;
+    } else if (countingSteps && !SameBits(startLifetime, stepLifetime)) {
+      AgeByAdding();
+    }
+  }
   Vector3 at = transform().position();
   // An impact's burst is a few particles at once, an effect short-lived: its room comes
   // from a gone system's when it has none.
@@ -85,7 +137,7 @@ void ParticleSystem::Spawn(int count) {
         std::clamp(std::ceil(rateOverTime * startLifetime) + 1, 0.0f, float(std::max(maxParticles, 0)));
     live.reserve(std::max({live.capacity() * 2, live.size() + size_t(count), size_t(steady)}));
   }
-  for (int i = 0; i < count; ++i) live.push_back({at, startColor, 0, startLifetime});
+  for (int i = 0; i < count; ++i) live.push_back({at, startColor, 0, startLifetime, steps});
 }
 
 void ParticleSystem::Update() {
@@ -96,23 +148,49 @@ void ParticleSystem::Update() {
     return;
   }
   const float dt = Time::DeltaTime();
-  // Aged and the spent ones dropped in one pass, the others keeping their order: nothing
-  // moves before the first spent one.
-  const size_t n = live.size();
-  size_t i = 0;
-  for (; i < n; ++i) {
-    Particle& p = live[i];
-    p.age += dt;
-    if (p.age >= p.lifetime) break;
+  if (countingSteps && !live.empty() && (!stepKnown || !SameBits(dt, stepLength))) {
+    if (stepKnown) {
+      AgeByAdding();  // a step of another length
+    } else {
+      if (!spendKnown || !SameBits(spendLength, dt) || !SameBits(spendLifetime, stepLifetime)) {
+        stepsToSpend = StepsToSpend(dt, stepLifetime);
+        spendLength = dt;
+        spendLifetime = stepLifetime;
+        spendKnown = true;
+      }
+      if (stepsToSpend == 0) {
+        AgeByAdding();
+      } else {
+        stepKnown = true;
+        stepLength = dt;
+      }
+    }
   }
-  if (i < n) {
-    size_t kept = i;
-    for (++i; i < n; ++i) {
+  if (countingSteps) {
+    // The spent ones are the oldest, at the front: the others have lived fewer steps.
+    ++steps;
+    size_t spent = 0;
+    while (spent < live.size() && steps - live[spent].emittedAt >= stepsToSpend) ++spent;
+    if (spent > 0) live.erase(live.begin(), live.begin() + std::ptrdiff_t(spent));
+  } else {
+    // Aged and the spent ones dropped in one pass, the others keeping their order: nothing
+    // moves before the first spent one.
+    const size_t n = live.size();
+    size_t i = 0;
+    for (; i < n; ++i) {
       Particle& p = live[i];
       p.age += dt;
-      if (!(p.age >= p.lifetime)) live[kept++] = p;
+      if (p.age >= p.lifetime) break;
     }
-    live.resize(kept);
+    if (i < n) {
+      size_t kept = i;
+      for (++i; i < n; ++i) {
+        Particle& p = live[i];
+        p.age += dt;
+        if (!(p.age >= p.lifetime)) live[kept++] = p;
+      }
+      live.resize(kept);
+    }
   }
 
   if (emitting) {

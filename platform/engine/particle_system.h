@@ -12,8 +12,17 @@
 // Particles age in world space while the object is active and the component enabled. A
 // system that does not loop stops emitting after `duration` and stops playing once its
 // last particle is gone.
+//
+// A particle's age is its frame steps summed in float from 0, step by step. While every
+// live particle has the same lifetime and every step the same length (a looping effect
+// under the fixed frame step), a particle's age follows from the count of steps it has
+// lived, and it is spent at the first count whose sum reaches its lifetime: the system
+// then counts steps instead of adding to every particle, and drops the spent ones (the
+// oldest) from the front. The ages are summed when read, or when a step of another length
+// or a particle of another lifetime comes, from then on step by step again.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -28,6 +37,7 @@ class ParticleSystem : public Component {
     Color color;
     float age = 0;
     float lifetime = 1;
+    uint32_t emittedAt = 0;  // the system's step count at its birth (see Update)
   };
 
   ParticleSystem() = default;
@@ -40,7 +50,7 @@ class ParticleSystem : public Component {
   bool isPlaying() const { return playing; }
   bool isEmitting() const { return emitting; }
   int particleCount() const { return static_cast<int>(live.size()); }
-  const std::vector<Particle>& particles() const { return live; }
+  const std::vector<Particle>& particles() const;
   float time() const { return playTime; }  // seconds into the current duration
 
   float startLifetime = 1;
@@ -59,12 +69,29 @@ class ParticleSystem : public Component {
   void StopPlaying();
   void RemoveParticles() { live.clear(); }
   void Spawn(int count);
+  // Each particle's age from its steps lived (ages counted in steps), written over `age`.
+  void SumAges() const;
+  // From steps counted to ages added step by step.
+  void AgeByAdding();
 
   bool playing = false;
   bool emitting = false;
   float playTime = 0;
   float emitDebt = 0;  // fractional particles owed by the rate
-  std::vector<Particle> live;
+  mutable std::vector<Particle> live;  // ages summed in place when read (SumAges)
+  // While countingSteps, every live particle has lifetime `stepLifetime` and has aged
+  // only by steps of `stepLength` (none yet while !stepKnown), `steps` of them counted
+  // since the list was last empty; one lives `steps - emittedAt` steps and is spent after
+  // `stepsToSpend`.
+  bool countingSteps = true;
+  bool stepKnown = false;
+  float stepLength = 0;
+  float stepLifetime = 0;
+  uint32_t steps = 0;
+  uint32_t stepsToSpend = 0;
+  // The length and lifetime `stepsToSpend` was found for (it is found again only for others).
+  float spendLength = 0, spendLifetime = 0;
+  bool spendKnown = false;
 };
 
 }  // namespace ht

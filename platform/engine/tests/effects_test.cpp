@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <set>
 #include <string>
@@ -156,6 +158,77 @@ TEST_F(EffectsTest, ALoopingEffectsListIsMadeOnceForWhatItKeepsAlive) {
   }
   EXPECT_EQ(most, 25);
   for (Particles& list : kept) RecycledStorage<Particles>::Keep(std::move(list));
+}
+
+// Ages counted in steps (a fixed step, one lifetime) against ages added to each particle
+// at every step, as a list of them ages by hand: the same particles, in the same order,
+// with the same ages to the bit, whether read every frame or only at the end, across a
+// change of step (to another length, to a paused clock), of lifetime, a clear, and lives
+// of no length or past what is counted.
+TEST_F(EffectsTest, ParticlesAgeAsIfEachAddedEveryStep) {
+  struct Case {
+    const char* name;
+    int frames;
+    int emitEvery, emitCount;
+    float lifetime, laterLifetime;  // the later one from frame `changesAt` on
+    double step, laterStep;         // likewise
+    int changesAt;
+    int clearAt;  // -1: never
+    bool readEachFrame;
+  };
+  const Case cases[] = {
+      {"a steady stream", 240, 2, 1, 0.8f, 0.8f, 1.0 / 60, 1.0 / 60, -1, -1, false},
+      {"a steady stream, read", 240, 2, 1, 0.8f, 0.8f, 1.0 / 60, 1.0 / 60, -1, -1, true},
+      {"bursts", 200, 37, 5, 0.3f, 0.3f, 1.0 / 60, 1.0 / 60, -1, -1, false},
+      {"bursts, a longer step", 200, 37, 5, 0.3f, 0.3f, 1.0 / 60, 1.0 / 30, 60, -1, true},
+      {"a longer step", 200, 3, 2, 0.8f, 0.8f, 1.0 / 60, 1.0 / 30, 100, -1, false},
+      {"a longer step, read", 200, 3, 2, 0.8f, 0.8f, 1.0 / 60, 1.0 / 30, 100, -1, true},
+      {"a paused clock", 200, 3, 1, 0.5f, 0.5f, 1.0 / 60, 0, 90, -1, false},
+      {"a shorter lifetime", 200, 4, 1, 0.9f, 0.2f, 1.0 / 60, 1.0 / 60, 50, -1, false},
+      {"a longer lifetime, read", 200, 4, 1, 0.2f, 0.7f, 1.0 / 60, 1.0 / 60, 50, -1, true},
+      {"cleared", 200, 2, 1, 0.8f, 0.8f, 1.0 / 60, 1.0 / 60, -1, 120, false},
+      {"no life", 50, 2, 3, 0, 0, 1.0 / 60, 1.0 / 60, -1, -1, true},
+      {"a life past the counted steps", 100, 5, 1, 1e6f, 1e6f, 1.0 / 60, 1.0 / 60, -1, -1, false},
+  };
+  struct Aged {
+    float age, lifetime;
+  };
+  auto bits = [](float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* fx = GameObject::Create(c.name)->AddComponent<ParticleSystem>();
+    std::vector<Aged> byHand;
+    for (int frame = 0; frame < c.frames; ++frame) {
+      const bool later = c.changesAt >= 0 && frame >= c.changesAt;
+      if (frame == c.clearAt) {
+        fx->Clear();
+        byHand.clear();
+      }
+      if (frame % c.emitEvery == 0) {
+        fx->startLifetime = later ? c.laterLifetime : c.lifetime;
+        fx->Emit(c.emitCount);
+        for (int i = 0; i < c.emitCount; ++i) byHand.push_back({0, fx->startLifetime});
+      }
+      const double step = later ? c.laterStep : c.step;
+      Frame(step);
+      std::vector<Aged> kept;
+      for (Aged a : byHand) {
+        a.age += static_cast<float>(step);
+        if (!(a.age >= a.lifetime)) kept.push_back(a);
+      }
+      byHand = kept;
+      if (!c.readEachFrame && frame + 1 < c.frames && frame + 1 != c.changesAt) continue;
+      ASSERT_EQ(fx->particleCount(), int(byHand.size())) << "frame " << frame;
+      for (size_t i = 0; i < byHand.size(); ++i) {
+        ASSERT_EQ(bits(fx->particles()[i].age), bits(byHand[i].age)) << "frame " << frame << ", particle " << i;
+        ASSERT_EQ(fx->particles()[i].lifetime, byHand[i].lifetime) << "frame " << frame << ", particle " << i;
+      }
+    }
+  }
 }
 
 TEST_F(EffectsTest, DecalCoversTheBoxInFrontOfTheProjector) {
