@@ -60,6 +60,9 @@ struct TriggerContacts {
   // Kept between steps so a step allocates nothing once warm.
   std::vector<Bound> bounds;
   std::vector<uint32_t> byLeftEdge;
+  // byLeftEdge holds each index of `colliders` once (the colliders are as they were at the
+  // last step): a step starts from the last one's order, which moving colliders change little.
+  bool orderKept = false;
   std::vector<float> leftEdges;  // per collider: where its slackened bound begins along x
   std::vector<std::pair<uint32_t, uint32_t>> touchingNow;  // collider indices, lower first
   std::vector<std::pair<uint64_t, uint64_t>> now, entered;
@@ -93,21 +96,40 @@ struct TriggerContacts {
   void Step() {
     const size_t n = colliders.size();
     bounds.resize(n);
-    byLeftEdge.resize(n);
     leftEdges.resize(n);
     // A little slack so rounding in the bounds never hides a pair the exact test keeps.
     auto slack = [](const Bound& b) { return b.radius * 1e-4f + 1e-5f; };
+    bool numbers = true;
     for (size_t i = 0; i < n; ++i) {
       bounds[i] = BoundOf(*colliders[i]);
-      byLeftEdge[i] = uint32_t(i);
       leftEdges[i] = bounds[i].centre.x - bounds[i].radius - slack(bounds[i]);
+      numbers = numbers && !std::isnan(leftEdges[i]);
     }
     // Worked out once a collider above, not at each comparison of the sort and the sweep.
     auto left = [&](uint32_t i) { return leftEdges[i]; };
-    std::sort(byLeftEdge.begin(), byLeftEdge.end(), [&](uint32_t a, uint32_t b) {
+    auto before = [&](uint32_t a, uint32_t b) {
       const float la = left(a), lb = left(b);
       return la < lb || (la == lb && a < b);
-    });
+    };
+    if (orderKept && numbers) {
+      // Without a NaN edge `before` orders any two indices one way, so every sort of them
+      // gives the same order: the last step's, put right by a few moves, or when more
+      // have moved past each other than a few, sorted afresh.
+      const size_t budget = 4 * n + 16;
+      size_t moves = 0;
+      for (size_t k = 1; k < n && moves <= budget; ++k) {
+        const uint32_t v = byLeftEdge[k];
+        size_t m = k;
+        for (; m > 0 && before(v, byLeftEdge[m - 1]); --m, ++moves) byLeftEdge[m] = byLeftEdge[m - 1];
+        byLeftEdge[m] = v;
+      }
+      if (moves > budget) std::sort(byLeftEdge.begin(), byLeftEdge.end(), before);
+    } else {
+      byLeftEdge.resize(n);
+      for (size_t i = 0; i < n; ++i) byLeftEdge[i] = uint32_t(i);
+      std::sort(byLeftEdge.begin(), byLeftEdge.end(), before);
+    }
+    orderKept = true;
     touchingNow.clear();
     for (size_t k = 0; k < n; ++k) {
       const uint32_t i = byLeftEdge[k];
@@ -181,12 +203,14 @@ void Collider::OnEnable() {
     contacts.hook = Engine::Current().AddPhaseHook(FramePhase::FixedUpdate, [&contacts] { contacts.Step(); });
   }
   contacts.colliders.push_back(this);
+  contacts.orderKept = false;
   contacts.MakeRoom();
 }
 
 void Collider::OnDisable() {
   auto& contacts = Engine::Current().State<TriggerContacts>();
   std::erase(contacts.colliders, this);
+  contacts.orderKept = false;
   std::erase_if(contacts.touching, [this](const auto& pair) { return pair.first == id || pair.second == id; });
 }
 

@@ -305,7 +305,7 @@ TEST_F(EffectsTest, AColliderDestroyedByAnEnterListenerIsNotCalledAfterwards) {
 // finds, in the colliders' order, step after step.
 TEST_F(EffectsTest, TriggerContactsBeginAsATestOfEveryPairFindsThem) {
   std::mt19937 random(7);
-  std::uniform_real_distribution<float> place(-3.f, 3.f), size(0.05f, 1.5f), turn(-180.f, 180.f);
+  std::uniform_real_distribution<float> place(-3.f, 3.f), size(0.05f, 1.5f), turn(-180.f, 180.f), nudge(-0.15f, 0.15f);
   std::vector<Collider*> colliders;
   std::vector<std::pair<std::string, std::string>> heard;
   for (int i = 0; i < 60; ++i) {
@@ -327,10 +327,17 @@ TEST_F(EffectsTest, TriggerContactsBeginAsATestOfEveryPairFindsThem) {
     colliders.push_back(c);
   }
   std::set<std::pair<uint64_t, uint64_t>> touching;
-  for (int step = 0; step < 12; ++step) {
+  // Steps that place every collider anywhere, then steps that move each a little (as
+  // walking feet do: a step's sweep order differs from the last one's by a few swaps).
+  for (int step = 0; step < 36; ++step) {
     for (Collider* c : colliders) {
-      c->transform().SetLocalPosition({place(random), place(random), place(random)});
-      c->transform().SetLocalRotation(Quaternion::Euler(turn(random), turn(random), turn(random)));
+      Transform& t = c->transform();
+      if (step < 12) {
+        t.SetLocalPosition({place(random), place(random), place(random)});
+        t.SetLocalRotation(Quaternion::Euler(turn(random), turn(random), turn(random)));
+      } else {
+        t.SetLocalPosition(t.localPosition() + Vector3{nudge(random), nudge(random), nudge(random)});
+      }
     }
     // Every pair, in the colliders' order, as the contacts are to be reported.
     std::vector<std::pair<std::string, std::string>> expected;
