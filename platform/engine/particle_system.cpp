@@ -89,7 +89,7 @@ void ParticleSystem::Emit(int count) {
 }
 
 ParticleSystem::~ParticleSystem() {
-  live.clear();
+  RemoveParticles();
   RecycledStorage<std::vector<Particle>>::Keep(std::move(live));
 }
 
@@ -98,7 +98,16 @@ const std::vector<ParticleSystem::Particle>& ParticleSystem::particles() const {
   return live;
 }
 
+void ParticleSystem::Straighten() const {
+  if (head == 0 && wrapped == 0) return;
+  // [head, end) then [0, wrapped), and the spent places between them last.
+  std::rotate(live.begin(), live.begin() + std::ptrdiff_t(head), live.end());
+  live.resize(live.size() - head + wrapped);
+  head = wrapped = 0;
+}
+
 void ParticleSystem::SumAges() const {
+  Straighten();
   if (!countingSteps) return;
   for (Particle& p : live) p.age = stepKnown ? AgeAfter(steps - p.emittedAt, stepLength) : 0.f;
 }
@@ -127,7 +136,11 @@ void ParticleSystem::Spawn(int count) {
   // An impact's burst is a few particles at once, an effect short-lived: its room comes
   // from a gone system's when it has none.
   if (live.capacity() == 0 && count > 0) live = RecycledStorage<std::vector<Particle>>::Take();
-  if (live.size() + size_t(count) > live.capacity()) {
+  // Free places: past the end while the ring has not wrapped, and the spent ones before the
+  // first particle.
+  const size_t free = (wrapped == 0 ? live.capacity() - live.size() : 0) + (head - wrapped);
+  if (size_t(count) > free) Straighten();
+  if (size_t(count) > free && live.size() + size_t(count) > live.capacity()) {
     // Room for as many as its emission keeps alive at once: a looping effect's list is
     // made once instead of doubling through its first second. One more than rate times
     // lifetime: ages summed from float steps reach the lifetime a step late (30 a second
@@ -137,7 +150,13 @@ void ParticleSystem::Spawn(int count) {
         std::clamp(std::ceil(rateOverTime * startLifetime) + 1, 0.0f, float(std::max(maxParticles, 0)));
     live.reserve(std::max({live.capacity() * 2, live.size() + size_t(count), size_t(steady)}));
   }
-  for (int i = 0; i < count; ++i) live.push_back({at, startColor, 0, startLifetime, steps});
+  for (int i = 0; i < count; ++i) {
+    const Particle born{at, startColor, 0, startLifetime, steps};
+    if (wrapped == 0 && live.size() < live.capacity())
+      live.push_back(born);
+    else
+      live[wrapped++] = born;
+  }
 }
 
 void ParticleSystem::Update() {
@@ -169,9 +188,12 @@ void ParticleSystem::Update() {
   if (countingSteps) {
     // The spent ones are the oldest, at the front: the others have lived fewer steps.
     ++steps;
-    size_t spent = 0;
-    while (spent < live.size() && steps - live[spent].emittedAt >= stepsToSpend) ++spent;
-    if (spent > 0) live.erase(live.begin(), live.begin() + std::ptrdiff_t(spent));
+    while (!live.empty() && steps - live[head].emittedAt >= stepsToSpend) {
+      if (++head < live.size()) continue;
+      // The first run is spent: the wrapped one is the list.
+      live.resize(wrapped);
+      head = wrapped = 0;
+    }
   } else {
     // Aged and the spent ones dropped in one pass, the others keeping their order: nothing
     // moves before the first spent one.

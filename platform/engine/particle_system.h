@@ -18,8 +18,9 @@
 // under the fixed frame step), a particle's age follows from the count of steps it has
 // lived, and it is spent at the first count whose sum reaches its lifetime: the system
 // then counts steps instead of adding to every particle, and drops the spent ones (the
-// oldest) from the front. The ages are summed when read, or when a step of another length
-// or a particle of another lifetime comes, from then on step by step again.
+// oldest) from the front, the list's storage used as a ring so that none moves. The ages
+// are summed (and the list put in order) when read, or when a step of another length or a
+// particle of another lifetime comes, from then on step by step again.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +50,7 @@ class ParticleSystem : public Component {
   void Emit(int count);
   bool isPlaying() const { return playing; }
   bool isEmitting() const { return emitting; }
-  int particleCount() const { return static_cast<int>(live.size()); }
+  int particleCount() const { return static_cast<int>(live.size() - head + wrapped); }
   const std::vector<Particle>& particles() const;
   float time() const { return playTime; }  // seconds into the current duration
 
@@ -67,8 +68,13 @@ class ParticleSystem : public Component {
   void Each(bool withChildren, const char* call, void (ParticleSystem::*apply)());
   void StartPlaying();
   void StopPlaying();
-  void RemoveParticles() { live.clear(); }
+  void RemoveParticles() {
+    live.clear();
+    head = wrapped = 0;
+  }
   void Spawn(int count);
+  // The list in order from its first place: the ring's two runs put one after the other.
+  void Straighten() const;
   // Each particle's age from its steps lived (ages counted in steps), written over `age`.
   void SumAges() const;
   // From steps counted to ages added step by step.
@@ -78,7 +84,11 @@ class ParticleSystem : public Component {
   bool emitting = false;
   float playTime = 0;
   float emitDebt = 0;  // fractional particles owed by the rate
-  mutable std::vector<Particle> live;  // ages summed in place when read (SumAges)
+  // The live particles, oldest first: live[head..] and then live[..wrapped] (the places
+  // before `head` the ring has used again, wrapped <= head); ages summed in place when
+  // read (SumAges). Empty when none lives; head and wrapped are 0 unless counting steps.
+  mutable std::vector<Particle> live;
+  mutable size_t head = 0, wrapped = 0;
   // While countingSteps, every live particle has lifetime `stepLifetime` and has aged
   // only by steps of `stepLength` (none yet while !stepKnown), `steps` of them counted
   // since the list was last empty; one lives `steps - emittedAt` steps and is spent after
