@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "client/foundation/events_manager.h"
 #include "client/view/characters/animation_handler.h"
@@ -21,10 +22,12 @@ float ToFloat(FP value) { return static_cast<float>(static_cast<double>(value.ra
 
 // The angle GetAngle gives, for a target already placed: the source's position and
 // forward from one walk up its tree (the values position() and Forward give).
-float AngleToward(const Transform& self, Vector3 offset, Vector3 target) {
-  const WorldPlacement placed = self.world();
+float AngleToward(const WorldPlacement& placed, Vector3 offset, Vector3 target) {
   Vector3 toTarget = target - (placed.position + offset);
   return SignedAngle(toTarget, placed.rotation * Vector3{0, 0, 1}, {1, 0, 0});
+}
+float AngleToward(const Transform& self, Vector3 offset, Vector3 target) {
+  return AngleToward(self.placement(), offset, target);
 }
 
 }  // namespace
@@ -62,7 +65,15 @@ void SetAngleWithTarget::OnUpdate() {
   playerView->CameraDirection->SetLocalRotation(tilt);
   // The target placed once: for the angle and for the side.
   const Vector3 target = playerView->TargetDirection->position();
-  const float a = std::abs(AngleToward(sourceTransform != nullptr ? *sourceTransform : transform(), offset, target));
+  const WorldPlacement& placed = (sourceTransform != nullptr ? *sourceTransform : transform()).placement();
+  const AngleInputs from{placed.position, placed.rotation, offset, target};
+  static_assert(sizeof(AngleInputs) == 13 * sizeof(float));  // no padding: compared as bytes
+  if (!angleMade || std::memcmp(&from, &angleFrom, sizeof from) != 0) {
+    angle = AngleToward(placed, offset, target);
+    angleFrom = from;
+    angleMade = true;
+  }
+  const float a = std::abs(angle);
   anim->angleValue = target.y < playerView->CameraDirection->position().y ? -a : a;
 }
 

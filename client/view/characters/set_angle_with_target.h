@@ -41,6 +41,17 @@ class SetAngleWithTarget final : public Component {
   bool tiltMade = false;
   uint32_t tiltPitchBits = 0;
   Quaternion tilt;
+  // The last angle toward the target and what it came from (compared bit for bit): a
+  // character that stands still under a pivot that did not tilt gives the same angle.
+  struct AngleInputs {
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 offset;
+    Vector3 target;
+  };
+  bool angleMade = false;
+  AngleInputs angleFrom;
+  float angle = 0;
 };
 
 }  // namespace ht

@@ -2,6 +2,10 @@
 // limits, and the watched pitch becomes the camera pivot's tilt and the aim angle.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <utility>
+
 #include "client/foundation/events_manager.h"
 #include "client/view/characters/animation_handler.h"
 #include "client/view/characters/look_at.h"
@@ -212,6 +216,26 @@ TEST_F(AimAngleTest, TheAimAngleFollowsTheCameraPitch) {
   handler->ready = false;
   Pitch(0);
   EXPECT_NEAR(handler->angleValue, atLimit, 1e-4f);
+}
+
+// The angle is the one the component's own reading gives after any of what it is worked
+// out from changed: the model's place or turn, the offset, or the target's place.
+TEST_F(AimAngleTest, TheAimAngleFollowsEachOfItsInputs) {
+  Transform& model = aim->transform();
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"nothing", [] {}},
+      {"model raised", [&] { model.SetLocalPosition({0, 0.5f, 0}); }},
+      {"model pitched", [&] { model.SetLocalRotation(Quaternion::Euler(10, 0, 0)); }},
+      {"offset", [&] { aim->offset = {0, 0.4f, 0}; }},
+      {"target raised", [&] { view->TargetDirection->SetLocalPosition({0, 3, 10}); }},
+  };
+  Pitch(5);
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    change();
+    EventsManager::CastUpdate();
+    EXPECT_EQ(std::abs(handler->angleValue), std::abs(aim->GetAngle()));
+  }
 }
 
 }  // namespace
