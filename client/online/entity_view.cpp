@@ -201,26 +201,28 @@ float ToFloat(FP value) { return float(value.raw) / 65536.f; }
 
 }  // namespace
 
-// The object stands where its entity is in `from`.
-void EntityViewBinding::Place(Bound& bound, const Frame& from) {
-  const Transform3D* t = from.Get<Transform3D>(bound.entity);
-  if (t == nullptr) return;
-  Transform& object = *bound.object;
-  // The same bits give the same floats, which a root object that still holds them would
-  // only be set to again (the setters change nothing then).
+// The same bits give the same floats, which a root object that still holds them would
+// only be set to again (the setters change nothing then).
+inline bool EntityViewBinding::StandsAt(const Bound& bound, const Transform3D& t) {
   static_assert(std::has_unique_object_representations_v<Transform3D>);
-  if (bound.placed && std::memcmp(t, &bound.from, sizeof *t) == 0 && object.parent() == nullptr) {
-    const Vector3 p = object.localPosition();
-    const Quaternion r = object.localRotation();
-    if (std::memcmp(&p, &bound.position, sizeof p) == 0 && std::memcmp(&r, &bound.rotation, sizeof r) == 0) return;
-  }
-  const Vector3 position{ToFloat(t->position.X), ToFloat(t->position.Y), ToFloat(t->position.Z)};
-  const Quaternion rotation{ToFloat(t->rotation.X), ToFloat(t->rotation.Y), ToFloat(t->rotation.Z),
-                            ToFloat(t->rotation.W)};
+  if (!bound.placed || std::memcmp(&t, &bound.from, sizeof t) != 0) return false;
+  const Transform& object = *bound.object;
+  if (object.parent() != nullptr) return false;
+  const Vector3 p = object.localPosition();
+  const Quaternion r = object.localRotation();
+  return std::memcmp(&p, &bound.position, sizeof p) == 0 && std::memcmp(&r, &bound.rotation, sizeof r) == 0;
+}
+
+// The object stands where its entity's transform says.
+void EntityViewBinding::Place(Bound& bound, const Transform3D& t) {
+  Transform& object = *bound.object;
+  const Vector3 position{ToFloat(t.position.X), ToFloat(t.position.Y), ToFloat(t.position.Z)};
+  const Quaternion rotation{ToFloat(t.rotation.X), ToFloat(t.rotation.Y), ToFloat(t.rotation.Z),
+                            ToFloat(t.rotation.W)};
   object.SetPosition(position);
   object.SetRotation(rotation);
   bound.placed = true;
-  bound.from = *t;
+  bound.from = t;
   bound.position = position;
   bound.rotation = rotation;
 }
@@ -239,14 +241,22 @@ void EntityViewBinding::Update() {
     Bound& bound = views_[i];
     const EntityRef entity = bound.entity;
     // The predicted frame's placement, the verified one's while the prediction does not
-    // have the entity.
-    const Frame* from = predicted != nullptr && predicted->Exists(entity) ? predicted
-                        : verified != nullptr && verified->Exists(entity) ? verified
-                                                                          : nullptr;
+    // have the entity (a transform found is of the live entity: it exists there). An
+    // entity without one leaves its object where it is.
+    const Transform3D* at = nullptr;
+    bool exists = false;
+    if (predicted != nullptr) {
+      at = predicted->Get<Transform3D>(entity);
+      exists = at != nullptr || predicted->Exists(entity);
+    }
+    if (!exists && verified != nullptr) {
+      at = verified->Get<Transform3D>(entity);
+      exists = at != nullptr || verified->Exists(entity);
+    }
     // A view's destroy (of another view's object below it, say) may come in the middle.
     EntityView* view = askAll || viewsDestroyed_ != destroyedBefore ? bound.view.Get() : bound.raw;
-    if (from != nullptr && view != nullptr) {
-      Place(bound, *from);
+    if (exists && view != nullptr) {
+      if (at != nullptr && !StandsAt(bound, *at)) Place(bound, *at);
       continue;
     }
     // Gone with its entity, or destroyed from outside (made again while the entity lives).

@@ -170,7 +170,9 @@ class EntityViewBinding {
   using BoundList = std::vector<Bound>;
   BoundList::iterator LowerBound(EntityRef entity);
   BoundList::const_iterator LowerBound(EntityRef entity) const;
-  static void Place(Bound& bound, const Frame& from);
+  // Whether the view's object stands as the binding placed it from these transform bits.
+  static bool StandsAt(const Bound& bound, const Transform3D& t);
+  static void Place(Bound& bound, const Transform3D& t);
   void OnEvent(const EventBase& event);
 
   std::vector<Template> templates_;
