@@ -369,6 +369,21 @@ struct Corridors {
   alignas(64) std::array<StaticWalks::Tag, kSlots> tags{};
   std::array<Slot, kSlots> slots;
   uint64_t made = 0;
+  // A wider corridor per lane (an injected query's place in its tick: a
+  // bot's casts keep much the same places from tick to tick), made for the
+  // cells of a reach with kLaneMargin more on each side its corners moved
+  // towards since the lane's last cast (a bot walks on, its target too):
+  // the corridors of the next cells the lane's casts move into, within it,
+  // are taken from its steps (StaticBVH::NarrowCorridor) instead of from
+  // the tree. A lane of generation 0 (never made) holds nothing.
+  static constexpr size_t kLanes = 64;
+  static constexpr int32_t kLaneMargin = 2;
+  struct Lane {
+    Key key{}, last{};
+    bool complete = false;
+    StaticBVH::CorridorOf<256> corridor;
+  };
+  std::array<Lane, kLanes> lanes;
 
   // The cells of a reach's corners; false for a reach too wide or far out to keep one for.
   static bool KeyOf(const AABB3D& reach, uint64_t generation, int32_t mask, bool triggers, Key& key) {
@@ -399,9 +414,10 @@ struct Corridors {
   }
   // The corridor for a reach, made in the older of its two slots when none
   // is kept; null when the reach gets none.
+  // `lane`: the cast's lane, or -1 for none.
   template <class Keep>
   const StaticBVH::Corridor* For(const StaticBVH& tree, const AABB3D& reach, uint64_t generation, int32_t mask,
-                                 bool triggers, Keep& keep, const uint32_t* nodeBits) {
+                                 bool triggers, Keep& keep, const uint32_t* nodeBits, int32_t lane) {
     Key key;
     if (!KeyOf(reach, generation, mask, triggers, key)) return nullptr;
     const uint64_t h = HashOf(key), tag = StaticWalks::TagOf(h);
@@ -411,7 +427,30 @@ struct Corridors {
     const size_t i = StaticWalks::Older(tags.data(), at);
     tags[i] = {tag, ++made};
     slots[i].key = key;
-    tree.MakeCorridor(BoxOf(key), keep, nodeBits, uint32_t(mask), slots[i].corridor);
+    const AABB3D box = BoxOf(key);
+    if (lane >= 0 && size_t(lane) < kLanes) {
+      Lane& l = lanes[size_t(lane)];
+      auto holds = [&] {
+        for (int a = 0; a < 3; ++a)
+          if (key.lo[a] < l.key.lo[a] || key.hi[a] > l.key.hi[a]) return false;
+        return l.key.generation == generation && l.key.mask == mask && l.key.triggers == triggers;
+      };
+      if (!holds()) {
+        const Key last = l.last;
+        l.key = key;
+        for (int a = 0; a < 3; ++a) {
+          if (key.lo[a] < last.lo[a]) l.key.lo[a] -= kLaneMargin;
+          if (key.hi[a] > last.hi[a]) l.key.hi[a] += kLaneMargin;
+        }
+        l.complete = tree.MakeCorridor(BoxOf(l.key), keep, nodeBits, uint32_t(mask), l.corridor);
+      }
+      l.last = key;
+      if (l.complete) {
+        tree.NarrowCorridor(l.corridor, box, slots[i].corridor);
+        return &slots[i].corridor;
+      }
+    }
+    tree.MakeCorridor(box, keep, nodeBits, uint32_t(mask), slots[i].corridor);
     return &slots[i].corridor;
   }
 };
@@ -475,6 +514,8 @@ struct QueryBatch {
   StaticWalks* walks = nullptr;  // null: the casts walk the tree themselves
   CastMemo* memo = nullptr;  // with walks
   std::vector<Entity*> met;  // the entities one cast tries (its storage kept)
+  // The lane of the cast asked now (Corridors): its query's place in the tick.
+  int32_t lane = -1;
   // The map and its static colliders' states, found once for the batch.
   const MapAsset* map = nullptr;
   const StaticColliderState* states = nullptr;
@@ -801,7 +842,7 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
     // A walk not kept takes its reach's corridor when there is one (the same items, in the same order).
     const StaticBVH::Corridor* corridor =
         keepsWalks ? castMemo->corridors.For(scene->tree, reach, generation, mask, (options & kHitTriggers) != 0, selected,
-                                           nodeLayers)
+                                           nodeLayers, batch ? batch->lane : -1)
                    : nullptr;
     if (!corridor || !scene->tree.RayAlong(*corridor, reach, start, dir, radius, limit, found))
       scene->tree.RayWithin(reach, start, dir, radius, limit, selected, found, nodeLayers, uint32_t(mask));
@@ -1008,6 +1049,7 @@ QueryBatch& PrepareBatch(Frame& f, std::span<const PhysicsQuery> queries, bool f
   b.walks = nullptr;
   b.memo = nullptr;
   b.groupCount = 0;
+  b.lane = -1;
   uint32_t entityMasks = 0;
   bool staticCasts = false;
   for (const PhysicsQuery& q : queries) {
@@ -1150,7 +1192,10 @@ void AnswerAgain(Frame& f, QueryBatch& batch, std::span<const PhysicsQuery> quer
     if (memo->ticksAgain) kept = memo->ticks.get();
   }
   if (!kept) {
-    for (size_t i = 0; i < queries.size(); ++i) RunQuery(f, queries[i], results[i], &batch);
+    for (size_t i = 0; i < queries.size(); ++i) {
+      batch.lane = int32_t(i);
+      RunQuery(f, queries[i], results[i], &batch);
+    }
     return;
   }
   KeptTicks::Tick& slot = kept->ticks[size_t(uint32_t(tick)) % KeptTicks::kTicks];
@@ -1248,6 +1293,7 @@ void AnswerAgain(Frame& f, QueryBatch& batch, std::span<const PhysicsQuery> quer
       }
     } else {
       cast.reset();
+      batch.lane = int32_t(i);
       RunQuery(f, q, out, &batch, &cast);
       triedEntities = cast.has_value();
       if (cast) tried = &*cast;
@@ -1471,10 +1517,14 @@ void AnswerInjectedQueries(Frame& f) {
   const std::span<const PhysicsQuery> queries(buffer->queries.data() + s->answeredCount,
                                               size_t(std::max(s->queryCount - s->answeredCount, 0)));
   QueryBatch& batch = PrepareBatch(f, queries, s->answeredCount == 0);
-  if (s->answeredCount == 0) AnswerAgain(f, batch, queries, buffer->results);
-  else
-    for (int32_t i = s->answeredCount; i < s->queryCount; ++i)
+  if (s->answeredCount == 0) {
+    AnswerAgain(f, batch, queries, buffer->results);
+  } else {
+    for (int32_t i = s->answeredCount; i < s->queryCount; ++i) {
+      batch.lane = i;
       RunQuery(f, buffer->queries[size_t(i)], buffer->results[size_t(i)], &batch);
+    }
+  }
   s = f.GetSingleton<PhysicsSceneState>();
   s->answeredCount = s->queryCount;
 }

@@ -70,8 +70,9 @@ class StaticBVH {
   // monotone in the box), and the node tests that do prune stand at the
   // same place in the order. A cast moved a little from one tick to the
   // next takes the same few steps instead of the walk down the tree.
-  struct Corridor {
-    static constexpr int32_t kSteps = 96;
+  template <int32_t N>
+  struct CorridorOf {
+    static constexpr int32_t kSteps = N;
     static constexpr int32_t kItem = -1, kSaneItem = -2;
     struct Step {
       int32_t at;    // an item's place in leaf order, or a node
@@ -82,11 +83,22 @@ class StaticBVH {
     bool complete = false;  // false: the box holds more steps than there is room for
     Step steps[kSteps];
   };
+  using Corridor = CorridorOf<96>;
   // keep(index) as for Ray; nodeBits and wanted too (they only spare the
   // walk down the tree). False when the steps do not fit.
-  template <class Keep>
+  template <class Keep, int32_t N>
   bool MakeCorridor(const AABB3D& box, Keep&& keep, const uint32_t* nodeBits, uint32_t wanted,
-                    Corridor& out) const;
+                    CorridorOf<N>& out) const;
+  // The corridor of `box` taken from `outer`, a complete one made for a box
+  // holding it: the steps MakeCorridor(box, ...) makes with outer's keep and
+  // bits, found by going over outer's steps instead of down the tree (a
+  // cast moved into the next cell finds its new box inside the wider one
+  // made around its last). The items under a box are those under a box
+  // holding it that meet it, in the same order, and a node's step stays
+  // where something under it does. False, out then incomplete, when outer
+  // is not complete, its box does not hold `box`, or the steps do not fit.
+  template <int32_t N>
+  bool NarrowCorridor(const CorridorOf<N>& outer, const AABB3D& box, Corridor& out) const;
   // What RayWithin(reach, origin, dir, inflate, maxLength, keep, fn, ...)
   // reports, with the keep `corridor` was made with, and true; false,
   // reporting nothing, when the corridor cannot tell: an incomplete one, a
@@ -107,8 +119,8 @@ class StaticBVH {
     int32_t first = 0, count = 0;   // the items under the node, in order_
   };
   int32_t BuildNode(const std::vector<AABB3D>& boxes, int32_t first, int32_t count);
-  template <class Keep>
-  bool AddToCorridor(int32_t index, Keep& keep, const uint32_t* nodeBits, uint32_t wanted, Corridor& out) const;
+  template <class Keep, int32_t N>
+  bool AddToCorridor(int32_t index, Keep& keep, const uint32_t* nodeBits, uint32_t wanted, CorridorOf<N>& out) const;
   bool ImpliedByItems(const Node& n) const;
   std::vector<Node> nodes_;
   // impliedByItems_[node]: the node's box, as the ray's slab test sees it,
@@ -237,32 +249,32 @@ void StaticBVH::RayWithin(const AABB3D& reach, FPVector3 origin, FPVector3 dir, 
   }
 }
 
-template <class Keep>
+template <class Keep, int32_t N>
 bool StaticBVH::MakeCorridor(const AABB3D& box, Keep&& keep, const uint32_t* nodeBits, uint32_t wanted,
-                             Corridor& out) const {
+                             CorridorOf<N>& out) const {
   out.box = box;
   out.count = 0;
   out.complete = nodes_.empty() || AddToCorridor(0, keep, nodeBits, wanted, out);
   return out.complete;
 }
 
-template <class Keep>
+template <class Keep, int32_t N>
 bool StaticBVH::AddToCorridor(int32_t index, Keep& keep, const uint32_t* nodeBits, uint32_t wanted,
-                              Corridor& out) const {
+                              CorridorOf<N>& out) const {
   if (nodeBits && !(nodeBits[size_t(index)] & wanted)) return true;
   const Node& n = nodes_[size_t(index)];
   if (!n.bounds.Overlaps(out.box)) return true;
   const int32_t at = out.count;
   const bool asked = !impliedByItems_[size_t(index)];
   if (asked) {
-    if (out.count == Corridor::kSteps) return false;
+    if (out.count == N) return false;
     out.steps[out.count++] = {index, 0};
   }
   if (n.left < 0) {
     const int32_t kind = saneBoxes_[size_t(index)] ? Corridor::kSaneItem : Corridor::kItem;
     for (int32_t i = n.first, end = n.first + n.count; i < end; ++i) {
       if (!leafBoxes_[size_t(i)].Overlaps(out.box) || !keep(order_[size_t(i)])) continue;
-      if (out.count == Corridor::kSteps) return false;
+      if (out.count == N) return false;
       out.steps[out.count++] = {i, kind};
     }
   } else if (!AddToCorridor(n.left, keep, nodeBits, wanted, out) ||
@@ -274,6 +286,52 @@ bool StaticBVH::AddToCorridor(int32_t index, Keep& keep, const uint32_t* nodeBit
     if (out.count == at + 1) --out.count;
     else out.steps[at].skip = out.count - at - 1;
   }
+  return true;
+}
+
+template <int32_t N>
+bool StaticBVH::NarrowCorridor(const CorridorOf<N>& outer, const AABB3D& box, Corridor& out) const {
+  out.box = box;
+  out.count = 0;
+  out.complete = false;
+  if (!outer.complete || !outer.box.Contains(box)) return false;
+  // The node steps whose steps are not all gone over yet: where outer's
+  // end (past the last step under it) and where its own step stands in out.
+  struct Open {
+    int32_t end, at;
+  };
+  Open open[64];
+  int depth = 0;
+  // Closes the nodes whose steps end by outer's step k, as MakeCorridor
+  // closes a node once its children are done.
+  auto close = [&](int32_t k) {
+    while (depth > 0 && open[depth - 1].end <= k) {
+      const int32_t at = open[--depth].at;
+      if (out.count == at + 1) --out.count;
+      else out.steps[at].skip = out.count - at - 1;
+    }
+  };
+  for (int32_t k = 0; k < outer.count; ++k) {
+    close(k);
+    const auto& s = outer.steps[k];
+    if (s.skip >= 0) {
+      // A node the box misses holds no item that meets it (an item's box
+      // lies inside its node's): MakeCorridor does not go down it.
+      if (!nodes_[size_t(s.at)].bounds.Overlaps(box)) {
+        k += s.skip;
+        continue;
+      }
+      if (out.count == Corridor::kSteps || depth == 64) return false;
+      open[depth++] = {k + s.skip + 1, out.count};
+      out.steps[out.count++] = {s.at, 0};
+      continue;
+    }
+    if (!leafBoxes_[size_t(s.at)].Overlaps(box)) continue;
+    if (out.count == Corridor::kSteps) return false;
+    out.steps[out.count++] = {s.at, s.skip};
+  }
+  close(outer.count);
+  out.complete = true;
   return true;
 }
 

@@ -500,7 +500,7 @@ TEST(PhysicsQueries, RayAlongACorridorReportsWhatTheTreeWalkReports) {
     tree.Build(built);
     std::vector<uint32_t> nodeBits;
     tree.NodeBits(itemBits.data(), nodeBits);
-    int compared = 0, reported = 0, grazing = 0;
+    int compared = 0, reported = 0, grazing = 0, narrowings = 0;
     for (int q = 0; q < 4000; ++q) {
       FPVector3 o{raw(34 << 16), raw(6 << 16), raw(34 << 16)};
       FPVector3 d = FPVector3{raw(1 << 16), raw(1 << 16), raw(1 << 16)}.Normalized();
@@ -519,7 +519,28 @@ TEST(PhysicsQueries, RayAlongACorridorReportsWhatTheTreeWalkReports) {
       const FPVector3 above{FPMath::Abs(raw(3 << 16)), FPMath::Abs(raw(1 << 16)), FPMath::Abs(raw(3 << 16))};
       const AABB3D box = q % 7 == 0 ? reach : AABB3D{reach.min - below, reach.max + above};
       auto corridor = std::make_unique<StaticBVH::Corridor>();
-      if (!tree.MakeCorridor(box, keep, q % 2 ? nodeBits.data() : nullptr, wanted, *corridor)) continue;
+      const bool made = tree.MakeCorridor(box, keep, q % 2 ? nodeBits.data() : nullptr, wanted, *corridor);
+      // The same corridor taken from a wider one made around it, whenever
+      // that one is complete and holds the box.
+      const FPVector3 wider{FPMath::Abs(raw(2 << 16)), FPMath::Abs(raw(1 << 16)), FPMath::Abs(raw(2 << 16))};
+      auto outer = std::make_unique<StaticBVH::CorridorOf<256>>();
+      auto narrowed = std::make_unique<StaticBVH::Corridor>();
+      if (tree.MakeCorridor(AABB3D{box.min - wider, box.max + wider}, keep, q % 2 ? nodeBits.data() : nullptr, wanted,
+                            *outer)) {
+        // (Where MakeCorridor runs out of room only for a node step it then
+        // drops, the narrowed one may still fit.)
+        const bool took = tree.NarrowCorridor(*outer, box, *narrowed);
+        if (made) {
+          ASSERT_TRUE(took) << variant << " " << q;
+          ASSERT_EQ(narrowed->count, corridor->count) << variant << " " << q;
+          for (int32_t k = 0; k < corridor->count; ++k) {
+            ASSERT_EQ(narrowed->steps[k].at, corridor->steps[k].at) << variant << " " << q << " " << k;
+            ASSERT_EQ(narrowed->steps[k].skip, corridor->steps[k].skip) << variant << " " << q << " " << k;
+          }
+          ++narrowings;
+        }
+      }
+      if (!made) continue;
       // Half the rays shorten as a first-hit cast does at each item entered.
       auto walk = [&](bool along, std::vector<std::pair<int32_t, int64_t>>& got) {
         FP len = length;
@@ -540,6 +561,7 @@ TEST(PhysicsQueries, RayAlongACorridorReportsWhatTheTreeWalkReports) {
       reported += int(want.size());
     }
     EXPECT_GT(compared, 3000);
+    EXPECT_GT(narrowings, 2000);
     EXPECT_GT(grazing, 1000);
     if (variant == 1) EXPECT_GT(reported, 500);
     if (variant == 0) {
@@ -567,7 +589,13 @@ TEST(PhysicsQueries, RayAlongACorridorReportsWhatTheTreeWalkReports) {
                              [] { return F(4); }, count));
   const FPVector3 wild{FP::FromRaw(int64_t{1} << 40), fp::Zero, fp::Zero};
   EXPECT_FALSE(tree.RayAlong(*corridor, small, wild, x, fp::Zero, [] { return F(1); }, count));
+  // Nor is one taken from a corridor whose box does not hold its own, or
+  // from one that is not complete.
+  auto narrowed = std::make_unique<StaticBVH::Corridor>();
+  EXPECT_FALSE(tree.NarrowCorridor(*corridor, small.Expanded(F(1)), *narrowed));
+  EXPECT_FALSE(tree.RayAlong(*narrowed, small, V(-1, 0, 0), x, fp::Zero, [] { return F(1); }, count));
   EXPECT_FALSE(tree.MakeCorridor(AABB3D{V(-40, -10, -40), V(40, 10, 40)}, keep, nullptr, 0, *corridor));
+  EXPECT_FALSE(tree.NarrowCorridor(*corridor, small, *narrowed));
   EXPECT_FALSE(tree.RayAlong(*corridor, small, V(-1, 0, 0), x, fp::Zero, [] { return F(1); }, count));
   EXPECT_EQ(told, 0);
 }
