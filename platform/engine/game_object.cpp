@@ -537,9 +537,7 @@ const WorldPlacement& Transform::ComposeWorld() const {
   } else {
     ComposeChild(parentTransform->placement(), &ownPosition.x, worldKept);
   }
-  // A destroyed object has left its parent's children, so a move above it would not mark
-  // it: its reads compose afresh every time.
-  staleness = owner->IsDestroyed() ? kAllStale : kFresh;
+  if (staleness != kAllStale) staleness = kFresh;  // a destroyed object's stays (see Staleness)
   return worldKept;
 }
 
@@ -548,8 +546,8 @@ void Transform::MarkBelowStale() {
     Transform& below = child->ownTransform;
     if (below.staleness == kFresh)
       below.MarkStale();
-    else
-      below.staleness = kAllStale;  // its descendants are already
+    else if (below.staleness == kRotationStale)
+      below.staleness = kStale;  // its descendants are already
   }
 }
 

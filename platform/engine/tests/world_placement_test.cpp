@@ -66,6 +66,16 @@ Transform& Place(Transform& t, Vector3 position, Vector3 euler, float scale = 1)
 
 using TransformPlacementTest = test::EngineTest;
 
+// Moves its object's parent as it goes and reads its own placement there: the object is
+// destroyed but still among the parent's children, so the move marks it.
+class MovesParentAsItGoes final : public Component {
+ public:
+  void OnDestroy() override {
+    transform().parent()->SetLocalPosition({-4, 3, 0});
+    (void)transform().position();
+  }
+};
+
 // root - parent - child - grandchild, with the child's sibling beside it and a second
 // root to move under. Each case reads every transform (so all are kept), changes the
 // tree, and reads again.
@@ -145,6 +155,12 @@ TEST_F(TransformPlacementTest, KeptPlacementsFollowEveryChangeAboveThem) {
        [](const Tree& t) {
          t.child->SetParent(nullptr, false);
          t.parent->SetLocalPosition({8, 8, 8});
+       }},
+      {"the parent moved as the child went, then moved again",
+       [](const Tree& t) {
+         t.child->gameObject()->AddComponent<MovesParentAsItGoes>();
+         Object::Destroy(t.child->gameObject());
+         t.parent->SetLocalPosition({1, -6, 0});
        }},
       {"the child destroyed and read, then its parent moved",
        [](const Tree& t) {
