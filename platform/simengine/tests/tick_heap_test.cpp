@@ -48,15 +48,23 @@ TEST(TickHeap, DictionariesKeepInsertionOrderAndUniqueKeys) {
   EXPECT_EQ(d.TryGet(5), nullptr);
 }
 
+namespace {
+// A character's reach as the rules keep it: {4,1} usable, then {7,2} not.
+DictHandle<EntityRef, QBoolean> TwoEntryReach(Frame& f) {
+  const auto h = f.AllocateDictionary<EntityRef, QBoolean>(2);
+  auto d = f.ResolveDictionary(h);
+  d.Add(EntityRef{4, 1}, QBoolean(true));
+  d.Add(EntityRef{7, 2}, QBoolean(false));
+  return h;
+}
+}  // namespace
+
 // Reading into a kept vector replaces what it held with the entries in their
 // order, empties it for a handle that names no such dictionary, and keeps its
 // room, so a reader that reads every frame allocates only while it grows.
 TEST(TickHeap, ADictionaryReadIntoAKeptVectorReplacesItsEntriesAndKeepsItsRoom) {
   Frame f;
-  const auto h = f.AllocateDictionary<EntityRef, QBoolean>(2);
-  auto d = f.ResolveDictionary(h);
-  d.Add(EntityRef{4, 1}, QBoolean(true));
-  d.Add(EntityRef{7, 2}, QBoolean(false));
+  const auto h = TwoEntryReach(f);
   const Frame& read = f;
   std::vector<std::pair<EntityRef, QBoolean>> kept{{EntityRef{9, 9}, QBoolean(true)}, {EntityRef{8, 8}, QBoolean(true)},
                                                   {EntityRef{6, 6}, QBoolean(true)}};
@@ -80,10 +88,7 @@ TEST(TickHeap, ADictionaryReadIntoAKeptVectorReplacesItsEntriesAndKeepsItsRoom) 
 // every handle a state can hold, without copying the entries out.
 TEST(TickHeap, ADictionaryLookUpFromAConstFrameFindsTheKeysValue) {
   Frame f;
-  const auto h = f.AllocateDictionary<EntityRef, QBoolean>(2);
-  auto d = f.ResolveDictionary(h);
-  d.Add(EntityRef{4, 1}, QBoolean(true));
-  d.Add(EntityRef{7, 2}, QBoolean(false));
+  const auto h = TwoEntryReach(f);
   const Frame& read = f;
   const QBoolean* usable = read.FindInDictionary(h, EntityRef{4, 1});
   ASSERT_NE(usable, nullptr);
