@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "client/online/simulation_events.h"
 #include "client/online/simulation_runner.h"
@@ -188,9 +189,14 @@ void EntityViewBinding::Bind(const Template& t, EntityRef entity) {
   view->game_ = game_;
   view->binding_ = this;
   view->templatePath_ = t.path;
+  Bound bound;
+  bound.entity = entity;
+  bound.raw = view;
+  bound.view = view;
+  bound.object = &view->transform();
   auto at = LowerBound(entity);
-  if (at == views_.end() || at->entity != entity) at = views_.insert(at, Bound{entity});
-  *at = Bound{entity, view, view, &view->transform()};
+  if (at == views_.end() || at->entity != entity) views_.insert(at, std::move(bound));
+  else *at = std::move(bound);
   view->onBound.Invoke(*view);
   if (!view->awoken_) unwokenViewBound_ = true;
 }

@@ -308,7 +308,7 @@ TEST_F(IkTest, AKeptSolveGivesWhatASolveAfreshGives) {
     const char* name;
     std::function<void(Rig&, Goals&)> change;
   };
-  const int rightHand = int(AvatarIKGoal::RightHand), leftFoot = int(AvatarIKGoal::LeftFoot);
+  constexpr int rightHand = int(AvatarIKGoal::RightHand), leftFoot = int(AvatarIKGoal::LeftFoot);
   const Step steps[] = {
       {"the first pass", [](Rig&, Goals&) {}},
       {"the same again", [](Rig&, Goals&) {}},
@@ -323,8 +323,8 @@ TEST_F(IkTest, AKeptSolveGivesWhatASolveAfreshGives) {
          Transform* hips = r.rig.legs[0].upper->parent();
          hips->SetLocalRotation(hips->localRotation() * Quaternion::Euler(0, 2, 0));
        }},
-      {"a target", [rightHand](Rig&, Goals& g) { g.targets[rightHand].z += 0.02f; }},
-      {"a hint", [leftFoot](Rig&, Goals& g) { g.hints[leftFoot].x -= 0.1f; }},
+      {"a target", [](Rig&, Goals& g) { g.targets[rightHand].z += 0.02f; }},
+      {"a hint", [](Rig&, Goals& g) { g.hints[leftFoot].x -= 0.1f; }},
       {"the position weight", [](Rig&, Goals& g) { g.weight = 1; }},
       {"the hint weight", [](Rig&, Goals& g) { g.hintWeight = 0.3f; }},
       {"the tip rotation", [](Rig&, Goals& g) { g.tip = Quaternion::Euler(12, 30, -5); }},

@@ -788,7 +788,7 @@ TEST_F(ObjectsTest, AComponentSwitchedDuringAPassIsCalledOnlyWhenOnAtItsPlace) {
     log.clear();
     return out;
   };
-  for (const auto& [what, toggle] : toggles)
+  for (const auto& [what, switchOne] : toggles)
     for (bool offBefore : {false, true})
       for (bool copied : {false, true}) {
         SCOPED_TRACE(std::string(what) + (offBefore ? ", off a frame before" : ", off in the pass") +
@@ -798,6 +798,7 @@ TEST_F(ObjectsTest, AComponentSwitchedDuringAPassIsCalledOnlyWhenOnAtItsPlace) {
         Journal* before = GameObject::Create("before")->AddComponent<Journal>(log, "before");
         Switcher* switcher = GameObject::Create("switcher")->AddComponent<Switcher>(log);
         Journal* after = GameObject::Create("after")->AddComponent<Journal>(log, "after");
+        const auto& toggle = switchOne;  // clang before 16 lets no lambda capture a structured binding
         auto both = [&](bool on) {
           toggle(*before, *hidden, on);
           toggle(*after, *hidden, on);
