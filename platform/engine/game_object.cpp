@@ -537,7 +537,7 @@ const WorldPlacement& Transform::ComposeWorld() const {
   } else {
     ComposeChild(parentTransform->placement(), &ownPosition.x, worldKept);
   }
-  if (staleness != kAllStale) staleness = kFresh;  // a destroyed object's stays (see Staleness)
+  if (staleness != kStaleForGood) staleness = kFresh;  // a destroyed object's stays (see Staleness)
   return worldKept;
 }
 

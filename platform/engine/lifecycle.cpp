@@ -208,7 +208,7 @@ void Lifecycle::DestroyObject(GameObject& object) {
   auto children = childCopies.Of(object.transform().children);
   for (const auto& child : children) DestroyObject(*child);
   object.destroyed = true;
-  object.transform().staleness = Transform::kAllStale;  // composed afresh at each read from now on (see ComposeWorld)
+  object.transform().staleness = Transform::kStaleForGood;  // composed afresh at each read from now on (see ComposeWorld)
   object.RefreshActive();
   GameObject::NoteHierarchyChange();
   GameObject::NoteSubtreeChange(GameObject::TreeRootOfDying(object));

@@ -112,16 +112,16 @@ class Transform {
     return std::memcmp(&value, &held, sizeof(T)) == 0;
   }
   // How much of the kept world placement is to be composed anew at the next read. Below
-  // a transform that is stale in any way every transform is kStale or kAllStale (one is
+  // a transform that is stale in any way every transform is kStale or kStaleForGood (one is
   // composed only from its parent's fresh placement), so kRotationStale tells that
   // nothing above has moved since the last composition, nor this one's own position or
   // scale: the kept world position and scale are what a composition would give again.
-  // kAllStale is a destroyed object's, for good: it has left its parent's children, so
+  // kStaleForGood is a destroyed object's, for good: it has left its parent's children, so
   // a move above it would not mark it, and its reads compose afresh every time. Kept
   // here, not read from the object, so a composition touches no memory but the
   // transform's and its parent's. Each state's bits hold the one before's, so a mark
-  // ORs kStale in and leaves kAllStale as it is.
-  enum Staleness : uint8_t { kFresh = 0, kRotationStale = 1, kStale = 3, kAllStale = 7 };
+  // ORs kStale in and leaves kStaleForGood as it is.
+  enum Staleness : uint8_t { kFresh = 0, kRotationStale = 1, kStale = 3, kStaleForGood = 7 };
   void Moved() {
     if (staleness >= kStale) return;
     const bool wasFresh = staleness == kFresh;
