@@ -430,15 +430,9 @@ class Frame {
     return Storage().SpanOf(c->block, FrameStorage::ClassWords(c->blockClass));
   }
 
-  // A dictionary's entries in their order, only to read; empty for an invalid handle.
-  template <class K, class V>
-  std::vector<std::pair<K, V>> ReadDictionary(DictHandle<K, V> h) const {
-    std::vector<std::pair<K, V>> out;
-    ReadDictionaryInto(h, out);
-    return out;
-  }
-  // The same entries into `out`, replacing what it held: a reader that keeps
-  // its vector from frame to frame reads without allocating once it has room.
+  // A dictionary's entries in their order, only to read, into `out`, replacing
+  // what it held (nothing for an invalid handle): a reader that keeps its vector
+  // from frame to frame reads without allocating once it has room.
   template <class K, class V>
   void ReadDictionaryInto(DictHandle<K, V> h, std::vector<std::pair<K, V>>& out) const {
     out.clear();

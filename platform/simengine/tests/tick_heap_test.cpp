@@ -71,7 +71,7 @@ TEST(TickHeap, ADictionaryReadIntoAKeptVectorReplacesItsEntriesAndKeepsItsRoom) 
   const auto* room = kept.data();
   read.ReadDictionaryInto(h, kept);
   ASSERT_EQ(kept.size(), 2u);
-  EXPECT_EQ(kept, read.ReadDictionary(h));
+  EXPECT_EQ(kept, (std::vector<std::pair<EntityRef, QBoolean>>{{EntityRef{4, 1}, QBoolean(true)}, {EntityRef{7, 2}, QBoolean(false)}}));
   EXPECT_EQ(kept[0].first, (EntityRef{4, 1}));
   EXPECT_FALSE(bool(kept[1].second));
   EXPECT_EQ(kept.data(), room);
