@@ -5,6 +5,9 @@
 #include <glm/gtc/quaternion.hpp>
 #include <array>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/engine/rotation_products.h"
 #include "platform/engine/transform.h"
@@ -16,47 +19,109 @@ namespace {
 glm::quat ToGlm(Quaternion q) { return glm::quat(q.w, q.x, q.y, q.z); }
 Quaternion FromGlm(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
 glm::vec3 ToGlm(Vector3 v) { return {v.x, v.y, v.z}; }
-Vector3 FromGlm(glm::vec3 v) { return {v.x, v.y, v.z}; }
 
 constexpr float kTiny = 1e-6f;
 
+// A direction or point of the solves, in a vector's first three lanes: the solves make
+// each of glm's vec3 operations they used, lane by lane, in the same order with the same
+// operand first, so the values are the same to the bit (glm's scalar code moved every
+// component through memory and registers apart). The fourth lane is never read back.
+#if defined(__SSE2__)
+struct Lanes3 {
+  __m128 v;
+  Lanes3() : v(_mm_setzero_ps()) {}
+  explicit Lanes3(__m128 lanes) : v(lanes) {}
+  explicit Lanes3(Vector3 p) : v(_mm_setr_ps(p.x, p.y, p.z, 0.f)) {}
+  Lanes3(float x, float y, float z) : v(_mm_setr_ps(x, y, z, 0.f)) {}
+  float x() const { return _mm_cvtss_f32(v); }
+  Vector3 ToVector() const {
+    alignas(16) float out[4];
+    _mm_store_ps(out, v);
+    return {out[0], out[1], out[2]};
+  }
+};
+[[gnu::always_inline]] inline Lanes3 operator+(Lanes3 a, Lanes3 b) { return Lanes3(_mm_add_ps(a.v, b.v)); }
+[[gnu::always_inline]] inline Lanes3 operator-(Lanes3 a, Lanes3 b) { return Lanes3(_mm_sub_ps(a.v, b.v)); }
+[[gnu::always_inline]] inline Lanes3 operator*(Lanes3 a, float s) { return Lanes3(_mm_mul_ps(a.v, _mm_set1_ps(s))); }
+[[gnu::always_inline]] inline Lanes3 operator/(Lanes3 a, float s) { return Lanes3(_mm_div_ps(a.v, _mm_set1_ps(s))); }
+template <int a, int b, int c>
+[[gnu::always_inline]] inline __m128 Order(__m128 v) {
+  return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), _MM_SHUFFLE(3, c, b, a)));
+}
+// glm::dot: the products' x + y, then + z.
+[[gnu::always_inline]] inline float Dot(Lanes3 a, Lanes3 b) {
+  const __m128 m = _mm_mul_ps(a.v, b.v);
+  return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(m, Order<1, 1, 1>(m)), Order<2, 2, 2>(m)));
+}
+// glm::cross.
+[[gnu::always_inline]] inline Lanes3 Cross(Lanes3 a, Lanes3 b) {
+  return Lanes3(_mm_sub_ps(_mm_mul_ps(Order<1, 2, 0>(a.v), Order<2, 0, 1>(b.v)),
+                           _mm_mul_ps(Order<1, 2, 0>(b.v), Order<2, 0, 1>(a.v))));
+}
+#else
+struct Lanes3 {
+  float lx = 0, ly = 0, lz = 0;
+  Lanes3() = default;
+  explicit Lanes3(Vector3 p) : lx(p.x), ly(p.y), lz(p.z) {}
+  Lanes3(float x, float y, float z) : lx(x), ly(y), lz(z) {}
+  float x() const { return lx; }
+  Vector3 ToVector() const { return {lx, ly, lz}; }
+};
+inline Lanes3 operator+(Lanes3 a, Lanes3 b) { return {a.lx + b.lx, a.ly + b.ly, a.lz + b.lz}; }
+inline Lanes3 operator-(Lanes3 a, Lanes3 b) { return {a.lx - b.lx, a.ly - b.ly, a.lz - b.lz}; }
+inline Lanes3 operator*(Lanes3 a, float s) { return {a.lx * s, a.ly * s, a.lz * s}; }
+inline Lanes3 operator/(Lanes3 a, float s) { return {a.lx / s, a.ly / s, a.lz / s}; }
+inline float Dot(Lanes3 a, Lanes3 b) {
+  const Lanes3 m{a.lx * b.lx, a.ly * b.ly, a.lz * b.lz};
+  return m.lx + m.ly + m.lz;
+}
+inline Lanes3 Cross(Lanes3 a, Lanes3 b) {
+  return {a.ly * b.lz - b.ly * a.lz, a.lz * b.lx - b.lz * a.lx, a.lx * b.ly - b.lx * a.ly};
+}
+#endif
+// glm::length, glm::normalize (by 1 / the length) and glm::mix.
+[[gnu::always_inline]] inline float Length(Lanes3 v) { return std::sqrt(Dot(v, v)); }
+[[gnu::always_inline]] inline Lanes3 Normalize(Lanes3 v) { return v * (1.f / std::sqrt(Dot(v, v))); }
+[[gnu::always_inline]] inline Lanes3 Mix(Lanes3 a, Lanes3 b, float t) { return a * (1.f - t) + b * t; }
+
 // Any unit vector perpendicular to v (v non-zero).
-glm::vec3 Perpendicular(glm::vec3 v) {
-  glm::vec3 other = std::abs(v.x) < 0.9f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
-  return glm::normalize(glm::cross(v, other));
+Lanes3 Perpendicular(Lanes3 v) {
+  const Lanes3 other = std::abs(v.x()) < 0.9f ? Lanes3(1, 0, 0) : Lanes3(0, 1, 0);
+  return Normalize(Cross(v, other));
 }
 
 // The part of v perpendicular to the unit direction d, normalised; nothing when v is
 // (almost) along d.
-[[gnu::always_inline]] inline std::optional<glm::vec3> Across(glm::vec3 v, glm::vec3 d) {
-  glm::vec3 p = v - d * glm::dot(v, d);
-  float len = glm::length(p);
+[[gnu::always_inline]] inline std::optional<Lanes3> Across(Lanes3 v, Lanes3 d) {
+  Lanes3 p = v - d * Dot(v, d);
+  float len = Length(p);
   if (len < 1e-5f) return std::nullopt;
   return p / len;
 }
 
+// FromToRotation, in lanes.
+Quaternion FromTo(Lanes3 a, Lanes3 b) {
+  float la = Length(a), lb = Length(b);
+  if (la < kTiny || lb < kTiny) return Quaternion::Identity();
+  a = a / la;
+  b = b / lb;
+  float d = Dot(a, b);
+  if (d > 1 - 1e-7f) return Quaternion::Identity();
+  if (d < -1 + 1e-6f) return FromGlm(glm::angleAxis(glm::pi<float>(), ToGlm(Perpendicular(a).ToVector())));
+  Lanes3 axis = Normalize(Cross(a, b));
+  return FromGlm(glm::angleAxis(std::acos(std::clamp(d, -1.f, 1.f)), ToGlm(axis.ToVector())));
+}
+
 // Turns a bone (world) so that the world direction `from` becomes `to`; `parent` and
 // `placed` are the parent's and the bone's world placements.
-void TurnBone(Transform& bone, const WorldPlacement& parent, const WorldPlacement& placed, glm::vec3 from,
-              glm::vec3 to) {
-  Quaternion turn = FromToRotation(FromGlm(from), FromGlm(to));
+void TurnBone(Transform& bone, const WorldPlacement& parent, const WorldPlacement& placed, Lanes3 from, Lanes3 to) {
+  Quaternion turn = FromTo(from, to);
   bone.SetRotationUnder(parent, rotation::Product(turn, placed.rotation));
 }
 
 }  // namespace
 
-Quaternion FromToRotation(Vector3 from, Vector3 to) {
-  glm::vec3 a = ToGlm(from), b = ToGlm(to);
-  float la = glm::length(a), lb = glm::length(b);
-  if (la < kTiny || lb < kTiny) return Quaternion::Identity();
-  a /= la;
-  b /= lb;
-  float d = glm::dot(a, b);
-  if (d > 1 - 1e-7f) return Quaternion::Identity();
-  if (d < -1 + 1e-6f) return FromGlm(glm::angleAxis(glm::pi<float>(), Perpendicular(a)));
-  glm::vec3 axis = glm::normalize(glm::cross(a, b));
-  return FromGlm(glm::angleAxis(std::acos(std::clamp(d, -1.f, 1.f)), axis));
-}
+Quaternion FromToRotation(Vector3 from, Vector3 to) { return FromTo(Lanes3(from), Lanes3(to)); }
 
 Quaternion Slerp(Quaternion a, Quaternion b, float t) {
   t = HumanIk::Weight(t);
@@ -81,41 +146,40 @@ void SolveTwoBone(Transform& root, Transform& mid, Transform& tip, const TwoBone
     // Point), without keeping them in the bones: the root's turn below makes them stale at
     // once, and a bone left stale spares that turn's marking walk.
     const bool direct = mid.parent() == &root && tip.parent() == &mid;
-    glm::vec3 a = ToGlm(rootPlaced.position), b, c;
+    Lanes3 a(rootPlaced.position), b, c;
     if (direct) {
       const WorldPlacement midPlaced = rootPlaced.Child(mid);
-      b = ToGlm(midPlaced.position);
-      c = ToGlm(midPlaced.Point(tip.localPosition()));
+      b = Lanes3(midPlaced.position);
+      c = Lanes3(midPlaced.Point(tip.localPosition()));
     } else {
-      b = ToGlm(mid.position());
-      c = ToGlm(tip.position());
+      b = Lanes3(mid.position());
+      c = Lanes3(tip.position());
     }
-    glm::vec3 t = ToGlm(goal.target);
-    float upper = glm::length(b - a), lower = glm::length(c - b);
+    Lanes3 t(goal.target);
+    float upper = Length(b - a), lower = Length(c - b);
     if (upper > kTiny && lower > kTiny) {
-      glm::vec3 toTarget = t - a;
-      float dist = glm::length(toTarget);
-      glm::vec3 dir = dist > kTiny ? toTarget / dist
-                                   : (glm::length(c - a) > kTiny ? glm::normalize(c - a) : Perpendicular(b - a));
+      Lanes3 toTarget = t - a;
+      float dist = Length(toTarget);
+      Lanes3 dir = dist > kTiny ? toTarget / dist : (Length(c - a) > kTiny ? Normalize(c - a) : Perpendicular(b - a));
       // Out of reach: the chain lies straight toward the target; too near: folded.
       float reach = std::clamp(dist, std::abs(upper - lower), upper + lower);
 
       // The bend plane: the current bend, pulled toward the hint by its weight.
-      std::optional<glm::vec3> bend = Across(b - a, dir);
+      std::optional<Lanes3> bend = Across(b - a, dir);
       float hintWeight = HumanIk::Weight(goal.hintWeight);
       if (goal.hint && hintWeight > 0) {
-        if (auto toHint = Across(ToGlm(*goal.hint) - a, dir)) {
-          glm::vec3 mixed = bend ? glm::mix(*bend, *toHint, hintWeight) : *toHint;
-          bend = glm::length(mixed) > 1e-5f ? glm::normalize(mixed) : *toHint;
+        if (auto toHint = Across(Lanes3(*goal.hint) - a, dir)) {
+          Lanes3 mixed = bend ? Mix(*bend, *toHint, hintWeight) : *toHint;
+          bend = Length(mixed) > 1e-5f ? Normalize(mixed) : *toHint;
         }
       }
-      glm::vec3 pole = bend ? *bend : Perpendicular(dir);
+      Lanes3 pole = bend ? *bend : Perpendicular(dir);
 
       // Law of cosines for the angle at the root.
       float cosRoot = std::clamp((upper * upper + reach * reach - lower * lower) / (2 * upper * reach), -1.f, 1.f);
       float sinRoot = std::sqrt(std::max(0.f, 1 - cosRoot * cosRoot));
-      glm::vec3 midGoal = a + dir * (upper * cosRoot) + pole * (upper * sinRoot);
-      glm::vec3 tipGoal = a + dir * reach;
+      Lanes3 midGoal = a + dir * (upper * cosRoot) + pole * (upper * sinRoot);
+      Lanes3 tipGoal = a + dir * reach;
 
       TurnBone(root, rootParent, rootPlaced, b - a, midGoal - a);
       // The tip's position from the turned mid's placement: the same bits its own read
@@ -124,8 +188,8 @@ void SolveTwoBone(Transform& root, Transform& mid, Transform& tip, const TwoBone
       WorldPlacement midComposed;
       const WorldPlacement& midTurned = direct ? (midComposed = root.placement().Child(mid)) : mid.placement();
       const WorldPlacement& midParent = mid.parentWorld();
-      glm::vec3 b2 = ToGlm(midTurned.position);
-      glm::vec3 c2 = ToGlm(tip.parent() == &mid ? midTurned.Point(tip.localPosition()) : tip.position());
+      Lanes3 b2(midTurned.position);
+      Lanes3 c2(tip.parent() == &mid ? midTurned.Point(tip.localPosition()) : tip.position());
       TurnBone(mid, midParent, midTurned, c2 - b2, tipGoal - b2);
     }
     if (weight < 1) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -356,6 +358,82 @@ TEST_F(IkTest, AKeptSolveGivesWhatASolveAfreshGives) {
       EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << step.name << ", bone " << i;
     }
   }
+}
+
+// The solvers' bits, pinned: seeded chains (placed, scaled and turned at random, some
+// with a bone between the three, some folded or out of reach, with and without a hint,
+// at full and partial weights) solved and aimed, and FromToRotation over a table of
+// directions with its edge cases (zero, the same, opposite), folded into one checksum of
+// every resulting rotation's bits. A change that moves any of them by one bit, such as an
+// operation reordered or replaced by a "mathematically equal" one, changes it.
+TEST_F(IkTest, TheSolversGiveTheSameBitsAsEver) {
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  auto number = [&next](float range) { return (float(int(next() % 2001u)) - 1000.f) / 1000.f * range; };
+  auto vector = [&number](float range) { return Vector3{number(range), number(range), number(range)}; };
+  // Each draw in a statement of its own: the order of a call's arguments is the compiler's.
+  auto turn = [&number] {
+    const float z = number(180), y = number(180), x = number(180);
+    return Quaternion::Euler(x, y, z);
+  };
+  uint64_t sum = 0;
+  auto fold = [&sum](const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) sum = (sum ^ bytes[i]) * 1099511628211ull;
+  };
+  auto foldRotation = [&fold](Quaternion q) { fold(&q, sizeof q); };
+
+  Transform& base = GameObject::Create("base")->transform();
+  Transform& root = GameObject::Create("root", &base)->transform();
+  Transform& between = GameObject::Create("between", &root)->transform();
+  Transform& mid = GameObject::Create("mid", &between)->transform();
+  Transform& tip = GameObject::Create("tip", &mid)->transform();
+  for (int i = 0; i < 600; ++i) {
+    const bool direct = i % 5 != 0;
+    mid.SetParent(direct ? &root : &between, false);
+    base.SetLocalPosition(vector(20));
+    base.SetLocalRotation(turn());
+    base.SetLocalScale(i % 3 == 0 ? Vector3{1, 1, 1} : Vector3{1 + number(0.3f), 1 + number(0.3f), 1 + number(0.3f)});
+    root.SetLocalPosition(vector(1));
+    root.SetLocalRotation(turn());
+    between.SetLocalPosition(vector(0.2f));
+    mid.SetLocalPosition(vector(1));
+    mid.SetLocalRotation(turn());
+    tip.SetLocalPosition(vector(1));
+    tip.SetLocalRotation(turn());
+    TwoBoneGoal goal;
+    const Vector3 at = root.position();
+    goal.target = i % 7 == 0 ? at : at + vector(i % 4 == 0 ? 5.f : 2.f);
+    goal.positionWeight = i % 6 == 0 ? 0.5f + number(0.4f) : 1;
+    if (i % 3 == 0) {
+      goal.tipRotation = turn();
+      goal.rotationWeight = 0.5f + number(0.5f);
+    }
+    if (i % 2 == 0) {
+      goal.hint = at + vector(2);
+      goal.hintWeight = i % 4 == 0 ? 1 : 0.5f + number(0.5f);
+    }
+    SolveTwoBone(root, mid, tip, goal);
+    for (const Transform* bone : {&root, &mid, &tip}) foldRotation(bone->localRotation());
+    const float aimWeight = i % 4 == 0 ? 1.f : 0.5f + number(0.5f);
+    const Vector3 aimAt = at + vector(3);
+    AimBone(tip, Vector3{0, 0, 1}, aimAt, aimWeight, i % 3 == 0 ? 180.f : 30.f);
+    foldRotation(tip.localRotation());
+  }
+  const Vector3 x{1, 0, 0}, tiny{1e-7f, 0, 0};
+  const std::pair<Vector3, Vector3> directions[] = {
+      {x, x}, {x, {-1, 0, 0}}, {{0, 1, 0}, {0, -2, 0}}, {{0.95f, 0.1f, 0}, {-0.95f, -0.1f, 0}}, {tiny, x}, {x, {}},
+      {{1, 2, 3}, {3, 2, 1}}, {{0, 0, 1}, {0, 1e-4f, 1}}, {{-2, 0.5f, 4}, {0.3f, -7, 1}},
+  };
+  for (const auto& [from, to] : directions) foldRotation(FromToRotation(from, to));
+  for (int i = 0; i < 400; ++i) {
+    const Vector3 to = vector(3), from = vector(3);
+    foldRotation(FromToRotation(from, to));
+  }
+  EXPECT_EQ(sum, 17125357427179783966u);
 }
 
 TEST_F(IkTest, RigBuilderEvaluatesConstraintsAfterUpdate) {
