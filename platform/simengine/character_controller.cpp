@@ -125,21 +125,24 @@ bool InMask(int32_t mask, int32_t layer) {
 // Kept in the match's memos (MoveMemo); a frame of no match asks the tree.
 class NearbyStatics {
  public:
-  // fn(index) for the colliders of the scene's tree whose bounds overlap
-  // region, in the tree's order, but for triggers, which fn may or may not
-  // be given. Returns the number of the kept record that answered (each
-  // filling of a record gets a new one), 0 when the tree did: while a
+  // fn(index, bounds, mayBeTrigger) for the colliders of the scene's tree
+  // whose bounds overlap region, in the tree's order, but for triggers,
+  // which fn may or may not be given (mayBeTrigger false: it is none). The
+  // bounds are the collider's own, bit for bit; those a record gives lie
+  // beside its items, so the caller need not read the scattered collider
+  // records for them. Returns the number of the kept record that answered
+  // (each filling of a record gets a new one), 0 when the tree did: while a
   // record keeps its number it gives the same items for the same region.
   template <class Fn>
   static uint64_t Query(NearbyStatics* kept, const PhysicsSceneData& scene, EntityRef entity, const AABB3D& region,
                         size_t capacity, Fn&& fn) {
     Kept* k = kept ? kept->Find(scene, entity, region, capacity) : nullptr;
     if (!k) {
-      scene.tree.Query(region, fn);
+      scene.tree.Query(region, [&](int32_t i) { fn(i, scene.colliders[size_t(i)].bounds, true); });
       return 0;
     }
     for (uint32_t j = 0; j < k->count; ++j)
-      if (k->bounds[j].Overlaps(region)) fn(k->items[j]);
+      if (k->bounds[j].Overlaps(region)) fn(k->items[j], k->bounds[j], false);
     return k->number;
   }
   // Whether the record that answered a query with `number` (non-zero)
@@ -217,11 +220,13 @@ struct CandidateLists {
   static constexpr size_t kRoom = 64;
   CandidateLists() {
     items.reserve(kRoom);
+    itemBounds.reserve(kRoom);
     tried.reserve(kRoom);
     outside.reserve(kRoom);
     entities.reserve(kRoom);
   }
   std::vector<int32_t> items, tried, outside;
+  std::vector<AABB3D> itemBounds;  // each item's bounds, beside it
   std::vector<PlacedCollider> entities;
 };
 
@@ -287,7 +292,8 @@ class Candidates {
              std::span<const EntityCollider> entityColliders, std::span<const StaticColliderState> states,
              CandidateLists& lists)
       : f_(f), scene_(scene), self_(self), mask_(mask), region_(region), walk_(entityColliders),
-        items_(lists.items), tried_(lists.tried), outside_(lists.outside), entities_(lists.entities) {
+        items_(lists.items), itemBounds_(lists.itemBounds), tried_(lists.tried), outside_(lists.outside),
+        entities_(lists.entities) {
     stateCount_ = int32_t(states.size());
     states_ = states.data();
     entities_.clear();
@@ -298,12 +304,16 @@ class Candidates {
   // not), by NearbyStatics.
   void FindStatics(NearbyStatics* nearby) {
     items_.clear();
+    itemBounds_.clear();
     tried_.clear();
-    nearbyRecord_ =
-        NearbyStatics::Query(nearby, scene_, self_, region_, size_t(f_.EntityCapacity()), [&](int32_t i) {
-          tried_.push_back(i);
-          if (Solid(i)) items_.push_back(i);
-        });
+    nearbyRecord_ = NearbyStatics::Query(nearby, scene_, self_, region_, size_t(f_.EntityCapacity()),
+                                         [&](int32_t i, const AABB3D& bounds, bool mayBeTrigger) {
+                                           tried_.push_back(i);
+                                           if (Solid(i, mayBeTrigger)) {
+                                             items_.push_back(i);
+                                             itemBounds_.push_back(bounds);
+                                           }
+                                         });
   }
   // The NearbyStatics record FindStatics took them from, 0 for none.
   uint64_t NearbyRecord() const { return nearbyRecord_; }
@@ -317,8 +327,8 @@ class Candidates {
   template <class StaticFn, class EntityFn>
   void ForEach(const AABB3D& box, StaticFn&& onStatic, EntityFn&& onEntity) {
     if (region_.Contains(box)) {
-      for (int32_t i : items_)
-        if (scene_.colliders[size_t(i)].bounds.Overlaps(box)) onStatic(i);
+      for (size_t n = 0; n < items_.size(); ++n)
+        if (itemBounds_[n].Overlaps(box)) onStatic(items_[n]);
       for (const PlacedCollider& p : entities_)
         if (p.bounds.Overlaps(box)) onEntity(p);
       return;
@@ -342,12 +352,14 @@ class Candidates {
   Frame& frame() { return f_; }
 
  private:
-  bool Solid(int32_t i) const {
-    const StaticCollider3D& s = scene_.colliders[size_t(i)];
-    if (s.isTrigger) return false;
+  // mayBeTrigger false: i is known to be none, and its record (hundreds of
+  // bytes from the next) is read only where the frame holds no state for it.
+  bool Solid(int32_t i, bool mayBeTrigger = true) const {
+    if (mayBeTrigger && scene_.colliders[size_t(i)].isTrigger) return false;
     // The frame's state of a collider, where it has one, stands for the
     // map's (as Physics3D::StaticColliderStates reads them).
     if (i < stateCount_) return states_[i].enabled && InMask(mask_, states_[i].layer);
+    const StaticCollider3D& s = scene_.colliders[size_t(i)];
     return s.enabled && InMask(mask_, s.layer);
   }
   // fn(placed) for each solid entity collider whose bounds overlap box, by
@@ -370,6 +382,7 @@ class Candidates {
   std::span<const EntityCollider> walk_;
   uint64_t nearbyRecord_ = 0;
   std::vector<int32_t>& items_;
+  std::vector<AABB3D>& itemBounds_;
   std::vector<int32_t>& tried_;
   std::vector<int32_t>& outside_;
   std::vector<PlacedCollider>& entities_;
@@ -638,23 +651,32 @@ class LastMoves {
   // kept): a character's surroundings seldom hold more than a few statics
   // and a door or two.
   static constexpr size_t kMaxItems = 32, kMaxBlockers = 4;
+  // A static tried, with the state it was judged by.
+  struct TriedStatic {
+    int32_t index;
+    uint64_t state;
+  };
+  // Laid out in the order the early look-up reads it, which most moves end
+  // in: the key, what tells whether the move still holds and, read only
+  // when the move changed anything, its outcome. The records lie a tick's
+  // worth of other work apart, and each line read is a likely cache miss.
   struct Kept {
-    bool known = false;
     Key key;
-    uint32_t itemCount = 0, entityCount = 0;
-    std::array<int32_t, kMaxItems> items;
-    std::array<PlacedCollider, kMaxBlockers> entities;
     // Where the items came from: the NearbyStatics record (0: the tree, or
-    // more tried than held here), and each static tried with the state it
-    // was judged by.
+    // more tried than held here), and each static tried (triedCount of them).
     uint64_t nearbyRecord = 0;
-    AABB3D region;  // the move's region (a function of the key)
     int32_t stateCount = 0;
-    uint32_t triedCount = 0;
-    std::array<int32_t, kMaxItems> tried;
-    std::array<uint64_t, kMaxItems> triedStates;
+    uint32_t triedCount = 0, entityCount = 0, itemCount = 0;
+    bool known = false;
+    // The outcome is the key's own controller and feet, bit for bit (a
+    // character standing still): a move it stands for has nothing to write.
+    bool keepsKey = false;
+    AABB3D region;  // the move's region (a function of the key)
+    std::array<TriedStatic, kMaxItems> tried;
     CharacterController3D controller;
     FPVector3 position;
+    std::array<int32_t, kMaxItems> items;
+    std::array<PlacedCollider, kMaxBlockers> entities;
   };
   static Key KeyOf(const CharacterController3D& c, FPVector3 position, FPVector3 direction, int32_t layerMask,
                    FP dt, uint64_t scene) {
@@ -722,7 +744,8 @@ class LastMoves {
       }
       if (size_t(k.stateCount) != states.size()) continue;
       bool same = true;
-      for (uint32_t j = 0; same && j < k.triedCount; ++j) same = StateWord(states, k.tried[j]) == k.triedStates[j];
+      for (uint32_t j = 0; same && j < k.triedCount; ++j)
+        same = StateWord(states, k.tried[j].index) == k.tried[j].state;
       // The entity colliders the move would meet in its region (kept moves
       // of one key share it), compared with the kept ones as they are found.
       uint32_t met = 0;
@@ -773,12 +796,10 @@ class LastMoves {
     k.stateCount = around.StateCount();
     k.region = around.Region();
     k.triedCount = k.nearbyRecord != 0 ? uint32_t(tried.size()) : 0;
-    for (uint32_t j = 0; j < k.triedCount; ++j) {
-      k.tried[j] = tried[j];
-      k.triedStates[j] = around.StateOf(tried[j]);
-    }
+    for (uint32_t j = 0; j < k.triedCount; ++j) k.tried[j] = {tried[j], around.StateOf(tried[j])};
     k.controller = c;
     k.position = position;
+    k.keepsKey = position == key.position && SameBytes(&c, &key.controller, sizeof c);
   }
 
  private:
@@ -804,11 +825,12 @@ class LastMoves {
   // time, but for what the one changed input touched) and the tick after.
   static constexpr size_t kDepth = 10;
   struct Slot {
-    std::array<Kept, kDepth> moves;
-    // Each kept move's known flag and key position, as in the move's record.
+    // Each kept move's known flag and key position, as in the move's record:
+    // ahead of the records, so the look-up's scan reads a line or two.
+    uint8_t next = 0;
     std::array<bool, kDepth> known{};
     std::array<FPVector3, kDepth> positions{};
-    uint8_t next = 0;
+    std::array<Kept, kDepth> moves;
   };
   // Entities past MoverRecords' slots (far more than a match's characters) are not kept.
   MoverRecords<Slot> slots_;
@@ -842,8 +864,12 @@ void MoveAmong(Frame& f, EntityRef entity, CharacterController3D& controller, Tr
   if (keeps) {
     if (const LastMoves::Kept* kept = memo->moves.FindEarly(f, entity, key, map->physics, layerMask, walk,
                                                             blockers, memo->nearby, sameKeys)) {
-      *c = kept->controller;
-      t->position = kept->position;
+      // The controller and feet are still the key's here: a move that
+      // changed neither leaves them as they are.
+      if (!kept->keepsKey) {
+        *c = kept->controller;
+        t->position = kept->position;
+      }
       return;
     }
   }

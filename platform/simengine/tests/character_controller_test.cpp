@@ -561,6 +561,48 @@ TEST(CharacterController, AStandingWalkersMoveFollowsEveryChangeAroundIt) {
   EXPECT_TRUE(f.Get<CharacterController3D>(walker)->grounded);
 }
 
+// A standing move that leaves the feet where they are may still change the
+// controller (a restored state's ground normal, grounded flag or vertical
+// velocity is set right by it). Made again from the same state, which a move
+// kept from the first time answers, it must give the same change: only a
+// move that changed nothing at all may leave the controller unwritten.
+TEST(CharacterController, AKeptStandingMoveStillGivesWhatItChanged) {
+  World w(Course());
+  struct Case {
+    const char* what;
+    std::function<void(CharacterController3D&)> write;
+  };
+  const std::vector<Case> cases = {
+      {"a tilted ground normal", [](CharacterController3D& c) { c.groundNormal = FPVector3::Right(); }},
+      {"not grounded", [](CharacterController3D& c) { c.grounded = false; }},
+      {"falling a little", [](CharacterController3D& c) { c.velocity.Y = F(-0.5); }},
+      {"nothing", [](CharacterController3D&) {}},
+  };
+  auto same = [](const CharacterController3D& a, const CharacterController3D& b) {
+    return a.velocity == b.velocity && a.groundNormal == b.groundNormal && bool(a.grounded) == bool(b.grounded);
+  };
+  for (const Case& k : cases) {
+    Frame f = w.NewFrame();
+    EntityRef walker = Walker(f, V(1, 0, 0));
+    Walk(w, f, walker, {}, 30);  // settled on the floor
+    k.write(*f.Get<CharacterController3D>(walker));
+    const Frame before = f;
+    // Made afresh, by a copy of the match's context (which keeps nothing).
+    const SimulationContext unkept = *f.Context();
+    Frame fresh = before;
+    fresh.SetContext(&unkept);
+    CharacterController::Move(fresh, walker, {});
+    const FPVector3 feet = fresh.Get<Transform3D>(walker)->position;
+    const CharacterController3D want = *fresh.Get<CharacterController3D>(walker);
+    for (int again = 0; again < 3; ++again) {
+      f = before;
+      CharacterController::Move(f, walker, {});
+      EXPECT_EQ(f.Get<Transform3D>(walker)->position, feet) << k.what << " #" << again;
+      EXPECT_TRUE(same(*f.Get<CharacterController3D>(walker), want)) << k.what << " #" << again;
+    }
+  }
+}
+
 // A wall switched off lets the walker through; switched on again while the
 // walker stands in it, the walker is pushed out sideways and stays on the floor.
 TEST(CharacterController, AWallLoweredLetsTheWalkerThroughAndARaisedOnePushesItOut) {
