@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <type_traits>
 #include <utility>
 
 #include "client/online/simulation_events.h"
@@ -65,6 +64,7 @@ void EntityViewBinding::Started(bool resync) {
   if (game_ == nullptr) return;
   CreateMissing();
   views_.reserve(views_.size() + kViewsMadeRoomFor);
+  standing_.reserve(views_.capacity());
   ViewCallbacks::CallAll(resync ? ViewCallbacks::Kind::GameResync : ViewCallbacks::Kind::GameStart, *game_);
 }
 
@@ -195,8 +195,15 @@ void EntityViewBinding::Bind(const Template& t, EntityRef entity) {
   bound.view = view;
   bound.object = &view->transform();
   auto at = LowerBound(entity);
-  if (at == views_.end() || at->entity != entity) views_.insert(at, std::move(bound));
-  else *at = std::move(bound);
+  const size_t index = size_t(at - views_.begin());
+  const Standing standing{entity, bound.object};
+  if (at == views_.end() || at->entity != entity) {
+    views_.insert(at, std::move(bound));
+    standing_.insert(standing_.begin() + ptrdiff_t(index), standing);
+  } else {
+    *at = std::move(bound);
+    standing_[index] = standing;
+  }
   view->onBound.Invoke(*view);
   if (!view->awoken_) unwokenViewBound_ = true;
 }
@@ -204,33 +211,28 @@ void EntityViewBinding::Bind(const Template& t, EntityRef entity) {
 namespace {
 
 float ToFloat(FP value) { return float(value.raw) / 65536.f; }
+Vector3 PositionOf(const Transform3D& t) { return {ToFloat(t.position.X), ToFloat(t.position.Y), ToFloat(t.position.Z)}; }
+Quaternion RotationOf(const Transform3D& t) {
+  return {ToFloat(t.rotation.X), ToFloat(t.rotation.Y), ToFloat(t.rotation.Z), ToFloat(t.rotation.W)};
+}
 
 }  // namespace
 
-// The same bits give the same floats, which a root object that still holds them would
-// only be set to again (the setters change nothing then).
-inline bool EntityViewBinding::StandsAt(const Bound& bound, const Transform3D& t) {
-  static_assert(std::has_unique_object_representations_v<Transform3D>);
-  if (!bound.placed || std::memcmp(&t, &bound.from, sizeof t) != 0) return false;
-  const Transform& object = *bound.object;
+// The setters of a root object compare the bits they are given with those it holds and
+// change nothing when they are the same: such an object is left alone.
+inline bool EntityViewBinding::StandsAt(const Transform& object, const Transform3D& t) {
   if (object.parent() != nullptr) return false;
   const Vector3 p = object.localPosition();
   const Quaternion r = object.localRotation();
-  return std::memcmp(&p, &bound.position, sizeof p) == 0 && std::memcmp(&r, &bound.rotation, sizeof r) == 0;
+  const Vector3 position = PositionOf(t);
+  const Quaternion rotation = RotationOf(t);
+  return std::memcmp(&p, &position, sizeof p) == 0 && std::memcmp(&r, &rotation, sizeof r) == 0;
 }
 
 // The object stands where its entity's transform says.
-void EntityViewBinding::Place(Bound& bound, const Transform3D& t) {
-  Transform& object = *bound.object;
-  const Vector3 position{ToFloat(t.position.X), ToFloat(t.position.Y), ToFloat(t.position.Z)};
-  const Quaternion rotation{ToFloat(t.rotation.X), ToFloat(t.rotation.Y), ToFloat(t.rotation.Z),
-                            ToFloat(t.rotation.W)};
-  object.SetPosition(position);
-  object.SetRotation(rotation);
-  bound.placed = true;
-  bound.from = t;
-  bound.position = position;
-  bound.rotation = rotation;
+void EntityViewBinding::Place(Transform& object, const Transform3D& t) {
+  object.SetPosition(PositionOf(t));
+  object.SetRotation(RotationOf(t));
 }
 
 void EntityViewBinding::Update() {
@@ -244,8 +246,8 @@ void EntityViewBinding::Update() {
   const bool askAll = unwokenViewBound_ || destroyedBefore != viewsDestroyedPlaced_;
   bool anyGone = false;
   for (size_t i = 0; i < views_.size(); ++i) {
-    Bound& bound = views_[i];
-    const EntityRef entity = bound.entity;
+    const Standing standing = standing_[i];
+    const EntityRef entity = standing.entity;
     // The predicted frame's placement, the verified one's while the prediction does not
     // have the entity (a transform found is of the live entity: it exists there). An
     // entity without one leaves its object where it is.
@@ -260,11 +262,15 @@ void EntityViewBinding::Update() {
       exists = at != nullptr || verified->Exists(entity);
     }
     // A view's destroy (of another view's object below it, say) may come in the middle.
-    EntityView* view = askAll || viewsDestroyed_ != destroyedBefore ? bound.view.Get() : bound.raw;
-    if (exists && view != nullptr) {
-      if (at != nullptr && !StandsAt(bound, *at)) Place(bound, *at);
+    // Unless one may have, every view lives: an entry going is taken out at the end of the
+    // update that marked it, so one met here is live, and its entry is not read.
+    const bool askRef = askAll || viewsDestroyed_ != destroyedBefore;
+    if (exists && (!askRef || views_[i].view.Get() != nullptr)) {
+      if (at != nullptr && !StandsAt(*standing.object, *at)) Place(*standing.object, *at);
       continue;
     }
+    Bound& bound = views_[i];
+    EntityView* view = askRef ? bound.view.Get() : bound.raw;
     // Gone with its entity, or destroyed from outside (made again while the entity lives).
     // The entry stays, marked, until the walk's end: what the view's destroy calls finds
     // no view of the entity there.
@@ -279,7 +285,19 @@ void EntityViewBinding::Update() {
     }
     views_[i].view = nullptr;
   }
-  if (anyGone) std::erase_if(views_, [](const Bound& b) { return b.raw == nullptr; });
+  if (anyGone) {
+    size_t kept = 0;
+    for (size_t i = 0; i < views_.size(); ++i) {
+      if (views_[i].raw == nullptr) continue;
+      if (kept != i) {
+        views_[kept] = std::move(views_[i]);
+        standing_[kept] = standing_[i];
+      }
+      ++kept;
+    }
+    views_.erase(views_.begin() + ptrdiff_t(kept), views_.end());
+    standing_.resize(kept);
+  }
   if (viewsDestroyed_ == destroyedBefore) viewsDestroyedPlaced_ = destroyedBefore;
   std::erase_if(leaving_, [](const Ref<EntityView>& ref) {
     EntityView* view = ref.Get();
@@ -304,6 +322,7 @@ void EntityViewBinding::Detach() {
   unwokenViewBound_ = false;
   if (!Engine::Exists()) {  // the engine went first, and its objects with it
     views_.clear();
+    standing_.clear();
     leaving_.clear();
     failed_.clear();
     return;
@@ -319,6 +338,7 @@ void EntityViewBinding::Detach() {
   for (const Ref<EntityView>& ref : leaving_)
     if (EntityView* view = ref.Get()) Object::Destroy(view->gameObject());
   views_.clear();
+  standing_.clear();
   leaving_.clear();
   failed_.clear();
 }

@@ -148,9 +148,7 @@ class EntityViewBinding {
   void CreateMissing(const Frame& frame, Walked& walked, bool viewLost);
   void CreateMissingAmongHolders(const Frame& frame);
   void Bind(const Template& t, EntityRef entity);
-  // One view of the binding, kept in entity order. What a frame's update reads of it lies
-  // here rather than on the view's object: most views are of things that stand still, and
-  // telling that from these bytes spares a visit to each view's blocks.
+  // One view of the binding, kept in entity order.
   struct Bound {
     EntityRef entity;
     // The view, and a reference that tells whether it still lives; null: going (its
@@ -159,24 +157,27 @@ class EntityViewBinding {
     Ref<EntityView> view;
     // The view's object's transform (it lives as long as the view's object does).
     Transform* object = nullptr;
-    // What the binding last placed the object from (its entity's transform bits) and the
-    // local placement it gave a root object: placed again from the same bits while still
-    // there, it is left alone.
-    bool placed = false;
-    Transform3D from;
-    Vector3 position;
-    Quaternion rotation;
   };
   using BoundList = std::vector<Bound>;
+  // What a frame's update reads of a view, beside its entry (same position): four views
+  // to a cache line. Most views are of things that stand still, and telling that needs no
+  // more than the entity's transform and the view's object.
+  struct Standing {
+    EntityRef entity;
+    Transform* object = nullptr;  // the view's object's transform, as in its entry
+  };
   BoundList::iterator LowerBound(EntityRef entity);
   BoundList::const_iterator LowerBound(EntityRef entity) const;
-  // Whether the view's object stands as the binding placed it from these transform bits.
-  static bool StandsAt(const Bound& bound, const Transform3D& t);
-  static void Place(Bound& bound, const Transform3D& t);
+  // Whether the view's object stands where the entity's transform puts it: a root object
+  // that holds its floats (placing it there would change nothing).
+  static bool StandsAt(const Transform& object, const Transform3D& t);
+  static void Place(Transform& object, const Transform3D& t);
   void OnEvent(const EventBase& event);
 
   std::vector<Template> templates_;
   BoundList views_;
+  // By the position of each view in views_: what the update reads of it.
+  std::vector<Standing> standing_;
   // Room made ahead for views the match makes later (pick-ups come and go all match long,
   // and their most at once grows with the fights), rather than in its middle.
   static constexpr size_t kViewsMadeRoomFor = 256;

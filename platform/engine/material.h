@@ -8,6 +8,8 @@
 // absent, so writing a name it holds again allocates nothing.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -71,6 +73,19 @@ void AssignKeepingNames(Map& to, const Map& from) {
     }
   }
   for (; t != to.end(); ++t) t->second.reset();
+}
+// The same, for two maps known to hold the same names: each value goes to its place in
+// step, no name compared.
+template <class Map>
+void CopyValues(Map& to, const Map& from) {
+  auto t = to.begin();
+  for (const auto& entry : from) (t++)->second = entry.second;
+}
+// A number no other call returns (never 0): what a block stamps its entries and its
+// name sets with.
+inline uint64_t FreshStamp() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 template <class Map>
 void Reserve(Map& map, std::string_view name) {
@@ -142,30 +157,85 @@ using MaterialRef = std::shared_ptr<Material>;
 class MaterialPropertyBlock {
  public:
   MaterialPropertyBlock() = default;
-  MaterialPropertyBlock(const MaterialPropertyBlock&) = default;
-  MaterialPropertyBlock(MaterialPropertyBlock&&) = default;
-  MaterialPropertyBlock& operator=(MaterialPropertyBlock&&) = default;
+  // A copy holds the same names (so their sets keep their stamps) in entries of its own.
+  MaterialPropertyBlock(const MaterialPropertyBlock& other)
+      : floats(other.floats), colors(other.colors), vectors(other.vectors),
+        floatNames(other.floatNames), colorNames(other.colorNames), vectorNames(other.vectorNames) {}
+  // The entries move along; the block moved from starts afresh (empty).
+  MaterialPropertyBlock(MaterialPropertyBlock&& other) noexcept
+      : floats(std::move(other.floats)), colors(std::move(other.colors)), vectors(std::move(other.vectors)),
+        lastFloat(std::move(other.lastFloat)), lastColor(std::move(other.lastColor)), lastVector(std::move(other.lastVector)),
+        floatNames(other.floatNames), colorNames(other.colorNames), vectorNames(other.vectorNames) {
+    other.Renew();
+  }
+  MaterialPropertyBlock& operator=(MaterialPropertyBlock&& other) noexcept {
+    if (this == &other) return *this;
+    floats = std::move(other.floats);
+    colors = std::move(other.colors);
+    vectors = std::move(other.vectors);
+    lastFloat = std::move(other.lastFloat);
+    lastColor = std::move(other.lastColor);
+    lastVector = std::move(other.lastVector);
+    floatNames = other.floatNames;
+    colorNames = other.colorNames;
+    vectorNames = other.vectorNames;
+    entries = material_detail::FreshStamp();  // its own entries went
+    other.Renew();
+    return *this;
+  }
   // A renderer's block is written over every frame an effect runs: its names are kept
-  // (see AssignKeepingNames).
+  // (see AssignKeepingNames), and once it holds exactly the names of the block copied
+  // over it (the renderers of one model, made room for alike) the values are copied in
+  // step.
   MaterialPropertyBlock& operator=(const MaterialPropertyBlock& other) {
     if (this != &other) {
-      material_detail::AssignKeepingNames(floats, other.floats);
-      material_detail::AssignKeepingNames(colors, other.colors);
-      material_detail::AssignKeepingNames(vectors, other.vectors);
+      CopyKeepingNames(floats, floatNames, other.floats, other.floatNames);
+      CopyKeepingNames(colors, colorNames, other.colors, other.colorNames);
+      CopyKeepingNames(vectors, vectorNames, other.vectors, other.vectorNames);
     }
     return *this;
   }
-  void SetFloat(std::string_view property, float value) { material_detail::Assign(floats, lastFloat, property, value); }
-  void SetColor(std::string_view property, Color value) { material_detail::Assign(colors, lastColor, property, value); }
+  void SetFloat(std::string_view property, float value) {
+    const size_t held = floats.size();
+    material_detail::Assign(floats, lastFloat, property, value);
+    NoteNames(floats, held, floatNames);
+  }
+  void SetColor(std::string_view property, Color value) {
+    const size_t held = colors.size();
+    material_detail::Assign(colors, lastColor, property, value);
+    NoteNames(colors, held, colorNames);
+  }
   void SetVector(std::string_view property, Vector4 value) {
+    const size_t held = vectors.size();
     material_detail::Assign(vectors, lastVector, property, value);
+    NoteNames(vectors, held, vectorNames);
+  }
+  // A writer's kept place of one property in one block, for a name written there every
+  // frame (a character's camera distance on each of its renderers): a write through it
+  // finds the value without a look-up while the slot is good, and finds the name (and
+  // keeps its place) when it is not: a slot never written, one taken from another block,
+  // or one from before this block's entries went (it was moved from, or another block was
+  // moved over it). A slot serves one property name.
+  template <class V>
+  struct Slot {
+    uint64_t entries = 0;
+    std::optional<V>* value = nullptr;
+  };
+  void SetFloat(Slot<float>& slot, std::string_view property, float value) {
+    Write(floats, floatNames, slot, property, value);
+  }
+  void SetColor(Slot<Color>& slot, std::string_view property, Color value) {
+    Write(colors, colorNames, slot, property, value);
+  }
+  void SetVector(Slot<Vector4>& slot, std::string_view property, Vector4 value) {
+    Write(vectors, vectorNames, slot, property, value);
   }
   // Room for a value that is written later (in the middle of a fight, say), made now: the
   // value stays absent until then, and writing it allocates nothing. A block copied from
   // this one holds the room too.
-  void ReserveFloat(std::string_view property) { material_detail::Reserve(floats, property); }
-  void ReserveColor(std::string_view property) { material_detail::Reserve(colors, property); }
-  void ReserveVector(std::string_view property) { material_detail::Reserve(vectors, property); }
+  void ReserveFloat(std::string_view property) { Reserve(floats, floatNames, property); }
+  void ReserveColor(std::string_view property) { Reserve(colors, colorNames, property); }
+  void ReserveVector(std::string_view property) { Reserve(vectors, vectorNames, property); }
   std::optional<float> GetFloat(std::string_view property) const;
   std::optional<Color> GetColor(std::string_view property) const;
   std::optional<Vector4> GetVector(std::string_view property) const;
@@ -185,6 +255,57 @@ class MaterialPropertyBlock {
   material_detail::LastWritten<decltype(floats)> lastFloat;
   material_detail::LastWritten<decltype(colors)> lastColor;
   material_detail::LastWritten<decltype(vectors)> lastVector;
+  // Each map's set of names, stamped: two maps with the same stamp hold the same names
+  // (a map given a name it did not hold takes a fresh stamp; one made to hold exactly
+  // another's names takes that one's). Blocks never drop a name, so a stamp holds until
+  // the next name comes.
+  uint64_t floatNames = material_detail::FreshStamp();
+  uint64_t colorNames = material_detail::FreshStamp();
+  uint64_t vectorNames = material_detail::FreshStamp();
+  // This block's entries, stamped for the slots taken from it: kept while they stay.
+  uint64_t entries = material_detail::FreshStamp();
+
+  // Moved from: empty, with no slot or name set of before.
+  void Renew() {
+    floatNames = material_detail::FreshStamp();
+    colorNames = material_detail::FreshStamp();
+    vectorNames = material_detail::FreshStamp();
+    entries = material_detail::FreshStamp();
+  }
+  template <class Map>
+  static void NoteNames(const Map& map, size_t held, uint64_t& names) {
+    if (map.size() != held) names = material_detail::FreshStamp();
+  }
+  template <class Map>
+  static void Reserve(Map& map, uint64_t& names, std::string_view property) {
+    const size_t held = map.size();
+    material_detail::Reserve(map, property);
+    NoteNames(map, held, names);
+  }
+  template <class Map>
+  static void CopyKeepingNames(Map& to, uint64_t& toNames, const Map& from, uint64_t fromNames) {
+    if (toNames == fromNames) {
+      material_detail::CopyValues(to, from);
+      return;
+    }
+    const size_t held = to.size();
+    material_detail::AssignKeepingNames(to, from);
+    // Every name of `from` is in `to` now: the same count is the same names.
+    if (to.size() == from.size()) toNames = fromNames;
+    else NoteNames(to, held, toNames);
+  }
+  template <class Map, class V, class Value>
+  void Write(Map& map, uint64_t& names, Slot<V>& slot, std::string_view property, const Value& value) {
+    if (slot.entries != entries) {
+      auto it = map.find(property);
+      if (it == map.end()) {
+        it = map.emplace(std::string(property), std::nullopt).first;
+        names = material_detail::FreshStamp();
+      }
+      slot = {entries, &it->second};
+    }
+    *slot.value = value;
+  }
 };
 
 }  // namespace ht

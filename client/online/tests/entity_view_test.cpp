@@ -321,6 +321,69 @@ TEST_F(EntityViewTest, AViewStandsWhereItsEntityIsWhateverMovedItInBetween) {
   expectAt({5, 2, 3});
 }
 
+// Five beacons made at tick 2, each at x = its number, turned by it about up; the even ones
+// go at tick 6 and two more come at tick 8 (into the freed slots, amid the others); from
+// tick 10 the odd ones step along x every tick.
+class ComingAndGoingSystem : public SystemBase {
+ public:
+  ComingAndGoingSystem() : SystemBase("ComingAndGoing") {}
+  void Update(Frame& f) override {
+    const int32_t tick = f.Number();
+    auto make = [&](int32_t n) {
+      const EntityRef e = f.Create();
+      f.Add(e, Beacon{n});
+      f.Add(e, Transform3D{{FP(n), FP(0), FP(0)}, FPQuaternion::Euler({FP(0), FP(10 * n), FP(0)})});
+    };
+    if (tick == 2)
+      for (int32_t n = 1; n <= 5; ++n) make(n);
+    if (tick == 6)
+      for (EntityRef e : f.Filter<Beacon>())
+        if (f.Get<Beacon>(e)->number % 2 == 0) f.Destroy(e);
+    if (tick == 8) {
+      make(6);
+      make(7);
+    }
+    if (tick >= 10)
+      for (EntityRef e : f.Filter<Beacon>())
+        if (f.Get<Beacon>(e)->number % 2 == 1) f.Get<Transform3D>(e)->position.X += FP(1);
+  }
+};
+
+// Views that come and go among others each stand where their own entity is at every
+// update, one moved away in between included.
+TEST_F(EntityViewTest, ViewsComingAndGoingAmongOthersEachStandWhereTheirEntityIs) {
+  game = [] {
+    GameDefinition g = BeaconGame();
+    RegisterEngineComponents();
+    g.createSystems = [] {
+      std::vector<std::unique_ptr<SystemBase>> s;
+      s.push_back(std::make_unique<ComingAndGoingSystem>());
+      return s;
+    };
+    return g;
+  };
+  auto toFloat = [](FP v) { return float(v.raw) / 65536.f; };
+  ASSERT_TRUE(runner.Start(SimStartDescription{}, "Game", nullptr));
+  const int expectedViews[] = {0, 0, 5, 5, 5, 5, 3, 3, 5, 5, 5, 5, 5, 5};
+  for (int32_t tick = 1; tick < 14; ++tick) {
+    RunTo(tick);
+    SCOPED_TRACE(tick);
+    const Frame& frame = *runner.VerifiedFrame();
+    ASSERT_EQ(runner.views.ViewCount(), expectedViews[tick]);
+    const std::vector<EntityView*> views = runner.views.Views();
+    for (EntityView* view : views) {
+      const Transform3D* t = frame.Get<Transform3D>(view->Entity());
+      ASSERT_NE(t, nullptr);
+      EXPECT_EQ(view->transform().position(),
+                (Vector3{toFloat(t->position.X), toFloat(t->position.Y), toFloat(t->position.Z)}));
+      EXPECT_EQ(view->transform().rotation(),
+                (Quaternion{toFloat(t->rotation.X), toFloat(t->rotation.Y), toFloat(t->rotation.Z),
+                            toFloat(t->rotation.W)}));
+    }
+    if (views.size() >= 3) views[1]->transform().SetPosition({100, 0, 0});
+  }
+}
+
 TEST_F(EntityViewTest, AListenersHandlersGoAtOnceAndARemovedHandlerIsNotCalledLater) {
   ASSERT_TRUE(runner.Start(SimStartDescription{}, "Game", nullptr));
   int a = 0, b = 0;

@@ -51,6 +51,9 @@ CharacterComponents* CharacterComponents::Attach(GameObject& model) {
   // The body first: it is the renderer the frozen look replaces.
   std::stable_partition(parts->skinnedMeshRenderers.begin(), parts->skinnedMeshRenderers.end(),
                         [body](SkinnedMeshRenderer* r) { return r == body; });
+  // Made with the model (a horror's model comes in the middle of a match): its first
+  // frame shown then allocates nothing.
+  parts->distanceSlots.resize(parts->skinnedMeshRenderers.size());
   parts->modelPoints = model.AddComponent<ModelPoints>();
   parts->modelPoints->Wire();
   parts->ikMaster = model.AddComponent<IkMaster>();
@@ -150,6 +153,13 @@ void CharacterComponents::WriteFloat(SkinnedMeshRenderer& renderer, const char* 
   renderer.EditPropertyBlock().SetFloat(name, value);
 }
 
+void CharacterComponents::WriteDistance(float value) {
+  // A slot taken from another renderer's block (the list changed) finds its name again.
+  if (distanceSlots.size() != skinnedMeshRenderers.size()) distanceSlots.resize(skinnedMeshRenderers.size());
+  for (size_t i = 0; i < skinnedMeshRenderers.size(); ++i)
+    skinnedMeshRenderers[i]->EditPropertyBlock().SetFloat(distanceSlots[i], kDistToCam, value);
+}
+
 void CharacterComponents::OnUpdate() {
   MatchViewHooks& hooks = MatchViewHooks::Current();
   // Asked once: the camera's distance changes nothing of who is watched.
@@ -160,14 +170,14 @@ void CharacterComponents::OnUpdate() {
     isLocalPlayer = true;
     // The watched character's distance only changes with the zoom: write on change only.
     if (std::clamp(distance, 0.0f, 1.0f) != std::clamp(_prevDistance, 0.0f, 1.0f))
-      for (SkinnedMeshRenderer* r : skinnedMeshRenderers) WriteFloat(*r, kDistToCam, distance - factorCameraDistanceCorrection);
+      WriteDistance(distance - factorCameraDistanceCorrection);
     _prevDistance = distance;
     return;
   }
   const Vector3 camera = hooks.followCameraPosition ? hooks.followCameraPosition() : Vector3{};
   const Vector3 self = transform().position();
   const float d = Vector3::Distance(camera, {self.x, camera.y, self.z}) - factorCameraDistanceCorrection;
-  for (SkinnedMeshRenderer* r : skinnedMeshRenderers) WriteFloat(*r, kDistToCam, d);
+  WriteDistance(d);
   isLocalPlayer = false;
 }
 

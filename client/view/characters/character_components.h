@@ -89,11 +89,15 @@ class CharacterComponents final : public Component {
   void OnEndCinematic();
   void OnUpdate();
   void WriteFloat(SkinnedMeshRenderer& renderer, const char* name, float value);
+  // The camera distance to every renderer, through a kept slot each: it is written every
+  // frame the character is seen.
+  void WriteDistance(float value);
   void SwapInFrozenMaterial();
   bool IsAlly() const;
   Sequence DefrostingChar(float duration);
 
   SequenceHandle defrosting;
+  std::vector<MaterialPropertyBlock::Slot<float>> distanceSlots;  // by renderer
 };
 
 }  // namespace ht

@@ -43,15 +43,18 @@ void StopIf(ParticleSystem* p) {
 
 void CharacterVFXManager::UpdateBlock() {
   if (charModelManager == nullptr || charModelManager->CommonModel == nullptr) return;
-  for (CharacterComponents* model : {charModelManager->CommonModel, charModelManager->BossModel}) {
+  CharacterComponents* const models[] = {charModelManager->CommonModel, charModelManager->BossModel};
+  for (int m = 0; m < 2; ++m) {
+    CharacterComponents* model = models[m];
     if (model == nullptr || model->skinnedMeshRenderers.empty()) continue;
     // The first renderer's own block, the channels written over it, goes to every renderer
     // of the model: the values other effects put there stay.
     MaterialPropertyBlock& front = model->skinnedMeshRenderers.front()->EditPropertyBlock();
-    front.SetVector(kCharVfx, {hit, heal, portal, 0});
-    front.SetVector(kVolLightDir, lightDir);
-    front.SetColor(kVolLightCol, lightCol);
-    front.SetFloat(kDontFeelWell, dissolve);
+    ChannelSlots& slots = channelSlots[m];
+    front.SetVector(slots.charVfx, kCharVfx, {hit, heal, portal, 0});
+    front.SetVector(slots.volLightDir, kVolLightDir, lightDir);
+    front.SetColor(slots.volLightCol, kVolLightCol, lightCol);
+    front.SetFloat(slots.dontFeelWell, kDontFeelWell, dissolve);
     for (SkinnedMeshRenderer* r : model->skinnedMeshRenderers)
       if (r != nullptr && &r->GetPropertyBlock() != &front) r->SetPropertyBlock(front);
   }

@@ -213,6 +213,14 @@ class CharacterVFXManager final : public ViewCallbacks {
   Sequence Intro();
 
   ListenerId localInstantiated = 0;
+  // The channels' places in the first renderer's block of each model (the common one,
+  // the boss one): UpdateBlock writes them every frame an effect runs.
+  struct ChannelSlots {
+    MaterialPropertyBlock::Slot<Vector4> charVfx, volLightDir;
+    MaterialPropertyBlock::Slot<Color> volLightCol;
+    MaterialPropertyBlock::Slot<float> dontFeelWell;
+  };
+  ChannelSlots channelSlots[2];
 };
 
 }  // namespace ht

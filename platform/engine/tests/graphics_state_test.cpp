@@ -127,6 +127,85 @@ TEST_F(GraphicsStateTest, ABlocksWritesLandInItselfThroughCopiesAndMoves) {
   EXPECT_FALSE(over.GetFloat("_B").has_value());
 }
 
+// Copies over a block that came to hold the same names as its source copy the values in
+// step: a name either side gains afterwards still takes part in the next copy.
+TEST_F(GraphicsStateTest, BlocksWithTheSameNamesStayEqualThroughLaterNames) {
+  MaterialPropertyBlock from, to;
+  from.ReserveFloat("_A");
+  from.SetFloat("_C", 1);
+  to = from;  // the same names now
+  from.SetFloat("_A", 2);
+  to = from;
+  EXPECT_EQ(to.GetFloat("_A"), 2.0f);
+  EXPECT_EQ(to.GetFloat("_C"), 1.0f);
+
+  from.SetFloat("_B", 3);  // a name the copy does not hold yet
+  to = from;
+  EXPECT_EQ(to.GetFloat("_B"), 3.0f);
+  to.SetFloat("_D", 4);  // and one the source does not hold
+  to = from;
+  EXPECT_FALSE(to.GetFloat("_D").has_value());
+  EXPECT_EQ(to.GetFloat("_B"), 3.0f);
+
+  MaterialPropertyBlock copy = from;  // a copy holds the same names
+  copy.SetColor("_Tint", {1, 0, 0, 1});
+  from.SetFloat("_A", 5);
+  from.ReserveColor("_Other");
+  copy = from;
+  EXPECT_EQ(copy.GetFloat("_A"), 5.0f);
+  EXPECT_FALSE(copy.GetColor("_Tint").has_value());
+
+  MaterialPropertyBlock moved = std::move(copy);
+  copy.SetVector("_V", {1, 2, 3, 4});  // the block moved from holds no name of before
+  moved = copy;
+  EXPECT_FALSE(moved.GetFloat("_A").has_value());
+  EXPECT_EQ(moved.GetVector("_V"), (Vector4{1, 2, 3, 4}));
+}
+
+// A slot writes its block's value without a look-up, and finds its place again in any
+// other block: one it was not taken from, or one whose entries went since.
+TEST_F(GraphicsStateTest, ASlotWritesTheBlockItIsUsedOn) {
+  MaterialPropertyBlock::Slot<float> slot;
+  MaterialPropertyBlock a;
+  a.SetFloat(slot, "_D", 1);
+  a.SetFloat(slot, "_D", 2);
+  EXPECT_EQ(a.GetFloat("_D"), 2.0f);
+
+  MaterialPropertyBlock b = a;  // entries of its own
+  b.SetFloat(slot, "_D", 3);
+  EXPECT_EQ(b.GetFloat("_D"), 3.0f);
+  EXPECT_EQ(a.GetFloat("_D"), 2.0f);
+  a.SetFloat(slot, "_D", 4);
+  EXPECT_EQ(a.GetFloat("_D"), 4.0f);
+  EXPECT_EQ(b.GetFloat("_D"), 3.0f);
+
+  MaterialPropertyBlock other;
+  other.SetFloat("_D", 9);
+  a = other;  // copied over: the entries stay
+  a.SetFloat(slot, "_D", 5);
+  EXPECT_EQ(a.GetFloat("_D"), 5.0f);
+  EXPECT_EQ(other.GetFloat("_D"), 9.0f);
+
+  a = std::move(other);  // moved over: its entries went
+  a.SetFloat(slot, "_D", 6);
+  EXPECT_EQ(a.GetFloat("_D"), 6.0f);
+  MaterialPropertyBlock::Slot<float> kept;
+  MaterialPropertyBlock c;
+  c.SetFloat(kept, "_D", 7);
+  MaterialPropertyBlock d = std::move(c);
+  c.SetFloat(kept, "_D", 8);  // the block moved from writes its own
+  EXPECT_EQ(c.GetFloat("_D"), 8.0f);
+  EXPECT_EQ(d.GetFloat("_D"), 7.0f);
+
+  // A name a slot makes is a name the block holds: a copy over another takes it along.
+  MaterialPropertyBlock e, f;
+  f = e;
+  MaterialPropertyBlock::Slot<Color> colour;
+  e.SetColor(colour, "_C", {0, 1, 0, 1});
+  f = e;
+  EXPECT_EQ(f.GetColor("_C"), (Color{0, 1, 0, 1}));
+}
+
 // Room made for a value (a character's effect channels at its model's build) reads as no
 // value, until written, through copies, clears and copies of other blocks over it.
 TEST_F(GraphicsStateTest, AReservedNameReadsAbsentUntilItIsWritten) {
