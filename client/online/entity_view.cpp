@@ -193,10 +193,9 @@ void EntityViewBinding::Bind(const Template& t, EntityRef entity) {
   bound.entity = entity;
   bound.raw = view;
   bound.view = view;
-  bound.object = &view->transform();
   auto at = LowerBound(entity);
   const size_t index = size_t(at - views_.begin());
-  const Standing standing{entity, bound.object};
+  const Standing standing{entity, &view->transform()};
   if (at == views_.end() || at->entity != entity) {
     views_.insert(at, std::move(bound));
     standing_.insert(standing_.begin() + ptrdiff_t(index), standing);

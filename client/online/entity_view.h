@@ -155,8 +155,6 @@ class EntityViewBinding {
     // entity went, or the view was destroyed from outside).
     EntityView* raw = nullptr;
     Ref<EntityView> view;
-    // The view's object's transform (it lives as long as the view's object does).
-    Transform* object = nullptr;
   };
   using BoundList = std::vector<Bound>;
   // What a frame's update reads of a view, beside its entry (same position): four views
@@ -164,7 +162,8 @@ class EntityViewBinding {
   // more than the entity's transform and the view's object.
   struct Standing {
     EntityRef entity;
-    Transform* object = nullptr;  // the view's object's transform, as in its entry
+    // The view's object's transform (it lives as long as the view's object does).
+    Transform* object = nullptr;
   };
   BoundList::iterator LowerBound(EntityRef entity);
   BoundList::const_iterator LowerBound(EntityRef entity) const;
