@@ -96,17 +96,49 @@ struct NodeLayerMemos {
   std::array<NodeLayerMemo, kSets> sets;
   size_t last = 0;  // the one taken last, asked first
   uint64_t generations = 0, switches = 0;
+  // Where the states last found alike lay (the frame's list, compared byte
+  // for byte or just copied) and a point in the frame's writes taken then:
+  // while no stripe of the list's block is written after it, the list holds
+  // the same bytes at the same place, and the set taken then (the same
+  // generation still) is taken again without the compare, which reads the
+  // whole list and the set's copy of it twice a tick.
+  struct Checked {
+    const StaticColliderState* states = nullptr;
+    size_t count = 0;
+    size_t set = 0;
+    uint64_t generation = 0;  // 0: none
+    FrameStorage::WritePoint point;
+  } checked;
 };
 
+// `frame`, when given, holds the states in `list` (as ReadList reads it).
 const NodeLayerMemo& NodeLayers(NodeLayerMemos& memos, const PhysicsSceneData& scene,
-                                const StaticColliderState* states, int32_t stateCount) {
+                                const StaticColliderState* states, int32_t stateCount,
+                                const Frame* frame = nullptr, ListHandle<StaticColliderState> list = {}) {
   // States past the map's colliders are never read.
   const size_t count = std::min(size_t(std::max(stateCount, 0)), scene.colliders.size());
+  NodeLayerMemos::Checked& checked = memos.checked;
+  if (frame && checked.generation != 0 && checked.set == memos.last && checked.states == states &&
+      checked.count == count) {
+    const NodeLayerMemo& m = memos.sets[memos.last];
+    if (m.generation == checked.generation && m.sceneBuild == scene.buildId &&
+        frame->Unwritten(checked.point, frame->ListSpan(list))) {
+      // Alike still: the next look need only go back to now.
+      checked.point = frame->WritePoint();
+      return m;
+    }
+  }
+  // The set taken is alike from here on: kept as checked when the frame is known.
+  auto check = [&](const NodeLayerMemo& m) -> const NodeLayerMemo& {
+    if (frame) checked = {states, count, memos.last, m.generation, frame->WritePoint()};
+    else checked.generation = 0;
+    return m;
+  };
   auto same = [&](const NodeLayerMemo& m) {
     return m.generation != 0 && m.sceneBuild == scene.buildId && m.states.size() == count &&
            (count == 0 || std::memcmp(m.states.data(), states, count * sizeof(StaticColliderState)) == 0);
   };
-  if (same(memos.sets[memos.last])) return memos.sets[memos.last];
+  if (same(memos.sets[memos.last])) return check(memos.sets[memos.last]);
   ++memos.switches;
   size_t taken = memos.last;
   bool found = false;
@@ -151,7 +183,7 @@ const NodeLayerMemo& NodeLayers(NodeLayerMemos& memos, const PhysicsSceneData& s
     scene.tree.NodeBits(m.allItems.data(), m.all);
     scene.tree.NodeBits(m.solidItems.data(), m.solid);
   }
-  return m;
+  return check(m);
 }
 
 // The static collider states of a frame as a cast reads them: straight from
@@ -160,10 +192,12 @@ const NodeLayerMemo& NodeLayers(NodeLayerMemos& memos, const PhysicsSceneData& s
 struct FrameStates {
   const StaticColliderState* states = nullptr;
   int32_t count = 0;
+  ListHandle<StaticColliderState> handle;  // the frame's list, when read from one
   FrameStates(const StaticColliderState* s, int32_t n) : states(s), count(n) {}
   explicit FrameStates(const Frame& f) {
     const Frame& read = f;
     if (const auto* sceneState = read.GetSingleton<PhysicsSceneState>()) {
+      handle = sceneState->staticColliders;
       const std::span<const StaticColliderState> list = read.ReadList(sceneState->staticColliders);
       count = int32_t(list.size());
       states = list.data();
@@ -756,7 +790,7 @@ void Cast(const Frame& f, FPVector3 start, FPVector3 translation, FP radius, int
     if (batch->walks) castMemo = batch->memo;
   } else if (scene && uint32_t(mask) != ~uint32_t{0}) {
     if (CastMemo* kept = Memo<CastMemo>(f)) {
-      layerMemo = &NodeLayers(kept->nodeLayers, *scene, frameStates.states, frameStates.count);
+      layerMemo = &NodeLayers(kept->nodeLayers, *scene, frameStates.states, frameStates.count, &f, frameStates.handle);
       castMemo = kept;
     }
   }
@@ -1068,7 +1102,7 @@ QueryBatch& PrepareBatch(Frame& f, std::span<const PhysicsQuery> queries, bool f
     // and ticks whether they were made under these states.
     // A frame of no match keeps nothing: its casts walk the tree themselves.
     if (CastMemo* memo = Memo<CastMemo>(f)) {
-      b.nodeLayers = &NodeLayers(memo->nodeLayers, map->physics, states.states, states.count);
+      b.nodeLayers = &NodeLayers(memo->nodeLayers, map->physics, states.states, states.count, &f, states.handle);
       b.walks = &memo->walks;
       b.memo = memo;
     }

@@ -690,6 +690,54 @@ TEST(PhysicsQueries, CastsTakeWhatTheFramesOwnStatesSelectWhicheverFrameAskedLas
   EXPECT_GT(triggers, 20);
 }
 
+// A frame whose casts found its states alike several times in a row, then
+// had another frame's states copied over it (a rollback's restore, the
+// prediction copied from the verified frame) or one collider switched, must
+// cast under the states it holds now.
+TEST(PhysicsQueries, CastsAfterACopyOverTheFrameTakeTheCopiedStates) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> pos(-1200, 1200), size(5, 60);
+  auto draw = [&](std::uniform_int_distribution<int>& d, double x, double y, double z) {
+    const int c = d(rng), b = d(rng), a = d(rng);
+    return V(a / x, b / y, c / z);
+  };
+  auto m = std::make_shared<MapAsset>();
+  m->name = "restored";
+  for (int i = 0; i < 300; ++i) {
+    const FPVector3 extent = draw(size, 40.0, 40.0, 40.0);
+    const FPVector3 at = draw(pos, 40.0, 400.0, 40.0);
+    AddBox(*m, at, extent, i % 4, false);
+  }
+  World w(m);
+  Frame a = w.NewFrame();
+  Frame open = a;
+  Frame shut = a;
+  for (int i = 0; i < 300; i += 2) Physics3D::SetStaticColliderEnabled(shut, i, false);
+  for (int i = 1; i < 300; i += 6) Physics3D::SetStaticColliderLayer(shut, i, 3);
+  int hits = 0;
+  for (int q = 0; q < 240; ++q) {
+    // Runs of casts on the same states, then a copy over the frame or a switch in place.
+    if (q % 8 == 0) {
+      switch (q / 8 % 4) {
+        case 0: a = shut; break;
+        case 1: a = open; break;
+        case 2: Physics3D::SetStaticColliderEnabled(a, (q * 7) % 300, (q / 8) % 3 == 0); break;
+        case 3: a = Frame(shut); break;
+      }
+    }
+    const FPVector3 o = draw(pos, 40.0, 400.0, 40.0);
+    const FPVector3 e = draw(pos, 40.0, 400.0, 40.0);
+    const int32_t mask = q % 3 == 0 ? 0b0010 : 0b1101;
+    const auto want = BruteStaticHits(a, *m, o, e, fp::Zero, mask, kHitStatic);
+    std::vector<std::pair<int64_t, int32_t>> got;
+    for (const Hit3D& h : Physics3D::LineCastAll(a, o, e, mask, kHitStatic))
+      got.push_back({h.castDistance.raw, h.staticIndex});
+    ASSERT_EQ(got, want) << "query " << q;
+    hits += int(want.size());
+  }
+  EXPECT_GT(hits, 100);
+}
+
 // Immediate casts (a client's camera and projectiles) keep their walks and
 // corridors in the match's memo as injected ones do: a line cast again, or
 // moved a little within the same cells, must still get what the colliders
