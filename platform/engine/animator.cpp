@@ -383,12 +383,44 @@ void Animator::RunIkPass() {
   for (int l = int(first); l < layerCount(); ++l) {
     if (!current->layers[l].ikPass) continue;
     ik.Reset();
+    const GameObject& object = *gameObject();
+    const uint32_t changes = object.componentChanges();
     // Indexed: a listener may add components while it runs.
-    const auto& components = gameObject()->GetComponents();
-    for (size_t i = 0; i < components.size(); ++i) {
+    const auto& components = object.GetComponents();
+    size_t i = 0;
+    const bool kept = listenersKept && listenersFor == changes;
+    if (kept) {
+      // The list as the kept walk found it: the other components are no listeners.
+      i = components.size();
+      for (size_t k = 0; k < keptListenerCount; ++k) {
+        const KeptListener& found = keptListeners[k];
+        Component* c = found.component;
+        if (!c->IsDestroyed() && c->isActiveAndEnabled()) found.listener->OnAnimatorIK(l);
+        if (object.componentChanges() != changes) {
+          // It changed the list: the walk goes on from the next place, as it would have.
+          i = found.index + 1;
+          break;
+        }
+      }
+    }
+    bool keeping = !kept;
+    size_t count = 0;
+    for (; i < components.size(); ++i) {
       Component* c = components[i].get();
       auto* listener = ListenerAt(i, c);
-      if (listener != nullptr && !c->IsDestroyed() && c->isActiveAndEnabled()) listener->OnAnimatorIK(l);
+      if (listener != nullptr) {
+        if (keeping && count < kKeptListeners)
+          keptListeners[count++] = {i, c, listener};
+        else
+          keeping = false;
+        if (!c->IsDestroyed() && c->isActiveAndEnabled()) listener->OnAnimatorIK(l);
+      }
+      if (object.componentChanges() != changes) keeping = false;
+    }
+    if (!kept) {
+      listenersKept = keeping;
+      keptListenerCount = count;
+      listenersFor = changes;
     }
     ik.Apply(ikBones);
   }

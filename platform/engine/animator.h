@@ -332,6 +332,19 @@ class Animator final : public Component {
   static constexpr ptrdiff_t kNotListener = PTRDIFF_MIN;
   // The first components' (a model's object has about six); the cast answers for the rest.
   std::array<ListenerCast, 12> listenerCasts{};
+  // The listeners a walk over the object's components found (with their places), while
+  // its list stood at `listenersFor` changes: until the list changes, a pass calls them
+  // without walking the others (a model's object has one listener among about six).
+  struct KeptListener {
+    size_t index;
+    Component* component;
+    AnimatorIkListener* listener;
+  };
+  static constexpr size_t kKeptListeners = 4;
+  std::array<KeptListener, kKeptListeners> keptListeners{};
+  size_t keptListenerCount = 0;
+  bool listenersKept = false;
+  uint32_t listenersFor = 0;
   void BindIkBones();
   // The IK bones and their animated pose, looked up on the first pass after SetController.
   static constexpr int kIkBoneCount = 14;
