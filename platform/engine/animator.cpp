@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -40,12 +41,12 @@ size_t FirstSlot(int32_t id, size_t slots) {
 // The parameter look-ups are inline in the setters and getters below (the views make
 // about 170 of them a frame); the warnings of a missing one are kept out of their way.
 inline const Animator::Parameter* Animator::ParameterOf(int32_t id) const {
-  if (parameters.empty()) return nullptr;
-  const size_t mask = parameters.size() - 1;
-  for (size_t at = FirstSlot(id, parameters.size());; at = (at + 1) & mask) {
-    const Parameter& slot = parameters[at];
-    if (slot.def == nullptr) return nullptr;
-    if (parameterIds[at] == id) return &slot;
+  if (parameterSlots.empty()) return nullptr;
+  const size_t mask = parameterSlots.size() - 1;
+  for (size_t at = FirstSlot(id, parameterSlots.size());; at = (at + 1) & mask) {
+    const uint16_t place = parameterSlots[at];
+    if (place == kNoParameter) return nullptr;
+    if (parameters[place].id == id) return &parameters[place];
   }
 }
 
@@ -66,15 +67,15 @@ namespace {
 
 inline Animator::Parameter* Animator::Find(int32_t id, AnimatorParameterType type, bool) {
   Parameter* p = ParameterOf(id);
-  if (p != nullptr && p->def->type == type) [[likely]]
+  if (p != nullptr && p->type == uint8_t(type)) [[likely]]
     return p;
-  WarnOfParameter(id, p != nullptr ? p->def : nullptr);
+  WarnOfParameter(id, p != nullptr ? &current->parameters[size_t(p - parameters.data())] : nullptr);
   return nullptr;
 }
 
 inline const Animator::Parameter* Animator::Find(int32_t id, AnimatorParameterType type) const {
   const Parameter* p = ParameterOf(id);
-  if (p == nullptr || p->def->type != type) return nullptr;
+  if (p == nullptr || p->type != uint8_t(type)) return nullptr;
   return p;
 }
 
@@ -83,44 +84,48 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
   current = std::move(controller);
   ikBound = false;
   ik.Reset();
-  parameterIds.clear();
   parameters.clear();
+  parameterSlots.clear();
   parameterAt.clear();
   layers.clear();
+  layerParts.clear();
   overrides.clear();
   outsideClips.clear();
   ++overridesVersion;
   if (!current) return;
+  if (current->parameters.size() >= kNoParameter)
+    throw AnimatorControllerError(fmt::format("controller \"{}\": too many parameters", current->name));
   // At most half the slots used, so a search ends within a few probes. Of two with one id
   // the later one holds it.
   size_t slots = 8;
   while (slots < 2 * current->parameters.size()) slots *= 2;
-  parameterIds.assign(slots, 0);
-  parameters.assign(slots, Parameter{nullptr});
+  parameterSlots.assign(slots, kNoParameter);
   // Room for all at once: a model built in the middle of a match (the horror's) would
-  // otherwise grow it one parameter at a time.
+  // otherwise grow them one parameter at a time.
+  parameters.reserve(current->parameters.size());
   parameterAt.reserve(current->parameters.size());
   for (const auto& def : current->parameters) {
+    const auto place = uint16_t(parameters.size());
+    parameters.push_back(Parameter{def.defaultValue, 0, def.id, uint8_t(def.type)});
     size_t at = FirstSlot(def.id, slots);
-    while (parameters[at].def != nullptr && parameterIds[at] != def.id) at = (at + 1) & (slots - 1);
-    parameterIds[at] = def.id;
-    parameters[at] = Parameter{&def, def.defaultValue, 0};
+    while (parameterSlots[at] != kNoParameter && parameters[parameterSlots[at]].id != def.id) at = (at + 1) & (slots - 1);
+    parameterSlots[at] = place;
   }
-  for (const auto& def : current->parameters) parameterAt.push_back(ParameterOf(def.id));
+  for (const auto& def : current->parameters) parameterAt.push_back(uint16_t(ParameterOf(def.id) - parameters.data()));
   auto tested = [this](const std::vector<AnimatorTransitionDef>& transitions) {
     for (const auto& t : transitions)
-      for (const auto& c : t.conditions) parameterAt[size_t(c.parameter)]->tested = true;
+      for (const auto& c : t.conditions) parameters[parameterAt[size_t(c.parameter)]].tested = true;
   };
   for (const auto& layer : current->layers) {
     tested(layer.fromAny);
     for (const auto& state : layer.states) tested(state.transitions);
   }
   layers.resize(current->layers.size());
+  layerParts.resize(current->layers.size());
   for (size_t l = 0; l < layers.size(); ++l) {
     const auto& def = current->layers[l];
-    auto& layer = layers[l];
-    layer.weight = l == 0 ? 1.f : def.defaultWeight;
-    layer.state = def.defaultState;
+    auto& layer = layerParts[l];
+    layers[l].weight = l == 0 ? 1.f : def.defaultWeight;
     layer.behaviours.resize(def.states.size());
     auto timed = [](const std::vector<AnimatorTransitionDef>& list) {
       return std::any_of(list.begin(), list.end(), [](const AnimatorTransitionDef& t) { return t.exitTime.has_value(); });
@@ -128,6 +133,7 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
     layer.untimed.resize(def.states.size());
     for (size_t s = 0; s < def.states.size(); ++s)
       layer.untimed[s] = !timed(def.fromAny) && !timed(def.states[s].transitions);
+    EnterState(int(l), def.defaultState);
     for (size_t s = 0; s < def.states.size(); ++s) {
       // Room for the state's behaviours at once (a model built in the middle of a match,
       // the horror's, grew each list a behaviour at a time).
@@ -151,14 +157,15 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
 void Animator::AddBehaviour(int layer, std::string_view state, std::unique_ptr<StateMachineBehaviour> behaviour) {
   int s = current ? current->FindState(layer, state) : -1;
   if (s < 0) throw AnimatorControllerError(fmt::format("no state \"{}\" on layer {}", state, layer));
-  layers[layer].behaviours[s].push_back(std::move(behaviour));
+  layerParts[layer].behaviours[s].push_back(std::move(behaviour));
+  layers[layer].silentState = -1;  // the new one may update or move
 }
 
 std::vector<StateMachineBehaviour*> Animator::GetBehaviours(int layer, std::string_view state) const {
   std::vector<StateMachineBehaviour*> out;
   int s = current ? current->FindState(layer, state) : -1;
   if (s >= 0)
-    for (const auto& b : layers[layer].behaviours[s]) out.push_back(b.get());
+    for (const auto& b : layerParts[layer].behaviours[s]) out.push_back(b.get());
   return out;
 }
 
@@ -174,20 +181,21 @@ AnimatorStateInfo Animator::InfoOf(int l) const {
 }
 
 void Animator::FillInfo(int l, AnimatorStateInfo& info) const {
-  const LayerState& layer = layers[l];
-  const auto& def = current->layers[l].states[layer.state];
-  if (layer.clipState != layer.state || layer.clipVersion != overridesVersion) {
+  const LayerState& now = layers[l];
+  const LayerParts& layer = layerParts[l];
+  const auto& def = current->layers[l].states[now.state];
+  if (layer.clipState != now.state || layer.clipVersion != overridesVersion) {
     layer.clip = &ClipOf(def);
     auto own = current->clips.find(*layer.clip);
     layer.clipLength = own != current->clips.end() ? own->second : outsideClips.find(*layer.clip)->second;
-    layer.clipState = layer.state;
+    layer.clipState = now.state;
     layer.clipVersion = overridesVersion;
   }
   info.name = def.name;
   info.nameHash = def.nameHash;
   info.clip = *layer.clip;
   info.length = layer.clipLength;
-  info.normalizedTime = layer.elapsed / info.length;
+  info.normalizedTime = now.elapsed / info.length;
   info.speed = def.speed;
   info.loop = def.loop;
 }
@@ -211,13 +219,20 @@ void Animator::AddKeptInfos(size_t depth) {
     made.infos[l].info.name.reserve(longestName);
     made.infos[l].info.clip.reserve(longestClip);
   }
+  if (depth == 0) {
+    outerInfos = made.infos.get();
+    outerCount = made.count;
+  }
 }
 
 Animator::KeptInfo& Animator::KeptInfoFor(Animator& animator, int layer) {
   const size_t depth = animator.infoDepth;
-  if (depth >= animator.keptInfos.size() || size_t(layer) >= animator.keptInfos[depth].count) [[unlikely]]
-    animator.AddKeptInfos(depth);
-  KeptInfo& kept = animator.keptInfos[depth].infos[size_t(layer)];
+  KeptInfo* infos = animator.outerInfos;
+  if (depth != 0 || size_t(layer) >= animator.outerCount) [[unlikely]] {
+    if (depth >= animator.keptInfos.size() || size_t(layer) >= animator.keptInfos[depth].count) animator.AddKeptInfos(depth);
+    infos = animator.keptInfos[depth].infos.get();
+  }
+  KeptInfo& kept = infos[size_t(layer)];
   const LayerState& state = animator.layers[layer];
   if (kept.state == state.state && kept.clipVersion == animator.overridesVersion) {
     kept.info.normalizedTime = state.elapsed / kept.info.length;
@@ -240,7 +255,7 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
 
 void Animator::Call(int l, void (StateMachineBehaviour::*callback)(Animator&, const AnimatorStateInfo&, int)) {
   // Indexed: a behaviour may add another to the same state while it runs.
-  auto& list = layers[l].behaviours[layers[l].state];
+  auto& list = *layers[l].behaviours;
   if (list.empty()) return;  // most states have none: no state info to make
   InfoLease lease(*this, l);
   for (size_t i = 0; i < list.size(); ++i) (list[i].get()->*callback)(*this, lease.info, l);
@@ -252,9 +267,17 @@ void Animator::Fire(int l, const AnimatorTransitionDef& t) {
     if (def.type == AnimatorParameterType::Trigger) Write(*ParameterOf(def.id), 0);
   }
   Call(l, &StateMachineBehaviour::OnStateExit);
-  layers[l].state = t.toState;
+  EnterState(l, t.toState);
   layers[l].elapsed = 0;
   Call(l, &StateMachineBehaviour::OnStateEnter);
+}
+
+void Animator::EnterState(int l, int s) {
+  LayerState& layer = layers[size_t(l)];
+  layer.state = s;
+  layer.speed = current->layers[size_t(l)].states[size_t(s)].speed;
+  layer.untimed = layerParts[size_t(l)].untimed[size_t(s)] != 0;
+  layer.behaviours = &layerParts[size_t(l)].behaviours[size_t(s)];
 }
 
 void Animator::Advance(float dt) {
@@ -265,12 +288,12 @@ void Animator::Advance(float dt) {
       layer.entered = true;
       Call(l, &StateMachineBehaviour::OnStateEnter);
     } else {
-      layer.elapsed += dt * current->layers[l].states[layer.state].speed;
+      layer.elapsed += dt * layer.speed;
     }
     const auto& def = current->layers[l];
     const AnimatorTransitionDef* firing = nullptr;
     // Quiet in a state with no exit time to test: nothing can fire.
-    if (layer.quietState != layer.state || layer.quietChanges != testedChanges || !layer.untimed[size_t(layer.state)]) {
+    if (layer.quietState != layer.state || layer.quietChanges != testedChanges || !layer.untimed) {
       // A transition reads the state info only for its exit time: the info is leased at
       // the first such test, not for every layer at each update (most test none).
       std::optional<InfoLease> lease;
@@ -298,14 +321,18 @@ void Animator::Advance(float dt) {
     }
     // Most states have no behaviours, or none that update or move: asked here, before each
     // call (read afresh: the update's behaviours may change the state the move's come from).
+    if (layers[size_t(l)].silentState == layers[size_t(l)].state) continue;
     auto calls = [this, l](bool StateMachineBehaviour::*nothing) {
-      const LayerState& now = layers[size_t(l)];
-      for (const auto& b : now.behaviours[size_t(now.state)])
+      for (const auto& b : *layers[size_t(l)].behaviours)
         if (!(b.get()->*nothing)) return true;
       return false;
     };
-    if (calls(&StateMachineBehaviour::updatesNothing)) Call(l, &StateMachineBehaviour::OnStateUpdate);
-    if (calls(&StateMachineBehaviour::movesNothing)) Call(l, &StateMachineBehaviour::OnStateMove);
+    const bool updates = calls(&StateMachineBehaviour::updatesNothing);
+    if (updates) Call(l, &StateMachineBehaviour::OnStateUpdate);
+    const bool moves = calls(&StateMachineBehaviour::movesNothing);
+    if (moves) Call(l, &StateMachineBehaviour::OnStateMove);
+    // Nothing called: the state is the one both answers were for.
+    if (!updates && !moves) layers[size_t(l)].silentState = layers[size_t(l)].state;
   }
   RunIkPass();
 }
@@ -356,12 +383,44 @@ void Animator::RunIkPass() {
   for (int l = int(first); l < layerCount(); ++l) {
     if (!current->layers[l].ikPass) continue;
     ik.Reset();
+    const GameObject& object = *gameObject();
+    const uint32_t changes = object.componentChanges();
     // Indexed: a listener may add components while it runs.
-    const auto& components = gameObject()->GetComponents();
-    for (size_t i = 0; i < components.size(); ++i) {
+    const auto& components = object.GetComponents();
+    size_t i = 0;
+    const bool kept = listenersKept && listenersFor == changes;
+    if (kept) {
+      // The list as the kept walk found it: the other components are no listeners.
+      i = components.size();
+      for (size_t k = 0; k < keptListenerCount; ++k) {
+        const KeptListener& found = keptListeners[k];
+        Component* c = found.component;
+        if (!c->IsDestroyed() && c->isActiveAndEnabled()) found.listener->OnAnimatorIK(l);
+        if (object.componentChanges() != changes) {
+          // It changed the list: the walk goes on from the next place, as it would have.
+          i = found.index + 1;
+          break;
+        }
+      }
+    }
+    bool keeping = !kept;
+    size_t count = 0;
+    for (; i < components.size(); ++i) {
       Component* c = components[i].get();
       auto* listener = ListenerAt(i, c);
-      if (listener != nullptr && !c->IsDestroyed() && c->isActiveAndEnabled()) listener->OnAnimatorIK(l);
+      if (listener != nullptr) {
+        if (keeping && count < kKeptListeners)
+          keptListeners[count++] = {i, c, listener};
+        else
+          keeping = false;
+        if (!c->IsDestroyed() && c->isActiveAndEnabled()) listener->OnAnimatorIK(l);
+      }
+      if (object.componentChanges() != changes) keeping = false;
+    }
+    if (!kept) {
+      listenersKept = keeping;
+      keptListenerCount = count;
+      listenersFor = changes;
     }
     ik.Apply(ikBones);
   }
@@ -397,9 +456,16 @@ void Animator::SetFloat(int32_t id, float target, float dampTime, float deltaTim
     return;
   }
   // Critically damped spring (the usual smooth-damp approximation); never overshoots.
-  float omega = 2.f / dampTime;
-  float x = omega * deltaTime;
-  float decay = 1.f / (1.f + x + 0.48f * x * x + 0.235f * x * x * x);
+  // Its rate and decay follow from the two times alone: kept from the last damped write
+  // (the views damp every parameter of a frame with one smoothing time and frame time).
+  if (std::bit_cast<uint32_t>(dampTime) != std::bit_cast<uint32_t>(damping.dampTime) ||
+      std::bit_cast<uint32_t>(deltaTime) != std::bit_cast<uint32_t>(damping.deltaTime)) {
+    float omega = 2.f / dampTime;
+    float x = omega * deltaTime;
+    damping = {dampTime, deltaTime, omega, 1.f / (1.f + x + 0.48f * x * x + 0.235f * x * x * x)};
+  }
+  const float omega = damping.omega;
+  const float decay = damping.decay;
   float change = p->value - target;
   float temp = (p->velocity + omega * change) * deltaTime;
   p->velocity = (p->velocity - omega * temp) * decay;

@@ -185,10 +185,13 @@ class Animator final : public Component {
   void SetAnimatedPose();
 
  private:
+  // A parameter's value, in the controller's order: the views write and read a character's
+  // first few parameters every frame, and these share a line or two (16 bytes each).
   struct Parameter {
-    const AnimatorParameterDef* def;
     float value = 0;
     float velocity = 0;  // of damped writes
+    int32_t id = 0;
+    uint8_t type = 0;     // an AnimatorParameterType
     bool tested = false;  // a transition's condition reads it
   };
   // Every write of a parameter's value: a change of one that a condition reads is counted,
@@ -198,11 +201,38 @@ class Animator final : public Component {
     p.value = value;
   }
   uint64_t testedChanges = 0;
+  // The spring's rate and decay of the last damped SetFloat, with the times they are of.
+  struct Damping {
+    float dampTime = 0, deltaTime = 0;  // 0: never made (a damped write needs both above 0)
+    float omega = 0, decay = 0;
+  };
+  Damping damping;
+  // What an update reads of a layer every frame: the layers of an animator lie in a few
+  // lines together, the rest of each layer (its behaviours, its clip) apart in LayerParts.
   struct LayerState {
-    float weight = 1;
     int state = 0;
     float elapsed = 0;  // seconds of clip time in the state
+    float speed = 1;    // the state's, kept with it
+    float weight = 1;
+    // The state whose transitions without an exit time all failed in the last update,
+    // with the count of changes to tested parameters then: while both stand, theirs fail
+    // again (they read those parameters alone) and only the ones with an exit time are
+    // tested (most updates of a character fire nothing).
+    int quietState = -1;
+    // A state whose behaviours all have neither update nor move (none at all, for most):
+    // none is asked again while the layer stays in it. A behaviour only ever gives those
+    // up, so the answer stands until one is added to the layer.
+    int silentState = -1;
+    uint64_t quietChanges = 0;
     bool entered = false;
+    // Whether none of the state's transitions nor of the layer's from-any ones has an
+    // exit time: in such a state a quiet update has nothing to test (a character's usual
+    // states, locomotion and the empty attack, have a dozen transitions and none timed).
+    bool untimed = false;
+    // The state's behaviours (in LayerParts, whose lists stay where they are).
+    std::vector<std::unique_ptr<StateMachineBehaviour>>* behaviours = nullptr;
+  };
+  struct LayerParts {
     std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>> behaviours;  // per state
     // The clip `clipState` plays and its length, as looked up while the overrides were at
     // `clipVersion`: the state info is filled several times a frame for every layer, and
@@ -211,22 +241,15 @@ class Animator final : public Component {
     mutable uint64_t clipVersion = 0;
     mutable const std::string* clip = nullptr;
     mutable float clipLength = 0;
-    // The state whose transitions without an exit time all failed in the last update,
-    // with the count of changes to tested parameters then: while both stand, theirs fail
-    // again (they read those parameters alone) and only the ones with an exit time are
-    // tested (most updates of a character fire nothing).
-    int quietState = -1;
-    uint64_t quietChanges = 0;
-    // Per state, whether none of its transitions nor of the layer's from-any ones has an
-    // exit time: in such a state a quiet update has nothing to test (a character's usual
-    // states, locomotion and the empty attack, have a dozen transitions and none timed).
-    std::vector<uint8_t> untimed;
+    std::vector<uint8_t> untimed;  // per state: LayerState::untimed
   };
+  // Puts layer `l` in state `s` (its elapsed time aside), with what the layer keeps of it.
+  void EnterState(int l, int s);
   // Whether every condition of `transition` holds (its exit time is tested apart); inline:
   // an update tests about fifteen transitions a character.
   bool ConditionsHold(const AnimatorTransitionDef& transition) const {
     for (const auto& c : transition.conditions) {
-      const float value = parameterAt[size_t(c.parameter)]->value;
+      const float value = parameters[parameterAt[size_t(c.parameter)]].value;
       switch (c.mode) {
         case AnimatorConditionMode::If: if (value == 0) return false; break;
         case AnimatorConditionMode::IfNot: if (value != 0) return false; break;
@@ -270,20 +293,27 @@ class Animator final : public Component {
   [[gnu::noinline]] void AddKeptInfos(size_t depth);
   std::vector<KeptInfos> keptInfos;  // by nesting depth
   size_t infoDepth = 0;
+  // The outermost depth's, as in keptInfos[0], read from here (its behaviours' calls
+  // take one every frame).
+  KeptInfo* outerInfos = nullptr;
+  size_t outerCount = 0;
   void Fire(int layer, const AnimatorTransitionDef& transition);
   void Call(int layer, void (StateMachineBehaviour::*callback)(Animator&, const AnimatorStateInfo&, int));
 
   std::shared_ptr<const AnimatorController> current;
-  // The parameters by id (the views use about ten a character a frame), open-addressed: an
-  // id in a slot of `parameterIds`, its entry in that slot of `parameters` (empty: def null).
-  std::vector<int32_t> parameterIds;
+  // The parameters by id (the views use about ten a character a frame): `parameters` in
+  // the controller's order, found through an open-addressed table of their places
+  // (`parameterSlots`, kNoParameter for an empty slot).
   std::vector<Parameter> parameters;
+  std::vector<uint16_t> parameterSlots;
+  static constexpr uint16_t kNoParameter = UINT16_MAX;
   Parameter* ParameterOf(int32_t id);
   const Parameter* ParameterOf(int32_t id) const;
-  // Each of the controller's parameters' entry above, by its place in the controller's
-  // list (what a transition's conditions name): the conditions are read every frame.
-  std::vector<Parameter*> parameterAt;
+  // Each of the controller's parameters' place above, by its place in the controller's
+  // list (what a transition's conditions name): of two with one id, the later one's.
+  std::vector<uint16_t> parameterAt;
   std::vector<LayerState> layers;
+  std::vector<LayerParts> layerParts;
   std::map<std::string, std::string, std::less<>> overrides;
   std::map<std::string, float, std::less<>> outsideClips;  // lengths of override clips not the controller's
   uint64_t overridesVersion = 1;  // counts the changes of the two above (and of the controller)
@@ -302,6 +332,19 @@ class Animator final : public Component {
   static constexpr ptrdiff_t kNotListener = PTRDIFF_MIN;
   // The first components' (a model's object has about six); the cast answers for the rest.
   std::array<ListenerCast, 12> listenerCasts{};
+  // The listeners a walk over the object's components found (with their places), while
+  // its list stood at `listenersFor` changes: until the list changes, a pass calls them
+  // without walking the others (a model's object has one listener among about six).
+  struct KeptListener {
+    size_t index;
+    Component* component;
+    AnimatorIkListener* listener;
+  };
+  static constexpr size_t kKeptListeners = 4;
+  std::array<KeptListener, kKeptListeners> keptListeners{};
+  size_t keptListenerCount = 0;
+  bool listenersKept = false;
+  uint32_t listenersFor = 0;
   void BindIkBones();
   // The IK bones and their animated pose, looked up on the first pass after SetController.
   static constexpr int kIkBoneCount = 14;

@@ -169,6 +169,7 @@ void GameObject::Attach(std::shared_ptr<Component> component, uint8_t framePasse
   NoteTreeChange(*this);
   if (components.capacity() == 0) components = TakeSmallList<ComponentList>();
   components.push_back(component);
+  ++componentsChanged;
   auto& lifecycle = Engine::Current().lifecycle();
   lifecycle.Register(component.get(), framePasses);
   if (!lifecycle.inBatch() && activeInHierarchy()) lifecycle.AwakenAndEnable(*component);

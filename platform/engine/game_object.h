@@ -77,6 +77,9 @@ class GameObject final : public Object {
     return nullptr;
   }
   const std::vector<std::shared_ptr<Component>>& GetComponents() const { return components; }
+  // Counts the changes of that list (a component attached or taken out): a reader of the
+  // list every frame may keep what it found in it while the count stands.
+  uint32_t componentChanges() const { return componentsChanged; }
 
   // An active object anywhere by name, or by path from a root ("Root/Child").
   static GameObject* Find(std::string_view nameOrPath);
@@ -172,6 +175,7 @@ class GameObject final : public Object {
   Transform ownTransform;
   Scene* ownerScene = nullptr;
   bool isActiveSelf = true;
+  uint32_t componentsChanged = 0;
   std::vector<std::shared_ptr<Component>> components;
   // activeInHierarchy: own activity, not destroyed, and the parent's (if any) likewise.
   // Kept up to date for the object and everything under it wherever one of those

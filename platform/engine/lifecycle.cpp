@@ -192,7 +192,10 @@ void Lifecycle::DestroyComponent(Component& component) {
   if (GameObject* owner = component.owner) {
     auto& list = owner->components;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == &component; });
-    if (it != list.end()) list.erase(it);
+    if (it != list.end()) {
+      list.erase(it);
+      ++owner->componentsChanged;
+    }
     GameObject::NoteTreeChange(*owner);
   }
   Bury(keep);

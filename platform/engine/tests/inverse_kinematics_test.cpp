@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -558,6 +559,54 @@ TEST_F(IkTest, TheAnimatorsIkPassPutsTheHandWhereItsGoalSays) {
   listener->SetEnabled(false);
   Frame();
   EXPECT_TRUE(ApproxEqual(hand->position(), {2, 0, 0}, 1e-4f));
+}
+
+// Notes each of its calls as its name and the layer; runs `then` once, in its next call.
+class NotingListener final : public Component, public AnimatorIkListener {
+ public:
+  std::vector<std::string>* log = nullptr;
+  std::string name;
+  std::function<void()> then;
+  void OnAnimatorIK(int layer) override {
+    log->push_back(name + std::to_string(layer));
+    if (then) std::exchange(then, nullptr)();
+  }
+};
+
+TEST_F(IkTest, TheIkPassCallsTheListenersTheObjectHoldsInTheirOrder) {
+  auto* model = GameObject::Create("kid");
+  model->AddComponent<Animator>()->SetController(AnimatorController::Parse(nlohmann::json::parse(R"({
+    "controller": "kid", "clips": { "idle": 1.0 },
+    "layers": [{ "name": "Base Layer", "defaultState": "Idle", "ikPass": true, "states": [{ "name": "Idle", "clip": "idle" }] }]
+  })"), "kid.json"));
+  std::vector<std::string> log;
+  auto add = [&](const char* name) {
+    auto* listener = model->AddComponent<NotingListener>();
+    listener->log = &log;
+    listener->name = name;
+    return listener;
+  };
+  auto frames = [&](int count) {
+    log.clear();
+    for (int i = 0; i < count; ++i) Frame();
+    return log;
+  };
+  using Calls = std::vector<std::string>;
+  NotingListener* a = add("a");
+  EXPECT_EQ(frames(2), (Calls{"a0", "a0"}));
+  NotingListener* b = add("b");
+  EXPECT_EQ(frames(2), (Calls{"a0", "b0", "a0", "b0"})) << "one added later is called from then on";
+  b->SetEnabled(false);
+  EXPECT_EQ(frames(1), (Calls{"a0"}));
+  b->SetEnabled(true);
+  // One that adds another while it runs: the pass goes on to the new one at once.
+  a->then = [&] { add("c"); };
+  EXPECT_EQ(frames(2), (Calls{"a0", "b0", "c0", "a0", "b0", "c0"}));
+  // One that destroys the one after it: that one is called no more.
+  a->then = [&] { Object::Destroy(b); };
+  EXPECT_EQ(frames(2), (Calls{"a0", "c0", "a0", "c0"}));
+  Object::Destroy(a);
+  EXPECT_EQ(frames(1), (Calls{"c0"}));
 }
 
 }  // namespace
