@@ -117,6 +117,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     NoteTreeChange(*parent->owner);
     if (parent->children.capacity() == 0) parent->children = TakeSmallList<ChildList>();
     parent->children.push_back(object);
+    parent->LinkAt(parent->children.size() - 1);
     engine.lifecycle().NoteCreated(object.get());
     return object.get();
   }
@@ -259,9 +260,15 @@ void Transform::SetSiblingIndex(int index) {
   if (it == list.end()) return;
   auto self = *it;
   GameObject::NoteTreeChange(*owner);
+  const size_t was = static_cast<size_t>(it - list.begin());
   list.erase(it);
+  if (parentTransform != nullptr) parentTransform->LinkAt(was);
   size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), self);
+  if (parentTransform != nullptr) {
+    parentTransform->LinkAt(at);
+    parentTransform->LinkAt(at + 1);
+  }
 }
 
 Transform* Transform::Find(std::string_view path) const {
@@ -311,13 +318,17 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   auto it = std::find_if(from.begin(), from.end(), [&](const auto& o) { return o.get() == owner; });
   std::shared_ptr<GameObject> self = *it;
   GameObject::NoteTreeChange(*owner);  // the tree it leaves
+  const size_t was = static_cast<size_t>(it - from.begin());
   from.erase(it);
+  if (parentTransform != nullptr) parentTransform->LinkAt(was);
+  nextSibling = nullptr;
   parentTransform = newParent;
   MarkStale();  // composed under the old parent, which need not be stale
   owner->RefreshActive();
   GameObject::NoteHierarchyChange(*owner);  // the tree it joins
   Scene* scene = newParent != nullptr ? newParent->owner->ownerScene : owner->ownerScene;
   (newParent != nullptr ? newParent->children : scene->roots).push_back(self);
+  if (newParent != nullptr) newParent->LinkAt(newParent->children.size() - 1);
   std::function<void(GameObject*)> setScene = [&](GameObject* o) {
     o->ownerScene = scene;
     for (const auto& c : o->ownTransform.children) setScene(c.get());
@@ -542,12 +553,11 @@ const WorldPlacement& Transform::ComposeWorld() const {
 }
 
 void Transform::MarkBelowStale() {
-  for (const auto& child : children) {
-    Transform& below = child->ownTransform;
-    if (below.staleness == kFresh)
-      below.MarkStale();
-    else if (below.staleness == kRotationStale)
-      below.staleness = kStale;  // its descendants are already
+  for (Transform* below = firstChild; below != nullptr; below = below->nextSibling) {
+    if (below->staleness == kFresh)
+      below->MarkStale();
+    else if (below->staleness == kRotationStale)
+      below->staleness = kStale;  // its descendants are already
   }
 }
 

@@ -143,15 +143,25 @@ class Transform {
   void MarkBelowStale();
   const WorldPlacement& ComposeWorld() const;
 
-  GameObject* owner = nullptr;
+  // The children in their order, linked through the transforms themselves from
+  // `children`' first: the mark walk, which runs down whole rigs every frame, then reads
+  // only each child's own first line (its staleness and links), never the list's storage
+  // nor a second line of the child. Kept so at every change of `children` (LinkAt).
+  // The link into the child at `index` (none past the last) from the one before it.
+  inline void LinkAt(size_t index);
+
   Transform* parentTransform = nullptr;
-  std::vector<std::shared_ptr<GameObject>> children;
+  // What the mark walk reads of a child, together (17 bytes).
+  Transform* firstChild = nullptr;
+  Transform* nextSibling = nullptr;
+  mutable Staleness staleness = kStale;
   // Laid out as a WorldPlacement's fields are.
   Vector3 ownPosition;
   Quaternion ownRotation;
   Vector3 ownScale = Vector3::One();
-  mutable Staleness staleness = kStale;
   mutable WorldPlacement worldKept;
+  GameObject* owner = nullptr;
+  std::vector<std::shared_ptr<GameObject>> children;
 };
 
 }  // namespace ht
