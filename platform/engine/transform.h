@@ -143,11 +143,11 @@ class Transform {
   void MarkBelowStale();
   const WorldPlacement& ComposeWorld() const;
 
-  // The children in their order, linked through the transforms themselves from
-  // `children`' first: the mark walk, which runs down whole rigs every frame, then reads
-  // only each child's own first line (its staleness and links), never the list's storage
-  // nor a second line of the child. Kept so at every change of `children` (LinkAt).
-  // The link into the child at `index` (none past the last) from the one before it.
+  // The children in their order are also linked through the transforms themselves
+  // (firstChild, nextSibling): the mark walk, which runs down whole rigs every frame,
+  // then reads only one line of each child, never the list's storage. Every change of
+  // `children` at an index sets the links there with LinkAt: the link into the child at
+  // `index` (none past the last) from the one before it (or from firstChild).
   inline void LinkAt(size_t index);
 
   Transform* parentTransform = nullptr;
