@@ -86,6 +86,41 @@ using ChildList = std::vector<std::shared_ptr<GameObject>>;
 // A gone object's child or component list, with room for a few: most objects hold one
 // or two, and a kept list as long as its last object's would be made again by the next
 // object that holds one more.
+// An allocator for the objects' shared blocks (recycled as RecycledBlocks' are) that
+// puts each object at one place in a cache line: kObjectAt bytes in, where its transform
+// (80 bytes into the object) starts 8 bytes into a line. A bone's links and staleness
+// and its local rotation (what the per-frame marks and the animator read) then share one
+// line, and with its world placement (what a composition writes) two, not the two or
+// three the heap's placing made of them. The shared block's counts come first, kCountsSize
+// bytes (the standard library's layout); were that layout or the object's another, only
+// the lines would differ.
+template <class T>
+class LinePlacedBlocks {
+ public:
+  using value_type = T;
+  LinePlacedBlocks() noexcept = default;
+  template <class U>
+  LinePlacedBlocks(const LinePlacedBlocks<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n != 1) return RecycledBlocks<T>().allocate(n);
+    return reinterpret_cast<T*>(RecycledBlocks<Room>().allocate(1)->bytes + kLead);
+  }
+  void deallocate(T* block, std::size_t n) noexcept {
+    if (n != 1) return RecycledBlocks<T>().deallocate(block, n);
+    RecycledBlocks<Room>().deallocate(reinterpret_cast<Room*>(reinterpret_cast<unsigned char*>(block) - kLead), 1);
+  }
+  friend bool operator==(const LinePlacedBlocks&, const LinePlacedBlocks&) noexcept { return true; }
+
+ private:
+  static constexpr std::size_t kLine = 64, kObjectAt = 56, kCountsSize = 16, kLead = kObjectAt - kCountsSize;
+  static_assert(kLead % alignof(T) == 0);
+  struct alignas(kLine) Room {
+    unsigned char bytes[kLead + sizeof(T)];
+  };
+};
+
+std::shared_ptr<GameObject> MakeObject() { return std::allocate_shared<GameObject>(LinePlacedBlocks<GameObject>()); }
+
 template <class List>
 List TakeSmallList() {
   constexpr size_t kRoom = 4;
@@ -108,7 +143,7 @@ GameObject::~GameObject() {
 GameObject* GameObject::Create(std::string name, Transform* parent) {
   auto& engine = Engine::Current();
   if (parent != nullptr) {
-    auto object = MakeRecycled<GameObject>();
+    auto object = MakeObject();
     object->name = std::move(name);
     object->ownerScene = parent->gameObject()->ownerScene;
     object->ownTransform.parentTransform = parent;
@@ -117,6 +152,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     NoteTreeChange(*parent->owner);
     if (parent->children.capacity() == 0) parent->children = TakeSmallList<ChildList>();
     parent->children.push_back(object);
+    parent->LinkAt(parent->children.size() - 1);
     engine.lifecycle().NoteCreated(object.get());
     return object.get();
   }
@@ -125,7 +161,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
 }
 
 GameObject* GameObject::Create(std::string name, Scene& scene) {
-  auto object = MakeRecycled<GameObject>();
+  auto object = MakeObject();
   object->name = std::move(name);
   object->ownerScene = &scene;
   NoteTreeChange();
@@ -260,9 +296,15 @@ void Transform::SetSiblingIndex(int index) {
   if (it == list.end()) return;
   auto self = *it;
   GameObject::NoteTreeChange(*owner);
+  const size_t was = static_cast<size_t>(it - list.begin());
   list.erase(it);
+  if (parentTransform != nullptr) parentTransform->LinkAt(was);
   size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), self);
+  if (parentTransform != nullptr) {
+    parentTransform->LinkAt(at);
+    parentTransform->LinkAt(at + 1);
+  }
 }
 
 Transform* Transform::Find(std::string_view path) const {
@@ -312,13 +354,17 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   auto it = std::find_if(from.begin(), from.end(), [&](const auto& o) { return o.get() == owner; });
   std::shared_ptr<GameObject> self = *it;
   GameObject::NoteTreeChange(*owner);  // the tree it leaves
+  const size_t was = static_cast<size_t>(it - from.begin());
   from.erase(it);
+  if (parentTransform != nullptr) parentTransform->LinkAt(was);
+  nextSibling = nullptr;
   parentTransform = newParent;
   MarkStale();  // composed under the old parent, which need not be stale
   owner->RefreshActive();
   GameObject::NoteHierarchyChange(*owner);  // the tree it joins
   Scene* scene = newParent != nullptr ? newParent->owner->ownerScene : owner->ownerScene;
   (newParent != nullptr ? newParent->children : scene->roots).push_back(self);
+  if (newParent != nullptr) newParent->LinkAt(newParent->children.size() - 1);
   std::function<void(GameObject*)> setScene = [&](GameObject* o) {
     o->ownerScene = scene;
     for (const auto& c : o->ownTransform.children) setScene(c.get());
@@ -543,12 +589,11 @@ const WorldPlacement& Transform::ComposeWorld() const {
 }
 
 void Transform::MarkBelowStale() {
-  for (const auto& child : children) {
-    Transform& below = child->ownTransform;
-    if (below.staleness == kFresh)
-      below.MarkStale();
-    else if (below.staleness == kRotationStale)
-      below.staleness = kStale;  // its descendants are already
+  for (Transform* below = firstChild; below != nullptr; below = below->nextSibling) {
+    if (below->staleness == kFresh)
+      below->MarkStale();
+    else if (below->staleness == kRotationStale)
+      below->staleness = kStale;  // its descendants are already
   }
 }
 

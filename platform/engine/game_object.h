@@ -229,4 +229,9 @@ class GameObject final : public Object {
   }
 };
 
+inline void Transform::LinkAt(size_t index) {
+  Transform* const at = index < children.size() ? &children[index]->ownTransform : nullptr;
+  (index == 0 ? firstChild : children[index - 1]->ownTransform.nextSibling) = at;
+}
+
 }  // namespace ht

@@ -230,7 +230,12 @@ void Lifecycle::DestroyObject(GameObject& object) {
   Transform* parent = object.transform().parent();
   auto& siblings = parent != nullptr ? parent->children : object.scene()->roots;
   auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& o) { return o.get() == &object; });
-  if (it != siblings.end()) siblings.erase(it);
+  if (it != siblings.end()) {
+    const size_t was = static_cast<size_t>(it - siblings.begin());
+    siblings.erase(it);
+    if (parent != nullptr) parent->LinkAt(was);
+    object.transform().nextSibling = nullptr;
+  }
   GameObject::NoteTreeChange();
   GameObject::NoteSubtreeChange(GameObject::TreeRootOfDying(object));
   Bury(keep);

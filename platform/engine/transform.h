@@ -143,15 +143,25 @@ class Transform {
   void MarkBelowStale();
   const WorldPlacement& ComposeWorld() const;
 
-  GameObject* owner = nullptr;
+  // The children in their order are also linked through the transforms themselves
+  // (firstChild, nextSibling): the mark walk, which runs down whole rigs every frame,
+  // then reads only one line of each child, never the list's storage. Every change of
+  // `children` at an index sets the links there with LinkAt: the link into the child at
+  // `index` (none past the last) from the one before it (or from firstChild).
+  inline void LinkAt(size_t index);
+
   Transform* parentTransform = nullptr;
-  std::vector<std::shared_ptr<GameObject>> children;
+  // What the mark walk reads of a child, together (17 bytes).
+  Transform* firstChild = nullptr;
+  Transform* nextSibling = nullptr;
+  mutable Staleness staleness = kStale;
   // Laid out as a WorldPlacement's fields are.
   Vector3 ownPosition;
   Quaternion ownRotation;
   Vector3 ownScale = Vector3::One();
-  mutable Staleness staleness = kStale;
   mutable WorldPlacement worldKept;
+  GameObject* owner = nullptr;
+  std::vector<std::shared_ptr<GameObject>> children;
 };
 
 }  // namespace ht

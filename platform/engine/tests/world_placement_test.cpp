@@ -110,6 +110,21 @@ TEST_F(TransformPlacementTest, KeptPlacementsFollowEveryChangeAboveThem) {
          t.root->SetLocalScale({0.5f, 0.5f, 0.5f});
        }},
       {"a setter on the child's sibling", [](const Tree& t) { t.sibling->SetLocalPosition({-3, 0, 0}); }},
+      {"the child put after its sibling, then the parent moved",
+       [](const Tree& t) {
+         t.child->SetSiblingIndex(1);
+         t.parent->SetLocalPosition({0, 5, 0});
+       }},
+      {"the sibling put first, then the parent turned",
+       [](const Tree& t) {
+         t.sibling->SetSiblingIndex(0);
+         t.parent->SetLocalRotation(Quaternion::Euler(0, 0, 30));
+       }},
+      {"the sibling destroyed, then the parent moved",
+       [](const Tree& t) {
+         Object::Destroy(t.sibling->gameObject());
+         t.parent->SetLocalPosition({0, 5, 0});
+       }},
       // A turn of its own alone composes only the world rotation anew: whatever else moves
       // before the read must still be composed.
       {"the child turned, then the parent moved, before any read",
@@ -223,6 +238,7 @@ TEST_F(TransformPlacementTest, KeptPlacementsAreTheWalkThroughARandomRunOfChange
         if (!to.IsChildOf(t)) t.SetParent(&to, draw() % 2 == 0);
         break;
       }
+      case 6: t.SetSiblingIndex(int(draw() % 3)); break;  // a move above must still reach it
       default: ASSERT_EQ(DifferenceFromWalk(t), "") << "step " << step; break;
     }
   }
