@@ -83,9 +83,6 @@ namespace {
 using ComponentList = std::vector<std::shared_ptr<Component>>;
 using ChildList = std::vector<std::shared_ptr<GameObject>>;
 
-// A gone object's child or component list, with room for a few: most objects hold one
-// or two, and a kept list as long as its last object's would be made again by the next
-// object that holds one more.
 // An allocator for the objects' shared blocks (recycled as RecycledBlocks' are) that
 // puts each object at one place in a cache line: kObjectAt bytes in, where its transform
 // (80 bytes into the object) starts 8 bytes into a line. A bone's links and staleness
@@ -121,6 +118,9 @@ class LinePlacedBlocks {
 
 std::shared_ptr<GameObject> MakeObject() { return std::allocate_shared<GameObject>(LinePlacedBlocks<GameObject>()); }
 
+// A gone object's child or component list, with room for a few: most objects hold one
+// or two, and a kept list as long as its last object's would be made again by the next
+// object that holds one more.
 template <class List>
 List TakeSmallList() {
   constexpr size_t kRoom = 4;
