@@ -516,6 +516,43 @@ TEST_F(EntityViewTest, ViewCallbacksFollowTheMatchWhileEnabled) {
   EXPECT_EQ(off->starts + off->resyncs + off->updates + off->destroyed, 0);
 }
 
+// Each view update reaches the component's own override, in registration order, whatever
+// class it is: one that overrides an override, one whose ViewCallbacks part is not its
+// first base (the call is made on that part), and one that keeps the empty default.
+TEST_F(EntityViewTest, EachViewUpdateReachesTheComponentsOwnOverrideInOrder) {
+  static std::vector<std::string> order;
+  order.clear();
+  struct Deeper : Follower {
+    void OnUpdateView(SimulationRunner& game) override {
+      order.push_back("deeper");
+      Follower::OnUpdateView(game);
+    }
+  };
+  struct Noted {
+    virtual ~Noted() = default;
+    std::string name = "mixed";
+    virtual void Note() { order.push_back(name); }
+  };
+  struct Mixed : Noted, ViewCallbacks {
+    int updates = 0;
+    void OnUpdateView(SimulationRunner&) override {
+      ++updates;
+      Note();
+    }
+  };
+  struct Plain : ViewCallbacks {};
+  GameObject* host = GameObject::Create("Host");
+  Mixed* mixed = host->AddComponent<Mixed>();
+  host->AddComponent<Plain>();
+  Deeper* deeper = host->AddComponent<Deeper>();
+  ASSERT_TRUE(runner.Start(SimStartDescription{}, "Game", nullptr));
+  runner.Update(1.0 / 60.0);
+  runner.Update(1.0 / 60.0);
+  EXPECT_EQ(order, (std::vector<std::string>{"mixed", "deeper", "mixed", "deeper"}));
+  EXPECT_EQ(mixed->updates, 2);
+  EXPECT_EQ(deeper->updates, 2);
+}
+
 // A callback disabled by an earlier one in the same round is not called; one disabled
 // and enabled again in it still is (it is registered when its turn comes).
 TEST_F(EntityViewTest, ACallbackDisabledByAnEarlierOneInTheRoundIsSkipped) {
