@@ -36,7 +36,19 @@ struct Callback {
 
 struct Registered {
   std::vector<Callback> list;
-  std::vector<Callback> scratch;  // the outermost call's snapshot, kept to avoid a copy per frame
+  // The outermost call walks `list` itself (`walked`) while it stands still, and a copy
+  // of it, made here before the first change during the call, from then on: most rounds
+  // register and leave none, and copying the list every frame wrote as much again.
+  std::vector<Callback> scratch;
+  const Callback* walked = nullptr;
+  bool walkingList = false;
+  // Before `list` changes.
+  void KeepWalked() {
+    if (!walkingList) return;
+    scratch.assign(list.begin(), list.end());
+    walked = scratch.data();
+    walkingList = false;
+  }
   int depth = 0;
   // Counts every removal from `list`: while it stands still since a snapshot was taken,
   // every component of the snapshot is still registered (most frames remove none, and
@@ -59,13 +71,16 @@ Registered& Table() { return Engine::Current().State<Registered>(); }
 void ViewCallbacks::OnEnable() {
   Registered& t = Table();
   if (t.Has(this)) return;
+  t.KeepWalked();
   t.list.push_back({this, UpdateViewOf(this)});
   if (t.depth > 0) std::erase(t.gone, this);
 }
 
 void ViewCallbacks::OnDisable() {
   Registered& t = Table();
-  if (std::erase_if(t.list, [this](const Callback& e) { return e.component == this; }) == 0) return;
+  if (!t.Has(this)) return;
+  t.KeepWalked();
+  std::erase_if(t.list, [this](const Callback& e) { return e.component == this; });
   ++t.removals;
   if (t.depth > 0) t.gone.push_back(this);
 }
@@ -85,9 +100,11 @@ namespace {
 // runs every rendered frame over every view (some 200 calls a frame in a match), where a
 // choice of callback per call would cost as much as most of the calls themselves.
 template <ViewCallbacks::Kind K>
-void CallEach(const Registered& t, const Callback* snapshot, size_t count, uint64_t removalsBefore,
+void CallEach(const Registered& t, const Callback* const& snapshot, size_t count, uint64_t removalsBefore,
               SimulationRunner& game) {
   for (size_t i = 0; i < count; ++i) {
+    // Read afresh at each step: a call may have moved the round to its copy (the same
+    // entries in the same places).
     ViewCallbacks* c = snapshot[i].component;
     // A call may disable (or destroy) components later in the snapshot.
     if (t.removals != removalsBefore && std::find(t.gone.begin(), t.gone.end(), c) != t.gone.end()) continue;
@@ -107,23 +124,34 @@ void CallEach(const Registered& t, const Callback* snapshot, size_t count, uint6
 
 void ViewCallbacks::CallAll(Kind kind, SimulationRunner& game) {
   Registered& t = Table();
+  const bool outermost = t.depth == 0;
   std::vector<Callback> nested;
-  std::vector<Callback>& snapshot = t.depth == 0 ? t.scratch : nested;
-  // As much room as the list has: it grows by doubling, and a snapshot sized to each new
+  // As much room as the list has: it grows by doubling, and a copy sized to each new
   // length would be made again at every view added.
-  if (snapshot.capacity() < t.list.size()) snapshot.reserve(t.list.capacity());
-  snapshot.assign(t.list.begin(), t.list.end());
-  if (t.depth == 0) t.gone.clear();
+  if (t.scratch.capacity() < t.list.size()) t.scratch.reserve(t.list.capacity());
+  const Callback* nestedWalked = nullptr;
+  if (outermost) {
+    t.walked = t.list.data();
+    t.walkingList = true;
+    t.gone.clear();
+  } else {
+    nested.assign(t.list.begin(), t.list.end());  // a nested round's snapshot is its own
+    nestedWalked = nested.data();
+  }
   const uint64_t removalsBefore = t.removals;
   ++t.depth;
   struct Leave {
-    int& depth;
-    ~Leave() { --depth; }
-  } leave{t.depth};
-  // The snapshot stands still while the round runs: a nested round takes one of its own,
-  // and registering or leaving changes only the list and `gone`.
-  const Callback* const each = snapshot.data();
-  const size_t count = snapshot.size();
+    Registered& t;
+    bool outermost;
+    ~Leave() {
+      --t.depth;
+      if (outermost) t.walkingList = false;
+    }
+  } leave{t, outermost};
+  // What the round walks stands still while it runs: the list until it is first changed,
+  // then the copy made of it then; a nested round walks one of its own.
+  const Callback* const& each = outermost ? t.walked : nestedWalked;
+  const size_t count = outermost ? t.list.size() : nested.size();
   switch (kind) {
     case Kind::UpdateView: CallEach<Kind::UpdateView>(t, each, count, removalsBefore, game); break;
     case Kind::GameStart: CallEach<Kind::GameStart>(t, each, count, removalsBefore, game); break;
