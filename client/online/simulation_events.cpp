@@ -1,6 +1,7 @@
 #include "client/online/simulation_events.h"
 
 #include <algorithm>
+#include <climits>
 #include <deque>
 #include <span>
 #include <vector>
@@ -24,20 +25,39 @@ struct SimulationEvents::Table {
   std::vector<uint32_t> byId;
   std::vector<uint32_t> idStart;  // per event id: where its positions start in byId (one past the largest id: the end)
   static constexpr int kMostCountedId = 4095;
-  std::span<const uint32_t> Of(int eventId) {
+  // Beside each position of byId, what a delivery asks of a filtered subscription before
+  // it reads the entry: the entity it hears of (once known) and its filter. Most events
+  // of a filtered type are about another entity (each character's views hear every
+  // character's attacks), and those are passed over reading only this, in order.
+  struct Visit {
+    uint32_t entry;
+    int32_t mine;  // the index of Entry::mine, once known (kMineUnknown before)
+    EntityRef (*about)(const EventBase&);  // null: a plain subscription
+  };
+  static constexpr int32_t kMineUnknown = INT32_MIN;
+  std::vector<Visit> visits;
+  std::span<Visit> Of(int eventId) {
     if (!indexed) Index();
     if (idStart.empty()) {
-      auto below = [&](uint32_t i, int id) { return entries[i].eventId < id; };
-      auto above = [&](int id, uint32_t i) { return id < entries[i].eventId; };
-      auto from = std::lower_bound(byId.begin(), byId.end(), eventId, below);
-      auto to = std::upper_bound(from, byId.end(), eventId, above);
+      auto below = [&](const Visit& v, int id) { return entries[v.entry].eventId < id; };
+      auto above = [&](int id, const Visit& v) { return id < entries[v.entry].eventId; };
+      auto from = std::lower_bound(visits.begin(), visits.end(), eventId, below);
+      auto to = std::upper_bound(from, visits.end(), eventId, above);
       return {from, to};
     }
     if (eventId < 0 || size_t(eventId) + 1 >= idStart.size()) return {};
-    return std::span<const uint32_t>(byId).subspan(idStart[size_t(eventId)],
-                                                   idStart[size_t(eventId) + 1] - idStart[size_t(eventId)]);
+    return std::span<Visit>(visits).subspan(idStart[size_t(eventId)],
+                                            idStart[size_t(eventId) + 1] - idStart[size_t(eventId)]);
   }
   void Index() {
+    IndexPositions();
+    visits.resize(byId.size());
+    for (size_t k = 0; k < byId.size(); ++k) {
+      const Entry& e = entries[byId[k]];
+      visits[k] = {byId[k], e.mine.IsValid() ? e.mine.index : kMineUnknown, e.owner.whose != nullptr ? e.owner.about : nullptr};
+    }
+  }
+  void IndexPositions() {
     indexed = true;
     byId.resize(entries.size());
     int lowest = 0, highest = -1;
@@ -213,22 +233,26 @@ void SimulationEvents::Publish(const EventBase& event, SimulationRunner& game) {
     // one type mostly read the same field).
     EntityRef (*readBy)(const EventBase&) = nullptr;
     EntityRef about;
-    for (uint32_t i : t.Of(id)) {
-      Entry& e = t.entries[i];
-      if (e.owner.whose != nullptr) {
-        // Asked before the handler's room is looked at: most of these events are about
-        // another entity. A listener is asked only while its subscription lives (a
-        // listener gone is never read).
-        if (!e.mine.IsValid()) {
+    for (Table::Visit& visit : t.Of(id)) {
+      if (visit.about != nullptr) {
+        // Asked before the entry and the handler's room are looked at: most of these
+        // events are about another entity. A listener is asked only while its
+        // subscription lives (a listener gone is never read).
+        if (visit.mine == Table::kMineUnknown) {
+          Entry& e = t.entries[visit.entry];
           if (!t.Live(e)) continue;
           e.mine = e.owner.whose(e.listener);
+          if (e.mine.IsValid()) visit.mine = e.mine.index;
         }
-        if (e.owner.about != readBy) {
-          readBy = e.owner.about;
+        if (visit.about != readBy) {
+          readBy = visit.about;
           about = readBy(event);
         }
-        if (about.index != e.mine.index) continue;
+        // Not yet known (whose named none): the entry's own none, as before.
+        const int32_t mine = visit.mine != Table::kMineUnknown ? visit.mine : t.entries[visit.entry].mine.index;
+        if (about.index != mine) continue;
       }
+      const Entry& e = t.entries[visit.entry];
       if (t.Live(e)) t.handlers[e.slot](event);
     }
   };

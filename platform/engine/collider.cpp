@@ -34,16 +34,30 @@ struct Bound {
 
 float LargestScale(Vector3 s) { return std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)}); }
 
+// What a step reads of a collider in play that stays as it is while it plays: its
+// object's transform (a component keeps its object, and an object its transform, for
+// life) and its kind (its class).
+enum class Shape : uint8_t { Sphere, Box, Other };
+struct InPlay {
+  const Transform* transform;
+  Shape shape;
+};
+InPlay InPlayOf(const Collider& c) {
+  return {&c.transform(), As<SphereCollider>(c) != nullptr ? Shape::Sphere
+                          : As<BoxCollider>(c) != nullptr  ? Shape::Box
+                                                           : Shape::Other};
+}
+
 // From one walk up the tree for the collider's object (its placement gives the points
 // TransformPoint gives and its scale lossyScale's; the corners of a box asked for nine).
-Bound BoundOf(const Collider& c) {
-  const WorldPlacement w = c.transform().world();
-  if (auto* sphere = As<SphereCollider>(c))
-    return {w.Point(c.center), sphere->radius * LargestScale(w.scale)};
+Bound BoundOf(const Collider& c, const InPlay& in) {
+  const WorldPlacement w = in.transform->world();
+  if (in.shape == Shape::Sphere)
+    return {w.Point(c.center), static_cast<const SphereCollider&>(c).radius * LargestScale(w.scale)};
   Bound b{w.Point(c.center), 0};
-  if (auto* box = As<BoxCollider>(c)) {
+  if (in.shape == Shape::Box) {
     // The box's corners bound it under any scale and rotation of its object.
-    const Vector3 half = box->size * 0.5f;
+    const Vector3 half = static_cast<const BoxCollider&>(c).size * 0.5f;
     for (int corner = 0; corner < 8; ++corner) {
       const Vector3 local{corner & 1 ? half.x : -half.x, corner & 2 ? half.y : -half.y, corner & 4 ? half.z : -half.z};
       b.radius = std::max(b.radius, Vector3::Distance(w.Point(c.center + local), b.centre));
@@ -55,6 +69,9 @@ Bound BoundOf(const Collider& c) {
 // The colliders in play in one engine and the pairs touching at the last fixed step.
 struct TriggerContacts {
   std::vector<Collider*> colliders;
+  // Beside each of `colliders`: a step reads its transform and kind here, not from the
+  // collider's first cache line (its class and its object), which most steps find cold.
+  std::vector<InPlay> inPlay;
   std::vector<std::pair<uint64_t, uint64_t>> touching;  // serials, lower first; sorted
   ListenerId hook = 0;
   // Kept between steps so a step allocates nothing once warm.
@@ -76,6 +93,7 @@ struct TriggerContacts {
     auto atLeast = [](auto& list, size_t room) {
       if (list.capacity() < room) list.reserve(std::max(room, 2 * list.capacity()));
     };
+    atLeast(inPlay, n);
     atLeast(bounds, n);
     atLeast(byLeftEdge, n);
     atLeast(leftEdges, n);
@@ -101,7 +119,7 @@ struct TriggerContacts {
     auto slack = [](const Bound& b) { return b.radius * 1e-4f + 1e-5f; };
     bool numbers = true;
     for (size_t i = 0; i < n; ++i) {
-      bounds[i] = BoundOf(*colliders[i]);
+      bounds[i] = BoundOf(*colliders[i], inPlay[i]);
       leftEdges[i] = bounds[i].centre.x - bounds[i].radius - slack(bounds[i]);
       numbers = numbers && !std::isnan(leftEdges[i]);
     }
@@ -203,13 +221,22 @@ void Collider::OnEnable() {
     contacts.hook = Engine::Current().AddPhaseHook(FramePhase::FixedUpdate, [&contacts] { contacts.Step(); });
   }
   contacts.colliders.push_back(this);
+  contacts.inPlay.push_back(InPlayOf(*this));
   contacts.orderKept = false;
   contacts.MakeRoom();
 }
 
 void Collider::OnDisable() {
   auto& contacts = Engine::Current().State<TriggerContacts>();
-  std::erase(contacts.colliders, this);
+  size_t kept = 0;
+  for (size_t i = 0; i < contacts.colliders.size(); ++i) {
+    if (contacts.colliders[i] == this) continue;
+    contacts.colliders[kept] = contacts.colliders[i];
+    contacts.inPlay[kept] = contacts.inPlay[i];
+    ++kept;
+  }
+  contacts.colliders.resize(kept);
+  contacts.inPlay.resize(kept);
   contacts.orderKept = false;
   std::erase_if(contacts.touching, [this](const auto& pair) { return pair.first == id || pair.second == id; });
 }

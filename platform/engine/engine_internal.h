@@ -269,7 +269,10 @@ void Lifecycle::ForEachLive(uint8_t passes, const Call& call) {
     const Entry* const first = list->data();
     const int order = at->order;
     const uint64_t place = at->place;
-    if (!at->weak.expired()) {
+    // The end of frame leaves no expired entry in the passes' lists: while no component
+    // was freed since, none is, and the entry's control block (a cache line of its own
+    // for most components) is not read.
+    if (Component::ReleasedCount() == releasedAtPrune || !at->weak.expired()) {
       Component& c = *at->component;  // started: the lists hold no other
       if (c.isActiveAndEnabled())
         call(c);

@@ -128,6 +128,7 @@ void ParticleSystem::Spawn(int count) {
       stepKnown = false;
       steps = 0;
       stepLifetime = startLifetime;
+      headBorn = steps;  // the first born is the oldest
     } else if (countingSteps && !SameBits(startLifetime, stepLifetime)) {
       AgeByAdding();
     }
@@ -188,11 +189,15 @@ void ParticleSystem::Update() {
   if (countingSteps) {
     // The spent ones are the oldest, at the front: the others have lived fewer steps.
     ++steps;
-    while (!live.empty() && steps - live[head].emittedAt >= stepsToSpend) {
-      if (++head < live.size()) continue;
+    while (!live.empty() && steps - headBorn >= stepsToSpend) {
+      if (++head < live.size()) {
+        headBorn = live[head].emittedAt;
+        continue;
+      }
       // The first run is spent: the wrapped one is the list.
       live.resize(wrapped);
       head = wrapped = 0;
+      if (!live.empty()) headBorn = live[head].emittedAt;
     }
   } else {
     // Aged and the spent ones dropped in one pass, the others keeping their order: nothing

@@ -99,6 +99,9 @@ class ParticleSystem : public Component {
   float stepLifetime = 0;
   uint32_t steps = 0;
   uint32_t stepsToSpend = 0;
+  // While counting steps and some live: the oldest's emittedAt (live[head]'s), so that a
+  // step that spends none reads no particle.
+  uint32_t headBorn = 0;
   // The length and lifetime `stepsToSpend` was found for (it is found again only for others).
   float spendLength = 0, spendLifetime = 0;
   bool spendKnown = false;

@@ -194,5 +194,32 @@ TEST(EventsManagerTest, FreeFunctionsAndCallablesWithAnIdentityWork) {
   EXPECT_FALSE(EventsManager::OnWatchAd.HasHandlers());
 }
 
+// A callable with an identity is called where its handler is kept: through the copy a
+// change during a raise makes, through a list grown past its room, and after the entries
+// before it went, each raise reaches each callable once.
+TEST(EventsManagerTest, CallablesAreCalledOnceEachThroughCopiesGrowthAndRemovals) {
+  auto& ev = EventsManager::OnChangeCurrentInteractable;
+  int token = 0;
+  std::vector<int> calls;
+  auto callable = [&](int n) { return [&calls, n](EntityRef) { calls.push_back(n); }; };
+  ev.Subscribe({&token, 0, [&](EntityRef) {
+                  calls.push_back(0);
+                  if (ev.Count() > 1) return;
+                  for (int n = 1; n <= 20; ++n) ev.Subscribe({&token, n, callable(n)});
+                }});
+  EventsManager::CastChangeCurrentInteractable(EntityRef{3, 1});
+  EXPECT_EQ(calls, std::vector<int>{0}) << "the raise walks the list it began with";
+  calls.clear();
+  EventsManager::CastChangeCurrentInteractable(EntityRef{3, 1});
+  std::vector<int> all(21);
+  for (int n = 0; n <= 20; ++n) all[size_t(n)] = n;
+  EXPECT_EQ(calls, all);
+  for (int n = 0; n < 5; ++n) ev.Unsubscribe({&token, n, nullptr});
+  calls.clear();
+  EventsManager::CastChangeCurrentInteractable(EntityRef{3, 1});
+  EXPECT_EQ(calls, std::vector<int>(all.begin() + 5, all.end()));
+  ev.Clear();
+}
+
 }  // namespace
 }  // namespace ht

@@ -516,6 +516,68 @@ TEST_F(EntityViewTest, ViewCallbacksFollowTheMatchWhileEnabled) {
   EXPECT_EQ(off->starts + off->resyncs + off->updates + off->destroyed, 0);
 }
 
+// Components registered during a round (enough to make the list grow) are first called
+// in the next one; the rest of the round still calls those registered when it began.
+TEST_F(EntityViewTest, CallbacksRegisteredDuringARoundAreCalledFromTheNextOne) {
+  struct Spawner : ViewCallbacks {
+    std::vector<Follower*> made;
+    void OnUpdateView(SimulationRunner&) override {
+      if (!made.empty()) return;
+      for (int i = 0; i < 40; ++i) made.push_back(gameObject()->AddComponent<Follower>());
+    }
+  };
+  GameObject* host = GameObject::Create("Host");
+  Follower* before = host->AddComponent<Follower>();
+  Spawner* spawner = host->AddComponent<Spawner>();
+  Follower* after = host->AddComponent<Follower>();
+  ASSERT_TRUE(runner.Start(SimStartDescription{}, "Game", nullptr));
+  runner.Update(1.0 / 60.0);
+  ASSERT_EQ(spawner->made.size(), 40u);
+  EXPECT_EQ(before->updates, 1);
+  EXPECT_EQ(after->updates, 1);
+  for (const Follower* f : spawner->made) EXPECT_EQ(f->updates, 0);
+  runner.Update(1.0 / 60.0);
+  EXPECT_EQ(after->updates, 2);
+  for (const Follower* f : spawner->made) EXPECT_EQ(f->updates, 1);
+}
+
+// Each view update reaches the component's own override, in registration order, whatever
+// class it is: one that overrides an override, one whose ViewCallbacks part is not its
+// first base (the call is made on that part), and one that keeps the empty default.
+TEST_F(EntityViewTest, EachViewUpdateReachesTheComponentsOwnOverrideInOrder) {
+  static std::vector<std::string> order;
+  order.clear();
+  struct Deeper : Follower {
+    void OnUpdateView(SimulationRunner& game) override {
+      order.push_back("deeper");
+      Follower::OnUpdateView(game);
+    }
+  };
+  struct Noted {
+    virtual ~Noted() = default;
+    std::string name = "mixed";
+    virtual void Note() { order.push_back(name); }
+  };
+  struct Mixed : Noted, ViewCallbacks {
+    int updates = 0;
+    void OnUpdateView(SimulationRunner&) override {
+      ++updates;
+      Note();
+    }
+  };
+  struct Plain : ViewCallbacks {};
+  GameObject* host = GameObject::Create("Host");
+  Mixed* mixed = host->AddComponent<Mixed>();
+  host->AddComponent<Plain>();
+  Deeper* deeper = host->AddComponent<Deeper>();
+  ASSERT_TRUE(runner.Start(SimStartDescription{}, "Game", nullptr));
+  runner.Update(1.0 / 60.0);
+  runner.Update(1.0 / 60.0);
+  EXPECT_EQ(order, (std::vector<std::string>{"mixed", "deeper", "mixed", "deeper"}));
+  EXPECT_EQ(mixed->updates, 2);
+  EXPECT_EQ(deeper->updates, 2);
+}
+
 // A callback disabled by an earlier one in the same round is not called; one disabled
 // and enabled again in it still is (it is registered when its turn comes).
 TEST_F(EntityViewTest, ACallbackDisabledByAnEarlierOneInTheRoundIsSkipped) {

@@ -9,7 +9,15 @@
 
 namespace ht {
 
-EntityRef ReconciledView::Entity() const { return entityView != nullptr ? entityView->Entity() : EntityRef::None(); }
+EntityRef ReconciledView::Entity() const {
+  if (entityView == boundFrom_ && entityView != nullptr) return bound_;
+  const EntityRef entity = entityView != nullptr ? entityView->Entity() : EntityRef::None();
+  if (entity.IsValid()) {
+    boundFrom_ = entityView;
+    bound_ = entity;
+  }
+  return entity;
+}
 
 void ReconciledView::NoteEvent(int32_t tick) { lastEventTick_ = std::max(lastEventTick_, tick); }
 

@@ -44,6 +44,11 @@ class ReconciledView : public ViewCallbacks {
 
  private:
   int32_t lastEventTick_ = -1;
+  // The entity, once entityView named a valid one, and the view it was read from: a view
+  // is bound once and for good, and the per-frame update (and the event handlers) ask it
+  // of every view, while the entity view lies on a cache line of its own.
+  mutable const EntityView* boundFrom_ = nullptr;
+  mutable EntityRef bound_;
 };
 
 }  // namespace ht
