@@ -275,6 +275,11 @@ void EntityViewBinding::Update() {
     // no view of the entity there.
     bound.raw = nullptr;
     anyGone = true;
+    // Destroyed from outside: its entry goes now, so the next walk of each frame, not
+    // left out for an unchanged layout, is what makes it again, even when no walk of a
+    // frame came between its destroy and now (it went with a view met earlier in this
+    // walk, or in an update that advanced no frame).
+    if (exists) walkedVerified_ = walkedPredicted_ = {};
     if (view != nullptr) {
       view->game_ = nullptr;
       view->binding_ = nullptr;

@@ -27,7 +27,20 @@ class Lifecycle {
   void BeginBatch() { ++batchDepth; }
   void EndBatch();
   bool inBatch() const { return batchDepth > 0; }
-  void NoteCreated(GameObject* object) { if (batchDepth > 0) batchObjects.push_back(object); }
+  void NoteCreated(GameObject* object) {
+    if (batchDepth == 0) return;
+    object->madeInBatch = true;
+    batchObjects.push_back(object);
+  }
+  // In a batch, a component enabled, disabled or added, or an object whose activity
+  // changed, on an object the batch did not make: its hooks wait for the batch's end too,
+  // which walks only the objects it made otherwise.
+  void NoteChangedInBatch(Component& component) {
+    if (component.owner != nullptr && !component.owner->madeInBatch) NoteBatchChange(nullptr, &component);
+  }
+  void NoteChangedInBatch(GameObject& object) {
+    if (!object.madeInBatch) NoteBatchChange(&object, nullptr);
+  }
 
   void Activate(GameObject& object);    // subtree entered the active hierarchy
   void Deactivate(GameObject& object);  // subtree left it
@@ -195,6 +208,18 @@ class Lifecycle {
   std::vector<Paused> pausedInPass;
   void Settle();
   std::vector<GameObject*> batchObjects;
+  // What changed in the batch on objects made before it, in the order it came: each is
+  // brought to the hooks its state asks for when the batch ends (a change undone within
+  // the batch asks for none). Destroyed in the batch, it is buried until the frame ends.
+  struct BatchChange {
+    GameObject* object;    // its activity changed; or
+    Component* component;  // enabled, disabled or added
+  };
+  std::vector<BatchChange> batchChanges;
+  // Out of line: a prefab's build attaches every component of its objects in a batch,
+  // and only the rare change to an older object is noted.
+  [[gnu::noinline]] void NoteBatchChange(GameObject* object, Component* component);
+  void ApplyBatchChanges();
   std::vector<std::shared_ptr<Object>> graveyard;
   // The components destroyed since the last end of frame. When the components freed
   // since then (Component::ReleasedCount) are exactly those of them that have gone, the
@@ -231,6 +256,7 @@ class Lifecycle {
   KeptCopies<std::shared_ptr<Component>> componentCopies;
   KeptCopies<std::shared_ptr<GameObject>> childCopies;
   KeptCopies<GameObject*> batchCopies;
+  KeptCopies<BatchChange> batchChangeCopies;
 };
 
 template <class Call>

@@ -36,11 +36,14 @@ void Component::SetEnabled(bool value) {
   if (destroyed || value == isEnabled) return;
   isEnabled = value;
   if (value && Engine::Exists()) Engine::Current().lifecycle().NoteMayStart(*this);
-  if (owner == nullptr || !owner->activeInHierarchy() || Engine::Current().lifecycle().inBatch()) return;
-  if (value)
-    Engine::Current().lifecycle().AwakenAndEnable(*this);
+  if (owner == nullptr || !owner->activeInHierarchy()) return;
+  Lifecycle& lifecycle = Engine::Current().lifecycle();
+  if (lifecycle.inBatch())
+    lifecycle.NoteChangedInBatch(*this);
+  else if (value)
+    lifecycle.AwakenAndEnable(*this);
   else
-    Engine::Current().lifecycle().Disable(*this);
+    lifecycle.Disable(*this);
 }
 
 void Component::SetFramePassesPaused(bool paused) {
@@ -192,7 +195,11 @@ void GameObject::SetActive(bool value) {
   NoteHierarchyChange(*this);
   bool nowActive = activeInHierarchy();
   auto& lifecycle = Engine::Current().lifecycle();
-  if (lifecycle.inBatch() || wasActive == nowActive) return;
+  if (wasActive == nowActive) return;
+  if (lifecycle.inBatch()) {
+    lifecycle.NoteChangedInBatch(*this);
+    return;
+  }
   if (nowActive)
     lifecycle.Activate(*this);
   else
@@ -208,7 +215,10 @@ void GameObject::Attach(std::shared_ptr<Component> component, uint8_t framePasse
   ++componentsChanged;
   auto& lifecycle = Engine::Current().lifecycle();
   lifecycle.Register(component.get(), framePasses);
-  if (!lifecycle.inBatch() && activeInHierarchy()) lifecycle.AwakenAndEnable(*component);
+  if (lifecycle.inBatch())
+    lifecycle.NoteChangedInBatch(*component);
+  else if (activeInHierarchy())
+    lifecycle.AwakenAndEnable(*component);
 }
 
 void GameObject::DestroyNow() { Engine::Current().lifecycle().DestroyObject(*this); }
@@ -381,8 +391,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   }
   bool nowActive = owner->activeInHierarchy();
   auto& lifecycle = Engine::Current().lifecycle();
-  if (!lifecycle.inBatch() && wasActive != nowActive) {
-    if (nowActive)
+  if (wasActive != nowActive) {
+    if (lifecycle.inBatch())
+      lifecycle.NoteChangedInBatch(*owner);
+    else if (nowActive)
       lifecycle.Activate(*owner);
     else
       lifecycle.Deactivate(*owner);

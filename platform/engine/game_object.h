@@ -182,6 +182,7 @@ class GameObject final : public Object {
   // changes (RefreshActive), with its components' copies: every component pass and tree
   // walk asks it of every object it passes.
   bool activeInTree = true;
+  bool madeInBatch = false;  // made in the open creation batch, whose end wakes it
   void RefreshActive();
   // Bumped by every change of what a walk of the loaded scenes' trees finds: an object's
   // activity, parent or life changing, components added or destroyed, objects created

@@ -122,10 +122,39 @@ void Lifecycle::EndBatch() {
   auto objects = batchCopies.Of(batchObjects);
   batchObjects.clear();
   for (GameObject* object : objects) {
+    // From here on, a batch opened by a hook notes what it changes on this one.
+    object->madeInBatch = false;
     if (object->IsDestroyed() || !object->activeInHierarchy()) continue;
     auto list = componentCopies.Of(object->components);
     for (const auto& c : list)
       if (!c->IsDestroyed()) AwakenAndEnable(*c);
+  }
+  if (!batchChanges.empty()) ApplyBatchChanges();
+}
+
+void Lifecycle::NoteBatchChange(GameObject* object, Component* component) {
+  batchChanges.push_back({object, component});
+}
+
+void Lifecycle::ApplyBatchChanges() {
+  // Each call below answers the state as it is now, and calls nothing already called:
+  // a thing changed twice, or also made or changed through its parent, hears it once.
+  auto changes = batchChangeCopies.Of(batchChanges);
+  batchChanges.clear();
+  for (const BatchChange& change : changes) {
+    if (GameObject* object = change.object) {
+      if (object->IsDestroyed()) continue;
+      if (object->activeInHierarchy())
+        Activate(*object);
+      else
+        Deactivate(*object);
+      continue;
+    }
+    Component& component = *change.component;
+    if (component.IsDestroyed() || component.owner == nullptr) continue;
+    // Awoken as its object's components are when it is active, enabled or not.
+    if (component.owner->activeInHierarchy()) AwakenAndEnable(component);
+    if (!component.IsDestroyed() && !component.isActiveAndEnabled()) Disable(component);
   }
 }
 

@@ -262,6 +262,55 @@ TEST_F(EntityViewTest, AViewThatGoesWithAnotherViewsObjectIsNotKept) {
   EXPECT_EQ(runner.views.ViewCount(), int(runner.views.Views().size()));
 }
 
+// A view destroyed from outside where the update's walk passes it by (with another view's
+// object above it, or between updates that make no tick, so that no walk of a frame saw
+// its entry) is made again at the next tick all the same, though no component changed.
+TEST_F(EntityViewTest, AViewLostWhereNoWalkOfAFrameSawItIsMadeAgainAtTheNextTick) {
+  // Destroys the view of the second beacon once, in its round of the view callbacks.
+  struct Remover : ViewCallbacks {
+    EntityView* victim = nullptr;
+    void OnUpdateView(SimulationRunner&) override {
+      if (victim != nullptr) Object::Destroy(victim->gameObject());
+      victim = nullptr;
+    }
+  };
+  Remover* remover = GameObject::Create("Host")->AddComponent<Remover>();
+  // Each loses a view whose entity lives, and answers its entity.
+  const std::pair<const char*, std::function<EntityRef()>> cases[] = {
+      {"under a view that goes with its entity at tick 9",
+       [&] {
+         RunTo(8);
+         const std::vector<EntityView*> views = runner.views.Views();  // in entity order
+         EXPECT_EQ(views.size(), 2u);
+         const EntityRef entity = views[1]->Entity();
+         views[1]->transform().SetParent(&views[0]->transform());
+         RunTo(9);
+         return entity;
+       }},
+      {"by a view callback, then an update without a tick",
+       [&] {
+         RunTo(12);
+         remover->victim = runner.views.Views()[0];
+         const EntityRef entity = remover->victim->Entity();
+         runner.Update(0.0);
+         runner.Update(0.0);
+         return entity;
+       }},
+  };
+  for (const auto& [how, lose] : cases) {
+    SCOPED_TRACE(how);
+    ASSERT_TRUE(runner.Start(SimStartDescription{}, "Game", nullptr));
+    const EntityRef entity = lose();
+    ASSERT_EQ(runner.views.ViewOf(entity), nullptr);
+    EXPECT_TRUE(runner.VerifiedFrame()->Exists(entity));
+    RunTo(runner.VerifiedFrame()->Number() + 1);  // a tick that changes no component
+    const EntityView* again = runner.views.ViewOf(entity);
+    EXPECT_TRUE(again != nullptr && again->gameObject()->activeInHierarchy());
+    EXPECT_EQ(int(GameObject::FindObjectsOfType<EntityView>().size()), runner.views.ViewCount());
+    runner.Shutdown();
+  }
+}
+
 // A beacon that stands at (1, 2, 3) turned a quarter about up from tick 2 and steps to
 // x = 5 at tick 20.
 class StandingSystem : public SystemBase {

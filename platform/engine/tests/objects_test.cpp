@@ -165,6 +165,87 @@ TEST_F(ObjectsTest, InactiveObjectsDelayAwakeUntilActivated) {
   EXPECT_EQ(log, (Strings{"child.Awake", "child.OnEnable"}));
 }
 
+// A creation batch (a prefab's or a scene's build) that changes an object made before it
+// (enabling, disabling, activating, moving or adding to it) has those changes reach the
+// object's hooks when the batch ends, after the made objects' own, as they stand then:
+// one hook per change that is still there, none for one undone within the batch.
+TEST_F(ObjectsTest, ABatchsChangesToAnObjectMadeBeforeItReachItsHooksWhenItEnds) {
+  struct Case {
+    const char* what;
+    bool activeBefore, enabledBefore;
+    std::function<void(GameObject& made, GameObject& old, Journal& journal)> change;
+    Strings atEnd;    // heard when the batch ends
+    Strings updated;  // the journals updated by the next frame
+  };
+  const Strings madeWakes{"made.Awake", "made.OnEnable"};
+  const Case cases[] = {
+      {"enabled", true, false, [](GameObject&, GameObject&, Journal& j) { j.SetEnabled(true); },
+       {"made.Awake", "made.OnEnable", "old.OnEnable"}, {"old", "made"}},
+      {"enabled, then disabled", true, false,
+       [](GameObject&, GameObject&, Journal& j) {
+         j.SetEnabled(true);
+         j.SetEnabled(false);
+       },
+       madeWakes, {"made"}},
+      {"disabled", true, true, [](GameObject&, GameObject&, Journal& j) { j.SetEnabled(false); },
+       {"made.Awake", "made.OnEnable", "old.OnDisable"}, {"made"}},
+      {"disabled, then enabled", true, true,
+       [](GameObject&, GameObject&, Journal& j) {
+         j.SetEnabled(false);
+         j.SetEnabled(true);
+       },
+       madeWakes, {"old", "made"}},
+      {"activated", false, true, [](GameObject&, GameObject& old, Journal&) { old.SetActive(true); },
+       {"made.Awake", "made.OnEnable", "old.Awake", "old.OnEnable"}, {"old", "made"}},
+      {"activated, its component disabled", false, true,
+       [](GameObject&, GameObject& old, Journal& j) {
+         old.SetActive(true);
+         j.SetEnabled(false);
+       },
+       {"made.Awake", "made.OnEnable", "old.Awake"}, {"made"}},
+      {"deactivated", true, true, [](GameObject&, GameObject& old, Journal&) { old.SetActive(false); },
+       {"made.Awake", "made.OnEnable", "old.OnDisable"}, {"made"}},
+      {"moved under the made object, made inactive", true, true,
+       [](GameObject& made, GameObject& old, Journal&) {
+         made.SetActive(false);
+         old.transform().SetParent(&made.transform());
+       },
+       {"old.OnDisable"}, {}},
+      {"given a component", true, true,
+       [this](GameObject&, GameObject& old, Journal&) { old.AddComponent<Journal>(log, "added"); },
+       {"made.Awake", "made.OnEnable", "added.Awake", "added.OnEnable"}, {"old", "made", "added"}},
+  };
+  const Case* running = nullptr;
+  GameObject* old = nullptr;
+  Journal* journal = nullptr;
+  engine->resources().RegisterPrefab("Made", [&](GameObject& root) {
+    root.AddComponent<Journal>(log, "made");
+    running->change(root, *old, *journal);
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    old = GameObject::Create("old");
+    old->SetActive(c.activeBefore);
+    journal = old->AddComponent<Journal>(log, "old");
+    journal->SetEnabled(c.enabledBefore);
+    Frame();
+    log.clear();
+    running = &c;
+    GameObject* made = Resources::Instantiate("Made");
+    EXPECT_EQ(log, c.atEnd);
+    log.clear();
+    Frame();
+    Strings updated;
+    for (const std::string& hook : log)
+      if (hook.ends_with(".Update")) updated.push_back(hook.substr(0, hook.size() - 7));
+    EXPECT_EQ(updated, c.updated);
+    Object::Destroy(made);
+    Object::Destroy(old);
+    Frame();
+    log.clear();
+  }
+}
+
 TEST_F(ObjectsTest, RefsToDestroyedObjectsCompareEqualToNone) {
   GameObject* object = GameObject::Create("x");
   auto* journal = object->AddComponent<Journal>(log, "x");
