@@ -54,6 +54,30 @@ struct StaticBVHProbe {
 namespace {
 using namespace ht::testing;
 
+// A vector of d's draws over (x, y, z), drawn one by one, last coordinate first: the
+// order in which a call's arguments are evaluated is the compiler's, so draws inside one
+// call would make another fixture under clang than under gcc (whose order, last first,
+// this keeps).
+FPVector3 DrawVector(std::mt19937& rng, std::uniform_int_distribution<int>& d, double x, double y, double z) {
+  const int c = d(rng), b = d(rng), a = d(rng);
+  return V(a / x, b / y, c / z);
+}
+
+// A map of `count` boxes (1/8 to 1.5 a side) scattered over pos's draws (in 40ths across
+// and 400ths up), box i on layer i % 4 and a trigger when triggerEvery divides i.
+std::shared_ptr<MapAsset> ScatteredBoxes(std::mt19937& rng, std::uniform_int_distribution<int>& pos, const char* name,
+                                         int count, int triggerEvery) {
+  std::uniform_int_distribution<int> size(5, 60);
+  auto m = std::make_shared<MapAsset>();
+  m->name = name;
+  for (int i = 0; i < count; ++i) {
+    const FPVector3 extent = DrawVector(rng, size, 40.0, 40.0, 40.0);
+    const FPVector3 at = DrawVector(rng, pos, 40.0, 400.0, 40.0);
+    AddBox(*m, at, extent, i % 4, triggerEvery > 0 && i % triggerEvery == 0);
+  }
+  return m;
+}
+
 // Three walls across the x axis at x = 2, 5 and 8 (1 thick), layer 0, 1, 0.
 std::shared_ptr<MapAsset> Walls() {
   auto m = std::make_shared<MapAsset>();
@@ -299,12 +323,7 @@ TEST(PhysicsQueries, CastsToTheNearestStaticKeepTheFullCastsHitsUpToIt) {
   m->name = "boxes";
   std::mt19937 rng(11);
   std::uniform_int_distribution<int> pos(-400, 400), size(5, 60), angle(0, 359);
-  // Drawn one by one (a call's arguments come in the compiler's order, so
-  // draws among them would make another fixture under each compiler).
-  auto draw = [&](std::uniform_int_distribution<int>& d, double x, double y, double z) {
-    const int c = d(rng), b = d(rng), a = d(rng);
-    return V(a / x, b / y, c / z);
-  };
+  auto draw = [&](std::uniform_int_distribution<int>& d, double x, double y, double z) { return DrawVector(rng, d, x, y, z); };
   for (int i = 0; i < 150; ++i) {
     const FP turn = FP(angle(rng));
     const FPVector3 extent = draw(size, 40.0, 40.0, 40.0);
@@ -628,13 +647,7 @@ std::vector<std::pair<int64_t, int32_t>> BruteStaticHits(Frame& f, const MapAsse
 TEST(PhysicsQueries, CastsTakeWhatTheFramesOwnStatesSelectWhicheverFrameAskedLast) {
   std::mt19937 rng(11);
   std::uniform_int_distribution<int> pos(-1200, 1200), size(5, 60);
-  // Drawn one by one, last coordinate first: the order in which a call's arguments are
-  // evaluated is the compiler's, so draws inside one call made another fixture under
-  // clang than under gcc (whose order, last first, this keeps).
-  auto draw = [&](std::uniform_int_distribution<int>& d, double x, double y, double z) {
-    const int c = d(rng), b = d(rng), a = d(rng);
-    return V(a / x, b / y, c / z);
-  };
+  auto draw = [&](std::uniform_int_distribution<int>& d, double x, double y, double z) { return DrawVector(rng, d, x, y, z); };
   auto map = [&](const char* name, int layers) {
     auto m = std::make_shared<MapAsset>();
     m->name = name;
@@ -696,18 +709,9 @@ TEST(PhysicsQueries, CastsTakeWhatTheFramesOwnStatesSelectWhicheverFrameAskedLas
 // cast under the states it holds now.
 TEST(PhysicsQueries, CastsAfterACopyOverTheFrameTakeTheCopiedStates) {
   std::mt19937 rng(5);
-  std::uniform_int_distribution<int> pos(-1200, 1200), size(5, 60);
-  auto draw = [&](std::uniform_int_distribution<int>& d, double x, double y, double z) {
-    const int c = d(rng), b = d(rng), a = d(rng);
-    return V(a / x, b / y, c / z);
-  };
-  auto m = std::make_shared<MapAsset>();
-  m->name = "restored";
-  for (int i = 0; i < 300; ++i) {
-    const FPVector3 extent = draw(size, 40.0, 40.0, 40.0);
-    const FPVector3 at = draw(pos, 40.0, 400.0, 40.0);
-    AddBox(*m, at, extent, i % 4, false);
-  }
+  std::uniform_int_distribution<int> pos(-1200, 1200);
+  auto draw = [&](std::uniform_int_distribution<int>& d, double x, double y, double z) { return DrawVector(rng, d, x, y, z); };
+  const auto m = ScatteredBoxes(rng, pos, "restored", 300, 0);
   World w(m);
   Frame a = w.NewFrame();
   Frame open = a;
@@ -856,22 +860,9 @@ void InjectAnswerAndCompare(Frame& f, std::span<const InjectedCast> casts, const
 // fresh states are the same bytes, and on two frames of one map taking turns.
 TEST(PhysicsQueries, InjectedCastsAskedAgainEachTickGetWhatTheyGetRunAlone) {
   std::mt19937 rng(23);
-  std::uniform_int_distribution<int> pos(-800, 800), size(5, 60);
-  auto draw = [&](std::uniform_int_distribution<int>& d, double x, double y, double z) {
-    const int c = d(rng), b = d(rng), a = d(rng);
-    return V(a / x, b / y, c / z);
-  };
-  auto map = [&](const char* name) {
-    auto m = std::make_shared<MapAsset>();
-    m->name = name;
-    for (int i = 0; i < 200; ++i) {
-      const FPVector3 extent = draw(size, 40.0, 40.0, 40.0);
-      const FPVector3 at = draw(pos, 40.0, 400.0, 40.0);
-      AddBox(*m, at, extent, i % 4, i % 6 == 0);
-    }
-    return m;
-  };
-  World w1(map("repeat-a")), w2(map("repeat-b"));
+  std::uniform_int_distribution<int> pos(-800, 800);
+  auto draw = [&](std::uniform_int_distribution<int>& d, double x, double y, double z) { return DrawVector(rng, d, x, y, z); };
+  World w1(ScatteredBoxes(rng, pos, "repeat-a", 200, 6)), w2(ScatteredBoxes(rng, pos, "repeat-b", 200, 6));
   Frame a = w1.NewFrame();
   Frame b = a;
   Frame c = w2.NewFrame();
@@ -928,19 +919,9 @@ TEST(PhysicsQueries, InjectedCastsAskedAgainEachTickGetWhatTheyGetRunAlone) {
 // query gets run alone on that frame, whatever the tick's kept answers say.
 TEST(PhysicsQueries, InjectedCastsAnsweredAgainForATickGetWhatTheyGetRunAlone) {
   std::mt19937 rng(41);
-  std::uniform_int_distribution<int> pos(-800, 800), size(5, 60);
-  auto draw = [&](std::uniform_int_distribution<int>& d, double x, double y, double z) {
-    const int c = d(rng), b = d(rng), a = d(rng);
-    return V(a / x, b / y, c / z);
-  };
-  auto m = std::make_shared<MapAsset>();
-  m->name = "again";
-  for (int i = 0; i < 150; ++i) {
-    const FPVector3 extent = draw(size, 40.0, 40.0, 40.0);
-    const FPVector3 at = draw(pos, 40.0, 400.0, 40.0);
-    AddBox(*m, at, extent, i % 4, i % 6 == 0);
-  }
-  World w(m);
+  std::uniform_int_distribution<int> pos(-800, 800);
+  auto draw = [&](std::uniform_int_distribution<int>& d, double x, double y, double z) { return DrawVector(rng, d, x, y, z); };
+  World w(ScatteredBoxes(rng, pos, "again", 150, 6));
   Frame f = w.NewFrame();
   std::vector<InjectedCast> casts;
   const int32_t masks[] = {-1, 0b1, 0b110, 0b1011};
