@@ -79,6 +79,18 @@ GameDefinition BeaconGame() {
   return g;
 }
 
+// The beacon game's components with `System` alone playing.
+template <class System>
+GameDefinition BeaconGameWith() {
+  GameDefinition g = BeaconGame();
+  g.createSystems = [] {
+    std::vector<std::unique_ptr<SystemBase>> s;
+    s.push_back(std::make_unique<System>());
+    return s;
+  };
+  return g;
+}
+
 // Four entities made in one tick, by ascending index: a marked one, a beacon, one that is
 // both and one that is neither.
 class CrowdSystem : public SystemBase {
@@ -95,15 +107,7 @@ class CrowdSystem : public SystemBase {
   }
 };
 
-GameDefinition CrowdGame() {
-  GameDefinition g = BeaconGame();
-  g.createSystems = [] {
-    std::vector<std::unique_ptr<SystemBase>> s;
-    s.push_back(std::make_unique<CrowdSystem>());
-    return s;
-  };
-  return g;
-}
+GameDefinition CrowdGame() { return BeaconGameWith<CrowdSystem>(); }
 
 // Counts the callbacks of the match's life it receives.
 struct Follower : ViewCallbacks {
@@ -331,13 +335,8 @@ class StandingSystem : public SystemBase {
 // turned or placed under a moved parent in between, and following its entity's moves.
 TEST_F(EntityViewTest, AViewStandsWhereItsEntityIsWhateverMovedItInBetween) {
   game = [] {
-    GameDefinition g = BeaconGame();
+    GameDefinition g = BeaconGameWith<StandingSystem>();
     RegisterEngineComponents();
-    g.createSystems = [] {
-      std::vector<std::unique_ptr<SystemBase>> s;
-      s.push_back(std::make_unique<StandingSystem>());
-      return s;
-    };
     return g;
   };
   GameObject* parent = GameObject::Create("parent");
@@ -402,13 +401,8 @@ class ComingAndGoingSystem : public SystemBase {
 // update, one moved away in between included.
 TEST_F(EntityViewTest, ViewsComingAndGoingAmongOthersEachStandWhereTheirEntityIs) {
   game = [] {
-    GameDefinition g = BeaconGame();
+    GameDefinition g = BeaconGameWith<ComingAndGoingSystem>();
     RegisterEngineComponents();
-    g.createSystems = [] {
-      std::vector<std::unique_ptr<SystemBase>> s;
-      s.push_back(std::make_unique<ComingAndGoingSystem>());
-      return s;
-    };
     return g;
   };
   auto toFloat = [](FP v) { return float(v.raw) / 65536.f; };
