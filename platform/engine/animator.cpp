@@ -83,6 +83,7 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
                              const StateBehaviourFactory& factory) {
   current = std::move(controller);
   ikBound = false;
+  ikLayersBegin = -1;
   ik.Reset();
   parameters.clear();
   parameterSlots.clear();
@@ -369,9 +370,19 @@ inline AnimatorIkListener* Animator::ListenerAt(size_t index, Component* compone
 }
 
 void Animator::RunIkPass() {
-  size_t first = 0;
-  while (first < current->layers.size() && !current->layers[first].ikPass) ++first;
-  if (first == current->layers.size() || gameObject() == nullptr) return;
+  size_t first = size_t(ikLayersBegin), end = size_t(ikLayersEnd);
+  if (ikLayersBegin < 0) {
+    const auto& defs = current->layers;
+    first = 0;
+    end = defs.size();
+    while (first < end && !defs[first].ikPass) ++first;
+    while (end > first && !defs[end - 1].ikPass) --end;
+    if (end <= size_t(INT16_MAX)) {  // else found again at each pass
+      ikLayersBegin = int16_t(first);
+      ikLayersEnd = int16_t(end);
+    }
+  }
+  if (first == end || gameObject() == nullptr) return;
   if (!ikBound) SetAnimatedPose();
   // A bone already in the pose (no IK or LateUpdate turned it since) is left as it is,
   // so the placements kept below it stay.
@@ -380,7 +391,9 @@ void Animator::RunIkPass() {
     const Quaternion now = bone->localRotation();
     if (std::memcmp(&now, &animatedPose[i], sizeof now) != 0) bone->SetLocalRotation(animatedPose[i]);
   }
-  for (int l = int(first); l < layerCount(); ++l) {
+  // Past the span no layer runs one; a listener that sets another controller has the pass
+  // go on over that one's layers.
+  for (int l = int(first); l < (ikLayersBegin < 0 ? layerCount() : int(end)); ++l) {
     if (!current->layers[l].ikPass) continue;
     ik.Reset();
     const GameObject& object = *gameObject();

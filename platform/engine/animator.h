@@ -349,6 +349,12 @@ class Animator final : public Component {
   // The IK bones and their animated pose, looked up on the first pass after SetController.
   static constexpr int kIkBoneCount = 14;
   bool ikBound = false;
+  // The span of the controller's layers that run an IK pass (from the first such layer to
+  // past the last), found at the first pass after SetController: a controller's layers
+  // stay as they are, and the pass asks every frame of every character. In the padding
+  // before ikBones, so the IK state after it keeps its place in the cache lines.
+  int16_t ikLayersBegin = -1;  // -1: not kept for the controller set
+  int16_t ikLayersEnd = 0;
   HumanIkBones ikBones;
   std::array<Transform*, kIkBoneCount> posedBones{};  // the model's, the first posedCount
   int posedCount = 0;

@@ -609,5 +609,43 @@ TEST_F(IkTest, TheIkPassCallsTheListenersTheObjectHoldsInTheirOrder) {
   EXPECT_EQ(frames(1), (Calls{"c0"}));
 }
 
+TEST_F(IkTest, TheIkPassRunsForTheIkLayersOfTheControllerSet) {
+  // A controller of one layer per flag, the flagged ones running an IK pass.
+  auto controller = [](std::vector<bool> ikPass) {
+    nlohmann::json layers = nlohmann::json::array();
+    for (size_t i = 0; i < ikPass.size(); ++i) {
+      nlohmann::json layer = {{"name", "Layer" + std::to_string(i)}, {"defaultState", "Idle"},
+                              {"states", {{{"name", "Idle"}, {"clip", "idle"}}}}};
+      if (ikPass[i]) layer["ikPass"] = true;
+      layers.push_back(layer);
+    }
+    return AnimatorController::Parse({{"controller", "kid"}, {"clips", {{"idle", 1.0}}}, {"layers", layers}}, "kid.json");
+  };
+  auto* model = GameObject::Create("kid");
+  auto* animator = model->AddComponent<Animator>();
+  std::vector<std::string> log;
+  auto* listener = model->AddComponent<NotingListener>();
+  listener->log = &log;
+  listener->name = "a";
+  auto frame = [&] {
+    log.clear();
+    Frame();
+    return log;
+  };
+  using Calls = std::vector<std::string>;
+  animator->SetController(controller({true, false}));
+  EXPECT_EQ(frame(), (Calls{"a0"}));
+  EXPECT_EQ(frame(), (Calls{"a0"}));
+  animator->SetController(controller({false, true, false, true, false}));
+  EXPECT_EQ(frame(), (Calls{"a1", "a3"})) << "the layers of the controller set since";
+  animator->SetController(controller({false, false}));
+  EXPECT_EQ(frame(), Calls{}) << "no IK layer: no pass";
+  // One set by the listener in the pass: the pass goes on over its layers after the one it ran for.
+  animator->SetController(controller({true, true, false}));
+  listener->then = [&] { animator->SetController(controller({true, false, false, true})); };
+  EXPECT_EQ(frame(), (Calls{"a0", "a3"}));
+  EXPECT_EQ(frame(), (Calls{"a0", "a3"}));
+}
+
 }  // namespace
 }  // namespace ht
