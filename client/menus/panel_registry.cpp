@@ -33,6 +33,13 @@ void PanelRegistry::AddEntry(std::string name, Parent parent, Options options,
   e.parent = std::move(parent);
   e.options = std::move(options);
   e.bind = std::move(bind);
+  if (e.made) ListMade();  // its options may have changed
+}
+
+void PanelRegistry::ListMade() {
+  made_.clear();
+  for (const auto& [name, e] : entries)
+    if (e.made) made_.push_back({&e, !e.options.screen.empty()});
 }
 
 void PanelRegistry::AddScreen(std::string screen, std::function<GameObject*()> root) {
@@ -84,6 +91,10 @@ PanelTransitions* PanelRegistry::Make(Entry& e) {
   e.live.erase(std::remove_if(e.live.begin(), e.live.end(), [](const Ref<PanelTransitions>& r) { return !r; }),
                e.live.end());
   e.live.emplace_back(panel);
+  if (!e.made) {
+    e.made = true;
+    ListMade();
+  }
   return panel;
 }
 
@@ -130,8 +141,9 @@ void PanelRegistry::RootsShown(bool screensOnly, std::vector<GameObject*>& roots
                                std::vector<const std::string*>& names) const {
   roots.clear();
   names.clear();
-  for (const auto& [name, e] : entries) {
-    if (screensOnly && e.options.screen.empty()) continue;
+  for (const Made& m : made_) {
+    if (screensOnly && !m.screen) continue;
+    const Entry& e = *m.entry;
     for (const auto& r : e.live)
       if (PanelTransitions* p = r.Get(); IsShown(p)) {
         roots.push_back(p->gameObject());
@@ -211,6 +223,7 @@ Button* PanelRegistry::FindButton(std::string_view path) const {
 
 void PanelRegistry::Clear() {
   byName.clear();
+  made_.clear();
   entries.clear();
   screens.clear();
 }

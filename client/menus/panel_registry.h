@@ -112,6 +112,7 @@ class PanelRegistry {
     Options options;
     std::function<PanelTransitions*(GameObject&)> bind;
     std::vector<Ref<PanelTransitions>> live;
+    bool made = false;  // in made_: it has made a panel since it was added
   };
   struct Screen {
     std::string screen;
@@ -137,6 +138,15 @@ class PanelRegistry {
   // until Clear, so the index views their keys.
   std::unordered_map<std::string_view, Entry*> byName;
   std::vector<Screen> screens;
+  // The entries that made a panel (the others have none live), in registry order, and
+  // whether each is a screen: the frame's walk for what is shown (TopMostScreen, asked
+  // every frame) reads these few rather than every entry's node.
+  struct Made {
+    const Entry* entry;
+    bool screen;
+  };
+  std::vector<Made> made_;
+  void ListMade();
 };
 
 }  // namespace ht

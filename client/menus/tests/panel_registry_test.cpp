@@ -92,6 +92,12 @@ TEST_F(RegistryTest, ANameFindsTheEntryAddedLastAndNoneAfterClear) {
   ASSERT_NE(registry.Open("PanelSample"), nullptr);
   EXPECT_EQ(registry.TopMostScreen(), "again") << "added again, the entry is the new one";
   EXPECT_TRUE(registry.Shown("PanelSample"));
+  // Added again over its shown panel: the new options say what that panel is.
+  registry.Add<PanelSample>("PanelSample", [this] { return front; });
+  EXPECT_EQ(registry.TopMostScreen(), "") << "no longer a screen";
+  EXPECT_EQ(registry.TopMostPanel(), "PanelSample");
+  registry.Add<PanelSample>("PanelSample", [this] { return front; }, PanelRegistry::Options::Screen("third"));
+  EXPECT_EQ(registry.TopMostScreen(), "third");
 
   registry.Clear();
   EXPECT_FALSE(registry.Has("PanelSample"));

@@ -32,7 +32,16 @@ void ReconciledView::OnUpdateView(SimulationRunner& game) {
   }
   // Until the verified frame reaches the last event, what is shown may still come true.
   if (verified->Number() < lastEventTick_) return;
+#if defined(__GNUC__) && !defined(__clang__)
+  // GCC's documented extraction of the function from a bound pointer to member function.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+  if (reconcile_ == nullptr) reconcile_ = (ReconcileCall)(this->*(&ReconciledView::Reconcile));
+#pragma GCC diagnostic pop
+  reconcile_(this, *verified);
+#else
   Reconcile(*verified);
+#endif
 }
 
 }  // namespace ht

@@ -49,6 +49,14 @@ class ReconciledView : public ViewCallbacks {
   // of every view, while the entity view lies on a cache line of its own.
   mutable const EntityView* boundFrom_ = nullptr;
   mutable EntityRef bound_;
+  // The Reconcile of this view's class, found at its first reconcile (the class stays as
+  // it is while the view is updated): the per-frame update then reads nothing of the
+  // object's class, whose pointer lies on a line of the object the update reads for
+  // nothing else (GCC only; elsewhere each call asks the class).
+#if defined(__GNUC__) && !defined(__clang__)
+  using ReconcileCall = void (*)(ReconciledView*, const Frame&);
+  ReconcileCall reconcile_ = nullptr;
+#endif
 };
 
 }  // namespace ht
