@@ -148,6 +148,11 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
         layer.behaviours[s].push_back(std::move(made));
       }
     }
+    layer.infoRead.resize(def.states.size());
+    for (size_t s = 0; s < def.states.size(); ++s)
+      layer.infoRead[s] = std::any_of(layer.behaviours[s].begin(), layer.behaviours[s].end(),
+                                      [](const auto& b) { return b->readsInfo; });
+    layers[l].infoRead = layer.infoRead[size_t(def.defaultState)] != 0;
   }
   // The first frame's infos with the controller, not when a state first asks for one (a
   // model built hidden at load, the horror's, first runs in the middle of a match). Not
@@ -158,8 +163,13 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
 void Animator::AddBehaviour(int layer, std::string_view state, std::unique_ptr<StateMachineBehaviour> behaviour) {
   int s = current ? current->FindState(layer, state) : -1;
   if (s < 0) throw AnimatorControllerError(fmt::format("no state \"{}\" on layer {}", state, layer));
+  const bool reads = behaviour->readsInfo;
   layerParts[layer].behaviours[s].push_back(std::move(behaviour));
   layers[layer].silentState = -1;  // the new one may update or move
+  if (reads) {
+    layerParts[layer].infoRead[size_t(s)] = 1;
+    if (layers[layer].state == s) layers[layer].infoRead = true;
+  }
 }
 
 std::vector<StateMachineBehaviour*> Animator::GetBehaviours(int layer, std::string_view state) const {
@@ -258,6 +268,17 @@ void Animator::Call(int l, void (StateMachineBehaviour::*callback)(Animator&, co
   // Indexed: a behaviour may add another to the same state while it runs.
   auto& list = *layers[l].behaviours;
   if (list.empty()) return;  // most states have none: no state info to make
+  if (!layers[l].infoRead) {
+    // None of them reads it (a character's): no info to bring up to date. A behaviour that
+    // does may be added while they run; it gets the info from there on.
+    static const AnimatorStateInfo kUnread;
+    size_t i = 0;
+    for (; i < list.size() && !layers[l].infoRead; ++i) (list[i].get()->*callback)(*this, kUnread, l);
+    if (i == list.size()) return;
+    InfoLease lease(*this, l);
+    for (; i < list.size(); ++i) (list[i].get()->*callback)(*this, lease.info, l);
+    return;
+  }
   InfoLease lease(*this, l);
   for (size_t i = 0; i < list.size(); ++i) (list[i].get()->*callback)(*this, lease.info, l);
 }
@@ -278,6 +299,9 @@ void Animator::EnterState(int l, int s) {
   layer.state = s;
   layer.speed = current->layers[size_t(l)].states[size_t(s)].speed;
   layer.untimed = layerParts[size_t(l)].untimed[size_t(s)] != 0;
+  // Before the behaviours are made (SetController enters the default states first).
+  const auto& infoRead = layerParts[size_t(l)].infoRead;
+  layer.infoRead = size_t(s) >= infoRead.size() || infoRead[size_t(s)] != 0;
   layer.behaviours = &layerParts[size_t(l)].behaviours[size_t(s)];
 }
 

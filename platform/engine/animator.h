@@ -84,10 +84,16 @@ class StateMachineBehaviour {
   virtual void OnStateExit(Animator&, const AnimatorStateInfo&, int /*layerIndex*/) {}
   virtual void OnStateMove(Animator&, const AnimatorStateInfo&, int /*layerIndex*/) { movesNothing = true; }
 
+ protected:
+  // For a behaviour whose callbacks never read the state info they get: a state whose
+  // behaviours all ignore it makes no info for their calls (they get one of no state).
+  void IgnoreStateInfo() { readsInfo = false; }
+
  private:
   friend class Animator;
   bool updatesNothing = false;
   bool movesNothing = false;
+  bool readsInfo = true;
 };
 
 // Makes the behaviour of one authored entry; nullptr for a kind it does not know, which
@@ -229,6 +235,7 @@ class Animator final : public Component {
     // exit time: in such a state a quiet update has nothing to test (a character's usual
     // states, locomotion and the empty attack, have a dozen transitions and none timed).
     bool untimed = false;
+    bool infoRead = true;  // whether one of the state's behaviours reads the state info
     // The state's behaviours (in LayerParts, whose lists stay where they are).
     std::vector<std::unique_ptr<StateMachineBehaviour>>* behaviours = nullptr;
   };
@@ -241,7 +248,8 @@ class Animator final : public Component {
     mutable uint64_t clipVersion = 0;
     mutable const std::string* clip = nullptr;
     mutable float clipLength = 0;
-    std::vector<uint8_t> untimed;  // per state: LayerState::untimed
+    std::vector<uint8_t> untimed;   // per state: LayerState::untimed
+    std::vector<uint8_t> infoRead;  // per state: LayerState::infoRead
   };
   // Puts layer `l` in state `s` (its elapsed time aside), with what the layer keeps of it.
   void EnterState(int l, int s);

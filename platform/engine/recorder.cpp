@@ -2,6 +2,8 @@
 
 #include <fmt/core.h>
 
+#include <cstring>
+
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 
@@ -11,6 +13,27 @@ std::string FormatValue(float value) { return fmt::format("{}", value); }
 
 void PlatformRecorder::Record(std::string_view channel, std::string_view target, std::string_view call,
                               std::initializer_list<std::string_view> values) {
+  Write(channel, target, call, values);
+  CountCall(channel, call, values.size() > 0 ? values.begin() : nullptr);
+}
+
+void PlatformRecorder::Record(std::string_view channel, std::string_view target, std::string_view call,
+                              std::initializer_list<std::string_view> values, float number) {
+  Slot& slot = Write(channel, target, call, values);
+  slot.number = number;
+  slot.hasNumber = true;
+  // Counted by its first value, which is the number's only for a call with no other.
+  if (values.size() > 0) {
+    CountCall(channel, call, values.begin());
+  } else {
+    const std::string text = FormatValue(number);
+    const std::string_view first = text;
+    CountCall(channel, call, &first);
+  }
+}
+
+PlatformRecorder::Slot& PlatformRecorder::Write(std::string_view channel, std::string_view target,
+                                                std::string_view call, std::initializer_list<std::string_view> values) {
   Slot* written;
   if (kept.size() < kKeptCalls) {
     written = &kept.emplace_back();
@@ -34,20 +57,62 @@ void PlatformRecorder::Record(std::string_view channel, std::string_view target,
     slot.valueText += v;
     slot.valueEnds.push_back(uint32_t(slot.valueText.size()));
   }
+  slot.hasNumber = false;
   ++recorded;
-  CountUp(CountKey(channel, call, nullptr));
-  if (values.size() > 0) {
-    const std::string_view named = CountKey(channel, call, values.begin());
-    if (auto it = counts.find(named); it != counts.end())
-      ++it->second;
-    else if (counts.size() < 2 * kCountedNames)
-      counts.emplace(named, 1);
-  }
+  return slot;
 }
 
-void PlatformRecorder::CountUp(std::string_view name) {
-  if (auto it = counts.find(name); it != counts.end()) ++it->second;
-  else counts.emplace(name, 1);
+// Inline in CountCall's search, which its sizes mostly end.
+[[gnu::always_inline]] inline bool PlatformRecorder::CountMemo::Holds(std::string_view channel, std::string_view call,
+                                                                  const std::string_view* first) const {
+  if (whole == nullptr || channel.size() != channelSize || call.size() != callSize || hasFirst != (first != nullptr))
+    return false;
+  if (first != nullptr && first->size() != firstSize) return false;
+  const char* at = text;
+  if (std::memcmp(at, channel.data(), channelSize) != 0) return false;
+  at += channelSize;
+  if (std::memcmp(at, call.data(), callSize) != 0) return false;
+  at += callSize;
+  return first == nullptr || std::memcmp(at, first->data(), firstSize) == 0;
+}
+
+void PlatformRecorder::CountCall(std::string_view channel, std::string_view call, const std::string_view* first) {
+  for (CountMemo& memo : countMemos)
+    if (memo.Holds(channel, call, first)) {
+      ++*memo.whole;
+      if (memo.byFirst != nullptr) ++*memo.byFirst;
+      return;
+    }
+  int* whole = &CountUp(CountKey(channel, call, nullptr));
+  int* byFirst = nullptr;
+  if (first != nullptr) {
+    const std::string_view named = CountKey(channel, call, first);
+    if (auto it = counts.find(named); it != counts.end())
+      byFirst = &++it->second;
+    else if (counts.size() < 2 * kCountedNames)
+      byFirst = &counts.emplace(named, 1).first->second;
+  }
+  const size_t firstSize = first != nullptr ? first->size() : 0;
+  if (channel.size() + call.size() + firstSize > CountMemo::kRoom) return;  // too long to keep
+  CountMemo& memo = countMemos[nextCountMemo];
+  nextCountMemo = (nextCountMemo + 1) % kCountMemos;
+  memo.channelSize = uint8_t(channel.size());
+  memo.callSize = uint8_t(call.size());
+  memo.firstSize = uint8_t(firstSize);
+  memo.hasFirst = first != nullptr;
+  char* at = memo.text;
+  std::memcpy(at, channel.data(), channel.size());
+  at += channel.size();
+  std::memcpy(at, call.data(), call.size());
+  at += call.size();
+  if (first != nullptr) std::memcpy(at, first->data(), firstSize);
+  memo.whole = whole;
+  memo.byFirst = byFirst;
+}
+
+int& PlatformRecorder::CountUp(std::string_view name) {
+  if (auto it = counts.find(name); it != counts.end()) return ++it->second;
+  return counts.emplace(name, 1).first->second;
 }
 
 // A count's name: channel, call and (when given) the first value, each ended by a byte
@@ -72,8 +137,9 @@ void PlatformRecorder::EachKept(Visit visit) const {
 
 RecordedCall PlatformRecorder::Slot::ToCall() const {
   RecordedCall c{channel, target, call, {}};
-  c.values.reserve(valueEnds.size());
+  c.values.reserve(ValueCount());
   for (size_t i = 0; i < valueEnds.size(); ++i) c.values.emplace_back(Value(i));
+  if (hasNumber) c.values.push_back(FormatValue(number));
   return c;
 }
 
@@ -99,7 +165,8 @@ int PlatformRecorder::Count(std::string_view channel, std::string_view call, std
   // A first value first seen once the names were full: counted among the kept calls.
   int n = 0;
   EachKept([&](const Slot& s) {
-    if (s.channel == channel && s.call == call && !s.valueEnds.empty() && s.Value(0) == firstValue) ++n;
+    if (s.channel != channel || s.call != call) return;
+    if (!s.valueEnds.empty() ? s.Value(0) == firstValue : s.hasNumber && FormatValue(s.number) == firstValue) ++n;
   });
   return n;
 }
@@ -110,6 +177,7 @@ void PlatformRecorder::Clear() {
   recorded = 0;
   counts.clear();
   countRoom.release();  // nothing is left in it
+  for (CountMemo& memo : countMemos) memo.whole = nullptr;
 }
 
 namespace {
@@ -123,8 +191,8 @@ void SoundEngine::SetState(std::string_view group, std::string_view state) {
   Rec().Record("sound", "", "SetState", {group, state});
 }
 void SoundEngine::SetRtpcValue(std::string_view parameter, float value, const GameObject* on) {
-  Rec().Record("sound", on != nullptr ? std::string_view(on->name) : std::string_view(), "SetRtpcValue",
-               {parameter, FormatValue(value)});
+  Rec().Record("sound", on != nullptr ? std::string_view(on->name) : std::string_view(), "SetRtpcValue", {parameter},
+               value);
 }
 void SoundEngine::Suspend() { Rec().Record("sound", "", "Suspend"); }
 void SoundEngine::WakeUp() { Rec().Record("sound", "", "WakeUp"); }

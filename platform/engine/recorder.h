@@ -45,6 +45,10 @@ class PlatformRecorder {
 
   void Record(std::string_view channel, std::string_view target, std::string_view call,
               std::initializer_list<std::string_view> values = {});
+  // The same with `number` after the values, as FormatValue writes it: the text is made
+  // when the call is read (a parameter the sound engine hears every few frames).
+  void Record(std::string_view channel, std::string_view target, std::string_view call,
+              std::initializer_list<std::string_view> values, float number);
   // The kept calls, oldest first.
   std::vector<RecordedCall> calls() const;
   // Kept calls of a channel, optionally of one call name, oldest first.
@@ -56,16 +60,23 @@ class PlatformRecorder {
   void Clear();
 
  private:
-  // One kept call: its values end to end in `valueText`, the i-th ending at valueEnds[i].
+  // One kept call: its values end to end in `valueText`, the i-th ending at valueEnds[i],
+  // then, with `hasNumber`, `number` as one more value (kept as it is until read).
   struct Slot {
     std::string channel, target, call, valueText;
     std::vector<uint32_t> valueEnds;
-    std::string_view Value(size_t i) const {
+    float number = 0;
+    bool hasNumber = false;
+    size_t ValueCount() const { return valueEnds.size() + (hasNumber ? 1 : 0); }
+    std::string_view Value(size_t i) const {  // one of the text values
       const size_t begin = i == 0 ? 0 : valueEnds[i - 1];
       return std::string_view(valueText).substr(begin, valueEnds[i] - begin);
     }
     RecordedCall ToCall() const;
   };
+  Slot& Write(std::string_view channel, std::string_view target, std::string_view call,
+              std::initializer_list<std::string_view> values);
+  void CountCall(std::string_view channel, std::string_view call, const std::string_view* first);
   template <class Visit>
   void EachKept(Visit visit) const;
   const std::string& CountKey(std::string_view channel, std::string_view call, const std::string_view* first) const;
@@ -73,10 +84,25 @@ class PlatformRecorder {
   std::vector<Slot> kept;  // a ring once full: `next` is the oldest
   size_t next = 0;
   int64_t recorded = 0;
-  void CountUp(std::string_view name);
+  int& CountUp(std::string_view name);  // the count, after one more
   std::pmr::monotonic_buffer_resource countRoom{64 * 1024};  // the counts' nodes and names
   std::pmr::map<std::pmr::string, int, std::less<>> counts{&countRoom};
   mutable std::string key;  // the count's name being looked up, in kept storage
+  // The counts of the last few (channel, call, first value) recorded, found without making
+  // their names or searching the map: a frame records the same few calls again and again.
+  // The map's entries stay where they are until Clear, which forgets these.
+  struct CountMemo {
+    static constexpr size_t kRoom = 64;
+    char text[kRoom];  // channel, call and first value end to end
+    uint8_t channelSize = 0, callSize = 0, firstSize = 0;
+    bool hasFirst = false;
+    int* whole = nullptr;    // nullptr: an unused memo
+    int* byFirst = nullptr;  // nullptr with hasFirst: not counted (the names were full)
+    bool Holds(std::string_view channel, std::string_view call, const std::string_view* first) const;
+  };
+  static constexpr size_t kCountMemos = 8;
+  CountMemo countMemos[kCountMemos];
+  size_t nextCountMemo = 0;
 };
 
 // The event-based sound engine: events, states and parameters posted by name.

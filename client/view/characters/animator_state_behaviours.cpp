@@ -34,7 +34,17 @@ AnimationHandler* FindHandler(Animator& animator) {
   return animator.gameObject()->GetComponentInChildren<AnimationHandler>(true);
 }
 
-class FlagBehaviour : public StateMachineBehaviour {
+// A character's behaviours act on the handler, the parameters and the layers, never on the
+// state info they are called with.
+class CharacterBehaviour : public StateMachineBehaviour {
+ protected:
+  CharacterBehaviour() { IgnoreStateInfo(); }
+};
+
+// An authored behaviour with nothing to do here.
+class NoActionBehaviour final : public CharacterBehaviour {};
+
+class FlagBehaviour : public CharacterBehaviour {
  protected:
   AnimationHandler* Flags(Animator& animator) {
     if (!flags) flags = FindHandler(animator);
@@ -120,7 +130,7 @@ class EndCheckHitBehaviour final : public FlagBehaviour {
   }
 };
 
-class ExpressionBehaviour final : public StateMachineBehaviour {
+class ExpressionBehaviour final : public CharacterBehaviour {
  public:
   using Expressions = ExpressionController::Expressions;
   ExpressionBehaviour(Expressions shown, bool atEnter, bool atUpdate, bool atExit)
@@ -180,7 +190,7 @@ class StateFlagBehaviour final : public FlagBehaviour {
 };
 
 // An animator bool true while the state plays ("isShooting"), or set on entry ("dance").
-class AnimatorBoolBehaviour final : public StateMachineBehaviour {
+class AnimatorBoolBehaviour final : public CharacterBehaviour {
  public:
   AnimatorBoolBehaviour(const char* name, bool atExit) : id(StringToHash(name)), clearOnExit(atExit) {}
   void OnStateEnter(Animator& a, const AnimatorStateInfo&, int) override { a.SetBool(id, true); }
@@ -211,7 +221,7 @@ GameObject* CharacterRootOf(Animator& a) {
   return t->gameObject();
 }
 
-class AttackMeleeBehaviour final : public StateMachineBehaviour {
+class AttackMeleeBehaviour final : public CharacterBehaviour {
  public:
   void OnStateEnter(Animator& a, const AnimatorStateInfo&, int) override {
     SoundEngine::PostEvent("Character_Attack", CharacterRootOf(a));
@@ -225,7 +235,7 @@ MyCharacterAnimationView* FindView(Animator& a) {
 }
 
 // The horror's kill animation ended: the kid it hit plays the matching death.
-class EndKillBehaviour final : public StateMachineBehaviour {
+class EndKillBehaviour final : public CharacterBehaviour {
  public:
   void OnStateEnter(Animator& a, const AnimatorStateInfo&, int) override {
     a.SetBool(kill, false);
@@ -263,7 +273,7 @@ class JumpBehaviour final : public FlagBehaviour {
   MyCharacterAnimationView* view = nullptr;
 };
 
-class MetaAnimRandomAction final : public StateMachineBehaviour {
+class MetaAnimRandomAction final : public CharacterBehaviour {
  public:
   MetaAnimRandomAction(float low, float high) : lowest(low), highest(high) {}
   void OnStateEnter(Animator&, const AnimatorStateInfo&, int) override {
@@ -398,8 +408,9 @@ class AttackLayerControllerBehaviour final : public FlagBehaviour {
   void OnStateUpdate(Animator& a, const AnimatorStateInfo&, int) override {
     AnimationHandler* h = Flags(a);
     if (Busy(h)) return;
+    const int layer = AttackLayer(a);
     if (h != nullptr && h->isHiding()) {
-      SetLayer(a, kAttackLayer, 0);
+      if (layer >= 0) a.SetLayerWeight(layer, 0);
       return;
     }
     const bool attacking = ids.Attacking(a);
@@ -414,14 +425,27 @@ class AttackLayerControllerBehaviour final : public FlagBehaviour {
       duration = h->attackMode == M::Melee || h->attackMode == M::HealItem || h->attackMode == M::Apple
                      ? meleeDuration
                      : rangedDuration;
-    const float current = Layer(a, kAttackLayer);
+    const float current = a.GetLayerWeight(layer);
     if (current == target) return;
-    SetLayer(a, kAttackLayer, duration > 0 ? MoveTowards(current, target, Time::DeltaTime() / duration) : target);
+    if (layer >= 0)
+      a.SetLayerWeight(layer, duration > 0 ? MoveTowards(current, target, Time::DeltaTime() / duration) : target);
   }
 
  private:
+  // The attack layer's index (-1: none) in the animator's controller, asked every frame:
+  // looked up by name once (the behaviour goes with the controller it was made for).
+  int AttackLayer(const Animator& a) {
+    if (layerOf != a.controller()) {
+      layerOf = a.controller();
+      attackLayer = a.GetLayerIndex(kAttackLayer);
+    }
+    return attackLayer;
+  }
+
   float defaultValue, attackValueMelee, attackValueRanged, meleeDuration, rangedDuration, defaultDuration;
   AttackIds ids;
+  const AnimatorController* layerOf = nullptr;
+  int attackLayer = -1;
 };
 
 class WeightTransitionBehaviour final : public FlagBehaviour {
@@ -481,7 +505,7 @@ class DirMagnitudeBehaviour final : public FlagBehaviour {
   int32_t dirMagnitude = StringToHash("dirMagnitude");
 };
 
-class ShockBehaviour final : public StateMachineBehaviour {
+class ShockBehaviour final : public CharacterBehaviour {
  public:
   void OnStateUpdate(Animator& a, const AnimatorStateInfo&, int) override {
     const bool shocked = a.GetBool(shock);
@@ -498,7 +522,7 @@ class ShockBehaviour final : public StateMachineBehaviour {
           endStartAttack = StringToHash("endStartAttack");
 };
 
-class MuteLayersBehaviour final : public StateMachineBehaviour {
+class MuteLayersBehaviour final : public CharacterBehaviour {
  public:
   MuteLayersBehaviour(bool in, bool out, bool update, std::vector<std::string> muted, std::vector<std::string> raised)
       : autoIn(in), autoOut(out), autoUpdate(update), layers(std::move(muted)), layersOut(std::move(raised)) {}
@@ -522,7 +546,7 @@ class MuteLayersBehaviour final : public StateMachineBehaviour {
   std::vector<std::string> layers, layersOut;
 };
 
-class MuteLayersRetainValuesBehaviour final : public StateMachineBehaviour {
+class MuteLayersRetainValuesBehaviour final : public CharacterBehaviour {
  public:
   MuteLayersRetainValuesBehaviour(bool in, bool out, bool update, std::map<std::string, float> muted)
       : autoIn(in), autoOut(out), autoUpdate(update), layers(std::move(muted)) {}
@@ -551,7 +575,7 @@ class MuteLayersRetainValuesBehaviour final : public StateMachineBehaviour {
   bool remembered = false;
 };
 
-class UnmuteAttackBehaviour final : public StateMachineBehaviour {
+class UnmuteAttackBehaviour final : public CharacterBehaviour {
  public:
   UnmuteAttackBehaviour(bool in, bool out, std::vector<std::string> raised)
       : autoIn(in), autoOut(out), layers(std::move(raised)) {}
@@ -569,7 +593,7 @@ class UnmuteAttackBehaviour final : public StateMachineBehaviour {
   std::vector<std::string> layers;
 };
 
-class MuteIK final : public StateMachineBehaviour {
+class MuteIK final : public CharacterBehaviour {
  public:
   MuteIK(bool in, bool out, bool update, bool look, bool arms, bool feet)
       : autoIn(in), autoOut(out), autoUpdate(update), lookAtAim(look), ikArms(arms), legs(feet) {}
@@ -707,7 +731,7 @@ std::unique_ptr<StateMachineBehaviour> MakeCharacterStateBehaviour(const Animato
   if (kind == "ShockBehaviour") return std::make_unique<ShockBehaviour>();
   // The aim solver whose position weight it would drop during a standing swing is not
   // part of the models: the state plays without it.
-  if (kind == "MeleeStandBehaviour") return std::make_unique<StateMachineBehaviour>();
+  if (kind == "MeleeStandBehaviour") return std::make_unique<NoActionBehaviour>();
   if (kind == "WeightNoAimBehaviour")
     return std::make_unique<WeightNoAimBehaviour>(
         NumberField(entry, "attackValueMelee", 0.1f), NumberField(entry, "attackValueRanged", 0.55f),

@@ -191,6 +191,53 @@ TEST_F(AnimatorTest, BehavioursAreCalledEnterUpdateMoveExitInOrder) {
       AnimatorControllerError);
 }
 
+// Notes the state and the hundredths of its normalised time at each update.
+struct InfoReader : StateMachineBehaviour {
+  explicit InfoReader(std::vector<std::string>* to) : log(to) {}
+  void OnStateUpdate(Animator&, const AnimatorStateInfo& i, int) override {
+    log->push_back(i.name + " " + std::to_string(std::lround(i.normalizedTime * 100)));
+  }
+  std::vector<std::string>* log;
+};
+
+// Updates without the state info, and may add one that reads it (on its second update).
+struct InfoIgnorer : StateMachineBehaviour {
+  InfoIgnorer(std::vector<std::string>* to, bool adds) : log(to), addsReader(adds) { IgnoreStateInfo(); }
+  void OnStateUpdate(Animator& a, const AnimatorStateInfo&, int) override {
+    if (addsReader && ++updates == 2) a.AddBehaviour(0, "Idle", std::make_unique<InfoReader>(log));
+  }
+  std::vector<std::string>* log;
+  bool addsReader;
+  int updates = 0;
+};
+
+// States whose behaviours all ignore the state info make none for them; a behaviour that
+// reads it, added while they run, gets the state's info from its first call on, and after
+// the states changed under the ignoring ones.
+TEST_F(AnimatorTest, BehavioursThatIgnoreTheStateInfoLeaveItRightForThoseThatReadIt) {
+  std::vector<std::string> log;
+  auto* object = GameObject::Create("model");
+  animator = object->AddComponent<Animator>();
+  json description = kController;
+  description["layers"][0]["states"][0]["behaviours"] = json::parse(R"([{ "kind": "adds" }])");
+  description["layers"][0]["states"][1]["behaviours"] = json::parse(R"([{ "kind": "ignores" }])");
+  animator->SetController(AnimatorController::Parse(description, "test.json"),
+                          [&](const AnimatorBehaviourDef& d) -> std::unique_ptr<StateMachineBehaviour> {
+                            return std::make_unique<InfoIgnorer>(&log, d.kind == "adds");
+                          });
+  animator->Advance(0);
+  animator->Advance(0.25f);  // the reader is added and called at once
+  EXPECT_EQ(log, (std::vector<std::string>{"Idle 25"}));
+  animator->Advance(0.5f);
+  animator->SetTrigger("attack");
+  animator->Advance(0.1f);   // Idle -> Swing, whose behaviour ignores the info
+  animator->Advance(0.25f);
+  EXPECT_EQ(State(), "Swing");
+  animator->Advance(0.25f);  // at the exit time: back to Idle
+  EXPECT_EQ(State(), "Idle");
+  EXPECT_EQ(log, (std::vector<std::string>{"Idle 25", "Idle 75", "Idle 0"}));
+}
+
 TEST_F(AnimatorTest, ClipOverrideSwapsTheClipOfARunningState) {
   Make();
   animator->SetTrigger("attack");

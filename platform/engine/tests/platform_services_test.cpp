@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "platform/engine/localisation.h"
 #include "platform/engine/recorder.h"
@@ -140,6 +144,61 @@ TEST_F(PlatformServicesTest, RecorderSlotsWrittenOverHoldOnlyTheNewValues) {
   }
   EXPECT_TRUE(rec.Find("renderer").empty());
   EXPECT_EQ(rec.Count("sound", "One", "one"), int(PlatformRecorder::kKeptCalls / shapes.size()));
+}
+
+// The counts follow every call, whatever the order of the names and however many of them
+// come back in turn, across a Clear and once the counted names are full.
+TEST_F(PlatformServicesTest, RecorderCountsEveryNameItRecordsInAnyOrder) {
+  auto& rec = engine->recorder();
+  struct Name {
+    std::string channel, call, first;  // no first: a call without values
+    bool number;                       // the first value given as a number
+  };
+  std::vector<Name> names;
+  for (int i = 0; i < 7; ++i) {
+    names.push_back({"sound", "SetRtpcValue", "P" + std::to_string(i), false});
+    names.push_back({i % 2 ? "sound" : "particles", "Emit" + std::to_string(i % 3), std::to_string(i), false});
+  }
+  names.push_back({"sound", "Suspend", "", false});
+  names.push_back({"sound", "Level", "", true});
+  names.push_back({"renderer", "A call whose name is past what the recorder keeps of recent ones", "x", false});
+  for (int round = 0; round < 2; ++round) {
+    rec.Clear();
+    std::map<std::pair<std::string, std::string>, int> whole;
+    std::map<std::tuple<std::string, std::string, std::string>, int> byFirst;
+    uint32_t seed = 7 + round;
+    for (int n = 0; n < 3000; ++n) {
+      seed = seed * 1664525u + 1013904223u;
+      const Name& name = names[(seed >> 8) % names.size()];
+      const float value = float((seed >> 20) % 50) / 4;
+      if (name.number) {
+        rec.Record(name.channel, "", name.call, {}, value);
+        ++byFirst[{name.channel, name.call, FormatValue(value)}];
+      } else if (name.first.empty()) {
+        rec.Record(name.channel, "", name.call);
+      } else {
+        rec.Record(name.channel, "", name.call, {name.first}, value);
+        ++byFirst[{name.channel, name.call, name.first}];
+      }
+      ++whole[{name.channel, name.call}];
+    }
+    for (const auto& [key, count] : whole) EXPECT_EQ(rec.Count(key.first, key.second), count) << key.second;
+    for (const auto& [key, count] : byFirst)
+      EXPECT_EQ(rec.Count(std::get<0>(key), std::get<1>(key), std::get<2>(key)), count) << std::get<2>(key);
+  }
+  const auto last = rec.calls().back();
+  EXPECT_EQ(last.values.size(), last.call == "Suspend" ? 0u : last.call == "Level" ? 1u : 2u);
+  // Names past the counted ones: a new first value is counted from the kept calls.
+  rec.Clear();
+  for (size_t i = 0; i < 2 * PlatformRecorder::kCountedNames; ++i) SoundEngine::PostEvent("Event" + std::to_string(i));
+  for (int i = 0; i < 3; ++i) {
+    SoundEngine::SetRtpcValue("Late", 1.5f);
+    SoundEngine::PostEvent("Event0");
+  }
+  EXPECT_EQ(rec.Count("sound", "SetRtpcValue", "Late"), 3);
+  EXPECT_EQ(rec.Count("sound", "SetRtpcValue"), 3);
+  EXPECT_EQ(rec.Count("sound", "PostEvent", "Event0"), 4);
+  EXPECT_EQ(rec.Find("sound", "SetRtpcValue").back().values, (std::vector<std::string>{"Late", "1.5"}));
 }
 
 }  // namespace
