@@ -220,9 +220,17 @@ decltype(auto) HandOut(PointerOf<C> p, const NotingPlace* place) {
 
 template <class... C>
 struct Kept {
+  // What a walk reads of each entity it visits. The rest of what is kept of
+  // it lies apart (Where, at the same place in `wheres`), read only to tell
+  // whether the selection still holds and when a Noting one is written: the
+  // walks run over every character a dozen times a tick, each time with
+  // their entries pushed out of the caches by the rest of the tick, and a
+  // line of entries holds more of them that way.
   struct Entry {
     EntityRef entity;
     std::tuple<PointerOf<C>...> components;
+  };
+  struct Where {
     // The stripes each writable or Noting one lies in (none for a const
     // one): a copy into the frame may put a component at its old address in
     // a page whose stripes are counted otherwise.
@@ -232,7 +240,7 @@ struct Kept {
   };
   // The place of component I of an entry (null for one not Noting).
   template <size_t I>
-  static NotingPlace* PlaceOf(Entry& entry) {
+  static NotingPlace* PlaceOf(Where& entry) {
     if constexpr (Walked<std::tuple_element_t<I, std::tuple<C...>>>::kNoting) {
       constexpr size_t at = [] {
         constexpr bool noting[] = {Walked<C>::kNoting...};
@@ -246,8 +254,8 @@ struct Kept {
     }
   }
   template <size_t I>
-  static const NotingPlace* PlaceOf(const Entry& entry) {
-    return PlaceOf<I>(const_cast<Entry&>(entry));
+  static const NotingPlace* PlaceOf(const Where& entry) {
+    return PlaceOf<I>(const_cast<Where&>(entry));
   }
   uint64_t layout = 0;  // layout stamps start at 1
   // The frame it was taken on (or last kept for): to choose which
@@ -256,6 +264,7 @@ struct Kept {
   const Frame* frame = nullptr;
   int readers = 0;      // walks reading `entries` now
   std::vector<Entry> entries;
+  std::vector<Where> wheres;  // one for each entry, at its place
   // Where the writable components lie in the frame's storage: noted as
   // written once a walk (the frame knows which of its stripes changed only
   // from such notes, and uses them only when it is next copied, between
@@ -331,24 +340,28 @@ template <class... C>
 bool StillHeld(Frame& f, const Kept<C...>& kept) {
   const size_t n = kept.entries.size();
   if (!((size_t(f.ComponentCount<TypeOf<C>>()) == n) || ...)) return false;
-  for (const typename Kept<C...>::Entry& entry : kept.entries) {
+  for (size_t k = 0; k < n; ++k) {
+    const typename Kept<C...>::Entry& entry = kept.entries[k];
+    const typename Kept<C...>::Where& where = kept.wheres[k];
     const bool same = [&]<size_t... I>(std::index_sequence<I...>) {
-      return (HeldAt<C>(f, entry.entity, std::get<I>(entry.components), entry.spans[I]) && ...);
+      return (HeldAt<C>(f, entry.entity, std::get<I>(entry.components), where.spans[I]) && ...);
     }(std::index_sequence_for<C...>{});
     if (!same) return false;
   }
   return true;
 }
 
-// The entry of e as kept now, its writable components' stripes noted in `written`.
+// The entry of e as kept now, added to `kept`, its writable components'
+// stripes noted in `written`.
 template <class... C>
-typename Kept<C...>::Entry Take(Frame& f, EntityRef e, FrameStorage::StripeSet& written) {
-  typename Kept<C...>::Entry entry{e, {}, {}, {}};
+void Take(Frame& f, EntityRef e, Kept<C...>& kept) {
+  typename Kept<C...>::Entry& entry = kept.entries.emplace_back();
+  typename Kept<C...>::Where& where = kept.wheres.emplace_back();
+  entry.entity = e;
   [&]<size_t... I>(std::index_sequence<I...>) {
     entry.components = std::tuple<PointerOf<C>...>{
-        Keep<C>(f, e, written, entry.spans[I], Kept<C...>::template PlaceOf<I>(entry))...};
+        Keep<C>(f, e, kept.written, where.spans[I], Kept<C...>::template PlaceOf<I>(where))...};
   }(std::index_sequence_for<C...>{});
-  return entry;
 }
 
 // Calls fn with e's components when e still holds every C (a Noting one's
@@ -396,6 +409,7 @@ void ForEachKept(Frame& f, Fn&& fn) {
     // is still held until a holder comes, in the middle of a match).
     if (kept.entries.capacity() == 0 || !kept_selection_detail::StillHeld(f, kept)) {
       kept.entries.clear();
+      kept.wheres.clear();
       kept.written.Clear();
       // Room for twice them all at once (a first fill grew the list entry by
       // entry, and a kind of a few, the projectiles in flight, grows through
@@ -405,18 +419,20 @@ void ForEachKept(Frame& f, Fn&& fn) {
       // list the same, a word an entry for each component a walk writes or
       // notes.
       const EntitySelection selection = f.Filter<kept_selection_detail::TypeOf<C>...>();
-      if (kept.entries.capacity() < std::max<size_t>(selection.size(), 1))
+      if (kept.entries.capacity() < std::max<size_t>(selection.size(), 1)) {
         kept.entries.reserve(std::max({kept_selection_detail::kFirstEntries, 2 * selection.size(), 2 * kept.entries.capacity()}));
+        kept.wheres.reserve(kept.entries.capacity());
+      }
       constexpr size_t kWritten =
           ((kept_selection_detail::Walked<C>::kNoted || kept_selection_detail::Walked<C>::kParts ? 1 : 0) + ...);
       if (kept.written.Room() < kWritten * kept.entries.capacity())
         kept.written.Reserve(kWritten * kept.entries.capacity());
-      for (EntityRef e : selection) kept.entries.push_back(kept_selection_detail::Take<C...>(f, e, kept.written));
+      for (EntityRef e : selection) kept_selection_detail::Take<C...>(f, e, kept);
     } else if (kept.frame != &f) {
       // The same pages, now another frame's (frames swapped or moved): the
       // Noting places name that frame's storage from here on.
-      for (typename Kept::Entry& entry : kept.entries)
-        for (NotingPlace& place : entry.places) place.storage = &f.Heap().Storage();
+      for (typename Kept::Where& where : kept.wheres)
+        for (NotingPlace& place : where.places) place.storage = &f.Heap().Storage();
     }
     kept.layout = layout;
     kept.frame = &f;
@@ -429,10 +445,11 @@ void ForEachKept(Frame& f, Fn&& fn) {
   } reading(kept.readers);
   const typename Kept::Entry* entry = kept.entries.data();
   const typename Kept::Entry* const end = entry + kept.entries.size();
-  for (; entry != end; ++entry) {
+  const typename Kept::Where* where = kept.wheres.data();
+  for (; entry != end; ++entry, ++where) {
     const EntityRef e = entry->entity;
     [&]<size_t... I>(std::index_sequence<I...>) {
-      fn(e, kept_selection_detail::HandOut<C>(std::get<I>(entry->components), Kept::template PlaceOf<I>(*entry))...);
+      fn(e, kept_selection_detail::HandOut<C>(std::get<I>(entry->components), Kept::template PlaceOf<I>(*where))...);
     }(std::index_sequence_for<C...>{});
     if (f.Layout() != layout) {
       ++entry;
