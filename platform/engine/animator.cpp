@@ -296,7 +296,8 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
   return InfoOf(layer);
 }
 
-void Animator::Call(int l, void (StateMachineBehaviour::*callback)(Animator&, const AnimatorStateInfo&, int)) {
+template <Animator::Callback callback>
+void Animator::Call(int l) {
   // Indexed: a behaviour may add another to the same state while it runs.
   auto& list = *layers[l].behaviours;
   if (list.empty()) return;  // most states have none: no state info to make
@@ -320,10 +321,10 @@ void Animator::Fire(int l, const AnimatorTransitionDef& t) {
     const auto& def = current->parameters[c.parameter];
     if (def.type == AnimatorParameterType::Trigger) Write(*ParameterOf(def.id), 0);
   }
-  Call(l, &StateMachineBehaviour::OnStateExit);
+  Call<&StateMachineBehaviour::OnStateExit>(l);
   EnterState(l, t.toState);
   layers[l].elapsed = 0;
-  Call(l, &StateMachineBehaviour::OnStateEnter);
+  Call<&StateMachineBehaviour::OnStateEnter>(l);
 }
 
 void Animator::EnterState(int l, int s) {
@@ -343,7 +344,7 @@ void Animator::Advance(float dt) {
     auto& layer = layers[l];
     if (!layer.entered) {
       layer.entered = true;
-      Call(l, &StateMachineBehaviour::OnStateEnter);
+      Call<&StateMachineBehaviour::OnStateEnter>(l);
     } else {
       layer.elapsed += dt * layer.speed;
     }
@@ -385,9 +386,9 @@ void Animator::Advance(float dt) {
       return false;
     };
     const bool updates = calls(&StateMachineBehaviour::updatesNothing);
-    if (updates) Call(l, &StateMachineBehaviour::OnStateUpdate);
+    if (updates) Call<&StateMachineBehaviour::OnStateUpdate>(l);
     const bool moves = calls(&StateMachineBehaviour::movesNothing);
-    if (moves) Call(l, &StateMachineBehaviour::OnStateMove);
+    if (moves) Call<&StateMachineBehaviour::OnStateMove>(l);
     // Nothing called: the state is the one both answers were for.
     if (!updates && !moves) layers[size_t(l)].silentState = layers[size_t(l)].state;
   }

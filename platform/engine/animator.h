@@ -306,7 +306,10 @@ class Animator final : public Component {
   KeptInfo* outerInfos = nullptr;
   size_t outerCount = 0;
   void Fire(int layer, const AnimatorTransitionDef& transition);
-  void Call(int layer, void (StateMachineBehaviour::*callback)(Animator&, const AnimatorStateInfo&, int));
+  using Callback = void (StateMachineBehaviour::*)(Animator&, const AnimatorStateInfo&, int);
+  // The callback a template argument: each call of a behaviour is then a plain virtual one.
+  template <Callback callback>
+  void Call(int layer);
 
   std::shared_ptr<const AnimatorController> current;
   // The parameters by id (the views use about ten a character a frame): `parameters` in
