@@ -48,14 +48,17 @@ void PanelRegistry::AddScreen(std::string screen, std::function<GameObject*()> r
 
 bool PanelRegistry::Has(std::string_view name) const { return Find(name) != nullptr; }
 
-PanelRegistry::Entry* PanelRegistry::Find(std::string_view name) {
+PanelRegistry::Entry* PanelRegistry::FindIndexed(std::string_view name) const {
+  Recent& r = recent_[(reinterpret_cast<uintptr_t>(name.data()) >> 3) % kRecent];
+  if (r.entry != nullptr && r.name == name.data() && r.length == name.size() && r.entry->name == name) return r.entry;
   auto it = byName.find(name);
-  return it == byName.end() ? nullptr : it->second;
+  if (it == byName.end()) return nullptr;
+  r = {name.data(), name.size(), it->second};
+  return it->second;
 }
-const PanelRegistry::Entry* PanelRegistry::Find(std::string_view name) const {
-  auto it = byName.find(name);
-  return it == byName.end() ? nullptr : it->second;
-}
+
+PanelRegistry::Entry* PanelRegistry::Find(std::string_view name) { return FindIndexed(name); }
+const PanelRegistry::Entry* PanelRegistry::Find(std::string_view name) const { return FindIndexed(name); }
 
 PanelTransitions* PanelRegistry::Make(Entry& e) {
   MenuDirector* director = MenuDirector::instance;
@@ -223,6 +226,7 @@ Button* PanelRegistry::FindButton(std::string_view path) const {
 
 void PanelRegistry::Clear() {
   byName.clear();
+  recent_ = {};
   made_.clear();
   entries.clear();
   screens.clear();

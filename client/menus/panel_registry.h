@@ -16,6 +16,8 @@
 //   registry.Close("PanelMain");
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -137,6 +139,18 @@ class PanelRegistry {
   // The map keeps the registry order the walks go in; its entries stay where they are
   // until Clear, so the index views their keys.
   std::unordered_map<std::string_view, Entry*> byName;
+  // The entries last found, by where the caller's name lies (the HUD asks with the same
+  // literals every frame): a slot answers when its entry's name is the one asked, without
+  // hashing the name and walking the index's buckets. Only found entries are kept (one
+  // may be added later under a name asked before); Clear empties it.
+  struct Recent {
+    const char* name = nullptr;
+    size_t length = 0;
+    Entry* entry = nullptr;
+  };
+  static constexpr size_t kRecent = 16;
+  mutable std::array<Recent, kRecent> recent_{};
+  Entry* FindIndexed(std::string_view name) const;
   std::vector<Screen> screens;
   // The entries that made a panel (the others have none live), in registry order, and
   // whether each is a screen: the frame's walk for what is shown (TopMostScreen, asked

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -40,10 +41,48 @@ size_t FirstSlot(int32_t id, size_t slots) {
 
 // The parameter look-ups are inline in the setters and getters below (the views make
 // about 170 of them a frame); the warnings of a missing one are kept out of their way.
+struct Animator::ParameterPlaces {
+  std::vector<int32_t> ids;  // the controller's parameters', in its order
+  std::vector<uint16_t> slots;
+  std::vector<uint16_t> at;
+};
+
+std::shared_ptr<const Animator::ParameterPlaces> Animator::PlacesOf(const AnimatorController& controller) {
+  const auto& defs = controller.parameters;
+  // The last few made, by their ids (a match's models have two controllers).
+  static std::mutex guard;
+  static std::vector<std::shared_ptr<const ParameterPlaces>> made;
+  std::lock_guard<std::mutex> lock(guard);
+  for (const auto& places : made)
+    if (std::equal(places->ids.begin(), places->ids.end(), defs.begin(), defs.end(),
+                   [](int32_t id, const AnimatorParameterDef& def) { return id == def.id; }))
+      return places;
+  auto places = std::make_shared<ParameterPlaces>();
+  for (const auto& def : defs) places->ids.push_back(def.id);
+  const auto& ids = places->ids;
+  // At most half the slots used, so a search ends within a few probes. Of two with one id
+  // the later one holds it.
+  size_t slots = 8;
+  while (slots < 2 * ids.size()) slots *= 2;
+  auto& table = places->slots;
+  table.assign(slots, kNoParameter);
+  auto slotOf = [&](int32_t id) {
+    size_t at = FirstSlot(id, slots);
+    while (table[at] != kNoParameter && ids[table[at]] != id) at = (at + 1) & (slots - 1);
+    return at;
+  };
+  for (size_t place = 0; place < ids.size(); ++place) table[slotOf(ids[place])] = uint16_t(place);
+  places->at.reserve(ids.size());
+  for (const int32_t id : ids) places->at.push_back(table[slotOf(id)]);
+  if (made.size() >= 8) made.erase(made.begin());
+  made.push_back(places);
+  return places;
+}
+
 inline const Animator::Parameter* Animator::ParameterOf(int32_t id) const {
-  if (parameterSlots.empty()) return nullptr;
-  const size_t mask = parameterSlots.size() - 1;
-  for (size_t at = FirstSlot(id, parameterSlots.size());; at = (at + 1) & mask) {
+  if (slotCount == 0) return nullptr;
+  const size_t mask = slotCount - 1;
+  for (size_t at = FirstSlot(id, slotCount);; at = (at + 1) & mask) {
     const uint16_t place = parameterSlots[at];
     if (place == kNoParameter) return nullptr;
     if (parameters[place].id == id) return &parameters[place];
@@ -86,8 +125,10 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
   ikLayersBegin = -1;
   ik.Reset();
   parameters.clear();
-  parameterSlots.clear();
-  parameterAt.clear();
+  places.reset();
+  parameterSlots = nullptr;
+  slotCount = 0;
+  parameterAt = nullptr;
   layers.clear();
   layerParts.clear();
   overrides.clear();
@@ -96,23 +137,15 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
   if (!current) return;
   if (current->parameters.size() >= kNoParameter)
     throw AnimatorControllerError(fmt::format("controller \"{}\": too many parameters", current->name));
-  // At most half the slots used, so a search ends within a few probes. Of two with one id
-  // the later one holds it.
-  size_t slots = 8;
-  while (slots < 2 * current->parameters.size()) slots *= 2;
-  parameterSlots.assign(slots, kNoParameter);
+  places = PlacesOf(*current);
+  parameterSlots = places->slots.data();
+  slotCount = places->slots.size();
+  parameterAt = places->at.data();
   // Room for all at once: a model built in the middle of a match (the horror's) would
   // otherwise grow them one parameter at a time.
   parameters.reserve(current->parameters.size());
-  parameterAt.reserve(current->parameters.size());
-  for (const auto& def : current->parameters) {
-    const auto place = uint16_t(parameters.size());
+  for (const auto& def : current->parameters)
     parameters.push_back(Parameter{def.defaultValue, 0, def.id, uint8_t(def.type)});
-    size_t at = FirstSlot(def.id, slots);
-    while (parameterSlots[at] != kNoParameter && parameters[parameterSlots[at]].id != def.id) at = (at + 1) & (slots - 1);
-    parameterSlots[at] = place;
-  }
-  for (const auto& def : current->parameters) parameterAt.push_back(uint16_t(ParameterOf(def.id) - parameters.data()));
   auto tested = [this](const std::vector<AnimatorTransitionDef>& transitions) {
     for (const auto& t : transitions)
       for (const auto& c : t.conditions) parameters[parameterAt[size_t(c.parameter)]].tested = true;
@@ -264,7 +297,8 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
   return InfoOf(layer);
 }
 
-void Animator::Call(int l, void (StateMachineBehaviour::*callback)(Animator&, const AnimatorStateInfo&, int)) {
+template <Animator::Callback callback>
+void Animator::Call(int l) {
   // Indexed: a behaviour may add another to the same state while it runs.
   auto& list = *layers[l].behaviours;
   if (list.empty()) return;  // most states have none: no state info to make
@@ -288,10 +322,10 @@ void Animator::Fire(int l, const AnimatorTransitionDef& t) {
     const auto& def = current->parameters[c.parameter];
     if (def.type == AnimatorParameterType::Trigger) Write(*ParameterOf(def.id), 0);
   }
-  Call(l, &StateMachineBehaviour::OnStateExit);
+  Call<&StateMachineBehaviour::OnStateExit>(l);
   EnterState(l, t.toState);
   layers[l].elapsed = 0;
-  Call(l, &StateMachineBehaviour::OnStateEnter);
+  Call<&StateMachineBehaviour::OnStateEnter>(l);
 }
 
 void Animator::EnterState(int l, int s) {
@@ -311,7 +345,7 @@ void Animator::Advance(float dt) {
     auto& layer = layers[l];
     if (!layer.entered) {
       layer.entered = true;
-      Call(l, &StateMachineBehaviour::OnStateEnter);
+      Call<&StateMachineBehaviour::OnStateEnter>(l);
     } else {
       layer.elapsed += dt * layer.speed;
     }
@@ -353,9 +387,9 @@ void Animator::Advance(float dt) {
       return false;
     };
     const bool updates = calls(&StateMachineBehaviour::updatesNothing);
-    if (updates) Call(l, &StateMachineBehaviour::OnStateUpdate);
+    if (updates) Call<&StateMachineBehaviour::OnStateUpdate>(l);
     const bool moves = calls(&StateMachineBehaviour::movesNothing);
-    if (moves) Call(l, &StateMachineBehaviour::OnStateMove);
+    if (moves) Call<&StateMachineBehaviour::OnStateMove>(l);
     // Nothing called: the state is the one both answers were for.
     if (!updates && !moves) layers[size_t(l)].silentState = layers[size_t(l)].state;
   }

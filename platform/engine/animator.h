@@ -306,20 +306,30 @@ class Animator final : public Component {
   KeptInfo* outerInfos = nullptr;
   size_t outerCount = 0;
   void Fire(int layer, const AnimatorTransitionDef& transition);
-  void Call(int layer, void (StateMachineBehaviour::*callback)(Animator&, const AnimatorStateInfo&, int));
+  using Callback = void (StateMachineBehaviour::*)(Animator&, const AnimatorStateInfo&, int);
+  // The callback a template argument: each call of a behaviour is then a plain virtual one.
+  template <Callback callback>
+  void Call(int layer);
 
   std::shared_ptr<const AnimatorController> current;
   // The parameters by id (the views use about ten a character a frame): `parameters` in
   // the controller's order, found through an open-addressed table of their places
-  // (`parameterSlots`, kNoParameter for an empty slot).
+  // (`parameterSlots`, slotCount of them, kNoParameter for an empty slot).
   std::vector<Parameter> parameters;
-  std::vector<uint16_t> parameterSlots;
+  const uint16_t* parameterSlots = nullptr;
+  size_t slotCount = 0;
   static constexpr uint16_t kNoParameter = UINT16_MAX;
   Parameter* ParameterOf(int32_t id);
   const Parameter* ParameterOf(int32_t id) const;
   // Each of the controller's parameters' place above, by its place in the controller's
   // list (what a transition's conditions name): of two with one id, the later one's.
-  std::vector<uint16_t> parameterAt;
+  const uint16_t* parameterAt = nullptr;
+  // The two tables follow from the controller's parameter ids alone: the animators of
+  // one controller share them, so a frame's characters look their parameters up in one
+  // table instead of one each.
+  struct ParameterPlaces;
+  static std::shared_ptr<const ParameterPlaces> PlacesOf(const AnimatorController& controller);
+  std::shared_ptr<const ParameterPlaces> places;
   std::vector<LayerState> layers;
   std::vector<LayerParts> layerParts;
   std::map<std::string, std::string, std::less<>> overrides;

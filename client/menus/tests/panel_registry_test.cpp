@@ -89,6 +89,12 @@ TEST_F(RegistryTest, ANameFindsTheEntryAddedLastAndNoneAfterClear) {
   registry.Add<PanelSample>("PanelSample", [this] { return back; }, PanelRegistry::Options::Screen("sample"));
   registry.Add<PanelSample>("PanelSample", [this] { return front; }, PanelRegistry::Options::Screen("again"));
   EXPECT_FALSE(registry.Has("PanelSampl"));
+  // A name asked again from the same storage is looked at, not where it lay.
+  std::string asked = "PanelSample";
+  EXPECT_TRUE(registry.Has(asked));
+  asked[5] = 'X';
+  EXPECT_FALSE(registry.Has(asked));
+  EXPECT_FALSE(registry.Has(std::string_view(asked).substr(0, 5)));
   ASSERT_NE(registry.Open("PanelSample"), nullptr);
   EXPECT_EQ(registry.TopMostScreen(), "again") << "added again, the entry is the new one";
   EXPECT_TRUE(registry.Shown("PanelSample"));

@@ -2,6 +2,7 @@
 // parameters, layers, clip overrides, bones, and the shipped controllers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -329,6 +330,40 @@ TEST_F(AnimatorTest, ManyParametersEachKeepTheirOwnValue) {
   for (int i = 0; i < kCount; ++i) animator->SetInteger(StringToHash("p" + std::to_string(i)), 1000 + 7 * i);
   for (int i = 0; i < kCount; ++i) EXPECT_EQ(animator->GetInteger("p" + std::to_string(i)), 1000 + 7 * i) << i;
   for (int i = kCount; i < 4 * kCount; ++i) EXPECT_FALSE(animator->HasParameter(StringToHash("p" + std::to_string(i)))) << i;
+}
+
+// Animators of one controller, or of controllers with the same parameters, share how
+// their parameters are found, never their values; a controller with the same names in
+// another order, or with one more, finds each in its own place.
+TEST_F(AnimatorTest, AnimatorsOfLikeControllersKeepTheirOwnParameters) {
+  json reordered = kController;
+  std::reverse(reordered["parameters"].begin(), reordered["parameters"].end());
+  json more = kController;
+  more["parameters"].push_back({{"name", "extra"}, {"type", "float"}, {"default", 2}});
+  Animator* first = Make();
+  Animator* second = Make();
+  Animator* parsedAgain = Make(kController);
+  Animator* reversed = Make(reordered);
+  Animator* longer = Make(more);
+  const std::vector<Animator*> all = {first, second, parsedAgain, reversed, longer};
+  for (size_t i = 0; i < all.size(); ++i) {
+    all[i]->SetInteger("count", int(10 + i));
+    all[i]->SetBool("crouch", i % 2 == 0);
+    all[i]->SetFloat("speed", float(i) / 4);
+  }
+  for (size_t i = 0; i < all.size(); ++i) {
+    EXPECT_EQ(all[i]->GetInteger("count"), int(10 + i)) << i;
+    EXPECT_EQ(all[i]->GetBool("crouch"), i % 2 == 0) << i;
+    EXPECT_EQ(all[i]->GetFloat("speed"), float(i) / 4) << i;
+    EXPECT_EQ(all[i]->GetFloat("extra"), all[i] == longer ? 2.f : 0.f) << i;
+    EXPECT_EQ(all[i]->HasParameter(StringToHash("extra")), all[i] == longer) << i;
+  }
+  // The transitions read their own animator's values through the shared places too.
+  reversed->SetTrigger("attack");
+  reversed->Advance(0.1f);
+  first->Advance(0.1f);
+  EXPECT_EQ(reversed->GetCurrentAnimatorStateInfo(0).name, "Swing");
+  EXPECT_EQ(first->GetCurrentAnimatorStateInfo(0).name, "Idle");
 }
 
 TEST_F(AnimatorTest, HumanoidBonesAndBlendShapes) {
