@@ -136,7 +136,10 @@ void ContactUpdate(Frame& f, const TriggerInfo3D& info, Touched touched = {}) {
   if (!ResolveContact(f, info, k, touched)) return;
   if (k.touchedFields && k.touchedFields->IsUsed && f.Has<InteractableChest>(k.touched) &&
       !f.Has<InteractableHideoutFields>(k.touched)) {
-    f.Get<InteractableFields>(k.touched)->CanInteract = false;
+    // Taken for writing only while it is still usable: a character standing
+    // at a looted chest stays in contact for many ticks, and a write of the
+    // same value would still note the interactables' storage as written.
+    if (k.touchedFields->CanInteract) f.Get<InteractableFields>(k.touched)->CanInteract = false;
     return;
   }
   const DictHandle<EntityRef, QBoolean> handle = k.characterFields->currentInteractables();
