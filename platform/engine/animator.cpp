@@ -6,7 +6,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -28,63 +27,14 @@ std::string_view HumanBoneName(HumanBodyBones bone) {
   return kNames[static_cast<int>(bone)];
 }
 
-namespace {
-
-// Where the search for a parameter id starts in a table of `slots` (a power of two): the
-// top bits of a multiplicative hash, as the ids (name hashes) may share their low bits.
-size_t FirstSlot(int32_t id, size_t slots) {
-  const uint32_t spread = uint32_t(id) * 0x9E3779B1u;
-  return size_t((uint64_t(spread) * slots) >> 32);
-}
-
-}  // namespace
-
 // The parameter look-ups are inline in the setters and getters below (the views make
 // about 170 of them a frame); the warnings of a missing one are kept out of their way.
-struct Animator::ParameterPlaces {
-  std::vector<int32_t> ids;  // the controller's parameters', in its order
-  std::vector<uint16_t> slots;
-  std::vector<uint16_t> at;
-};
-
-std::shared_ptr<const Animator::ParameterPlaces> Animator::PlacesOf(const AnimatorController& controller) {
-  const auto& defs = controller.parameters;
-  // The last few made, by their ids (a match's models have two controllers).
-  static std::mutex guard;
-  static std::vector<std::shared_ptr<const ParameterPlaces>> made;
-  std::lock_guard<std::mutex> lock(guard);
-  for (const auto& places : made)
-    if (std::equal(places->ids.begin(), places->ids.end(), defs.begin(), defs.end(),
-                   [](int32_t id, const AnimatorParameterDef& def) { return id == def.id; }))
-      return places;
-  auto places = std::make_shared<ParameterPlaces>();
-  for (const auto& def : defs) places->ids.push_back(def.id);
-  const auto& ids = places->ids;
-  // At most half the slots used, so a search ends within a few probes. Of two with one id
-  // the later one holds it.
-  size_t slots = 8;
-  while (slots < 2 * ids.size()) slots *= 2;
-  auto& table = places->slots;
-  table.assign(slots, kNoParameter);
-  auto slotOf = [&](int32_t id) {
-    size_t at = FirstSlot(id, slots);
-    while (table[at] != kNoParameter && ids[table[at]] != id) at = (at + 1) & (slots - 1);
-    return at;
-  };
-  for (size_t place = 0; place < ids.size(); ++place) table[slotOf(ids[place])] = uint16_t(place);
-  places->at.reserve(ids.size());
-  for (const int32_t id : ids) places->at.push_back(table[slotOf(id)]);
-  if (made.size() >= 8) made.erase(made.begin());
-  made.push_back(places);
-  return places;
-}
-
 inline const Animator::Parameter* Animator::ParameterOf(int32_t id) const {
   if (slotCount == 0) return nullptr;
   const size_t mask = slotCount - 1;
-  for (size_t at = FirstSlot(id, slotCount);; at = (at + 1) & mask) {
+  for (size_t at = AnimatorController::FirstSlot(id, slotCount);; at = (at + 1) & mask) {
     const uint16_t place = parameterSlots[at];
-    if (place == kNoParameter) return nullptr;
+    if (place == AnimatorController::kNoParameter) return nullptr;
     if (parameters[place].id == id) return &parameters[place];
   }
 }
@@ -125,7 +75,6 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
   ikLayersBegin = -1;
   ik.Reset();
   parameters.clear();
-  places.reset();
   parameterSlots = nullptr;
   slotCount = 0;
   parameterAt = nullptr;
@@ -135,12 +84,15 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
   outsideClips.clear();
   ++overridesVersion;
   if (!current) return;
-  if (current->parameters.size() >= kNoParameter)
+  if (current->parameters.size() >= AnimatorController::kNoParameter)
     throw AnimatorControllerError(fmt::format("controller \"{}\": too many parameters", current->name));
-  places = PlacesOf(*current);
-  parameterSlots = places->slots.data();
-  slotCount = places->slots.size();
-  parameterAt = places->at.data();
+  if (current->parameterAt.size() != current->parameters.size())
+    throw AnimatorControllerError(fmt::format("controller \"{}\": parameters not indexed", current->name));
+  // The controller's table, which `current` keeps: the animators of one controller look
+  // their parameters up in one table instead of one each.
+  parameterSlots = current->parameterSlots.data();
+  slotCount = current->parameterSlots.size();
+  parameterAt = current->parameterAt.data();
   // Room for all at once: a model built in the middle of a match (the horror's) would
   // otherwise grow them one parameter at a time.
   parameters.reserve(current->parameters.size());

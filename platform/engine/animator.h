@@ -313,23 +313,16 @@ class Animator final : public Component {
 
   std::shared_ptr<const AnimatorController> current;
   // The parameters by id (the views use about ten a character a frame): `parameters` in
-  // the controller's order, found through an open-addressed table of their places
-  // (`parameterSlots`, slotCount of them, kNoParameter for an empty slot).
+  // the controller's order, found through the controller's table of their places
+  // (`parameterSlots`, slotCount of them; see AnimatorController::parameterSlots).
   std::vector<Parameter> parameters;
   const uint16_t* parameterSlots = nullptr;
   size_t slotCount = 0;
-  static constexpr uint16_t kNoParameter = UINT16_MAX;
   Parameter* ParameterOf(int32_t id);
   const Parameter* ParameterOf(int32_t id) const;
   // Each of the controller's parameters' place above, by its place in the controller's
-  // list (what a transition's conditions name): of two with one id, the later one's.
+  // list (what a transition's conditions name): AnimatorController::parameterAt.
   const uint16_t* parameterAt = nullptr;
-  // The two tables follow from the controller's parameter ids alone: the animators of
-  // one controller share them, so a frame's characters look their parameters up in one
-  // table instead of one each.
-  struct ParameterPlaces;
-  static std::shared_ptr<const ParameterPlaces> PlacesOf(const AnimatorController& controller);
-  std::shared_ptr<const ParameterPlaces> places;
   std::vector<LayerState> layers;
   std::vector<LayerParts> layerParts;
   std::map<std::string, std::string, std::less<>> overrides;

@@ -18,6 +18,23 @@ int32_t StringToHash(std::string_view name) {
   return static_cast<int32_t>(hash);
 }
 
+void AnimatorController::IndexParameters() {
+  parameterSlots.clear();
+  parameterAt.clear();
+  if (parameters.size() >= kNoParameter) return;  // more than the places can name
+  size_t slots = 8;
+  while (slots < 2 * parameters.size()) slots *= 2;
+  parameterSlots.assign(slots, kNoParameter);
+  auto slotOf = [&](int32_t id) {
+    size_t at = FirstSlot(id, slots);
+    while (parameterSlots[at] != kNoParameter && parameters[parameterSlots[at]].id != id) at = (at + 1) & (slots - 1);
+    return at;
+  };
+  for (size_t place = 0; place < parameters.size(); ++place) parameterSlots[slotOf(parameters[place].id)] = uint16_t(place);
+  parameterAt.reserve(parameters.size());
+  for (const auto& def : parameters) parameterAt.push_back(parameterSlots[slotOf(def.id)]);
+}
+
 int AnimatorController::FindParameter(std::string_view parameter) const {
   for (size_t i = 0; i < parameters.size(); ++i)
     if (parameters[i].name == parameter) return static_cast<int>(i);
@@ -184,6 +201,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(const json& 
       if (other.id == p.id) r.Fail(at, fmt::format("\"{}\" and \"{}\" share an id", p.name, other.name));
     c->parameters.push_back(std::move(p));
   }
+  c->IndexParameters();
 
   const json& layers = r.Require(d, "layers", "controller");
   if (!layers.is_array() || layers.empty()) r.Fail("layers", "expected a non-empty list");

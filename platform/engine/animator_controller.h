@@ -100,6 +100,22 @@ struct AnimatorController {
   std::vector<AnimatorParameterDef> parameters;
   std::vector<AnimatorLayerDef> layers;
 
+  // The parameters by id, for the animators of this controller: an open-addressed table
+  // of their places in `parameters` (a power of two of slots, at most half of them used,
+  // kNoParameter for an empty one), and each parameter's place as found through it (of
+  // two with one id, the later one's). Parse makes them; IndexParameters makes them again
+  // after `parameters` changed.
+  std::vector<uint16_t> parameterSlots;
+  std::vector<uint16_t> parameterAt;
+  static constexpr uint16_t kNoParameter = UINT16_MAX;
+  // Where the search for `id` starts in a table of `slots`: the top bits of a
+  // multiplicative hash, as the ids (name hashes) may share their low bits.
+  static size_t FirstSlot(int32_t id, size_t slots) {
+    const uint32_t spread = uint32_t(id) * 0x9E3779B1u;
+    return size_t((uint64_t(spread) * slots) >> 32);
+  }
+  void IndexParameters();
+
   int FindParameter(std::string_view name) const;  // -1 when missing
   int FindLayer(std::string_view name) const;
   int FindState(int layer, std::string_view name) const;

@@ -332,9 +332,9 @@ TEST_F(AnimatorTest, ManyParametersEachKeepTheirOwnValue) {
   for (int i = kCount; i < 4 * kCount; ++i) EXPECT_FALSE(animator->HasParameter(StringToHash("p" + std::to_string(i)))) << i;
 }
 
-// Animators of one controller, or of controllers with the same parameters, share how
-// their parameters are found, never their values; a controller with the same names in
-// another order, or with one more, finds each in its own place.
+// Animators of one controller share how their parameters are found, never their values;
+// the same controller parsed again, one with the same names in another order, or with one
+// more, finds each in its own place.
 TEST_F(AnimatorTest, AnimatorsOfLikeControllersKeepTheirOwnParameters) {
   json reordered = kController;
   std::reverse(reordered["parameters"].begin(), reordered["parameters"].end());
@@ -364,6 +364,23 @@ TEST_F(AnimatorTest, AnimatorsOfLikeControllersKeepTheirOwnParameters) {
   first->Advance(0.1f);
   EXPECT_EQ(reversed->GetCurrentAnimatorStateInfo(0).name, "Swing");
   EXPECT_EQ(first->GetCurrentAnimatorStateInfo(0).name, "Idle");
+}
+
+// A controller whose parameters changed after it was parsed is refused until it is
+// indexed again, and then finds the new one.
+TEST_F(AnimatorTest, AControllerChangedAfterParsingIsRefusedUntilIndexedAgain) {
+  auto changed = std::make_shared<AnimatorController>(*AnimatorController::Parse(kController, "test.json"));
+  AnimatorParameterDef extra;
+  extra.name = "extra";
+  extra.id = StringToHash(extra.name);
+  extra.defaultValue = 3;
+  changed->parameters.push_back(extra);
+  animator = GameObject::Create("model")->AddComponent<Animator>();
+  EXPECT_THROW(animator->SetController(changed), AnimatorControllerError);
+  changed->IndexParameters();
+  animator->SetController(changed);
+  EXPECT_EQ(animator->GetFloat("extra"), 3.f);
+  EXPECT_EQ(animator->GetFloat("speed"), 0.f);
 }
 
 TEST_F(AnimatorTest, HumanoidBonesAndBlendShapes) {
