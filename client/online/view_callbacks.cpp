@@ -4,30 +4,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "client/online/bound_function.h"
 #include "platform/engine/engine.h"
 
 namespace ht {
 namespace {
 
-#if defined(__GNUC__) && !defined(__clang__)
 // The function a call of OnUpdateView on the component reaches, found once as it
-// registers (its class stays as it is while it is registered), through GCC's documented
-// extraction of the function from a bound pointer to member function. A round of
-// UpdateView then reads nothing of the component before the call: over a frame's couple
-// of hundred views the line of each that holds its class is mostly one the call itself
-// does not read, and it would be a miss of its own.
+// registers (its class stays as it is while it is registered; see bound_function.h). A
+// round of UpdateView then reads nothing of the component before the call: over a
+// frame's couple of hundred views the line of each that holds its class is mostly one the
+// call itself does not read, and it would be a miss of its own.
 using UpdateViewCall = void (*)(ViewCallbacks*, SimulationRunner&);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpmf-conversions"
-UpdateViewCall UpdateViewOf(ViewCallbacks* c) { return (UpdateViewCall)(c->*(&ViewCallbacks::OnUpdateView)); }
-#pragma GCC diagnostic pop
-#define HT_VIEW_CALLS_KEPT 1
-#else
-// Elsewhere each call asks the component's class.
-using UpdateViewCall = void*;
-UpdateViewCall UpdateViewOf(ViewCallbacks*) { return nullptr; }
-#define HT_VIEW_CALLS_KEPT 0
-#endif
 
 struct Callback {
   ViewCallbacks* component;
@@ -72,7 +60,7 @@ void ViewCallbacks::OnEnable() {
   Registered& t = Table();
   if (t.Has(this)) return;
   t.KeepWalked();
-  t.list.push_back({this, UpdateViewOf(this)});
+  t.list.push_back({this, BoundFunctionOf<UpdateViewCall>(this, &ViewCallbacks::OnUpdateView)});
   if (t.depth > 0) std::erase(t.gone, this);
 }
 
@@ -109,11 +97,8 @@ void CallEach(const Registered& t, const Callback* const& snapshot, size_t count
     // A call may disable (or destroy) components later in the snapshot.
     if (t.removals != removalsBefore && std::find(t.gone.begin(), t.gone.end(), c) != t.gone.end()) continue;
     if constexpr (K == ViewCallbacks::Kind::UpdateView) {
-#if HT_VIEW_CALLS_KEPT
-      snapshot[i].updateView(c, game);
-#else
-      c->OnUpdateView(game);
-#endif
+      if constexpr (kBoundFunctions) snapshot[i].updateView(c, game);
+      else c->OnUpdateView(game);
     } else if constexpr (K == ViewCallbacks::Kind::GameStart) c->OnGameStart(game);
     else if constexpr (K == ViewCallbacks::Kind::GameResync) c->OnGameResync(game);
     else c->OnGameDestroyed(game);

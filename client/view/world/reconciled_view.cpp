@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/foundation/app_phase.h"
+#include "client/online/bound_function.h"
 #include "client/online/entity_view.h"
 #include "client/online/simulation_runner.h"
 #include "platform/simengine/frame.h"
@@ -32,16 +33,12 @@ void ReconciledView::OnUpdateView(SimulationRunner& game) {
   }
   // Until the verified frame reaches the last event, what is shown may still come true.
   if (verified->Number() < lastEventTick_) return;
-#if defined(__GNUC__) && !defined(__clang__)
-  // GCC's documented extraction of the function from a bound pointer to member function.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpmf-conversions"
-  if (reconcile_ == nullptr) reconcile_ = (ReconcileCall)(this->*(&ReconciledView::Reconcile));
-#pragma GCC diagnostic pop
-  reconcile_(this, *verified);
-#else
-  Reconcile(*verified);
-#endif
+  if constexpr (kBoundFunctions) {
+    if (reconcile_ == nullptr) reconcile_ = BoundFunctionOf<ReconcileCall>(this, &ReconciledView::Reconcile);
+    reconcile_(this, *verified);
+  } else {
+    Reconcile(*verified);
+  }
 }
 
 }  // namespace ht

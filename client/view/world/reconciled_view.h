@@ -50,13 +50,11 @@ class ReconciledView : public ViewCallbacks {
   mutable const EntityView* boundFrom_ = nullptr;
   mutable EntityRef bound_;
   // The Reconcile of this view's class, found at its first reconcile (the class stays as
-  // it is while the view is updated): the per-frame update then reads nothing of the
-  // object's class, whose pointer lies on a line of the object the update reads for
-  // nothing else (GCC only; elsewhere each call asks the class).
-#if defined(__GNUC__) && !defined(__clang__)
+  // it is while the view is updated; see bound_function.h): the per-frame update then
+  // reads nothing of the object's class, whose pointer lies on a line of the object the
+  // update reads for nothing else.
   using ReconcileCall = void (*)(ReconciledView*, const Frame&);
   ReconcileCall reconcile_ = nullptr;
-#endif
 };
 
 }  // namespace ht
